@@ -1,0 +1,39 @@
+set(ORVELLE_WARNINGS -Wall -Wextra)
+
+# One static library per layer; sources are picked up from the layer's folder so that
+# adding a file needs no edit here.
+function(orvelle_layer name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/${name}/*.h
+    ${CMAKE_SOURCE_DIR}/src/${name}/*.qrc)
+  list(FILTER sources EXCLUDE REGEX ".*/placeholder\\.cpp$")
+  list(FILTER sources INCLUDE REGEX ".*\\.(cpp|qrc)$")
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/src/${name}/placeholder.cpp)
+  endif()
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
+  add_library(orvelle_${name} STATIC ${sources} ${headers})
+  target_include_directories(orvelle_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(orvelle_${name} PUBLIC ${ARGN})
+  target_compile_options(orvelle_${name} PRIVATE ${ORVELLE_WARNINGS})
+endfunction()
+
+# One test program per layer, from tests/<layer>/*.cpp.
+function(orvelle_layer_tests layer)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${layer} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_include_directories(test_${layer} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_${layer} PRIVATE orvelle_${layer} GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets ${ARGN})
+  target_compile_options(test_${layer} PRIVATE ${ORVELLE_WARNINGS})
+  target_compile_definitions(test_${layer} PRIVATE
+    ORVELLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVELLE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(test_${layer} orvelle_assets)
+  gtest_discover_tests(test_${layer}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${layer})
+endfunction()
