@@ -1,0 +1,97 @@
+#include "core/json.h"
+
+namespace orvelle {
+
+Json parseJson(const QString& text)
+{
+    try {
+        return Json::parse(text.toStdString());
+    } catch (const Json::parse_error& e) {
+        throw Error(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+namespace json {
+
+namespace {
+[[noreturn]] void typeError(const char* key, const char* expected, const Json& value)
+{
+    throw Error(QStringLiteral("\"%1\": expected %2, found %3")
+                    .arg(QString::fromUtf8(key), QString::fromUtf8(expected),
+                         QString::fromUtf8(value.type_name())));
+}
+
+const Json& at(const Json& map, const char* key)
+{
+    if (!map.is_object())
+        throw Error(QStringLiteral("Expected a map, found %1").arg(QString::fromUtf8(map.type_name())));
+    auto it = map.find(key);
+    if (it == map.end())
+        throw Error(QStringLiteral("\"%1\" is missing").arg(QString::fromUtf8(key)));
+    return *it;
+}
+} // namespace
+
+bool has(const Json& map, const char* key)
+{
+    return map.is_object() && map.contains(key) && !map.at(key).is_null();
+}
+
+QString string(const Json& map, const char* key)
+{
+    const Json& v = at(map, key);
+    if (!v.is_string())
+        typeError(key, "a text", v);
+    return fromStd(v.get<std::string>());
+}
+
+double real(const Json& map, const char* key)
+{
+    const Json& v = at(map, key);
+    if (!v.is_number_float())
+        typeError(key, "a real number", v);
+    return v.get<double>();
+}
+
+double number(const Json& map, const char* key)
+{
+    const Json& v = at(map, key);
+    if (!v.is_number())
+        typeError(key, "a number", v);
+    return v.get<double>();
+}
+
+qint64 integer(const Json& map, const char* key)
+{
+    const Json& v = at(map, key);
+    if (!v.is_number_integer())
+        typeError(key, "an integer", v);
+    return v.get<qint64>();
+}
+
+bool boolean(const Json& map, const char* key)
+{
+    const Json& v = at(map, key);
+    if (!v.is_boolean())
+        typeError(key, "true or false", v);
+    return v.get<bool>();
+}
+
+const Json& object(const Json& map, const char* key)
+{
+    const Json& v = at(map, key);
+    if (!v.is_object())
+        typeError(key, "a map", v);
+    return v;
+}
+
+const Json& array(const Json& map, const char* key)
+{
+    const Json& v = at(map, key);
+    if (!v.is_array())
+        typeError(key, "a list", v);
+    return v;
+}
+
+} // namespace json
+} // namespace orvelle

@@ -1,0 +1,34 @@
+#pragma once
+// Map and JSON forms of records: nlohmann's ordered_json keeps the key order and writes
+// 19.0 for a real, which the stored forms require.
+#include "core/errors.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace orvelle {
+
+using Json = nlohmann::ordered_json;
+
+inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+// Compact text form (no spaces), as stored in the preferences and in chart files.
+inline QString jsonText(const Json& j) { return fromStd(j.dump()); }
+// Parses text; throws Error with a readable message on malformed input.
+Json parseJson(const QString& text);
+
+// Strict readers: a present key of the wrong type is an error naming the key.
+// `real` rejects integers where a real is required; `number` accepts both.
+namespace json {
+bool has(const Json& map, const char* key);
+QString string(const Json& map, const char* key);
+double real(const Json& map, const char* key);
+double number(const Json& map, const char* key);
+qint64 integer(const Json& map, const char* key);
+bool boolean(const Json& map, const char* key);
+const Json& object(const Json& map, const char* key);
+const Json& array(const Json& map, const char* key);
+} // namespace json
+
+} // namespace orvelle

@@ -1,0 +1,29 @@
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+TEST(Json, KeepsKeyOrderAndWritesRealsAsReals)
+{
+    Json j;
+    j["z"] = 220.0;
+    j["a"] = 19;
+    EXPECT_EQ(jsonText(j), QStringLiteral("{\"z\":220.0,\"a\":19}"));
+}
+
+TEST(Json, StrictReadersNameTheKey)
+{
+    const Json j = parseJson(QStringLiteral("{\"lat\":47,\"lng\":19.5,\"name\":\"Győr\"}"));
+    EXPECT_DOUBLE_EQ(json::real(j, "lng"), 19.5);
+    EXPECT_DOUBLE_EQ(json::number(j, "lat"), 47.0);
+    EXPECT_EQ(json::string(j, "name"), QStringLiteral("Győr"));
+    try {
+        json::real(j, "lat");
+        FAIL() << "an integer was taken for a real";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("lat"))) << e.what();
+    }
+    EXPECT_THROW(json::string(j, "missing"), Error);
+    EXPECT_THROW(parseJson(QStringLiteral("{not json")), Error);
+}
