@@ -1,0 +1,61 @@
+#include "storage/filters.h"
+
+#include "core/errors.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace orvelle {
+
+namespace {
+std::string utf8(const QString& s) { return s.toStdString(); }
+QString text(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
+} // namespace
+
+void Filters::init(SQLite::Database& db)
+{
+    db.exec("CREATE TABLE IF NOT EXISTS saved_filters ("
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " name TEXT NOT NULL COLLATE NOCASE UNIQUE,"
+            " filters_json TEXT NOT NULL)");
+    db.exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_saved_filters_name"
+            " ON saved_filters (name COLLATE NOCASE)");
+}
+
+QList<SavedFilter> Filters::list(SQLite::Database& db)
+{
+    QList<SavedFilter> result;
+    SQLite::Statement query(db, "SELECT id, name FROM saved_filters");
+    while (query.executeStep())
+        result.append(SavedFilter{query.getColumn(0).getInt64(), text(query.getColumn(1))});
+    return result;
+}
+
+QString Filters::load(SQLite::Database& db, qint64 id)
+{
+    SQLite::Statement query(db, "SELECT filters_json FROM saved_filters WHERE id = ?");
+    query.bind(1, static_cast<int64_t>(id));
+    if (!query.executeStep())
+        throw Error(QStringLiteral("No saved filter with id %1").arg(id));
+    return text(query.getColumn(0));
+}
+
+qint64 Filters::save(SQLite::Database& db, const QString& name, const QString& json)
+{
+    SQLite::Statement insert(db, "INSERT INTO saved_filters (name, filters_json) VALUES (?, ?)");
+    insert.bind(1, utf8(name));
+    insert.bind(2, utf8(json));
+    insert.exec();
+    return db.getLastInsertRowid();
+}
+
+void Filters::update(SQLite::Database& db, qint64 id, const QString& json)
+{
+    SQLite::Statement update(db, "UPDATE saved_filters SET filters_json = ? WHERE id = ?");
+    update.bind(1, utf8(json));
+    update.bind(2, static_cast<int64_t>(id));
+    if (update.exec() == 0)
+        throw Error(QStringLiteral("No saved filter with id %1").arg(id));
+}
+
+} // namespace orvelle

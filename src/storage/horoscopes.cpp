@@ -1,0 +1,233 @@
+#include "storage/horoscopes.h"
+
+#include "core/log.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace orvelle {
+
+namespace {
+
+// Run in this order at every start; "IF NOT EXISTS" keeps existing tables as they are.
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS horoscopes ("
+    " id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,"
+    " name text DEFAULT NULL,"
+    " gender_id tinyint(1) NOT NULL DEFAULT 0,"
+    " city text DEFAULT NULL,"
+    " country text DEFAULT NULL,"
+    " calendar_type tinyint(1) NOT NULL DEFAULT 1,"
+    " date_time real NOT NULL,"
+    " dst tinyint(1) NOT NULL DEFAULT 0,"
+    " time_zone_type tinyint(1) DEFAULT 0,"
+    " time_zone_offset int(10) DEFAULT 0,"
+    " time_zone_name text,"
+    " description text DEFAULT NULL,"
+    " created_on int(11) DEFAULT NULL,"
+    " modified_on int(11) DEFAULT NULL,"
+    " last_opened_on int(11) DEFAULT NULL,"
+    " note text DEFAULT NULL,"
+    " house_system tinyint(2) NOT NULL DEFAULT 80,"
+    " long_deg tinyint(3) NOT NULL DEFAULT 0,"
+    " long_min tinyint(2) NOT NULL DEFAULT 0,"
+    " long_sec tinyint(2) NOT NULL DEFAULT 0,"
+    " lat_deg tinyint(3) NOT NULL DEFAULT 0,"
+    " lat_min tinyint(2) NOT NULL DEFAULT 0,"
+    " lat_sec tinyint(2) NOT NULL DEFAULT 0,"
+    " remote_id int default NULL)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS horoscopes_remote_id_uindex ON horoscopes (remote_id)",
+
+    "CREATE TABLE IF NOT EXISTS tags ("
+    " horoscope_id INT(11) not null"
+    " constraint tags_horoscopes_id_fk references horoscopes on delete cascade,"
+    " tag varchar(128) not null,"
+    " primary key (horoscope_id, tag))",
+    "CREATE INDEX IF NOT EXISTS tags_idx ON tags (horoscope_id)",
+
+    "CREATE TABLE IF NOT EXISTS life_events ("
+    " horoscope_id INT (11) NOT NULL"
+    " constraint life_events_horoscopes_id_fk references horoscopes on delete cascade,"
+    " event TEXT NOT NULL,"
+    " analogies VARCHAR (128) NOT NULL,"
+    " priority TINYINT (1) DEFAULT 1 NOT NULL,"
+    " determining VARCHAR (45) DEFAULT NULL,"
+    " approaching TINYINT (1) DEFAULT 0 NOT NULL,"
+    " datetime BIGINT (20) NOT NULL,"
+    " city TEXT DEFAULT NULL,"
+    " country TEXT DEFAULT NULL,"
+    " long_deg INT (11) DEFAULT 0 NOT NULL,"
+    " long_min INT (10) DEFAULT 0 NOT NULL,"
+    " long_sec INT (10) DEFAULT 0 NOT NULL,"
+    " lat_deg INT (11) DEFAULT 0 NOT NULL,"
+    " lat_min INT (10) DEFAULT 0 NOT NULL,"
+    " lat_sec INT (10) DEFAULT 0 NOT NULL,"
+    " PRIMARY KEY (horoscope_id, analogies, datetime))",
+    "CREATE INDEX IF NOT EXISTS life_events_idx ON life_events (horoscope_id)",
+
+    "CREATE TABLE IF NOT EXISTS house_positions ("
+    " horoscope_id INT(11) not null"
+    " constraint house_positions_horoscopes_id_fk references horoscopes on delete cascade,"
+    " house TINYINT(2) not null,"
+    " position DOUBLE not null DEFAULT 0,"
+    " zodiac VARCHAR(1) DEFAULT NULL,"
+    " decade VARCHAR(1) DEFAULT NULL,"
+    " primary key (horoscope_id, house))",
+    "CREATE INDEX IF NOT EXISTS house_positions_idx ON house_positions (horoscope_id)",
+
+    "CREATE TABLE IF NOT EXISTS planet_positions ("
+    " horoscope_id INT(11) not null"
+    " constraint planet_positions_horoscopes_id_fk references horoscopes on delete cascade,"
+    " planet VARCHAR(1) DEFAULT NULL,"
+    " position DOUBLE not null DEFAULT 0,"
+    " zodiac VARCHAR(1) DEFAULT NULL,"
+    " decade VARCHAR(1) DEFAULT NULL,"
+    " house TINYINT(2) not null,"
+    " primary key (horoscope_id, planet))",
+    "CREATE INDEX IF NOT EXISTS planet_positions_idx ON planet_positions (horoscope_id)",
+
+    "CREATE TABLE IF NOT EXISTS house_lord_positions ("
+    " horoscope_id INT(11) not null"
+    " constraint house_lord_positions_horoscopes_id_fk references horoscopes on delete cascade,"
+    " lord_type VARCHAR(1) DEFAULT NULL,"
+    " house TINYINT(2) not null,"
+    " in_house TINYINT(2),"
+    " primary key (horoscope_id, lord_type, house))",
+    "CREATE INDEX IF NOT EXISTS house_lord_positions_idx ON house_lord_positions (horoscope_id)",
+
+    "CREATE TABLE IF NOT EXISTS aspects ("
+    " horoscope_id INT(11) not null"
+    " constraint aspects_horoscopes_id_fk references horoscopes on delete cascade,"
+    " planet1 VARCHAR(1) NOT NULL,"
+    " planet2 VARCHAR(1) NOT NULL,"
+    " aspect VARCHAR(1) NOT NULL,"
+    " angle DOUBLE NOT NULL,"
+    " ratio DOUBLE NOT NULL,"
+    " lower_planet VARCHAR(1) NOT NULL,"
+    " approaching TINYINT(1) NOT NULL,"
+    " parallel VARCHAR(1) DEFAULT NULL,"
+    " primary key (horoscope_id, planet1, planet2))",
+    "CREATE INDEX IF NOT EXISTS aspects_idx ON aspects (horoscope_id)",
+
+    "CREATE TABLE IF NOT EXISTS aspect_patterns ("
+    " horoscope_id INT(11) not null"
+    " constraint aspect_patterns_horoscopes_id_fk references horoscopes on delete cascade,"
+    " pattern VARCHAR(45) DEFAULT NULL,"
+    " planets VARCHAR(12) DEFAULT NULL,"
+    " primary key (horoscope_id, pattern, planets))",
+    "CREATE INDEX IF NOT EXISTS aspect_patterns_idx ON aspect_patterns (horoscope_id)",
+
+    "CREATE TABLE IF NOT EXISTS life_event_schemes ("
+    " name TEXT DEFAULT NULL PRIMARY KEY,"
+    " analogies VARCHAR(45) NOT NULL,"
+    " determines VARCHAR(45) NOT NULL,"
+    " aspect_direction TINYINT(1) NOT NULL DEFAULT 1,"
+    " priority TINYINT(1) NOT NULL DEFAULT 1)",
+};
+
+const Horoscopes::DefaultScheme kDefaultSchemes[] = {
+    {"Abortusz", "5,8,12", "", 1, 2},
+    {"Anya halála", "8,10,5", "GJ", 1, 2},
+    {"Anya halála 14 év alatt", "8,10,5", "GJ", 1, 1},
+    {"Apa halála", "8,4,11", "GJ", 1, 2},
+    {"Apa halála 14 év alatt", "8,4,11", "GJ", 1, 1},
+    {"Baleset", "3,7", "C", 0, 2},
+    {"Barát halála", "11,8,6", "GJ", 0, 2},
+    {"Diploma", "3,9", "CF", 0, 2},
+    {"Eljegyzés", "7,9,5", "", 0, 3},
+    {"Első gyermek halála", "5,8,12", "GJ", 0, 1},
+    {"Első gyermek születése", "5", "B", 1, 1},
+    {"Első házasság", "7,9", "DF", 1, 2},
+    {"Első testvér halála", "3,8,10", "GJ", 0, 2},
+    {"Első testvér születése", "3,4", "BC", 1, 1},
+    {"Első unoka születése", "4,9,11", "BF", 1, 2},
+    {"Gyermek halála", "5,8,12", "GJ", 0, 1},
+    {"Gyermek házassága", "5,11,1", "", 0, 3},
+    {"Gyermek születése", "5", "B", 1, 1},
+    {"Harmadik gyermek halála", "4,8,9", "GJ", 0, 1},
+    {"Harmadik gyermek születése", "9,5", "B", -1, 1},
+    {"Harmadik testvér születése", "7,3,4", "BC", -1, 1},
+    {"Harmadik unoka születése", "1,4,9", "BF", -1, 2},
+    {"Hatodik unoka születése", "7,9", "F", -1, 2},
+    {"Házasság", "7,9", "DF", 0, 2},
+    {"Házastárs halála", "7,2,8", "GJ", 0, 2},
+    {"Ingatlan vásárlás", "2,4", "BD", 0, 2},
+    {"Iskola váltás", "3,6", "C", 0, 3},
+    {"Kinevezés", "9,10", "F", 0, 3},
+    {"Kitelepülés", "3,9,4", "BC", 0, 2},
+    {"Költözés", "3,4", "BC", 0, 3},
+    {"Külföldi utazás", "3,9", "CF", 0, 3},
+    {"Második gyermek halála", "2,5,7,8,12", "GJ", 0, 1},
+    {"Második gyermek születése", "7,5", "B", -1, 1},
+    {"Második házasság", "7,9", "DF", -1, 2},
+    {"Második testvér halála", "5,8,12,3,10", "GJ", 0, 2},
+    {"Második testvér születése", "3,4,5", "BC", -1, 1},
+    {"Második unoka születése", "4,9,11", "BF", -1, 2},
+    {"Negyedik gyermek halála", "5,6,8,11,12", "GJ", 0, 1},
+    {"Negyedik gyermek születése", "5,11", "B", -1, 1},
+    {"Negyedik testvér halála", "9,8,4,3,10", "GJ", 0, 2},
+    {"Negyedik testvér születése", "3,4,9", "BC", -1, 1},
+    {"Negyedik unoka születése", "3,4,9", "BF", -1, 2},
+    {"Nevelőotthonba kerülés", "3,4,12", "", 0, 2},
+    {"Névmódosítás", "3,9", "CF", 0, 2},
+    {"Öngyilkossági kísérlet", "1,8", "E", 0, 2},
+    {"Örökbefogadás", "3,5,9", "", 0, 2},
+    {"Öröklés", "8", "", 0, 2},
+    {"Ötödik gyermek halála", "1,5,8,12", "GJ", 0, 1},
+    {"Ötödik gyermek születése", "1,5", "B", -1, 1},
+    {"Ötödik unoka születése", "4,9,5", "BF", -1, 2},
+    {"Testvér halála", "8,3,10", "GJ", 0, 1},
+    {"Testvér születése", "3,4", "BC", 0, 1},
+    {"Unoka születése", "4,9", "BF", 0, 2},
+    {"Válás", "7,9", "DF", 0, 3},
+    {"Vállalkozás", "1,5", "A", 0, 2},
+    {"Vizsga", "3,12", "CF", 0, 2},
+};
+
+void writeDefaults(SQLite::Database& db)
+{
+    SQLite::Statement insert(db,
+        "REPLACE INTO life_event_schemes (name, analogies, determines, aspect_direction, priority) "
+        "VALUES(?, ?, ?, ?, ?)");
+    for (const auto& s : kDefaultSchemes) {
+        insert.bind(1, s.name);
+        insert.bind(2, s.analogies);
+        insert.bind(3, s.determines);
+        insert.bind(4, s.aspectDirection);
+        insert.bind(5, s.priority);
+        insert.exec();
+        insert.reset();
+    }
+}
+
+} // namespace
+
+std::span<const Horoscopes::DefaultScheme> Horoscopes::defaultSchemes()
+{
+    return kDefaultSchemes;
+}
+
+void Horoscopes::init(SQLite::Database& db)
+{
+    for (const char* sql : kSchema)
+        db.exec(sql);
+    prefillLifeEventSchemes(db);
+}
+
+void Horoscopes::prefillLifeEventSchemes(SQLite::Database& db)
+{
+    SQLite::Transaction transaction(db);
+    writeDefaults(db);
+    transaction.commit();
+}
+
+void Horoscopes::resetLifeEvents(SQLite::Database& db)
+{
+    SQLite::Transaction transaction(db);
+    db.exec("DELETE FROM life_event_schemes");
+    writeDefaults(db);
+    transaction.commit();
+}
+
+} // namespace orvelle
