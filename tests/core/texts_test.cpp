@@ -1,0 +1,150 @@
+#include "core/app.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/texts.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+namespace {
+std::shared_ptr<const AppLocalizations> hu() { return lookupAppLocalizations(QStringLiteral("hu")); }
+std::shared_ptr<const AppLocalizations> en() { return lookupAppLocalizations(QStringLiteral("en")); }
+} // namespace
+
+TEST(Texts, CountedMessages)
+{
+    struct Case {
+        QString actual;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {en()->lblAge(0), "0 year"},
+        {en()->lblAge(1), "1 year"},
+        {en()->lblAge(2), "2 years"},
+        {en()->lblAge(-1), "-1 years"},
+        {hu()->lblAge(0), "0 év"},
+        {hu()->lblAge(2), "2 év"},
+        {en()->lblDuration(1, 0, 2), "1 year 0 month 2 days"},
+        {en()->lblDuration(2, 1, 1), "2 years 1 month 1 day"},
+        {hu()->lblDuration(1, 0, 2), "1 év 0 hónap 2 nap"},
+        {en()->lblHoroscopeCount(0), "0 horoscope"},
+        {en()->lblHoroscopeCount(1500), "1500 horoscopes"},
+        {hu()->lblHoroscopeCount(1500), "1500 képlet"},
+        {hu()->lblPriority(2), "2. körös"},
+        {en()->lblPriority(2), "2. priority"},
+        // counts from a thousand up take the compact form
+        {en()->lblAge(1200), "1.2K years"},
+        {hu()->lblAge(1200), "1,2 E év"},
+        {en()->lblAge(12345), "12K years"},
+        {en()->lblAge(999999), "1M years"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
+}
+
+TEST(Texts, HouseAndOtherMessages)
+{
+    const QString x = QStringLiteral("X");
+    struct Case {
+        QString actual;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {hu()->lblHouse(x), "X. ház"},
+        {en()->lblHouse(x), "X. house"},
+        {hu()->lblInHouse(x), "X. házban"},
+        {en()->lblInHouse(x), "In the X. house"},
+        {hu()->lblHouseLordOf(x), "X. ház ura"},
+        {en()->lblHouseLordOf(x), "X. house lord"},
+        {hu()->lblIsAttackedInHouse(x), "X. házban támadva"},
+        {en()->lblIsAttackedInHouse(x), "is attacked in X. house"},
+        {hu()->lblNthHorizonHouse(x), "X. horizontház"},
+        {en()->lblNthHorizonHouse(x), "X. horizon house"},
+        {hu()->lblNthMundaneHouse(x), "X. mundánház"},
+        {en()->lblNthMundaneHouse(x), "X. mundane house"},
+        {hu()->lblRevolutionType(QStringLiteral("Nap")), "Nap revolúció"},
+        {en()->lblRevolutionType(QStringLiteral("Sun")), "Sun revolution"},
+        {hu()->lblPersonarType(QStringLiteral("Asc")), "Asc perszonár"},
+        {en()->lblPersonarType(QStringLiteral("Asc")), "Asc personar"},
+        {hu()->lblLastSynchronized(x), "Utoljára szinkronizálva: X"},
+        {en()->lblLastSynchronized(x), "Last synchronized: X"},
+        {hu()->lblSearchHint(QStringLiteral("1 234")), "Keresés 1 234 db között."},
+        {en()->lblSearchHint(QStringLiteral("1 234")), "Searching among 1 234."},
+        {hu()->lblInDays(QStringLiteral("3")), "3 nap"},
+        {en()->lblInDays(QStringLiteral("3")), "3 days"},
+        {hu()->errUnknownConditionType(x), "Ismeretlen feltételtípus: X"},
+        {en()->errUnknownConditionType(x), "Unknown condition type: X"},
+        {hu()->msgFilterExists(x), "A megadott névvel már létezik szűrő: X"},
+        {en()->msgFilterExists(x), "Filter exists: X"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
+}
+
+TEST(Texts, LoaderAcceptsOnlyHungarianAndEnglish)
+{
+    EXPECT_EQ(lookupAppLocalizations(QLocale(QLocale::English, QLocale::UnitedKingdom))->localeName(),
+              QStringLiteral("en"));
+    EXPECT_EQ(lookupAppLocalizations(QStringLiteral("hu-HU"))->localeName(), QStringLiteral("hu"));
+    EXPECT_TRUE(AppLocalizationsDelegate::isSupported(QStringLiteral("en_US")));
+    EXPECT_FALSE(AppLocalizationsDelegate::isSupported(QStringLiteral("de_DE")));
+    try {
+        lookupAppLocalizations(QStringLiteral("de_DE"));
+        FAIL() << "German was loaded";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"de_DE\"")))
+            << e.what();
+    }
+}
+
+TEST(Texts, InitSwitchesLanguageAndLogs)
+{
+    QStringList lines;
+    setLogSink([&](const QString& line) { lines << line; });
+    Texts::reset();
+    EXPECT_FALSE(Texts::isHungarian());
+    EXPECT_THROW(Texts::get(), Error);
+
+    App::setCurrentLanguageCode(QStringLiteral("hu"));
+    Texts::init();
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Texts init")});
+    const Tr pair{QStringLiteral("Kos"), QStringLiteral("Aries")};
+    EXPECT_EQ(pair.text(), QStringLiteral("Kos"));
+
+    App::setCurrentLanguageCode(QStringLiteral("en"));
+    Texts::init();
+    EXPECT_EQ(pair.text(), QStringLiteral("Aries"));
+    EXPECT_EQ(Texts::get()->lblAge(2), QStringLiteral("2 years"));
+
+    // an unsupported code fails and keeps the texts in use
+    App::setCurrentLanguageCode(QStringLiteral("de"));
+    EXPECT_THROW(Texts::init(), Error);
+    EXPECT_EQ(Texts::get()->localeName(), QStringLiteral("en"));
+    setLogSink({});
+}
+
+TEST(App, LanguageFromSettingElsePlatformLocale)
+{
+    struct Case {
+        const char* setting;
+        const char* platform;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hu", "en_US", "hu"},
+        {"en", "hu_HU", "en"},
+        {"", "hu_HU", "hu"},
+        {"", "hu-HU", "hu"},
+        {"", "en", "en"},
+        {"", "de_DE", "en"}, // no texts in German
+        {"", "C", "en"},
+        {"xx", "hu_HU", "hu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " / " + c.platform);
+        EXPECT_EQ(App::chooseLanguageCode(QString::fromLatin1(c.setting), QString::fromLatin1(c.platform)),
+                  QString::fromLatin1(c.expected));
+    }
+}
