@@ -1,0 +1,87 @@
+#pragma once
+#include <QString>
+#include <array>
+
+// The one gateway to the Swiss Ephemeris. Callers see neither the library's types and flags nor its
+// per-thread state: every call first makes sure the calling thread has its data path set, and every
+// failure of the library becomes an orvelle::Error carrying its message.
+namespace orvelle::eph {
+
+// Body numbers as the library counts them (Sun 0 .. Pluto 9, the mean and the true lunar node).
+enum Body : int {
+    Sun = 0, Moon = 1, Mercury = 2, Venus = 3, Mars = 4, Jupiter = 5, Saturn = 6, Uranus = 7,
+    Neptune = 8, Pluto = 9, MeanNode = 10, TrueNode = 11,
+};
+
+enum class Frame { Ecliptic, Equatorial };
+
+// Ecliptic frame: longitude, latitude, distance (AU). Equatorial frame: right ascension, declination,
+// distance. Angles in degrees, speeds per day.
+struct Position {
+    double lon = 0, lat = 0, dist = 0;
+    double lonSpeed = 0, latSpeed = 0, distSpeed = 0;
+};
+
+struct EclipticNutation {
+    double trueObliquity = 0;
+    double meanObliquity = 0;
+    double nutationLongitude = 0;
+    double nutationObliquity = 0;
+};
+
+// House cusps of one system. Angles in degrees; the ARMC here is in degrees as the library gives it.
+struct Houses {
+    std::array<double, 13> cusps{};      // cusps[1..12]
+    std::array<double, 13> cuspSpeeds{}; // zero when computed from an ARMC
+    double ascendant = 0, midheaven = 0, armc = 0, vertex = 0;
+    double equatorialAscendant = 0, coAscendantKoch = 0, coAscendantMunkasey = 0, polarAscendant = 0;
+    double ascendantSpeed = 0, midheavenSpeed = 0, armcSpeed = 0, vertexSpeed = 0;
+};
+
+struct StarPosition {
+    QString name;  // as the catalogue gives it: "traditional name,designation"
+    Position position;
+};
+
+struct CalendarDate {
+    int year = 0, month = 0, day = 0;
+    double hour = 0;
+};
+
+// The directory of the data files that threads use when they have not chosen one of their own. Set once
+// at start-up; a thread that computes picks it up at its first call.
+void setDefaultDataPath(const QString& dir);
+QString defaultDataPath();
+
+// Per-thread set-up and close (worker threads). initThread with an empty text takes the default path.
+// closeThread releases this thread's files and caches only; the next call on the thread sets up again.
+void initThread(const QString& dir = QString());
+void closeThread();
+QString threadDataPath();
+
+// Planets and nodes, with speeds, from the data files for the moment jdUt (UT).
+Position calc(double jdUt, int body, Frame frame = Frame::Ecliptic);
+EclipticNutation eclipticNutation(double jdUt);
+
+// House systems by their one-letter library code ('P', 'K', 'X', ...). Throws Error when the library
+// rejects the system for this place (polar latitudes for the time-based systems).
+Houses houses(double jdUt, double latitude, double longitude, char system);
+Houses housesFromArmc(double armcDegrees, double latitude, double obliquity, char system);
+
+// Coordinate rotation by the obliquity eps: a negative eps turns ecliptic into equatorial coordinates.
+std::array<double, 3> cotrans(const std::array<double, 3>& coords, double eps);
+
+double siderealTime(double jdUt);   // Greenwich apparent sidereal time, hours
+double deltaT(double jdUt);         // days
+double ayanamsa(double jdUt);       // degrees
+
+double julianDay(int year, int month, int day, double hour, bool gregorian = true);
+CalendarDate calendarDate(double jd, bool gregorian = true);
+
+// A fixed star by catalogue name, or by designation with a leading comma (", alTau").
+StarPosition fixedStar(const QString& name, double jdUt, Frame frame = Frame::Ecliptic);
+
+// Tells whether this process fell back to the analytical method somewhere (files missing for a date).
+bool fellBackToAnalytical();
+
+} // namespace orvelle::eph

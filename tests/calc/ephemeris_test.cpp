@@ -1,0 +1,146 @@
+#include "calc/ephemeris.h"
+#include "calc/swetest_fixture.h"
+#include "core/errors.h"
+#include "core/log.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+using namespace orvelle;
+using orvelle::test::angleGap;
+using orvelle::test::kArcsecHundredth;
+
+namespace {
+
+class LogCapture {
+public:
+    LogCapture() { setLogSink([this](const QString& l) { lines << l; }); }
+    ~LogCapture() { setLogSink({}); }
+    QStringList lines;
+};
+
+} // namespace
+
+// Every value an independent swetest run printed for the reference charts, through our wrapper.
+TEST(Ephemeris, AgreesWithSwetestToHundredthArcsecond)
+{
+    const auto charts = test::loadReferenceCharts();
+    ASSERT_EQ(charts.size(), 10u);
+    for (const auto& c : charts) {
+        SCOPED_TRACE(QStringLiteral("jd %1 lat %2").arg(c.jd, 0, 'f', 6).arg(c.latitude).toStdString());
+        for (const auto& [body, ref] : c.planets) {
+            SCOPED_TRACE(body);
+            const eph::Position ecl = eph::calc(c.jd, body);
+            const eph::Position equ = eph::calc(c.jd, body, eph::Frame::Equatorial);
+            EXPECT_LT(angleGap(ecl.lon, ref[0]), kArcsecHundredth);
+            EXPECT_NEAR(ecl.lat, ref[1], kArcsecHundredth);
+            EXPECT_NEAR(ecl.lonSpeed, ref[2], kArcsecHundredth);
+            EXPECT_LT(angleGap(equ.lon, ref[3]), kArcsecHundredth);
+            EXPECT_NEAR(equ.lat, ref[4], kArcsecHundredth);
+        }
+        EXPECT_LT(angleGap(eph::siderealTime(c.jd) * 15.0, c.siderealDegrees), kArcsecHundredth);
+        for (const auto& [letter, ref] : c.houses) {
+            SCOPED_TRACE(std::string(1, letter));
+            const eph::Houses h = eph::houses(c.jd, c.latitude, c.longitude, letter);
+            for (int i = 1; i <= 12; ++i)
+                EXPECT_LT(angleGap(h.cusps[i], ref[i - 1]), kArcsecHundredth) << "cusp " << i;
+            EXPECT_LT(angleGap(h.ascendant, ref[12]), kArcsecHundredth);
+            EXPECT_LT(angleGap(h.midheaven, ref[13]), kArcsecHundredth);
+            EXPECT_LT(angleGap(h.armc, ref[14]), kArcsecHundredth);
+            EXPECT_LT(angleGap(h.vertex, ref[15]), kArcsecHundredth);
+            EXPECT_LT(angleGap(h.equatorialAscendant, ref[16]), kArcsecHundredth);
+            EXPECT_LT(angleGap(h.coAscendantKoch, ref[17]), kArcsecHundredth);
+            EXPECT_LT(angleGap(h.polarAscendant, ref[19]), kArcsecHundredth);
+        }
+        const eph::StarPosition ecl = eph::fixedStar(c.star, c.jd);
+        const eph::StarPosition equ = eph::fixedStar(c.star, c.jd, eph::Frame::Equatorial);
+        EXPECT_TRUE(ecl.name.startsWith(c.star + QLatin1Char(','))) << ecl.name.toStdString();
+        EXPECT_LT(angleGap(ecl.position.lon, c.starValues[0]), kArcsecHundredth);
+        EXPECT_NEAR(ecl.position.lonSpeed, c.starValues[1], kArcsecHundredth);
+        EXPECT_LT(angleGap(equ.position.lon, c.starValues[2]), kArcsecHundredth);
+        EXPECT_NEAR(equ.position.lat, c.starValues[3], kArcsecHundredth);
+    }
+    EXPECT_FALSE(eph::fellBackToAnalytical()) << "a date the data files cover was computed analytically";
+}
+
+TEST(Ephemeris, BadInputRaisesClearErrors)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(eph::calc(nan, eph::Sun), Error);
+    EXPECT_THROW(eph::houses(2451545.0, inf, 0, 'P'), Error);
+    EXPECT_THROW(eph::houses(2451545.0, 47, nan, 'P'), Error);
+    EXPECT_THROW(eph::houses(2451545.0, 47, 19, 'Z'), Error);
+    EXPECT_THROW(eph::calc(2451545.0, 42), Error);
+    EXPECT_THROW(eph::fixedStar(QStringLiteral("No Such Star"), 2451545.0), Error);
+
+    // Year 6000 lies beyond every data file and beyond the analytical theory.
+    try {
+        eph::calc(eph::julianDay(6000, 1, 1, 0), eph::Sun);
+        FAIL() << "no error for a date outside the data files";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("outside the range"))) << e.what();
+    }
+    // Placidus has no cusps inside the polar circle; the caller decides what to do instead.
+    EXPECT_THROW(eph::houses(2451545.0, 70, 19, 'P'), Error);
+}
+
+TEST(Ephemeris, StarNamesRefusedByTheIndexAreRetried)
+{
+    // The catalogue lists "Praesepe Cluster": only the sequential lookup accepts the short name.
+    const eph::StarPosition s = eph::fixedStar(QStringLiteral("Praesepe"), 2451545.0);
+    EXPECT_EQ(s.name, QStringLiteral("Praesepe Cluster,M44"));
+    const eph::StarPosition byDesignation = eph::fixedStar(QStringLiteral(", xi-2Sgr"), 2451545.0);
+    EXPECT_EQ(byDesignation.name, QStringLiteral(",xi-2Sgr"));
+    EXPECT_NEAR(eph::fixedStar(QStringLiteral("Praesepe"), 2451545.0).position.lon, s.position.lon, 1e-12);
+}
+
+TEST(Ephemeris, CalendarRoundTripAndAngles)
+{
+    EXPECT_DOUBLE_EQ(eph::julianDay(2000, 1, 1, 12.0), 2451545.0);
+    const eph::CalendarDate d = eph::calendarDate(eph::julianDay(-44, 3, 15, 6.5, false), false);
+    EXPECT_EQ(d.year, -44);
+    EXPECT_EQ(d.month, 3);
+    EXPECT_EQ(d.day, 15);
+    EXPECT_NEAR(d.hour, 6.5, 1e-7);
+
+    // Ecliptic 90 degrees is the solstice point: right ascension 90, declination = obliquity.
+    const double eps = eph::eclipticNutation(2451545.0).trueObliquity;
+    const auto equ = eph::cotrans({90.0, 0.0, 1.0}, -eps);
+    EXPECT_NEAR(equ[0], 90.0, 1e-9);
+    EXPECT_NEAR(equ[1], eps, 1e-9);
+    EXPECT_NEAR(eps, 23.437, 0.001);
+    EXPECT_NEAR(eph::deltaT(2451545.0) * 86400.0, 63.8, 0.5);
+}
+
+// Each thread owns its set-up: a thread pointed at an empty folder falls back (and says so once) while
+// the others keep computing from the files.
+TEST(Ephemeris, DataPathIsPerThreadAndFallbackIsLoggedOnce)
+{
+    LogCapture log;
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const eph::Position fromFiles = eph::calc(2451545.0, eph::Moon);
+    ASSERT_FALSE(eph::fellBackToAnalytical());
+
+    eph::Position analytical;
+    std::thread worker([&] {
+        eph::initThread(empty.path());
+        analytical = eph::calc(2451545.0, eph::Moon);
+        eph::calc(2451546.0, eph::Moon);
+        eph::closeThread();
+    });
+    worker.join();
+    EXPECT_TRUE(eph::fellBackToAnalytical());
+    EXPECT_EQ(log.lines.filter(QStringLiteral("analytical method")).size(), 1) << log.lines.join('\n').toStdString();
+    // Close to the file positions but not the same numbers.
+    EXPECT_LT(angleGap(analytical.lon, fromFiles.lon), 0.01);
+    EXPECT_GT(angleGap(analytical.lon, fromFiles.lon), 1e-9);
+
+    // The main thread still reads the files.
+    const eph::Position again = eph::calc(2451545.0, eph::Moon);
+    EXPECT_DOUBLE_EQ(again.lon, fromFiles.lon);
+}
