@@ -2,6 +2,8 @@
 #include "core/enums.h"
 #include "core/texts.h"
 
+#include "support/qt_print.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvelle;

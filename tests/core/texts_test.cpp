@@ -3,6 +3,8 @@
 #include "core/log.h"
 #include "core/texts.h"
 
+#include "support/qt_print.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvelle;
