@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+namespace orvelle {
+
+// The two fonts the program ships: the chart glyph font, in which every vocabulary letter
+// draws its symbol, and the text font of the wheel, the prints and the interface.
+class Fonts {
+public:
+    // Registers both fonts with the font database from the program's resources. Only the
+    // first call does the work; later calls answer the first result. False when a font
+    // could not be registered (each failure is logged); text then falls back to other fonts.
+    static bool load();
+
+    static QString glyphFamily() { return QStringLiteral("Orvel"); }
+    static QString textFamily() { return QStringLiteral("Poppins"); }
+
+    // Resource path of the glyph font's file, for writers that embed the file itself.
+    static QString glyphFontFile() { return QStringLiteral(":/fonts/Orvel.ttf"); }
+};
+
+} // namespace orvelle
