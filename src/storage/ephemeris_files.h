@@ -1,0 +1,26 @@
+#pragma once
+// The ephemeris data files the program computes with, copied from the packaged data folder
+// into its own folder under the application-support folder.
+#include <QString>
+#include <QStringList>
+
+namespace orvelle {
+
+class EphemerisFiles {
+public:
+    // The 36 file names in copy order: per 600-year block the asteroid, moon and planet
+    // files (and the long-term planet file for every block but the first), then the
+    // fixed-star list.
+    static const QStringList& names();
+
+    // The packaged data folder of the Swiss Ephemeris.
+    static QString packagedFolder();
+
+    // Copies each file that is missing in `target`, or shorter than its source (left by an
+    // interrupted copy), from `source`; a complete file is never overwritten. Each file is
+    // written to a temporary file and renamed into place. Returns the names written.
+    // Throws Error when a source file is missing or a file cannot be written.
+    static QStringList install(const QString& source, const QString& target);
+};
+
+} // namespace orvelle
