@@ -1,0 +1,41 @@
+#pragma once
+// One life-event scheme: a template the life-event editor offers, a row of
+// life_event_schemes in the chart database, keyed by its name.
+#include "core/enums.h"
+
+#include <QList>
+#include <QString>
+
+namespace SQLite {
+class Database;
+}
+
+namespace orvelle {
+
+class LifeEventDTO {
+public:
+    QString name;
+    QList<int> analogies;
+    QList<Planet> determines;
+    LifeEventAspectDirection aspectDirection = LifeEventAspectDirection::ANY;
+    int priority = 1;
+
+    // Inserts the scheme, or replaces the values of the scheme of the same name.
+    void save(SQLite::Database& db) const;
+    // Named remove because delete is a keyword.
+    void remove(SQLite::Database& db) const;
+
+    // Every scheme, by name.
+    static QList<LifeEventDTO> all(SQLite::Database& db);
+
+    // The stored forms: house numbers joined with ",", planet letters written together.
+    static QString analogiesText(const QList<int>& analogies);
+    static QString determinesText(const QList<Planet>& determines);
+    // Reading them back; an empty or absent text gives an empty list, a bad entry an Error.
+    static QList<int> parseAnalogies(const QString& text);
+    static QList<Planet> parseDetermines(const QString& text);
+
+    bool operator==(const LifeEventDTO&) const = default;
+};
+
+} // namespace orvelle
