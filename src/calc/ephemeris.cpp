@@ -5,7 +5,6 @@
 
 #include <QHash>
 
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -17,11 +16,11 @@ namespace {
 
 std::mutex g_pathMutex;
 QString g_defaultPath = QStringLiteral(ORVELLE_SWE_EPHEDIR);
-std::atomic<bool> g_fellBack{false};
 
 // The library keeps its state per thread (thread-local storage), so each thread sets its path once.
 thread_local bool t_ready = false;
 thread_local QString t_path;
+thread_local bool t_fellBack = false;
 // Star names that only the slow sequential lookup accepted, mapped to the name the indexed one takes.
 thread_local QHash<QByteArray, QByteArray> t_starNames;
 
@@ -73,7 +72,8 @@ void noteMethod(int32 returned, double jdUt, const QString& what)
 {
     if (returned & SEFLG_SWIEPH)
         return;
-    if (!g_fellBack.exchange(true)) {
+    if (!t_fellBack) {
+        t_fellBack = true;
         logLine(QStringLiteral("Ephemeris: data files do not cover %1 at Julian day %2 in %3; using the "
                                "analytical method")
                     .arg(what)
@@ -312,7 +312,7 @@ StarPosition fixedStar(const QString& name, double jdUt, Frame frame)
 
 bool fellBackToAnalytical()
 {
-    return g_fellBack.load();
+    return t_fellBack;
 }
 
 } // namespace orvelle::eph

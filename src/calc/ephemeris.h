@@ -81,7 +81,8 @@ CalendarDate calendarDate(double jd, bool gregorian = true);
 // A fixed star by catalogue name, or by designation with a leading comma (", alTau").
 StarPosition fixedStar(const QString& name, double jdUt, Frame frame = Frame::Ecliptic);
 
-// Tells whether this process fell back to the analytical method somewhere (files missing for a date).
+// Tells whether this thread fell back to the analytical method (data files missing for a date); the
+// first fallback of a thread is logged.
 bool fellBackToAnalytical();
 
 } // namespace orvelle::eph

@@ -1,6 +1,7 @@
 #include "calc/ephemeris.h"
 #include "calc/swetest_fixture.h"
 #include "core/errors.h"
+#include "core/fixed_stars.h"
 #include "core/log.h"
 
 #include <QTemporaryDir>
@@ -127,14 +128,17 @@ TEST(Ephemeris, DataPathIsPerThreadAndFallbackIsLoggedOnce)
     ASSERT_FALSE(eph::fellBackToAnalytical());
 
     eph::Position analytical;
+    bool workerFellBack = false;
     std::thread worker([&] {
         eph::initThread(empty.path());
         analytical = eph::calc(2451545.0, eph::Moon);
         eph::calc(2451546.0, eph::Moon);
+        workerFellBack = eph::fellBackToAnalytical();
         eph::closeThread();
     });
     worker.join();
-    EXPECT_TRUE(eph::fellBackToAnalytical());
+    EXPECT_TRUE(workerFellBack);
+    EXPECT_FALSE(eph::fellBackToAnalytical());
     EXPECT_EQ(log.lines.filter(QStringLiteral("analytical method")).size(), 1) << log.lines.join('\n').toStdString();
     // Close to the file positions but not the same numbers.
     EXPECT_LT(angleGap(analytical.lon, fromFiles.lon), 0.01);
@@ -143,4 +147,13 @@ TEST(Ephemeris, DataPathIsPerThreadAndFallbackIsLoggedOnce)
     // The main thread still reads the files.
     const eph::Position again = eph::calc(2451545.0, eph::Moon);
     EXPECT_DOUBLE_EQ(again.lon, fromFiles.lon);
+}
+
+TEST(Ephemeris, EveryBuiltInStarResolves)
+{
+    for (const FixedStarEntry& star : FixedStars::builtIn()) {
+        SCOPED_TRACE(star.key.toStdString());
+        EXPECT_NO_THROW(eph::fixedStar(star.key, 2451545.0));
+    }
+    EXPECT_FALSE(eph::fellBackToAnalytical());
 }
