@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/duration_extension.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/texts.h"
@@ -149,4 +150,39 @@ TEST(App, LanguageFromSettingElsePlatformLocale)
         EXPECT_EQ(App::chooseLanguageCode(QString::fromLatin1(c.setting), QString::fromLatin1(c.platform)),
                   QString::fromLatin1(c.expected));
     }
+}
+
+TEST(DurationExtension, ShortString)
+{
+    using namespace std::chrono;
+    struct Case {
+        milliseconds duration;
+        bool showSeconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {seconds(3600), true, "+1:00:00"},
+        {seconds(-5400), true, "-1:30:00"},
+        {seconds(-1800), true, "-0:30:00"},
+        {seconds(19800), false, "+5:30"},
+        {seconds(0), true, "+0:00:00"},
+        {milliseconds(-500), true, "+0:00:00"}, // the sign follows the whole seconds
+        {seconds(3599), false, "+0:59"},
+        {hours(30) + seconds(5), true, "+30:00:05"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DurationExtension::toShortString(c.duration, c.showSeconds), QString::fromLatin1(c.text));
+}
+
+TEST(DurationExtension, YearsMonthsDaysInTheCurrentLanguage)
+{
+    using namespace std::chrono;
+    App::setCurrentLanguageCode(QStringLiteral("en"));
+    Texts::init();
+    EXPECT_EQ(DurationExtension::format(days(400)), QStringLiteral("1 year 1 month 5 days"));
+    EXPECT_EQ(DurationExtension::format(-days(400)), QStringLiteral("-1 years -1 months -5 days"));
+    EXPECT_EQ(DurationExtension::format(days(400) + hours(23)), QStringLiteral("1 year 1 month 5 days"));
+    App::setCurrentLanguageCode(QStringLiteral("hu"));
+    Texts::init();
+    EXPECT_EQ(DurationExtension::format(days(400)), QStringLiteral("1 év 1 hónap 5 nap"));
 }
