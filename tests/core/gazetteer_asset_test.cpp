@@ -1,0 +1,57 @@
+#include "core/assets.h"
+#include "core/time_zone_lookup.h"
+
+#include <QFileInfo>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+namespace {
+
+SQLite::Database openGazetteer()
+{
+    const QString path = assetPath(QStringLiteral("db/cities.db"));
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    return SQLite::Database(path.toStdString(), SQLite::OPEN_READONLY);
+}
+
+} // namespace
+
+TEST(GazetteerAsset, AccentedSettlementsAreFoundByTheirOwnNames)
+{
+    SQLite::Database db = openGazetteer();
+    for (const char* name : {"Győr", "Kecskemét", "Székesfehérvár", "Budapest"}) {
+        SCOPED_TRACE(name);
+        SQLite::Statement q(db, "SELECT country, time_zone_name, latitude, longitude FROM cities WHERE name = ?");
+        q.bind(1, name);
+        ASSERT_TRUE(q.executeStep());
+        EXPECT_EQ(q.getColumn(0).getString(), "Hungary");
+        EXPECT_EQ(q.getColumn(1).getString(), "Europe/Budapest");
+        EXPECT_NEAR(q.getColumn(2).getDouble(), 47.0, 1.0);
+        EXPECT_NEAR(q.getColumn(3).getDouble(), 18.5, 1.5);
+    }
+}
+
+// Every row carries real coordinates and the zone our own lookup gives there, so a rebuilt
+// boundary asset without a rebuilt gazetteer shows up here.
+TEST(GazetteerAsset, EveryRowHasRealCoordinatesAndTheLookupsZone)
+{
+    SQLite::Database db = openGazetteer();
+    SQLite::Statement q(db, "SELECT id, name, country, time_zone_name, latitude, longitude, "
+                            "typeof(latitude), typeof(longitude) FROM cities");
+    int rows = 0, wrong = 0;
+    while (q.executeStep()) {
+        ++rows;
+        const std::string name = q.getColumn(1).getString();
+        const double latitude = q.getColumn(4).getDouble(), longitude = q.getColumn(5).getDouble();
+        const bool sound = !name.empty() && !q.getColumn(2).getString().empty()
+            && q.getColumn(6).getString() == "real" && q.getColumn(7).getString() == "real"
+            && latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180
+            && QString::fromStdString(q.getColumn(3).getString()) == TimeZoneLookup::zoneAt(latitude, longitude);
+        if (!sound && ++wrong <= 10)
+            ADD_FAILURE() << "row " << q.getColumn(0).getInt64() << " " << name;
+    }
+    EXPECT_GT(rows, 100000);
+    EXPECT_EQ(wrong, 0);
+}
