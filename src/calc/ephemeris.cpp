@@ -186,6 +186,33 @@ EclipticNutation eclipticNutation(double jdUt)
     return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
 }
 
+namespace {
+
+template <class Crossing>
+double crossing(Crossing search, double longitude, double jdUt)
+{
+    requireFinite(jdUt, "the Julian day");
+    requireFinite(longitude, "the longitude");
+    ensureThread();
+    char serr[AS_MAXCH] = {};
+    const double jd = search(longitude, jdUt, SEFLG_SWIEPH, serr);
+    if (!(jd >= jdUt)) // the library reports a failure as a moment before the start
+        raise(jdUt, serr);
+    return jd;
+}
+
+} // namespace
+
+double sunCrossing(double longitude, double jdUt)
+{
+    return crossing(swe_solcross_ut, longitude, jdUt);
+}
+
+double moonCrossing(double longitude, double jdUt)
+{
+    return crossing(swe_mooncross_ut, longitude, jdUt);
+}
+
 Houses houses(double jdUt, double latitude, double longitude, char system)
 {
     requireFinite(jdUt, "the Julian day");

@@ -63,6 +63,11 @@ QString threadDataPath();
 Position calc(double jdUt, int body, Frame frame = Frame::Ecliptic);
 EclipticNutation eclipticNutation(double jdUt);
 
+// The first moment after jdUt at which the Sun's (the Moon's) longitude, as calc gives it, reaches the
+// given longitude; the library's own crossing search.
+double sunCrossing(double longitude, double jdUt);
+double moonCrossing(double longitude, double jdUt);
+
 // House systems by their one-letter library code ('P', 'K', 'X', ...). Throws Error when the library
 // rejects the system for this place (polar latitudes for the time-based systems).
 Houses houses(double jdUt, double latitude, double longitude, char system);
