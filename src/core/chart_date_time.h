@@ -1,0 +1,86 @@
+#pragma once
+// A chart's date-time: plain calendar fields, read in the Gregorian or the Julian calendar.
+// QDateTime cannot serve: it has no year 0 and no Julian calendar, and a chart's reading is
+// only fields (the civil clock at the place, held as if it were UTC).
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+namespace orvelle {
+
+// The ephemeris calendar flag: stored as 0 (Julian) and 1 (Gregorian).
+enum class CalendarType : int { Julian = 0, Gregorian = 1 };
+
+// Julian day number (the day starting at noon) of a civil date, and back. The year is
+// astronomical (0 is 1 BC). Exact integer arithmetic, agreeing with swe_julday/swe_revjul.
+qint64 julianDayNumber(int year, int month, int day, CalendarType calendar);
+void civilFromJulianDayNumber(qint64 jdn, CalendarType calendar, int& year, int& month, int& day);
+
+// Julian day of a civil date and decimal hour (astronomical year), and back: the same
+// arithmetic as swe_julday and swe_revjul, to the last bit.
+double julianDay(int year, int month, int day, double hour, CalendarType calendar);
+void revJulianDay(double jd, CalendarType calendar, int& year, int& month, int& day, double& hour);
+
+class ChartDateTime {
+public:
+    // 1970-01-01 00:00:00 UTC, Gregorian.
+    ChartDateTime() = default;
+    // Throws Error when a field is out of range or the day does not exist in the calendar.
+    ChartDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                  int millisecond = 0, CalendarType calendar = CalendarType::Gregorian,
+                  bool utc = true);
+
+    // The UTC reading of an instant (milliseconds since 1970-01-01 00:00 UTC).
+    static ChartDateTime fromMSecsSinceEpoch(qint64 msecs,
+                                             CalendarType calendar = CalendarType::Gregorian);
+    // The fields of a QDateTime as it shows them (its own time spec), Gregorian.
+    static ChartDateTime fromQDateTime(const QDateTime& dateTime);
+    static ChartDateTime currentUtc();
+
+    int year() const { return m_year; }
+    int month() const { return m_month; }
+    int day() const { return m_day; }
+    int hour() const { return m_hour; }
+    int minute() const { return m_minute; }
+    int second() const { return m_second; }
+    int millisecond() const { return m_millisecond; }
+    CalendarType calendar() const { return m_calendar; }
+    bool isUtc() const { return m_utc; }
+
+    // Milliseconds since the epoch with the fields read as UTC.
+    qint64 toMSecsSinceEpoch() const;
+    // Whole seconds since the epoch (floored), as the chart database stores a reading.
+    qint64 toSecsSinceEpoch() const;
+    // The fields as a UTC QDateTime (Gregorian; converted when the reading is Julian).
+    QDateTime toQDateTime() const;
+
+    // Plain arithmetic on the fields (no daylight saving), in the reading's own calendar.
+    ChartDateTime addMSecs(qint64 msecs) const;
+    ChartDateTime addSecs(qint64 secs) const { return addMSecs(secs * 1000); }
+    ChartDateTime addDays(qint64 days) const { return addMSecs(days * 86400000); }
+
+    ChartDateTime withUtc(bool utc) const;
+    // The same instant's fields in the other calendar.
+    ChartDateTime toCalendar(CalendarType calendar) const;
+
+    // "2024-03-05T09:05:07.000Z" (no "Z" for a local reading); negative years signed.
+    QString toIsoString() const;
+
+    // Equal when every field, the calendar and the UTC flag agree.
+    bool operator==(const ChartDateTime& other) const = default;
+
+private:
+    qint64 dayNumber() const;
+
+    int m_year = 1970;
+    int m_month = 1;
+    int m_day = 1;
+    int m_hour = 0;
+    int m_minute = 0;
+    int m_second = 0;
+    int m_millisecond = 0;
+    CalendarType m_calendar = CalendarType::Gregorian;
+    bool m_utc = true;
+};
+
+} // namespace orvelle

@@ -1,0 +1,249 @@
+#include "core/db.h"
+
+#include "core/errors.h"
+#include "core/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <SQLiteCpp/Database.h>
+#include <cmath>
+#include <sqlite3.h>
+#include <optional>
+#include <variant>
+
+namespace orvelle {
+
+QString DB::s_folder;
+
+void DB::initPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        throw Error(QStringLiteral("No application-support folder"));
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Cannot create the folder %1").arg(folder));
+    s_folder = folder;
+}
+
+QString DB::folder()
+{
+    return s_folder;
+}
+
+QString DB::path(const QString& fileName)
+{
+    if (s_folder.isEmpty())
+        throw Error(QStringLiteral("The database folder is not known yet"));
+    return QDir(s_folder).filePath(fileName);
+}
+
+SQLite::Database DB::open(const QString& fileName)
+{
+    const QString file = path(fileName);
+    logLine(QStringLiteral("Open: ") + s_folder + QStringLiteral(" -> ") + fileName);
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    registerFunctions(db.getHandle());
+    return db;
+}
+
+void DB::remove()
+{
+    const QString file = path(horoscopesFile);
+    if (QFile::exists(file) && !QFile::remove(file))
+        throw Error(QStringLiteral("Cannot delete %1").arg(file));
+}
+
+namespace {
+
+// The functions see every argument as text: a number's decimal form, a text as it stands,
+// "null" for NULL.
+QString textOf(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return QStringLiteral("null");
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(text, sqlite3_value_bytes(value));
+}
+
+using Number = std::variant<qint64, double>;
+
+// An integer when the text is one, else a real; anything else is an error of the statement.
+Number numberOf(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(value);
+    default:
+        break;
+    }
+    const QString text = textOf(value).trimmed();
+    bool ok = false;
+    const qint64 i = text.toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = text.toDouble(&ok);
+    if (ok)
+        return d;
+    throw Error(QStringLiteral("Not a number: %1").arg(textOf(value)));
+}
+
+double realOf(const Number& n)
+{
+    return std::holds_alternative<qint64>(n) ? double(std::get<qint64>(n)) : std::get<double>(n);
+}
+
+void resultText(sqlite3_context* context, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+}
+
+sqlite3_value* argument(int argc, sqlite3_value** argv, int index)
+{
+    if (index >= argc)
+        throw Error(QStringLiteral("Missing argument %1").arg(index + 1));
+    return argv[index];
+}
+
+// Wraps a function body so that an error becomes the statement's error text.
+template <typename Body>
+void guarded(sqlite3_context* context, Body body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+void sqlCos(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    guarded(c, [&] { sqlite3_result_double(c, std::cos(realOf(numberOf(argument(argc, argv, 0))))); });
+}
+
+void sqlSin(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    guarded(c, [&] { sqlite3_result_double(c, std::sin(realOf(numberOf(argument(argc, argv, 0))))); });
+}
+
+void sqlSqrt(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    guarded(c, [&] { sqlite3_result_double(c, std::sqrt(realOf(numberOf(argument(argc, argv, 0))))); });
+}
+
+void sqlPow(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    guarded(c, [&] {
+        const Number base = numberOf(argument(argc, argv, 0));
+        const Number exponent = numberOf(argument(argc, argv, 1));
+        if (std::holds_alternative<qint64>(base) && std::holds_alternative<qint64>(exponent)
+            && std::get<qint64>(exponent) >= 0) {
+            // Repeated squaring in wrapping 64-bit arithmetic.
+            quint64 b = quint64(std::get<qint64>(base));
+            quint64 e = quint64(std::get<qint64>(exponent));
+            quint64 result = 1;
+            while (e) {
+                if (e & 1)
+                    result *= b;
+                b *= b;
+                e >>= 1;
+            }
+            sqlite3_result_int64(c, qint64(result));
+        } else {
+            sqlite3_result_double(c, std::pow(realOf(base), realOf(exponent)));
+        }
+    });
+}
+
+void sqlLower(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    guarded(c, [&] { resultText(c, textOf(argument(argc, argv, 0)).toLower()); });
+}
+
+void sqlUpper(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    guarded(c, [&] { resultText(c, textOf(argument(argc, argv, 0)).toUpper()); });
+}
+
+void deleteRegex(void* p)
+{
+    delete static_cast<QRegularExpression*>(p);
+}
+
+// "%" any run, "_" one character, everything else literal, the whole text matched.
+QString likePattern(const QString& pattern)
+{
+    QString regex;
+    QString literal;
+    const auto flush = [&] {
+        regex += QRegularExpression::escape(literal);
+        literal.clear();
+    };
+    for (const QChar ch : pattern) {
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('_')) {
+            flush();
+            regex += ch == QLatin1Char('%') ? QStringLiteral(".*") : QStringLiteral(".");
+        } else {
+            literal += ch;
+        }
+    }
+    flush();
+    return QRegularExpression::anchoredPattern(regex);
+}
+
+// Compared on lower-cased texts; the compiled pattern is kept for the statement's rows.
+void sqlUlike(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    guarded(c, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+            sqlite3_result_int(c, 0);
+            return;
+        }
+        auto* regex = static_cast<QRegularExpression*>(sqlite3_get_auxdata(c, 1));
+        std::optional<QRegularExpression> local;
+        if (!regex) {
+            QRegularExpression built(likePattern(textOf(argv[1]).toLower()),
+                                     QRegularExpression::UseUnicodePropertiesOption);
+            sqlite3_set_auxdata(c, 1, new QRegularExpression(built), deleteRegex);
+            // SQLite may drop the cached copy at once; then this call uses its own.
+            regex = static_cast<QRegularExpression*>(sqlite3_get_auxdata(c, 1));
+            if (!regex)
+                regex = &local.emplace(built);
+        }
+        sqlite3_result_int(c, regex->match(textOf(argv[0]).toLower()).hasMatch() ? 1 : 0);
+    });
+}
+
+} // namespace
+
+void DB::registerFunctions(sqlite3* handle)
+{
+    struct Function {
+        const char* name;
+        int arguments;
+        void (*body)(sqlite3_context*, int, sqlite3_value**);
+    };
+    static const Function functions[] = {
+        {"COS", -1, sqlCos},
+        {"SIN", -1, sqlSin},
+        {"SQRT", -1, sqlSqrt},
+        {"POW", -1, sqlPow},
+        {"LLOWER", -1, sqlLower},
+        {"LUPPER", -1, sqlUpper},
+        {"ULIKE", 2, sqlUlike},
+    };
+    for (const Function& f : functions) {
+        const int rc = sqlite3_create_function_v2(handle, f.name, f.arguments,
+                                                  SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, f.body,
+                                                  nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw Error(QStringLiteral("Cannot register %1: %2")
+                            .arg(QString::fromUtf8(f.name), QString::fromUtf8(sqlite3_errmsg(handle))));
+    }
+}
+
+} // namespace orvelle

@@ -1,0 +1,45 @@
+#pragma once
+// The one gateway to SQLite: the per-user folder of the three databases and a fresh
+// connection per operation, with the program's SQL functions and collation on it.
+#include <QString>
+#include <SQLiteCpp/Database.h>
+
+struct sqlite3;
+
+namespace orvelle {
+
+class DB {
+public:
+    static inline const QString horoscopesFile = QStringLiteral("horoscopes.db");
+    static inline const QString citiesFile = QStringLiteral("cities.db");
+    static inline const QString filtersFile = QStringLiteral("filters.db");
+
+    // Start-up: logs "DB init", finds the folder, installs the gazetteer and creates the chart
+    // and filter schemas. Defined in the storage layer, which owns those schemas.
+    static void init();
+
+    // Finds the per-user application-support folder (created when missing).
+    static void initPath();
+    // Empty until initPath has run.
+    static QString folder();
+    // Absolute path of a database file in the folder; an Error before initPath.
+    static QString path(const QString& fileName);
+
+    // A read-write connection to the file (created when missing) with the SQL functions and
+    // the LOCALIZED collation registered. Logs "Open: <folder> -> <file>". The caller closes it
+    // by letting it go; SQLite errors pass as SQLite::Exception.
+    static SQLite::Database open(const QString& fileName);
+
+    // Deletes "horoscopes.db" when it exists (the account changed). Named remove because
+    // delete is a keyword.
+    static void remove();
+
+    // Registers COS, SIN, SQRT, POW, LLOWER, LUPPER, REMOVE_ACCENTS, ULIKE and LOCALIZED on a
+    // connection; open() does this on every connection it makes.
+    static void registerFunctions(sqlite3* handle);
+
+private:
+    static QString s_folder;
+};
+
+} // namespace orvelle

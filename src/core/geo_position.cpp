@@ -1,0 +1,54 @@
+#include "core/geo_position.h"
+
+#include "core/time_zone_lookup.h"
+
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+double decimalDegrees(int degrees, int minutes, double seconds)
+{
+    const double value = std::abs(degrees) + std::abs(minutes) / 60.0 + std::abs(seconds) / 3600.0;
+    return (degrees < 0 || minutes < 0 || seconds < 0) ? -value : value;
+}
+
+double optionalReal(const Json& map, const char* key)
+{
+    return json::has(map, key) ? json::real(map, key) : 0.0;
+}
+
+} // namespace
+
+GeoPosition GeoPosition::angle(int longitudeDegrees, int longitudeMinutes, double longitudeSeconds,
+                               int latitudeDegrees, int latitudeMinutes, double latitudeSeconds)
+{
+    return GeoPosition(decimalDegrees(longitudeDegrees, longitudeMinutes, longitudeSeconds),
+                       decimalDegrees(latitudeDegrees, latitudeMinutes, latitudeSeconds), 0.0);
+}
+
+Json GeoPosition::toMap() const
+{
+    Json map = Json::object();
+    map["longitude"] = longitude;
+    map["latitude"] = latitude;
+    map["altitude"] = altitude;
+    return map;
+}
+
+GeoPosition GeoPosition::fromMap(const Json& map)
+{
+    if (!map.is_object())
+        throw Error(QStringLiteral("A position must be a map, found %1")
+                        .arg(QString::fromUtf8(map.type_name())));
+    return GeoPosition(optionalReal(map, "longitude"), optionalReal(map, "latitude"),
+                       optionalReal(map, "altitude"));
+}
+
+QString GeoPosition::toTimeZoneName() const
+{
+    return TimeZoneLookup::zoneAt(latitude, longitude);
+}
+
+} // namespace orvelle

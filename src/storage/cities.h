@@ -1,0 +1,19 @@
+#pragma once
+// Installs the gazetteer "cities.db" from the shipped asset.
+#include <QString>
+
+namespace orvelle {
+
+class Cities {
+public:
+    // Installs the gazetteer when the file is missing or holds no named city; logs
+    // "Init cities DB", then "Copy cities DB" or "Cities DB exists". Errors pass to the caller.
+    // The shipped copy is "db/cities.db" among the assets unless another file is named.
+    static void init(const QString& asset = QString());
+
+    // Replaces a gazetteer file with the shipped copy (atomically: written beside it, then
+    // renamed over it). Connections to the file must be closed first.
+    static void reset(const QString& file, const QString& asset = QString());
+};
+
+} // namespace orvelle

@@ -1,0 +1,36 @@
+// Start-up of the databases; declared with DB in core, defined here because the chart and
+// filter schemas belong to storage.
+#include "core/db.h"
+
+#include "core/log.h"
+#include "storage/cities.h"
+#include "storage/filters.h"
+#include "storage/horoscopes.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace orvelle {
+
+void DB::init()
+{
+    logLine(QStringLiteral("DB init"));
+    initPath();
+    // A gazetteer that cannot be installed must not stop start-up; the cities settings page
+    // can restore it later. It is installed before the charts so no place query finds it
+    // half-way.
+    try {
+        Cities::init();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Cities init failed: ") + QString::fromUtf8(e.what()));
+    }
+    {
+        SQLite::Database db = open(horoscopesFile);
+        Horoscopes::init(db);
+    }
+    {
+        SQLite::Database db = open(filtersFile);
+        Filters::init(db);
+    }
+}
+
+} // namespace orvelle

@@ -1,0 +1,118 @@
+#include "core/db.h"
+#include "core/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace orvelle;
+
+namespace {
+
+class Database : public ::testing::Test {
+protected:
+    void SetUp() override { DB::initPath(); }
+    void TearDown() override
+    {
+        setLogSink({});
+        QFile::remove(DB::path(QStringLiteral("scratch.db")));
+    }
+    SQLite::Database scratch() { return DB::open(QStringLiteral("scratch.db")); }
+};
+
+// The value of one expression, as SQLite typed it.
+struct Value {
+    int type;
+    QString text;
+};
+
+Value evaluate(SQLite::Database& db, const std::string& expression)
+{
+    SQLite::Statement q(db, "SELECT " + expression);
+    q.executeStep();
+    const SQLite::Column c = q.getColumn(0);
+    return {c.getType(), QString::fromUtf8(c.getText())};
+}
+
+} // namespace
+
+TEST_F(Database, OpenLogsFolderAndFileAndCreatesTheFile)
+{
+    QStringList lines;
+    setLogSink([&](const QString& line) { lines << line; });
+    {
+        auto db = scratch();
+    }
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Open: ") + DB::folder() + QStringLiteral(" -> scratch.db")});
+    EXPECT_TRUE(QFile::exists(QDir(DB::folder()).filePath(QStringLiteral("scratch.db"))));
+}
+
+TEST_F(Database, FunctionsFollowTheirTextAndNumberRules)
+{
+    auto db = scratch();
+    struct Case {
+        const char* expression;
+        int type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ULIKE('Kecskemét', 'kecs%')", SQLITE_INTEGER, "1"},
+        {"ULIKE('Kecskemét', 'ecs%')", SQLITE_INTEGER, "0"},
+        {"ULIKE('KECSKEMÉT', '%kemét')", SQLITE_INTEGER, "1"},
+        {"ULIKE('abc', 'a_c')", SQLITE_INTEGER, "1"},
+        {"ULIKE('a.c', 'a.c')", SQLITE_INTEGER, "1"},
+        {"ULIKE('abc', 'a.c')", SQLITE_INTEGER, "0"},
+        {"ULIKE('a(b', 'a(%')", SQLITE_INTEGER, "1"},
+        {"ULIKE(NULL, '%')", SQLITE_INTEGER, "0"},
+        {"ULIKE('x', NULL)", SQLITE_INTEGER, "0"},
+        {"POW(2, 10)", SQLITE_INTEGER, "1024"},
+        {"POW('3', 2)", SQLITE_INTEGER, "9"},
+        {"POW(2, 64)", SQLITE_INTEGER, "0"}, // wraps
+        {"POW(2, -1)", SQLITE_FLOAT, "0.5"},
+        {"POW(2.0, 2)", SQLITE_FLOAT, "4.0"},
+        {"POW(9, 0.5)", SQLITE_FLOAT, "3.0"},
+        {"SQRT(16)", SQLITE_FLOAT, "4.0"},
+        {"SQRT(-1)", SQLITE_NULL, ""}, // not a number, which SQLite stores as NULL
+        {"COS(0)", SQLITE_FLOAT, "1.0"},
+        {"SIN('0')", SQLITE_FLOAT, "0.0"},
+        {"LLOWER(NULL)", SQLITE_TEXT, "null"},
+        {"LLOWER('ŐSZ Ágnes')", SQLITE_TEXT, "ősz ágnes"},
+        {"LUPPER('győr', 'ignored')", SQLITE_TEXT, "GYŐR"},
+        {"LUPPER(1.5)", SQLITE_TEXT, "1.5"},
+    };
+    for (const Case& c : cases) {
+        const Value v = evaluate(db, c.expression);
+        EXPECT_EQ(v.type, c.type) << c.expression;
+        EXPECT_EQ(v.text, QString::fromUtf8(c.text)) << c.expression;
+    }
+}
+
+TEST_F(Database, FunctionErrorsFailTheStatement)
+{
+    auto db = scratch();
+    for (const char* expression : {"COS('abc')", "POW(2)", "SQRT()"}) {
+        try {
+            evaluate(db, expression);
+            ADD_FAILURE() << expression << " did not fail";
+        } catch (const SQLite::Exception& e) {
+            EXPECT_FALSE(std::string(e.what()).empty()) << expression;
+        }
+    }
+    EXPECT_THROW(evaluate(db, "ULIKE('a')"), SQLite::Exception); // exactly two arguments
+}
+
+TEST_F(Database, RemoveDeletesOnlyTheChartDatabase)
+{
+    EXPECT_NO_THROW(DB::remove()); // nothing there yet
+    {
+        auto charts = DB::open(DB::horoscopesFile);
+        auto filters = DB::open(DB::filtersFile);
+    }
+    DB::remove();
+    EXPECT_FALSE(QFile::exists(DB::path(DB::horoscopesFile)));
+    EXPECT_TRUE(QFile::exists(DB::path(DB::filtersFile)));
+}

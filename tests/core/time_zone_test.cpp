@@ -1,0 +1,143 @@
+#include "core/date_time_extension.h"
+#include "core/errors.h"
+#include "core/time_zones.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+namespace {
+const QString budapest = QStringLiteral("Europe/Budapest");
+const GeoPosition budapestPosition(19.0402777, 47.4983333);
+}
+
+TEST(ToGMT, LocalMeanTimeByLongitude)
+{
+    const ChartDateTime reading(2024, 5, 1, 10, 0);
+    const auto east = DateTimeExtension::toGMT(reading, TimeZoneType::LMT, GeoPosition(19.5, 47.0), std::nullopt);
+    EXPECT_EQ(east.time, ChartDateTime(2024, 5, 1, 8, 42));
+    EXPECT_EQ(east.timezone, QString());
+    EXPECT_FALSE(east.isDST);
+    const auto west = DateTimeExtension::toGMT(reading, TimeZoneType::LAT, GeoPosition(-19.5, 47.0), budapest);
+    EXPECT_EQ(west.time, ChartDateTime(2024, 5, 1, 11, 18));
+    // Offsets are floored to the millisecond: 1/7 degree is 34285.714... ms.
+    const auto odd = DateTimeExtension::toGMT(reading, TimeZoneType::LMT, GeoPosition(1.0 / 7, 0), std::nullopt);
+    EXPECT_EQ(odd.time, ChartDateTime(2024, 5, 1, 9, 59, 25, 715));
+}
+
+TEST(ToGMT, ManualOffsetAndGmt)
+{
+    const ChartDateTime reading(2024, 5, 1, 10, 0);
+    struct Case {
+        int offset;
+        const char* name;
+        ChartDateTime time;
+    };
+    const Case cases[] = {
+        {19800, "UTC+05:30", ChartDateTime(2024, 5, 1, 4, 30)},
+        {0, "UTC+00:00", reading},
+        {5400, "UTC+01:30", ChartDateTime(2024, 5, 1, 8, 30)},
+        {-3600, "UTC-01:00", ChartDateTime(2024, 5, 1, 11, 0)},
+        {-(9 * 3600 + 30 * 60 + 59), "UTC-09:30", ChartDateTime(2024, 5, 1, 19, 30, 59)},
+    };
+    for (const Case& c : cases) {
+        const auto info = DateTimeExtension::toGMT(reading, TimeZoneType::MANUAL, std::nullopt, std::nullopt, c.offset);
+        EXPECT_EQ(info.timezone, QString::fromUtf8(c.name));
+        EXPECT_EQ(info.time, c.time) << c.name;
+        EXPECT_FALSE(info.isDST);
+    }
+    const auto gmt = DateTimeExtension::toGMT(reading.withUtc(false), TimeZoneType::GMT, std::nullopt, std::nullopt);
+    EXPECT_EQ(gmt.timezone, QStringLiteral("UTC"));
+    EXPECT_EQ(gmt.time, reading);
+    EXPECT_EQ(DateTimeExtension::toGMT(reading, TimeZoneType::GMT, std::nullopt, budapest).timezone, budapest);
+}
+
+TEST(ToGMT, NamedZoneIncludingWartimeAndOldSummerTime)
+{
+    struct Case {
+        ChartDateTime reading;
+        ChartDateTime utc;
+        bool isDST;
+    };
+    const Case cases[] = {
+        {ChartDateTime(2024, 7, 1, 12), ChartDateTime(2024, 7, 1, 10), true},
+        {ChartDateTime(2024, 1, 15, 12), ChartDateTime(2024, 1, 15, 11), false},
+        {ChartDateTime(1944, 6, 10, 12), ChartDateTime(1944, 6, 10, 10), true},
+        {ChartDateTime(1990, 6, 10, 12), ChartDateTime(1990, 6, 10, 10), true},
+        // Budapest's local mean time before zones: +1:16:20.
+        {ChartDateTime(1850, 6, 1, 12), ChartDateTime(1850, 6, 1, 10, 43, 40), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reading.toIsoString().toStdString());
+        const auto info = DateTimeExtension::toGMT(c.reading, TimeZoneType::ZONE, std::nullopt, budapest);
+        EXPECT_EQ(info.timezone, budapest);
+        EXPECT_EQ(info.time, c.utc);
+        EXPECT_EQ(info.isDST, c.isDST);
+    }
+}
+
+TEST(ToGMT, GapTakesTheOffsetBeforeAndOverlapTheFirstInstant)
+{
+    // 2024-03-31: clocks jump 02:00 -> 03:00; 2024-10-27: 03:00 -> 02:00.
+    struct Case {
+        ChartDateTime reading;
+        ChartDateTime utc;
+        bool isDST;
+    };
+    const Case cases[] = {
+        // The instant lies after the change, so it is summer time.
+        {ChartDateTime(2024, 3, 31, 2, 30), ChartDateTime(2024, 3, 31, 1, 30), true},
+        {ChartDateTime(2024, 3, 31, 1, 59, 59), ChartDateTime(2024, 3, 31, 0, 59, 59), false},
+        {ChartDateTime(2024, 3, 31, 3, 0), ChartDateTime(2024, 3, 31, 1, 0), true},
+        {ChartDateTime(2024, 10, 27, 2, 30), ChartDateTime(2024, 10, 27, 0, 30), true},
+        {ChartDateTime(2024, 10, 27, 3, 0), ChartDateTime(2024, 10, 27, 2, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reading.toIsoString().toStdString());
+        const auto info = DateTimeExtension::toGMT(c.reading, TimeZoneType::ZONE, budapestPosition, budapest);
+        EXPECT_EQ(info.time, c.utc);
+        EXPECT_EQ(info.isDST, c.isDST);
+    }
+}
+
+TEST(ToGMT, SouthernSummerTimeFlagsDependOnTheRule)
+{
+    // With the zone name the database's flags hold: January is summer in Sydney.
+    const QString sydney = QStringLiteral("Australia/Sydney");
+    const auto named = [&](int month) {
+        return DateTimeExtension::toGMT(ChartDateTime(2023, month, 15, 12), TimeZoneType::ZONE, std::nullopt, sydney).isDST;
+    };
+    EXPECT_TRUE(named(1));
+    EXPECT_FALSE(named(7));
+    // From coordinates the reference is 1 January, so the months that differ from it count.
+    const auto fromCoordinates = [&](int month) { return TimeZoneInfo::fromZoneReference(ChartDateTime(2023, month, 15, 12), sydney).isDST; };
+    EXPECT_FALSE(fromCoordinates(1));
+    EXPECT_TRUE(fromCoordinates(7));
+    // In the north both rules agree.
+    EXPECT_TRUE(TimeZoneInfo::fromZoneReference(ChartDateTime(2023, 7, 15, 12), budapest).isDST);
+    EXPECT_FALSE(TimeZoneInfo::fromZoneReference(ChartDateTime(2023, 1, 15, 12), budapest).isDST);
+    EXPECT_EQ(TimeZoneInfo::fromZoneReference(ChartDateTime(2023, 7, 15, 12), budapest).time, ChartDateTime(2023, 7, 15, 10));
+}
+
+TEST(ToGMT, BadInputIsAnError)
+{
+    const ChartDateTime reading(2024, 5, 1, 10, 0);
+    EXPECT_THROW(DateTimeExtension::toGMT(reading, TimeZoneType::ZONE, std::nullopt, QStringLiteral("Europe/Atlantis")), Error);
+    EXPECT_THROW(DateTimeExtension::toGMT(reading, TimeZoneType::ZONE, std::nullopt, std::nullopt), Error);
+    EXPECT_THROW(DateTimeExtension::toGMT(reading, TimeZoneType::ZONE, std::nullopt, QString()), Error);
+    EXPECT_THROW(DateTimeExtension::toGMT(reading, TimeZoneType::LMT, std::nullopt, budapest), Error);
+    EXPECT_THROW(DateTimeExtension::toGMT(reading, TimeZoneType::LAT, std::nullopt, std::nullopt), Error);
+    for (const char* name : {"Nowhere", "EST-3", "../zoneinfo/UTC", "Europe/Budapest/"})
+        EXPECT_THROW(DateTimeExtension::toLocalTime(reading, QString::fromUtf8(name)), Error) << name;
+    for (const char* name : {"UTC", "Etc/GMT-1", "Europe/Kiev", "America/Indiana/Indianapolis"})
+        EXPECT_NO_THROW(DateTimeExtension::toLocalTime(reading, QString::fromUtf8(name))) << name;
+}
+
+TEST(ToLocalTime, GivesTheWallClockOfTheZone)
+{
+    EXPECT_EQ(DateTimeExtension::toLocalTime(ChartDateTime(2024, 7, 1, 22, 30), budapest),
+              ChartDateTime(2024, 7, 2, 0, 30, 0, 0, CalendarType::Gregorian, false));
+    // Ancient dates keep the zone's local mean time.
+    EXPECT_EQ(DateTimeExtension::toLocalTime(ChartDateTime(-44, 3, 15, 10, 43, 40), budapest),
+              ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Gregorian, false));
+}
