@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/string_extension.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +170,11 @@ void sqlUpper(sqlite3_context* c, int argc, sqlite3_value** argv)
     guarded(c, [&] { resultText(c, textOf(argument(argc, argv, 0)).toUpper()); });
 }
 
+void sqlRemoveAccents(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    guarded(c, [&] { resultText(c, StringExtension::removeAccents(textOf(argument(argc, argv, 0)))); });
+}
+
 void deleteRegex(void* p)
 {
     delete static_cast<QRegularExpression*>(p);
@@ -218,6 +224,14 @@ void sqlUlike(sqlite3_context* c, int, sqlite3_value** argv)
     });
 }
 
+int localizedCollation(void*, int leftLength, const void* left, int rightLength, const void* right)
+{
+    const QString a = QString::fromUtf8(static_cast<const char*>(left), leftLength).toLower();
+    const QString b = QString::fromUtf8(static_cast<const char*>(right), rightLength).toLower();
+    const int result = StringExtension::compareToLocalized(a, b);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
 } // namespace
 
 void DB::registerFunctions(sqlite3* handle)
@@ -234,6 +248,7 @@ void DB::registerFunctions(sqlite3* handle)
         {"POW", -1, sqlPow},
         {"LLOWER", -1, sqlLower},
         {"LUPPER", -1, sqlUpper},
+        {"REMOVE_ACCENTS", -1, sqlRemoveAccents},
         {"ULIKE", 2, sqlUlike},
     };
     for (const Function& f : functions) {
@@ -244,6 +259,13 @@ void DB::registerFunctions(sqlite3* handle)
             throw Error(QStringLiteral("Cannot register %1: %2")
                             .arg(QString::fromUtf8(f.name), QString::fromUtf8(sqlite3_errmsg(handle))));
     }
+    const int rc = sqlite3_create_collation_v2(handle, "LOCALIZED", SQLITE_UTF8, nullptr,
+                                               localizedCollation, nullptr);
+    if (rc != SQLITE_OK)
+        throw Error(QStringLiteral("Cannot register LOCALIZED: %1")
+                        .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
 }
+
+
 
 } // namespace orvelle

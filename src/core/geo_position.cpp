@@ -1,5 +1,7 @@
 #include "core/geo_position.h"
 
+#include "core/num_extension.h"
+#include "core/texts.h"
 #include "core/time_zone_lookup.h"
 
 #include <cmath>
@@ -49,6 +51,17 @@ GeoPosition GeoPosition::fromMap(const Json& map)
 QString GeoPosition::toTimeZoneName() const
 {
     return TimeZoneLookup::zoneAt(latitude, longitude);
+}
+
+QString GeoPosition::toString() const
+{
+    const QString north = latitude >= 0 ? Texts::pick(QStringLiteral("É"), QStringLiteral("N"))
+                                        : Texts::pick(QStringLiteral("D"), QStringLiteral("S"));
+    const QString east = longitude >= 0 ? Texts::pick(QStringLiteral("K"), QStringLiteral("E"))
+                                        : Texts::pick(QStringLiteral("NY"), QStringLiteral("W"));
+    return north + QLatin1Char(' ') + DoubleExtension::toAngleString(std::abs(latitude))
+        + QStringLiteral(" - ") + east + QLatin1Char(' ')
+        + DoubleExtension::toAngleString(std::abs(longitude));
 }
 
 } // namespace orvelle

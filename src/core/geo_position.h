@@ -28,6 +28,10 @@ public:
 
     GeoPosition copyWith() const { return *this; }
 
+    // Latitude first: hemisphere letter, blank, the absolute angle text; " - "; the same for
+    // the longitude. Letters of the current language (N/S, E/W or É/D, K/NY).
+    QString toString() const;
+
     bool operator==(const GeoPosition& other) const = default;
 
     double longitude = 0.0;

@@ -83,6 +83,8 @@ TEST_F(Database, FunctionsFollowTheirTextAndNumberRules)
         {"LLOWER('ŐSZ Ágnes')", SQLITE_TEXT, "ősz ágnes"},
         {"LUPPER('győr', 'ignored')", SQLITE_TEXT, "GYŐR"},
         {"LUPPER(1.5)", SQLITE_TEXT, "1.5"},
+        {"REMOVE_ACCENTS('Székesfehérvár')", SQLITE_TEXT, "Szekesfehervar"},
+        {"REMOVE_ACCENTS(NULL)", SQLITE_TEXT, "null"},
     };
     for (const Case& c : cases) {
         const Value v = evaluate(db, c.expression);
@@ -103,6 +105,18 @@ TEST_F(Database, FunctionErrorsFailTheStatement)
         }
     }
     EXPECT_THROW(evaluate(db, "ULIKE('a')"), SQLite::Exception); // exactly two arguments
+}
+
+TEST_F(Database, LocalizedCollationSortsAccentsAfterTheirLetterIgnoringCase)
+{
+    auto db = scratch();
+    db.exec("CREATE TABLE names (name TEXT)");
+    db.exec("INSERT INTO names VALUES ('Bence'), ('ádám'), ('Adam'), ('Ödön'), ('Olga'), ('Zoé'), ('')");
+    SQLite::Statement q(db, "SELECT name FROM names ORDER BY name COLLATE LOCALIZED");
+    QStringList order;
+    while (q.executeStep())
+        order << QString::fromUtf8(q.getColumn(0).getText());
+    EXPECT_EQ(order, (QStringList{"", "Adam", "ádám", "Bence", "Olga", "Ödön", "Zoé"}));
 }
 
 TEST_F(Database, RemoveDeletesOnlyTheChartDatabase)

@@ -1,6 +1,9 @@
+#include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/geo_location.h"
+#include "core/num_extension.h"
+#include "core/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,4 +134,28 @@ TEST_F(NearestCity, WrongColumnTypesAndMissingTableAreErrors)
     EXPECT_THROW(GeoLocation::nearest(47.4983333, 19.0402777), Error);
     QFile::remove(DB::path(DB::citiesFile));
     EXPECT_THROW(GeoLocation::nearest(47.4983333, 19.0402777), std::exception);
+}
+
+TEST(GeoPosition, TextShowsLatitudeFirstWithTheLanguagesHemisphereLetters)
+{
+    struct Case {
+        const char* language;
+        GeoPosition position;
+        QString expected;
+    };
+    const QString half = DoubleExtension::toAngleString(0.5);
+    const QString budapestLat = DoubleExtension::toAngleString(47.4983333);
+    const QString budapestLng = DoubleExtension::toAngleString(19.0402777);
+    const Case cases[] = {
+        {"en", GeoPosition(-0.5, 0.0), QStringLiteral("N ") + DoubleExtension::toAngleString(0.0) + QStringLiteral(" - W ") + half},
+        {"hu", GeoPosition(-0.5, 0.0), QStringLiteral("É ") + DoubleExtension::toAngleString(0.0) + QStringLiteral(" - NY ") + half},
+        {"en", GeoPosition(19.0402777, -47.4983333), QStringLiteral("S ") + budapestLat + QStringLiteral(" - E ") + budapestLng},
+        {"hu", GeoPosition(19.0402777, -47.4983333), QStringLiteral("D ") + budapestLat + QStringLiteral(" - K ") + budapestLng},
+    };
+    for (const Case& c : cases) {
+        App::setCurrentLanguageCode(QString::fromUtf8(c.language));
+        Texts::init();
+        EXPECT_EQ(c.position.toString(), c.expected) << c.language;
+    }
+    EXPECT_EQ(half, QStringLiteral("30'"));
 }

@@ -113,10 +113,23 @@ TEST(ToGMT, SouthernSummerTimeFlagsDependOnTheRule)
     const auto fromCoordinates = [&](int month) { return TimeZoneInfo::fromZoneReference(ChartDateTime(2023, month, 15, 12), sydney).isDST; };
     EXPECT_FALSE(fromCoordinates(1));
     EXPECT_TRUE(fromCoordinates(7));
+    // Without a zone name the coordinates give it, and the 1 January reference applies.
+    const GeoPosition sydneyPosition(151.2093, -33.8688);
+    const auto located = [&](int month) {
+        return DateTimeExtension::toGMT(ChartDateTime(2023, month, 15, 12), TimeZoneType::ZONE, sydneyPosition, std::nullopt);
+    };
+    EXPECT_EQ(located(7).timezone, sydney);
+    EXPECT_TRUE(located(7).isDST);
+    EXPECT_FALSE(located(1).isDST);
+    EXPECT_EQ(located(1).time, ChartDateTime(2023, 1, 15, 1)); // +11 in southern summer
+    const TimeZoneInfo info = TimeZoneInfo::geoPosition(2023, -33.8688, 151.2093, 7, 15, 12);
+    EXPECT_EQ(info, located(7));
     // In the north both rules agree.
     EXPECT_TRUE(TimeZoneInfo::fromZoneReference(ChartDateTime(2023, 7, 15, 12), budapest).isDST);
     EXPECT_FALSE(TimeZoneInfo::fromZoneReference(ChartDateTime(2023, 1, 15, 12), budapest).isDST);
     EXPECT_EQ(TimeZoneInfo::fromZoneReference(ChartDateTime(2023, 7, 15, 12), budapest).time, ChartDateTime(2023, 7, 15, 10));
+    EXPECT_TRUE(TimeZoneInfo::geoPosition(1944, 47.4983, 19.0403, 6, 10, 12).isDST);
+    EXPECT_EQ(TimeZoneInfo::geoPosition(1944, 47.4983, 19.0403, 6, 10, 12).timezone, budapest);
 }
 
 TEST(ToGMT, BadInputIsAnError)
