@@ -10,8 +10,11 @@ import math
 import os
 import sys
 
-import fontforge
-import psMat
+# A fixed date in the font's tables, so that a rebuild from the same sources gives the same bytes.
+os.environ.setdefault("SOURCE_DATE_EPOCH", "1767225600")  # 2026-01-01
+
+import fontforge  # noqa: E402
+import psMat  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_OUTPUT = os.path.join(HERE, "..", "..", "assets", "fonts", "Orvel.ttf")
