@@ -1,11 +1,24 @@
 #include "storage/city_dto.h"
 
+#include "core/db.h"
 #include "core/errors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace orvelle {
+
+qint64 CityDTO::save()
+{
+    SQLite::Database db = DB::open(DB::citiesFile);
+    return save(db);
+}
+
+void CityDTO::remove() const
+{
+    SQLite::Database db = DB::open(DB::citiesFile);
+    remove(db);
+}
 
 qint64 CityDTO::save(SQLite::Database& db)
 {

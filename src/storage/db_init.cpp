@@ -7,8 +7,6 @@
 #include "storage/filters.h"
 #include "storage/horoscopes.h"
 
-#include <SQLiteCpp/Database.h>
-
 namespace orvelle {
 
 void DB::init()
@@ -23,14 +21,8 @@ void DB::init()
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Cities init failed: ") + QString::fromUtf8(e.what()));
     }
-    {
-        SQLite::Database db = open(horoscopesFile);
-        Horoscopes::init(db);
-    }
-    {
-        SQLite::Database db = open(filtersFile);
-        Filters::init(db);
-    }
+    Horoscopes::init();
+    Filters::init();
 }
 
 } // namespace orvelle

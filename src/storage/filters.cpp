@@ -1,6 +1,8 @@
 #include "storage/filters.h"
 
+#include "core/db.h"
 #include "core/errors.h"
+#include "core/log.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -11,6 +13,42 @@ namespace {
 std::string utf8(const QString& s) { return s.toStdString(); }
 QString text(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
 } // namespace
+
+void Filters::init()
+{
+    logLine(QStringLiteral("Init filters DB"));
+    try {
+        SQLite::Database db = DB::open(fileName);
+        init(db);
+    } catch (const SQLite::Exception& e) {
+        throw Error(QStringLiteral("Cannot prepare the filter database %1: %2")
+                        .arg(DB::path(fileName), QString::fromUtf8(e.what())));
+    }
+}
+
+QList<SavedFilter> Filters::list()
+{
+    SQLite::Database db = DB::open(fileName);
+    return list(db);
+}
+
+QString Filters::load(qint64 id)
+{
+    SQLite::Database db = DB::open(fileName);
+    return load(db, id);
+}
+
+qint64 Filters::save(const QString& name, const QString& json)
+{
+    SQLite::Database db = DB::open(fileName);
+    return save(db, name, json);
+}
+
+void Filters::update(qint64 id, const QString& json)
+{
+    SQLite::Database db = DB::open(fileName);
+    update(db, id, json);
+}
 
 void Filters::init(SQLite::Database& db)
 {

@@ -2,10 +2,7 @@
 // Detailed-search filters that the user saved under a name, in "filters.db".
 #include <QList>
 #include <QString>
-
-namespace SQLite {
-class Database;
-}
+#include <SQLiteCpp/Database.h>
 
 namespace orvelle {
 
@@ -18,6 +15,15 @@ class Filters {
 public:
     static inline const QString fileName = QStringLiteral("filters.db");
 
+    // Start-up: logs "Init filters DB" and creates the table when missing. A file that is
+    // not a database is an Error naming the file.
+    static void init();
+    static QList<SavedFilter> list();
+    static QString load(qint64 id);
+    static qint64 save(const QString& name, const QString& json);
+    static void update(qint64 id, const QString& json);
+
+    // The same on an open connection to "filters.db".
     static void init(SQLite::Database& db);
     // In the order the database returns them.
     static QList<SavedFilter> list(SQLite::Database& db);

@@ -1,5 +1,7 @@
 #include "storage/horoscopes.h"
 
+#include "core/db.h"
+#include "core/errors.h"
 #include "core/log.h"
 
 #include <SQLiteCpp/Database.h>
@@ -208,11 +210,39 @@ std::span<const Horoscopes::DefaultScheme> Horoscopes::defaultSchemes()
     return kDefaultSchemes;
 }
 
+SQLite::Database Horoscopes::open()
+{
+    SQLite::Database db = DB::open(fileName);
+    db.exec("PRAGMA foreign_keys = ON");
+    return db;
+}
+
+void Horoscopes::init()
+{
+    logLine(QStringLiteral("Init horoscopes DB"));
+    try {
+        SQLite::Database db = open();
+        init(db);
+    } catch (const SQLite::Exception& e) {
+        throw Error(QStringLiteral("Cannot prepare the chart database %1: %2")
+                        .arg(DB::path(fileName), QString::fromUtf8(e.what())));
+    }
+}
+
+void Horoscopes::resetLifeEvents()
+{
+    SQLite::Database db = open();
+    resetLifeEvents(db);
+}
+
 void Horoscopes::init(SQLite::Database& db)
 {
+    // One transaction: the schema is never left half made, and one commit is one sync.
+    SQLite::Transaction transaction(db);
     for (const char* sql : kSchema)
         db.exec(sql);
-    prefillLifeEventSchemes(db);
+    writeDefaults(db);
+    transaction.commit();
 }
 
 void Horoscopes::prefillLifeEventSchemes(SQLite::Database& db)

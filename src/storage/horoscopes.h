@@ -3,15 +3,23 @@
 #include <QString>
 #include <span>
 
-namespace SQLite {
-class Database;
-}
+#include <SQLiteCpp/Database.h>
 
 namespace orvelle {
 
 class Horoscopes {
 public:
     static inline const QString fileName = QStringLiteral("horoscopes.db");
+
+    // A connection to the chart database (DB::open) with foreign keys enforced.
+    static SQLite::Database open();
+
+    // Start-up, and again after the file was deleted: logs "Init horoscopes DB", creates
+    // what is missing and writes the default schemes. A file that is not a database is an
+    // Error naming the file.
+    static void init();
+    // The restore-defaults action of the scheme settings.
+    static void resetLifeEvents();
 
     // One default life-event scheme: analogies joined with ",", determining planets as
     // their one-letter codes.

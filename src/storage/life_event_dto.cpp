@@ -1,10 +1,30 @@
 #include "storage/life_event_dto.h"
 
+#include "storage/horoscopes.h"
+
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace orvelle {
+
+void LifeEventDTO::save() const
+{
+    SQLite::Database db = Horoscopes::open();
+    save(db);
+}
+
+void LifeEventDTO::remove() const
+{
+    SQLite::Database db = Horoscopes::open();
+    remove(db);
+}
+
+QList<LifeEventDTO> LifeEventDTO::all()
+{
+    SQLite::Database db = Horoscopes::open();
+    return all(db);
+}
 
 void LifeEventDTO::save(SQLite::Database& db) const
 {

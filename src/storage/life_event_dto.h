@@ -21,11 +21,15 @@ public:
     int priority = 1;
 
     // Inserts the scheme, or replaces the values of the scheme of the same name.
-    void save(SQLite::Database& db) const;
+    void save() const;
     // Named remove because delete is a keyword.
-    void remove(SQLite::Database& db) const;
-
+    void remove() const;
     // Every scheme, by name.
+    static QList<LifeEventDTO> all();
+
+    // The same on an open connection to the chart database.
+    void save(SQLite::Database& db) const;
+    void remove(SQLite::Database& db) const;
     static QList<LifeEventDTO> all(SQLite::Database& db);
 
     // The stored forms: house numbers joined with ",", planet letters written together.

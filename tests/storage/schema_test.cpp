@@ -1,7 +1,12 @@
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/log.h"
 #include "storage/filters.h"
 #include "storage/horoscopes.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
@@ -49,11 +54,29 @@ void insertChart(SQLite::Database& db, std::optional<int> remoteId)
 
 } // namespace
 
-TEST(ChartSchema, CreatesExactlyTheNineTablesAndEightIndexes)
+// Start-up of the databases in the private application-support folder of the test run.
+class DatabaseStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DB::initPath();
+        for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
+            QFile::remove(DB::path(f));
+        setLogSink([this](const QString& line) { lines << line; });
+    }
+    void TearDown() override { setLogSink({}); }
+    QStringList lines;
+};
+
+TEST_F(DatabaseStart, CreatesTheThreeDatabasesWithExactlyTheChartTablesAndIndexes)
 {
-    TempDb t;
-    auto db = t.open();
-    Horoscopes::init(db);
+    DB::init();
+    for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
+        EXPECT_TRUE(QFile::exists(DB::path(f))) << f.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Init horoscopes DB")));
+    EXPECT_LT(lines.indexOf(QStringLiteral("Init horoscopes DB")), lines.indexOf(QStringLiteral("Init filters DB")));
+
+    auto db = Horoscopes::open();
     EXPECT_EQ(objects(db, "table"),
               (QSet<QString>{"horoscopes", "tags", "life_events", "house_positions", "planet_positions",
                              "house_lord_positions", "aspects", "aspect_patterns", "life_event_schemes"}));
@@ -61,13 +84,38 @@ TEST(ChartSchema, CreatesExactlyTheNineTablesAndEightIndexes)
               (QSet<QString>{"horoscopes_remote_id_uindex", "tags_idx", "life_events_idx", "house_positions_idx",
                              "planet_positions_idx", "house_lord_positions_idx", "aspects_idx",
                              "aspect_patterns_idx"}));
-    // Declared types set column affinity: check a few that matter to stored values.
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes"), 56);
+    // Declared types set column affinity: check one that matters to stored values.
     SQLite::Statement info(db, "SELECT type, \"notnull\", dflt_value FROM pragma_table_info('horoscopes') WHERE name = ?");
     info.bind(1, "house_system");
     ASSERT_TRUE(info.executeStep());
     EXPECT_STREQ(info.getColumn(0).getText(), "tinyint(2)");
     EXPECT_EQ(info.getColumn(1).getInt(), 1);
     EXPECT_STREQ(info.getColumn(2).getText(), "80");
+
+    // Saved filters: empty at first; names unique regardless of letter case.
+    EXPECT_TRUE(Filters::list().isEmpty());
+    const qint64 id = Filters::save(QStringLiteral("kedvenc"), QStringLiteral("{\"a\":1}"));
+    EXPECT_THROW(Filters::save(QStringLiteral("Kedvenc"), QStringLiteral("{}")), SQLite::Exception);
+    Filters::update(id, QStringLiteral("{\"b\":2}"));
+    EXPECT_EQ(Filters::load(id), QStringLiteral("{\"b\":2}"));
+}
+
+TEST_F(DatabaseStart, AChartDatabaseThatIsNotSQLiteStopsWithAClearError)
+{
+    QFile f(DB::path(DB::horoscopesFile));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    try {
+        DB::init();
+        FAIL() << "expected an error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("horoscopes.db"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("not a database"))) << e.what();
+    }
+    // The user's file is left as it was.
+    EXPECT_EQ(QFileInfo(DB::path(DB::horoscopesFile)).size(), 4096);
 }
 
 TEST(ChartSchema, DefaultSchemesAreRestoredAtEveryStartAndOwnSchemesSurvive)
@@ -137,23 +185,7 @@ TEST(ChartSchema, KeysRejectDuplicateRemoteIdsAndLifeEventsButAllowManyNulls)
     db.exec("INSERT INTO life_events (horoscope_id, event, analogies, datetime) VALUES (2, 'b', '5,8', 100)");
 }
 
-TEST(ChartSchema, AFileThatIsNotADatabaseFailsClearly)
-{
-    TempDb t;
-    QFile f(t.path());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
-    f.close();
-    auto db = t.open();
-    try {
-        Horoscopes::init(db);
-        FAIL() << "expected an error";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
-    }
-}
-
-TEST(SavedFilters, NamesAreUniqueRegardlessOfCase)
+TEST(SavedFilters, ListLoadSaveAndUpdateOnOneConnection)
 {
     TempDb t;
     auto db = t.open(QStringLiteral("filters.db"));
