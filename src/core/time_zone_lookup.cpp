@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -25,9 +26,10 @@ constexpr double kScale = 1e5; // the asset's quantum is 1e-5 degree
 constexpr quint32 kOpenSea = 0xFFFFFFFFu;
 constexpr quint32 kZoneListFlag = 0x80000000u;
 
+// Border edge in the asset's integer units; the mask has a bit per zone of the cell it bounds.
 struct Edge
 {
-    double x1, y1, x2, y2;
+    qint32 x1, y1, x2, y2;
     quint32 mask;
 };
 
@@ -251,8 +253,10 @@ std::unique_ptr<PolygonCell> Reader::decode(quint32 index) const
             const qint64 px = x, py = y;
             x += in.zigzag();
             y += in.zigzag();
+            if (std::abs(x) > 20000000 || std::abs(y) > 10000000)
+                corrupt();
             if (p > 0)
-                edges.push_back({double(px), double(py), double(x), double(y), mask});
+                edges.push_back({qint32(px), qint32(py), qint32(x), qint32(y), mask});
         }
     }
     if (!in.ok() || in.pos() != end)
@@ -263,8 +267,8 @@ std::unique_ptr<PolygonCell> Reader::decode(quint32 index) const
         yMin = std::min(edges.front().y1, edges.front().y2);
         yMax = std::max(edges.front().y1, edges.front().y2);
         for (const Edge& e : edges) {
-            yMin = std::min({yMin, e.y1, e.y2});
-            yMax = std::max({yMax, e.y1, e.y2});
+            yMin = std::min({yMin, double(e.y1), double(e.y2)});
+            yMax = std::max({yMax, double(e.y1), double(e.y2)});
         }
     }
     // About eight edges a slab keeps each ray cast short even in the most detailed cells.
@@ -332,7 +336,8 @@ QString Reader::zoneAt(double latitude, double longitude) const
     quint32 inside = 0;
     for (quint32 i = c.slabStart[s], end = c.slabStart[s + 1]; i < end; ++i) {
         const Edge& e = c.edges[i];
-        if ((e.y1 > py) != (e.y2 > py) && px < e.x1 + (py - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1))
+        if ((e.y1 > py) != (e.y2 > py)
+            && px < e.x1 + (py - e.y1) * double(e.x2 - e.x1) / double(e.y2 - e.y1))
             inside ^= e.mask;
     }
     for (std::size_t z = 0; z < c.zones.size(); ++z)

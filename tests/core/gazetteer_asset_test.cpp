@@ -2,6 +2,7 @@
 #include "core/time_zone_lookup.h"
 
 #include <QFileInfo>
+#include <QTimeZone>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
@@ -54,4 +55,20 @@ TEST(GazetteerAsset, EveryRowHasRealCoordinatesAndTheLookupsZone)
     }
     EXPECT_GT(rows, 100000);
     EXPECT_EQ(wrong, 0);
+}
+
+// A zone name the system's time-zone database cannot read would fail every chart of the place.
+TEST(GazetteerAsset, EveryZoneNameIsKnownToTheTimeZoneDatabase)
+{
+    SQLite::Database db = openGazetteer();
+    SQLite::Statement q(db, "SELECT DISTINCT time_zone_name FROM cities");
+    int zones = 0;
+    while (q.executeStep()) {
+        ++zones;
+        const QByteArray name = QByteArray::fromStdString(q.getColumn(0).getString());
+        EXPECT_TRUE(QTimeZone(name).isValid()) << name.toStdString();
+    }
+    EXPECT_GT(zones, 300);
+    for (double longitude : {-180.0, -97.0, 0.0, 7.5, 179.0})
+        EXPECT_TRUE(QTimeZone(TimeZoneLookup::nauticalZone(longitude).toUtf8()).isValid()) << longitude;
 }
