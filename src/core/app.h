@@ -4,6 +4,8 @@
 
 namespace orvelle {
 
+class Settings;
+
 class App {
 public:
     // The user-interface language, "hu" or "en".
@@ -16,6 +18,19 @@ public:
     static QString chooseLanguageCode(const QString& settingCode, const QString& platformLocaleName);
     // Sets the current code from the setting and the system locale.
     static void initLanguage(const QString& settingCode);
+
+    // The calling thread's settings: the UI thread and every worker thread hold their own.
+    // Throws Error when this thread has not loaded or set them yet.
+    static Settings& settings();
+    static bool hasSettings();
+    // Makes these the calling thread's settings (tests set defaults this way).
+    static void setSettings(const Settings& settings);
+    // Sets the calling thread's settings from the preferences store's "settings" text, or the
+    // defaults when there is none. Unreadable text gives the defaults and one log line, and
+    // stays stored as it is until the next save.
+    static Settings& loadSettings();
+    // Saves the calling thread's settings; a failure is logged. Returns the store's flag.
+    static bool applySettings();
 };
 
 } // namespace orvelle

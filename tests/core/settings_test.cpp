@@ -1,0 +1,323 @@
+#include "core/app.h"
+#include "core/log.h"
+#include "core/settings.h"
+
+#include <QSettings>
+#include <thread>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+namespace orvelle {
+// Failures show the JSON instead of the object's bytes.
+void PrintTo(const Settings& s, std::ostream* os)
+{
+    *os << jsonText(s.toMap()).toStdString();
+}
+} // namespace orvelle
+
+namespace {
+
+QStringList keysOf(const Json& map)
+{
+    QStringList keys;
+    for (const auto& [k, v] : map.items())
+        keys << fromStd(k);
+    return keys;
+}
+
+// Every field changed from its default, so a round trip shows each one surviving. The
+// display maps start full, as every read fills them.
+Settings changedSettings()
+{
+    Settings s = Settings::fromMap(Json::object());
+    s.languageCode = QStringLiteral("hu");
+    s.themeMode = ThemeMode::dark;
+    s.showZodiacLords = false;
+    s.showHouseScopes = false;
+    s.showRuledHouses = true;
+    s.showPlanets.insert(QStringLiteral("K"), false);
+    s.showAspects.insert(QStringLiteral("W"), false);
+    s.showPlanetScope = false;
+    s.isRecentListVisible = false;
+    s.useColorsOnTables = true;
+    s.showDignities = true;
+    s.defaultLocation = GeoLocation(QStringLiteral("London"), GeoPosition(-0.13, 51.5), QStringLiteral("UK"),
+                                    QStringLiteral("Europe/London"), 3600);
+    s.scores.insert(QStringLiteral("A"), {5, 3});
+    s.scores.insert(QStringLiteral("o"), {1, 4});
+    s.orbises.planets[QStringLiteral("n")].insert(Aspect::SEMISEXTILE, 2);
+    s.orbises.planets[QStringLiteral("L")].insert(Aspect::OPPOSITION, 7);
+    s.orbises.cusps.insert(Cusp::ANGULAR, 6);
+    s.orbises.cusps.insert(Cusp::INTERMEDIATE, 2);
+    s.orbises.fixedStars = 2;
+    s.aspectLineDesign = AspectLineDesign::DASHED;
+    s.colors.planets.insert(Planet::MARS, QColor::fromRgba(0x80FF0000));
+    s.colors.fixedStars = QColor::fromRgba(0xFF123456);
+    s.moonNodeType = MoonNodeType::TRUE;
+    s.openHoroscopeViewMode = ViewMode::astrograms;
+    s.astrogramViewModeTileExtent = 180.5;
+    s.animationsEnabled = false;
+    s.chartStartPoint = ChartStartPoint::MC;
+    s.tertiaryDirectionsSettings.orbis = 1.25;
+    s.tertiaryDirectionsSettings.planets.insert(QStringLiteral("K"), true);
+    s.primaryDirectionsSettings.orbis = 0.5;
+    s.primaryDirectionsSettings.planets.insert(QStringLiteral("A"), false);
+    s.rules.conjunction = ConjunctionRule::HOUSE_AND_ZODIAC;
+    s.rules.directionAspectThroughConjunction = true;
+    s.dignities[Planet::SUN][DignityType::FALL].insert(Zodiac::PISCES);
+    s.dignities.remove(Planet::PLUTO);
+    return s;
+}
+
+Json parsed(const char* text)
+{
+    return parseJson(QString::fromUtf8(text));
+}
+
+} // namespace
+
+TEST(Settings, DefaultMapHasTheKeysInOrderWithRealsAsReals)
+{
+    const Json map = Settings().toMap();
+    EXPECT_EQ(keysOf(map),
+              QStringList({"themeMode", "languageCode", "showZodiacLords", "showPolarities", "showElementColors",
+                           "showFixedStars", "showPlanetPositions", "showAscDesc", "showMcIc", "showHouses",
+                           "showHousePositions", "showHouseScopes", "showRuledHouses", "showPlanets", "showAspects",
+                           "showPlanetScope", "aspectLineDesign", "isRecentListVisible", "defaultLocation", "scores",
+                           "orbises", "colors", "useColorsOnTables", "showDignities", "moonNodeType",
+                           "openHoroscopeViewMode", "astrogramViewModeTileExtent", "animationsEnabled",
+                           "chartStartPoint", "tertiaryDirectionsSettings", "primaryDirectionsSettings", "rules",
+                           "dignities"}));
+    const QString text = jsonText(map);
+    for (const char* piece :
+         {"\"themeMode\":2,\"languageCode\":null,", "\"showPlanets\":{},\"showAspects\":{}",
+          "\"aspectLineDesign\":\"opacity\"", "\"astrogramViewModeTileExtent\":220.0", "\"moonNodeType\":0",
+          "\"openHoroscopeViewMode\":\"list\"", "\"chartStartPoint\":\"asc\"",
+          "\"scores\":{\"n\":[2,2],\"o\":[0,0],\"A\":[2,2]",
+          "\"cusps\":{\"0\":5,\"1\":3},\"fixedStars\":1}",
+          "\"A\":{\"M\":15,\"N\":4,\"O\":4,\"P\":5,\"R\":8,\"S\":10,\"T\":4,\"V\":4,\"W\":15}",
+          "\"tertiaryDirectionsSettings\":{\"planets\":{\"A\":true,", "\"K\":false,\"L\":false},\"orbis\":0.75}",
+          "\"primaryDirectionsSettings\":{\"planets\":{\"A\":true,", "\"orbis\":0.3}",
+          "\"rules\":{\"conjunction\":\"house_or_zodiac\",\"directionAspectThroughConjunction\":false}",
+          "\"dignities\":{\"A\":{\"DOMICILE\":[\"e\"],\"EXALTATION\":[\"a\"],\"FALL\":[\"g\"],\"DETRIMENT\":[\"k\"]}",
+          "\"K\":{\"DOMICILE\":[],\"EXALTATION\":[\"c\"],\"FALL\":[\"i\"],\"DETRIMENT\":[]}}"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece;
+    EXPECT_FALSE(map["dignities"].contains("L"));
+    EXPECT_EQ(map["defaultLocation"]["city"], "Budapest");
+    EXPECT_EQ(map["colors"]["fixedStars"], "FF2E7D32");
+}
+
+TEST(Settings, EmptyMapGivesTheDefaultsWithEveryDisplayCode)
+{
+    App::setCurrentLanguageCode(QStringLiteral("en"));
+    const Settings read = Settings::fromMap(Json::object());
+    Settings expected;
+    expected.languageCode = QStringLiteral("en");
+    for (const char* c : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"})
+        expected.showPlanets.insert(QString::fromLatin1(c), true);
+    for (const char* c : {"M", "N", "O", "P", "R", "S", "T", "V", "W"})
+        expected.showAspects.insert(QString::fromLatin1(c), true);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(Settings::fromMap(Json::object()).toMap(), Settings::fromMap(parsed("{\"themeMode\":null}")).toMap());
+}
+
+TEST(Settings, RoundTripKeepsEveryChangedValue)
+{
+    const Settings changed = changedSettings();
+    const Settings read = Settings::fromMap(parseJson(jsonText(changed.toMap())));
+    EXPECT_EQ(read, changed);
+    EXPECT_EQ(jsonText(read.toMap()), jsonText(changed.toMap()));
+}
+
+TEST(Settings, EditingTheOrbsNeverChangesTheDefaults)
+{
+    Settings s;
+    s.orbises.planets[QStringLiteral("A")].insert(Aspect::CONJUNCTION, 3);
+    s.orbises.cusps.insert(Cusp::ANGULAR, 9);
+    Settings fromStore = Settings::fromMap(parsed("{\"orbises\":{\"fixedStars\":4}}"));
+    fromStore.orbises.planets[QStringLiteral("B")].insert(Aspect::TRINE, 1);
+    s.scores.insert(QStringLiteral("A"), {9, 9});
+
+    EXPECT_EQ(OrbisDefaults().planetOrb(QStringLiteral("A"), Aspect::CONJUNCTION), 15);
+    EXPECT_EQ(OrbisDefaults().planetOrb(QStringLiteral("B"), Aspect::TRINE), 8);
+    EXPECT_EQ(OrbisDefaults().cuspOrb(Cusp::ANGULAR), 5);
+    EXPECT_EQ(Settings::defaults().orbises, OrbisDefaults());
+    EXPECT_EQ(Settings::defaults().scores.at(QStringLiteral("A")), (ScoreWeights{2, 2}));
+    EXPECT_EQ(Settings().orbises, OrbisDefaults());
+}
+
+TEST(Settings, StoredValuesFallBackKeyByKey)
+{
+    const Settings s = Settings::fromMap(parsed(R"({
+        "showPlanets": {"K": false, "Z": false},
+        "scores": {"A": [5, 3]},
+        "orbises": {"planets": {"A": {"M": 9}}, "cusps": {"x": 7}},
+        "aspectLineDesign": "wavy",
+        "themeMode": 0,
+        "moonNodeType": 1,
+        "primaryDirectionsSettings": {"planets": {"A": true}},
+        "dignities": {"A": {"DOMICILE": ["e", "a"]}}
+    })"));
+    EXPECT_EQ(s.showPlanets.size(), 12);
+    EXPECT_FALSE(s.showPlanets.at(QStringLiteral("K")));
+    EXPECT_TRUE(s.showPlanets.at(QStringLiteral("L")));
+    EXPECT_FALSE(s.showPlanets.contains(QStringLiteral("Z")));
+
+    EXPECT_EQ(s.scores.at(QStringLiteral("A")), (ScoreWeights{5, 3}));
+    EXPECT_EQ(s.scores.at(QStringLiteral("B")), (ScoreWeights{2, 2}));
+    EXPECT_EQ(s.scores.size(), 14);
+
+    // A stored orb table replaces the default whole; a stored cusp table too, and a cusp key
+    // that is no number reads as the angular cusp.
+    EXPECT_EQ(s.orbises.planets.size(), 1);
+    EXPECT_EQ(s.orbises.planetOrb(QStringLiteral("A"), Aspect::CONJUNCTION), 9);
+    EXPECT_EQ(s.orbises.planetOrb(QStringLiteral("A"), Aspect::TRINE), 0);
+    EXPECT_EQ(s.orbises.cusps.size(), 1);
+    EXPECT_EQ(s.orbises.cuspOrb(Cusp::ANGULAR), 7);
+    EXPECT_EQ(s.orbises.fixedStars, 1);
+
+    EXPECT_EQ(s.aspectLineDesign, AspectLineDesign::OPACITY);
+    EXPECT_EQ(s.themeMode, ThemeMode::light);
+    EXPECT_EQ(s.moonNodeType, MoonNodeType::TRUE);
+    EXPECT_EQ(s.primaryDirectionsSettings.orbis, 0.75);
+    EXPECT_EQ(Settings::fromMap(Json::object()).primaryDirectionsSettings.orbis, 0.3);
+    EXPECT_EQ(s.dignities.size(), 1);
+    EXPECT_FALSE(s.dignities.contains(Planet::MOON_DESC_NODE));
+
+    const Settings cuspsKept = Settings::fromMap(parsed(R"({"orbises": {"fixedStars": 2}})"));
+    EXPECT_EQ(cuspsKept.orbises.cuspOrb(Cusp::ANGULAR), 5);
+    EXPECT_EQ(cuspsKept.orbises.cuspOrb(Cusp::INTERMEDIATE), 3);
+    EXPECT_EQ(cuspsKept.orbises.planets, OrbisDefaults().planets);
+}
+
+TEST(Settings, WrongValuesFailWithTheKeyNamed)
+{
+    struct Case {
+        const char* json;
+        const char* named;
+    };
+    const Case cases[] = {
+        {R"({"showHouses": "yes"})", "showHouses"},
+        {R"({"themeMode": "dark"})", "themeMode"},
+        {R"({"themeMode": 3})", "themeMode"},
+        {R"({"moonNodeType": 2})", "moonNodeType"},
+        {R"({"languageCode": 5})", "languageCode"},
+        {R"({"astrogramViewModeTileExtent": 220})", "astrogramViewModeTileExtent"},
+        {R"({"showPlanets": {"A": 1}})", "showPlanets"},
+        {R"({"scores": {"Q": [1, 1]}})", "scores"},
+        {R"({"scores": {"A": [1]}})", "scores"},
+        {R"({"orbises": {"planets": {"A": {"Q": 3}}}})", "orbises"},
+        {R"({"orbises": {"cusps": {"2": 3}}})", "orbises"},
+        {R"({"orbises": {"cusps": {"0": 3.5}}})", "orbises"},
+        {R"({"openHoroscopeViewMode": "grid"})", "openHoroscopeViewMode"},
+        {R"({"chartStartPoint": "mc"})", "chartStartPoint"},
+        {R"({"tertiaryDirectionsSettings": {"orbis": 0.5}})", "tertiaryDirectionsSettings"},
+        {R"({"primaryDirectionsSettings": {"planets": {}, "orbis": 1}})", "primaryDirectionsSettings"},
+        {R"({"rules": {"conjunction": "always"}})", "rules"},
+        {R"({"dignities": {"A": {"RULER": ["e"]}}})", "dignities"},
+        {R"({"dignities": {"A": {"DOMICILE": ["x"]}}})", "dignities"},
+        {R"({"colors": {"aspects": {}}})", "colors"},
+        {R"({"defaultLocation": {"city": 3}})", "defaultLocation"},
+        {R"({"defaultLocation": "Budapest"})", "defaultLocation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            Settings::fromMap(parsed(c.json));
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << e.what();
+        }
+    }
+}
+
+TEST(Settings, DirectionsTextAndRestoreDefaults)
+{
+    EXPECT_EQ(DirectionsSettings().toString(),
+              QStringLiteral("TertiaryDirrectionsSettings(planets: {A: true, B: true, C: true, D: true, E: true, "
+                             "F: true, G: true, H: true, I: true, J: true, K: false, L: false}, orbis: 0.75)"));
+    EXPECT_TRUE(PrimaryDirectionsSettings(std::nullopt, 1.0).toString().endsWith(QStringLiteral(", orbis: 1.0)")));
+    const SettingsDefaults& d = Settings::defaults();
+    EXPECT_EQ(d.showPlanets.size(), 10);
+    EXPECT_EQ(d.showAspects.keys().front(), QStringLiteral("M"));
+    EXPECT_EQ(d.showAspects.keys().back(), QStringLiteral("T"));
+    EXPECT_FALSE(d.defaultLocation.has_value());
+    EXPECT_EQ(d.astrogramViewModeTileExtent, 220);
+}
+
+TEST(Settings, CopyIsIndependent)
+{
+    Settings original;
+    Settings copy = original.copyWith();
+    copy.colors.planets.insert(Planet::SUN, QColor(Qt::red));
+    copy.orbises.fixedStars = 3;
+    EXPECT_EQ(original.colors, UIColors());
+    EXPECT_EQ(original.orbises.fixedStars, 1);
+}
+
+// ---- the per-thread slot and the preferences store ---------------------------------------
+
+class StoredSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        setLogSink([this](const QString& line) { lines << line; });
+    }
+    void TearDown() override
+    {
+        setLogSink({});
+        QSettings().clear();
+    }
+    QStringList lines;
+};
+
+TEST_F(StoredSettings, SaveThenLoadGivesTheSameSettings)
+{
+    App::setSettings(changedSettings());
+    EXPECT_TRUE(App::applySettings());
+    App::setSettings(Settings());
+    EXPECT_EQ(App::loadSettings(), changedSettings());
+    EXPECT_EQ(QSettings().value(QStringLiteral("settings")).toString(), jsonText(changedSettings().toMap()));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(StoredSettings, NothingStoredGivesTheConstructorDefaults)
+{
+    EXPECT_EQ(App::loadSettings(), Settings());
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(StoredSettings, UnreadableTextGivesDefaultsAndIsLeftAlone)
+{
+    for (const char* stored : {"[1, 2]", "not json", "{\"showHouses\": \"yes\"}"}) {
+        SCOPED_TRACE(stored);
+        lines.clear();
+        QSettings().setValue(QStringLiteral("settings"), QString::fromUtf8(stored));
+        EXPECT_EQ(App::loadSettings(), Settings());
+        EXPECT_EQ(lines.size(), 1);
+        EXPECT_EQ(QSettings().value(QStringLiteral("settings")).toString(), QString::fromUtf8(stored));
+    }
+}
+
+TEST(AppSettings, EachThreadHasItsOwnAndUnsetIsAnError)
+{
+    App::setSettings(Settings());
+    App::settings().showHouses = false;
+    bool threw = false;
+    bool workerDefault = false;
+    std::thread worker([&] {
+        try {
+            App::settings();
+        } catch (const Error&) {
+            threw = true;
+        }
+        App::setSettings(Settings());
+        workerDefault = App::settings().showHouses;
+    });
+    worker.join();
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(workerDefault);
+    EXPECT_FALSE(App::settings().showHouses);
+}
