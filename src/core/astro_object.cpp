@@ -1,0 +1,111 @@
+#include "core/astro_object.h"
+
+#include "core/app.h"
+#include "core/settings.h"
+
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+Zodiac signOf(double longitude)
+{
+    if (!std::isfinite(longitude))
+        throw Error(QStringLiteral("A longitude that is not a number has no sign"));
+    double index = std::fmod(std::floor(longitude / 30.0), 12.0);
+    if (index < 0)
+        index += 12.0;
+    return Zodiac::fromIndex(int(index));
+}
+
+std::optional<DignityType> dignityOf(Planet planet, double longitude)
+{
+    const DignityTable& table = App::settings().dignities;
+    auto row = table.find(planet);
+    if (row == table.end())
+        return std::nullopt;
+    const Zodiac sign = signOf(longitude);
+    for (const auto& [kind, signs] : row->second)
+        if (signs.contains(sign))
+            return kind;
+    return std::nullopt;
+}
+} // namespace
+
+AstroObject::AstroObject(QString glyph, double longitude, double speed, double rightAscension, double declination)
+    : glyph(std::move(glyph)),
+      longitude(longitude),
+      rightAscension(rightAscension),
+      declination(declination),
+      speed(speed),
+      plotPosition(longitude),
+      zodiac(signOf(longitude))
+{
+}
+
+Planet AstroObject::toPlanet() const
+{
+    return Planet::fromValue(glyph);
+}
+
+AstroObjectPtr AstroObject::copyWith() const
+{
+    auto copy = std::make_shared<AstroObject>(glyph, longitude, speed, rightAscension, declination);
+    copy->plotPosition = plotPosition;
+    return copy;
+}
+
+std::optional<double> PlanetInfo::stationaryThreshold(Planet planet)
+{
+    // One tenth of each body's mean daily motion.
+    switch (planet) {
+    case Planet::SUN: return 0.098564733;
+    case Planet::MOON: return 1.317639659;
+    case Planet::MERCURY: return 0.4129337175;
+    case Planet::VENUS: return 0.160213;
+    case Planet::MARS: return 0.052404797;
+    case Planet::JUPITER: return 0.008307781;
+    case Planet::SATURN: return 0.003346907;
+    case Planet::URANUS: return 0.001172352;
+    case Planet::NEPTUNE: return 0.000597774;
+    case Planet::PLUTO: return 0.000397292;
+    case Planet::MOON_ASC_NODE:
+    case Planet::MOON_DESC_NODE: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+PlanetInfo::PlanetInfo(Planet planet, int house, double longitude, double speed, double rightAscension,
+                       double declination)
+    : AstroObject(planet.value(), longitude, speed, rightAscension, declination),
+      planet(planet),
+      house(house),
+      retrograde(speed < 0),
+      stationary([&] {
+          const auto threshold = stationaryThreshold(planet);
+          return threshold && !std::isnan(speed) && std::fabs(speed) <= *threshold;
+      }()),
+      dignity(dignityOf(planet, longitude))
+{
+}
+
+QString PlanetInfo::toString() const
+{
+    QString text = glyph;
+    if (stationary)
+        text += QLatin1Char('s');
+    if (retrograde)
+        text += QLatin1Char('r');
+    return text;
+}
+
+FixedStarObject::FixedStarObject(QString name, QStringList aliases, QString nomenclature, double longitude,
+                                 double speed, double rightAscension, double declination)
+    : AstroObject(QString(), longitude, speed, rightAscension, declination),
+      name(std::move(name)),
+      aliases(std::move(aliases)),
+      nomenclature(std::move(nomenclature))
+{
+}
+
+} // namespace orvelle

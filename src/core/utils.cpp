@@ -1,0 +1,104 @@
+#include "core/utils.h"
+
+namespace orvelle {
+
+namespace {
+const QList<QList<Analogy>>& identityGroups()
+{
+    using Z = Zodiac;
+    using P = Planet;
+    static const QList<QList<Analogy>> groups = {
+        {Z(Z::ARIES), 1, P(P::MARS), Z(Z::SCORPIO), 8, P(P::PLUTO)},
+        {Z(Z::TAURUS), 2, P(P::VENUS), Z(Z::LIBRA), 7},
+        {Z(Z::GEMINI), 3, P(P::MERCURY), Z(Z::VIRGO), 6},
+        {Z(Z::CANCER), 4, P(P::MOON)},
+        {Z(Z::LEO), 5, P(P::SUN)},
+        {Z(Z::SAGITTARIUS), 9, P(P::JUPITER), Z(Z::PISCES), 12, P(P::NEPTUNE)},
+        {Z(Z::CAPRICORN), 10, P(P::SATURN), Z(Z::AQUARIUS), 11, P(P::URANUS)},
+    };
+    return groups;
+}
+} // namespace
+
+const QList<Analogy>& Utils::identityConverter(const Analogy& value)
+{
+    static const QList<Analogy> none;
+    for (const QList<Analogy>& group : identityGroups())
+        if (group.contains(value))
+            return group;
+    return none;
+}
+
+QList<Analogy> Utils::identityConverterAll(const QList<Analogy>& values)
+{
+    QList<Analogy> out;
+    for (const Analogy& value : values)
+        out.append(identityConverter(value));
+    return out;
+}
+
+int Utils::whichSolarYear(const ChartDateTime& birth, const ChartDateTime& date)
+{
+    const bool onOrAfter = date.month() > birth.month() || (date.month() == birth.month() && date.day() >= birth.day());
+    return onOrAfter ? date.year() : date.year() - 1;
+}
+
+QString Utils::intToHouseSystem(int code)
+{
+    switch (code) {
+    case 66: return QStringLiteral("Alcabitius");
+    case 59: return QStringLiteral("APC");
+    case 58: return QStringLiteral("Axiális");
+    case 67: return QStringLiteral("Campanus");
+    case 70: return QStringLiteral("Carter");
+    case 87: return QStringLiteral("Egész jegyes");
+    case 65: return QStringLiteral("Egyenlő (Asc)");
+    case 68: return QStringLiteral("Egyenlő (MC)");
+    case 78: return QStringLiteral("Egyenlő (Kos)");
+    case 72: return QStringLiteral("Horizontális");
+    case 85: return QStringLiteral("Krusinkski-Pisa-Goelzer");
+    case 75: return QStringLiteral("Koch");
+    case 105: return QStringLiteral("Makransky");
+    case 77: return QStringLiteral("Morinus");
+    case 1: return QStringLiteral("Napház (Asc)");
+    case 2: return QStringLiteral("Napház (Egész jegyes)");
+    case 3: return QStringLiteral("Napház (I. ház közepe)");
+    case 84: return QStringLiteral("Page-Polich");
+    case 80: return QStringLiteral("Placidus");
+    case 79: return QStringLiteral("Porphyrius");
+    case 76: return QStringLiteral("Pullen SD");
+    case 81: return QStringLiteral("Pullen SR");
+    case 82: return QStringLiteral("Regiomontanus");
+    case 83: return QStringLiteral("Sripati");
+    case 73: return QStringLiteral("Treindl");
+    case 86: return QStringLiteral("Vehlow");
+    default: return QStringLiteral("Ismeretlen");
+    }
+}
+
+bool BuildContextExtension::isDesktop()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+TextEditingValue NumericRangeFormatter::formatEditUpdate(const TextEditingValue& oldValue,
+                                                         const TextEditingValue& newValue) const
+{
+    if (newValue.text.isEmpty())
+        return newValue;
+    bool ok = false;
+    const qint64 v = newValue.text.toLongLong(&ok);
+    if (!ok)
+        return oldValue;
+    if (v < m_minimum)
+        return TextEditingValue{QString::number(m_minimum)};
+    if (v > m_maximum)
+        return oldValue;
+    return newValue;
+}
+
+} // namespace orvelle
