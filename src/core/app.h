@@ -29,7 +29,7 @@ public:
     // defaults when there is none. Unreadable text gives the defaults and one log line, and
     // stays stored as it is until the next save.
     static Settings& loadSettings();
-    // Saves the calling thread's settings; a failure is logged. Returns the store's flag.
+    // Saves the calling thread's settings (Settings::save). Returns the store's flag.
     static bool applySettings();
 };
 

@@ -57,10 +57,7 @@ Settings& App::loadSettings()
 
 bool App::applySettings()
 {
-    const bool saved = settings().save();
-    if (!saved)
-        logLine(QStringLiteral("Settings could not be saved"));
-    return saved;
+    return settings().save();
 }
 
 } // namespace orvelle

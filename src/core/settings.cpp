@@ -449,7 +449,10 @@ bool Settings::save() const
     QSettings store;
     store.setValue(QStringLiteral("settings"), jsonText(toMap()));
     store.sync();
-    return store.status() == QSettings::NoError;
+    if (store.status() == QSettings::NoError)
+        return true;
+    logLine(QStringLiteral("Settings could not be saved to %1").arg(store.fileName()));
+    return false;
 }
 
 } // namespace orvelle

@@ -153,8 +153,8 @@ public:
     // throws Error naming the key. There is no partial result.
     static Settings fromMap(const Json& map);
 
-    // Writes toMap as compact JSON under the preferences key "settings"; false when the
-    // store did not accept it (nothing in memory changes).
+    // Writes toMap as compact JSON under the preferences key "settings"; false, and a log
+    // line, when the store did not accept it (nothing in memory changes).
     bool save() const;
 
     // An independent copy.

@@ -2,6 +2,8 @@
 #include "core/log.h"
 #include "core/settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <thread>
 #include <gtest/gtest.h>
@@ -299,6 +301,19 @@ TEST_F(StoredSettings, UnreadableTextGivesDefaultsAndIsLeftAlone)
         EXPECT_EQ(lines.size(), 1);
         EXPECT_EQ(QSettings().value(QStringLiteral("settings")).toString(), QString::fromUtf8(stored));
     }
+}
+
+TEST_F(StoredSettings, FailedSaveIsLoggedAndKeepsTheSettings)
+{
+    // A folder where the preferences file should be makes every write fail, even for root.
+    const QString file = QSettings().fileName();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    App::setSettings(changedSettings());
+    EXPECT_FALSE(App::applySettings());
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_EQ(App::settings(), changedSettings());
+    QDir(file).removeRecursively();
 }
 
 TEST(AppSettings, EachThreadHasItsOwnAndUnsetIsAnError)
