@@ -1,5 +1,10 @@
 #include "core/label_spreading.h"
 
+#include "core/app.h"
+#include "core/astro_object.h"
+#include "core/settings.h"
+#include "core/touchable_area.h"
+
 #include <gtest/gtest.h>
 
 #include <QMap>
@@ -9,25 +14,22 @@
 namespace orvelle {
 namespace {
 
-// The fields label spreading reads and writes on a chart point.
-struct Point {
-    double longitude;
-    double plotPosition;
-};
-using PointPtr = std::shared_ptr<Point>;
-
-QList<PointPtr> points(const QList<double>& longitudes)
+// Chart points whose plotted position is still unset (-1).
+QList<AstroObjectPtr> points(const QList<double>& longitudes)
 {
-    QList<PointPtr> out;
-    for (double longitude : longitudes)
-        out << std::make_shared<Point>(Point{longitude, -1});
+    QList<AstroObjectPtr> out;
+    for (double longitude : longitudes) {
+        out << std::make_shared<AstroObject>(QStringLiteral("A"), longitude);
+        out.last()->plotPosition = -1;
+    }
     return out;
 }
 
-QList<double> plotted(const QList<PointPtr>& list)
+template <typename List>
+QList<double> plotted(const List& list)
 {
     QList<double> out;
-    for (const PointPtr& p : list)
+    for (const auto& p : list)
         out << p->plotPosition;
     return out;
 }
@@ -60,7 +62,7 @@ TEST(PreventOverlapping, SpreadsCrowdsEvenlyAboutTheirMean)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QList<PointPtr> list = points(c.longitudes);
+        QList<AstroObjectPtr> list = points(c.longitudes);
         Utils::preventOverlapping(list, 8);
         expectNear(plotted(list), c.plotted);
         for (qsizetype i = 1; i < list.size(); ++i)
@@ -70,15 +72,19 @@ TEST(PreventOverlapping, SpreadsCrowdsEvenlyAboutTheirMean)
 
 TEST(PreventOverlapping, WritesTheSharedRecordsAndLeavesALonePointAlone)
 {
-    QList<PointPtr> one = points({123});
+    QList<AstroObjectPtr> one = points({123});
     Utils::preventOverlapping(one, 8);
     EXPECT_EQ(one[0]->plotPosition, -1);
 
-    const QList<PointPtr> chart = points({30, 31});
-    QList<PointPtr> ring = chart; // the layer's list shares the chart's records
+    App::setSettings(Settings()); // planets grade their dignity from the settings
+    const QList<PlanetInfoPtr> chart{std::make_shared<PlanetInfo>(Planet::MOON, 1, 31),
+                                     std::make_shared<PlanetInfo>(Planet::SUN, 1, 30)};
+    QList<PlanetInfoPtr> ring = chart; // the layer's list shares the chart's records
     Utils::preventOverlapping(ring, 6);
-    EXPECT_DOUBLE_EQ(chart[0]->plotPosition, 27.5);
-    EXPECT_DOUBLE_EQ(chart[1]->plotPosition, 33.5);
+    EXPECT_EQ(ring[0]->planet, Planet::SUN);
+    EXPECT_DOUBLE_EQ(chart[1]->plotPosition, 27.5);
+    EXPECT_DOUBLE_EQ(chart[0]->plotPosition, 33.5);
+    EXPECT_DOUBLE_EQ(chart[0]->longitude, 31); // the true position is kept
 }
 
 TEST(PreventOverlapping, AWholeRingOfCrowdedPointsStartsBehindTheFirstLargestGap)
@@ -88,21 +94,25 @@ TEST(PreventOverlapping, AWholeRingOfCrowdedPointsStartsBehindTheFirstLargestGap
     QList<double> longitudes;
     for (int i = 0; i < 72; ++i)
         longitudes << 5.0 * i;
-    QList<PointPtr> list = points(longitudes);
+    QList<AstroObjectPtr> list = points(longitudes);
     Utils::preventOverlapping(list, 8);
     const double first = (5 + 360) / 2.0 - 71 * 8 / 2.0; // mean of 5..360 less half the run
     EXPECT_NEAR(list[1]->plotPosition, first + 360, 1e-9);
     EXPECT_NEAR(list[0]->plotPosition, NumExtension::normalize(first + 71 * 8), 1e-9);
-    for (const PointPtr& p : list) {
+    for (const AstroObjectPtr& p : list) {
         EXPECT_GE(p->plotPosition, 0);
         EXPECT_LT(p->plotPosition, 360);
     }
 }
 
-struct Direction {
-    double position;
-    double plotPosition = -1;
-};
+using Direction = LayerPositionedItem<QString>;
+
+Direction direction(double position)
+{
+    Direction d(QStringLiteral("AM"), position);
+    d.plotPosition = -1;
+    return d;
+}
 
 TEST(PreventOverlappingWithPositionedItem, SpreadsTheMarksAsOneRun)
 {
@@ -121,7 +131,7 @@ TEST(PreventOverlappingWithPositionedItem, SpreadsTheMarksAsOneRun)
         SCOPED_TRACE(c.what);
         QList<Direction> items;
         for (double position : c.positions)
-            items << Direction{position};
+            items << direction(position);
         Utils::preventOverlappingWithPositionedItem(items);
         QList<double> got;
         for (const Direction& d : items)
@@ -129,7 +139,7 @@ TEST(PreventOverlappingWithPositionedItem, SpreadsTheMarksAsOneRun)
         expectNear(got, c.plotted);
     }
 
-    QList<Direction> one{Direction{42}};
+    QList<Direction> one{direction(42)};
     Utils::preventOverlappingWithPositionedItem(one);
     EXPECT_EQ(one[0].plotPosition, -1);
 }
@@ -140,7 +150,7 @@ TEST(PreventOverlappingWithPositionedItem, MarksThatCannotFitShareTheCircleEvenl
         SCOPED_TRACE(n);
         QList<Direction> items;
         for (int i = 0; i < n; ++i)
-            items << Direction{100.0 + i * 0.5};
+            items << direction(100.0 + i * 0.5);
         Utils::preventOverlappingWithPositionedItem(items);
         const double s = 11.459155902616466;
         const double mean = 100.0 + (n - 1) * 0.25;
