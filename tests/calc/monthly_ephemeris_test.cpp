@@ -1,0 +1,140 @@
+#include "calc/ephemeris.h"
+#include "calc/monthly_ephemeris.h"
+#include "core/errors.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orvelle;
+
+namespace {
+
+// Runs the event loop until the future is done (or ten seconds have passed).
+template <class T>
+void waitFor(const QFuture<T>& future)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!future.isFinished() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(future.isFinished());
+}
+
+} // namespace
+
+TEST(MonthlyEphemeris, DaysInMonthFollowTheGregorianLeapRuleForEveryYear)
+{
+    struct Case {
+        int year, month, days;
+    } const cases[] = {
+        {2024, 2, 29}, {2023, 2, 28}, {1900, 2, 28}, {2000, 2, 29}, {2100, 2, 28}, {0, 2, 29},
+        {-1, 2, 28},   {-4, 2, 29},   {-100, 2, 28}, {-400, 2, 29}, {2023, 1, 31}, {2023, 4, 30},
+        {2023, 12, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month);
+        EXPECT_EQ(Ephemeris::daysInMonth(c.year, c.month), c.days);
+    }
+    EXPECT_THROW(Ephemeris::daysInMonth(2024, 0), Error);
+    EXPECT_THROW(Ephemeris::daysInMonth(2024, 13), Error);
+}
+
+TEST(MonthlyEphemeris, ColumnsAreTheTenPlanetsThenTheTrueAndTheMeanNode)
+{
+    const auto& columns = Ephemeris::columns();
+    ASSERT_EQ(columns.size(), 12);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(columns[i].planet.index(), i);
+        EXPECT_EQ(columns[i].body, i);
+    }
+    EXPECT_EQ(columns[10].planet, Planet::MOON_ASC_NODE);
+    EXPECT_EQ(columns[10].body, eph::TrueNode);
+    EXPECT_EQ(columns[11].planet, Planet::MOON_ASC_NODE);
+    EXPECT_EQ(columns[11].body, eph::MeanNode);
+}
+
+// Every row at 0h UT of its day, the longitudes as the wrapper gives them and the sidereal time of that
+// moment; progress after every seventh day and the last one, with the event loop turning in between.
+TEST(MonthlyEphemeris, MonthRowsProgressAndYields)
+{
+    struct Case {
+        int year, month;
+        QList<int> progress;
+    } const cases[] = {
+        {2023, 2, {7, 14, 21, 28}},
+        {2024, 2, {7, 14, 21, 28, 29}},
+        {1900, 1, {7, 14, 21, 28, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month);
+        QList<int> progress;
+        QList<int> timerTicksAtProgress;
+        // Other work queued on the loop (a repaint, an input event) is a posted event as well.
+        int ticks = 0;
+        bool ticking = true;
+        std::function<void()> tick = [&] {
+            ++ticks;
+            if (ticking)
+                QTimer::singleShot(0, tick);
+        };
+        QTimer::singleShot(0, tick);
+        auto future = Ephemeris::calculateMonth(c.year, c.month, [&](int done, int total) {
+            EXPECT_EQ(total, Ephemeris::daysInMonth(c.year, c.month));
+            progress.append(done);
+            timerTicksAtProgress.append(ticks);
+        });
+        waitFor(future);
+        ticking = false;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(progress, c.progress);
+        // The loop ran between every two stretches.
+        for (qsizetype i = 1; i < timerTicksAtProgress.size(); ++i)
+            EXPECT_GT(timerTicksAtProgress[i], timerTicksAtProgress[i - 1]);
+
+        const QList<EphemerisDay> days = future.result();
+        ASSERT_EQ(days.size(), Ephemeris::daysInMonth(c.year, c.month));
+        for (const EphemerisDay& d : {days.first(), days.last()}) {
+            const double jd = eph::julianDay(c.year, c.month, d.day, 0.0);
+            EXPECT_DOUBLE_EQ(d.siderealTime, eph::siderealTime(jd));
+            ASSERT_EQ(d.longitudes.size(), 12);
+            for (int i = 0; i < 12; ++i) {
+                EXPECT_GE(d.longitudes[i], 0.0);
+                EXPECT_LT(d.longitudes[i], 360.0);
+                EXPECT_NEAR(d.longitudes[i], eph::calc(jd, Ephemeris::columns()[i].body).lon, 1e-9);
+            }
+        }
+        EXPECT_EQ(days.first().day, 1);
+        EXPECT_EQ(days.last().day, days.size());
+        // The true and the mean node differ (by up to about two degrees), so both were computed.
+        EXPECT_NE(days.first().longitudes[10], days.first().longitudes[11]);
+    }
+}
+
+TEST(MonthlyEphemeris, AFailureFinishesTheFutureWithTheError)
+{
+    int calls = 0;
+    auto future = Ephemeris::calculateMonth(2024, 13, [&](int, int) { ++calls; });
+    waitFor(future);
+    EXPECT_THROW(future.result(), Error);
+    EXPECT_EQ(calls, 0);
+
+    // Beyond the data files' range (and the analytical theory's) a later stretch fails: the rows
+    // computed so far are dropped.
+    auto far = Ephemeris::calculateMonth(-20000, 1);
+    waitFor(far);
+    EXPECT_THROW(far.result(), Error);
+}
+
+TEST(MonthlyEphemeris, CancellingStopsTheWork)
+{
+    QList<int> progress;
+    auto future = Ephemeris::calculateMonth(2024, 1, [&](int done, int) { progress.append(done); });
+    future.cancel();
+    waitFor(future);
+    EXPECT_TRUE(future.isCanceled());
+    EXPECT_EQ(progress, QList<int>{7});
+}
