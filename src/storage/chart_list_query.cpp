@@ -1,0 +1,439 @@
+#include "storage/chart_list_query.h"
+
+#include "core/enums.h"
+#include "core/errors.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what)
+{
+    throw Error(QStringLiteral("Invalid search filter: %1").arg(what));
+}
+
+QString keyName(const char* key) { return QStringLiteral("\"%1\"").arg(QLatin1String(key)); }
+
+QString shown(const Json& value)
+{
+    return QString::fromStdString(value.dump());
+}
+
+// The value under a key, or nullptr when the key is absent or null.
+const Json* field(const Json& map, const char* key)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+bool flag(const Json& map, const char* key)
+{
+    const Json* v = field(map, key);
+    if (!v)
+        return false;
+    if (!v->is_boolean())
+        fail(QStringLiteral("%1 must be true or false, not %2").arg(keyName(key), shown(*v)));
+    return v->get<bool>();
+}
+
+QString optionalText(const Json& map, const char* key)
+{
+    const Json* v = field(map, key);
+    if (!v)
+        return {};
+    if (!v->is_string())
+        fail(QStringLiteral("%1 must be a text, not %2").arg(keyName(key), shown(*v)));
+    return QString::fromStdString(v->get<std::string>());
+}
+
+const Json& required(const Json& map, const char* key, const QString& type)
+{
+    const Json* v = field(map, key);
+    if (!v)
+        fail(QStringLiteral("the %1 condition has no %2").arg(type, keyName(key)));
+    return *v;
+}
+
+// A text or a number, bound as it is (the columns' affinity compares "10" and 10 alike).
+SqlValue scalar(const Json& value, const char* key)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return qint64(value.get<std::int64_t>());
+    if (value.is_number_float())
+        return value.get<double>();
+    fail(QStringLiteral("%1 must be a text or a number, not %2").arg(keyName(key), shown(value)));
+}
+
+double numberOf(const Json& value, const char* key)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        bool ok = false;
+        const double d = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    fail(QStringLiteral("%1 is not a number: %2").arg(keyName(key), shown(value)));
+}
+
+qint64 integerOf(const Json& value, const char* key)
+{
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e15)
+            return qint64(d);
+    } else if (value.is_string()) {
+        bool ok = false;
+        const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    fail(QStringLiteral("%1 is not a whole number: %2").arg(keyName(key), shown(value)));
+}
+
+// The zodiac letter of the sign whose decan value the condition holds.
+QString decanSign(const Json& value)
+{
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>());
+        for (const Decade d : Decade::values())
+            if (d.value() == text)
+                return d.toZodiac().value();
+    }
+    fail(QStringLiteral("\"decade\" is not a decan: %1").arg(shown(value)));
+}
+
+// Index 0..11 of a sign letter; 0 when it names no sign.
+int signIndex(const QString& letter)
+{
+    for (const Zodiac z : Zodiac::values())
+        if (z.value() == letter)
+            return z.index();
+    return 0;
+}
+
+SqlText text(const char* sql) { return {QString::fromLatin1(sql), {}}; }
+
+SqlText& operator<<(SqlText& out, const char* sql)
+{
+    out.sql += QLatin1String(sql);
+    return out;
+}
+SqlText& operator<<(SqlText& out, const SqlText& part)
+{
+    out.sql += part.sql;
+    out.params += part.params;
+    return out;
+}
+SqlText& operator<<(SqlText& out, const SqlValue& param)
+{
+    out.sql += QLatin1Char('?');
+    out.params.append(param);
+    return out;
+}
+
+SqlText joined(const QList<SqlText>& parts, bool useOr)
+{
+    SqlText out = text("(");
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out << (useOr ? " OR " : " AND ");
+        out << parts[i];
+    }
+    return out << ")";
+}
+
+// --- conditions ------------------------------------------------------------------------------
+
+// planetInHouse, planetInZodiac, planetInDecade: column is "house", "zodiac" or "decade".
+SqlText planetCondition(const Json& c, const char* column, const SqlValue& value, bool negate)
+{
+    SqlText out;
+    const Json* planet = field(c, "planet");
+    if (planet) {
+        out << "h.id IN (SELECT horoscope_id FROM planet_positions WHERE planet = " << scalar(*planet, "planet")
+            << " AND " << column << (negate ? " <> " : " = ") << value << ")";
+    } else {
+        out << "h.id IN (SELECT DISTINCT pp.horoscope_id FROM planet_positions pp WHERE "
+            << (negate ? "NOT " : "")
+            << "EXISTS (SELECT 1 FROM planet_positions p2 WHERE p2.horoscope_id = pp.horoscope_id AND p2."
+            << column << " = " << value << " AND p2.planet NOT IN ('L', 'n', 'o')))";
+    }
+    return out;
+}
+
+// housePosition, houseInDecade: column is "zodiac" or "decade".
+SqlText houseCondition(const Json& c, const char* column, const SqlValue& value, bool negate)
+{
+    SqlText out;
+    const Json* house = field(c, "house");
+    if (house) {
+        out << "h.id IN (SELECT horoscope_id FROM house_positions WHERE house = " << scalar(*house, "house")
+            << " AND " << column << (negate ? " <> " : " = ") << value << ")";
+    } else {
+        out << "h.id IN (SELECT DISTINCT hp.horoscope_id FROM house_positions hp WHERE " << (negate ? "NOT " : "")
+            << "EXISTS (SELECT 1 FROM house_positions p2 WHERE p2.horoscope_id = hp.horoscope_id AND p2." << column
+            << " = " << value << "))";
+    }
+    return out;
+}
+
+// h.id IN (SELECT horoscope_id FROM <table> WHERE <subject> AND (<condition>)), and its negations.
+SqlText subquery(const char* table, const SqlText& subject, const SqlText& condition, bool negate, bool anySubject)
+{
+    SqlText out;
+    if (!negate)
+        out << "h.id IN (SELECT horoscope_id FROM " << table << " WHERE " << subject << " AND (" << condition << "))";
+    else if (anySubject)
+        out << "h.id NOT IN (SELECT horoscope_id FROM " << table << " WHERE " << subject << " AND COALESCE(("
+            << condition << "), 0))";
+    else
+        out << "h.id IN (SELECT horoscope_id FROM " << table << " WHERE " << subject << " AND NOT COALESCE(("
+            << condition << "), 0))";
+    return out;
+}
+
+constexpr const char* degreeInSign = "(position - 30 * CAST(position / 30 AS INTEGER))";
+constexpr const char* longitude =
+    "((CASE zodiac WHEN 'a' THEN 0 WHEN 'b' THEN 1 WHEN 'c' THEN 2 WHEN 'd' THEN 3 WHEN 'e' THEN 4 "
+    "WHEN 'f' THEN 5 WHEN 'g' THEN 6 WHEN 'h' THEN 7 WHEN 'i' THEN 8 WHEN 'j' THEN 9 WHEN 'k' THEN 10 "
+    "WHEN 'l' THEN 11 ELSE 0 END) * 30 + (position - 30 * CAST(position / 30 AS INTEGER)))";
+
+SqlText spanCondition(const Json& c)
+{
+    const QString mode = optionalText(c, "mode");
+    SqlText out;
+    if (mode == QLatin1String("gt") || mode == QLatin1String("lt")) {
+        const Json& zodiac = required(c, "fromZodiac", QStringLiteral("span"));
+        const double deg = numberOf(required(c, "fromDeg", QStringLiteral("span")), "fromDeg");
+        out << "zodiac = " << scalar(zodiac, "fromZodiac") << " AND " << degreeInSign
+            << (mode == QLatin1String("gt") ? " > " : " < ") << SqlValue(deg);
+        return out;
+    }
+    const double from = signIndex(optionalText(c, "fromZodiac")) * 30
+        + numberOf(required(c, "fromDeg", QStringLiteral("span")), "fromDeg");
+    const double to = signIndex(optionalText(c, "toZodiac")) * 30
+        + numberOf(required(c, "toDeg", QStringLiteral("span")), "toDeg");
+    if (from <= to)
+        out << longitude << " BETWEEN " << SqlValue(from) << " AND " << SqlValue(to);
+    else
+        out << "(" << longitude << " >= " << SqlValue(from) << " OR " << longitude << " <= " << SqlValue(to) << ")";
+    return out;
+}
+
+SqlText conditionSql(const Json& c)
+{
+    if (!c.is_object())
+        fail(QStringLiteral("a condition must be a map, not %1").arg(shown(c)));
+    const QString type = optionalText(c, "type");
+    const bool negate = flag(c, "negate");
+
+    if (type == QLatin1String("planetInHouse")) {
+        const Json& house = required(c, "house", type);
+        return planetCondition(c, "house", scalar(house, "house"), negate);
+    }
+    if (type == QLatin1String("planetInZodiac"))
+        return planetCondition(c, "zodiac", scalar(required(c, "zodiac", type), "zodiac"), negate);
+    if (type == QLatin1String("planetInDecade"))
+        return planetCondition(c, "decade", decanSign(required(c, "decade", type)), negate);
+    if (type == QLatin1String("housePosition"))
+        return houseCondition(c, "zodiac", scalar(required(c, "zodiac", type), "zodiac"), negate);
+    if (type == QLatin1String("houseInDecade"))
+        return houseCondition(c, "decade", decanSign(required(c, "decade", type)), negate);
+
+    if (type == QLatin1String("tag")) {
+        const QString tag = optionalText(c, "tag");
+        if (tag.isEmpty())
+            return {};
+        SqlText out;
+        out << (negate ? "h.id NOT IN" : "h.id IN") << " (SELECT horoscope_id FROM tags WHERE TRIM(tag) = "
+            << SqlValue(tag) << ")";
+        return out;
+    }
+    if (type == QLatin1String("aspectPattern")) {
+        SqlText out;
+        out << (negate ? "h.id NOT IN" : "h.id IN") << " (SELECT horoscope_id FROM aspect_patterns WHERE pattern = "
+            << scalar(required(c, "pattern", type), "pattern") << ")";
+        return out;
+    }
+    if (type == QLatin1String("planetRange")) {
+        const Json* planet = field(c, "planet");
+        const bool any = !planet || (planet->is_string() && planet->get<std::string>().empty());
+        SqlText subject;
+        if (any)
+            subject << "planet NOT IN ('L', 'n', 'o')";
+        else
+            subject << "planet = " << scalar(*planet, "planet");
+        return subquery("planet_positions", subject, spanCondition(c), negate, any);
+    }
+    if (type == QLatin1String("houseRange")) {
+        const Json* house = field(c, "house");
+        SqlText subject;
+        if (!house)
+            subject << "1 = 1";
+        else
+            subject << "house = " << SqlValue(integerOf(*house, "house"));
+        return subquery("house_positions", subject, spanCondition(c), negate, !house);
+    }
+    if (type == QLatin1String("houseLordInHouse")) {
+        SqlText subject;
+        subject << "house = " << SqlValue(integerOf(required(c, "lordOf", type), "lordOf"));
+        SqlText condition;
+        if (const Json* inHouse = field(c, "inHouse"))
+            condition << "in_house = " << SqlValue(integerOf(*inHouse, "inHouse"));
+        else
+            condition << "in_house IS NULL";
+        return subquery("house_lord_positions", subject, condition, negate, false);
+    }
+    if (type == QLatin1String("planetAspect")) {
+        const Json* p1 = field(c, "planet1");
+        const Json* p2 = field(c, "planet2");
+        if (!p1 && !p2)
+            return {};
+        SqlText subject;
+        if (p1 && p2) {
+            const SqlValue a = scalar(*p1, "planet1");
+            const SqlValue b = scalar(*p2, "planet2");
+            subject << "((planet1 = " << a << " AND planet2 = " << b << ") OR (planet1 = " << b << " AND planet2 = "
+                    << a << "))";
+        } else {
+            const SqlValue p = p1 ? scalar(*p1, "planet1") : scalar(*p2, "planet2");
+            subject << "(planet1 = " << p << " OR planet2 = " << p << ")";
+        }
+        SqlText condition;
+        condition << "aspect = " << scalar(required(c, "aspect", type), "aspect");
+        return subquery("aspects", subject, condition, negate, false);
+    }
+    // A condition the list cannot evaluate would silently widen the result to every chart.
+    fail(QStringLiteral("unknown condition type %1").arg(shown(c.value("type", Json()))));
+}
+
+const Json& listOf(const Json& map, const char* key)
+{
+    static const Json empty = Json::array();
+    const Json* v = field(map, key);
+    if (!v)
+        return empty;
+    if (!v->is_array())
+        fail(QStringLiteral("%1 must be a list, not %2").arg(keyName(key), shown(*v)));
+    return *v;
+}
+
+bool isGroup(const Json& item)
+{
+    if (!item.is_object())
+        return false;
+    const auto type = item.find("type");
+    if (type != item.end() && type->is_string() && type->get<std::string>() == "group")
+        return true;
+    return item.contains("conditions");
+}
+
+SqlText groupSql(const Json& group)
+{
+    if (!group.is_object())
+        fail(QStringLiteral("a group must be a map, not %1").arg(shown(group)));
+    QList<SqlText> items;
+    for (const Json& item : listOf(group, "conditions")) {
+        SqlText part = isGroup(item) ? groupSql(item) : conditionSql(item);
+        if (!part.isEmpty())
+            items.append(std::move(part));
+    }
+    if (items.isEmpty())
+        return {};
+    const SqlText inner = joined(items, optionalText(group, "operator") == QLatin1String("OR"));
+    if (!flag(group, "negate"))
+        return inner;
+    SqlText out;
+    out << "(NOT COALESCE(" << inner << ", 0))";
+    return out;
+}
+
+} // namespace
+
+SqlText ChartListQuery::where(const Json& filter)
+{
+    if (!filter.is_null() && !filter.is_object())
+        fail(QStringLiteral("the filter must be a map, not %1").arg(shown(filter)));
+    const Json& map = filter.is_null() ? Json::object() : filter;
+
+    QList<SqlText> clauses;
+    const Json& tags = map.is_object() ? listOf(map, "tags") : Json::array();
+    if (!tags.empty()) {
+        SqlText clause = text("h.id IN (SELECT horoscope_id FROM tags WHERE tag IN (");
+        bool first = true;
+        for (const Json& tag : tags) {
+            if (!tag.is_string())
+                fail(QStringLiteral("a tag must be a text, not %1").arg(shown(tag)));
+            if (!first)
+                clause << ", ";
+            clause << SqlValue(QString::fromStdString(tag.get<std::string>()));
+            first = false;
+        }
+        clauses.append(clause << "))");
+    }
+
+    QList<SqlText> groups;
+    if (map.is_object())
+        for (const Json& group : listOf(map, "logicGroups")) {
+            SqlText part = groupSql(group);
+            if (!part.isEmpty())
+                groups.append(std::move(part));
+        }
+    if (!groups.isEmpty())
+        clauses.append(joined(groups, optionalText(map, "logicOperator") != QLatin1String("AND")));
+
+    SqlText out;
+    for (qsizetype i = 0; i < clauses.size(); ++i) {
+        if (i > 0)
+            out << " AND ";
+        out << clauses[i];
+    }
+    return out;
+}
+
+SqlText ChartListQuery::select(const Json& filter)
+{
+    const SqlText clauses = where(filter);
+    SqlText out = text(
+        "SELECT h.id, h.remote_id, h.name, h.date_time, h.calendar_type, h.time_zone_type, "
+        "NULLIF(h.time_zone_name, '') AS time_zone_name, h.time_zone_offset, h.city, h.country, "
+        "h.long_deg, h.long_min, h.long_sec, h.lat_deg, h.lat_min, h.lat_sec, h.description "
+        "FROM horoscopes h LEFT JOIN aspect_patterns ap ON h.id = ap.horoscope_id ");
+    if (!clauses.isEmpty())
+        out << " WHERE " << clauses;
+    return out << " GROUP BY h.id ORDER BY TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.date_time ASC, h.id ASC";
+}
+
+void ChartListQuery::bind(SQLite::Statement& statement, const QList<SqlValue>& params)
+{
+    int index = 1;
+    for (const SqlValue& value : params) {
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::nullptr_t>)
+                    statement.bind(index);
+                else if constexpr (std::is_same_v<T, qint64>)
+                    statement.bind(index, static_cast<int64_t>(v));
+                else if constexpr (std::is_same_v<T, double>)
+                    statement.bind(index, v);
+                else
+                    statement.bind(index, v.toStdString());
+            },
+            value);
+        ++index;
+    }
+}
+
+} // namespace orvelle

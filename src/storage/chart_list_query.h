@@ -1,0 +1,41 @@
+#pragma once
+// The chart list's SQL from a filter map (the tag filter and the grouped detailed search).
+//
+// The SQL text is assembled only from constant fragments of this file; every value of the
+// filter, and every number computed from one, travels as a bound parameter. A filter that
+// cannot be read is an Error before any SQL runs.
+#include "core/json.h"
+
+#include <QList>
+#include <QString>
+#include <cstddef>
+#include <variant>
+
+namespace SQLite {
+class Statement;
+}
+
+namespace orvelle {
+
+using SqlValue = std::variant<std::nullptr_t, qint64, double, QString>;
+
+// SQL text with its parameters, in the order of their "?" in the text.
+struct SqlText {
+    QString sql;
+    QList<SqlValue> params;
+
+    bool isEmpty() const { return sql.isEmpty(); }
+};
+
+class ChartListQuery {
+public:
+    // The clauses of the filter joined with " AND " (empty when it filters nothing).
+    static SqlText where(const Json& filter);
+    // The whole statement of the chart list, sorted by trimmed name, date-time and id.
+    static SqlText select(const Json& filter);
+
+    // Binds the parameters to positions 1, 2, ...
+    static void bind(SQLite::Statement& statement, const QList<SqlValue>& params);
+};
+
+} // namespace orvelle
