@@ -1,4 +1,6 @@
-set(ORVELLE_WARNINGS -Wall -Wextra)
+# Designated initializers of named-value structs leave fields at their defaults on purpose;
+# -Wextra would flag each omitted field.
+set(ORVELLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
 # One static library per layer; sources are picked up from the layer's folder so that
 # adding a file needs no edit here.

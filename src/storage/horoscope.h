@@ -1,0 +1,166 @@
+#pragma once
+// The open chart records: the abstract Horoscope with its two kinds, the birth or event
+// chart RadixHoroscope and the chart pair SynastryHoroscope. Open charts are held by
+// shared pointer: two charts are the same chart only when they are the same object.
+#include "core/calculation_result.h"
+#include "core/chart_date_time.h"
+#include "core/enums.h"
+#include "core/geo_location.h"
+#include "core/json.h"
+#include "storage/life_event.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <any>
+#include <memory>
+#include <optional>
+
+namespace orvelle {
+
+struct PrimaryCorrectionSearchResult;
+
+class Horoscope;
+class RadixHoroscope;
+class SynastryHoroscope;
+using HoroscopePtr = std::shared_ptr<Horoscope>;
+using RadixHoroscopePtr = std::shared_ptr<RadixHoroscope>;
+using SynastryHoroscopePtr = std::shared_ptr<SynastryHoroscope>;
+
+// How a pair is drawn: led by the first chart, by the second, or as two wheels side by side.
+class SynastryPaintMode {
+public:
+    enum Value : int { innerOuter, outerInner, separated };
+    constexpr SynastryPaintMode(Value v = innerOuter) noexcept : m_v(v) {}
+    constexpr operator Value() const noexcept { return m_v; }
+    constexpr int index() const noexcept { return int(m_v); }
+    static const QList<SynastryPaintMode>& values();
+    static SynastryPaintMode fromIndex(int index);
+    QString name() const;
+    // "SynastryPaintMode.innerOuter"
+    QString toString() const;
+
+private:
+    Value m_v;
+};
+
+class Horoscope {
+public:
+    virtual ~Horoscope() = default;
+
+    // The display name; a pair composes it from its two charts.
+    virtual QString name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+
+    // Kind word carried into the chart map: "radix" for a radix chart, empty for a pair.
+    // Views tell the kinds apart by the record's class, not by this word.
+    QString type;
+    // Per-chart data one view leaves for another ("glahnDirections"); never stored or copied.
+    QHash<QString, std::any> extras;
+    // The chart differs from its stored form, or was never stored.
+    bool isModified = false;
+    // Where the person stays now, set by the frames' place dialogs; memory only, not copied.
+    std::optional<GeoLocation> currentLocation;
+
+protected:
+    Horoscope(QString name, QString type, bool modified)
+        : type(std::move(type)), isModified(modified), m_name(std::move(name)) {}
+    Horoscope(const Horoscope&) = default;
+    Horoscope& operator=(const Horoscope&) = default;
+
+    QString m_name;
+};
+
+class RadixHoroscope : public Horoscope {
+public:
+    // The named values of a new chart, each with its default.
+    struct Options {
+        std::optional<qint64> id;
+        std::optional<qint64> remoteId;
+        QString name;
+        int genderId = 0; // 0 not given, 1 male, 2 female
+        QString description;
+        QString note; // HTML
+        std::optional<GeoLocation> location; // none: empty place at 0, 0 in "GMT"
+        int houseSystem = 80;                // the letter P as its character code
+        TimeZoneType timeZoneType = TimeZoneType::ZONE;
+        CalendarType calendarType = CalendarType::Gregorian;
+        std::optional<CalculationResult> result;
+        QStringList tags;
+        QList<LifeEventPtr> lifeEvents;
+        std::optional<QDateTime> created;
+        std::optional<QDateTime> lastModified;
+        std::optional<QDateTime> lastOpened;
+        bool isModified = false;
+        QString type = QStringLiteral("radix");
+    };
+    explicit RadixHoroscope(const ChartDateTime& dateTime);
+    RadixHoroscope(const ChartDateTime& dateTime, Options options);
+
+    // The place a chart has when none is given.
+    static GeoLocation defaultLocation();
+
+    struct CopyOptions {
+        std::optional<ChartDateTime> dateTime;
+        std::optional<GeoLocation> location;
+        std::optional<QString> name;
+        std::optional<CalculationResult> result;
+    };
+    // A new chart with the given values, else this chart's: identity, place, date-time,
+    // stamps and settings copied; new lists holding the same life-event objects and tags; the
+    // result copied. Description, note, extras, the search result and the modified flag are
+    // not carried over.
+    RadixHoroscope copyWith() const;
+    RadixHoroscope copyWith(const CopyOptions& options) const;
+
+    // The chart map, keys in the order the chart files use.
+    Json toMap() const;
+    QString toJson() const { return jsonText(toMap()); }
+
+    // The radix chart in use, given the current open chart and the wheel's paint mode: the
+    // chart itself, or for a pair its first chart in innerOuter mode and its second otherwise.
+    static RadixHoroscopePtr inUse(const HoroscopePtr& current, SynastryPaintMode mode);
+
+    std::optional<qint64> id;       // row in the chart database; none until first saved
+    std::optional<qint64> remoteId; // id in the online account
+    int genderId = 0;
+    QString description;
+    QString note;
+    GeoLocation location;
+    ChartDateTime dateTime;         // civil clock reading at the place, held as UTC
+    ChartDateTime originalDateTime; // as loaded or last saved
+    int houseSystem = 80;
+    TimeZoneType timeZoneType = TimeZoneType::ZONE;
+    CalendarType calendarType = CalendarType::Gregorian;
+    std::optional<CalculationResult> result;
+    QStringList tags;
+    QList<LifeEventPtr> lifeEvents;
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> lastModified;
+    std::optional<QDateTime> lastOpened;
+    std::shared_ptr<PrimaryCorrectionSearchResult> primaryCorrectionSearch; // never stored
+
+    // The manual offset of the place, seconds east of UTC.
+    int timezoneOffset() const { return location.timezoneOffset; }
+};
+
+class SynastryHoroscope : public Horoscope {
+public:
+    // Holds copies of both charts (sharing only their life-event objects).
+    SynastryHoroscope(const RadixHoroscope& first, const RadixHoroscope& second);
+
+    // "<first> - <second>", swapped in outerInner mode; an empty name reads
+    // "Névtelen"/"Unnamed" in the current language.
+    QString name() const override;
+
+    RadixHoroscopePtr inner;
+    RadixHoroscopePtr outer;
+    SynastryPaintMode paintMode = SynastryPaintMode::innerOuter;
+};
+
+// ISO 8601 with milliseconds; a UTC value ends in "Z", a local one carries no offset.
+QString isoText(const QDateTime& stamp);
+
+} // namespace orvelle

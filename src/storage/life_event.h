@@ -1,0 +1,60 @@
+#pragma once
+// A dated event in the life of a chart's person, used by the rectification techniques.
+#include "core/chart_date_time.h"
+#include "core/enums.h"
+#include "core/geo_location.h"
+#include "core/json.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace orvelle {
+
+struct PrimaryCorrectionResult;
+
+class LifeEvent {
+public:
+    struct Options {
+        qint64 id = 0;
+        QString name;
+        QList<int> analogies;
+        QList<Planet> determines;
+        LifeEventAspectDirection aspectDirection = LifeEventAspectDirection::ANY;
+        int priority = 1;
+        bool isActive = true;
+    };
+    LifeEvent(const ChartDateTime& dateTime, const GeoLocation& location);
+    LifeEvent(const ChartDateTime& dateTime, const GeoLocation& location, Options options);
+
+    // {"isActive", "name", "priority", "year", "month", "day", "hour", "minute", "second",
+    //  "analogies", "determines", "location", "aspectDirection"}, in this order.
+    Json toMap() const;
+    // The map form back; year, month, day and location are required, the rest default
+    // (active, no name, priority 1, 12:00:00, no analogies or planets, direction ANY). An
+    // unknown planet letter or direction, or a missing required key, is an Error.
+    static LifeEvent fromMap(const Json& map);
+
+    // Events are the same event when name and date-time agree, wherever they happened.
+    bool operator==(const LifeEvent& other) const
+    {
+        return name == other.name && dateTime == other.dateTime;
+    }
+
+    qint64 id = 0; // 0 for an event not yet stored
+    QString name;
+    ChartDateTime dateTime; // civil clock reading of the event, held as UTC
+    GeoLocation location;
+    QList<int> analogies;     // houses 1 to 12
+    QList<Planet> determines; // determining planets
+    LifeEventAspectDirection aspectDirection = LifeEventAspectDirection::ANY;
+    int priority = 1;           // 1 (most important) to 3
+    bool isActive = true;       // takes part in rectification; never stored
+    std::shared_ptr<PrimaryCorrectionResult> primaryCorrection; // last correction; never stored
+};
+
+using LifeEventPtr = std::shared_ptr<LifeEvent>;
+
+size_t qHash(const LifeEvent& event, size_t seed = 0);
+
+} // namespace orvelle
