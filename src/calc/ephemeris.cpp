@@ -68,15 +68,16 @@ void requireFinite(double value, const char* what)
 
 // The library quietly switches to its analytical theory when a data file is missing; the positions are
 // then less precise. That is worth one line in the log, not a failed chart.
-void noteMethod(int32 returned, double jdUt, const QString& what)
+template <class Describe>
+void noteMethod(int32 returned, double jdUt, Describe what)
 {
-    if (returned & SEFLG_SWIEPH)
+    if (returned & SEFLG_SWIEPH) [[likely]]
         return;
     if (!t_fellBack) {
         t_fellBack = true;
         logLine(QStringLiteral("Ephemeris: data files do not cover %1 at Julian day %2 in %3; using the "
                                "analytical method")
-                    .arg(what)
+                    .arg(what())
                     .arg(jdUt, 0, 'f', 5)
                     .arg(threadDataPath()));
     }
@@ -171,7 +172,7 @@ Position calc(double jdUt, int body, Frame frame)
     if (returned < 0)
         raise(jdUt, serr);
     if (body != SE_MEAN_NODE) // the mean node is a formula; the library never reports a file for it
-        noteMethod(returned, jdUt, QStringLiteral("body %1").arg(body));
+        noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
     return toPosition(xx);
 }
 
@@ -333,7 +334,7 @@ StarPosition fixedStar(const QString& name, double jdUt, Frame frame)
         const QByteArray traditional = comma < 0 ? full : full.left(comma);
         t_starNames.insert(key, traditional.isEmpty() ? full.mid(comma) : traditional);
     }
-    noteMethod(returned, jdUt, QStringLiteral("star %1").arg(name));
+    noteMethod(returned, jdUt, [&name] { return QStringLiteral("star %1").arg(name); });
     return StarPosition{QString::fromLatin1(star), toPosition(xx)};
 }
 

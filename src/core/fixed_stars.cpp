@@ -123,6 +123,13 @@ void FixedStars::restore(const QStringList& names)
     ++s.revision;
 }
 
+void FixedStars::reset()
+{
+    Selection& s = selection();
+    s.entries = builtIn();
+    ++s.revision;
+}
+
 quint64 FixedStars::revision()
 {
     return selection().revision;

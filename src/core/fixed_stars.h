@@ -34,6 +34,9 @@ public:
     // Empties the selection and adds each name in order as name -> [name].
     static void restore(const QStringList& names);
 
+    // Back to the built-in catalogue, as at the start of the run.
+    static void reset();
+
     // Counts every change of this thread's selection, so that callers can tell a stale copy.
     static quint64 revision();
 };

@@ -1,0 +1,203 @@
+#include "calc/calc.h"
+
+#include "calc/ephemeris.h"
+#include "calc/house_systems.h"
+#include "calc/mundane_correction.h"
+#include "core/app.h"
+#include "core/date_time_extension.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "core/settings.h"
+
+#include <cmath>
+
+namespace orvelle {
+namespace {
+
+void requireFinite(double value, const char* what)
+{
+    if (!std::isfinite(value))
+        throw Error(QStringLiteral("Chart: %1 is not a finite number").arg(QLatin1String(what)));
+}
+
+// An angle of the chart with its equatorial position (ecliptic latitude 0).
+AstroObjectPtr anglePoint(const QString& glyph, double longitude, double speed, double trueObliquity)
+{
+    const auto equ = eph::cotrans({longitude, 0.0, 1.0}, -trueObliquity);
+    return std::make_shared<AstroObject>(glyph, longitude, speed, equ[0], equ[1]);
+}
+
+QString systemName(int code)
+{
+    if (auto s = HouseSystems::byCode(code); s && !s->label.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(s->label).arg(code);
+    return QStringLiteral("code %1").arg(code);
+}
+
+} // namespace
+
+int toSwephPlanet(Planet planet)
+{
+    if (planet == Planet::MOON_ASC_NODE && App::settings().moonNodeType == MoonNodeType::TRUE)
+        return eph::TrueNode;
+    return planet.index();
+}
+
+CuspCollection Calc::houses(double julianDay, double latitude, double longitude, int houseSystem)
+{
+    requireFinite(julianDay, "the Julian day");
+    requireFinite(latitude, "the latitude");
+    requireFinite(longitude, "the longitude");
+    const double eps = eph::eclipticNutation(julianDay).trueObliquity;
+
+    CuspCollection result;
+    std::array<double, 12> cusps{};
+    double asc = 0, mc = 0, ascSpeed = 0, mcSpeed = 0;
+
+    if (HouseSystems::isSunBased(houseSystem)) {
+        const eph::Position sun = eph::calc(julianDay, eph::Sun);
+        const double s = sun.lon;
+        double first = s;
+        asc = s;
+        if (houseSystem == HouseSystems::SunWholeSign) {
+            first = std::floor(s / 30.0) * 30.0;
+            asc = first;
+        } else if (houseSystem == HouseSystems::SunMidFirstHouse) {
+            first = s - 15.0;
+            asc = s - 15.0;
+        }
+        for (int n = 0; n < 12; ++n)
+            cusps[n] = NumExtension::normalize(first + n * 30.0);
+        asc = NumExtension::normalize(asc);
+        // The midheaven is a quarter behind the Sun (or behind the first sign), not the tenth cusp.
+        mc = NumExtension::normalize((houseSystem == HouseSystems::SunWholeSign ? first : s) + 270.0);
+        ascSpeed = mcSpeed = sun.lonSpeed;
+        // These systems have no sky-based angles; the ARMC is the local sidereal time.
+        result.armc = NumExtension::mod(eph::siderealTime(julianDay) + longitude / 15.0, 24.0);
+    } else {
+        const std::optional<char> letter = HouseSystems::letterOf(houseSystem);
+        eph::Houses h;
+        bool computed = false;
+        if (letter) {
+            try {
+                h = eph::houses(julianDay, latitude, longitude, *letter);
+                computed = true;
+            } catch (const Error& e) {
+                logLine(QStringLiteral("Houses: %1 cannot be computed at latitude %2, using Porphyry (%3)")
+                            .arg(systemName(houseSystem))
+                            .arg(latitude)
+                            .arg(e.message()));
+            }
+        } else {
+            logLine(QStringLiteral("Houses: unknown house system %1, using Porphyry").arg(systemName(houseSystem)));
+        }
+        if (!computed)
+            h = eph::houses(julianDay, latitude, longitude, 'O');
+        for (int n = 0; n < 12; ++n)
+            cusps[n] = h.cusps[n + 1];
+        asc = h.ascendant;
+        mc = h.midheaven;
+        ascSpeed = h.ascendantSpeed;
+        mcSpeed = h.midheavenSpeed;
+        result.armc = NumExtension::mod(h.armc / 15.0, 24.0);
+        result.vertex = h.vertex;
+        result.equatorialAsc = h.equatorialAscendant;
+        result.coAsc = h.coAscendantMunkasey;
+        result.polarAsc = h.polarAscendant;
+    }
+
+    result.houses.reserve(12);
+    for (int n = 0; n < 12; ++n)
+        result.houses.append(std::make_shared<HouseCuspInfo>(n + 1, cusps[n]));
+    result.ASC = anglePoint(QStringLiteral("n"), asc, ascSpeed, eps);
+    result.MC = anglePoint(QStringLiteral("o"), mc, mcSpeed, eps);
+    return result;
+}
+
+QList<PlanetInfoPtr> Calc::planetPositions(double julianDay, const std::optional<QList<HouseCuspInfoPtr>>& cusps,
+                                           const std::optional<QList<Planet>>& planets)
+{
+    requireFinite(julianDay, "the Julian day");
+    const bool trueNode = App::settings().moonNodeType == MoonNodeType::TRUE;
+    QList<PlanetInfoPtr> result;
+    result.reserve(12);
+    for (int body = eph::Sun; body <= eph::TrueNode; ++body) {
+        if (body == (trueNode ? eph::MeanNode : eph::TrueNode))
+            continue;
+        const Planet planet = body <= eph::Pluto ? Planet(Planet::Value(body)) : Planet(Planet::MOON_ASC_NODE);
+        if (planets && !planets->contains(planet))
+            continue;
+        const eph::Position ecl = eph::calc(julianDay, body);
+        const eph::Position equ = eph::calc(julianDay, body, eph::Frame::Equatorial);
+        const int house = cusps ? NumExtension::toHouse(ecl.lon, *cusps) : 0;
+        result.append(std::make_shared<PlanetInfo>(planet, house, ecl.lon, ecl.lonSpeed, equ.lon, equ.lat));
+        if (planet == Planet::MOON_ASC_NODE) {
+            // The opposite point: opposite house, longitude, right ascension and declination.
+            result.append(std::make_shared<PlanetInfo>(Planet::MOON_DESC_NODE, (house + 5) % 12 + 1,
+                                                       NumExtension::mod(ecl.lon + 180.0, 360.0), ecl.lonSpeed,
+                                                       NumExtension::mod(equ.lon + 180.0, 360.0), -equ.lat));
+        }
+    }
+    return result;
+}
+
+CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, double julianDay, bool doCalcFixedStars,
+                              bool doCalcMundaneCorrection)
+{
+    requireFinite(julianDay, "the Julian day");
+    requireFinite(position.latitude, "the latitude");
+    requireFinite(position.longitude, "the longitude");
+
+    const eph::EclipticNutation nut = eph::eclipticNutation(julianDay);
+    CuspCollection cusps = houses(julianDay, position.latitude, position.longitude, houseSystem);
+    QList<PlanetInfoPtr> planets = planetPositions(julianDay, cusps.houses);
+    QList<AspectInfoPtr> aspectList = aspects(planets, cusps.ASC, cusps.MC);
+
+    for (const PlanetInfoPtr& p : planets) {
+        if (p->planet == Planet::MOON_ASC_NODE || p->planet == Planet::MOON_DESC_NODE)
+            continue;
+        if (p->house >= 1 && p->house <= 12)
+            cusps.houses[p->house - 1]->planetCount += 1;
+    }
+
+    CalculationResult r;
+    r.siderialTime = eph::siderealTime(julianDay);
+    r.epsTrue = nut.trueObliquity;
+    r.obliquityEcliptic = nut.meanObliquity;
+    r.nutation = nut.nutationLongitude;
+    r.vertex = cusps.vertex.value_or(0.0);
+    r.equatorialAsc = cusps.equatorialAsc.value_or(0.0);
+    r.coAsc = cusps.coAsc.value_or(0.0);
+    r.polarAsc = cusps.polarAsc.value_or(0.0);
+    r.ayanamsa = eph::ayanamsa(julianDay);
+    r.deltaT = eph::deltaT(julianDay);
+    r.armc = cusps.armc.value();
+    r.julianDay = julianDay;
+    r.ASC = cusps.ASC;
+    r.MC = cusps.MC;
+    r.houses = cusps.houses;
+    r.planets = planets;
+    if (doCalcFixedStars)
+        r.fixedStars = fixedStars(julianDay);
+    if (doCalcMundaneCorrection)
+        r.mundaneCorrection = calcMundaneCorrection(aspectList, r.houses, planets);
+    r.aspects = std::move(aspectList);
+    return r;
+}
+
+CalculationResult Calc::radixFromHoroscope(const RadixChartFields& chart)
+{
+    const GeoLocation& place = chart.location;
+    const TimeZoneInfo gmt = DateTimeExtension::toGMT(chart.dateTime, chart.timeZoneType, place.position,
+                                                      place.timezone, place.timezoneOffset);
+    const double jd = DateTimeExtension::toJulianDay(
+        gmt.time, chart.calendarType == 0 ? CalendarType::Julian : CalendarType::Gregorian);
+    CalculationResult r = radix(place.position, chart.houseSystem, jd);
+    r.location = place;
+    r.gmt = gmt;
+    r.dateTime = chart.dateTime.withUtc(true);
+    return r;
+}
+
+} // namespace orvelle

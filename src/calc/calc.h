@@ -1,0 +1,66 @@
+#pragma once
+// The chart computation: houses, planets, aspects, fixed stars and the whole radix chart. Every
+// operation is synchronous, reads the calling thread's settings afresh and keeps nothing between
+// calls; all astronomy goes through the ephemeris wrapper.
+#include "core/aspect_info.h"
+#include "core/calculation_result.h"
+#include "core/chart_date_time.h"
+#include "core/enums.h"
+#include "core/geo_location.h"
+#include "core/geo_position.h"
+#include "core/house_cusp_info.h"
+#include "core/ordered_map.h"
+
+#include <QList>
+#include <optional>
+
+namespace orvelle {
+
+// The fields of a chart record that the computation reads.
+struct RadixChartFields {
+    ChartDateTime dateTime; // the civil clock reading at the place, held as UTC
+    TimeZoneType timeZoneType = TimeZoneType::ZONE;
+    GeoLocation location;
+    int calendarType = 1; // 1 Gregorian, 0 Julian
+    int houseSystem = 80;
+};
+
+// The ephemeris body of a planet under the settings' node type: the true node gives 11, every other
+// planet its index (the mean node 10). The descending node has no body of its own.
+int toSwephPlanet(Planet planet);
+
+// The aspects of each fixed star, by star; within a star by point glyph ("n", "o", then the planets).
+using FixedStarAspects = OrderedMap<FixedStarObjectPtr, OrderedMap<QString, AspectInfoPtr>>;
+
+class Calc {
+public:
+    static CalculationResult radixFromHoroscope(const RadixChartFields& chart);
+
+    // Title, location, gmt and dateTime of the result are left for the caller.
+    static CalculationResult radix(const GeoPosition& position, int houseSystem, double julianDay,
+                                   bool doCalcFixedStars = true, bool doCalcMundaneCorrection = true);
+
+    // Codes 1 to 3 are the Sun-based systems; any other code without an ephemeris system, and a system
+    // the ephemeris cannot compute for the place, gives Porphyry (logged).
+    static CuspCollection houses(double julianDay, double latitude, double longitude, int houseSystem = 80);
+
+    // Sun to Pluto, the ascending node and right after it the descending node. Without cusps every
+    // house is 0; with a filter only its planets are computed.
+    static QList<PlanetInfoPtr> planetPositions(double julianDay,
+                                                const std::optional<QList<HouseCuspInfoPtr>>& cusps = std::nullopt,
+                                                const std::optional<QList<Planet>>& planets = std::nullopt);
+
+    // The first aspect whose orb window holds the separation of the two points, or null.
+    static AspectInfoPtr aspect(const AstroObjectPtr& first, const AstroObjectPtr& second, double orbisRatio = 1.0);
+    static QList<AspectInfoPtr> aspects(const QList<PlanetInfoPtr>& planets, const AstroObjectPtr& ascendant,
+                                        const AstroObjectPtr& midheaven);
+    static void injectInheritedConjunctions(QList<AspectInfoPtr>& aspects);
+
+    // The stars of this thread's selection, in its order; a star the ephemeris rejects is logged and left
+    // out.
+    static QList<FixedStarObjectPtr> fixedStars(double julianDay);
+    static FixedStarAspects fixedStarsAspects(const QList<PlanetInfoPtr>& planets, double julianDay,
+                                              double ascendant, double midheaven);
+};
+
+} // namespace orvelle

@@ -1,0 +1,175 @@
+#include "calc/calc.h"
+
+#include "core/app.h"
+#include "core/num_extension.h"
+#include "core/settings.h"
+
+#include <array>
+#include <cmath>
+
+namespace orvelle {
+namespace {
+
+// The aspects in the order they are tried, with their exact angles.
+struct Tried {
+    Aspect aspect;
+    double angle;
+};
+constexpr std::array<Tried, 9> kAspects = {{
+    {Aspect::CONJUNCTION, 0},
+    {Aspect::SEMISEXTILE, 30},
+    {Aspect::SEMISQUARE, 45},
+    {Aspect::SEXTILE, 60},
+    {Aspect::SQUARE, 90},
+    {Aspect::TRINE, 120},
+    {Aspect::SESQUISQUARE, 135},
+    {Aspect::QUINCUNX, 150},
+    {Aspect::OPPOSITION, 180},
+}};
+
+using OrbRow = std::array<double, 9>;
+
+// A point's orbs for the nine aspects, read once per search instead of once per pair and aspect.
+OrbRow orbRow(const Orbises& orbises, const AstroObject& point)
+{
+    OrbRow row{};
+    if (dynamic_cast<const FixedStarObject*>(&point)) {
+        row.fill(orbises.fixedStars);
+        return row;
+    }
+    const auto found = orbises.planets.find(point.glyph);
+    if (found == orbises.planets.end())
+        orbises.planetOrb(point.glyph, Aspect::CONJUNCTION); // raises the error of a point without orbs
+    for (size_t i = 0; i < kAspects.size(); ++i)
+        row[i] = found->second.value(kAspects[i].aspect, 0.0);
+    return row;
+}
+
+// The unsigned separation, 0 to 180, as NumExtension::degDiff gives it; the remainder is only taken when
+// needed, since nearly every chart longitude already lies within one turn.
+inline double separation(double a, double b)
+{
+    double r = std::fabs(b - a);
+    if (r >= 360.0)
+        r = std::fmod(r, 360.0);
+    return r > 180.0 ? 360.0 - r : r;
+}
+
+AspectInfoPtr findAspect(const AstroObjectPtr& first, const AstroObjectPtr& second, const OrbRow& firstOrbs,
+                         const OrbRow* secondOrbs, bool firstIsStar, double orbisRatio)
+{
+    const double d = separation(first->longitude, second->longitude);
+    for (size_t i = 0; i < kAspects.size(); ++i) {
+        // A star brings the single fixed-star orb; two other points share the mean of their orbs.
+        double orb = firstIsStar ? firstOrbs[i] : (firstOrbs[i] + (*secondOrbs)[i]) / 2.0;
+        orb *= orbisRatio;
+        const double angle = kAspects[i].angle;
+        if (angle - orb <= d && d <= angle + orb)
+            return AspectInfo::create(kAspects[i].aspect, first, second, orbisRatio);
+    }
+    return nullptr;
+}
+
+bool isPlanetRecord(const AstroObjectPtr& p)
+{
+    return dynamic_cast<const PlanetInfo*>(p.get()) != nullptr;
+}
+
+// A copy of an angle for the aspect search: the same point, standing still.
+AstroObjectPtr stillCopy(const AstroObjectPtr& angle)
+{
+    auto copy = std::make_shared<AstroObject>(angle->glyph, angle->longitude, 0.0, angle->rightAscension,
+                                              angle->declination);
+    copy->plotPosition = angle->plotPosition;
+    return copy;
+}
+
+} // namespace
+
+AspectInfoPtr Calc::aspect(const AstroObjectPtr& first, const AstroObjectPtr& second, double orbisRatio)
+{
+    const Orbises& orbises = App::settings().orbises;
+    const bool firstIsStar = dynamic_cast<const FixedStarObject*>(first.get()) != nullptr;
+    const OrbRow firstOrbs = orbRow(orbises, *first);
+    if (firstIsStar)
+        return findAspect(first, second, firstOrbs, nullptr, true, orbisRatio);
+    const OrbRow secondOrbs = orbRow(orbises, *second);
+    return findAspect(first, second, firstOrbs, &secondOrbs, false, orbisRatio);
+}
+
+QList<AspectInfoPtr> Calc::aspects(const QList<PlanetInfoPtr>& planets, const AstroObjectPtr& ascendant,
+                                   const AstroObjectPtr& midheaven)
+{
+    const Orbises& orbises = App::settings().orbises;
+    const AstroObjectPtr asc = stillCopy(ascendant);
+    const AstroObjectPtr mc = stillCopy(midheaven);
+    const OrbRow ascOrbs = orbRow(orbises, *asc);
+    const OrbRow mcOrbs = orbRow(orbises, *mc);
+
+    QList<OrbRow> rows;
+    rows.reserve(planets.size());
+    for (const PlanetInfoPtr& p : planets)
+        rows.append(p->planet == Planet::MOON_DESC_NODE ? OrbRow{} : orbRow(orbises, *p));
+
+    QList<AspectInfoPtr> result;
+    result.reserve(64);
+    // The last record (in a full list the descending node) starts no pairs of its own.
+    for (qsizetype i = 0; i + 1 < planets.size(); ++i) {
+        const PlanetInfoPtr& p = planets[i];
+        if (p->planet == Planet::MOON_DESC_NODE)
+            continue;
+        if (auto a = findAspect(p, asc, rows[i], &ascOrbs, false, 1.0))
+            result.append(a);
+        if (auto a = findAspect(p, mc, rows[i], &mcOrbs, false, 1.0))
+            result.append(a);
+        for (qsizetype j = i + 1; j < planets.size(); ++j) {
+            if (planets[j]->planet == Planet::MOON_DESC_NODE)
+                continue;
+            if (auto a = findAspect(p, planets[j], rows[i], &rows[j], false, 1.0))
+                result.append(a);
+        }
+    }
+    injectInheritedConjunctions(result);
+    return result;
+}
+
+void Calc::injectInheritedConjunctions(QList<AspectInfoPtr>& aspects)
+{
+    QList<AspectInfoPtr> conjunctions;
+    for (const AspectInfoPtr& a : aspects)
+        if (a->aspectType == Aspect::CONJUNCTION && isPlanetRecord(a->object1) && isPlanetRecord(a->object2))
+            conjunctions.append(a);
+
+    auto linked = [&aspects](const AstroObject* x, const AstroObject* y) {
+        for (const AspectInfoPtr& a : aspects) {
+            const AstroObject* u = a->object1.get();
+            const AstroObject* v = a->object2.get();
+            if ((u == x && v == y) || (u == y && v == x))
+                return true;
+        }
+        return false;
+    };
+
+    for (qsizetype i = 0; i < conjunctions.size(); ++i) {
+        for (qsizetype j = i + 1; j < conjunctions.size(); ++j) {
+            const AspectInfoPtr& p = conjunctions[i];
+            const AspectInfoPtr& q = conjunctions[j];
+            AstroObjectPtr a, b;
+            // Two conjunctions sharing a point make their other ends conjunct; a shared second point
+            // decides when both ends are shared.
+            if (p->object2 == q->object2) {
+                a = p->object1;
+                b = q->object1;
+            } else if (p->object1 == q->object1) {
+                a = p->object2;
+                b = q->object2;
+            } else {
+                continue;
+            }
+            if (a != b && !linked(a.get(), b.get()))
+                aspects.append(AspectInfo::create(Aspect::CONJUNCTION, a, b, 1.0));
+        }
+    }
+}
+
+} // namespace orvelle

@@ -1,0 +1,250 @@
+#include "calc/mundane_correction.h"
+
+#include "core/num_extension.h"
+#include "core/utils.h"
+
+#include <vector>
+
+namespace orvelle {
+namespace {
+
+bool isIgnoredGlyph(const QString& glyph)
+{
+    // The angles and the nodes are never house planets, and aspects touching them do not count.
+    return glyph == QLatin1String("n") || glyph == QLatin1String("o") || glyph == QLatin1String("K")
+        || glyph == QLatin1String("L");
+}
+
+PlanetInfoPtr findPlanet(const QList<PlanetInfoPtr>& planets, Planet planet)
+{
+    for (const PlanetInfoPtr& p : planets)
+        if (p->planet == planet)
+            return p;
+    throwNoElement();
+}
+
+void addGroup(OrderedSet<Analogy>& set, const Analogy& value)
+{
+    for (const Analogy& member : Utils::identityConverter(value))
+        set.insert(member);
+}
+
+void addRow(OrderedSet<Planet>& set, Planet planet)
+{
+    for (Planet p : aspectPairsOf(planet))
+        set.insert(p);
+}
+
+// What the house scans need of one aspect, worked out once per correction rather than once per house.
+struct AspectEnds {
+    Planet first;
+    Planet second;
+    bool squareOrOpposition;
+    bool conjunction; // a conjunction that the conjunction rule accepts
+};
+
+Planet planetOf(const AstroObject& point)
+{
+    if (auto p = dynamic_cast<const PlanetInfo*>(&point))
+        return p->planet;
+    return point.toPlanet();
+}
+
+class HouseInfoBuilder {
+public:
+    HouseInfoBuilder(const QList<AspectInfoPtr>& aspects, const QList<HouseCuspInfoPtr>& houses,
+                     const QList<PlanetInfoPtr>& planets)
+        : m_houses(houses), m_planets(planets)
+    {
+        m_aspects.reserve(aspects.size());
+        for (const AspectInfoPtr& a : aspects) {
+            if (isIgnoredGlyph(a->object1->glyph) || isIgnoredGlyph(a->object2->glyph))
+                continue;
+            m_aspects.push_back(AspectEnds{planetOf(*a->object1), planetOf(*a->object2),
+                                           a->aspectType == Aspect::SQUARE || a->aspectType == Aspect::OPPOSITION,
+                                           a->isConjunction()});
+        }
+        for (const PlanetInfoPtr& p : planets)
+            if (!isIgnoredGlyph(p->glyph))
+                m_housePlanetCandidates.push_back(p);
+    }
+
+    MundaneCorrectionHouseInfo build(int n, bool mundane, bool decade) const
+    {
+        MundaneCorrectionHouseInfo info;
+        info.zodiac = NumExtension::toZodiac(mundane ? (n - 1) * 30.0 : m_houses.at(n - 1)->longitude);
+
+        info.lord = info.zodiac.getLord();
+        const PlanetInfoPtr lord = findPlanet(m_planets, info.lord);
+        info.lordZodiac = NumExtension::toZodiac(lord->longitude);
+        info.lordDecade = NumExtension::toDecade(lord->longitude);
+        info.lordHouse = lord->house;
+
+        info.analogicalLord = info.zodiac.getAnalogicalLord();
+        PlanetInfoPtr analogical;
+        if (info.analogicalLord) {
+            analogical = findPlanet(m_planets, *info.analogicalLord);
+            info.analogicalLordZodiac = NumExtension::toZodiac(analogical->longitude);
+            info.analogicalLordDecade = NumExtension::toDecade(analogical->longitude);
+            info.analogicalLordHouse = analogical->house;
+        }
+
+        if (!decade) {
+            for (const PlanetInfoPtr& p : m_housePlanetCandidates) {
+                const bool inHouse = mundane ? NumExtension::isDegBetween(p->longitude, (n - 1) * 30.0, n * 30.0)
+                                             : p->house == n;
+                if (inHouse)
+                    info.planets.append(p->planet);
+            }
+        }
+
+        for (const AspectEnds& a : m_aspects) {
+            const Planet first = a.first;
+            const Planet second = a.second;
+
+            const bool lordIsEnd = first == info.lord || second == info.lord;
+            const Planet lordOther = first == info.lord ? second : first;
+            if (lordIsEnd && a.conjunction) {
+                info.lordConjunctions.append(lordOther);
+            } else if (!decade && a.squareOrOpposition) {
+                if (lordIsEnd)
+                    addRow(info.lordAspectPairs, lordOther);
+                // Only one end is taken as the house planet: the first when both stand in the house.
+                if (info.planets.contains(first))
+                    addRow(info.lordAspectPairs, second);
+                else if (info.planets.contains(second))
+                    addRow(info.lordAspectPairs, first);
+            }
+
+            if (info.analogicalLord) {
+                const Planet al = *info.analogicalLord;
+                const bool isEnd = first == al || second == al;
+                const Planet other = first == al ? second : first;
+                if (isEnd && a.conjunction)
+                    info.analogicalLordConjunctions.append(other);
+                else if (!decade && a.squareOrOpposition && isEnd)
+                    addRow(info.analogicalLordAspectPairs, other);
+            }
+        }
+
+        OrderedSet<Analogy>& set = info.analogies;
+        addGroup(set, info.lordZodiac);
+        addGroup(set, info.lordHouse);
+        for (Planet p : info.lordConjunctions)
+            addGroup(set, p);
+        if (!decade) {
+            addGroup(set, info.zodiac);
+            for (Planet p : info.planets)
+                addGroup(set, p);
+            addGroup(set, info.lord);
+            for (Planet p : info.lordAspectPairs)
+                addGroup(set, p);
+        } else {
+            addGroup(set, info.lordDecade);
+        }
+        if (info.analogicalLord) {
+            addGroup(set, *info.analogicalLordZodiac);
+            addGroup(set, *info.analogicalLordHouse);
+            for (Planet p : info.analogicalLordConjunctions)
+                addGroup(set, p);
+            if (!decade) {
+                addGroup(set, *info.analogicalLord);
+                for (Planet p : info.analogicalLordAspectPairs)
+                    addGroup(set, p);
+            } else {
+                addGroup(set, *info.analogicalLordDecade);
+            }
+        }
+        return info;
+    }
+
+private:
+    std::vector<AspectEnds> m_aspects;
+    const QList<HouseCuspInfoPtr>& m_houses;
+    const QList<PlanetInfoPtr>& m_planets;
+    std::vector<PlanetInfoPtr> m_housePlanetCandidates;
+};
+
+} // namespace
+
+const QList<Planet>& aspectPairsOf(Planet planet)
+{
+    using P = Planet;
+    static const QList<Planet> rows[] = {
+        {P::MOON, P::MARS, P::URANUS},      // Sun
+        {P::SUN, P::VENUS, P::SATURN},      // Moon
+        {P::JUPITER, P::NEPTUNE},           // Mercury
+        {P::MOON, P::MARS},                 // Venus
+        {P::SUN, P::VENUS},                 // Mars
+        {P::MERCURY, P::SATURN},            // Jupiter
+        {P::MOON, P::JUPITER, P::URANUS},   // Saturn
+        {P::SUN, P::SATURN},                // Uranus
+        {P::MERCURY},                       // Neptune
+        {P::VENUS, P::MARS},                // Pluto
+    };
+    static const QList<Planet> none;
+    return planet.index() <= Planet::PLUTO ? rows[planet.index()] : none;
+}
+
+bool checkDecadeAnalogies(Zodiac decade, const MundaneCorrectionHouseInfo& horizon,
+                          const MundaneCorrectionHouseInfo& mundane)
+{
+    const AnalogyRow& row = decade.toAnalogies();
+    for (const MundaneCorrectionHouseInfo* info : {&horizon, &mundane}) {
+        if (row.contains(info->lordZodiac) || row.contains(info->lordDecade) || row.containsHouse(info->lordHouse))
+            return true;
+        if ((info->analogicalLordZodiac && row.contains(*info->analogicalLordZodiac))
+            || (info->analogicalLordDecade && row.contains(*info->analogicalLordDecade))
+            || (info->analogicalLordHouse && row.containsHouse(*info->analogicalLordHouse)))
+            return true;
+    }
+    for (const QList<Planet>* list : {&horizon.lordConjunctions, &mundane.lordConjunctions,
+                                      &horizon.analogicalLordConjunctions, &mundane.analogicalLordConjunctions})
+        for (Planet p : *list)
+            if (row.contains(p))
+                return true;
+    return false;
+}
+
+MundaneCorrectionResult calcMundaneCorrection(const QList<AspectInfoPtr>& aspects,
+                                              const QList<HouseCuspInfoPtr>& houses,
+                                              const QList<PlanetInfoPtr>& planets)
+{
+    const HouseInfoBuilder builder(aspects, houses, planets);
+    MundaneCorrectionResult result;
+    result.allHousesMatch = true;
+    for (int n = 1; n <= 12; ++n) {
+        auto summary = std::make_shared<MundaneCorrectionHouseSummary>();
+        summary->horizon = builder.build(n, false, false);
+        summary->mundane = builder.build(n, true, false);
+        for (const Analogy& a : summary->horizon.analogies) {
+            if (summary->mundane.analogies.contains(a)) {
+                summary->isMatching = true;
+                break;
+            }
+        }
+        if (!summary->isMatching)
+            result.allHousesMatch = false;
+        result.houses.insert(n, summary);
+    }
+
+    struct Axis {
+        Axes axis;
+        int house;
+    };
+    const Axis axes[] = {{Axes::ASC, 1}, {Axes::MC, 10}, {Axes::DSC, 7}, {Axes::IC, 4}};
+    for (const Axis& ax : axes) {
+        auto summary = std::make_shared<MundaneCorrectionHouseSummary>();
+        summary->horizon = builder.build(ax.house, false, true);
+        summary->mundane = builder.build(ax.house, true, true);
+        // The decan comes from the house cusp, not from the chart's ascendant or midheaven point.
+        const Zodiac decan = NumExtension::toDecade(houses.at(ax.house - 1)->longitude);
+        summary->isMatching = checkDecadeAnalogies(decan, summary->horizon, summary->mundane);
+        if (summary->isMatching)
+            result.anyAxisMatches = true;
+        result.houses.insert(ax.axis, summary);
+    }
+    return result;
+}
+
+} // namespace orvelle
