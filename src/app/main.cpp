@@ -1,3 +1,5 @@
+#include "core/app.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -8,8 +10,15 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
 
+    // A failed start has been logged by App::init; there is nothing to show without it.
+    try {
+        orvelle::App::init();
+    } catch (const std::exception&) {
+        return 1;
+    }
+
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orvelle"));
+    orvelle::App::setWindowTitleListener([&window](const QString& title) { window.setWindowTitle(title); });
     auto* label = new QLabel(QStringLiteral("Orvelle"));
     label->setAlignment(Qt::AlignCenter);
     window.setCentralWidget(label);

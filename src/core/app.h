@@ -1,6 +1,10 @@
 #pragma once
 // The application object: process-wide state that every layer reads.
 #include <QString>
+#include <chrono>
+#include <functional>
+
+class QSettings;
 
 namespace orvelle {
 
@@ -31,6 +35,46 @@ public:
     static Settings& loadSettings();
     // Saves the calling thread's settings (Settings::save). Returns the store's flag.
     static bool applySettings();
+
+    // The start-up of the UI thread, in order: preferences, settings, language and texts,
+    // the account, the ephemeris files, the time zones, the databases. A failing step is
+    // logged and thrown; the program must not go on to its window then. Defined in storage.
+    static void init();
+    // Restores the signed-in account during init (the online layer installs it).
+    static void setAccountRestore(std::function<void()> restore);
+
+    // The title text last set (the current chart's name, "Orvelle" when none). The window
+    // shows it followed by " :: Orvelle". UI thread.
+    static QString title();
+    static void setTitle(const QString& title);
+    static QString windowTitle();
+    // The window follows the title through this listener, called at once with the current
+    // window title and again on every change.
+    static void setWindowTitleListener(std::function<void(const QString&)> listener);
+
+    // Progress 0 to 1 shown on the window's taskbar button; the shell listens.
+    static void showProgress(double value);
+    static void setProgressListener(std::function<void(double)> listener);
+
+    // The duration every animation takes: as given, or zero when animations are off in the
+    // calling thread's settings.
+    static std::chrono::milliseconds animationDuration(std::chrono::milliseconds duration);
+
+    // Set once by init; a second set is an Error naming the member.
+    static bool isDesktop();
+    static void setDesktop(bool desktop);
+
+    // The per-user application-support folder, found at start-up; empty before.
+    static QString supportPath();
+    static void setSupportPath(const QString& path);
+
+    // The calling thread's preferences store (the program's own, no key prefix). Opened once
+    // per thread; a second open is an Error naming "keyStorage", as is use before it.
+    static void openKeyStorage();
+    static QSettings& keyStorage();
+
+    // The ephemeris data folder: supportPath + "/ephe_files", created when missing.
+    static QString getEpheFilesPath();
 };
 
 } // namespace orvelle

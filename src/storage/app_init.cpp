@@ -1,0 +1,85 @@
+// Start-up of the UI thread; declared with App in core, defined here because it prepares
+// the databases and the ephemeris files, which belong to this layer and the one below.
+#include "core/app.h"
+
+#include "calc/ephemeris.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "storage/ephemeris_files.h"
+#include "storage/startup.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+namespace orvelle {
+
+namespace {
+std::function<void()> g_accountRestore;
+}
+
+void App::setAccountRestore(std::function<void()> restore)
+{
+    g_accountRestore = std::move(restore);
+}
+
+void App::init()
+{
+    try {
+        setDesktop(true);
+        // The window shows this once it is ready.
+        setTitle(QStringLiteral("Orvelle"));
+
+        const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (support.isEmpty() || !QDir().mkpath(support))
+            throw Error(QStringLiteral("No application-support folder could be made"));
+        setSupportPath(support);
+
+        openKeyStorage();
+        Startup::run();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void Startup::run()
+{
+    App::loadSettings();
+
+    App::initLanguage(App::settings().languageCode);
+    QLocale::setDefault(QLocale(App::currentLanguageCode()));
+    Texts::init();
+
+    if (g_accountRestore)
+        g_accountRestore();
+
+    installEphemeris();
+    loadTimeZones();
+    DB::init();
+}
+
+QStringList Startup::installEphemeris()
+{
+    const QString folder = App::getEpheFilesPath();
+    logLine(QStringLiteral("Ephemeris init: ") + folder);
+    const QStringList copied = EphemerisFiles::install(EphemerisFiles::packagedFolder(), folder);
+    if (!copied.isEmpty())
+        logLine(QStringLiteral("Ephemeris files copied: %1").arg(copied.size()));
+    eph::setDefaultDataPath(folder);
+    return copied;
+}
+
+void Startup::loadTimeZones()
+{
+    const int zones = int(QTimeZone::availableTimeZoneIds().size());
+    if (zones == 0)
+        throw Error(QStringLiteral("The system time-zone database is missing (install tzdata)"));
+    logLine(QStringLiteral("Time zones: %1").arg(zones));
+}
+
+} // namespace orvelle

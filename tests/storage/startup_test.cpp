@@ -1,0 +1,136 @@
+#include "calc/ephemeris.h"
+#include "core/app.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "storage/ephemeris_files.h"
+#include "storage/startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A start on the private application-support folder of the test run, emptied first.
+class Start : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DB::initPath();
+        App::setSupportPath(DB::folder());
+        for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
+            QFile::remove(DB::path(f));
+        QDir(ephe()).removeRecursively();
+        QSettings().remove(QStringLiteral("settings"));
+        setLogSink([this](const QString& line) { lines << line; });
+    }
+    void TearDown() override
+    {
+        setLogSink({});
+        Texts::reset();
+    }
+    static QString ephe() { return DB::folder() + QStringLiteral("/ephe_files"); }
+    bool logged(const QString& prefix) const
+    {
+        for (const QString& l : lines)
+            if (l.startsWith(prefix))
+                return true;
+        return false;
+    }
+    QStringList lines;
+};
+
+} // namespace
+
+TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyOnlyWhatIsBroken)
+{
+    Startup::run();
+    for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
+        EXPECT_TRUE(QFile::exists(DB::path(f))) << f.toStdString();
+    EXPECT_EQ(QDir(ephe()).entryList(QDir::Files).size(), 36);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Ephemeris files copied: 36")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Texts init")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("DB init")));
+    EXPECT_EQ(eph::defaultDataPath(), ephe());
+    EXPECT_EQ(App::settings(), Settings()) << "no stored settings: the defaults";
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("settings"))) << "start-up writes no settings";
+
+    lines.clear();
+    Startup::run();
+    EXPECT_FALSE(logged(QStringLiteral("Ephemeris files copied")));
+
+    // A copy cut short by an earlier crash is replaced at the next start.
+    const QString moon = ephe() + QStringLiteral("/semo_00.se1");
+    const qint64 full = QFileInfo(moon).size();
+    ASSERT_TRUE(QFile::resize(moon, full / 3));
+    EXPECT_EQ(Startup::installEphemeris(), QStringList{QStringLiteral("semo_00.se1")});
+    EXPECT_EQ(QFileInfo(moon).size(), full);
+}
+
+TEST_F(Start, UnreadableSettingsTextGivesTheDefaultsAndStartGoesOn)
+{
+    QSettings().setValue(QStringLiteral("settings"), QStringLiteral("{not json"));
+    Startup::run();
+    EXPECT_TRUE(logged(QStringLiteral("Settings could not be read")));
+    EXPECT_EQ(App::settings(), Settings());
+    EXPECT_TRUE(QFile::exists(DB::path(DB::horoscopesFile)));
+    EXPECT_EQ(QSettings().value(QStringLiteral("settings")).toString(), QStringLiteral("{not json"))
+        << "the stored text stays until the user saves";
+}
+
+TEST_F(Start, AppInitStopsWithALoggedErrorOnAChartDatabaseThatIsNotSQLite)
+{
+    if (App::isDesktop())
+        GTEST_SKIP() << "App::init runs once per process";
+    QFile f(DB::path(DB::horoscopesFile));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database, this is a note of mine");
+    f.close();
+
+    EXPECT_THROW(App::init(), std::exception);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith(QLatin1String("Start-up failed: ")));
+    EXPECT_TRUE(lines.last().contains(QLatin1String("horoscopes.db"))) << lines.last().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Ephemeris files copied: 36"))) << "the steps before it ran";
+    EXPECT_TRUE(App::isDesktop());
+    EXPECT_EQ(App::supportPath(), DB::folder());
+    EXPECT_THROW(App::openKeyStorage(), Error) << "the preferences store is set once";
+}
+
+TEST(AppState, WindowTitleAnimationDurationAndSetOnceMembers)
+{
+    QStringList shown;
+    App::setWindowTitleListener([&](const QString& t) { shown << t; });
+    App::setTitle(QStringLiteral("Anna"));
+    App::setTitle(QStringLiteral("Orvelle"));
+    App::setWindowTitleListener({});
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1], QStringLiteral("Anna :: Orvelle"));
+    EXPECT_EQ(shown[2], QStringLiteral("Orvelle :: Orvelle"));
+    EXPECT_EQ(App::title(), QStringLiteral("Orvelle"));
+
+    Settings s;
+    App::setSettings(s);
+    EXPECT_EQ(App::animationDuration(250ms), 250ms);
+    App::settings().animationsEnabled = false;
+    EXPECT_EQ(App::animationDuration(250ms), 0ms);
+
+    try {
+        App::setDesktop(true);
+    } catch (const Error&) {
+    }
+    try {
+        App::setDesktop(true);
+        FAIL() << "a second set must fail";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("isDesktop")));
+    }
+}
