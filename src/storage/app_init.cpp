@@ -47,6 +47,18 @@ void App::init()
     }
 }
 
+void App::initIsolate()
+{
+    eph::initThread(getEpheFilesPath());
+    openKeyStorage();
+    loadSettings();
+}
+
+void App::disposeIsolate()
+{
+    eph::closeThread();
+}
+
 void Startup::run()
 {
     App::loadSettings();

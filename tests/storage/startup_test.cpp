@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace orvelle;
 using namespace std::chrono_literals;
@@ -133,4 +134,27 @@ TEST(AppState, WindowTitleAnimationDurationAndSetOnceMembers)
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("isDesktop")));
     }
+}
+
+TEST_F(Start, AWorkerSeesTheSavedSettingsAndTheSameEphemerisFolder)
+{
+    Startup::installEphemeris();
+    Settings saved;
+    saved.animationsEnabled = false;
+    App::setSettings(saved);
+    ASSERT_TRUE(App::applySettings());
+    App::settings().animationsEnabled = true; // changed on the UI thread, not saved
+
+    bool workerAnimations = true;
+    QString workerPath;
+    std::thread worker([&] {
+        App::initIsolate();
+        workerAnimations = App::settings().animationsEnabled;
+        workerPath = eph::threadDataPath();
+        App::disposeIsolate();
+    });
+    worker.join();
+    EXPECT_FALSE(workerAnimations);
+    EXPECT_EQ(workerPath, ephe());
+    EXPECT_TRUE(App::settings().animationsEnabled) << "the UI thread keeps its own copy";
 }
