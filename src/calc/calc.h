@@ -2,6 +2,7 @@
 // The chart computation: houses, planets, aspects, fixed stars and the whole radix chart. Every
 // operation is synchronous, reads the calling thread's settings afresh and keeps nothing between
 // calls; all astronomy goes through the ephemeris wrapper.
+#include "calc/chart_analyses.h"
 #include "core/aspect_info.h"
 #include "core/calculation_result.h"
 #include "core/chart_date_time.h"
@@ -61,6 +62,29 @@ public:
     static QList<FixedStarObjectPtr> fixedStars(double julianDay);
     static FixedStarAspects fixedStarsAspects(const QList<PlanetInfoPtr>& planets, double julianDay,
                                               double ascendant, double midheaven);
+
+    // Scoring and the chart analyses built on it.
+    // The 104 buckets: houses are the twelve cusps (house 1 first), planets the chart's list.
+    static ScoringMap scoring(const QList<HouseCuspInfoPtr>& houses, const QList<PlanetInfoPtr>& planets);
+    static QList<SeasonalDivision> seasonalDivision(const ScoringMap& scores);
+    static FateTypeResult fateType(const QList<PlanetInfoPtr>& planets, const QList<HouseCuspInfoPtr>& houses,
+                                   const QList<AspectInfoPtr>& aspects);
+    // The house with the most bodies; -1 when the most is shared.
+    static int strongestHouse(const QList<HouseCuspInfoPtr>& houses);
+    // Gender 0 not given (no result), 1 male, 2 female.
+    static std::optional<InjuredModelResult> injuredModel(int gender, const QList<PlanetInfoPtr>& planets,
+                                                          const QList<AspectInfoPtr>& aspects);
+    // The Sun or the Moon, else the ascendant.
+    static ScorePoint hyleg(const QList<PlanetInfoPtr>& planets);
+    static std::optional<Planet> anareta(const ScorePoint& hyleg, const QList<AspectInfoPtr>& aspects);
+    static std::optional<int> hiddenHouse(const ScoringMap& scores);
+    static std::optional<Zodiac> hiddenAsc(Zodiac ascendantSign, const ScoringMap& scores);
+
+    // Horizon houses by default, mundane (house n = the n-th sign) with the flag.
+    static HouseLords houseLords(const QList<HouseCuspInfoPtr>& cusps, const QList<PlanetInfoPtr>& planets,
+                                 const QList<AspectInfoPtr>& aspects, bool mundane = false);
+    // birth is the chart's civil reading.
+    static Activations activations(const ChartDateTime& birth, const QList<PlanetInfoPtr>& planets);
 };
 
 } // namespace orvelle
