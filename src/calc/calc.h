@@ -11,6 +11,7 @@
 #include "core/geo_position.h"
 #include "core/house_cusp_info.h"
 #include "core/ordered_map.h"
+#include "calc/returns.h"
 
 #include <QList>
 #include <optional>
@@ -85,6 +86,20 @@ public:
                                  const QList<AspectInfoPtr>& aspects, bool mundane = false);
     // birth is the chart's civil reading.
     static Activations activations(const ChartDateTime& birth, const QList<PlanetInfoPtr>& planets);
+
+    // Returns (returns.cpp). The first moment from the start, forwards (+1) or backwards (-1), at which
+    // the planet is back at its natal longitude.
+    static double calcRevolutionJulDay(Planet planet, int direction, double natalJulianDay, double startJulianDay);
+    // The solar return opening the solar year that holds the date, with the house of the natal Sun in a
+    // Placidus chart of that moment at the place.
+    static RevolutionResult solarRevolution(double natalJulianDay, double julianDay, double latitude,
+                                            double longitude);
+    // The moments the Sun reaches 0, 90, 180 and 270 degrees in the year.
+    static QList<double> quarters(int year);
+    // The first moment after the start at which the Sun reaches the longitude, plus one second.
+    static double planetReturn(double longitude, double startJulianDay);
+    // The moment inside [low, high] at which the Sun passes the longitude.
+    static double _refineReturn(bool direct, double longitude, double low, double high);
 };
 
 } // namespace orvelle

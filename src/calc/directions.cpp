@@ -1,0 +1,331 @@
+#include "calc/directions.h"
+
+#include "calc/calc.h"
+#include "calc/ephemeris.h"
+#include "calc/return_search.h"
+#include "core/app.h"
+#include "core/date_time_extension.h"
+#include "core/errors.h"
+#include "core/num_extension.h"
+#include "core/settings.h"
+#include "core/utils.h"
+
+#include <QMap>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace orvelle {
+
+const PrimaryYearEntry* PrimaryYearMap::find(const ChartDateTime& date) const
+{
+    for (const PrimaryYearEntry& e : m_entries)
+        if (e.date == date)
+            return &e;
+    return nullptr;
+}
+
+PrimaryYearEntry* PrimaryYearMap::find(const ChartDateTime& date)
+{
+    for (PrimaryYearEntry& e : m_entries)
+        if (e.date == date)
+            return &e;
+    return nullptr;
+}
+
+PrimaryYearEntry& PrimaryYearMap::append(PrimaryYearEntry entry)
+{
+    m_entries.append(std::move(entry));
+    return m_entries.last();
+}
+
+namespace {
+
+using returnsearch::requireFinite;
+
+// What stays the same for every moment of one chart: the natal ARMC, the place, the planets and the
+// settings read at the start of the call.
+struct PrimaryContext {
+    double natalArmc = 0; // degrees, not reduced
+    double latitude = 0;
+    double natalJulianDay = 0;
+    char houseSystem = 'P';
+    double orb = 0;
+    QList<PlanetInfoPtr> planets; // those switched on
+};
+
+PrimaryContext primaryContext(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
+                              double natalJulianDay, char houseSystem)
+{
+    requireFinite(natalJulianDay, "the natal Julian day");
+    requireFinite(position.latitude, "the latitude");
+    requireFinite(position.longitude, "the longitude");
+    const PrimaryDirectionsSettings& settings = App::settings().primaryDirectionsSettings;
+    PrimaryContext c;
+    c.natalArmc = eph::siderealTime(natalJulianDay) * 15 + position.longitude;
+    c.latitude = position.latitude;
+    c.natalJulianDay = natalJulianDay;
+    c.houseSystem = houseSystem;
+    c.orb = settings.orbis;
+    for (const PlanetInfoPtr& p : planets) {
+        // A letter without an entry counts as switched on.
+        const auto it = settings.planets.find(p->planet.value());
+        if (it == settings.planets.end() || it->second)
+            c.planets.append(p);
+    }
+    return c;
+}
+
+// Ascendant and midheaven for an ARMC. The house routine's verdict on the system is not wanted here (only
+// the angles are, and they do not depend on it), so a system it rejects at this latitude is replaced.
+std::pair<double, double> angles(double armc, double latitude, double obliquity, char houseSystem)
+{
+    eph::Houses h;
+    try {
+        h = eph::housesFromArmc(armc, latitude, obliquity, houseSystem);
+    } catch (const Error&) {
+        h = eph::housesFromArmc(armc, latitude, obliquity, 'O');
+    }
+    return {h.ascendant, h.midheaven};
+}
+
+PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay)
+{
+    requireFinite(julianDay, "the Julian day");
+    const double obliquity = eph::eclipticNutation(julianDay).trueObliquity;
+    const double arc = Directions::primaryArc(julianDay - c.natalJulianDay);
+    const auto [directAsc, directMC] = angles(c.natalArmc + arc, c.latitude, obliquity, c.houseSystem);
+    const auto [converseAsc, converseMC] = angles(c.natalArmc - arc, c.latitude, obliquity, c.houseSystem);
+
+    PrimaryDirectionResult r;
+    r.julianDay = julianDay;
+    r.days = julianDay - c.natalJulianDay;
+    r.directMC = directMC;
+    r.directAsc = directAsc;
+    r.converseMC = converseMC;
+    r.converseAsc = converseAsc;
+
+    const double angleOf[4] = {directMC, directAsc, converseMC, converseAsc};
+    QList<PrimaryDirectionListItem>* listOf[4] = {&r.directions.directMC, &r.directions.directASC,
+                                                  &r.directions.converseMC, &r.directions.converseASC};
+    // Degrees within the sign are compared first (no wrap at the sign boundary); the 15-degree shift of the
+    // second pass brings the semi-squares and sesqui-squares within reach.
+    for (const double shift : {0.0, 15.0}) {
+        for (const PlanetInfoPtr& planet : c.planets) {
+            const double p = NumExtension::mod(planet->longitude, 30.0);
+            for (int i = 0; i < 4; ++i) {
+                const double angle = angleOf[i];
+                if (std::abs(NumExtension::mod(angle + shift, 30.0) - p) > c.orb)
+                    continue;
+                const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
+                const AspectInfoPtr aspect = Calc::aspect(point, planet);
+                if (!aspect)
+                    continue;
+                listOf[i]->append({planet->planet, aspect->aspectType, julianDay, julianDay});
+            }
+        }
+    }
+    return r;
+}
+
+bool overlaps(const QList<PrimaryDirectionListItem>& list, const QList<PrimaryDirectionListItem>& reference)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto& item) { return reference.contains(item); });
+}
+
+// A direction met on a run of days; the first day's item is kept.
+struct DirectionSpan {
+    PrimaryDirectionListItem item;
+    double start = 0;
+    double end = 0;
+};
+
+enum class Tag { dASC, cASC, dMC, cMC };
+
+QList<PrimaryDirectionListItem>& listOfTag(PrimaryDirectionList& lists, Tag tag)
+{
+    switch (tag) {
+    case Tag::dASC: return lists.directASC;
+    case Tag::cASC: return lists.converseASC;
+    case Tag::dMC: return lists.directMC;
+    case Tag::cMC: break;
+    }
+    return lists.converseMC;
+}
+
+// Days the widening at either end may reach: a direction stays within orb for some 220 days at the
+// Naibod rate, far longer only where the ascendant creeps near the polar circles.
+constexpr int kMaxWideningDays = 100 * 366;
+
+} // namespace
+
+PrimaryDirectionResult Directions::primary(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
+                                           double natalJulianDay, double julianDay, char houseSystem)
+{
+    return primaryAt(primaryContext(position, planets, natalJulianDay, houseSystem), julianDay);
+}
+
+bool Directions::_anyOverlap(const PrimaryDirectionResult& result, const PrimaryDirectionResult& reference)
+{
+    const PrimaryDirectionList& a = result.directions;
+    const PrimaryDirectionList& b = reference.directions;
+    return overlaps(a.directASC, b.directASC) || overlaps(a.converseASC, b.converseASC)
+        || overlaps(a.directMC, b.directMC) || overlaps(a.converseMC, b.converseMC);
+}
+
+PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& position,
+                                             const GeoPosition& solarPosition, const QList<PlanetInfoPtr>& planets,
+                                             char houseSystem, double natalJulianDay, std::optional<int> lastYear)
+{
+    requireFinite(solarPosition.latitude, "the latitude of the solar returns");
+    requireFinite(solarPosition.longitude, "the longitude of the solar returns");
+    const PrimaryContext context = primaryContext(position, planets, natalJulianDay, houseSystem);
+    const int last = lastYear.value_or(firstYear);
+
+    const double j1 = DateTimeExtension::toJulianDay(ChartDateTime(firstYear, 1, 1));
+    const double j2 = DateTimeExtension::toJulianDay(ChartDateTime(last + 1, 1, 1));
+    double startDay = std::floor(j1) + 0.5;
+    double endDay = j2;
+
+    // Widen the scan to the whole run of days that share a direction with either end of the range.
+    const PrimaryDirectionResult atStart = primaryAt(context, j1);
+    if (atStart.isNotEmpty()) {
+        for (int k = 1; k <= kMaxWideningDays; ++k) {
+            const double t = startDay - 1;
+            if (!_anyOverlap(primaryAt(context, t), atStart))
+                break;
+            startDay = t;
+        }
+    }
+    const PrimaryDirectionResult atEnd = primaryAt(context, j2);
+    if (atEnd.isNotEmpty()) {
+        for (int k = 1; k <= kMaxWideningDays; ++k) {
+            const double t = endDay + 1;
+            if (!_anyOverlap(primaryAt(context, t), atEnd))
+                break;
+            endDay = t;
+        }
+    }
+
+    // Scan day by day, keeping one span per angle, planet and aspect from its first to its last day.
+    QList<QString> order;
+    QHash<QString, std::pair<Tag, DirectionSpan>> spans;
+    const auto days = std::int64_t(std::floor(endDay - startDay)) + 1;
+    for (std::int64_t k = 0; k < days; ++k) {
+        const double t = startDay + double(k);
+        const PrimaryDirectionResult r = primaryAt(context, t);
+        if (r.isEmpty())
+            continue;
+        const std::pair<Tag, const QList<PrimaryDirectionListItem>*> groups[] = {
+            {Tag::dASC, &r.directions.directASC},
+            {Tag::cASC, &r.directions.converseASC},
+            {Tag::dMC, &r.directions.directMC},
+            {Tag::cMC, &r.directions.converseMC},
+        };
+        for (const auto& [tag, items] : groups) {
+            for (const PrimaryDirectionListItem& item : *items) {
+                const QString key =
+                    QStringLiteral("%1|%2|%3").arg(int(tag)).arg(item.planet.value(), item.aspect.value());
+                auto it = spans.find(key);
+                if (it == spans.end()) {
+                    spans.insert(key, {tag, DirectionSpan{item, t, t}});
+                    order.append(key);
+                } else {
+                    it->second.end = t;
+                }
+            }
+        }
+    }
+
+    // The solar return depends only on the solar year of the moment: one per year and place is enough.
+    QMap<int, RevolutionResult> solarByYear;
+    const ChartDateTime natal = DoubleExtension::toDateTime(natalJulianDay);
+    auto solarReturn = [&](double julianDay) {
+        const int year = Utils::whichSolarYear(natal, DoubleExtension::toDateTime(julianDay));
+        auto it = solarByYear.find(year);
+        if (it == solarByYear.end())
+            it = solarByYear.insert(year, Calc::solarRevolution(natalJulianDay, julianDay, solarPosition.latitude,
+                                                                solarPosition.longitude));
+        return *it;
+    };
+
+    const int lowYear = std::min(firstYear, last);
+    const int highYear = std::max(firstYear, last);
+    PrimaryYearMap map;
+    for (const QString& key : order) {
+        const auto& [tag, span] = spans.value(key);
+        const double mid = (span.start + span.end) / 2;
+        const ChartDateTime date = DoubleExtension::toDateTime(mid);
+        if (date.year() < lowYear || date.year() > highYear)
+            continue;
+        PrimaryYearEntry* entry = map.find(date);
+        if (!entry) {
+            const PrimaryDirectionResult atMid = primaryAt(context, mid);
+            PrimaryYearEntry e;
+            e.date = date;
+            e.solar = solarReturn(mid);
+            e.startSolar = solarReturn(span.start);
+            e.endSolar = solarReturn(span.end);
+            e.direction.julianDay = mid;
+            e.direction.days = atMid.days;
+            e.direction.directMC = atMid.directMC;
+            e.direction.directAsc = atMid.directAsc;
+            e.direction.converseMC = atMid.converseMC;
+            e.direction.converseAsc = atMid.converseAsc;
+            entry = &map.append(std::move(e));
+        }
+        PrimaryDirectionListItem item = span.item;
+        item.start = span.start;
+        item.end = span.end;
+        listOfTag(entry->direction.directions, tag).append(item);
+    }
+    return map;
+}
+
+QList<TertiaryDirectionResult> Directions::tertiary(const QList<PlanetInfoPtr>& planets, double natalJulianDay,
+                                                    double julianDay)
+{
+    requireFinite(natalJulianDay, "the natal Julian day");
+    requireFinite(julianDay, "the Julian day");
+    const DirectionsSettings& settings = App::settings().tertiaryDirectionsSettings;
+    const double orb = settings.orbis;
+    // Every letter should have an entry; one that has none is taken as switched off.
+    auto switchedOn = [&](const PlanetInfoPtr& p) {
+        const auto it = settings.planets.find(p->planet.value());
+        return it != settings.planets.end() && it->second;
+    };
+    auto signNumber = [](double longitude) { return int(std::floor(NumExtension::mod(longitude, 360.0) / 30)) + 1; };
+
+    const double arc = tertiaryArc(julianDay - natalJulianDay);
+    QList<TertiaryDirectionResult> results;
+    for (const PlanetInfoPtr& p : planets) {
+        const double directed = NumExtension::normalize(p->longitude - arc);
+        for (const PlanetInfoPtr& q : planets) {
+            if (q == p || !switchedOn(p) || !switchedOn(q))
+                continue;
+            Aspect aspect = Aspect::NONE;
+            if (NumExtension::degDiff(directed, q->longitude) <= orb)
+                aspect = Aspect::CONJUNCTION;
+            else if (NumExtension::degDiff(directed, NumExtension::normalize(q->longitude + 180)) <= orb)
+                aspect = Aspect::OPPOSITION;
+            else
+                continue;
+
+            QList<int> houses{signNumber(p->longitude), signNumber(q->longitude)};
+            for (const Zodiac sign : Zodiac::values())
+                if (sign.getLord() == p->planet || sign.getLord() == q->planet)
+                    houses.append(sign.index() + 1);
+            for (const Zodiac sign : Zodiac::values()) {
+                const std::optional<Planet> lord = sign.getAnalogicalLord();
+                if (lord && (*lord == p->planet || *lord == q->planet))
+                    houses.append(sign.index() + 1);
+            }
+            std::sort(houses.begin(), houses.end());
+            houses.erase(std::unique(houses.begin(), houses.end()), houses.end());
+            results.append({AspectInfo::create(aspect, p, q), houses});
+        }
+    }
+    return results;
+}
+
+} // namespace orvelle

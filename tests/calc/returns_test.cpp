@@ -1,0 +1,196 @@
+#include "calc/calc.h"
+#include "calc/ephemeris.h"
+#include "calc/returns.h"
+#include "core/app.h"
+#include "core/date_time_extension.h"
+#include "core/num_extension.h"
+#include "core/settings.h"
+#include "support/test_paths.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+using namespace orvelle;
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400;
+
+class Returns : public testing::Test {
+protected:
+    void SetUp() override { App::setSettings(Settings()); }
+};
+
+double longitude(double jd, int body)
+{
+    return eph::calc(jd, body).lon;
+}
+
+double jdOf(int year, int month, int day, double hour = 0)
+{
+    return eph::julianDay(year, month, day, hour);
+}
+
+} // namespace
+
+TEST_F(Returns, StartAtTheNatalLongitudeIsItsOwnReturn)
+{
+    const double natal = jdOf(1984, 7, 3, 15.25);
+    for (const Planet planet : {Planet::SUN, Planet::MOON, Planet::MERCURY, Planet::PLUTO, Planet::MOON_ASC_NODE}) {
+        SCOPED_TRACE(planet.name().toStdString());
+        for (const int direction : {1, -1})
+            EXPECT_NEAR(Calc::calcRevolutionJulDay(planet, direction, natal, natal), natal, kSecond);
+    }
+}
+
+TEST_F(Returns, DescendingNodeAndBadInputAreErrors)
+{
+    const double natal = jdOf(1984, 7, 3);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const GeoPosition budapest(19.04, 47.5);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_THROW(Calc::calcRevolutionJulDay(Planet::MOON_DESC_NODE, 1, natal, natal + 10), Error);
+    EXPECT_THROW(calcRevolutions(Planet::MOON_DESC_NODE, budapest, 3, 1, natal, natal + 10), Error);
+    EXPECT_THROW(Calc::calcRevolutionJulDay(Planet::PLUTO, 1, nan, natal), Error);
+    EXPECT_THROW(Calc::calcRevolutionJulDay(Planet::MOON, -1, natal, nan), Error);
+    EXPECT_THROW(Calc::calcRevolutionJulDay(Planet::SUN, 0, natal, natal + 10), Error);
+    EXPECT_THROW(calcRevolutions(Planet::SUN, GeoPosition(19.04, nan), 3, 1, natal, natal + 10), Error);
+    EXPECT_THROW(Calc::solarRevolution(natal, nan, 47.5, 19.04), Error);
+    EXPECT_THROW(Calc::solarRevolution(natal, natal + 400, 47.5, nan), Error);
+    EXPECT_THROW(Calc::planetReturn(nan, natal), Error);
+    EXPECT_THROW(Calc::planetReturn(90, std::numeric_limits<double>::infinity()), Error);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(200));
+}
+
+// Mercury turning back over its natal place passes it three times within weeks, the middle time
+// backwards; the list comes in ascending time whichever way it was searched.
+TEST_F(Returns, MercuryRetrogradeLoopGivesThreeReturns)
+{
+    const double natal = jdOf(2024, 4, 10, 12); // Mercury retrograde in Aries
+    const GeoPosition place(19.04, 47.5);
+    const QList<RevolutionResult> forward =
+        calcRevolutions(Planet::MERCURY, place, 3, 1, natal, jdOf(2024, 3, 1));
+    ASSERT_EQ(forward.size(), 3);
+    EXPECT_LT(forward[2].julianDay - forward[0].julianDay, 60);
+    EXPECT_FALSE(forward[0].retrograde);
+    EXPECT_TRUE(forward[1].retrograde);
+    EXPECT_FALSE(forward[2].retrograde);
+    EXPECT_NEAR(forward[1].julianDay, natal, kSecond);
+    for (const RevolutionResult& r : forward) {
+        EXPECT_GE(r.house, 1);
+        EXPECT_LE(r.house, 12);
+        EXPECT_FALSE(r.location.has_value());
+    }
+
+    const QList<RevolutionResult> backward =
+        calcRevolutions(Planet::MERCURY, place, 3, -1, natal, forward[2].julianDay + 0.25);
+    ASSERT_EQ(backward.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(backward[i].julianDay, forward[i].julianDay, kSecond);
+}
+
+// The search of our own (backwards) and the library's crossing search (forwards) meet on the same moments.
+TEST_F(Returns, BothDirectionsAgreeWithTheLibraryToASecond)
+{
+    const GeoPosition place(-0.13, 51.5);
+    struct Case {
+        Planet planet;
+        int body;
+        double natal, start;
+    } const cases[] = {
+        {Planet::SUN, eph::Sun, jdOf(1961, 8, 4, 23.4), jdOf(2020, 1, 1)},
+        {Planet::MOON, eph::Moon, jdOf(1961, 8, 4, 23.4), jdOf(2020, 1, 1)},
+        {Planet::SUN, eph::Sun, jdOf(1800, 3, 21, 6), jdOf(1850, 11, 1)},
+        {Planet::MOON, eph::Moon, jdOf(2075, 2, 28, 18), jdOf(2090, 6, 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planet.name().toStdString());
+        const double target = NumExtension::normalize(longitude(c.natal, c.body));
+        const QList<RevolutionResult> forward = calcRevolutions(c.planet, place, 4, 1, c.natal, c.start);
+        ASSERT_EQ(forward.size(), 4);
+        double t = c.start;
+        for (const RevolutionResult& r : forward) {
+            const double library = c.body == eph::Sun ? eph::sunCrossing(target, t) : eph::moonCrossing(target, t);
+            EXPECT_NEAR(r.julianDay, library, kSecond);
+            t = library + 1;
+        }
+        const QList<RevolutionResult> backward =
+            calcRevolutions(c.planet, place, 4, -1, c.natal, forward.last().julianDay + 0.5);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(backward[i].julianDay, forward[i].julianDay, kSecond);
+    }
+}
+
+// With the true node the tabled step of about 189 days would pass over this crossing and find the next
+// one some 18.6 years on; the search must stop at the first one.
+TEST_F(Returns, TrueNodeReturnIsTheFirstCrossing)
+{
+    App::settings().moonNodeType = MoonNodeType::TRUE;
+    const double natal = 2452425.64317;
+    const double start = 2459062.42685;
+    const double found = Calc::calcRevolutionJulDay(Planet::MOON_ASC_NODE, 1, natal, start);
+    EXPECT_GT(found, start);
+    EXPECT_LT(found - start, 200);
+    const double natalNode = longitude(natal, eph::TrueNode);
+    EXPECT_LT(NumExtension::degDiff(longitude(found, eph::TrueNode), natalNode), 1e-5);
+    // No earlier crossing between the start and the one found.
+    double previous = NumExtension::angularDiff(longitude(start, eph::TrueNode), natalNode);
+    for (double t = start + 0.25; t < found - 0.25; t += 0.25) {
+        const double d = NumExtension::angularDiff(longitude(t, eph::TrueNode), natalNode);
+        EXPECT_FALSE((d > 0) != (previous > 0) && std::abs(d) < 10) << "crossing near " << t;
+        previous = d;
+    }
+}
+
+// Solar returns of charts kept in a file, computed with the library's crossing search by a separate tool.
+TEST_F(Returns, SolarReturnsMatchTheReferenceFile)
+{
+    QFile file(test::sourceDir() + QStringLiteral("/tests/calc/fixtures/solar_returns.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&file);
+    int charts = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().section(QLatin1Char('#'), 0, 0).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_EQ(f.size(), 5) << line.toStdString();
+        SCOPED_TRACE(line.toStdString());
+        const RevolutionResult r =
+            Calc::solarRevolution(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble());
+        EXPECT_NEAR(r.julianDay, f[4].toDouble(), kSecond);
+        EXPECT_GE(r.house, 1);
+        EXPECT_LE(r.house, 12);
+        EXPECT_FALSE(r.retrograde);
+        EXPECT_FALSE(r.nearCusp);
+        ++charts;
+    }
+    EXPECT_GE(charts, 10);
+}
+
+TEST_F(Returns, QuartersAreTheCardinalIngressesPlusASecond)
+{
+    // 2024: 20 March 03:06, 20 June 20:51, 22 September 12:44, 21 December 09:21 UT.
+    const double published[] = {jdOf(2024, 3, 20, 3.1), jdOf(2024, 6, 20, 20.85), jdOf(2024, 9, 22, 12.733),
+                                jdOf(2024, 12, 21, 9.35)};
+    const QList<double> q = Calc::quarters(2024);
+    ASSERT_EQ(q.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(q[i], published[i], 2.0 / 1440);
+        const double crossing = eph::sunCrossing(90.0 * i, q[i] - 1);
+        EXPECT_NEAR(q[i] - crossing, kSecond, 0.05 * kSecond);
+        if (i > 0) {
+            EXPECT_GT(q[i], q[i - 1]);
+        }
+    }
+    // Across 0 Aries from the far side of the circle, and a longitude given outside 0..360.
+    const double start = jdOf(2023, 4, 1);
+    EXPECT_NEAR(Calc::planetReturn(360.0, start), q[0], 1e-6);
+    EXPECT_NEAR(Calc::planetReturn(-270.0, start), Calc::planetReturn(90.0, start), 1e-9);
+}
