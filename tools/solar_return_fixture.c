@@ -22,6 +22,7 @@ static const struct chart charts[] = {
     {{1700, 1, 1, 0.0}, {1701, 6, 14, 0}, 48.8566, 2.3522, "Paris"},
     {{2024, 6, 21, 14.4}, {2031, 6, 21, 23}, 55.7558, 37.6173, "Moscow; late on the birthday"},
     {{1975, 8, 9, 22.75}, {1990, 3, 3, 12}, 69.6496, 18.9560, "Tromso, above the polar circle"},
+    {{-500, 6, 1, 12.0}, {-490, 8, 1, 0}, 37.9838, 23.7275, "Athens, astronomical year -500 (501 BC)"},
 };
 
 int main(void)
