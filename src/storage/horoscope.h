@@ -123,6 +123,17 @@ public:
     // chart itself, or for a pair its first chart in innerOuter mode and its second otherwise.
     static RadixHoroscopePtr inUse(const HoroscopePtr& current, SynastryPaintMode mode);
 
+    // Stores every chart of the list in one transaction with its tags, life events and the
+    // rows derived from its result; on failure nothing is stored and no chart keeps an id it
+    // was given inside the transaction (horoscope_store.cpp).
+    static void saveAll(const QList<RadixHoroscopePtr>& charts);
+    // saveAll of one chart, then not modified and "horoscope.saved" raised.
+    static void save(const RadixHoroscopePtr& chart);
+    // The stored chart with its tags and life events, not computed; an Error for an unknown id.
+    static RadixHoroscopePtr open(qint64 id);
+    // Replaces the contents of lifeEvents with the stored events.
+    void getLifeEvents();
+
     std::optional<qint64> id;       // row in the chart database; none until first saved
     std::optional<qint64> remoteId; // id in the online account
     int genderId = 0;

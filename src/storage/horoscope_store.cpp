@@ -1,0 +1,471 @@
+// Saving and loading radix charts with their tags, life events and derived rows.
+#include "storage/horoscope_store.h"
+
+#include "calc/aspect_patterns.h"
+#include "core/date_time_extension.h"
+#include "core/db.h"
+#include "core/dms.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "storage/events.h"
+#include "storage/horoscope.h"
+#include "storage/horoscopes.h"
+
+#include <QTimeZone>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+std::function<void()>& afterSave()
+{
+    static std::function<void()> starter;
+    return starter;
+}
+
+constexpr qint64 kEpochJdn = 2440588;
+
+qint64 gregorianMSecs(const ChartDateTime& r)
+{
+    const qint64 days = julianDayNumber(r.year(), r.month(), r.day(), CalendarType::Gregorian) - kEpochJdn;
+    return days * 86400000 + ((r.hour() * 60 + r.minute()) * 60 + r.second()) * qint64(1000) + r.millisecond();
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+QString text(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromUtf8(c.getText()); }
+
+void bindOptional(SQLite::Statement& s, int index, const std::optional<qint64>& v)
+{
+    if (v)
+        s.bind(index, static_cast<int64_t>(*v));
+    else
+        s.bind(index);
+}
+
+// Degrees, minutes and seconds as stored: the sign on the degrees, or on the first non-zero
+// field of an angle between -1 and 0, so London and Quito keep their side of the meridian.
+void bindCoordinate(SQLite::Statement& s, int first, double value)
+{
+    const DMS dms = DMS::fromDouble(value);
+    s.bind(first, dms.degrees());
+    s.bind(first + 1, dms.minutes());
+    s.bind(first + 2, dms.seconds());
+}
+
+GeoPosition positionOf(const SQLite::Statement& q, int longitudeFirst, int latitudeFirst)
+{
+    auto num = [&](int i) { return q.getColumn(i).isNull() ? 0.0 : q.getColumn(i).getDouble(); };
+    return GeoPosition::angle(int(num(longitudeFirst)), int(num(longitudeFirst + 1)), num(longitudeFirst + 2),
+                              int(num(latitudeFirst)), int(num(latitudeFirst + 1)), num(latitudeFirst + 2));
+}
+
+struct ZoneColumns {
+    bool dst = false;
+    int offset = 0;
+};
+
+// Daylight saving and the standard offset of the place's zone at the chart's moment. A zone the
+// conversion cannot resolve does not stop the save: the chart is stored without daylight saving.
+ZoneColumns zoneColumns(const RadixHoroscope& h)
+{
+    ZoneColumns z;
+    if (h.timeZoneType == TimeZoneType::MANUAL) {
+        z.offset = h.location.timezoneOffset;
+        try {
+            z.dst = DateTimeExtension::toGMT(h.dateTime, h.timeZoneType, h.location.position, h.location.timezone,
+                                             h.location.timezoneOffset)
+                        .isDST;
+        } catch (const Error&) {
+        }
+        return z;
+    }
+    try {
+        const TimeZoneInfo gmt = DateTimeExtension::toGMT(h.dateTime, h.timeZoneType, h.location.position,
+                                                          h.location.timezone, h.location.timezoneOffset);
+        z.dst = gmt.isDST;
+        const QTimeZone zone(h.location.timezone.toUtf8());
+        if (zone.isValid())
+            z.offset = zone.offsetFromUtc(gmt.time.toQDateTime()) - (z.dst ? 3600 : 0);
+    } catch (const Error& e) {
+        logLine(QStringLiteral("No zone for %1: %2").arg(h.name(), e.message()));
+    }
+    return z;
+}
+
+// Columns shared by the insert and the update, bound from position 1.
+constexpr const char* insertChartSql =
+    "INSERT INTO horoscopes (remote_id, name, description, note, gender_id, city, country, calendar_type, "
+    "date_time, dst, time_zone_type, time_zone_offset, time_zone_name, house_system, long_deg, long_min, long_sec, "
+    "lat_deg, lat_min, lat_sec, created_on, modified_on, last_opened_on) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, UNIXEPOCH(), UNIXEPOCH(), UNIXEPOCH())";
+constexpr const char* updateChartSql =
+    "UPDATE horoscopes SET remote_id = ?, name = ?, description = ?, note = ?, gender_id = ?, city = ?, "
+    "country = ?, calendar_type = ?, date_time = ?, dst = ?, time_zone_type = ?, time_zone_offset = ?, "
+    "time_zone_name = ?, house_system = ?, long_deg = ?, long_min = ?, long_sec = ?, lat_deg = ?, lat_min = ?, "
+    "lat_sec = ?, modified_on = ?, last_opened_on = ? WHERE id = ?";
+
+void bindChart(SQLite::Statement& s, const RadixHoroscope& h)
+{
+    const ZoneColumns zone = zoneColumns(h);
+    bindOptional(s, 1, h.remoteId);
+    s.bind(2, utf8(h.name()));
+    s.bind(3, utf8(h.description));
+    s.bind(4, utf8(h.note));
+    s.bind(5, h.genderId);
+    s.bind(6, utf8(h.location.city));
+    s.bind(7, utf8(h.location.country));
+    s.bind(8, h.calendarType == CalendarType::Julian ? 0 : 1);
+    s.bind(9, static_cast<int64_t>(HoroscopeStore::storedSeconds(h.dateTime)));
+    s.bind(10, zone.dst ? 1 : 0);
+    s.bind(11, h.timeZoneType.value());
+    s.bind(12, zone.offset);
+    s.bind(13, utf8(h.location.timezone));
+    s.bind(14, h.houseSystem);
+    bindCoordinate(s, 15, h.location.position.longitude);
+    bindCoordinate(s, 18, h.location.position.latitude);
+}
+
+std::optional<qint64> stamp(const std::optional<QDateTime>& t)
+{
+    if (!t || !t->isValid())
+        return std::nullopt;
+    return HoroscopeStore::stampSeconds(*t);
+}
+
+QString joinedAnalogies(const QList<int>& analogies)
+{
+    QStringList parts;
+    for (int a : analogies)
+        parts << QString::number(a);
+    return parts.join(QLatin1Char(','));
+}
+
+QString planetLetters(const QList<Planet>& planets)
+{
+    QString out;
+    for (const Planet p : planets)
+        out += p.value();
+    return out;
+}
+
+struct Statements {
+    explicit Statements(SQLite::Database& db)
+        : insertChart(db, insertChartSql), updateChart(db, updateChartSql),
+          insertTag(db, "INSERT INTO tags (horoscope_id, tag) VALUES(?, ?)"),
+          deleteTags(db, "DELETE FROM tags WHERE horoscope_id = ?"),
+          insertEvent(db, "INSERT INTO life_events (horoscope_id, event, analogies, priority, determining, approaching, "
+                          "datetime, city, country, long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec) "
+                          "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          deleteEvents(db, "DELETE FROM life_events WHERE horoscope_id = ?"),
+          upsertHouse(db, "INSERT INTO house_positions (horoscope_id, house, position, zodiac, decade) "
+                          "VALUES(?, ?, ?, ?, ?) ON CONFLICT(horoscope_id, house) DO UPDATE SET "
+                          "position = excluded.position, zodiac = excluded.zodiac, decade = excluded.decade"),
+          upsertPlanet(db, "INSERT INTO planet_positions (horoscope_id, planet, position, zodiac, decade, house) "
+                           "VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(horoscope_id, planet) DO UPDATE SET "
+                           "position = excluded.position, zodiac = excluded.zodiac, decade = excluded.decade, "
+                           "house = excluded.house"),
+          insertAspect(db, "INSERT INTO aspects (horoscope_id, planet1, planet2, aspect, angle, ratio, lower_planet, "
+                           "approaching, parallel) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          deleteAspects(db, "DELETE FROM aspects WHERE horoscope_id = ?"),
+          insertPattern(db, "INSERT INTO aspect_patterns (horoscope_id, pattern, planets) VALUES(?, ?, ?)"),
+          deletePatterns(db, "DELETE FROM aspect_patterns WHERE horoscope_id = ?")
+    {
+    }
+    SQLite::Statement insertChart, updateChart, insertTag, deleteTags, insertEvent, deleteEvents, upsertHouse,
+        upsertPlanet, insertAspect, deleteAspects, insertPattern, deletePatterns;
+};
+
+void run(SQLite::Statement& s)
+{
+    s.exec();
+    s.reset();
+    s.clearBindings();
+}
+
+void deleteFor(SQLite::Statement& s, qint64 id)
+{
+    s.bind(1, static_cast<int64_t>(id));
+    run(s);
+}
+
+void writeDerived(Statements& st, qint64 id, const QString& name, const CalculationResult& result)
+{
+    logLine(QStringLiteral("Updating house positions for horoscope: ") + name);
+    for (const HouseCuspInfoPtr& cusp : result.houses) {
+        st.upsertHouse.bind(1, static_cast<int64_t>(id));
+        st.upsertHouse.bind(2, cusp->house);
+        st.upsertHouse.bind(3, cusp->longitude);
+        st.upsertHouse.bind(4, utf8(NumExtension::toZodiac(cusp->longitude).value()));
+        st.upsertHouse.bind(5, utf8(NumExtension::toDecade(cusp->longitude).value()));
+        run(st.upsertHouse);
+    }
+
+    logLine(QStringLiteral("Updating planet positions for horoscope: ") + name);
+    for (const PlanetInfoPtr& p : result.planets) {
+        st.upsertPlanet.bind(1, static_cast<int64_t>(id));
+        st.upsertPlanet.bind(2, utf8(p->planet.value()));
+        st.upsertPlanet.bind(3, p->longitude);
+        st.upsertPlanet.bind(4, utf8(NumExtension::toZodiac(p->longitude).value()));
+        st.upsertPlanet.bind(5, utf8(NumExtension::toDecade(p->longitude).value()));
+        st.upsertPlanet.bind(6, p->house);
+        run(st.upsertPlanet);
+    }
+
+    logLine(QStringLiteral("Updating aspects for horoscope: ") + name);
+    deleteFor(st.deleteAspects, id);
+    for (const AspectInfoPtr& a : result.aspects) {
+        st.insertAspect.bind(1, static_cast<int64_t>(id));
+        st.insertAspect.bind(2, utf8(a->object1->glyph));
+        st.insertAspect.bind(3, utf8(a->object2->glyph));
+        st.insertAspect.bind(4, utf8(a->aspectType.value()));
+        st.insertAspect.bind(5, a->separation);
+        st.insertAspect.bind(6, std::isfinite(a->strength) ? a->strength : 0.0);
+        st.insertAspect.bind(7, utf8(a->lower ? a->lower->glyph : a->object1->glyph));
+        st.insertAspect.bind(8, a->direction.value());
+        st.insertAspect.bind(9, utf8(a->declinationType.code()));
+        run(st.insertAspect);
+    }
+
+    logLine(QStringLiteral("Updating aspect patterns for horoscope: ") + name);
+    deleteFor(st.deletePatterns, id);
+    for (const AspectPattern& pattern : getAspectPatterns(result.aspects, result.planets)) {
+        st.insertPattern.bind(1, static_cast<int64_t>(id));
+        st.insertPattern.bind(2, utf8(pattern.name));
+        st.insertPattern.bind(3, utf8(planetLetters(pattern.planets)));
+        run(st.insertPattern);
+    }
+}
+
+void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
+{
+    const QString name = h.name();
+    if (!h.id) {
+        logLine(QStringLiteral("Inserting new horoscope: ") + name);
+        bindChart(st.insertChart, h);
+        run(st.insertChart);
+        h.id = db.getLastInsertRowid();
+    } else {
+        logLine(QStringLiteral("Updating horoscope (%1): %2").arg(*h.id).arg(name));
+        h.lastModified = QDateTime::currentDateTime();
+        bindChart(st.updateChart, h);
+        bindOptional(st.updateChart, 21, stamp(h.lastModified));
+        bindOptional(st.updateChart, 22, stamp(h.lastOpened));
+        st.updateChart.bind(23, static_cast<int64_t>(*h.id));
+        const int changed = st.updateChart.exec();
+        st.updateChart.reset();
+        st.updateChart.clearBindings();
+        // Reporting success for a chart that is not stored would lose the user's changes.
+        if (changed == 0)
+            throw Error(QStringLiteral("The horoscope \"%1\" (id %2) is not in the database; nothing was saved.")
+                            .arg(name)
+                            .arg(*h.id));
+    }
+    const qint64 id = *h.id;
+
+    logLine(QStringLiteral("Updating tags for horoscope: ") + name);
+    deleteFor(st.deleteTags, id);
+    for (const QString& tag : h.tags) {
+        st.insertTag.bind(1, static_cast<int64_t>(id));
+        st.insertTag.bind(2, utf8(tag));
+        run(st.insertTag);
+        logLine(QStringLiteral("Tag: ") + tag);
+    }
+
+    logLine(QStringLiteral("Updating life events for horoscope: ") + name);
+    deleteFor(st.deleteEvents, id);
+    for (const LifeEventPtr& e : h.lifeEvents) {
+        SQLite::Statement& s = st.insertEvent;
+        s.bind(1, static_cast<int64_t>(id));
+        s.bind(2, utf8(e->name));
+        s.bind(3, utf8(joinedAnalogies(e->analogies)));
+        s.bind(4, e->priority);
+        s.bind(5, utf8(planetLetters(e->determines)));
+        s.bind(6, e->aspectDirection.value());
+        s.bind(7, static_cast<int64_t>(HoroscopeStore::storedSecondsFloor(e->dateTime)));
+        s.bind(8, utf8(e->location.city));
+        s.bind(9, utf8(e->location.country));
+        bindCoordinate(s, 10, e->location.position.longitude);
+        bindCoordinate(s, 13, e->location.position.latitude);
+        run(s);
+        logLine(QStringLiteral("Life event: ") + e->name);
+    }
+
+    if (h.result)
+        writeDerived(st, id, name, *h.result);
+}
+
+} // namespace
+
+void HoroscopeStore::setAfterSave(std::function<void()> starter) { afterSave() = std::move(starter); }
+
+void HoroscopeStore::runAfterSave()
+{
+    if (!afterSave())
+        return;
+    try {
+        afterSave()();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Sync after save: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+qint64 HoroscopeStore::storedSeconds(const ChartDateTime& reading)
+{
+    return std::llround(double(gregorianMSecs(reading)) / 1000.0);
+}
+
+qint64 HoroscopeStore::storedSecondsFloor(const ChartDateTime& reading)
+{
+    return floorDiv(gregorianMSecs(reading), 1000);
+}
+
+ChartDateTime HoroscopeStore::reading(qint64 seconds, CalendarType calendar)
+{
+    const ChartDateTime g = ChartDateTime::fromMSecsSinceEpoch(seconds * 1000, CalendarType::Gregorian);
+    if (calendar == CalendarType::Gregorian)
+        return g;
+    return ChartDateTime(g.year(), g.month(), g.day(), g.hour(), g.minute(), g.second(), 0, calendar, true);
+}
+
+qint64 HoroscopeStore::stampSeconds(const QDateTime& stamp)
+{
+    return std::llround(double(stamp.toMSecsSinceEpoch()) / 1000.0);
+}
+
+void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
+{
+    SQLite::Database db = Horoscopes::open();
+    Statements st(db);
+
+    // What this call changes in memory, to put back when the transaction is rolled back: a
+    // new chart must not keep an id that no row carries.
+    struct Before {
+        RadixHoroscopePtr chart;
+        std::optional<qint64> id;
+        std::optional<QDateTime> lastModified;
+    };
+    QList<Before> before;
+    before.reserve(charts.size());
+    for (const RadixHoroscopePtr& h : charts)
+        before.append({h, h->id, h->lastModified});
+
+    try {
+        SQLite::Transaction transaction(db);
+        for (const RadixHoroscopePtr& h : charts)
+            writeChart(db, st, *h);
+        logLine(QStringLiteral("Committing transaction"));
+        transaction.commit();
+    } catch (...) {
+        for (const Before& b : before) {
+            b.chart->id = b.id;
+            b.chart->lastModified = b.lastModified;
+        }
+        throw;
+    }
+    HoroscopeStore::runAfterSave();
+}
+
+void RadixHoroscope::save(const RadixHoroscopePtr& chart)
+{
+    saveAll({chart});
+    chart->isModified = false;
+    chart->originalDateTime = chart->dateTime;
+    Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
+}
+
+RadixHoroscopePtr RadixHoroscope::open(qint64 id)
+{
+    RadixHoroscopePtr h;
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(db, "SELECT id, remote_id, name, description, note, gender_id, date_time, house_system, "
+                                "calendar_type, time_zone_type, NULLIF(time_zone_name, '') AS time_zone_name, "
+                                "time_zone_offset, city, country, long_deg, long_min, long_sec, lat_deg, lat_min, "
+                                "lat_sec, created_on, last_opened_on, modified_on FROM horoscopes WHERE id = ?");
+        q.bind(1, static_cast<int64_t>(id));
+        if (!q.executeStep())
+            throw Error(QStringLiteral("No horoscope with id %1").arg(id));
+
+        auto stampAt = [&](int i) -> std::optional<QDateTime> {
+            if (q.getColumn(i).isNull())
+                return std::nullopt;
+            return QDateTime::fromSecsSinceEpoch(q.getColumn(i).getInt64());
+        };
+        const CalendarType calendar =
+            q.getColumn(8).isNull() || q.getColumn(8).getInt() != 0 ? CalendarType::Gregorian : CalendarType::Julian;
+
+        Options o;
+        o.id = q.getColumn(0).getInt64();
+        if (!q.getColumn(1).isNull())
+            o.remoteId = q.getColumn(1).getInt64();
+        o.name = text(q.getColumn(2));
+        o.description = text(q.getColumn(3));
+        o.note = text(q.getColumn(4));
+        o.genderId = q.getColumn(5).isNull() ? 0 : q.getColumn(5).getInt();
+        o.houseSystem = q.getColumn(7).isNull() ? 80 : q.getColumn(7).getInt();
+        o.calendarType = calendar;
+        o.timeZoneType = TimeZoneType::fromValue(q.getColumn(9).isNull() ? 0 : q.getColumn(9).getInt());
+        o.location = GeoLocation(text(q.getColumn(12)), positionOf(q, 14, 17), text(q.getColumn(13)),
+                                 text(q.getColumn(10)), q.getColumn(11).isNull() ? 0 : q.getColumn(11).getInt());
+        o.created = stampAt(20);
+        o.lastOpened = stampAt(21);
+        o.lastModified = stampAt(22);
+
+        SQLite::Statement tags(db, "SELECT tag FROM tags WHERE horoscope_id = ?");
+        tags.bind(1, static_cast<int64_t>(id));
+        while (tags.executeStep())
+            o.tags << text(tags.getColumn(0));
+
+        const qint64 seconds = qint64(std::trunc(q.getColumn(6).getDouble()));
+        h = std::make_shared<RadixHoroscope>(HoroscopeStore::reading(seconds, calendar), std::move(o));
+    }
+    h->getLifeEvents();
+    return h;
+}
+
+void RadixHoroscope::getLifeEvents()
+{
+    if (!id)
+        return;
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement q(db, "SELECT event, analogies, priority, determining, approaching, datetime, city, country, "
+                            "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec FROM life_events "
+                            "WHERE horoscope_id = ? ORDER BY priority ASC, datetime ASC");
+    q.bind(1, static_cast<int64_t>(*id));
+    lifeEvents.clear();
+    while (q.executeStep()) {
+        LifeEvent::Options o;
+        o.name = text(q.getColumn(0));
+        for (const QString& part : text(q.getColumn(1)).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int house = part.trimmed().toInt(&ok);
+            if (ok)
+                o.analogies << house;
+        }
+        o.priority = q.getColumn(2).isNull() ? 1 : q.getColumn(2).getInt();
+        for (const QChar c : text(q.getColumn(3))) {
+            const int index = c.unicode() - 'A';
+            if (index >= 0 && index < Planet::values().size())
+                o.determines << Planet::fromIndex(index);
+        }
+        o.aspectDirection = LifeEventAspectDirection::fromValue(q.getColumn(4).isNull() ? 0 : q.getColumn(4).getInt());
+        const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)));
+        lifeEvents.append(std::make_shared<LifeEvent>(HoroscopeStore::reading(q.getColumn(5).getInt64()), place, o));
+    }
+}
+
+} // namespace orvelle

@@ -1,0 +1,31 @@
+#pragma once
+// What the chart store needs from the layers above it, and its small conversions.
+#include "core/chart_date_time.h"
+
+#include <QDateTime>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+
+namespace orvelle {
+
+class HoroscopeStore {
+public:
+    // Started after every committed save and not waited for (the online layer connects the
+    // chart synchronisation here). Its failure is not a failure of the save.
+    static void setAfterSave(std::function<void()> starter);
+    static void runAfterSave();
+
+    // A reading's fields as whole UTC seconds since 1970 (halves away from zero), read in the
+    // proleptic Gregorian calendar whatever the chart's calendar, as the stored charts hold them.
+    static qint64 storedSeconds(const ChartDateTime& reading);
+    // The same, the fraction of a second dropped towards the past (life events).
+    static qint64 storedSecondsFloor(const ChartDateTime& reading);
+    // The reading back from stored seconds, flagged with the chart's calendar.
+    static ChartDateTime reading(qint64 seconds, CalendarType calendar = CalendarType::Gregorian);
+
+    // A stamp as stored: seconds since the epoch, rounded to the nearest second.
+    static qint64 stampSeconds(const QDateTime& stamp);
+};
+
+} // namespace orvelle

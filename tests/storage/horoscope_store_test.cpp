@@ -1,0 +1,189 @@
+#include "calc/aspect_patterns.h"
+#include "calc/calc.h"
+#include "core/app.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "storage/events.h"
+#include "storage/horoscope.h"
+#include "storage/horoscopes.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+namespace {
+
+void drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int count(const char* sql)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    return db.execAndGet(sql).getInt();
+}
+
+LifeEventPtr event(const char* name, ChartDateTime at, QList<int> analogies, int priority)
+{
+    LifeEvent::Options o;
+    o.name = QString::fromUtf8(name);
+    o.analogies = std::move(analogies);
+    o.priority = priority;
+    o.determines = {Planet::SATURN, Planet::PLUTO};
+    o.aspectDirection = LifeEventAspectDirection::RECEDING;
+    return std::make_shared<LifeEvent>(at, GeoLocation(QStringLiteral("Quito"), GeoPosition(-78.5, -0.18), QStringLiteral("EC")), o);
+}
+
+// London, just west of Greenwich: the sign of the longitude lives on the minutes.
+RadixHoroscopePtr london()
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Anna");
+    o.description = QStringLiteral("leírás");
+    o.note = QStringLiteral("<p>note</p>");
+    o.genderId = 2;
+    o.houseSystem = 75;
+    o.location = GeoLocation(QStringLiteral("London"), GeoPosition(-0.13, 51.5), QStringLiteral("GB"),
+                             QStringLiteral("Europe/London"));
+    o.tags = {QStringLiteral("family"), QStringLiteral("O'Brien")};
+    o.lifeEvents = {event("Házasság", ChartDateTime(2015, 6, 1, 10, 0, 0), {7, 9}, 2),
+                    event("Költözés", ChartDateTime(2010, 3, 1, 8, 0, 0), {3, 4}, 2),
+                    event("Diploma", ChartDateTime(2012, 7, 1), {}, 1)};
+    return std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 14, 30, 0), o);
+}
+
+CalculationResult computed(const RadixHoroscope& h)
+{
+    return Calc::radixFromHoroscope({h.dateTime, h.timeZoneType, h.location,
+                                     h.calendarType == CalendarType::Julian ? 0 : 1, h.houseSystem});
+}
+
+class ChartStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App::setSettings(Settings());
+        DB::initPath();
+        QFile::remove(DB::path(DB::horoscopesFile));
+        Horoscopes::init();
+    }
+};
+
+} // namespace
+
+TEST_F(ChartStore, SaveLoadAndSaveAgainKeepOneRowWithTheSameValues)
+{
+    RadixHoroscopePtr h = london();
+    h->result = computed(*h);
+    RadixHoroscope::saveAll({h});
+    ASSERT_TRUE(h->id.has_value());
+
+    {
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement row(db, "SELECT date_time, long_deg, long_min, long_sec, dst, time_zone_offset, created_on "
+                              "FROM horoscopes WHERE id = ?");
+    row.bind(1, static_cast<int64_t>(*h->id));
+    ASSERT_TRUE(row.executeStep());
+    EXPECT_EQ(row.getColumn(0).getDouble(), 642954600.0); // 1990-05-17 14:30 read as UTC
+    EXPECT_EQ(row.getColumn(1).getInt(), 0);
+    EXPECT_EQ(row.getColumn(2).getInt(), -7);
+    EXPECT_DOUBLE_EQ(row.getColumn(3).getDouble(), 48.0);
+    EXPECT_EQ(row.getColumn(4).getInt(), 1);  // British Summer Time
+    EXPECT_EQ(row.getColumn(5).getInt(), 0);  // the zone's standard offset
+    EXPECT_FALSE(row.getColumn(6).isNull()); // stamped by the database
+    }
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM house_positions"), 12);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM planet_positions"), h->result->planets.size());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aspects"), h->result->aspects.size());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM aspect_patterns"),
+              getAspectPatterns(h->result->aspects, h->result->planets).size());
+
+    RadixHoroscopePtr loaded = RadixHoroscope::open(*h->id);
+    EXPECT_EQ(loaded->name(), QStringLiteral("Anna"));
+    EXPECT_EQ(loaded->description, h->description);
+    EXPECT_EQ(loaded->note, h->note);
+    EXPECT_EQ(loaded->genderId, 2);
+    EXPECT_EQ(loaded->houseSystem, 75);
+    EXPECT_EQ(loaded->dateTime, h->dateTime);
+    EXPECT_EQ(loaded->location.position, h->location.position);
+    EXPECT_EQ(loaded->location.timezone, QStringLiteral("Europe/London"));
+    EXPECT_EQ(loaded->location.city, QStringLiteral("London"));
+    EXPECT_EQ(QSet<QString>(loaded->tags.begin(), loaded->tags.end()),
+              QSet<QString>(h->tags.begin(), h->tags.end()));
+    EXPECT_FALSE(loaded->result.has_value());
+    EXPECT_FALSE(loaded->isModified);
+    ASSERT_TRUE(loaded->created.has_value());
+
+    // Ordered by priority, then date-time; every event active, Quito still south of the equator.
+    ASSERT_EQ(loaded->lifeEvents.size(), 3);
+    EXPECT_EQ(loaded->lifeEvents[0]->name, QStringLiteral("Diploma"));
+    EXPECT_EQ(loaded->lifeEvents[1]->name, QStringLiteral("Költözés"));
+    EXPECT_EQ(loaded->lifeEvents[2]->name, QStringLiteral("Házasság"));
+    EXPECT_TRUE(loaded->lifeEvents[0]->analogies.isEmpty());
+    EXPECT_EQ(loaded->lifeEvents[2]->analogies, (QList<int>{7, 9}));
+    EXPECT_EQ(loaded->lifeEvents[2]->determines, (QList<Planet>{Planet::SATURN, Planet::PLUTO}));
+    EXPECT_EQ(loaded->lifeEvents[2]->aspectDirection, LifeEventAspectDirection::RECEDING);
+    EXPECT_EQ(loaded->lifeEvents[2]->dateTime, ChartDateTime(2015, 6, 1, 10, 0, 0));
+    EXPECT_EQ(loaded->lifeEvents[2]->location.position, GeoPosition(-78.5, -0.18));
+
+    // Saved again without a result and without tags: one row; derived rows stay, tags go.
+    loaded->tags.clear();
+    RadixHoroscope::saveAll({loaded});
+    EXPECT_EQ(*loaded->id, *h->id);
+    EXPECT_TRUE(loaded->lastModified.has_value());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM horoscopes"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tags"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM house_positions"), 12);
+    RadixHoroscopePtr again = RadixHoroscope::open(*h->id);
+    EXPECT_EQ(again->dateTime, h->dateTime);
+    EXPECT_EQ(again->location.position, h->location.position);
+}
+
+TEST_F(ChartStore, FailingStatementRollsBackEverythingAndRaisesNoSavedEvent)
+{
+    QStringList seen;
+    ScopedSubscription sub = Events::on([&](const Event& e) { seen << e.name; });
+
+    RadixHoroscopePtr fine = london();
+    RadixHoroscopePtr clash = london();
+    clash->isModified = true;
+    // Same analogies and the same second: the life-event key rejects the second one.
+    clash->lifeEvents = {event("a", ChartDateTime(2000, 1, 1), {1}, 1), event("b", ChartDateTime(2000, 1, 1), {1}, 2)};
+
+    EXPECT_THROW(RadixHoroscope::saveAll({fine, clash}), std::exception);
+    EXPECT_FALSE(fine->id.has_value()) << "a rolled-back insert must not leave an id";
+    EXPECT_FALSE(clash->id.has_value());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM horoscopes"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tags"), 0);
+
+    EXPECT_THROW(RadixHoroscope::save(clash), std::exception);
+    EXPECT_TRUE(clash->isModified);
+    drain();
+    EXPECT_FALSE(seen.contains(QStringLiteral("horoscope.saved")));
+
+    RadixHoroscope::save(fine);
+    EXPECT_FALSE(fine->isModified);
+    EXPECT_TRUE(seen.isEmpty()) << "raised after the call returns";
+    drain();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("horoscope.saved")});
+}
+
+TEST_F(ChartStore, UpdateOfAChartThatIsNotStoredIsAnError)
+{
+    RadixHoroscopePtr ghost = london();
+    ghost->id = 4242;
+    EXPECT_THROW(RadixHoroscope::saveAll({ghost}), Error);
+    EXPECT_EQ(*ghost->id, 4242);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM horoscopes"), 0);
+    EXPECT_THROW(RadixHoroscope::open(4242), Error);
+}
