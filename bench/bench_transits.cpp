@@ -1,6 +1,13 @@
 // Transit techniques as the views call them: a royal-transit day, a year of personars, a year of synodic
 // lunations and a month of the ephemeris table, which must also leave the event loop a turn often.
+#include "calc/calc.h"
+#include "calc/ephemeris.h"
 #include "calc/monthly_ephemeris.h"
+#include "calc/personars.h"
+#include "calc/synodic_lunations.h"
+#include "calc/transits.h"
+#include "core/app.h"
+#include "core/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,3 +72,69 @@ static void BM_EphemerisMonth(benchmark::State& state)
     state.counters["max_stretch_wall_ms"] = maxStretchWall;
 }
 BENCHMARK(BM_EphemerisMonth)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+struct Natal {
+    double jd = 0;
+    CuspCollection cusps;
+    QList<PlanetInfoPtr> planets;
+    QList<FixedStarObjectPtr> stars;
+};
+
+const Natal& natal()
+{
+    static const Natal n = [] {
+        App::setSettings(Settings());
+        Natal c;
+        c.jd = eph::julianDay(1984, 3, 14, 8.5);
+        c.cusps = Calc::houses(c.jd, 47.5, 19.04);
+        c.planets = Calc::planetPositions(c.jd, c.cusps.houses);
+        c.stars = Calc::fixedStars(c.jd);
+        return c;
+    }();
+    return n;
+}
+
+} // namespace
+
+// A day of the royal-transit day view: the day's stars once (the 96 of the default selection), then
+// every hour the contacts and the active keys.
+static void BM_RoyalTransitDay(benchmark::State& state)
+{
+    const Natal& n = natal();
+    double day = eph::julianDay(2024, 5, 1, 0.0);
+    for (auto _ : state) {
+        const QList<FixedStarObjectPtr> stars = Calc::fixedStars(day);
+        for (int hour = 0; hour < 24; ++hour) {
+            const double jd = day + hour / 24.0;
+            benchmark::DoNotOptimize(getRoyalTransit(n.stars, n.planets, jd, stars));
+            benchmark::DoNotOptimize(getRoyalTransitActiveKeys(n.stars, n.planets, stars, jd));
+        }
+        day += 1;
+    }
+    state.counters["stars"] = double(n.stars.size());
+}
+BENCHMARK(BM_RoyalTransitDay)->Unit(benchmark::kMillisecond);
+
+static void BM_PersonarsYear(benchmark::State& state)
+{
+    const Natal& n = natal();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            calcPersonars(n.planets, n.cusps.ASC->longitude, n.cusps.MC->longitude, n.jd, 47.5, 19.04));
+}
+BENCHMARK(BM_PersonarsYear)->Unit(benchmark::kMillisecond);
+
+static void BM_SynodicLunationsYear(benchmark::State& state)
+{
+    const Natal& n = natal();
+    int year = 2000;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calcSynodicLunations(n.cusps.houses, GeoPosition(19.04, 47.5), year,
+                                                      n.planets[Planet::MOON]->longitude,
+                                                      n.planets[Planet::SUN]->longitude));
+        year = year == 2030 ? 2000 : year + 1;
+    }
+}
+BENCHMARK(BM_SynodicLunationsYear)->Unit(benchmark::kMillisecond);
