@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/texts.h"
 #include "storage/ephemeris_files.h"
+#include "storage/horoscope_manager.h"
 #include "storage/startup.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ void Startup::run()
     installEphemeris();
     loadTimeZones();
     DB::init();
+    HoroscopeManager::init();
 }
 
 QStringList Startup::installEphemeris()

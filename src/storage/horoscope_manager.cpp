@@ -1,0 +1,343 @@
+#include "storage/horoscope_manager.h"
+
+#include "calc/calc.h"
+#include "core/app.h"
+#include "core/date_time_extension.h"
+#include "core/db.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "storage/chart_export.h"
+#include "storage/chart_list_query.h"
+#include "storage/close_manager.h"
+#include "storage/horoscope_store.h"
+
+#include <QSet>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+struct State {
+    QList<HoroscopePtr> horoscopes;
+    HoroscopePtr current;
+    QList<RadixHoroscopePtr> recent;
+    Subscription bus;
+    // Open charts whose results predate the last settings change; recomputed when switched to.
+    QSet<const Horoscope*> stale;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+const QString kNoChartTitle = QStringLiteral("Orvelle");
+
+CalculationResult compute(const RadixHoroscope& h)
+{
+    const RadixChartFields fields{h.dateTime, h.timeZoneType, h.location,
+                                  h.calendarType == CalendarType::Julian ? 0 : 1, h.houseSystem};
+    return Calc::radixFromHoroscope(fields);
+}
+
+void recomputeIfStale(const HoroscopePtr& chart)
+{
+    State& s = state();
+    if (!s.stale.remove(chart.get()))
+        return;
+    if (auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart)) {
+        radix->result = compute(*radix);
+    } else if (auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart)) {
+        for (const RadixHoroscopePtr& half : {pair->inner, pair->outer})
+            if (half && half->result)
+                half->result = compute(*half);
+    }
+}
+
+qsizetype indexOf(const HoroscopePtr& chart)
+{
+    const auto& list = state().horoscopes;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].get() == chart.get())
+            return i;
+    return -1;
+}
+
+int columnInt(const SQLite::Column& c) { return c.isNull() ? 0 : c.getInt(); }
+double columnNumber(const SQLite::Column& c) { return c.isNull() ? 0.0 : c.getDouble(); }
+QString columnText(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromUtf8(c.getText()); }
+
+// Seconds since the epoch as stored (a real), cut to whole seconds.
+qint64 wholeSeconds(const SQLite::Column& c) { return c.isNull() ? 0 : qint64(std::trunc(c.getDouble())); }
+
+} // namespace
+
+void HoroscopeManager::init()
+{
+    logLine(QStringLiteral("HoroscopeManager init"));
+    {
+        // The recent list sorts by this column; the index is an addition older files accept.
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("CREATE INDEX IF NOT EXISTS horoscopes_last_opened_idx ON horoscopes (last_opened_on)");
+    }
+    State& s = state();
+    s.bus.cancel();
+    s.bus = Events::on([](const Event& e) {
+        if (e.name == QLatin1String("settings.changed")) {
+            for (const HoroscopePtr& h : state().horoscopes)
+                state().stale.insert(h.get());
+            reCalculate();
+        } else if (e.name == QLatin1String("sync.ready") || e.name == QLatin1String("horoscope.saved")) {
+            reloadRecent();
+        }
+    });
+    reloadRecent();
+}
+
+void HoroscopeManager::reloadRecent()
+{
+    state().recent = getRecentList();
+    onRecentListRefreshed().add(true);
+}
+
+void HoroscopeManager::open(const RadixHoroscopePtr& chart)
+{
+    chart->result = compute(*chart);
+    state().stale.remove(chart.get());
+    chart->lastOpened = QDateTime::currentDateTime();
+    add(chart);
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
+        update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(*chart->lastOpened)));
+        if (chart->id)
+            update.bind(2, static_cast<int64_t>(*chart->id));
+        else
+            update.bind(2);
+        update.exec();
+    }
+    reloadRecent();
+}
+
+void HoroscopeManager::add(const HoroscopePtr& chart, std::optional<qsizetype> index, bool silent)
+{
+    auto& list = state().horoscopes;
+    if (!index)
+        list.append(chart);
+    else
+        list.insert(std::clamp<qsizetype>(*index, 0, list.size()), chart);
+
+    const HoroscopeOpenEvent event{chart, silent};
+    onOpen().add(event);
+    Events::trigger(QStringLiteral("horoscope.opened"), event);
+    if (!silent)
+        switchTo(chart, state().current);
+}
+
+void HoroscopeManager::switchTo(const HoroscopePtr& chart, const HoroscopePtr& previous)
+{
+    State& s = state();
+    const HoroscopePtr before = previous ? previous : s.current;
+    // A chart left in the background while the settings changed must not show old results.
+    recomputeIfStale(chart);
+    s.current = chart;
+    App::setTitle(chart->name());
+    onSwitch().add(SwitchEvent{chart, before});
+    onChange().add(chart);
+    Events::trigger(QStringLiteral("horoscope.switched"), chart);
+}
+
+void HoroscopeManager::reorder(qsizetype from, qsizetype to)
+{
+    auto& list = state().horoscopes;
+    if (list.isEmpty())
+        return;
+    const HoroscopePtr moved = list.takeAt(std::clamp<qsizetype>(from, 0, list.size() - 1));
+    list.insert(std::clamp<qsizetype>(to, 0, list.size()), moved);
+}
+
+void HoroscopeManager::newTransit(const std::optional<ChartDateTime>& dateTime,
+                                  const std::optional<GeoLocation>& location)
+{
+    const ChartDateTime moment = dateTime ? *dateTime : ChartDateTime::fromQDateTime(QDateTime::currentDateTime());
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Tranzit - ") + DateTimeExtension::YYMMDD(moment);
+    o.location = location ? *location : App::settings().defaultLocation;
+    o.isModified = true;
+    open(std::make_shared<RadixHoroscope>(moment, std::move(o)));
+}
+
+void HoroscopeManager::reCalculate()
+{
+    auto radix = std::dynamic_pointer_cast<RadixHoroscope>(state().current);
+    if (!radix)
+        return;
+    radix->result = compute(*radix);
+    state().stale.remove(radix.get());
+    onChange().add(radix);
+    Events::trigger(QStringLiteral("horoscope.changed"), HoroscopePtr(radix));
+}
+
+void HoroscopeManager::triggerChanged(const HoroscopePtr& chart)
+{
+    const HoroscopePtr h = chart ? chart : state().current;
+    if (!h)
+        return;
+    onChange().add(h);
+    Events::trigger(QStringLiteral("horoscope.changed"), h);
+}
+
+void HoroscopeManager::close(const HoroscopePtr& chart, bool force)
+{
+    const HoroscopePtr h = chart ? chart : state().current;
+    // A close asked for twice (a second click while the first was under way) finds nothing.
+    if (!h || indexOf(h) < 0)
+        return;
+    auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h);
+    if (!radix || force)
+        _close(h);
+    else
+        CloseManager::tryClose(radix);
+}
+
+void HoroscopeManager::_close(const HoroscopePtr& chart)
+{
+    State& s = state();
+    const qsizetype i = indexOf(chart);
+    if (i < 0)
+        return;
+    const qsizetype n = s.horoscopes.size();
+    s.horoscopes.removeAt(i);
+    s.stale.remove(chart.get());
+    if (s.horoscopes.isEmpty()) {
+        s.current = nullptr;
+        App::setTitle(kNoChartTitle);
+    } else if (s.current.get() == chart.get()) {
+        switchTo(s.horoscopes.at(std::min(i, n - 2)), chart);
+    }
+    onClose().add(chart);
+    Events::trigger(QStringLiteral("horoscope.closed"), chart);
+}
+
+void HoroscopeManager::closeAll()
+{
+    State& s = state();
+    for (const HoroscopePtr& h : s.horoscopes)
+        onClose().add(h);
+    s.horoscopes.clear();
+    s.stale.clear();
+    s.current = nullptr;
+    App::setTitle(kNoChartTitle);
+}
+
+QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
+{
+    // Reading the filter comes first: a filter that cannot be read runs no SQL.
+    const SqlText query = ChartListQuery::select(filter);
+
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement rows(db, query.sql.toStdString());
+    ChartListQuery::bind(rows, query.params);
+    SQLite::Statement tags(db, "SELECT tag FROM tags WHERE horoscope_id = ?");
+
+    QList<RadixHoroscopePtr> out;
+    while (rows.executeStep()) {
+        const qint64 id = rows.getColumn(0).getInt64();
+        const CalendarType calendar = !rows.getColumn(4).isNull() && rows.getColumn(4).getInt() == 0
+            ? CalendarType::Julian
+            : CalendarType::Gregorian;
+
+        RadixHoroscope::Options o;
+        o.id = id;
+        if (!rows.getColumn(1).isNull())
+            o.remoteId = rows.getColumn(1).getInt64();
+        o.name = columnText(rows.getColumn(2));
+        o.calendarType = calendar;
+        o.timeZoneType = TimeZoneType::fromValue(columnInt(rows.getColumn(5)));
+        const GeoPosition position = GeoPosition::angle(
+            columnInt(rows.getColumn(10)), columnInt(rows.getColumn(11)), columnNumber(rows.getColumn(12)),
+            columnInt(rows.getColumn(13)), columnInt(rows.getColumn(14)), columnNumber(rows.getColumn(15)));
+        o.location = GeoLocation(columnText(rows.getColumn(8)), position, columnText(rows.getColumn(9)),
+                                 columnText(rows.getColumn(6)), columnInt(rows.getColumn(7)));
+        o.description = columnText(rows.getColumn(16));
+
+        tags.reset();
+        tags.bind(1, static_cast<int64_t>(id));
+        while (tags.executeStep())
+            o.tags << columnText(tags.getColumn(0));
+
+        out.append(std::make_shared<RadixHoroscope>(
+            HoroscopeStore::reading(wholeSeconds(rows.getColumn(3)), calendar), std::move(o)));
+    }
+    return out;
+}
+
+QString HoroscopeManager::exportChanges(const std::optional<QDateTime>& since) { return ChartExport::write(since); }
+
+QList<RadixHoroscopePtr> HoroscopeManager::getRecentList()
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement q(db, "SELECT id, name, date_time, city, country, lat_deg, lat_min, lat_sec, long_deg, "
+                            "long_min, long_sec FROM horoscopes ORDER BY last_opened_on DESC LIMIT 5");
+    QList<RadixHoroscopePtr> out;
+    while (q.executeStep()) {
+        RadixHoroscope::Options o;
+        o.id = q.getColumn(0).getInt64();
+        o.name = columnText(q.getColumn(1));
+        const GeoPosition position =
+            GeoPosition::angle(columnInt(q.getColumn(8)), columnInt(q.getColumn(9)), columnNumber(q.getColumn(10)),
+                               columnInt(q.getColumn(5)), columnInt(q.getColumn(6)), columnNumber(q.getColumn(7)));
+        o.location = GeoLocation(columnText(q.getColumn(3)), position, columnText(q.getColumn(4)));
+        out.append(std::make_shared<RadixHoroscope>(HoroscopeStore::reading(wholeSeconds(q.getColumn(2))),
+                                                    std::move(o)));
+    }
+    return out;
+}
+
+const QList<HoroscopePtr>& HoroscopeManager::horoscopes() { return state().horoscopes; }
+HoroscopePtr HoroscopeManager::current() { return state().current; }
+const QList<RadixHoroscopePtr>& HoroscopeManager::recent() { return state().recent; }
+bool HoroscopeManager::isEmpty() { return state().horoscopes.isEmpty(); }
+
+Stream<HoroscopeOpenEvent>& HoroscopeManager::onOpen()
+{
+    static Stream<HoroscopeOpenEvent> s;
+    return s;
+}
+Stream<SwitchEvent>& HoroscopeManager::onSwitch()
+{
+    static Stream<SwitchEvent> s;
+    return s;
+}
+Stream<HoroscopePtr>& HoroscopeManager::onChange()
+{
+    static Stream<HoroscopePtr> s;
+    return s;
+}
+Stream<HoroscopePtr>& HoroscopeManager::onClose()
+{
+    static Stream<HoroscopePtr> s;
+    return s;
+}
+Stream<bool>& HoroscopeManager::onRecentListRefreshed()
+{
+    static Stream<bool> s;
+    return s;
+}
+
+void HoroscopeManager::reset()
+{
+    State& s = state();
+    s.bus.cancel();
+    s.bus = Subscription();
+    s.horoscopes.clear();
+    s.current = nullptr;
+    s.recent.clear();
+    s.stale.clear();
+}
+
+} // namespace orvelle

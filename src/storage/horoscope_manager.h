@@ -1,0 +1,80 @@
+#pragma once
+// The open charts: display order, the current chart, the recent list, and the streams that
+// announce every change. UI thread only; every stream delivers after the publishing call.
+#include "core/chart_date_time.h"
+#include "core/geo_location.h"
+#include "core/json.h"
+#include "storage/events.h"
+#include "storage/horoscope.h"
+#include "storage/stream.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace orvelle {
+
+class HoroscopeManager {
+public:
+    // Start-up: logs "HoroscopeManager init", listens to the bus for the run ("settings.changed"
+    // recomputes, "sync.ready" and "horoscope.saved" reload the recent list), loads the recent
+    // list and announces it.
+    static void init();
+
+    // Computes the chart, stamps it as opened now, appends it as the current chart, stores the
+    // stamp and reloads the recent list. A failing computation changes nothing.
+    static void open(const RadixHoroscopePtr& chart);
+    // Puts a chart among the open ones (appended, or at the index, clamped to the list) and,
+    // unless silent, makes it current.
+    static void add(const HoroscopePtr& chart, std::optional<qsizetype> index = std::nullopt, bool silent = false);
+    // Makes a chart current; previous defaults to the chart current now.
+    static void switchTo(const HoroscopePtr& chart, const HoroscopePtr& previous = nullptr);
+    // Moves an open chart; indexes are clamped to the list. Publishes nothing.
+    static void reorder(qsizetype from, qsizetype to);
+    // Opens a new, unsaved chart of a moment ("Tranzit - <date>"): now and the default place
+    // unless given.
+    static void newTransit(const std::optional<ChartDateTime>& dateTime = std::nullopt,
+                           const std::optional<GeoLocation>& location = std::nullopt);
+    // Recomputes the current chart when it is a radix chart, and announces it.
+    static void reCalculate();
+    // Announces a change of the chart (default: the current one) without recomputing it.
+    static void triggerChanged(const HoroscopePtr& chart = nullptr);
+
+    // Closes a chart (default: the current one). A radix chart closed without force goes
+    // through the before-close handshake; a chart that is no longer open is left alone.
+    static void close(const HoroscopePtr& chart = nullptr, bool force = false);
+    // Closes every open chart at once, without the handshake.
+    static void closeAll();
+
+    // The stored charts the filter map selects, as light records (no house system, life events
+    // or result), ordered by trimmed name, date-time and id. A filter it cannot read is an
+    // Error raised before any SQL runs.
+    static QList<RadixHoroscopePtr> all(const Json& filter = Json::object());
+    // Writes "export.zip" of the charts changed or opened after the moment; returns its path.
+    static QString exportChanges(const std::optional<QDateTime>& since = std::nullopt);
+
+    // The five most recently opened stored charts as light records, read from the database.
+    static QList<RadixHoroscopePtr> getRecentList();
+
+    static const QList<HoroscopePtr>& horoscopes();
+    static HoroscopePtr current();
+    static const QList<RadixHoroscopePtr>& recent();
+    static bool isEmpty();
+    static bool isNotEmpty() { return !isEmpty(); }
+
+    static Stream<HoroscopeOpenEvent>& onOpen();
+    static Stream<SwitchEvent>& onSwitch();
+    static Stream<HoroscopePtr>& onChange();
+    static Stream<HoroscopePtr>& onClose();
+    static Stream<bool>& onRecentListRefreshed();
+
+    // Closes everything silently and forgets the recent list and the bus subscription (tests).
+    static void reset();
+
+private:
+    static void _close(const HoroscopePtr& chart);
+    static void reloadRecent();
+};
+
+} // namespace orvelle

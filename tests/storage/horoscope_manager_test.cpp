@@ -1,0 +1,336 @@
+#include "calc/calc.h"
+#include "core/app.h"
+#include "core/date_time_extension.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "storage/close_manager.h"
+#include "storage/horoscope_manager.h"
+#include "storage/horoscopes.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTest>
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include "support/qt_print.h"
+
+using namespace orvelle;
+
+namespace {
+
+void drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+RadixHoroscopePtr chart(const QString& name, int hour = 12)
+{
+    RadixHoroscope::Options o;
+    o.name = name;
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    return std::make_shared<RadixHoroscope>(ChartDateTime(1980, 3, 1, hour, 0, 0), o);
+}
+
+RadixHoroscopePtr stored(const QString& name)
+{
+    RadixHoroscopePtr h = chart(name);
+    RadixHoroscope::saveAll({h});
+    return h;
+}
+
+QString nameOf(const HoroscopePtr& h) { return h ? h->name() : QStringLiteral("-"); }
+
+// Every announcement of the manager and the bus, in delivery order.
+struct Recorder {
+    QStringList seen;
+    std::vector<ScopedSubscription> subs;
+    Recorder()
+    {
+        subs.emplace_back(HoroscopeManager::onOpen().listen(
+            [this](const HoroscopeOpenEvent& e) { seen << "onOpen " + nameOf(e.horoscope) + (e.silent ? " silent" : ""); }));
+        subs.emplace_back(HoroscopeManager::onSwitch().listen([this](const SwitchEvent& e) {
+            seen << "onSwitch " + nameOf(e.horoscope) + " from " + nameOf(e.previous);
+        }));
+        subs.emplace_back(HoroscopeManager::onChange().listen([this](const HoroscopePtr& h) { seen << "onChange " + nameOf(h); }));
+        subs.emplace_back(HoroscopeManager::onClose().listen([this](const HoroscopePtr& h) { seen << "onClose " + nameOf(h); }));
+        subs.emplace_back(HoroscopeManager::onRecentListRefreshed().listen([this](bool) { seen << "onRecent"; }));
+        subs.emplace_back(Events::on([this](const Event& e) {
+            if (e.name.startsWith(QLatin1String("horoscope.")))
+                seen << e.name;
+        }));
+    }
+    QStringList take()
+    {
+        drain();
+        return std::exchange(seen, {});
+    }
+};
+
+QStringList openNames()
+{
+    QStringList out;
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
+        out << h->name();
+    return out;
+}
+
+class Manager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App::setSettings(Settings());
+        DB::initPath();
+        QFile::remove(DB::path(DB::horoscopesFile));
+        Horoscopes::init();
+        HoroscopeManager::reset();
+        HoroscopeManager::init();
+        drain();
+        setLogSink([this](const QString& l) { log << l; });
+    }
+    void TearDown() override
+    {
+        setLogSink({});
+        HoroscopeManager::reset();
+    }
+    QStringList log;
+};
+
+} // namespace
+
+TEST_F(Manager, OpenDoesItsWorkThenAnnouncesInOrder)
+{
+    RadixHoroscopePtr anna = stored(QStringLiteral("Anna"));
+    Recorder r;
+    HoroscopeManager::open(anna);
+
+    EXPECT_TRUE(r.seen.isEmpty()) << "no listener runs inside open";
+    EXPECT_EQ(HoroscopeManager::current(), anna);
+    EXPECT_EQ(App::title(), QStringLiteral("Anna"));
+    ASSERT_TRUE(anna->result.has_value());
+    ASSERT_TRUE(anna->lastOpened.has_value());
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        EXPECT_EQ(db.execAndGet("SELECT last_opened_on FROM horoscopes WHERE name = 'Anna'").getInt64(),
+                  anna->lastOpened->toSecsSinceEpoch() + (anna->lastOpened->time().msec() >= 500 ? 1 : 0));
+    }
+    ASSERT_FALSE(HoroscopeManager::recent().isEmpty());
+    EXPECT_EQ(HoroscopeManager::recent().first()->name(), QStringLiteral("Anna"));
+
+    EXPECT_EQ(r.take(), (QStringList{"onOpen Anna", "horoscope.opened", "onSwitch Anna from -", "onChange Anna",
+                                     "horoscope.switched", "onRecent"}));
+
+    RadixHoroscopePtr bela = stored(QStringLiteral("Béla"));
+    HoroscopeManager::open(bela);
+    EXPECT_EQ(r.take(), (QStringList{"onOpen Béla", "horoscope.opened", "onSwitch Béla from Anna", "onChange Béla",
+                                     "horoscope.switched", "onRecent"}));
+    EXPECT_EQ(openNames(), (QStringList{"Anna", "Béla"}));
+}
+
+TEST_F(Manager, AddSwitchReorderAndTheRecentList)
+{
+    Recorder r;
+    const auto a = chart("A"), b = chart("B"), c = chart("C"), d = chart("D");
+    HoroscopeManager::add(a);
+    HoroscopeManager::add(b, std::nullopt, true);
+    EXPECT_EQ(HoroscopeManager::current(), a);
+    EXPECT_EQ(r.take(), (QStringList{"onOpen A", "horoscope.opened", "onSwitch A from -", "onChange A",
+                                     "horoscope.switched", "onOpen B silent", "horoscope.opened"}));
+    HoroscopeManager::add(c, 0, true);
+    HoroscopeManager::add(d, 99, true); // past the end: appended
+    EXPECT_EQ(openNames(), (QStringList{"C", "A", "B", "D"}));
+
+    HoroscopeManager::reorder(1, 2);
+    EXPECT_EQ(openNames(), (QStringList{"C", "B", "A", "D"}));
+    HoroscopeManager::reorder(0, 2);
+    EXPECT_EQ(openNames(), (QStringList{"B", "A", "C", "D"}));
+    HoroscopeManager::reorder(7, 0); // clamped to the last chart
+    EXPECT_EQ(openNames(), (QStringList{"D", "B", "A", "C"}));
+    r.take();
+
+    HoroscopeManager::triggerChanged();
+    HoroscopeManager::switchTo(b);
+    EXPECT_EQ(App::title(), QStringLiteral("B"));
+    EXPECT_EQ(r.take(), (QStringList{"onChange A", "horoscope.changed", "onSwitch B from A", "onChange B",
+                                     "horoscope.switched"}));
+
+    // Fewer than five ever opened: filled with charts never opened; a NULL name reads empty.
+    for (const char* n : {"r1", "r2", "r3", "r4", "r5", "r6"})
+        stored(QString::fromLatin1(n));
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("UPDATE horoscopes SET last_opened_on = NULL");
+        db.exec("UPDATE horoscopes SET last_opened_on = 100, name = NULL WHERE name = 'r2'");
+        db.exec("UPDATE horoscopes SET last_opened_on = 200 WHERE name = 'r4'");
+    }
+    const QList<RadixHoroscopePtr> recent = HoroscopeManager::getRecentList();
+    ASSERT_EQ(recent.size(), 5);
+    EXPECT_EQ(recent[0]->name(), QStringLiteral("r4"));
+    EXPECT_EQ(recent[1]->name(), QString());
+    EXPECT_EQ(recent[0]->location.city, QStringLiteral("Budapest"));
+    EXPECT_NEAR(recent[0]->location.position.longitude, 19.04, 1e-9);
+    EXPECT_EQ(recent[0]->dateTime, ChartDateTime(1980, 3, 1, 12, 0, 0));
+
+    // A save elsewhere reloads the list.
+    Events::trigger(QStringLiteral("horoscope.saved"));
+    EXPECT_EQ(r.take(), (QStringList{"horoscope.saved", "onRecent"}));
+}
+
+TEST_F(Manager, NewTransitOpensAnUnsavedChartOfNow)
+{
+    Recorder r;
+    HoroscopeManager::newTransit();
+    auto h = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->isModified);
+    EXPECT_FALSE(h->id.has_value());
+    EXPECT_EQ(h->name(), QStringLiteral("Tranzit - ") +
+                             DateTimeExtension::YYMMDD(ChartDateTime::fromQDateTime(QDateTime::currentDateTime())));
+    EXPECT_EQ(h->location, App::settings().defaultLocation);
+    EXPECT_TRUE(r.take().endsWith(QStringLiteral("onRecent")));
+}
+
+TEST_F(Manager, ClosingMovesTheCurrentChartAndAnnouncesAfterTheSwitch)
+{
+    const auto a = chart("A"), b = chart("B"), c = chart("C");
+    for (const auto& h : {a, b, c})
+        HoroscopeManager::add(h);
+    HoroscopeManager::switchTo(b);
+    Recorder r;
+
+    HoroscopeManager::close(b, true);
+    EXPECT_EQ(HoroscopeManager::current(), c);
+    EXPECT_EQ(r.take(), (QStringList{"onSwitch C from B", "onChange C", "horoscope.switched", "onClose B",
+                                     "horoscope.closed"}));
+
+    HoroscopeManager::close(b, true); // no longer open: nothing happens
+    EXPECT_TRUE(r.take().isEmpty());
+
+    HoroscopeManager::close(nullptr, true); // the current chart C, last of A, C
+    EXPECT_EQ(HoroscopeManager::current(), a);
+    EXPECT_EQ(r.take(), (QStringList{"onSwitch A from C", "onChange A", "horoscope.switched", "onClose C",
+                                     "horoscope.closed"}));
+
+    HoroscopeManager::add(b, std::nullopt, true);
+    HoroscopeManager::close(b, true); // not current: no switch
+    EXPECT_EQ(r.take(), (QStringList{"onOpen B silent", "horoscope.opened", "onClose B", "horoscope.closed"}));
+
+    HoroscopeManager::close(a, true);
+    EXPECT_EQ(HoroscopeManager::current(), nullptr);
+    EXPECT_EQ(App::title(), QStringLiteral("Orvelle"));
+    EXPECT_EQ(App::windowTitle(), QStringLiteral("Orvelle :: Orvelle"));
+    EXPECT_EQ(r.take(), (QStringList{"onClose A", "horoscope.closed"}));
+
+    HoroscopeManager::close(); // nothing open
+    EXPECT_TRUE(r.take().isEmpty());
+
+    for (const auto& h : {a, b, c})
+        HoroscopeManager::add(h);
+    r.take();
+    HoroscopeManager::closeAll();
+    EXPECT_TRUE(HoroscopeManager::isEmpty());
+    EXPECT_EQ(HoroscopeManager::current(), nullptr);
+    EXPECT_EQ(App::title(), QStringLiteral("Orvelle"));
+    EXPECT_EQ(r.take(), (QStringList{"onClose A", "onClose B", "onClose C"}));
+}
+
+TEST_F(Manager, BeforeCloseHandshake)
+{
+    const auto saved = chart("saved"), edited = chart("edited"), pair1 = chart("p1"), pair2 = chart("p2");
+    edited->isModified = true;
+    const auto pair = std::make_shared<SynastryHoroscope>(*pair1, *pair2);
+    for (const HoroscopePtr& h : {HoroscopePtr(saved), HoroscopePtr(edited), HoroscopePtr(pair)})
+        HoroscopeManager::add(h);
+
+    int notices = 0;
+    ScopedSubscription listener = CloseManager::onBeforeClose().listen([&](const BeforeCloseEventPtr& e) {
+        ++notices;
+        if (e->horoscope->isModified)
+            e->cancel = true;
+        else
+            HoroscopeManager::close(e->horoscope, true);
+    });
+
+    HoroscopeManager::close(pair); // a pair skips the notice
+    EXPECT_EQ(openNames(), (QStringList{"saved", "edited"}));
+
+    HoroscopeManager::close(saved);
+    EXPECT_EQ(openNames().size(), 2) << "the close manager never closes the chart itself";
+    QTest::qWait(80);
+    EXPECT_EQ(openNames(), QStringList{"edited"});
+    EXPECT_FALSE(log.contains(QStringLiteral("Close esemény megszakítva.")));
+
+    HoroscopeManager::close(edited);
+    QTest::qWait(80);
+    EXPECT_EQ(openNames(), QStringList{"edited"});
+    EXPECT_TRUE(log.contains(QStringLiteral("Close esemény megszakítva.")));
+    EXPECT_EQ(notices, 2);
+
+    listener.cancel();
+    HoroscopeManager::close(edited); // nobody listens: the chart stays open
+    QTest::qWait(80);
+    EXPECT_EQ(openNames(), QStringList{"edited"});
+}
+
+TEST_F(Manager, SettingsChangeRecomputesTheCurrentChartAndEveryOtherOneWhenSwitchedTo)
+{
+    const auto a = stored("A"), b = stored("B");
+    HoroscopeManager::open(a);
+    HoroscopeManager::open(b);
+    const auto node = [](const RadixHoroscopePtr& h) { return h->result->planets[Planet::MOON_ASC_NODE]->longitude; };
+    const double meanA = node(a), meanB = node(b);
+
+    Recorder r;
+    App::settings().moonNodeType = MoonNodeType::TRUE;
+    Events::trigger(QStringLiteral("settings.changed"));
+    EXPECT_EQ(r.take(), (QStringList{"onChange B", "horoscope.changed"}));
+    EXPECT_NE(node(b), meanB);
+    EXPECT_EQ(node(a), meanA) << "a background chart is recomputed only when it is shown";
+
+    HoroscopeManager::switchTo(a);
+    const CalculationResult fresh =
+        Calc::radixFromHoroscope({a->dateTime, a->timeZoneType, a->location, 1, a->houseSystem});
+    EXPECT_EQ(node(a), fresh.planets[Planet::MOON_ASC_NODE]->longitude);
+    EXPECT_NE(node(a), meanA);
+}
+
+TEST_F(Manager, AllListsLightRecordsAndRefusesABadFilterBeforeAnySql)
+{
+    RadixHoroscopePtr h = chart(QStringLiteral("Zoé"));
+    h->tags = {QStringLiteral("it's")};
+    h->description = QStringLiteral("d");
+    h->remoteId = 7;
+    h->location = GeoLocation(QStringLiteral("London"), GeoPosition(-0.13, 51.5), QStringLiteral("GB"),
+                              QStringLiteral("Europe/London"));
+    RadixHoroscope::saveAll({h, chart(QStringLiteral("Ádám"))});
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("UPDATE horoscopes SET time_zone_name = '' WHERE name = 'Ádám'");
+    }
+
+    const QList<RadixHoroscopePtr> all = HoroscopeManager::all();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0]->name(), QStringLiteral("Ádám"));
+    EXPECT_EQ(all[0]->location.timezone, QStringLiteral("Europe/Budapest")) << "derived from the coordinates";
+    const RadixHoroscopePtr& z = all[1];
+    EXPECT_EQ(*z->id, *h->id);
+    EXPECT_EQ(z->remoteId, 7);
+    EXPECT_EQ(z->tags, QStringList{QStringLiteral("it's")});
+    EXPECT_EQ(z->description, QStringLiteral("d"));
+    EXPECT_EQ(z->dateTime, h->dateTime);
+    EXPECT_EQ(z->location.position, h->location.position);
+    EXPECT_EQ(z->location.timezone, QStringLiteral("Europe/London"));
+
+    EXPECT_EQ(HoroscopeManager::all(Json::parse(R"({"tags": ["it's"]})")).size(), 1);
+
+    log.clear();
+    EXPECT_THROW(HoroscopeManager::all(Json::parse(R"({"logicGroups": [{"conditions": [{"type": "nope"}]}]})")),
+                 Error);
+    for (const QString& line : log)
+        EXPECT_FALSE(line.startsWith(QLatin1String("Open:"))) << line.toStdString();
+}
