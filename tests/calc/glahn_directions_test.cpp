@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace orvelle;
 
@@ -133,4 +134,23 @@ TEST_F(GlahnDirections, DirectionDateAgeAndText)
     EXPECT_NEAR(moon.age, 24.5 / 12, 1e-12);
     // A point behind the 0/360 boundary is folded: the Moon's sextile point behind it.
     EXPECT_EQ(find(QStringLiteral("B"), Aspect::SEXTILE, 15.5).zodiac, Zodiac::ARIES);
+}
+
+// Cusp 12 on the ascendant makes house 12 a house of no size: a planet on the ascendant is reached at
+// birth instead of at a month count that is not a number.
+TEST_F(GlahnDirections, HouseOfNoSizeIsPassedAtOnce)
+{
+    std::array<double, 12> cusps = kEqual;
+    cusps[11] = cusps[0];
+    const QList<GlahnCusp> clock = glahnClock(ChartDateTime(2000, 1, 1), cuspsOf(cusps));
+    const auto pos = glahnPosition(clock, cusps[0]);
+    ASSERT_TRUE(pos);
+    EXPECT_DOUBLE_EQ(pos->months, 0);
+    EXPECT_EQ(pos->house, 12);
+    const QList<GlahnDirection> list =
+        calcGlahnDirections(ChartDateTime(2000, 1, 1), cuspsOf(cusps), {planet(Planet::SUN, cusps[0])});
+    ASSERT_EQ(list.size(), 16);
+    for (const GlahnDirection& d : list)
+        EXPECT_TRUE(std::isfinite(d.age)) << d.toString().toStdString();
+    EXPECT_EQ(list.first().date, QStringLiteral("2000-01"));
 }
