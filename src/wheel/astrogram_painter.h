@@ -1,0 +1,103 @@
+#pragma once
+// The base of every wheel painter: an ordered stack of layers (index 0 painted first), the
+// recorded pictures of the layers that do not follow the selection, the theme switch, the
+// repaint trigger and the hit test over the layers' touch areas.
+#include "core/enums.h"
+#include "wheel/layer.h"
+
+#include <QObject>
+#include <QPicture>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace orvelle {
+
+// The wheel's selection state; one instance belongs to the wheel view controller and is
+// shared with every painter it builds and with the pages that filter or highlight planets.
+struct AstrogramPainterSettings {
+    std::optional<QList<Planet>> allowedPlanets; // none: every planet may appear
+    std::optional<QList<Planet>> highlightedPlanets;
+    std::optional<Planet> selectedPlanet;
+    std::optional<int> selectedDecade; // sign number 1..12 on the decan wheel
+};
+using AstrogramPainterSettingsPtr = std::shared_ptr<AstrogramPainterSettings>;
+
+// A boolean whose every change asks the view to repaint the painter.
+class RepaintNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit RepaintNotifier(bool value = true) : m_value(value) {}
+    bool value() const { return m_value; }
+    void setValue(bool value)
+    {
+        if (value == m_value)
+            return;
+        m_value = value;
+        emit changed();
+    }
+
+signals:
+    void changed();
+
+private:
+    bool m_value;
+};
+using RepaintNotifierPtr = std::shared_ptr<RepaintNotifier>;
+
+using LayerPtr = std::shared_ptr<Layer>;
+
+class AstrogramPainter {
+public:
+    AstrogramPainter(RepaintNotifierPtr repaint = {}, AstrogramPainterSettingsPtr settings = {},
+                     std::optional<ThemeData> theme = {});
+    virtual ~AstrogramPainter();
+    AstrogramPainter(const AstrogramPainter&) = delete;
+    AstrogramPainter& operator=(const AstrogramPainter&) = delete;
+
+    ThemeData themeData;
+    RepaintNotifierPtr repaint;
+    AstrogramPainterSettingsPtr settings;
+    bool drawBackground = true;
+    QList<LayerPtr> layers;
+
+    double chartSize() const { return 600; }
+    virtual double width() const { return 800; }
+    virtual double height() const { return 800; }
+
+    // Draws into the canvas in the painter's drawing space (width x height); the caller sets
+    // the transform that fits that space to its device. `size` is not used.
+    virtual void paint(QPainter& canvas, const QSizeF& size) = 0;
+
+    using PaintLayer = std::function<void(QPainter& canvas, Layer& layer, int index)>;
+    void paintLayersWithCache(QPainter& canvas, const PaintLayer& paintLayer);
+
+    // Switches painter and layers to another theme; the recordings are dropped.
+    void setTheme(const ThemeData& theme);
+    // Flips the repaint notifier; the recordings stay.
+    void requestRepaint();
+
+    // Whether a point of the drawing space lies in a touch area of any layer.
+    bool hitTest(const QPointF& position) const { return areaAt(position) != nullptr; }
+    // The first touch area holding the point, searching the layers in order.
+    const TouchableArea* areaAt(const QPointF& position) const;
+
+    bool shouldRepaint(const AstrogramPainter&) const { return true; }
+    bool shouldRebuildSemantics(const AstrogramPainter&) const { return true; }
+
+    // How many times the layers were recorded (for checks of the cache).
+    int recordingCount() const { return m_recordings; }
+    bool hasValidLayerCache() const;
+
+private:
+    void clearLayerCache();
+
+    std::optional<QList<std::shared_ptr<QPicture>>> m_cachedPictures;
+    std::optional<QList<LayerPtr>> m_cachedLayers;
+    int m_recordings = 0;
+};
+
+} // namespace orvelle

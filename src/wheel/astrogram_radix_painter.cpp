@@ -1,0 +1,87 @@
+#include "wheel/astrogram_radix_painter.h"
+
+#include "core/app.h"
+#include "core/color_extension.h"
+#include "core/settings.h"
+#include "wheel/layers/aspects_layer.h"
+#include "wheel/layers/cusps_layer.h"
+#include "wheel/layers/planets_layer.h"
+#include "wheel/layers/ring_layers.h"
+
+#include <QPainter>
+
+namespace orvelle {
+
+AstrogramRadixPainter::AstrogramRadixPainter(CalculationResult result, RepaintNotifierPtr repaint,
+                                             AstrogramPainterSettingsPtr settings, std::optional<ThemeData> theme)
+    : AstrogramPainter(std::move(repaint), std::move(settings), std::move(theme)), m_result(std::move(result))
+{
+    const Settings& s = App::settings();
+    chartStartPoint = s.chartStartPoint;
+    outlineColor = themeData.colorScheme.outline;
+    textColor = themeData.textColor.value_or(Qt::black);
+
+    const double asc = ascPosition();
+    const ThemeData& theme_ = themeData;
+    const AstrogramPainterSettings& selection = *this->settings;
+
+    if (s.showElementColors)
+        layers.append(std::make_shared<ElementColorsLayer>(m_result, theme_, asc));
+    ZodiacsLayer::Options zodiacs;
+    zodiacs.showPolarities = s.showPolarities;
+    zodiacs.showLords = s.showZodiacLords;
+    layers.append(std::make_shared<ZodiacsLayer>(std::nullopt, m_result, theme_, asc, zodiacs));
+    layers.append(std::make_shared<UnitsLayer>(ColorExtension::darken(theme_.colorScheme.outlineVariant, 50),
+                                               m_result, theme_, asc));
+    if (s.showHouses)
+        layers.append(
+            std::make_shared<CuspsLayer>(m_result, s.showHousePositions, s.showRuledHouses, theme_, asc));
+    layers.append(std::make_shared<AxesLayer>(m_result, s.showHousePositions, theme_, asc));
+    layers.append(std::make_shared<AspectsLayer>(selection.highlightedPlanets, m_result, selection.selectedPlanet,
+                                                 theme_, asc, selection.allowedPlanets));
+    if (s.showFixedStars)
+        layers.append(std::make_shared<FixedStarsLayer>(m_result, theme_, asc));
+    PlanetsLayer::Options planets;
+    planets.highlightedPlanets = selection.highlightedPlanets;
+    planets.selectedPlanet = selection.selectedPlanet;
+    planets.settings = this->settings;
+    layers.append(std::make_shared<PlanetsLayer>(m_result, s.showPlanetPositions, theme_, selection.allowedPlanets,
+                                                 asc, planets));
+}
+
+double AstrogramRadixPainter::ascPositionOf(ChartStartPoint startPoint, const CalculationResult& result)
+{
+    switch (startPoint) {
+    case ChartStartPoint::ASC: return result.ASC ? result.ASC->longitude : 0;
+    case ChartStartPoint::MC: return result.MC ? result.MC->longitude : 0;
+    default: return 30.0 * startPoint.zodiac()->index();
+    }
+}
+
+double AstrogramRadixPainter::ascPosition() const
+{
+    return ascPositionOf(chartStartPoint, m_result);
+}
+
+void AstrogramRadixPainter::paint(QPainter& canvas, const QSizeF&)
+{
+    const QPointF centre(400, 400);
+    canvas.save();
+    if (drawBackground) {
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(themeData.colorScheme.tertiaryContainer);
+        canvas.drawEllipse(centre, 300.0, 300.0);
+    }
+    if (drawInnerCircle) {
+        canvas.setPen(QPen(themeData.colorScheme.outlineVariant, 0.5));
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawEllipse(centre, 240.0, 240.0);
+    }
+    canvas.restore();
+    const double asc = ascPosition();
+    paintLayersWithCache(canvas, [this, asc](QPainter& c, Layer& layer, int) {
+        layer.paintWithOpacity(c, width(), height(), asc);
+    });
+}
+
+} // namespace orvelle

@@ -1,0 +1,30 @@
+#pragma once
+// The natal chart wheel, and the base of the wheels that reuse its start point, colours and
+// background shapes.
+#include "wheel/astrogram_painter.h"
+
+namespace orvelle {
+
+class AstrogramRadixPainter : public AstrogramPainter {
+public:
+    // Builds the natal layer stack from the thread's settings and the selection.
+    AstrogramRadixPainter(CalculationResult result, RepaintNotifierPtr repaint = {},
+                          AstrogramPainterSettingsPtr settings = {}, std::optional<ThemeData> theme = {});
+
+    ChartStartPoint chartStartPoint;
+    bool drawInnerCircle = true;
+    QColor outlineColor;
+    QColor textColor;
+
+    const CalculationResult& result() const { return m_result; }
+    // The longitude at the left end of the horizontal axis.
+    double ascPosition() const;
+    static double ascPositionOf(ChartStartPoint startPoint, const CalculationResult& result);
+
+    void paint(QPainter& canvas, const QSizeF& size) override;
+
+protected:
+    CalculationResult m_result;
+};
+
+} // namespace orvelle

@@ -1,0 +1,69 @@
+#pragma once
+// One kind of content of a chart wheel, drawn into the painter's fixed drawing space (800 by
+// 800 for the natal family, centre (400, 400)).
+#include "core/calculation_result.h"
+#include "core/canvas_extension.h"
+#include "core/touchable_area.h"
+#include "wheel/themes.h"
+#include "wheel/wheel_geometry.h"
+
+#include <QList>
+#include <QPointF>
+#include <optional>
+
+class QPainter;
+
+namespace orvelle {
+
+class Layer {
+public:
+    Layer(CalculationResult result, std::optional<ThemeData> theme, double ascPosition);
+    virtual ~Layer() = default;
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    CalculationResult result;
+    double ascPosition;
+    double opacity = 1.0;
+    ThemeData themeData;
+    QList<TouchableArea> touchableAreas;
+
+    virtual void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                       double ascPosition) = 0;
+
+    // The only way painters draw a layer: at opacity 1 directly, between 0 and 1 through one
+    // offscreen group composited at alpha round(opacity x 255), at 0 not at all.
+    void paintWithOpacity(QPainter& canvas, double width, double height, double ascPosition,
+                          const QPointF& centerOffset = {});
+
+    virtual void setTheme(const ThemeData& theme) { themeData = theme; }
+    virtual void onTapOutside() {}
+
+    // Whether the painter draws this layer on every frame instead of replaying a recording:
+    // true only for the exact kinds whose drawing follows the selection or a measurement.
+    virtual bool paintsLive() const { return false; }
+
+protected:
+    static WheelGeometry geometry(const QPointF& centerOffset, double width, double height, double ascPosition)
+    {
+        return {QPointF(width / 2 + centerOffset.x(), height / 2 + centerOffset.y()), ascPosition};
+    }
+    // The theme's body text colour, else the fallback.
+    QColor textColorOr(QColor fallback) const { return themeData.textColor.value_or(fallback); }
+};
+
+// The shadow under position labels and aspect glyphs.
+inline const QList<TextShadow>& labelShadow()
+{
+    static const QList<TextShadow> shadow = {{QColor::fromRgba(0x1F000000), QPointF(0.5, 0.5), 0.5}};
+    return shadow;
+}
+
+// A colour with another alpha.
+inline QColor withAlpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
+
+} // namespace orvelle

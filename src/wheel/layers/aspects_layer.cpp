@@ -1,0 +1,199 @@
+#include "wheel/layers/aspects_layer.h"
+
+#include "core/app.h"
+#include "core/label_spreading.h"
+#include "core/settings.h"
+#include "wheel/fonts.h"
+
+#include <QPainter>
+
+namespace orvelle {
+
+namespace {
+const QString ascGlyph = QStringLiteral("n");
+const QString mcGlyph = QStringLiteral("o");
+} // namespace
+
+AspectsLayer::AspectsLayer(std::optional<QList<Planet>> highlightedPlanets, CalculationResult result,
+                           std::optional<Planet> selectedPlanet, std::optional<ThemeData> theme, double ascPosition,
+                           std::optional<QList<Planet>> allowedPlanets)
+    : Layer(std::move(result), std::move(theme), ascPosition)
+{
+    const Settings& settings = App::settings();
+    for (const PlanetInfoPtr& planet : this->result.planets) {
+        if (allowedPlanets && !allowedPlanets->contains(planet->planet))
+            continue;
+        if (settings.isPlanetShown(planet->glyph))
+            visibleGlyphs.append(planet->glyph);
+    }
+    updateSelection(highlightedPlanets, selectedPlanet);
+}
+
+void AspectsLayer::updateSelection(const std::optional<QList<Planet>>& highlightedPlanets,
+                                   const std::optional<Planet>& selectedPlanet)
+{
+    this->selectedPlanet = selectedPlanet;
+    if (!highlightedPlanets || highlightedPlanets->isEmpty()) {
+        highlightedGlyphs.reset();
+        return;
+    }
+    QStringList glyphs;
+    for (Planet planet : *highlightedPlanets)
+        glyphs.append(planet.value());
+    highlightedGlyphs = glyphs;
+}
+
+bool AspectsLayer::isShown(const AspectInfo& aspect) const
+{
+    const Settings& settings = App::settings();
+    if (!settings.isAspectShown(aspect.aspectType.value()))
+        return false;
+    const QString& a = aspect.object1->glyph;
+    const QString& b = aspect.object2->glyph;
+    if (!settings.showAscDesc && (a == ascGlyph || b == ascGlyph))
+        return false;
+    if (!settings.showMcIc && (a == mcGlyph || b == mcGlyph))
+        return false;
+    auto visible = [&](const QString& glyph) {
+        return glyph == ascGlyph || glyph == mcGlyph || visibleGlyphs.contains(glyph);
+    };
+    if (!visible(a) || !visible(b))
+        return false;
+    if (highlightedGlyphs) {
+        if (selectedPlanet) {
+            const QString selected = selectedPlanet->value();
+            if (a != selected && b != selected)
+                return false;
+        }
+        if (!highlightedGlyphs->contains(a) || !highlightedGlyphs->contains(b))
+            return false;
+    }
+    return true;
+}
+
+void AspectsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                         double ascPosition)
+{
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    const Settings& settings = App::settings();
+    const bool dashed = settings.aspectLineDesign == AspectLineDesign::DASHED;
+
+    TextOptions glyph;
+    glyph.fontFamily = Fonts::glyphFamily();
+    glyph.fontSize = 10;
+    glyph.shadows = labelShadow();
+    TextOptions mark;
+    mark.fontSize = 10;
+    mark.fontWeight = 600;
+    mark.shadows = labelShadow();
+
+    canvas.save();
+    for (const AspectInfoPtr& aspectPtr : result.aspects) {
+        const AspectInfo& aspect = *aspectPtr;
+        if (!isShown(aspect))
+            continue;
+        auto end = [&](const AstroObject& point) {
+            return g.point(point.longitude, dynamic_cast<const PlanetInfo*>(&point) ? 240 : 190);
+        };
+        const QPointF from = end(*aspect.object1), to = end(*aspect.object2);
+        QColor color = settings.colors.aspects.value(aspect.aspectType);
+
+        if (!dashed) {
+            const int alpha = aspect.withinOneDegree ? 255 : int(std::max(128.0, aspect.strength * 255));
+            const double lineWidth = aspect.withinOneDegree ? 5 : std::max(1.0, aspect.strength * 4);
+            color.setAlpha(alpha);
+            QPen pen(color, lineWidth);
+            pen.setCapStyle(Qt::RoundCap);
+            canvas.setPen(pen);
+            canvas.drawLine(from, to);
+        } else if (aspect.withinOneDegree) {
+            QPen pen(color, 1);
+            pen.setCapStyle(Qt::FlatCap);
+            canvas.setPen(pen);
+            canvas.drawLine(from, to);
+        } else {
+            QPen pen(color, 1);
+            pen.setCapStyle(Qt::FlatCap);
+            const double rest = 1 - aspect.strength;
+            CanvasExtension::drawDashedLine(canvas, from, to, {rest * 9, rest * 10}, pen);
+        }
+
+        const QPointF middle = (from + to) / 2;
+        CanvasExtension::drawText(canvas, aspect.aspectType.value(), middle, color, glyph);
+        const QString direction = aspect.direction == AspectDirection::APPROACHING ? QStringLiteral("+")
+                                  : aspect.direction == AspectDirection::EXACT     ? QStringLiteral("=")
+                                                                                   : QStringLiteral("-");
+        CanvasExtension::drawText(canvas, direction, middle + QPointF(0, 10), color, mark);
+    }
+    canvas.restore();
+}
+
+FixedStarsLayer::FixedStarsLayer(CalculationResult result, std::optional<ThemeData> theme, double ascPosition,
+                                 Options options)
+    : Layer(std::move(result), std::move(theme), ascPosition),
+      distance(options.distance),
+      offset(options.offset),
+      position(options.position)
+{
+    const Settings& settings = App::settings();
+    color = options.color.value_or(settings.colors.fixedStars);
+    const QList<PlanetInfoPtr> planets = options.planets.value_or(this->result.planets);
+    QList<double> shown;
+    for (const PlanetInfoPtr& planet : planets) {
+        if (options.visiblePlanets && !options.visiblePlanets->contains(planet->planet))
+            continue;
+        if (settings.isPlanetShown(planet->glyph))
+            shown.append(planet->longitude);
+    }
+    for (const FixedStarObjectPtr& star : options.fixedStars.value_or(this->result.fixedStars)) {
+        for (double l : shown) {
+            if (NumExtension::degDiff(star->longitude, l) <= 1.0) {
+                fixedStarsConj.append(star);
+                break;
+            }
+        }
+    }
+    std::stable_sort(fixedStarsConj.begin(), fixedStarsConj.end(),
+                     [](const auto& a, const auto& b) { return a->longitude < b->longitude; });
+    Utils::preventOverlapping(fixedStarsConj, position == ChartPosition::OUTSIDE ? 3 : 6);
+    for (const FixedStarObjectPtr& star : fixedStarsConj)
+        m_plot.push_back(star->plotPosition);
+}
+
+void FixedStarsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                            double ascPosition)
+{
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    const bool outside = position == ChartPosition::OUTSIDE;
+    const QFont font = CanvasExtension::textFont(Fonts::textFamily(), 14, 400);
+
+    canvas.save();
+    canvas.setPen(QPen(color, 0.5));
+    for (qsizetype i = 0; i < fixedStarsConj.size(); ++i) {
+        const FixedStarObject& star = *fixedStarsConj[i];
+        const double l = star.longitude, s = m_plot[size_t(i)];
+        QPointF from, to, anchor;
+        if (outside) {
+            from = g.point(l, 310 + offset);
+            to = g.point(s, 300 + distance + offset);
+            anchor = g.point(s, 305 + distance + offset);
+        } else {
+            from = g.point(l, 290 - offset);
+            to = g.point(s, 300 - distance - offset);
+            anchor = g.point(s, 295 - distance - offset);
+        }
+        canvas.drawLine(from, to);
+
+        const LaidOutText label(star.name, font, color);
+        const double m = NumExtension::normalize(ascPosition - s);
+        const bool rightHalf = m > 90 && m < 270;
+        const double angle = rightHalf ? m + 180 : m;
+        // Away from the centre outside the ring, towards it inside; never upside down.
+        const bool startsAtAnchor = rightHalf == outside;
+        CanvasExtension::drawRotatedText(canvas, startsAtAnchor ? Alignment::centerRight : Alignment::centerLeft,
+                                         anchor, label, angle);
+    }
+    canvas.restore();
+}
+
+} // namespace orvelle

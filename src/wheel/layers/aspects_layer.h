@@ -1,0 +1,65 @@
+#pragma once
+// Aspect lines across the wheel, and the fixed stars standing beside a planet.
+#include "wheel/astrogram_painter.h"
+
+namespace orvelle {
+
+class AspectsLayer : public Layer {
+public:
+    AspectsLayer(std::optional<QList<Planet>> highlightedPlanets, CalculationResult result,
+                 std::optional<Planet> selectedPlanet, std::optional<ThemeData> theme, double ascPosition,
+                 std::optional<QList<Planet>> allowedPlanets);
+
+    QStringList visibleGlyphs;
+    std::optional<QStringList> highlightedGlyphs;
+    std::optional<Planet> selectedPlanet;
+
+    // Takes the selection of the wheel's settings.
+    void updateSelection(const std::optional<QList<Planet>>& highlightedPlanets,
+                         const std::optional<Planet>& selectedPlanet);
+    void updateSelection(const AstrogramPainterSettings& settings)
+    {
+        updateSelection(settings.highlightedPlanets, settings.selectedPlanet);
+    }
+
+    // Whether the aspect is drawn under the settings and the selection.
+    bool isShown(const AspectInfo& aspect) const;
+
+    void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+               double ascPosition) override;
+    bool paintsLive() const override { return typeid(*this) == typeid(AspectsLayer); }
+};
+
+struct FixedStarsLayerOptions {
+    std::optional<QColor> color; // default: the settings' fixed-star colour
+    double distance = 70;
+    double offset = 0;
+    std::optional<QList<FixedStarObjectPtr>> fixedStars; // default: the result's
+    std::optional<QList<PlanetInfoPtr>> planets;         // default: the result's
+    std::optional<QList<Planet>> visiblePlanets;         // none: every planet
+    ChartPosition position = ChartPosition::OUTSIDE;
+};
+
+class FixedStarsLayer : public Layer {
+public:
+    using Options = FixedStarsLayerOptions;
+    FixedStarsLayer(CalculationResult result, std::optional<ThemeData> theme, double ascPosition,
+                    Options options = {});
+
+    QColor color;
+    double distance;
+    double offset;
+    ChartPosition position;
+    // The stars within one degree of a shown planet, ascending; plotPositions() in the same order.
+    QList<FixedStarObjectPtr> fixedStarsConj;
+
+    const std::vector<double>& plotPositions() const { return m_plot; }
+
+    void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+               double ascPosition) override;
+
+private:
+    std::vector<double> m_plot;
+};
+
+} // namespace orvelle

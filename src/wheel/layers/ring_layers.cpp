@@ -1,0 +1,133 @@
+#include "wheel/layers/ring_layers.h"
+
+#include "core/app.h"
+#include "core/color_extension.h"
+#include "core/settings.h"
+#include "wheel/fonts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvelle {
+
+void ElementColorsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                               double ascPosition)
+{
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    const UIColors& colors = App::settings().colors;
+    const QColor elementColors[4] = {colors.elements.at(AstroElement::FIRE), colors.elements.at(AstroElement::EARTH),
+                                     colors.elements.at(AstroElement::AIR), colors.elements.at(AstroElement::WATER)};
+    for (int i = 0; i < 12; ++i) {
+        const double start = 30.0 * i, end = start + 30.0;
+        QPainterPath sector;
+        sector.moveTo(g.point(end, 300));
+        g.arcTo(sector, end, start, 300, true);
+        sector.lineTo(g.point(start, 300 + thickness));
+        g.arcTo(sector, start, end, 300 + thickness, false);
+        sector.closeSubpath();
+        canvas.fillPath(sector, elementColors[i % 4]);
+    }
+}
+
+ZodiacsLayer::ZodiacsLayer(std::optional<QColor> color, CalculationResult result, std::optional<ThemeData> theme,
+                           double ascPosition, Options options)
+    : Layer(std::move(result), std::move(theme), ascPosition), options(options)
+{
+    this->color = color ? *color : textColorOr(Qt::black);
+}
+
+void ZodiacsLayer::setTheme(const ThemeData& theme)
+{
+    Layer::setTheme(theme);
+    color = textColorOr(Qt::black);
+}
+
+void ZodiacsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                         double ascPosition)
+{
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    const QColor glyphColor =
+        options.showElementColors && options.offset != 35 ? ColorExtension::darken(color, 70) : color;
+    const QColor lordColor = themeData.brightness() == Brightness::dark ? ColorExtension::darken(color, 50)
+                                                                        : ColorExtension::lighten(color, 50);
+    TextOptions glyph;
+    glyph.fontFamily = Fonts::glyphFamily();
+    glyph.fontSize = options.fontSize;
+    TextOptions polarity;
+    polarity.fontSize = 20;
+    polarity.fontWeight = 300;
+    TextOptions lord;
+    lord.fontFamily = Fonts::glyphFamily();
+    lord.fontSize = 14;
+
+    for (int i = 0; i < 12; ++i) {
+        const Zodiac sign = Zodiac::fromIndex(i);
+        const double centre = 30.0 * i + 15;
+        CanvasExtension::drawText(canvas, sign.value(), g.point(centre, 300 + options.offset), glyphColor, glyph);
+        if (options.showPolarities)
+            CanvasExtension::drawText(canvas, i % 2 == 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                                      g.point(centre, 365), glyphColor, polarity);
+        if (options.showLords) {
+            const double radius = 300 + options.lordsOffset;
+            CanvasExtension::drawText(canvas, sign.getLord().value(), g.point(centre + 10, radius), lordColor, lord);
+            if (const std::optional<Planet> modern = sign.getAnalogicalLord())
+                CanvasExtension::drawText(canvas, modern->value(), g.point(centre + 6, radius), lordColor, lord);
+        }
+    }
+}
+
+UnitsLayer::UnitsLayer(QColor color, CalculationResult result, std::optional<ThemeData> theme, double ascPosition,
+                       Options options)
+    : Layer(std::move(result), std::move(theme), ascPosition), color(std::move(color)), options(options)
+{
+}
+
+void UnitsLayer::setTheme(const ThemeData& theme)
+{
+    Layer::setTheme(theme);
+    color = theme.colorScheme.outlineVariant;
+}
+
+void UnitsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                       double ascPosition)
+{
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    const QPen thick(color, 2), thin(color, 1);
+    const double outer = (600 + options.thickness) / 2;
+    const bool doubled = options.type == UnitType::DOUBLE;
+
+    canvas.save();
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(thick);
+    canvas.drawEllipse(g.center, 300.0, 300.0);
+    canvas.setPen(thin);
+    canvas.drawEllipse(g.center, outer, outer);
+
+    QPainterPath thinPath, thickPath;
+    auto tick = [&](QPainterPath& path, double degree, double from, double to) {
+        path.moveTo(g.point(degree, from));
+        path.lineTo(g.point(degree, to));
+    };
+    for (int i = 0; i < 360; ++i) {
+        if (i % 30 == 0) {
+            tick(thickPath, i, 300, 300 + (doubled ? 45 : 40));
+            continue;
+        }
+        if (!options.showSteps)
+            continue;
+        const double length = i % 10 == 0 ? 10 : i % 5 == 0 ? 8 : 5;
+        QPainterPath& path = i % 10 == 0 ? thickPath : thinPath;
+        tick(path, i, 300, 300 + length);
+        if (doubled)
+            tick(path, i, 345, 345 - length);
+    }
+    if (options.showSteps) {
+        canvas.setPen(thin);
+        canvas.drawPath(thinPath);
+    }
+    canvas.setPen(thick);
+    canvas.drawPath(thickPath);
+    canvas.restore();
+}
+
+} // namespace orvelle
