@@ -6,7 +6,8 @@
 #include "wheel/layer.h"
 
 #include <QObject>
-#include <QPicture>
+#include <QImage>
+#include <QTransform>
 #include <QSizeF>
 #include <functional>
 #include <memory>
@@ -88,15 +89,32 @@ public:
     bool shouldRepaint(const AstrogramPainter&) const { return true; }
     bool shouldRebuildSemantics(const AstrogramPainter&) const { return true; }
 
-    // How many times the layers were recorded (for checks of the cache).
+    // How many times the layers were recorded (for checks of the cache). Recordings are kept
+    // per scale for raster devices; vector devices (PDF, printer) get every layer drawn.
     int recordingCount() const { return m_recordings; }
     bool hasValidLayerCache() const;
 
 private:
-    void clearLayerCache();
+    // Consecutive recorded layers share one picture per scale: a device-pixel image of their
+    // drawing, replayed with a single blit.
+    struct RecordedRun {
+        int first = 0;
+        int last = 0;
+        QImage image;   // device pixels, cropped to what the layers drew
+        QPointF origin; // device position of the image at the transform it was made with
+    };
+    struct Recording {
+        QTransform scale;      // the device transform without its translation
+        QPointF translation;   // the translation it was made with
+        bool complete = false; // the whole drawing fitted the device, so a shift may reuse it
+        QList<RecordedRun> runs;
+    };
 
-    std::optional<QList<std::shared_ptr<QPicture>>> m_cachedPictures;
+    void clearLayerCache();
+    void record(QPainter& canvas, const PaintLayer& paintLayer, const QTransform& device);
+
     std::optional<QList<LayerPtr>> m_cachedLayers;
+    std::optional<Recording> m_recording;
     int m_recordings = 0;
 };
 

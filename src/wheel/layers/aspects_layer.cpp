@@ -6,12 +6,34 @@
 #include "wheel/fonts.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace orvelle {
 
 namespace {
 const QString ascGlyph = QStringLiteral("n");
 const QString mcGlyph = QStringLiteral("o");
+
+// A line with round caps. The raster engine draws flat-capped lines on a fast path and round
+// caps through its general path filler, many times slower; so the caps are half-discs of
+// their own, each covering only what lies beyond its end.
+void drawRoundCappedLine(QPainter& canvas, const QPointF& from, const QPointF& to, const QColor& color, double width)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::FlatCap);
+    canvas.setPen(pen);
+    canvas.drawLine(from, to);
+    const QPointF d = to - from;
+    if (d.isNull())
+        return;
+    const double angle = std::atan2(-d.y(), d.x()) * 180.0 / M_PI;
+    const double r = width / 2;
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(color);
+    canvas.drawPie(QRectF(to.x() - r, to.y() - r, 2 * r, 2 * r), int(std::lround((angle - 90) * 16)), 180 * 16);
+    canvas.drawPie(QRectF(from.x() - r, from.y() - r, 2 * r, 2 * r), int(std::lround((angle + 90) * 16)), 180 * 16);
+    canvas.setBrush(Qt::NoBrush);
+}
 } // namespace
 
 AspectsLayer::AspectsLayer(std::optional<QList<Planet>> highlightedPlanets, CalculationResult result,
@@ -102,10 +124,7 @@ void AspectsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
             const int alpha = aspect.withinOneDegree ? 255 : int(std::max(128.0, aspect.strength * 255));
             const double lineWidth = aspect.withinOneDegree ? 5 : std::max(1.0, aspect.strength * 4);
             color.setAlpha(alpha);
-            QPen pen(color, lineWidth);
-            pen.setCapStyle(Qt::RoundCap);
-            canvas.setPen(pen);
-            canvas.drawLine(from, to);
+            drawRoundCappedLine(canvas, from, to, color, lineWidth);
         } else if (aspect.withinOneDegree) {
             QPen pen(color, 1);
             pen.setCapStyle(Qt::FlatCap);

@@ -1,0 +1,61 @@
+#include "wheel/wheel_renderer.h"
+
+#include "core/app.h"
+#include "core/settings.h"
+
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <exception>
+
+namespace orvelle::WheelRenderer {
+
+void runRasterWork(const std::function<void()>& work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    // The caller waits below, so its settings can be read from the pool thread.
+    const Settings* settings = App::hasSettings() ? &App::settings() : nullptr;
+    std::exception_ptr failure;
+    QSemaphore done;
+    pool->start([&] {
+        try {
+            if (settings && !(App::hasSettings() && App::settings() == *settings))
+                App::setSettings(*settings);
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.release();
+    });
+    done.acquire();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void render(AstrogramPainter& painter, QImage& image, const QTransform& transform)
+{
+    runRasterWork([&] {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setTransform(transform);
+        painter.paint(p, QSizeF(painter.width(), painter.height()));
+    });
+}
+
+QTransform fit(const AstrogramPainter& painter, const QSizeF& size, double margin)
+{
+    const double w = painter.width() + 2 * margin, h = painter.height() + 2 * margin;
+    const double scale = std::min(size.width() / w, size.height() / h);
+    QTransform t;
+    t.translate((size.width() - w * scale) / 2 + margin * scale, (size.height() - h * scale) / 2 + margin * scale);
+    t.scale(scale, scale);
+    return t;
+}
+
+} // namespace orvelle::WheelRenderer

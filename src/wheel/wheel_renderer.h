@@ -1,0 +1,27 @@
+#pragma once
+// Painting a wheel into an image. Qt 6.4's raster engine hands every batch of more than about
+// a hundred spans to the global thread pool and waits for it; on machines where waking a
+// thread is slow that costs far more than the fill itself (a frame of the wheel took 40 ms
+// instead of 3). Work run on a thread of that pool fills inline, so wheel frames are drawn
+// there while the caller waits.
+#include "wheel/astrogram_painter.h"
+
+#include <QImage>
+#include <QTransform>
+#include <functional>
+
+namespace orvelle::WheelRenderer {
+
+// Runs `work` on a thread of the global pool (inline when already on one) with a copy of the
+// calling thread's settings, and waits; an exception of the work is rethrown here.
+void runRasterWork(const std::function<void()>& work);
+
+// Paints the painter into the image through `transform` (drawing space to image pixels),
+// antialiased, on top of what the image holds.
+void render(AstrogramPainter& painter, QImage& image, const QTransform& transform);
+
+// The transform that shows the painter's whole drawing space centred in a size, with a margin
+// in drawing-space units around it.
+QTransform fit(const AstrogramPainter& painter, const QSizeF& size, double margin = 0);
+
+} // namespace orvelle::WheelRenderer
