@@ -64,36 +64,40 @@ static void BM_RadixWithoutStarsAndMundane(benchmark::State& state)
 }
 BENCHMARK(BM_RadixWithoutStarsAndMundane)->Unit(benchmark::kMicrosecond);
 
-// Both in one loop, alternating, so that a busy machine slows both alike: the counter "ratio" is the
-// chart's time over the bare calls' time.
+// Both in one loop, in alternating blocks of 20 moments, so that a busy machine slows both alike: the
+// counter "ratio" is the charts' time over the bare calls' time.
 static void BM_RadixOverDirectCalls(benchmark::State& state)
 {
     ensureSettings();
     using Clock = std::chrono::steady_clock;
+    constexpr int kBlock = 20;
     Clock::duration direct{}, chart{};
-    long turn = 0;
     double jd = kStart;
+    long turn = 0;
+    auto directBlock = [](double from) {
+        for (int i = 0; i < kBlock; ++i)
+            directCalls(from + i * kStep);
+    };
+    auto chartBlock = [](double from) {
+        for (int i = 0; i < kBlock; ++i)
+            benchmark::DoNotOptimize(Calc::radix(kBudapest, 80, from + i * kStep, false, false));
+    };
     for (auto _ : state) {
-        jd += kStep;
-        // Whichever runs second finds the data file's block already read: take turns.
+        // Whichever runs second finds the data files' blocks already read: take turns, and shift the
+        // second run's moments a little so that the library's cache of the last moment does not help.
         const bool directFirst = (++turn % 2) == 0;
         const auto t0 = Clock::now();
-        if (directFirst)
-            directCalls(jd);
-        else
-            benchmark::DoNotOptimize(Calc::radix(kBudapest, 80, jd, false, false));
+        directFirst ? directBlock(jd) : chartBlock(jd);
         const auto t1 = Clock::now();
-        if (directFirst)
-            benchmark::DoNotOptimize(Calc::radix(kBudapest, 80, jd + 1e-6, false, false));
-        else
-            directCalls(jd + 1e-6);
+        directFirst ? chartBlock(jd + 1e-6) : directBlock(jd + 1e-6);
         const auto t2 = Clock::now();
         direct += directFirst ? t1 - t0 : t2 - t1;
         chart += directFirst ? t2 - t1 : t1 - t0;
+        jd += kBlock * kStep;
     }
     state.counters["ratio"] = double(chart.count()) / double(direct.count());
 }
-BENCHMARK(BM_RadixOverDirectCalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RadixOverDirectCalls)->Unit(benchmark::kMillisecond);
 
 static void BM_RadixFull(benchmark::State& state)
 {

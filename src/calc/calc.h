@@ -22,8 +22,8 @@ namespace orvelle {
 struct RadixChartFields {
     ChartDateTime dateTime; // the civil clock reading at the place, held as UTC
     TimeZoneType timeZoneType = TimeZoneType::ZONE;
-    GeoLocation location;
-    int calendarType = 1; // 1 Gregorian, 0 Julian
+    GeoLocation location{QString(), GeoPosition(), QString(), QStringLiteral("UTC")};
+    int calendarType = 1; // the ephemeris calendar flag: 1 Gregorian, 0 Julian
     int houseSystem = 80;
 };
 

@@ -30,10 +30,10 @@ constexpr std::array<Tried, 9> kAspects = {{
 using OrbRow = std::array<double, 9>;
 
 // A point's orbs for the nine aspects, read once per search instead of once per pair and aspect.
-OrbRow orbRow(const Orbises& orbises, const AstroObject& point)
+OrbRow orbRow(const Orbises& orbises, const AstroObject& point, bool mayBeStar = true)
 {
     OrbRow row{};
-    if (dynamic_cast<const FixedStarObject*>(&point)) {
+    if (mayBeStar && dynamic_cast<const FixedStarObject*>(&point)) {
         row.fill(orbises.fixedStars);
         return row;
     }
@@ -103,13 +103,13 @@ QList<AspectInfoPtr> Calc::aspects(const QList<PlanetInfoPtr>& planets, const As
     const Orbises& orbises = App::settings().orbises;
     const AstroObjectPtr asc = stillCopy(ascendant);
     const AstroObjectPtr mc = stillCopy(midheaven);
-    const OrbRow ascOrbs = orbRow(orbises, *asc);
-    const OrbRow mcOrbs = orbRow(orbises, *mc);
+    const OrbRow ascOrbs = orbRow(orbises, *asc, false);
+    const OrbRow mcOrbs = orbRow(orbises, *mc, false);
 
     QList<OrbRow> rows;
     rows.reserve(planets.size());
     for (const PlanetInfoPtr& p : planets)
-        rows.append(p->planet == Planet::MOON_DESC_NODE ? OrbRow{} : orbRow(orbises, *p));
+        rows.append(p->planet == Planet::MOON_DESC_NODE ? OrbRow{} : orbRow(orbises, *p, false));
 
     QList<AspectInfoPtr> result;
     result.reserve(64);

@@ -52,8 +52,9 @@ std::optional<HouseSystem> HouseSystems::byLetter(char letter)
 
 std::optional<char> HouseSystems::letterOf(int code)
 {
-    if (auto s = byCode(code))
-        return s->letter;
+    for (const HouseSystem& s : all())
+        if (s.code == code)
+            return s.letter;
     return std::nullopt;
 }
 

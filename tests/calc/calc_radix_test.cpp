@@ -400,3 +400,34 @@ TEST_F(CalcRadix, TwoThreadsGiveTheOneThreadResults)
     EXPECT_EQ(a, single);
     EXPECT_EQ(b, single);
 }
+
+TEST_F(CalcRadix, StoredChartIsComputedAtItsUniversalTime)
+{
+    RadixChartFields chart;
+    chart.dateTime = ChartDateTime(1990, 5, 15, 14, 30);
+    chart.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("Hungary"),
+                                 QStringLiteral("Europe/Budapest"));
+    chart.houseSystem = 75;
+    const CalculationResult r = Calc::radixFromHoroscope(chart);
+    // Summer time: two hours ahead of universal time.
+    const double jd = eph::julianDay(1990, 5, 15, 12.5);
+    EXPECT_NEAR(r.julianDay, jd, 1e-9);
+    EXPECT_TRUE(r.gmt.isDST);
+    EXPECT_EQ(r.gmt.time.hour(), 12);
+    EXPECT_EQ(r.location, chart.location);
+    EXPECT_EQ(r.dateTime, chart.dateTime.withUtc(true));
+    const CalculationResult direct = Calc::radix(chart.location.position, 75, r.julianDay);
+    EXPECT_EQ(r.ASC->longitude, direct.ASC->longitude);
+    EXPECT_EQ(r.fixedStars.size(), 96);
+    EXPECT_EQ(r.mundaneCorrection.houses.size(), 16);
+
+    // A Julian-calendar reading in universal time.
+    chart.dateTime = ChartDateTime(1500, 3, 1, 12, 0, 0, 0, CalendarType::Julian);
+    chart.calendarType = 0;
+    chart.timeZoneType = TimeZoneType::GMT;
+    EXPECT_NEAR(Calc::radixFromHoroscope(chart).julianDay, eph::julianDay(1500, 3, 1, 12.0, false), 1e-9);
+
+    chart.timeZoneType = TimeZoneType::ZONE;
+    chart.location.timezone = QStringLiteral("Nowhere/Atlantis");
+    EXPECT_THROW(Calc::radixFromHoroscope(chart), Error);
+}
