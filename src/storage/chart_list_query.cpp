@@ -2,6 +2,7 @@
 
 #include "core/enums.h"
 #include "core/errors.h"
+#include "core/string_extension.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <cmath>
@@ -163,11 +164,15 @@ SqlText planetCondition(const Json& c, const char* column, const SqlValue& value
     if (planet) {
         out << "h.id IN (SELECT horoscope_id FROM planet_positions WHERE planet = " << scalar(*planet, "planet")
             << " AND " << column << (negate ? " <> " : " = ") << value << ")";
+    } else if (!negate) {
+        out << "h.id IN (SELECT horoscope_id FROM planet_positions WHERE " << column << " = " << value
+            << " AND planet NOT IN ('L', 'n', 'o'))";
     } else {
-        out << "h.id IN (SELECT DISTINCT pp.horoscope_id FROM planet_positions pp WHERE "
-            << (negate ? "NOT " : "")
-            << "EXISTS (SELECT 1 FROM planet_positions p2 WHERE p2.horoscope_id = pp.horoscope_id AND p2."
-            << column << " = " << value << " AND p2.planet NOT IN ('L', 'n', 'o')))";
+        // Charts with planet rows, none of which (nodes and angles aside) matches. Written
+        // without a correlated subquery, which would run once per planet row of every chart.
+        out << "h.id IN (SELECT horoscope_id FROM planet_positions WHERE horoscope_id NOT IN (SELECT horoscope_id "
+               "FROM planet_positions WHERE "
+            << column << " = " << value << " AND planet NOT IN ('L', 'n', 'o')))";
     }
     return out;
 }
@@ -180,10 +185,12 @@ SqlText houseCondition(const Json& c, const char* column, const SqlValue& value,
     if (house) {
         out << "h.id IN (SELECT horoscope_id FROM house_positions WHERE house = " << scalar(*house, "house")
             << " AND " << column << (negate ? " <> " : " = ") << value << ")";
+    } else if (!negate) {
+        out << "h.id IN (SELECT horoscope_id FROM house_positions WHERE " << column << " = " << value << ")";
     } else {
-        out << "h.id IN (SELECT DISTINCT hp.horoscope_id FROM house_positions hp WHERE " << (negate ? "NOT " : "")
-            << "EXISTS (SELECT 1 FROM house_positions p2 WHERE p2.horoscope_id = hp.horoscope_id AND p2." << column
-            << " = " << value << "))";
+        out << "h.id IN (SELECT horoscope_id FROM house_positions WHERE horoscope_id NOT IN (SELECT horoscope_id "
+               "FROM house_positions WHERE "
+            << column << " = " << value << "))";
     }
     return out;
 }
@@ -405,14 +412,29 @@ SqlText ChartListQuery::where(const Json& filter)
 SqlText ChartListQuery::select(const Json& filter)
 {
     const SqlText clauses = where(filter);
+    // Every column comes from horoscopes and each chart is one row, so the list needs no join
+    // or grouping; the order is put on by sortKey, computed once per chart instead of once per
+    // comparison as a collation would.
     SqlText out = text(
         "SELECT h.id, h.remote_id, h.name, h.date_time, h.calendar_type, h.time_zone_type, "
         "NULLIF(h.time_zone_name, '') AS time_zone_name, h.time_zone_offset, h.city, h.country, "
         "h.long_deg, h.long_min, h.long_sec, h.lat_deg, h.lat_min, h.lat_sec, h.description "
-        "FROM horoscopes h LEFT JOIN aspect_patterns ap ON h.id = ap.horoscope_id ");
+        "FROM horoscopes h");
     if (!clauses.isEmpty())
         out << " WHERE " << clauses;
-    return out << " GROUP BY h.id ORDER BY TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.date_time ASC, h.id ASC";
+    return out;
+}
+
+QString ChartListQuery::sortKey(const QString& name)
+{
+    // TRIM(IFNULL(name, '')) COLLATE LOCALIZED: spaces trimmed, lower-cased, accents folded so
+    // that an accented letter sorts right after its plain one.
+    qsizetype begin = 0, end = name.size();
+    while (begin < end && name.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && name.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return StringExtension::removeAccents(name.mid(begin, end - begin).toLower(), true);
 }
 
 void ChartListQuery::bind(SQLite::Statement& statement, const QList<SqlValue>& params)

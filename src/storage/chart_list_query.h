@@ -31,8 +31,10 @@ class ChartListQuery {
 public:
     // The clauses of the filter joined with " AND " (empty when it filters nothing).
     static SqlText where(const Json& filter);
-    // The whole statement of the chart list, sorted by trimmed name, date-time and id.
+    // The statement of the chart list: one row per matching chart, in no particular order.
     static SqlText select(const Json& filter);
+    // The list is ordered by this key of the name, then by date-time, then by id.
+    static QString sortKey(const QString& name);
 
     // Binds the parameters to positions 1, 2, ...
     static void bind(SQLite::Statement& statement, const QList<SqlValue>& params);

@@ -11,10 +11,14 @@
 #include "storage/close_manager.h"
 #include "storage/horoscope_store.h"
 
+#include <QHash>
+#include <QElapsedTimer>
 #include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orvelle {
 
@@ -239,40 +243,78 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
     // Reading the filter comes first: a filter that cannot be read runs no SQL.
     const SqlText query = ChartListQuery::select(filter);
 
-    SQLite::Database db = DB::open(DB::horoscopesFile);
-    SQLite::Statement rows(db, query.sql.toStdString());
-    ChartListQuery::bind(rows, query.params);
-    SQLite::Statement tags(db, "SELECT tag FROM tags WHERE horoscope_id = ?");
+    struct Row {
+        QString key;
+        double dateTime;
+        qint64 id;
+        RadixHoroscopePtr chart;
+    };
+    std::vector<Row> rows;
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
 
-    QList<RadixHoroscopePtr> out;
-    while (rows.executeStep()) {
-        const qint64 id = rows.getColumn(0).getInt64();
-        const CalendarType calendar = !rows.getColumn(4).isNull() && rows.getColumn(4).getInt() == 0
-            ? CalendarType::Julian
-            : CalendarType::Gregorian;
+        // One pass over the tags instead of one statement per chart.
+        QHash<qint64, QStringList> tags;
+        {
+            SQLite::Statement q(db, "SELECT horoscope_id, tag FROM tags ORDER BY horoscope_id");
+            while (q.executeStep())
+                tags[q.getColumn(0).getInt64()] << columnText(q.getColumn(1));
+        }
 
-        RadixHoroscope::Options o;
-        o.id = id;
-        if (!rows.getColumn(1).isNull())
-            o.remoteId = rows.getColumn(1).getInt64();
-        o.name = columnText(rows.getColumn(2));
-        o.calendarType = calendar;
-        o.timeZoneType = TimeZoneType::fromValue(columnInt(rows.getColumn(5)));
-        const GeoPosition position = GeoPosition::angle(
-            columnInt(rows.getColumn(10)), columnInt(rows.getColumn(11)), columnNumber(rows.getColumn(12)),
-            columnInt(rows.getColumn(13)), columnInt(rows.getColumn(14)), columnNumber(rows.getColumn(15)));
-        o.location = GeoLocation(columnText(rows.getColumn(8)), position, columnText(rows.getColumn(9)),
-                                 columnText(rows.getColumn(6)), columnInt(rows.getColumn(7)));
-        o.description = columnText(rows.getColumn(16));
+        // Places repeat: one shared text per distinct city, country and zone name.
+        QHash<QByteArray, QString> texts;
+        auto shared = [&texts](const SQLite::Column& c) -> QString {
+            if (c.isNull())
+                return {};
+            const QByteArray bytes(static_cast<const char*>(c.getBlob()), c.getBytes());
+            auto it = texts.constFind(bytes);
+            if (it == texts.constEnd())
+                it = texts.insert(bytes, QString::fromUtf8(bytes));
+            return *it;
+        };
 
-        tags.reset();
-        tags.bind(1, static_cast<int64_t>(id));
-        while (tags.executeStep())
-            o.tags << columnText(tags.getColumn(0));
+        SQLite::Statement q(db, query.sql.toStdString());
+        ChartListQuery::bind(q, query.params);
+        while (q.executeStep()) {
+            const qint64 id = q.getColumn(0).getInt64();
+            const CalendarType calendar = !q.getColumn(4).isNull() && q.getColumn(4).getInt() == 0
+                ? CalendarType::Julian
+                : CalendarType::Gregorian;
 
-        out.append(std::make_shared<RadixHoroscope>(
-            HoroscopeStore::reading(wholeSeconds(rows.getColumn(3)), calendar), std::move(o)));
+            RadixHoroscope::Options o;
+            o.id = id;
+            if (!q.getColumn(1).isNull())
+                o.remoteId = q.getColumn(1).getInt64();
+            o.name = columnText(q.getColumn(2));
+            o.calendarType = calendar;
+            o.timeZoneType = TimeZoneType::fromValue(columnInt(q.getColumn(5)));
+            const GeoPosition position = GeoPosition::angle(
+                columnInt(q.getColumn(10)), columnInt(q.getColumn(11)), columnNumber(q.getColumn(12)),
+                columnInt(q.getColumn(13)), columnInt(q.getColumn(14)), columnNumber(q.getColumn(15)));
+            o.location = GeoLocation(shared(q.getColumn(8)), position, shared(q.getColumn(9)),
+                                     shared(q.getColumn(6)), columnInt(q.getColumn(7)));
+            o.description = columnText(q.getColumn(16));
+            o.tags = tags.take(id);
+
+            QString key = ChartListQuery::sortKey(o.name);
+            const double stored = columnNumber(q.getColumn(3));
+            rows.push_back({std::move(key), stored, id,
+                            std::make_shared<RadixHoroscope>(
+                                HoroscopeStore::reading(wholeSeconds(q.getColumn(3)), calendar), std::move(o))});
+        }
     }
+
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (const int c = a.key.compare(b.key); c != 0)
+            return c < 0;
+        if (a.dateTime != b.dateTime)
+            return a.dateTime < b.dateTime;
+        return a.id < b.id;
+    });
+    QList<RadixHoroscopePtr> out;
+    out.reserve(qsizetype(rows.size()));
+    for (Row& r : rows)
+        out.append(std::move(r.chart));
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "storage/chart_list_query.h"
+#include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
+
+#include "support/qt_print.h"
 
 using namespace orvelle;
 
@@ -48,13 +51,9 @@ protected:
 
     QStringList names(const Json& filter)
     {
-        const SqlText q = ChartListQuery::select(filter);
-        SQLite::Database db = DB::open(DB::horoscopesFile);
-        SQLite::Statement s(db, q.sql.toStdString());
-        ChartListQuery::bind(s, q.params);
         QStringList out;
-        while (s.executeStep())
-            out << QString::fromUtf8(s.getColumn(2).isNull() ? "<null>" : s.getColumn(2).getText());
+        for (const RadixHoroscopePtr& h : HoroscopeManager::all(filter))
+            out << h->name();
         return out;
     }
 };
@@ -132,7 +131,7 @@ TEST(ChartListQuerySql, UnreadableFiltersAreClearErrors)
 
 TEST_F(ChartList, EmptyFilterListsEveryChartByTrimmedNameDateAndId)
 {
-    EXPECT_EQ(names(Json::object()), (QStringList{"<null>", "adam", "Adam", "Ádám", "bence", "  Cecil"}));
+    EXPECT_EQ(names(Json::object()), (QStringList{"", "adam", "Adam", "Ádám", "bence", "  Cecil"}));
 }
 
 TEST_F(ChartList, ConditionsSelectTheRightCharts)
@@ -148,7 +147,7 @@ TEST_F(ChartList, ConditionsSelectTheRightCharts)
         {R"~({"logicGroups": [{"conditions": [{"type": "aspectPattern", "pattern": "T'square"}]}]})~", {"bence"}},
         // An empty tag gives no SQL; the only group drops out and nothing is filtered.
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": ""}]}]})~",
-         {"<null>", "adam", "Adam", "Ádám", "bence", "  Cecil"}},
+         {"", "adam", "Adam", "Ádám", "bence", "  Cecil"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "planetInHouse", "planet": "A", "house": 10}]}]})~", {"bence"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "planetInHouse", "planet": "A", "house": 10,
             "negate": true}]}]})~", {"Adam", "  Cecil"}},
@@ -164,7 +163,7 @@ TEST_F(ChartList, ConditionsSelectTheRightCharts)
         {R"~({"logicGroups": [{"conditions": [{"type": "planetRange", "planet": "", "mode": "gt",
             "fromZodiac": "e", "fromDeg": 15}]}]})~", {"bence"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "planetRange", "mode": "lt", "fromZodiac": "e",
-            "fromDeg": 15.2, "negate": true}]}]})~", {"<null>", "adam", "Ádám", "bence", "  Cecil"}},
+            "fromDeg": 15.2, "negate": true}]}]})~", {"", "adam", "Ádám", "bence", "  Cecil"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "houseRange", "house": "1", "fromZodiac": "b",
             "fromDeg": 0, "toZodiac": "b", "toDeg": 29}]}]})~", {"bence"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "houseLordInHouse", "lordOf": 5}]}]})~", {"bence"}},
@@ -175,7 +174,7 @@ TEST_F(ChartList, ConditionsSelectTheRightCharts)
         {R"~({"logicGroups": [{"conditions": [{"type": "planetAspect", "planet1": "C", "planet2": "B",
             "aspect": "W"}]}]})~", {"Adam"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "planetAspect", "aspect": "W"}]}]})~",
-         {"<null>", "adam", "Adam", "Ádám", "bence", "  Cecil"}},
+         {"", "adam", "Adam", "Ádám", "bence", "  Cecil"}},
         // Groups: OR unless "AND" exactly; items AND unless "OR".
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "A"}]},
                              {"conditions": [{"type": "tag", "tag": "B"}]}]})~", {"Adam", "Ádám", "bence"}},
@@ -188,7 +187,7 @@ TEST_F(ChartList, ConditionsSelectTheRightCharts)
         {R"~({"logicGroups": [{"operator": "OR", "conditions": [{"type": "tag", "tag": "A"},
             {"type": "tag", "tag": "B"}]}], "tags": ["B"]})~", {"Ádám", "bence"}},
         {R"~({"logicGroups": [{"negate": true, "conditions": [{"type": "tag", "tag": "A"}]}]})~",
-         {"<null>", "adam", "bence", "  Cecil"}},
+         {"", "adam", "bence", "  Cecil"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
