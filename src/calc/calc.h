@@ -3,6 +3,7 @@
 // operation is synchronous, reads the calling thread's settings afresh and keeps nothing between
 // calls; all astronomy goes through the ephemeris wrapper.
 #include "calc/chart_analyses.h"
+#include "calc/house_analogies.h"
 #include "core/aspect_info.h"
 #include "core/calculation_result.h"
 #include "core/chart_date_time.h"
@@ -100,6 +101,11 @@ public:
     static double planetReturn(double longitude, double startJulianDay);
     // The moment inside [low, high] at which the Sun passes the longitude.
     static double _refineReturn(bool direct, double longitude, double low, double high);
+
+    // The planets that stand for the cusp's house: ruler, analogical ruler, the planets in the house and
+    // their conjunction partners (house_analogies.cpp).
+    static HouseAnalogies getHouseAnalogies(const HouseCuspInfo& cusp, const QList<AspectInfoPtr>& aspects,
+                                            const QList<PlanetInfoPtr>& planets);
 };
 
 } // namespace orvelle
