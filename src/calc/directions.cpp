@@ -43,16 +43,7 @@ namespace {
 
 using returnsearch::requireFinite;
 
-// What stays the same for every moment of one chart: the natal ARMC, the place, the planets and the
-// settings read at the start of the call.
-struct PrimaryContext {
-    double natalArmc = 0; // degrees, not reduced
-    double latitude = 0;
-    double natalJulianDay = 0;
-    char houseSystem = 'P';
-    double orb = 0;
-    QList<PlanetInfoPtr> planets; // those switched on
-};
+using PrimaryContext = PrimaryDirectionsContext;
 
 PrimaryContext primaryContext(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
                               double natalJulianDay, char houseSystem)
@@ -89,10 +80,10 @@ std::pair<double, double> angles(double armc, double latitude, double obliquity,
     return {h.ascendant, h.midheaven};
 }
 
-PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay)
+PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std::optional<double> knownObliquity = {})
 {
     requireFinite(julianDay, "the Julian day");
-    const double obliquity = eph::eclipticNutation(julianDay).trueObliquity;
+    const double obliquity = knownObliquity ? *knownObliquity : eph::eclipticNutation(julianDay).trueObliquity;
     const double arc = Directions::primaryArc(julianDay - c.natalJulianDay);
     const auto [directAsc, directMC] = angles(c.natalArmc + arc, c.latitude, obliquity, c.houseSystem);
     const auto [converseAsc, converseMC] = angles(c.natalArmc - arc, c.latitude, obliquity, c.houseSystem);
@@ -163,6 +154,20 @@ PrimaryDirectionResult Directions::primary(const GeoPosition& position, const QL
                                            double natalJulianDay, double julianDay, char houseSystem)
 {
     return primaryAt(primaryContext(position, planets, natalJulianDay, houseSystem), julianDay);
+}
+
+PrimaryDirectionsContext Directions::primaryContext(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
+                                                    double natalJulianDay, char houseSystem)
+{
+    return orvelle::primaryContext(position, planets, natalJulianDay, houseSystem);
+}
+
+PrimaryDirectionResult Directions::primaryAt(const PrimaryDirectionsContext& context, double julianDay,
+                                             std::optional<double> obliquity)
+{
+    if (obliquity)
+        requireFinite(*obliquity, "the obliquity");
+    return orvelle::primaryAt(context, julianDay, obliquity);
 }
 
 bool Directions::_anyOverlap(const PrimaryDirectionResult& result, const PrimaryDirectionResult& reference)

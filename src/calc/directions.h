@@ -93,6 +93,17 @@ struct TertiaryDirectionResult {
     QList<int> houses;
 };
 
+// What the primary directions of one chart share for every moment: the natal ARMC, the place, the
+// switched-on planets and the orb, read from the settings when it is made.
+struct PrimaryDirectionsContext {
+    double natalArmc = 0; // degrees, not reduced
+    double latitude = 0;
+    double natalJulianDay = 0;
+    char houseSystem = 'P';
+    double orb = 0;
+    QList<PlanetInfoPtr> planets; // those switched on
+};
+
 class Directions {
 public:
     Directions() = delete;
@@ -110,6 +121,14 @@ public:
     // library's house-system letter.
     static PrimaryDirectionResult primary(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
                                           double natalJulianDay, double julianDay, char houseSystem = 'P');
+
+    // Directions::primary in two parts, for a caller that directs one chart to many moments or one moment
+    // from many charts: `obliquity`, when given, is the true obliquity at `julianDay` as the ephemeris
+    // gives it.
+    static PrimaryDirectionsContext primaryContext(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
+                                                   double natalJulianDay, char houseSystem = 'P');
+    static PrimaryDirectionResult primaryAt(const PrimaryDirectionsContext& context, double julianDay,
+                                            std::optional<double> obliquity = std::nullopt);
 
     // The directions met on the days of the calendar years firstYear..lastYear (lastYear defaults to
     // firstYear), as spans under their middle dates, each with the solar returns at solarPosition.

@@ -1,0 +1,117 @@
+// The birth-time search: half an hour by seconds (3,601 steps) and a whole day by ten seconds (8,641
+// steps), against the number of life events, on one thread and on all cores; and the plain step that
+// the search must agree with. Counters: steps per second.
+#include "calc/calc.h"
+#include "calc/primary_correction.h"
+#include "core/app.h"
+#include "core/date_time_extension.h"
+#include "core/settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+using namespace orvelle;
+
+namespace {
+
+void ensureSettings()
+{
+    if (!App::hasSettings())
+        App::setSettings(Settings());
+}
+
+RadixChartFields chart()
+{
+    return RadixChartFields{ChartDateTime(1975, 4, 12, 10, 0, 0), TimeZoneType::MANUAL,
+                            GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("HU"),
+                                        QStringLiteral("Europe/Budapest"), 3600),
+                            1, 80};
+}
+
+// Twenty events of a life, a third of them first priority; the first n are used.
+QList<PrimaryCorrectionEvent> events(int n)
+{
+    QList<PrimaryCorrectionEvent> all;
+    const GeoPosition place(19.05, 47.5);
+    for (int i = 0; i < 20; ++i) {
+        PrimaryCorrectionEvent e;
+        e.dateTime = ChartDateTime(1982 + i * 2, 1 + (i * 5) % 12, 1 + (i * 7) % 28, 12);
+        e.position = place;
+        e.analogies = {1 + i % 12, 1 + (i * 5 + 3) % 12};
+        e.determines = {Planet::fromIndex(i % 10)};
+        e.aspectDirection = LifeEventAspectDirection::fromIndex(i % 3);
+        e.priority = 1 + i % 3;
+        all.append(e);
+    }
+    return all.mid(0, n);
+}
+
+void runSearch(benchmark::State& state, PrimaryCorrectionSearchMode mode, int eventCount, int threads)
+{
+    ensureSettings();
+    const RadixChartFields c = chart();
+    const CalculationResult result = Calc::radixFromHoroscope(c);
+    const QList<PrimaryCorrectionEvent> list = events(eventCount);
+    PrimaryCorrection::SearchOptions options;
+    options.threads = threads;
+    const int steps = mode == PrimaryCorrectionSearchMode::fullDay ? 8641 : 3601;
+    qsizetype items = 0;
+    for (auto _ : state) {
+        const auto found = PrimaryCorrection::search(c, result, list, mode, {}, result.julianDay, options);
+        items = found->items.size();
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["steps/s"] = benchmark::Counter(double(steps) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["items"] = double(items);
+}
+
+int cores()
+{
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+// Half an hour, all modes' worst case of evaluation: every event evaluated.
+static void BM_HalfHourAll(benchmark::State& state)
+{
+    runSearch(state, PrimaryCorrectionSearchMode::all, int(state.range(0)), 1);
+}
+BENCHMARK(BM_HalfHourAll)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_HalfHourAcceptedOnly(benchmark::State& state)
+{
+    runSearch(state, PrimaryCorrectionSearchMode::acceptedOnly, int(state.range(0)), 1);
+}
+BENCHMARK(BM_HalfHourAcceptedOnly)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole day with twenty events: first on one thread, then on every core.
+static void BM_WholeDay(benchmark::State& state)
+{
+    runSearch(state, PrimaryCorrectionSearchMode::fullDay, 20, state.range(0) == 0 ? cores() : int(state.range(0)));
+}
+BENCHMARK(BM_WholeDay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Half an hour with twenty events on every core.
+static void BM_HalfHourAllCores(benchmark::State& state)
+{
+    runSearch(state, PrimaryCorrectionSearchMode::all, int(state.range(0)), cores());
+}
+BENCHMARK(BM_HalfHourAllCores)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One step computed plainly (the whole chart, every event's correction, the mundane correction).
+static void BM_PlainStep(benchmark::State& state)
+{
+    ensureSettings();
+    const RadixChartFields c = chart();
+    const CalculationResult result = Calc::radixFromHoroscope(c);
+    const QList<PrimaryCorrectionEvent> list = events(int(state.range(0)));
+    double t = result.julianDay;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            PrimaryCorrection::getDirections(c, list, PrimaryCorrectionSearchMode::all, t += 1.0 / 86400));
+    state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainStep)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
+
