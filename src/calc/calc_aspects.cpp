@@ -4,6 +4,9 @@
 #include "core/num_extension.h"
 #include "core/settings.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -37,7 +40,11 @@ OrbRow orbRow(const Orbises& orbises, const AstroObject& point, bool mayBeStar =
         row.fill(orbises.fixedStars);
         return row;
     }
-    const auto found = orbises.planets.find(point.glyph);
+    const auto found = std::find_if(orbises.planets.begin(), orbises.planets.end(), [&point](const auto& entry) {
+        const QString& code = entry.first;
+        return code.size() == point.glyph.size() && (code.isEmpty() || code.front() == point.glyph.front())
+            && code == point.glyph;
+    });
     if (found == orbises.planets.end())
         orbises.planetOrb(point.glyph, Aspect::CONJUNCTION); // raises the error of a point without orbs
     for (size_t i = 0; i < kAspects.size(); ++i)
@@ -119,14 +126,14 @@ QList<AspectInfoPtr> Calc::aspects(const QList<PlanetInfoPtr>& planets, const As
         if (p->planet == Planet::MOON_DESC_NODE)
             continue;
         if (auto a = findAspect(p, asc, rows[i], &ascOrbs, false, 1.0))
-            result.append(a);
+            result.append(std::move(a));
         if (auto a = findAspect(p, mc, rows[i], &mcOrbs, false, 1.0))
-            result.append(a);
+            result.append(std::move(a));
         for (qsizetype j = i + 1; j < planets.size(); ++j) {
             if (planets[j]->planet == Planet::MOON_DESC_NODE)
                 continue;
             if (auto a = findAspect(p, planets[j], rows[i], &rows[j], false, 1.0))
-                result.append(a);
+                result.append(std::move(a));
         }
     }
     injectInheritedConjunctions(result);
@@ -135,10 +142,11 @@ QList<AspectInfoPtr> Calc::aspects(const QList<PlanetInfoPtr>& planets, const As
 
 void Calc::injectInheritedConjunctions(QList<AspectInfoPtr>& aspects)
 {
-    QList<AspectInfoPtr> conjunctions;
+    // The list grows below, so the conjunctions found on entry are held as plain pointers to their records.
+    QVarLengthArray<const AspectInfo*, 16> conjunctions;
     for (const AspectInfoPtr& a : aspects)
         if (a->aspectType == Aspect::CONJUNCTION && isPlanetRecord(a->object1) && isPlanetRecord(a->object2))
-            conjunctions.append(a);
+            conjunctions.append(a.get());
 
     auto linked = [&aspects](const AstroObject* x, const AstroObject* y) {
         for (const AspectInfoPtr& a : aspects) {
@@ -152,8 +160,8 @@ void Calc::injectInheritedConjunctions(QList<AspectInfoPtr>& aspects)
 
     for (qsizetype i = 0; i < conjunctions.size(); ++i) {
         for (qsizetype j = i + 1; j < conjunctions.size(); ++j) {
-            const AspectInfoPtr& p = conjunctions[i];
-            const AspectInfoPtr& q = conjunctions[j];
+            const AspectInfo* p = conjunctions[i];
+            const AspectInfo* q = conjunctions[j];
             AstroObjectPtr a, b;
             // Two conjunctions sharing a point make their other ends conjunct; a shared second point
             // decides when both ends are shared.

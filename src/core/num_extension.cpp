@@ -25,6 +25,8 @@ namespace NumExtension {
 
 double mod(double x, double m)
 {
+    if (x > 0 && x < m) // already reduced (the usual case); fmod is slow
+        return x;
     double r = std::fmod(x, m);
     if (r < 0)
         r += m;

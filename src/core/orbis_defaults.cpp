@@ -1,5 +1,6 @@
 #include "core/orbis_defaults.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvelle {
@@ -36,7 +37,11 @@ Json orbJson(double orb)
 
 double Orbises::planetOrb(const QString& glyph, Aspect aspect) const
 {
-    auto row = planets.find(glyph);
+    // Every chart aspect looks up two orbs: compare the one-letter codes directly, not as strings.
+    auto row = std::find_if(planets.begin(), planets.end(), [&glyph](const auto& entry) {
+        const QString& code = entry.first;
+        return code.size() == glyph.size() && (code.isEmpty() || code.front() == glyph.front()) && code == glyph;
+    });
     if (row == planets.end())
         throw Error(QStringLiteral("No orb for the point \"%1\"").arg(glyph));
     return row->second.value(aspect, 0.0);
