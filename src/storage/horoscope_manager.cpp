@@ -253,13 +253,20 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
     {
         SQLite::Database db = DB::open(DB::horoscopesFile);
 
-        // One pass over the tags instead of one statement per chart.
-        QHash<qint64, QStringList> tags;
-        {
-            SQLite::Statement q(db, "SELECT horoscope_id, tag FROM tags ORDER BY horoscope_id");
-            while (q.executeStep())
-                tags[q.getColumn(0).getInt64()] << columnText(q.getColumn(1));
-        }
+        // One pass over the tags, walked beside the charts in id order, instead of one
+        // statement per chart.
+        SQLite::Statement tags(db, "SELECT horoscope_id, tag FROM tags ORDER BY horoscope_id");
+        bool moreTags = tags.executeStep();
+        auto tagsOf = [&](qint64 id) {
+            QStringList out;
+            while (moreTags && tags.getColumn(0).getInt64() < id)
+                moreTags = tags.executeStep();
+            while (moreTags && tags.getColumn(0).getInt64() == id) {
+                out << columnText(tags.getColumn(1));
+                moreTags = tags.executeStep();
+            }
+            return out;
+        };
 
         // Places repeat: one shared text per distinct city, country and zone name.
         QHash<QByteArray, QString> texts;
@@ -273,7 +280,7 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
             return *it;
         };
 
-        SQLite::Statement q(db, query.sql.toStdString());
+        SQLite::Statement q(db, query.sql.toStdString() + " ORDER BY h.id");
         ChartListQuery::bind(q, query.params);
         while (q.executeStep()) {
             const qint64 id = q.getColumn(0).getInt64();
@@ -294,7 +301,7 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
             o.location = GeoLocation(shared(q.getColumn(8)), position, shared(q.getColumn(9)),
                                      shared(q.getColumn(6)), columnInt(q.getColumn(7)));
             o.description = columnText(q.getColumn(16));
-            o.tags = tags.take(id);
+            o.tags = tagsOf(id);
 
             QString key = ChartListQuery::sortKey(o.name);
             const double stored = columnNumber(q.getColumn(3));
