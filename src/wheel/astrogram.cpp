@@ -1,0 +1,680 @@
+#include "wheel/astrogram.h"
+
+#include "core/app.h"
+#include "core/num_extension.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "wheel/fonts.h"
+#include "wheel/layers/aspects_layer.h"
+#include "wheel/layers/decades_layer.h"
+#include "wheel/layers/planets_layer.h"
+#include "wheel/wheel_image_export.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleHints>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+constexpr double topBand = 56;
+constexpr double minViewScale = 0.5;
+constexpr double maxViewScale = 10;
+
+QString glyphSpan(const QString& letter, const QString& style = {})
+{
+    return QStringLiteral("<span style=\"font-family:'%1'; %2\">%3</span>")
+        .arg(Fonts::glyphFamily(), style, letter.toHtmlEscaped());
+}
+
+} // namespace
+
+// --- PlanetTooltip -------------------------------------------------------------------------
+
+PlanetTooltip::PlanetTooltip(const PlanetInfoPtr& planet, const QPoint& anchor, int durationMs, QWidget* overlay)
+    : QWidget(overlay), m_planet(planet), m_anchor(anchor)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("planetTooltip"));
+    const bool dark = ThemeData::current().brightness() == Brightness::dark;
+    // The toolkit's tooltip look: a dark card with light text, inverted in the dark theme.
+    setStyleSheet(dark ? QStringLiteral("#planetTooltip { background: rgba(255,255,255,230); border-radius: 6px; }"
+                                        "QLabel { color: #1f1f1f; }")
+                       : QStringLiteral("#planetTooltip { background: rgba(97,97,97,235); border-radius: 6px; }"
+                                        "QLabel { color: white; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::RichText);
+    m_label->setAlignment(Qt::AlignCenter);
+    QFont font(Fonts::textFamily());
+    font.setPixelSize(14);
+    m_label->setFont(font);
+    m_label->setText(content(*planet));
+    layout->addWidget(m_label);
+    adjustSize();
+    m_topLeft = place(anchor, size(), overlay ? overlay->size() : size());
+
+    auto* effect = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(effect);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(std::max(durationMs, 0));
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { apply(v.toDouble()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (m_dismissing)
+            close();
+    });
+    raise();
+    show();
+    if (durationMs <= 0) {
+        apply(1.0);
+    } else {
+        apply(0.0);
+        m_animation->setEasingCurve(QEasingCurve::OutCubic);
+        m_animation->start();
+    }
+}
+
+void PlanetTooltip::apply(double t)
+{
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect()))
+        effect->setOpacity(t);
+    // Slides up into place from 8% of its height below.
+    move(m_topLeft + QPoint(0, int(std::lround((1 - t) * 0.08 * height()))));
+}
+
+void PlanetTooltip::dismiss()
+{
+    if (m_dismissing)
+        return;
+    m_dismissing = true;
+    if (m_animation->duration() <= 0) {
+        close();
+        return;
+    }
+    m_animation->stop();
+    m_animation->setEasingCurve(QEasingCurve::InCubic);
+    m_animation->setDirection(QAbstractAnimation::Backward);
+    m_animation->start();
+}
+
+QString PlanetTooltip::content(const PlanetInfo& planet)
+{
+    QString html;
+    if (planet.house > 0)
+        html += NumExtension::toHouseString(planet.house) + Texts::pick(QStringLiteral(". ház"), QStringLiteral(". house")) +
+                QStringLiteral("<br>");
+    html += glyphSpan(NumExtension::toZodiac(planet.longitude).toString());
+    html += QStringLiteral(" ") + NumExtension::toZodiacAngle(planet.longitude).toString().toHtmlEscaped() +
+            QStringLiteral(" ");
+    html += glyphSpan(NumExtension::toDecade(planet.longitude).toString(), QStringLiteral("color:#43a047;"));
+    if (planet.dignity) {
+        const QColor color = App::settings().colors.dignities.value(*planet.dignity, QColor(Qt::gray));
+        html += QStringLiteral("<br><span style=\"font-size:12px; color:%1;\">%2</span>")
+                    .arg(color.name(), planet.dignity->toString().toHtmlEscaped());
+    }
+    return html;
+}
+
+QPoint PlanetTooltip::place(const QPoint& anchor, const QSize& size, const QSize& overlay)
+{
+    const int W = overlay.width();
+    const int H = overlay.height();
+    const int w = size.width();
+    const int h = size.height();
+    int left = anchor.x() + 12;
+    if (anchor.x() + 12 + w > W - 8)
+        left = anchor.x() - w - 12;
+    int top = anchor.y() + 12;
+    if (anchor.y() + 12 + h > H - 8)
+        top = anchor.y() - h - 12;
+    left = std::clamp(left, 8, std::max(8, W - w - 8));
+    top = std::clamp(top, 8, std::max(8, H - h - 8));
+    return {left, top};
+}
+
+// --- Astrogram -----------------------------------------------------------------------------
+
+Astrogram::Astrogram(AstrogramController* controller, QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    m_longPressTimer.setSingleShot(true);
+    m_longPressTimer.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(&m_longPressTimer, &QTimer::timeout, this, &Astrogram::longPress);
+    setController(controller);
+}
+
+Astrogram::~Astrogram()
+{
+    if (m_tooltip)
+        delete m_tooltip.data();
+}
+
+void Astrogram::setController(AstrogramController* controller)
+{
+    if (controller == m_controller && m_painter)
+        return;
+    disconnect(m_changedConnection);
+    disconnect(m_transformConnection);
+    m_controller = controller;
+    if (!m_controller)
+        return;
+    m_changedConnection = connect(m_controller, &AstrogramController::changed, this, &Astrogram::onControllerChanged);
+    m_transformConnection =
+        connect(m_controller, &AstrogramController::transformChanged, this, qOverload<>(&QWidget::update));
+    // A new controller: its wheel is built afresh for this view.
+    m_controller->setType(m_controller->type());
+}
+
+void Astrogram::setResult(std::optional<CalculationResult> result)
+{
+    m_result = std::move(result);
+    if (m_controller)
+        m_controller->setType(m_controller->type());
+}
+
+void Astrogram::setFixedFit(bool fixedFit)
+{
+    m_fixedFit = fixedFit;
+    update();
+}
+
+bool Astrogram::isSideBySide() const
+{
+    return m_controller && m_controller->type() == AstrogramType::synastry &&
+           m_controller->synastryPaintMode() == SynastryPaintMode::separated;
+}
+
+void Astrogram::rebuild()
+{
+    if (!m_controller)
+        return;
+    const std::optional<CalculationResult>& chart = m_result ? m_result : m_controller->result();
+    AstrogramPainterPtr painter = m_controller->buildPainter(m_controller->type(), chart);
+    m_innerLayer.reset();
+    m_outerLayer.reset();
+    if (painter) {
+        QPointer<AstrogramController> controller = m_controller;
+        for (const LayerPtr& layer : painter->layers) {
+            if (auto* planets = dynamic_cast<PlanetsLayer*>(layer.get())) {
+                planets->opacity = 1.0;
+                planets->canHighlight = [controller] { return !controller || controller->canHighlight(); };
+            }
+        }
+        const bool sideBySide = isSideBySide();
+        m_innerLayer = std::make_shared<AngleMeasurementLayer>(
+            *chart, painter->themeData,
+            sideBySide ? std::optional<QPointF>(QPointF(-AngleSnapping::sideBySideShift, 0)) : std::nullopt);
+        painter->layers.append(m_innerLayer);
+        if (sideBySide) {
+            m_outerLayer = std::make_shared<AngleMeasurementLayer>(
+                m_controller->outerResult().value_or(*chart), painter->themeData,
+                QPointF(AngleSnapping::sideBySideShift, 0));
+            painter->layers.append(m_outerLayer);
+        }
+        connect(painter->repaint.get(), &RepaintNotifier::changed, this, qOverload<>(&QWidget::update));
+    }
+    m_painter = painter;
+    refreshMeasurementLayers();
+    m_installing = true;
+    m_controller->setPainter(painter);
+    m_installing = false;
+    update();
+}
+
+void Astrogram::onControllerChanged()
+{
+    // The view's own install notifies too; rebuilding on it would never end.
+    if (m_installing || !m_controller)
+        return;
+    if (m_controller->painter() != m_painter) {
+        rebuild();
+        return;
+    }
+    refreshMeasurementLayers();
+    update();
+}
+
+void Astrogram::refreshMeasurementLayers()
+{
+    if (!m_controller)
+        return;
+    const bool measuring = m_controller->isAngleMeasurementActive();
+    if (!measuring) {
+        m_innerHover.reset();
+        m_outerHover.reset();
+        m_innerSnapKey.reset();
+        m_outerSnapKey.reset();
+    }
+    if (m_painter) {
+        for (const LayerPtr& layer : m_painter->layers)
+            if (dynamic_cast<AspectsLayer*>(layer.get()))
+                layer->opacity = measuring ? 0.1 : 1.0;
+    }
+    if (m_innerLayer) {
+        m_innerLayer->active = measuring;
+        m_innerLayer->points = m_controller->angleMeasurementPoints();
+        m_innerLayer->hoverPoint = m_innerHover;
+    }
+    if (m_outerLayer) {
+        m_outerLayer->active = measuring;
+        m_outerLayer->points = m_controller->outerAngleMeasurementPoints();
+        m_outerLayer->hoverPoint = m_outerHover;
+    }
+}
+
+QTransform Astrogram::wheelTransform() const
+{
+    if (!m_controller)
+        return {};
+    if (!m_fixedFit)
+        return m_controller->transform();
+    const double w = m_painter ? m_painter->width() : m_controller->imageWidth;
+    const double h = m_painter ? m_painter->height() : m_controller->imageHeight;
+    const double available = std::max(0.0, height() - topBand);
+    const double s = std::min(width() / w, available / h);
+    QTransform t;
+    t.translate((width() - w * s) / 2, topBand + (available - h * s) / 2);
+    t.scale(s, s);
+    return t;
+}
+
+QPointF Astrogram::toWheel(const QPointF& widgetPoint) const
+{
+    return wheelTransform().inverted().map(widgetPoint);
+}
+
+bool Astrogram::insideImage(const QPointF& p) const
+{
+    if (!m_painter)
+        return false;
+    return p.x() >= 0 && p.y() >= 0 && p.x() < m_painter->width() && p.y() < m_painter->height();
+}
+
+MeasuredWheel Astrogram::wheelAt(const QPointF& p) const
+{
+    MeasuredWheel wheel;
+    wheel.sideBySide = isSideBySide();
+    wheel.outer = wheel.sideBySide && m_painter && p.x() >= m_painter->width() / 2;
+    return wheel;
+}
+
+void Astrogram::paintEvent(QPaintEvent*)
+{
+    QPainter canvas(this);
+    canvas.fillRect(rect(), ThemeData::current().scaffoldBackgroundColor);
+    if (!m_painter)
+        return;
+    canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    canvas.setTransform(wheelTransform());
+    m_painter->paint(canvas, QSizeF(m_painter->width(), m_painter->height()));
+}
+
+void Astrogram::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_controller)
+        m_controller->viewportSize = QSizeF(size());
+}
+
+// --- Selection -----------------------------------------------------------------------------
+
+void Astrogram::copySelectionIntoLayers()
+{
+    if (!m_painter || !m_controller)
+        return;
+    const AstrogramPainterSettings& s = *m_controller->settings();
+    for (const LayerPtr& layer : m_painter->layers) {
+        if (auto* planets = dynamic_cast<PlanetsLayer*>(layer.get())) {
+            planets->selectedPlanet = s.selectedPlanet;
+            planets->highlightedPlanets = s.highlightedPlanets;
+        } else if (auto* aspects = dynamic_cast<AspectsLayer*>(layer.get())) {
+            aspects->updateSelection(s);
+        } else if (auto* slices = dynamic_cast<DecadeSlicesLayer*>(layer.get())) {
+            slices->selectedDecade = s.selectedDecade;
+        }
+    }
+    m_painter->requestRepaint();
+    update();
+}
+
+void Astrogram::clearLayerSelections()
+{
+    if (!m_painter || !m_controller)
+        return;
+    const AstrogramPainterSettings& s = *m_controller->settings();
+    const bool planetSelection = m_controller->canHighlight() && (s.selectedPlanet || s.highlightedPlanets);
+    if (!planetSelection && !s.selectedDecade)
+        return;
+    for (const LayerPtr& layer : m_painter->layers)
+        layer->onTapOutside();
+    copySelectionIntoLayers();
+}
+
+void Astrogram::clearPlanetSelection()
+{
+    if (!m_painter || !m_controller)
+        return;
+    AstrogramPainterSettings& s = *m_controller->settings();
+    if (!s.selectedPlanet && !s.highlightedPlanets)
+        return;
+    if (m_controller->canHighlight()) {
+        for (const LayerPtr& layer : m_painter->layers) {
+            if (auto* planets = dynamic_cast<PlanetsLayer*>(layer.get())) {
+                planets->selectedPlanet.reset();
+                planets->highlightedPlanets.reset();
+                s.highlightedPlanets.reset();
+                s.selectedPlanet.reset();
+            }
+        }
+    }
+    copySelectionIntoLayers();
+}
+
+PlanetInfoPtr Astrogram::planetAt(const QPointF& wheelPoint) const
+{
+    if (!m_painter)
+        return {};
+    for (const LayerPtr& layer : m_painter->layers) {
+        if (!dynamic_cast<PlanetsLayer*>(layer.get()))
+            continue;
+        for (const TouchableArea& area : layer->touchableAreas) {
+            if (!area.contains(wheelPoint))
+                continue;
+            if (const auto* planet = std::any_cast<PlanetInfoPtr>(&area.item))
+                return *planet;
+        }
+    }
+    return {};
+}
+
+// --- Tooltip and cursor --------------------------------------------------------------------
+
+void Astrogram::updateTooltip(const PlanetInfoPtr& planet, const QPoint& globalPosition)
+{
+    if (!planet) {
+        m_tooltipPlanet.reset();
+        dismissTooltip();
+        return;
+    }
+    if (planet == m_tooltipPlanet && m_tooltip)
+        return;
+    if (m_tooltip)
+        delete m_tooltip.data();
+    m_tooltipPlanet = planet;
+    QWidget* overlay = window();
+    const int duration = int(App::animationDuration(std::chrono::milliseconds(220)).count());
+    m_tooltip = new PlanetTooltip(planet, overlay->mapFromGlobal(globalPosition), duration, overlay);
+}
+
+void Astrogram::dismissTooltip()
+{
+    if (m_tooltip)
+        m_tooltip->dismiss();
+}
+
+void Astrogram::setClickCursor(bool click)
+{
+    if (click == m_clickCursor)
+        return;
+    m_clickCursor = click;
+    setCursor(click ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void Astrogram::pointerMoved(const QPointF& position)
+{
+    if (!m_controller)
+        return;
+    const QPointF p = toWheel(position);
+    if (!insideImage(p)) {
+        // Outside the wheel image: the pointer has left it.
+        m_tooltipPlanet.reset();
+        dismissTooltip();
+        setClickCursor(false);
+        return;
+    }
+    const TouchableArea* area = m_controller->layerElementFromPoint(p);
+    PlanetInfoPtr planet;
+    if (area)
+        if (const auto* item = std::any_cast<PlanetInfoPtr>(&area->item))
+            planet = *item;
+    updateTooltip(planet, mapToGlobal(position.toPoint()));
+    const bool measuring = m_controller->isAngleMeasurementActive();
+    setClickCursor(measuring || (area && area->onTap && m_controller->canHighlight()));
+    if (!measuring)
+        return;
+
+    const MeasuredWheel wheel = wheelAt(p);
+    std::optional<QString>& key = wheel.outer ? m_outerSnapKey : m_innerSnapKey;
+    const QPointF snapped = AngleSnapping::snap(m_painter.get(), wheel, p, key);
+    std::optional<QPointF>& hover = wheel.outer ? m_outerHover : m_innerHover;
+    std::optional<QPointF>& other = wheel.outer ? m_innerHover : m_outerHover;
+    if (hover == snapped && (!wheel.sideBySide || !other))
+        return;
+    hover = snapped;
+    if (wheel.sideBySide)
+        other.reset();
+    refreshMeasurementLayers();
+    update();
+}
+
+// --- Input ---------------------------------------------------------------------------------
+
+void Astrogram::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_controller) {
+        event->ignore();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        openContextMenu(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressAt = event->position();
+    m_lastDrag = event->position();
+    m_dragging = false;
+    m_longPressed = false;
+    m_longPressTimer.start();
+    const QPointF p = toWheel(event->position());
+    if (insideImage(p) && m_controller->canHighlight() && !m_controller->isAngleMeasurementActive()) {
+        const TouchableArea* area = m_controller->layerElementFromPoint(p);
+        if (area && area->onTap) {
+            area->onTap();
+            copySelectionIntoLayers();
+        }
+    }
+}
+
+void Astrogram::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressAt && (event->buttons() & Qt::LeftButton)) {
+        if (!m_dragging && (event->position() - *m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragging = true;
+            m_longPressTimer.stop();
+        }
+        if (m_dragging && !m_fixedFit && m_controller) {
+            const QPointF delta = event->position() - m_lastDrag;
+            QTransform t = m_controller->transform();
+            t *= QTransform::fromTranslate(delta.x(), delta.y());
+            m_controller->setTransform(t);
+        }
+        m_lastDrag = event->position();
+        if (m_dragging)
+            return;
+    }
+    pointerMoved(event->position());
+}
+
+void Astrogram::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressAt) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_longPressTimer.stop();
+    const bool tap = !m_dragging && !m_longPressed;
+    m_pressAt.reset();
+    m_dragging = false;
+    if (!tap || !m_controller)
+        return;
+    const QPointF p = toWheel(event->position());
+    if (insideImage(p)) {
+        tapUpOnImage(p);
+    } else {
+        m_tooltipPlanet.reset();
+        dismissTooltip();
+        clearLayerSelections();
+    }
+}
+
+void Astrogram::tapUpOnImage(const QPointF& p)
+{
+    m_tooltipPlanet.reset();
+    dismissTooltip();
+    if (!m_controller->isAngleMeasurementActive()) {
+        if (!planetAt(p))
+            clearPlanetSelection();
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const MeasuredWheel wheel = wheelAt(p);
+    std::optional<QString>& key = wheel.outer ? m_outerSnapKey : m_innerSnapKey;
+    const QPointF snapped = AngleSnapping::snap(m_painter.get(), wheel, p, key);
+    (wheel.outer ? m_outerHover : m_innerHover) = snapped;
+    if (wheel.sideBySide)
+        (wheel.outer ? m_innerHover : m_outerHover).reset();
+    m_controller->addAngleMeasurementPoint(snapped, wheel.outer);
+    refreshMeasurementLayers();
+    update();
+}
+
+void Astrogram::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_fixedFit || !m_controller || !m_painter)
+        return;
+    const double f = m_controller->getFitScreenScaleFactor();
+    if (m_controller->currentScale >= 2 * f) {
+        m_controller->fitScreen(AstrogramController::defaultInsets());
+    } else {
+        AstrogramController::ScaleOptions options;
+        options.offset = event->position();
+        m_controller->scale(true, 2 * f, options);
+    }
+}
+
+void Astrogram::zoomBy(double factor, const QPointF& focus)
+{
+    if (m_fixedFit || !m_controller || factor <= 0)
+        return;
+    QTransform t = m_controller->transform();
+    const double current = t.m11();
+    const double next = std::clamp(current * factor, minViewScale, maxViewScale);
+    const double applied = current > 0 ? next / current : 1.0;
+    if (applied == 1.0)
+        return;
+    const QPointF scene = t.inverted().map(focus);
+    t = QTransform(next, 0, 0, next, focus.x() - next * scene.x(), focus.y() - next * scene.y());
+    m_controller->setTransform(t);
+    m_controller->currentScale *= applied;
+}
+
+void Astrogram::wheelEvent(QWheelEvent* event)
+{
+    if (m_fixedFit) {
+        event->ignore();
+        return;
+    }
+    const double steps = event->angleDelta().y() / 120.0;
+    zoomBy(std::pow(1.2, steps), event->position());
+}
+
+bool Astrogram::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture && !m_fixedFit) {
+            zoomBy(1.0 + gesture->value(), gesture->position());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void Astrogram::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_controller && m_controller->isAngleMeasurementActive() &&
+        (!m_controller->angleMeasurementPoints().isEmpty() || !m_controller->outerAngleMeasurementPoints().isEmpty())) {
+        m_controller->clearAngleMeasurements();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void Astrogram::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_tooltipPlanet.reset();
+    dismissTooltip();
+    setClickCursor(false);
+}
+
+void Astrogram::longPress()
+{
+    if (!m_pressAt || m_dragging)
+        return;
+    m_longPressed = true;
+    const QPointF p = toWheel(*m_pressAt);
+    const QPoint global = mapToGlobal(m_pressAt->toPoint());
+    if (const PlanetInfoPtr planet = insideImage(p) ? planetAt(p) : PlanetInfoPtr())
+        updateTooltip(planet, global);
+    else
+        openContextMenu(global);
+}
+
+void Astrogram::openContextMenu(const QPoint& globalPosition)
+{
+    if (m_menu)
+        m_menu->close();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 20px 0 34px; }"
+                                       "QMenu::icon { padding-left: 8px; }"));
+    QAction* save = menu->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                    Texts::pick(QStringLiteral("Mentés képként"), QStringLiteral("Save as image")));
+    connect(save, &QAction::triggered, this, [this] { saveAsImage(); });
+    m_menu = menu;
+    menu->popup(globalPosition);
+}
+
+bool Astrogram::saveAsImage()
+{
+    if (!m_painter || !m_controller)
+        return false;
+    QString name = m_controller->title();
+    if (const HoroscopePtr chart = AstrogramController::currentChart())
+        name = chart->name();
+    return WheelImageExport::saveAsImage(*m_painter, name);
+}
+
+} // namespace orvelle

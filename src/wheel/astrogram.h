@@ -1,0 +1,144 @@
+#pragma once
+// The interactive chart wheel: draws the painter of the wheel view controller through its zoom
+// and pan transform and turns pointer and keyboard input into selection, tooltips, zoom and
+// pan, the context menu and angle measurement.
+#include "wheel/angle_measurement_layer.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace orvelle {
+
+// The hover card of a planet: house, sign, position, decan ruler and dignity. A child of the
+// window, placed beside its anchor and kept inside the window.
+class PlanetTooltip : public QWidget {
+    Q_OBJECT
+public:
+    PlanetTooltip(const PlanetInfoPtr& planet, const QPoint& anchor, int durationMs, QWidget* overlay);
+
+    const PlanetInfoPtr& planet() const { return m_planet; }
+    QPoint anchor() const { return m_anchor; }
+    // Fades out, then deletes itself; a second call while fading is ignored.
+    void dismiss();
+    bool isDismissing() const { return m_dismissing; }
+
+    // The rich text shown for the planet.
+    static QString content(const PlanetInfo& planet);
+    // Top-left corner for a tooltip of `size` at the anchor within an overlay of `overlay`.
+    static QPoint place(const QPoint& anchor, const QSize& size, const QSize& overlay);
+
+private:
+    void apply(double t);
+
+    PlanetInfoPtr m_planet;
+    QPoint m_anchor;
+    QPoint m_topLeft;
+    QLabel* m_label = nullptr;
+    QVariantAnimation* m_animation = nullptr;
+    bool m_dismissing = false;
+};
+
+class Astrogram : public QWidget {
+    Q_OBJECT
+public:
+    explicit Astrogram(AstrogramController* controller, QWidget* parent = nullptr);
+    ~Astrogram() override;
+
+    AstrogramController* controller() const { return m_controller; }
+    void setController(AstrogramController* controller);
+
+    // The main chart drawn; none: the controller's result.
+    const std::optional<CalculationResult>& result() const { return m_result; }
+    void setResult(std::optional<CalculationResult> result);
+
+    bool fixedFit() const { return m_fixedFit; }
+    void setFixedFit(bool fixedFit);
+
+    QString innerName;
+    QString outerName;
+
+    // The painter of the last build.
+    const AstrogramPainterPtr& painter() const { return m_painter; }
+    // Wheel coordinates to widget coordinates.
+    QTransform wheelTransform() const;
+    // The tooltip shown, or null.
+    PlanetTooltip* tooltip() const { return m_tooltip; }
+    // The context menu last opened, while it exists.
+    QMenu* contextMenu() const { return m_menu; }
+    // Whether the pointer shows the click cursor.
+    bool hasClickCursor() const { return m_clickCursor; }
+
+    // Builds a fresh painter for the controller's wheel and installs it into the controller.
+    void rebuild();
+
+    // The pointer moved to a widget position (what mouse moves do; the benchmark drives it).
+    void pointerMoved(const QPointF& position);
+    // Opens the context menu at a global position.
+    void openContextMenu(const QPoint& globalPosition);
+    // "Save as image"; returns whether a file was written.
+    bool saveAsImage();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void onControllerChanged();
+    void refreshMeasurementLayers();
+    void copySelectionIntoLayers();
+    void clearLayerSelections();
+    void clearPlanetSelection();
+    PlanetInfoPtr planetAt(const QPointF& wheelPoint) const;
+    void updateTooltip(const PlanetInfoPtr& planet, const QPoint& globalPosition);
+    void dismissTooltip();
+    void setClickCursor(bool click);
+    bool insideImage(const QPointF& wheelPoint) const;
+    QPointF toWheel(const QPointF& widgetPoint) const;
+    MeasuredWheel wheelAt(const QPointF& wheelPoint) const;
+    bool isSideBySide() const;
+    void zoomBy(double factor, const QPointF& focus);
+    void tapUpOnImage(const QPointF& wheelPoint);
+    void longPress();
+
+    QPointer<AstrogramController> m_controller;
+    QMetaObject::Connection m_changedConnection;
+    QMetaObject::Connection m_transformConnection;
+    std::optional<CalculationResult> m_result;
+    bool m_fixedFit = false;
+    AstrogramPainterPtr m_painter;
+    std::shared_ptr<AngleMeasurementLayer> m_innerLayer;
+    std::shared_ptr<AngleMeasurementLayer> m_outerLayer;
+    bool m_installing = false;
+    bool m_clickCursor = false;
+    std::optional<QPointF> m_innerHover;
+    std::optional<QPointF> m_outerHover;
+    std::optional<QString> m_innerSnapKey;
+    std::optional<QString> m_outerSnapKey;
+    QPointer<PlanetTooltip> m_tooltip;
+    PlanetInfoPtr m_tooltipPlanet;
+    QPointer<QMenu> m_menu;
+
+    // Press, drag and long-press tracking.
+    std::optional<QPointF> m_pressAt;
+    QPointF m_lastDrag;
+    bool m_dragging = false;
+    bool m_longPressed = false;
+    QTimer m_longPressTimer;
+};
+
+} // namespace orvelle

@@ -1,0 +1,290 @@
+#include "wheel/astrogram_controller.h"
+
+#include "core/app.h"
+#include "wheel/astrogram_decades_painter.h"
+#include "wheel/astrogram_radix_painter.h"
+
+#include <QEasingCurve>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace orvelle {
+
+namespace {
+
+const QString radixTitle = QStringLiteral("RADIX");
+
+std::function<HoroscopePtr()>& chartSource()
+{
+    static std::function<HoroscopePtr()> source;
+    return source;
+}
+
+QTransform lerp(const QTransform& a, const QTransform& b, double t)
+{
+    auto mix = [t](double x, double y) { return x + (y - x) * t; };
+    return QTransform(mix(a.m11(), b.m11()), mix(a.m12(), b.m12()), mix(a.m21(), b.m21()), mix(a.m22(), b.m22()),
+                      mix(a.dx(), b.dx()), mix(a.dy(), b.dy()));
+}
+
+} // namespace
+
+AstrogramController::AstrogramController()
+    : m_settings(std::make_shared<AstrogramPainterSettings>()), m_title(radixTitle)
+{
+}
+
+AstrogramController::~AstrogramController() = default;
+
+void AstrogramController::setType(AstrogramType type)
+{
+    m_type = type;
+    m_innerPoints.clear();
+    m_outerPoints.clear();
+    m_painter = buildPainter(type, m_result);
+    copyPainterSize();
+    emit changed();
+}
+
+AstrogramPainterPtr AstrogramController::buildPainter(AstrogramType type,
+                                                      const std::optional<CalculationResult>& result) const
+{
+    // Without a chart there is nothing to draw: no painter, and the views draw nothing.
+    if (!result)
+        return {};
+    auto repaint = std::make_shared<RepaintNotifier>(true);
+    switch (type) {
+    case AstrogramType::decades:
+        return std::make_shared<AstrogramDecadesPainter>(*result, repaint, m_settings, m_theme);
+    default:
+        // The synastry, royal-transit, tertiary, solar-ingress and Glahn wheels draw the natal wheel until they exist.
+        return std::make_shared<AstrogramRadixPainter>(*result, repaint, m_settings, m_theme);
+    }
+}
+
+void AstrogramController::setResult(std::optional<CalculationResult> result)
+{
+    m_result = std::move(result);
+    m_innerPoints.clear();
+    m_outerPoints.clear();
+    emit changed();
+}
+
+void AstrogramController::setOuterResult(std::optional<CalculationResult> result)
+{
+    m_outerResult = std::move(result);
+    m_innerPoints.clear();
+    m_outerPoints.clear();
+    emit changed();
+}
+
+void AstrogramController::setOuterPlanets(QList<PlanetInfoPtr> planets)
+{
+    m_outerPlanets = std::move(planets);
+    emit changed();
+}
+
+void AstrogramController::setOuterFixedStars(QList<FixedStarObjectPtr> stars)
+{
+    m_outerFixedStars = std::move(stars);
+    emit changed();
+}
+
+void AstrogramController::setSynastryPaintMode(SynastryPaintMode mode)
+{
+    m_synastryPaintMode = mode;
+    setType(m_type);
+}
+
+void AstrogramController::setTitle(const std::optional<QString>& title)
+{
+    m_title = title.value_or(radixTitle);
+    emit changed();
+}
+
+void AstrogramController::setPainter(AstrogramPainterPtr painter)
+{
+    m_painter = std::move(painter);
+    copyPainterSize();
+    emit changed();
+}
+
+void AstrogramController::setCanHighlight(bool value)
+{
+    m_canHighlight = value;
+    emit changed();
+}
+
+void AstrogramController::setTheme(std::optional<ThemeData> theme)
+{
+    m_theme = std::move(theme);
+    emit changed();
+}
+
+void AstrogramController::setCurrentChartSource(std::function<HoroscopePtr()> source)
+{
+    chartSource() = std::move(source);
+}
+
+HoroscopePtr AstrogramController::currentChart()
+{
+    return chartSource() ? chartSource()() : HoroscopePtr();
+}
+
+std::optional<CalculationResult> AstrogramController::currentResult() const
+{
+    const auto& own = m_synastryPaintMode == SynastryPaintMode::innerOuter ? m_result : m_outerResult;
+    if (own)
+        return own;
+    const RadixHoroscopePtr chart = RadixHoroscope::inUse(currentChart(), m_synastryPaintMode);
+    if (!chart)
+        return std::nullopt;
+    return chart->result;
+}
+
+void AstrogramController::copyPainterSize()
+{
+    if (!m_painter)
+        return;
+    imageWidth = m_painter->width();
+    imageHeight = m_painter->height();
+}
+
+void AstrogramController::fitScreen(const QMarginsF& insets)
+{
+    if (!viewportSize)
+        return;
+    copyPainterSize();
+    const double s = std::min((viewportSize->width() - (insets.left() + insets.right())) / imageWidth,
+                              (viewportSize->height() - (insets.top() + insets.bottom())) / imageHeight);
+    currentScale = s;
+    ScaleOptions options;
+    options.centering = true;
+    options.centerOffset =
+        QPointF((insets.left() - insets.right()) / 2, (insets.top() - insets.bottom()) / 2);
+    scale(true, s, options);
+}
+
+void AstrogramController::fitScreenImmediately(const QMarginsF& insets)
+{
+    if (!viewportSize)
+        return;
+    copyPainterSize();
+    const double s = std::min((viewportSize->width() - (insets.left() + insets.right())) / imageWidth,
+                              (viewportSize->height() - (insets.top() + insets.bottom())) / imageHeight);
+    currentScale = s;
+    ScaleOptions options;
+    options.centering = true;
+    options.centerOffset =
+        QPointF((insets.left() - insets.right()) / 2, (insets.top() - insets.bottom()) / 2);
+    scale(false, s, options);
+}
+
+void AstrogramController::scale(bool animate, double value, const ScaleOptions& options)
+{
+    value = std::clamp(value, 0.05, 10.0);
+    const QSizeF viewport = viewportSize.value_or(QSizeF(imageWidth, imageHeight));
+    QPointF focal(viewport.width() / 2, viewport.height() / 2);
+    QPointF scene;
+    if (options.centering) {
+        scene = QPointF(imageWidth / 2, imageHeight / 2);
+        focal += options.centerOffset.value_or(QPointF());
+    } else {
+        const QPointF at = options.offset.value_or(focal);
+        scene = m_transform.inverted().map(at);
+        focal = at;
+    }
+    // The same transform as composeMatrixFromOffsets, kept in doubles: the 4x4 matrix holds
+    // floats, which would put the fitted centre off by thousandths of a pixel.
+    const QTransform target(value, 0, 0, value, focal.x() - value * scene.x(), focal.y() - value * scene.y());
+
+    if (animate && m_hasTransform) {
+        if (!m_zoom) {
+            m_zoom = new QVariantAnimation(this);
+            m_zoom->setStartValue(0.0);
+            m_zoom->setEndValue(1.0);
+            m_zoom->setEasingCurve(QEasingCurve::OutCubic);
+            connect(m_zoom, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
+                writeTransform(lerp(m_zoomFrom, m_zoomTo, t.toDouble()));
+            });
+        }
+        m_zoom->stop();
+        currentScale = value;
+        const auto duration = App::animationDuration(std::chrono::milliseconds(250));
+        if (duration.count() <= 0) {
+            writeTransform(target);
+            return;
+        }
+        m_zoomFrom = m_transform;
+        m_zoomTo = target;
+        m_zoom->setDuration(int(duration.count()));
+        m_zoom->start();
+        return;
+    }
+    if (m_zoom)
+        m_zoom->stop();
+    currentScale = value;
+    writeTransform(target);
+    m_hasTransform = true;
+    emit changed();
+}
+
+void AstrogramController::setTransform(const QTransform& transform)
+{
+    if (m_zoom)
+        m_zoom->stop();
+    writeTransform(transform);
+}
+
+void AstrogramController::writeTransform(const QTransform& transform)
+{
+    m_transform = transform;
+    emit transformChanged();
+}
+
+bool AstrogramController::isZooming() const
+{
+    return m_zoom && m_zoom->state() == QAbstractAnimation::Running;
+}
+
+double AstrogramController::getFitScreenScaleFactor() const
+{
+    if (!viewportSize)
+        return 1.0;
+    const double w = m_painter ? m_painter->width() : imageWidth;
+    const double h = m_painter ? m_painter->height() : imageHeight;
+    return std::min(viewportSize->width() / w, viewportSize->height() / h);
+}
+
+const TouchableArea* AstrogramController::layerElementFromPoint(const QPointF& point) const
+{
+    return m_painter ? m_painter->areaAt(point) : nullptr;
+}
+
+void AstrogramController::toggleAngleMeasurement()
+{
+    m_measuring = !m_measuring;
+    m_innerPoints.clear();
+    m_outerPoints.clear();
+    emit changed();
+}
+
+void AstrogramController::clearAngleMeasurements()
+{
+    m_innerPoints.clear();
+    m_outerPoints.clear();
+    emit changed();
+}
+
+void AstrogramController::addAngleMeasurementPoint(const QPointF& point, bool outer)
+{
+    if (!m_measuring)
+        return;
+    QList<QPointF>& points = outer ? m_outerPoints : m_innerPoints;
+    if (points.size() >= 2)
+        points.clear();
+    points.append(point);
+    emit changed();
+}
+
+} // namespace orvelle

@@ -1,0 +1,156 @@
+#pragma once
+// The one view state of the chart wheel: which wheel is drawn and from which charts, the
+// painter built for it, the zoom and pan transform of the wheel image, the selection shared
+// with the painters and the angle-measurement points.
+#include "core/calculation_result.h"
+#include "core/enums.h"
+#include "core/touchable_area.h"
+#include "storage/horoscope.h"
+#include "wheel/astrogram_painter.h"
+#include "wheel/themes.h"
+
+#include <QList>
+#include <QMarginsF>
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+#include <QTransform>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace orvelle {
+
+using AstrogramPainterPtr = std::shared_ptr<AstrogramPainter>;
+
+// How AstrogramController::scale chooses the point that stays in place.
+struct AstrogramScaleOptions {
+    bool centering = false;              // about the image centre
+    std::optional<QPointF> centerOffset; // added to the viewport centre when centering
+    std::optional<QPointF> offset;       // viewport point whose scene point stays in place
+};
+
+class AstrogramController : public QObject {
+    Q_OBJECT
+public:
+    AstrogramController();
+    ~AstrogramController() override;
+
+    // The insets every caller fits with: the band of the page's top bar.
+    static QMarginsF defaultInsets() { return QMarginsF(0, 56, 0, 0); }
+
+    // The scene-to-viewport transform of the wheel image.
+    const QTransform& transform() const { return m_transform; }
+
+    double currentScale = 1.0; // written directly by gestures and the zoom buttons
+    double imageWidth = 800;
+    double imageHeight = 800;
+    std::optional<QSizeF> viewportSize; // written directly by the home screen and the view
+
+    AstrogramType type() const { return m_type; }
+    // Clears the points, builds the painter for the type and copies its size.
+    void setType(AstrogramType type);
+
+    const std::optional<CalculationResult>& result() const { return m_result; }
+    void setResult(std::optional<CalculationResult> result);
+    const std::optional<CalculationResult>& outerResult() const { return m_outerResult; }
+    void setOuterResult(std::optional<CalculationResult> result);
+
+    const QList<PlanetInfoPtr>& outerPlanets() const { return m_outerPlanets; }
+    void setOuterPlanets(QList<PlanetInfoPtr> planets);
+    const QList<FixedStarObjectPtr>& outerFixedStars() const { return m_outerFixedStars; }
+    void setOuterFixedStars(QList<FixedStarObjectPtr> stars);
+
+    // The selection handed to every painter the controller or the view builds.
+    const AstrogramPainterSettingsPtr& settings() const { return m_settings; }
+
+    SynastryPaintMode synastryPaintMode() const { return m_synastryPaintMode; }
+    void setSynastryPaintMode(SynastryPaintMode mode);
+
+    const QString& title() const { return m_title; }
+    // None gives "RADIX".
+    void setTitle(const std::optional<QString>& title);
+
+    const AstrogramPainterPtr& painter() const { return m_painter; }
+    void setPainter(AstrogramPainterPtr painter);
+
+    bool canHighlight() const { return m_canHighlight; }
+    void setCanHighlight(bool value);
+
+    bool hasTransform() const { return m_hasTransform; }
+
+    // The theme painters are built with; none: the current theme.
+    const std::optional<ThemeData>& theme() const { return m_theme; }
+    void setTheme(std::optional<ThemeData> theme);
+
+    // The chart the wheel presents as the main one: `result` in innerOuter mode, else
+    // `outerResult`; when that is none, the result of the radix chart in use, if any.
+    std::optional<CalculationResult> currentResult() const;
+    // Where currentResult finds the open chart; the shell installs the open-chart manager.
+    static void setCurrentChartSource(std::function<HoroscopePtr()> source);
+    // The open chart the source gives, or null.
+    static HoroscopePtr currentChart();
+
+    // Fits the wheel into the viewport less the insets, animated or at once.
+    void fitScreen(const QMarginsF& insets = defaultInsets());
+    void fitScreenImmediately(const QMarginsF& insets = defaultInsets());
+
+    using ScaleOptions = AstrogramScaleOptions;
+    // Zooms to the value, clamped to 0.05..10.
+    void scale(bool animate, double value, const ScaleOptions& options = {});
+    // Writes a transform directly (the view's pan and gesture updates).
+    void setTransform(const QTransform& transform);
+
+    // The scale at which the image just fits the whole viewport; 1 without a viewport.
+    double getFitScreenScaleFactor() const;
+
+    // The first touch area of the painter's layers holding the point, or null.
+    const TouchableArea* layerElementFromPoint(const QPointF& point) const;
+
+    void toggleAngleMeasurement();
+    void clearAngleMeasurements();
+    void addAngleMeasurementPoint(const QPointF& point, bool outer);
+    QList<QPointF> angleMeasurementPoints() const { return m_innerPoints; }
+    QList<QPointF> outerAngleMeasurementPoints() const { return m_outerPoints; }
+    bool isAngleMeasurementActive() const { return m_measuring; }
+
+    // A painter for the type from these charts, or null without a result (nothing to draw).
+    AstrogramPainterPtr buildPainter(AstrogramType type, const std::optional<CalculationResult>& result) const;
+
+    // Whether a zoom animation is running.
+    bool isZooming() const;
+
+signals:
+    // Any notified change of the state.
+    void changed();
+    // The transform changed (every animation tick included).
+    void transformChanged();
+
+private:
+    void copyPainterSize();
+    void writeTransform(const QTransform& transform);
+
+    QTransform m_transform;
+    AstrogramType m_type = AstrogramType::radix;
+    std::optional<CalculationResult> m_outerResult;
+    std::optional<CalculationResult> m_result;
+    QList<PlanetInfoPtr> m_outerPlanets;
+    QList<FixedStarObjectPtr> m_outerFixedStars;
+    AstrogramPainterSettingsPtr m_settings;
+    SynastryPaintMode m_synastryPaintMode = SynastryPaintMode::innerOuter;
+    QString m_title;
+    AstrogramPainterPtr m_painter;
+    bool m_canHighlight = true;
+    bool m_hasTransform = false;
+    std::optional<ThemeData> m_theme;
+    QVariantAnimation* m_zoom = nullptr;
+    QTransform m_zoomFrom;
+    QTransform m_zoomTo;
+    bool m_measuring = false;
+    QList<QPointF> m_innerPoints;
+    QList<QPointF> m_outerPoints;
+};
+
+} // namespace orvelle

@@ -1,0 +1,161 @@
+#include "astrogram_fixture.h"
+#include "storage/horoscope.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class Controller : public ::testing::Test {
+protected:
+    void SetUp() override { quietSettings(); }
+    void TearDown() override { AstrogramController::setCurrentChartSource({}); }
+};
+
+TEST_F(Controller, StartsAsTheNatalWheelWithoutPainter)
+{
+    AstrogramController c;
+    EXPECT_EQ(c.title(), QStringLiteral("RADIX"));
+    EXPECT_DOUBLE_EQ(c.currentScale, 1.0);
+    EXPECT_DOUBLE_EQ(c.imageWidth, 800);
+    EXPECT_DOUBLE_EQ(c.imageHeight, 800);
+    EXPECT_EQ(c.type(), AstrogramType::radix);
+    EXPECT_EQ(c.synastryPaintMode(), SynastryPaintMode::innerOuter);
+    EXPECT_TRUE(c.canHighlight());
+    EXPECT_FALSE(c.isAngleMeasurementActive());
+    EXPECT_TRUE(c.angleMeasurementPoints().isEmpty());
+
+    c.setTitle(QStringLiteral("Anna"));
+    c.setTitle(std::nullopt);
+    EXPECT_EQ(c.title(), QStringLiteral("RADIX"));
+
+    // Without a chart nothing is built, nothing is found and fitting keeps working.
+    QSignalSpy changed(&c, &AstrogramController::changed);
+    c.setType(AstrogramType::decades);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(c.painter(), nullptr);
+    EXPECT_EQ(c.layerElementFromPoint(QPointF(400, 100)), nullptr);
+    c.fitScreen();
+    EXPECT_DOUBLE_EQ(c.currentScale, 1.0); // no viewport yet: nothing to fit into
+}
+
+TEST_F(Controller, ScaleIsClampedAndKeepsTheViewportCentre)
+{
+    AstrogramController c;
+    c.viewportSize = QSizeF(1000, 800);
+    struct Case {
+        double asked;
+        double applied;
+    };
+    for (const Case& k : {Case{20, 10}, Case{0.01, 0.05}, Case{2, 2}}) {
+        SCOPED_TRACE(k.asked);
+        const QPointF sceneAtCentre = c.transform().inverted().map(QPointF(500, 400));
+        c.scale(false, k.asked);
+        EXPECT_DOUBLE_EQ(c.currentScale, k.applied);
+        EXPECT_DOUBLE_EQ(c.transform().m11(), k.applied);
+        const QPointF stays = c.transform().map(sceneAtCentre);
+        EXPECT_NEAR(stays.x(), 500, 1e-9);
+        EXPECT_NEAR(stays.y(), 400, 1e-9);
+    }
+}
+
+TEST_F(Controller, FitPlacesTheWheelUnderTheTopBar)
+{
+    AstrogramController c;
+    c.setResult(natalChart());
+    c.setType(AstrogramType::radix);
+    ASSERT_NE(c.painter(), nullptr);
+    c.viewportSize = QSizeF(1000, 800);
+
+    Settings animated = App::settings();
+    animated.animationsEnabled = true;
+    App::setSettings(animated);
+
+    c.fitScreen(); // the first fit is applied at once although animation was asked
+    EXPECT_FALSE(c.isZooming());
+    EXPECT_TRUE(c.hasTransform());
+    EXPECT_DOUBLE_EQ(c.currentScale, 0.93);
+    const QPointF centre = c.transform().map(QPointF(400, 400));
+    EXPECT_NEAR(centre.x(), 500, 1e-9);
+    EXPECT_NEAR(centre.y(), 428, 1e-9);
+    EXPECT_DOUBLE_EQ(c.getFitScreenScaleFactor(), 1.0);
+
+    // Later zooms animate over 250 ms and end on the target.
+    c.scale(true, 2, {.centering = true});
+    EXPECT_TRUE(c.isZooming());
+    EXPECT_DOUBLE_EQ(c.currentScale, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !c.isZooming(); }, 2000));
+    EXPECT_DOUBLE_EQ(c.transform().m11(), 2);
+    EXPECT_NEAR(c.transform().map(QPointF(400, 400)).x(), 500, 1e-9);
+
+    // With animations off the animated fit lands in one step.
+    quietSettings();
+    c.fitScreen();
+    EXPECT_FALSE(c.isZooming());
+    EXPECT_DOUBLE_EQ(c.transform().m11(), 0.93);
+}
+
+TEST_F(Controller, MeasurementPointsComeInPairsAndAreClearedByNewCharts)
+{
+    AstrogramController c;
+    c.addAngleMeasurementPoint(QPointF(1, 1), false);
+    EXPECT_TRUE(c.angleMeasurementPoints().isEmpty()); // ignored while the mode is off
+
+    c.toggleAngleMeasurement();
+    c.addAngleMeasurementPoint(QPointF(1, 1), false);
+    c.addAngleMeasurementPoint(QPointF(2, 2), false);
+    c.addAngleMeasurementPoint(QPointF(9, 9), true);
+    EXPECT_EQ(c.angleMeasurementPoints().size(), 2);
+    c.addAngleMeasurementPoint(QPointF(3, 3), false);
+    EXPECT_EQ(c.angleMeasurementPoints(), QList<QPointF>{QPointF(3, 3)});
+    EXPECT_EQ(c.outerAngleMeasurementPoints(), QList<QPointF>{QPointF(9, 9)});
+
+    c.setResult(natalChart());
+    EXPECT_TRUE(c.angleMeasurementPoints().isEmpty());
+    EXPECT_TRUE(c.outerAngleMeasurementPoints().isEmpty());
+    EXPECT_TRUE(c.isAngleMeasurementActive()); // the mode stays
+    c.addAngleMeasurementPoint(QPointF(3, 3), false);
+    c.setType(AstrogramType::radix);
+    EXPECT_TRUE(c.angleMeasurementPoints().isEmpty());
+}
+
+TEST_F(Controller, CurrentResultFollowsThePaintModeThenTheOpenChart)
+{
+    AstrogramController c;
+    EXPECT_FALSE(c.currentResult()); // nothing open
+
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(2000, 1, 1, 12, 0));
+    chart->result = natalChart();
+    AstrogramController::setCurrentChartSource([chart] { return chart; });
+    ASSERT_TRUE(c.currentResult());
+    EXPECT_DOUBLE_EQ(c.currentResult()->ASC->longitude, natalChart().ASC->longitude);
+
+    CalculationResult inner = natalChart().copyWith();
+    inner.title = QStringLiteral("inner");
+    CalculationResult outer = natalChart().copyWith();
+    outer.title = QStringLiteral("outer");
+    c.setResult(inner);
+    c.setOuterResult(outer);
+    EXPECT_EQ(c.currentResult()->title, QStringLiteral("inner"));
+    c.setSynastryPaintMode(SynastryPaintMode::outerInner);
+    EXPECT_EQ(c.currentResult()->title, QStringLiteral("outer"));
+}
+
+TEST_F(Controller, HitLookupFindsThePlanetBoxes)
+{
+    AstrogramController c;
+    c.setResult(natalChart());
+    c.setType(AstrogramType::radix);
+    const QPointF sun = planetBoxCenter(*c.painter(), Planet::SUN);
+    const TouchableArea* area = c.layerElementFromPoint(sun);
+    ASSERT_NE(area, nullptr);
+    const auto* planet = std::any_cast<PlanetInfoPtr>(&area->item);
+    ASSERT_NE(planet, nullptr);
+    EXPECT_EQ((*planet)->planet, Planet::SUN);
+    EXPECT_EQ(c.layerElementFromPoint(QPointF(-5, -5)), nullptr);
+}
+
+} // namespace

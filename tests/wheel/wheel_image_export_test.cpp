@@ -1,0 +1,89 @@
+#include "astrogram_fixture.h"
+#include "wheel/wheel_image_export.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+// The 6000-pixel images are larger than the reader allows by default.
+const bool unlimitedImages = [] {
+    QImageReader::setAllocationLimit(0);
+    return true;
+}();
+
+// Fills its whole drawing space, so the drawn box in the image is exactly the wheel's place.
+class SolidPainter : public AstrogramPainter {
+public:
+    SolidPainter(double w, double h) : m_w(w), m_h(h) {}
+    double width() const override { return m_w; }
+    double height() const override { return m_h; }
+    void paint(QPainter& canvas, const QSizeF&) override { canvas.fillRect(QRectF(0, 0, m_w, m_h), Qt::red); }
+
+private:
+    double m_w;
+    double m_h;
+};
+
+QRect opaqueBox(const QImage& image)
+{
+    QRect box;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) > 0)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+TEST(WheelImageExport, WheelIsCentredInsideTransparentMargins)
+{
+    quietSettings();
+    struct Case {
+        QSizeF logical;
+        QSizeF target;
+        QRect drawn;
+    };
+    const Case cases[] = {
+        {QSizeF(800, 800), QSizeF(6000, 6000), QRect(QPoint(400, 400), QPoint(5599, 5599))},
+        {QSizeF(1600, 1000), QSizeF(6000, 3750), QRect(QPoint(800, 500), QPoint(5199, 3249))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.target.width());
+        SolidPainter painter(k.logical.width(), k.logical.height());
+        const QImage image = QImage::fromData(renderPainterToImage(k.logical, painter, k.target), "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(int(k.target.width()), int(k.target.height())));
+        EXPECT_EQ(opaqueBox(image), k.drawn);
+    }
+    SolidPainter painter(800, 800);
+    EXPECT_TRUE(renderPainterToImage(QSizeF(800, 800), painter, QSizeF(0, 0)).isEmpty());
+}
+
+TEST(WheelImageExport, SavedWheelHasNoBackgroundDiscInEitherTheme)
+{
+    quietSettings();
+    for (const ThemeData& theme : {LightTheme::of().themeData, DarkTheme::of().themeData}) {
+        auto painter = std::make_shared<AstrogramRadixPainter>(natalChart(), nullptr, nullptr, theme);
+        painter->drawBackground = false;
+        const QImage image =
+            QImage::fromData(renderPainterToImage(QSizeF(800, 800), *painter, QSizeF(1600, 1600)), "PNG");
+        // A point inside the disc between the hub and the planets, away from lines, is empty.
+        QRect box = opaqueBox(image);
+        EXPECT_GE(box.left(), 400);
+        EXPECT_LE(box.right(), 1199);
+        int transparentInside = 0;
+        for (int y = 700; y < 900; y += 7)
+            for (int x = 700; x < 900; x += 7)
+                transparentInside += qAlpha(image.pixel(x, y)) == 0;
+        EXPECT_GT(transparentInside, 0); // the disc would cover all of them
+    }
+}
+
+} // namespace
