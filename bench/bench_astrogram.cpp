@@ -8,6 +8,7 @@
 #include "wheel/wheel_image_export.h"
 
 #include <QApplication>
+#include <QWheelEvent>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -72,14 +73,15 @@ BENCHMARK(BM_PointerMove)->Unit(benchmark::kMicrosecond);
 void BM_ZoomStepRepaint(benchmark::State& state)
 {
     Scene scene;
-    const double fit = scene.controller.currentScale;
+    const QPointF at(800, 500);
     int step = 0;
     for (auto _ : state) {
-        // In and out by 10% steps about the view's centre, as a mouse wheel does.
-        const double factor = std::pow(1.1, (step % 8) < 4 ? step % 4 + 1 : 4 - step % 4);
-        scene.controller.scale(false, fit * factor);
+        // Mouse-wheel notches in and out about the view's centre.
+        const int delta = (step++ % 8) < 4 ? 120 : -120;
+        QWheelEvent wheel(at, scene.view->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, {}, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(scene.view, &wheel);
         scene.view->repaint();
-        ++step;
     }
 }
 BENCHMARK(BM_ZoomStepRepaint)->Unit(benchmark::kMillisecond);
@@ -100,5 +102,17 @@ void BM_ExportPng6000(benchmark::State& state)
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_ExportPng6000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+// A repaint without a zoom change (selection, hover, measurement preview).
+void BM_RepaintSameScale(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state)
+        scene.view->repaint();
+}
+BENCHMARK(BM_RepaintSameScale)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "wheel/layers/decades_layer.h"
 #include "wheel/layers/planets_layer.h"
 #include "wheel/wheel_image_export.h"
+#include "wheel/wheel_renderer.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -35,7 +36,7 @@ constexpr double maxViewScale = 10;
 
 QString glyphSpan(const QString& letter, const QString& style = {})
 {
-    return QStringLiteral("<span style=\"font-family:'%1'; %2\">%3</span>")
+    return QStringLiteral("<span style=\"font-family:'%1'; font-size:17px; %2\">%3</span>")
         .arg(Fonts::glyphFamily(), style, letter.toHtmlEscaped());
 }
 
@@ -53,7 +54,7 @@ PlanetTooltip::PlanetTooltip(const PlanetInfoPtr& planet, const QPoint& anchor, 
     // The toolkit's tooltip look: a dark card with light text, inverted in the dark theme.
     setStyleSheet(dark ? QStringLiteral("#planetTooltip { background: rgba(255,255,255,230); border-radius: 6px; }"
                                         "QLabel { color: #1f1f1f; }")
-                       : QStringLiteral("#planetTooltip { background: rgba(97,97,97,235); border-radius: 6px; }"
+                       : QStringLiteral("#planetTooltip { background: rgba(48,48,48,240); border-radius: 6px; }"
                                         "QLabel { color: white; }"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
@@ -159,6 +160,12 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent) : QWidget
     m_longPressTimer.setSingleShot(true);
     m_longPressTimer.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     connect(&m_longPressTimer, &QTimer::timeout, this, &Astrogram::longPress);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(150);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        m_zooming = false;
+        update();
+    });
     setController(controller);
 }
 
@@ -178,8 +185,11 @@ void Astrogram::setController(AstrogramController* controller)
     if (!m_controller)
         return;
     m_changedConnection = connect(m_controller, &AstrogramController::changed, this, &Astrogram::onControllerChanged);
-    m_transformConnection =
-        connect(m_controller, &AstrogramController::transformChanged, this, qOverload<>(&QWidget::update));
+    m_transformConnection = connect(m_controller, &AstrogramController::transformChanged, this, [this] {
+        if (m_controller && m_controller->isZooming())
+            zoomStepped();
+        update();
+    });
     // A new controller: its wheel is built afresh for this view.
     m_controller->setType(m_controller->type());
 }
@@ -319,13 +329,58 @@ MeasuredWheel Astrogram::wheelAt(const QPointF& p) const
 
 void Astrogram::paintEvent(QPaintEvent*)
 {
-    QPainter canvas(this);
-    canvas.fillRect(rect(), ThemeData::current().scaffoldBackgroundColor);
-    if (!m_painter)
-        return;
-    canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    canvas.setTransform(wheelTransform());
-    m_painter->paint(canvas, QSizeF(m_painter->width(), m_painter->height()));
+    // Frames are drawn into an image on a pool thread (where the raster engine fills inline,
+    // see WheelRenderer) and copied to the screen in one blit.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    auto ensure = [&](QImage& image) {
+        if (image.size() != pixels) {
+            image = QImage(pixels, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+        }
+    };
+    const QColor background = ThemeData::current().scaffoldBackgroundColor;
+    const QTransform transform = wheelTransform();
+    AstrogramPainter* painter = m_painter.get();
+
+    // While a gesture or an animation is zooming, the last sharp frame is scaled into place;
+    // the painter draws afresh (recording its layers at the new scale) once the zoom rests.
+    const bool zoomStep = m_zooming && painter && m_sharp.size() == pixels && m_sharpPainter == painter &&
+                          transform.m11() != m_sharpTransform.m11();
+    QImage* shown = &m_sharp;
+    if (zoomStep) {
+        ensure(m_frame);
+        const QTransform map = m_sharpTransform.inverted() * transform;
+        WheelRenderer::runRasterWork([&] {
+            QPainter canvas(&m_frame);
+            canvas.fillRect(QRectF(0, 0, width(), height()), background);
+            canvas.setTransform(map);
+            canvas.drawImage(QPointF(0, 0), m_sharp);
+        });
+        shown = &m_frame;
+    } else {
+        ensure(m_sharp);
+        WheelRenderer::runRasterWork([&] {
+            QPainter canvas(&m_sharp);
+            canvas.fillRect(QRectF(0, 0, width(), height()), background);
+            if (!painter)
+                return;
+            canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                  QPainter::SmoothPixmapTransform);
+            canvas.setTransform(transform);
+            painter->paint(canvas, QSizeF(painter->width(), painter->height()));
+        });
+        m_sharpTransform = transform;
+        m_sharpPainter = painter;
+    }
+    QPainter screen(this);
+    screen.drawImage(QPointF(0, 0), *shown);
+}
+
+void Astrogram::zoomStepped()
+{
+    m_zooming = true;
+    m_settle.start();
 }
 
 void Astrogram::resizeEvent(QResizeEvent* event)
@@ -594,6 +649,7 @@ void Astrogram::zoomBy(double factor, const QPointF& focus)
         return;
     const QPointF scene = t.inverted().map(focus);
     t = QTransform(next, 0, 0, next, focus.x() - next * scene.x(), focus.y() - next * scene.y());
+    zoomStepped();
     m_controller->setTransform(t);
     m_controller->currentScale *= applied;
 }

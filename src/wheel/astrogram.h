@@ -5,6 +5,7 @@
 #include "wheel/angle_measurement_layer.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -114,6 +115,7 @@ private:
     void zoomBy(double factor, const QPointF& focus);
     void tapUpOnImage(const QPointF& wheelPoint);
     void longPress();
+    void zoomStepped();
 
     QPointer<AstrogramController> m_controller;
     QMetaObject::Connection m_changedConnection;
@@ -132,6 +134,13 @@ private:
     QPointer<PlanetTooltip> m_tooltip;
     PlanetInfoPtr m_tooltipPlanet;
     QPointer<QMenu> m_menu;
+    QImage m_frame;
+    // The last frame the painter drew, with the transform and painter it was drawn with.
+    QImage m_sharp;
+    QTransform m_sharpTransform;
+    const AstrogramPainter* m_sharpPainter = nullptr;
+    bool m_zooming = false;
+    QTimer m_settle;
 
     // Press, drag and long-press tracking.
     std::optional<QPointF> m_pressAt;

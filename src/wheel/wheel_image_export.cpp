@@ -4,16 +4,97 @@
 #include "core/texts.h"
 #include "wheel/wheel_renderer.h"
 
-#include <QBuffer>
 #include <QFileDialog>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPicture>
 #include <QSaveFile>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
+#include <zlib.h>
 
 namespace orvelle {
+
+namespace {
+
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+void appendChunk(QByteArray& out, const char* type, const char* data, qsizetype size)
+{
+    appendBigEndian(out, quint32(size));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data, size);
+    const uLong crc = crc32(crc32(0L, nullptr, 0), reinterpret_cast<const Bytef*>(out.constData() + start),
+                            uInt(size + 4));
+    appendBigEndian(out, quint32(crc));
+}
+
+} // namespace
+
+// PNG of 8-bit RGBA rows without filtering, deflated at level 1 as the rows are converted: the
+// export is mostly transparent, so this is small, and several times faster than the image
+// writer's adaptive filtering, without a second copy of the pixels.
+QByteArray encodePng(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return image.isNull() ? QByteArray() : encodePng(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const int w = image.width();
+    const int h = image.height();
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    char header[13];
+    const quint32 dims[2] = {quint32(w), quint32(h)};
+    for (int i = 0; i < 2; ++i)
+        for (int b = 0; b < 4; ++b)
+            header[i * 4 + b] = char(dims[i] >> (24 - 8 * b));
+    header[8] = 8;  // bits per channel
+    header[9] = 6;  // RGBA
+    header[10] = 0; // deflate
+    header[11] = 0; // adaptive filtering, each row's filter byte is 0 (none)
+    header[12] = 0; // no interlace
+    appendChunk(out, "IHDR", header, 13);
+
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK)
+        return {};
+    std::vector<unsigned char> row(size_t(w) * 4 + 1);
+    std::vector<unsigned char> buffer(1 << 20);
+    auto pump = [&](int flush) {
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, flush);
+            const qsizetype produced = qsizetype(buffer.size() - z.avail_out);
+            if (produced > 0)
+                appendChunk(out, "IDAT", reinterpret_cast<const char*>(buffer.data()), produced);
+        } while (z.avail_out == 0);
+    };
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        unsigned char* o = row.data();
+        *o++ = 0;
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = line[x];
+            const QRgb u = qAlpha(p) == 255 || p == 0 ? p : qUnpremultiply(p);
+            *o++ = uchar(qRed(u));
+            *o++ = uchar(qGreen(u));
+            *o++ = uchar(qBlue(u));
+            *o++ = uchar(qAlpha(u));
+        }
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        pump(Z_NO_FLUSH);
+    }
+    pump(Z_FINISH);
+    deflateEnd(&z);
+    appendChunk(out, "IEND", nullptr, 0);
+    return out;
+}
 
 QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& painter, const QSizeF& targetSize)
 {
@@ -25,10 +106,13 @@ QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& pai
     const int pixelsH = int(std::floor(H));
     if (w <= 0 || h <= 0 || pixelsW <= 0 || pixelsH <= 0)
         return {};
-    QImage image(pixelsW, pixelsH, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    // Zeroed pages straight from the allocator are already transparent: no 144 MB fill.
+    const qsizetype bytesPerLine = qsizetype(pixelsW) * 4;
+    void* pixels = std::calloc(size_t(bytesPerLine) * size_t(pixelsH), 1);
+    if (!pixels)
         return {};
-    image.fill(Qt::transparent);
+    QImage image(static_cast<uchar*>(pixels), pixelsW, pixelsH, bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+                 [](void* data) { std::free(data); }, pixels);
     const double k = std::min((W - w) / w, (H - h) / h);
     // Recorded once as a picture (no per-scale layer images at this size), rasterised once.
     QPicture picture;
@@ -44,15 +128,7 @@ QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& pai
         canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         canvas.drawPicture(0, 0, picture);
     });
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // The wheel is mostly flat colour: light compression is far faster and barely larger.
-    writer.setCompression(1);
-    if (!writer.write(image))
-        return {};
-    return bytes;
+    return encodePng(image);
 }
 
 std::optional<QString> FileDialogSaveTarget::choosePath(const QString& title, const QString& suggestedName)

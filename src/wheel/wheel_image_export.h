@@ -16,6 +16,9 @@ namespace orvelle {
 // drawBackground flag are the caller's.
 QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& painter, const QSizeF& targetSize);
 
+// The PNG bytes of an image (8-bit RGBA, unfiltered, fast compression).
+QByteArray encodePng(const QImage& image);
+
 // Where the saved image goes: the platform's save dialog in the program, a fixed path in tests.
 class ImageSaveTarget {
 public:
