@@ -720,6 +720,8 @@ void Astrogram::openContextMenu(const QPoint& globalPosition)
                                     Texts::pick(QStringLiteral("Mentés képként"), QStringLiteral("Save as image")));
     connect(save, &QAction::triggered, this, [this] { saveAsImage(); });
     m_menu = menu;
+    if (App::animationDuration(std::chrono::milliseconds(250)).count() == 0)
+        QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
     menu->popup(globalPosition);
 }
 

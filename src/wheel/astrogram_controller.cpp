@@ -1,6 +1,7 @@
 #include "wheel/astrogram_controller.h"
 
 #include "core/app.h"
+#include "storage/horoscope_manager.h"
 #include "wheel/astrogram_decades_painter.h"
 #include "wheel/astrogram_radix_painter.h"
 
@@ -35,6 +36,12 @@ AstrogramController::AstrogramController()
 }
 
 AstrogramController::~AstrogramController() = default;
+
+AstrogramController& AstrogramController::instance()
+{
+    static AstrogramController* controller = new AstrogramController();
+    return *controller;
+}
 
 void AstrogramController::setType(AstrogramType type)
 {
@@ -128,7 +135,7 @@ void AstrogramController::setCurrentChartSource(std::function<HoroscopePtr()> so
 
 HoroscopePtr AstrogramController::currentChart()
 {
-    return chartSource() ? chartSource()() : HoroscopePtr();
+    return chartSource() ? chartSource()() : HoroscopeManager::current();
 }
 
 std::optional<CalculationResult> AstrogramController::currentResult() const

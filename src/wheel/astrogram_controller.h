@@ -38,6 +38,10 @@ public:
     AstrogramController();
     ~AstrogramController() override;
 
+    // The one wheel state of the run, made on first use and never replaced. It belongs with the
+    // open charts, but the chart storage layer cannot know the wheel, so it lives here.
+    static AstrogramController& instance();
+
     // The insets every caller fits with: the band of the page's top bar.
     static QMarginsF defaultInsets() { return QMarginsF(0, 56, 0, 0); }
 
@@ -88,7 +92,8 @@ public:
     // The chart the wheel presents as the main one: `result` in innerOuter mode, else
     // `outerResult`; when that is none, the result of the radix chart in use, if any.
     std::optional<CalculationResult> currentResult() const;
-    // Where currentResult finds the open chart; the shell installs the open-chart manager.
+    // Where currentResult finds the open chart: the open-chart manager's current chart unless
+    // another source is set (none restores the manager).
     static void setCurrentChartSource(std::function<HoroscopePtr()> source);
     // The open chart the source gives, or null.
     static HoroscopePtr currentChart();

@@ -1,5 +1,6 @@
 #include "astrogram_fixture.h"
 #include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,7 +13,11 @@ namespace {
 class Controller : public ::testing::Test {
 protected:
     void SetUp() override { quietSettings(); }
-    void TearDown() override { AstrogramController::setCurrentChartSource({}); }
+    void TearDown() override
+    {
+        AstrogramController::setCurrentChartSource({});
+        HoroscopeManager::reset();
+    }
 };
 
 TEST_F(Controller, StartsAsTheNatalWheelWithoutPainter)
@@ -129,7 +134,7 @@ TEST_F(Controller, CurrentResultFollowsThePaintModeThenTheOpenChart)
 
     auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(2000, 1, 1, 12, 0));
     chart->result = natalChart();
-    AstrogramController::setCurrentChartSource([chart] { return chart; });
+    HoroscopeManager::add(chart);
     ASSERT_TRUE(c.currentResult());
     EXPECT_DOUBLE_EQ(c.currentResult()->ASC->longitude, natalChart().ASC->longitude);
 
