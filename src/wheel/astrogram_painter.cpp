@@ -16,31 +16,6 @@ bool isRasterDevice(const QPaintDevice* device)
     return type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget;
 }
 
-// The smallest rectangle holding every pixel that is not fully transparent (premultiplied:
-// such a pixel is 0).
-QRect drawnBounds(const QImage& image)
-{
-    const int w = image.width(), h = image.height();
-    int top = h, bottom = -1, left = w, right = -1;
-    for (int y = 0; y < h; ++y) {
-        const quint32* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        int x0 = 0;
-        while (x0 < w && line[x0] == 0)
-            ++x0;
-        if (x0 == w)
-            continue;
-        int x1 = w - 1;
-        while (line[x1] == 0)
-            --x1;
-        if (top == h)
-            top = y;
-        bottom = y;
-        left = std::min(left, x0);
-        right = std::max(right, x1);
-    }
-    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 } // namespace
 
 AstrogramPainter::AstrogramPainter(RepaintNotifierPtr repaint, AstrogramPainterSettingsPtr settings,
@@ -70,19 +45,30 @@ void AstrogramPainter::clearLayerCache()
     m_cachedLayers.reset();
 }
 
-void AstrogramPainter::record(QPainter& canvas, const PaintLayer& paintLayer, const QTransform& device)
+QRectF AstrogramPainter::runBounds(int first, int last, bool withBackground) const
+{
+    double radius = withBackground ? 302 : 0;
+    for (int k = first; k <= last; ++k) {
+        const std::optional<double> r = layers[k]->paintRadius();
+        if (!r) // unknown: the whole space and what labels may reach beyond it
+            return QRectF(-150, -150, width() + 300, height() + 300);
+        radius = std::max(radius, *r);
+    }
+    const QPointF centre(width() / 2, height() / 2);
+    return radius <= 0 ? QRectF() : QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+}
+
+void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const PaintLayer& paintLayer,
+                              const PaintBackground& background, int backgroundKey)
 {
     const QPaintDevice* target = canvas.device();
     const qreal ratio = target->devicePixelRatioF();
     const QRect deviceRect(0, 0, int(std::ceil(target->width() * ratio)), int(std::ceil(target->height() * ratio)));
-    // Labels may reach a little beyond the drawing space.
-    const QRect wanted = device.mapRect(QRectF(-150, -150, width() + 300, height() + 300)).toAlignedRect();
-    const QRect area = wanted & deviceRect;
-
     Recording recording;
+    recording.backgroundKey = backgroundKey;
     recording.scale = QTransform(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     recording.translation = QPointF(device.dx(), device.dy());
-    recording.complete = area == wanted;
+    recording.complete = true;
     for (qsizetype i = 0; i < layers.size();) {
         if (layers[i]->paintsLive()) {
             ++i;
@@ -90,9 +76,14 @@ void AstrogramPainter::record(QPainter& canvas, const PaintLayer& paintLayer, co
         }
         RecordedRun run;
         run.first = int(i);
+        run.withBackground = i == 0 && background;
         while (i < layers.size() && !layers[i]->paintsLive())
             ++i;
         run.last = int(i) - 1;
+        const QRectF bounds = runBounds(run.first, run.last, run.withBackground);
+        const QRect wanted = bounds.isEmpty() ? QRect() : device.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2);
+        const QRect area = wanted & deviceRect;
+        recording.complete = recording.complete && area == wanted;
         if (!area.isEmpty()) {
             QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
@@ -100,13 +91,14 @@ void AstrogramPainter::record(QPainter& canvas, const PaintLayer& paintLayer, co
                 QPainter p(&image);
                 p.setRenderHints(canvas.renderHints());
                 p.setTransform(device * QTransform::fromTranslate(-area.left(), -area.top()));
+                if (run.withBackground)
+                    background(p);
                 for (int k = run.first; k <= run.last; ++k)
                     paintLayer(p, *layers[k], k);
             }
-            const QRect drawn = drawnBounds(image);
-            run.image = drawn == image.rect() ? image : image.copy(drawn);
-            run.image.setDevicePixelRatio(ratio);
-            run.origin = QPointF(area.topLeft() + drawn.topLeft());
+            image.setDevicePixelRatio(ratio);
+            run.image = std::move(image);
+            run.origin = QPointF(area.topLeft());
         }
         recording.runs.append(std::move(run));
     }
@@ -114,16 +106,18 @@ void AstrogramPainter::record(QPainter& canvas, const PaintLayer& paintLayer, co
     m_recording = std::move(recording);
 }
 
-void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& paintLayer)
+void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& paintLayer,
+                                            const PaintBackground& background, int backgroundKey)
 {
-    if (!hasValidLayerCache()) {
+    if (!hasValidLayerCache() || (m_recording && m_recording->backgroundKey != backgroundKey)) {
         clearLayerCache();
         m_cachedLayers = layers;
     }
     const QTransform device = canvas.deviceTransform();
-    const bool cacheable = isRasterDevice(canvas.device()) && !device.isRotating()
-                           && device.type() <= QTransform::TxScale;
-    if (!cacheable) {
+    if (!isRasterDevice(canvas.device()) || device.type() > QTransform::TxScale) {
+        // Vector output (PDF, printing) and turned views get every layer drawn as it is.
+        if (background)
+            background(canvas);
         for (qsizetype i = 0; i < layers.size(); ++i)
             paintLayer(canvas, *layers[i], int(i));
         return;
@@ -132,8 +126,9 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
     const QTransform scale(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     const QPointF translation(device.dx(), device.dy());
     QPointF shift;
-    if (m_recording && m_recording->scale == scale
-        && (m_recording->translation == translation || m_recording->complete)) {
+    bool reuse = m_recording && m_recording->scale == scale
+                 && (m_recording->translation == translation || m_recording->complete);
+    if (reuse && m_recording->translation != translation) {
         const QPointF d = translation - m_recording->translation;
         shift = QPointF(std::round(d.x()), std::round(d.y()));
         const QPaintDevice* target = canvas.device();
@@ -141,20 +136,19 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         const QRect deviceRect(0, 0, int(std::ceil(target->width() * r)), int(std::ceil(target->height() * r)));
         for (const RecordedRun& run : m_recording->runs)
             if (!run.image.isNull() && !deviceRect.contains(QRect((run.origin + shift).toPoint(), run.image.size())))
-                shift = QPointF(-1e9, 0); // moved off the device: record again
-        if (shift.x() == -1e9)
-            m_recording.reset();
-    } else {
-        m_recording.reset();
+                reuse = false; // part of it would be missing: record again at this place
     }
-    if (!m_recording) {
-        record(canvas, paintLayer, device);
+    if (!reuse) {
+        record(canvas, device, paintLayer, background, backgroundKey);
         shift = QPointF();
     }
+    const Recording& recording = *m_recording;
+    if (background && (recording.runs.isEmpty() || !recording.runs.first().withBackground))
+        background(canvas);
 
     const qreal ratio = canvas.device()->devicePixelRatioF();
     qsizetype next = 0;
-    for (const RecordedRun& run : m_recording->runs) {
+    for (const RecordedRun& run : recording.runs) {
         for (; next < run.first; ++next)
             paintLayer(canvas, *layers[next], int(next));
         if (!run.image.isNull()) {

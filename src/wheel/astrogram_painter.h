@@ -74,7 +74,12 @@ public:
     virtual void paint(QPainter& canvas, const QSizeF& size) = 0;
 
     using PaintLayer = std::function<void(QPainter& canvas, Layer& layer, int index)>;
-    void paintLayersWithCache(QPainter& canvas, const PaintLayer& paintLayer);
+    using PaintBackground = std::function<void(QPainter& canvas)>;
+    // Paints the layers, replaying the recordings of all but the live kinds. The painter's
+    // fixed background shapes, when given, go beneath the first layer and are recorded with
+    // it (`backgroundKey` names their variant, such as whether the disc is drawn).
+    void paintLayersWithCache(QPainter& canvas, const PaintLayer& paintLayer,
+                              const PaintBackground& background = {}, int backgroundKey = 0);
 
     // Switches painter and layers to another theme; the recordings are dropped.
     void setTheme(const ThemeData& theme);
@@ -95,23 +100,28 @@ public:
     bool hasValidLayerCache() const;
 
 private:
-    // Consecutive recorded layers share one picture per scale: a device-pixel image of their
-    // drawing, replayed with a single blit.
+    // Consecutive recorded layers share one picture: device pixels at the scale in use, made
+    // on the first paint and replayed with a single blit.
     struct RecordedRun {
         int first = 0;
         int last = 0;
-        QImage image;   // device pixels, cropped to what the layers drew
+        bool withBackground = false;
+        QImage image;   // device pixels, covering what the layers draw
         QPointF origin; // device position of the image at the transform it was made with
     };
     struct Recording {
+        QList<RecordedRun> runs;
+        int backgroundKey = 0;
         QTransform scale;      // the device transform without its translation
         QPointF translation;   // the translation it was made with
-        bool complete = false; // the whole drawing fitted the device, so a shift may reuse it
-        QList<RecordedRun> runs;
+        bool complete = false; // every image fitted the device whole, so a shift may reuse them
     };
 
     void clearLayerCache();
-    void record(QPainter& canvas, const PaintLayer& paintLayer, const QTransform& device);
+    void record(QPainter& canvas, const QTransform& device, const PaintLayer& paintLayer,
+                const PaintBackground& background, int backgroundKey);
+    // The drawing-space rectangle that holds what the layers from first to last draw.
+    QRectF runBounds(int first, int last, bool withBackground) const;
 
     std::optional<QList<LayerPtr>> m_cachedLayers;
     std::optional<Recording> m_recording;

@@ -65,23 +65,26 @@ double AstrogramRadixPainter::ascPosition() const
 
 void AstrogramRadixPainter::paint(QPainter& canvas, const QSizeF&)
 {
-    const QPointF centre(400, 400);
-    canvas.save();
-    if (drawBackground) {
-        canvas.setPen(Qt::NoPen);
-        canvas.setBrush(themeData.colorScheme.tertiaryContainer);
-        canvas.drawEllipse(centre, 300.0, 300.0);
-    }
-    if (drawInnerCircle) {
-        canvas.setPen(QPen(themeData.colorScheme.outlineVariant, 0.5));
-        canvas.setBrush(Qt::NoBrush);
-        canvas.drawEllipse(centre, 240.0, 240.0);
-    }
-    canvas.restore();
     const double asc = ascPosition();
-    paintLayersWithCache(canvas, [this, asc](QPainter& c, Layer& layer, int) {
-        layer.paintWithOpacity(c, width(), height(), asc);
-    });
+    const ColorScheme& scheme = themeData.colorScheme;
+    auto background = [this, &scheme](QPainter& c) {
+        const QPointF centre(400, 400);
+        c.save();
+        if (drawBackground) {
+            c.setPen(Qt::NoPen);
+            c.setBrush(scheme.tertiaryContainer);
+            c.drawEllipse(centre, 300.0, 300.0);
+        }
+        if (drawInnerCircle) {
+            c.setPen(QPen(scheme.outlineVariant, 0.5));
+            c.setBrush(Qt::NoBrush);
+            c.drawEllipse(centre, 240.0, 240.0);
+        }
+        c.restore();
+    };
+    paintLayersWithCache(
+        canvas, [this, asc](QPainter& c, Layer& layer, int) { layer.paintWithOpacity(c, width(), height(), asc); },
+        background, (drawBackground ? 1 : 0) | (drawInnerCircle ? 2 : 0));
 }
 
 } // namespace orvelle

@@ -36,6 +36,10 @@ public:
     void paintWithOpacity(QPainter& canvas, double width, double height, double ascPosition,
                           const QPointF& centerOffset = {});
 
+    // The radius around the layer's centre that holds everything it draws, when known; the
+    // painter sizes the layer's recorded image by it.
+    virtual std::optional<double> paintRadius() const { return std::nullopt; }
+
     virtual void setTheme(const ThemeData& theme) { themeData = theme; }
     virtual void onTapOutside() {}
 

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "wheel/fonts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
@@ -24,7 +25,8 @@ void drawRoundCappedLine(QPainter& canvas, const QPointF& from, const QPointF& t
     canvas.setPen(pen);
     canvas.drawLine(from, to);
     const QPointF d = to - from;
-    if (d.isNull())
+    // Below two pixels a round end looks like the flat one.
+    if (d.isNull() || width < 2)
         return;
     const double angle = std::atan2(-d.y(), d.x()) * 180.0 / M_PI;
     const double r = width / 2;
@@ -49,6 +51,30 @@ AspectsLayer::AspectsLayer(std::optional<QList<Planet>> highlightedPlanets, Calc
             visibleGlyphs.append(planet->glyph);
     }
     updateSelection(highlightedPlanets, selectedPlanet);
+    m_glyphFont = CanvasExtension::textFont(Fonts::glyphFamily(), 10, 400);
+    m_markFont = CanvasExtension::textFont(Fonts::textFamily(), 10, 600);
+}
+
+void AspectsLayer::drawLabel(QPainter& canvas, const QString& text, bool glyph, const QPointF& centre,
+                             const QColor& color)
+{
+    const QString key = (glyph ? QLatin1Char('g') : QLatin1Char('m')) + text;
+    auto it = m_labels.find(key);
+    if (it == m_labels.end()) {
+        QStaticText prepared(text);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.prepare(QTransform(), glyph ? m_glyphFont : m_markFont);
+        it = m_labels.insert(key, prepared);
+    }
+    const QSizeF size = it->size();
+    const QPointF topLeft = centre - QPointF(size.width() / 2, size.height() / 2);
+    canvas.setFont(glyph ? m_glyphFont : m_markFont);
+    for (const TextShadow& shadow : labelShadow()) {
+        canvas.setPen(shadow.color);
+        canvas.drawStaticText(topLeft + shadow.offset, *it);
+    }
+    canvas.setPen(color);
+    canvas.drawStaticText(topLeft, *it);
 }
 
 void AspectsLayer::updateSelection(const std::optional<QList<Planet>>& highlightedPlanets,
@@ -100,15 +126,6 @@ void AspectsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
     const Settings& settings = App::settings();
     const bool dashed = settings.aspectLineDesign == AspectLineDesign::DASHED;
 
-    TextOptions glyph;
-    glyph.fontFamily = Fonts::glyphFamily();
-    glyph.fontSize = 10;
-    glyph.shadows = labelShadow();
-    TextOptions mark;
-    mark.fontSize = 10;
-    mark.fontWeight = 600;
-    mark.shadows = labelShadow();
-
     canvas.save();
     for (const AspectInfoPtr& aspectPtr : result.aspects) {
         const AspectInfo& aspect = *aspectPtr;
@@ -138,11 +155,11 @@ void AspectsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
         }
 
         const QPointF middle = (from + to) / 2;
-        CanvasExtension::drawText(canvas, aspect.aspectType.value(), middle, color, glyph);
+        drawLabel(canvas, aspect.aspectType.value(), true, middle, color);
         const QString direction = aspect.direction == AspectDirection::APPROACHING ? QStringLiteral("+")
                                   : aspect.direction == AspectDirection::EXACT     ? QStringLiteral("=")
                                                                                    : QStringLiteral("-");
-        CanvasExtension::drawText(canvas, direction, middle + QPointF(0, 10), color, mark);
+        drawLabel(canvas, direction, false, middle + QPointF(0, 10), color);
     }
     canvas.restore();
 }
@@ -175,8 +192,15 @@ FixedStarsLayer::FixedStarsLayer(CalculationResult result, std::optional<ThemeDa
     std::stable_sort(fixedStarsConj.begin(), fixedStarsConj.end(),
                      [](const auto& a, const auto& b) { return a->longitude < b->longitude; });
     Utils::preventOverlapping(fixedStarsConj, position == ChartPosition::OUTSIDE ? 3 : 6);
-    for (const FixedStarObjectPtr& star : fixedStarsConj)
+    const QFontMetricsF metrics(CanvasExtension::textFont(Fonts::textFamily(), 14, 400));
+    double longest = 0;
+    for (const FixedStarObjectPtr& star : fixedStarsConj) {
         m_plot.push_back(star->plotPosition);
+        longest = std::max(longest, metrics.horizontalAdvance(star->name));
+    }
+    m_radius = fixedStarsConj.isEmpty() ? 0
+               : position == ChartPosition::OUTSIDE ? 305 + distance + offset + longest + metrics.height() + 4
+                                                    : 312 + offset;
 }
 
 void FixedStarsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,

@@ -2,6 +2,10 @@
 // Aspect lines across the wheel, and the fixed stars standing beside a planet.
 #include "wheel/astrogram_painter.h"
 
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
+
 namespace orvelle {
 
 class AspectsLayer : public Layer {
@@ -28,6 +32,13 @@ public:
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
     bool paintsLive() const override { return typeid(*this) == typeid(AspectsLayer); }
+
+private:
+    // Glyphs and marks are drawn on every frame; their layouts are made once.
+    void drawLabel(QPainter& canvas, const QString& text, bool glyph, const QPointF& centre, const QColor& color);
+    QHash<QString, QStaticText> m_labels;
+    QFont m_glyphFont;
+    QFont m_markFont;
 };
 
 struct FixedStarsLayerOptions {
@@ -57,9 +68,11 @@ public:
 
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
+    std::optional<double> paintRadius() const override { return m_radius; }
 
 private:
     std::vector<double> m_plot;
+    double m_radius = 0;
 };
 
 } // namespace orvelle

@@ -24,6 +24,16 @@ QPainterPath orbShading(const WheelGeometry& g, double longitude, double orb, do
     return path;
 }
 
+// The faint orb shading without antialiasing: at alpha 15 its edges look the same, and the
+// raster engine fills it several times faster.
+void fillShade(QPainter& canvas, const QPainterPath& path, const QColor& shade)
+{
+    const bool antialiased = canvas.testRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.fillPath(path, shade);
+    canvas.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
 QColor positionColor(const ThemeData& theme, const std::optional<QColor>& given)
 {
     return given ? *given : theme.textColor.value_or(QColor::fromRgba(0xFF909090));
@@ -91,7 +101,7 @@ void CuspsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, do
             const bool ascAxis = settings.showAscDesc && (l == asc || l == NumExtension::normalize(asc + 180));
             const bool mcAxis = settings.showMcIc && (l == mc || l == NumExtension::normalize(mc + 180));
             if (!ascAxis && !mcAxis)
-                canvas.fillPath(orbShading(g, l, intermediateOrb, 40), shade);
+                fillShade(canvas, orbShading(g, l, intermediateOrb, 40), shade);
         }
         canvas.setPen(thin);
         canvas.drawLine(g.point(l, 300), g.point(l, 40));
@@ -166,8 +176,8 @@ void AxesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, dou
 
     auto axis = [&](double a) {
         if (showHouseScopes) {
-            canvas.fillPath(orbShading(g, a, orb, 40.9), shade);
-            canvas.fillPath(orbShading(g, a + 180, orb, 40.9), shade);
+            fillShade(canvas, orbShading(g, a, orb, 40.9), shade);
+            fillShade(canvas, orbShading(g, a + 180, orb, 40.9), shade);
         }
         QPen line(lineColor, 3);
         line.setCapStyle(Qt::FlatCap);

@@ -39,6 +39,7 @@ public:
     // Whether the chart's mundane correction says the house does not match; a house without a
     // summary (a chart computed without the correction) is no failure.
     bool houseFails(int house) const;
+    std::optional<double> paintRadius() const override { return 303; }
     // Whether the hub is marked: the correction was computed and does not find every house
     // matching and some axis matching.
     bool chartFails() const;
@@ -63,6 +64,7 @@ public:
 
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
+    std::optional<double> paintRadius() const override { return 333; }
 };
 
 } // namespace orvelle

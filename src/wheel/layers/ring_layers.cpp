@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace orvelle {
 
@@ -76,6 +77,25 @@ void ZodiacsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
     }
 }
 
+namespace {
+// A large circle as short chords; each takes the fast line path, and at half a degree the
+// chord lies within a thousandth of the radius of the arc.
+QList<QLineF> circleSegments(const QPointF& centre, double radius)
+{
+    constexpr int count = 720;
+    QList<QLineF> lines;
+    lines.reserve(count);
+    QPointF previous = centre + QPointF(radius, 0);
+    for (int i = 1; i <= count; ++i) {
+        const double a = 2 * M_PI * i / count;
+        const QPointF next = centre + QPointF(radius * std::cos(a), radius * std::sin(a));
+        lines.append(QLineF(previous, next));
+        previous = next;
+    }
+    return lines;
+}
+} // namespace
+
 UnitsLayer::UnitsLayer(QColor color, CalculationResult result, std::optional<ThemeData> theme, double ascPosition,
                        Options options)
     : Layer(std::move(result), std::move(theme), ascPosition), color(std::move(color)), options(options)
@@ -98,35 +118,42 @@ void UnitsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, do
 
     canvas.save();
     canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(thick);
-    canvas.drawEllipse(g.center, 300.0, 300.0);
-    canvas.setPen(thin);
-    canvas.drawEllipse(g.center, outer, outer);
+    QPen thickCircle = thick, thinCircle = thin;
+    thickCircle.setCapStyle(Qt::FlatCap);
+    thinCircle.setCapStyle(Qt::FlatCap);
+    canvas.setPen(thickCircle);
+    canvas.drawLines(circleSegments(g.center, 300));
+    canvas.setPen(thinCircle);
+    canvas.drawLines(circleSegments(g.center, outer));
 
-    QPainterPath thinPath, thickPath;
-    auto tick = [&](QPainterPath& path, double degree, double from, double to) {
-        path.moveTo(g.point(degree, from));
-        path.lineTo(g.point(degree, to));
+    // Separate flat-capped lines take the raster engine's fast line path; one stroked path of
+    // all ticks goes through its general filler, several times slower.
+    QList<QLineF> thinTicks, thickTicks;
+    auto tick = [&](QList<QLineF>& ticks, double degree, double from, double to) {
+        ticks.append(QLineF(g.point(degree, from), g.point(degree, to)));
     };
     for (int i = 0; i < 360; ++i) {
         if (i % 30 == 0) {
-            tick(thickPath, i, 300, 300 + (doubled ? 45 : 40));
+            tick(thickTicks, i, 300, 300 + (doubled ? 45 : 40));
             continue;
         }
         if (!options.showSteps)
             continue;
         const double length = i % 10 == 0 ? 10 : i % 5 == 0 ? 8 : 5;
-        QPainterPath& path = i % 10 == 0 ? thickPath : thinPath;
-        tick(path, i, 300, 300 + length);
+        QList<QLineF>& ticks = i % 10 == 0 ? thickTicks : thinTicks;
+        tick(ticks, i, 300, 300 + length);
         if (doubled)
-            tick(path, i, 345, 345 - length);
+            tick(ticks, i, 345, 345 - length);
     }
+    QPen thinTick = thin, thickTick = thick;
+    thinTick.setCapStyle(Qt::FlatCap);
+    thickTick.setCapStyle(Qt::FlatCap);
     if (options.showSteps) {
-        canvas.setPen(thin);
-        canvas.drawPath(thinPath);
+        canvas.setPen(thinTick);
+        canvas.drawLines(thinTicks);
     }
-    canvas.setPen(thick);
-    canvas.drawPath(thickPath);
+    canvas.setPen(thickTick);
+    canvas.drawLines(thickTicks);
     canvas.restore();
 }
 

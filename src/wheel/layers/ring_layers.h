@@ -3,6 +3,8 @@
 // polarity marks and rulers, and the degree scale.
 #include "wheel/layer.h"
 
+#include <algorithm>
+
 namespace orvelle {
 
 class ElementColorsLayer : public Layer {
@@ -12,6 +14,7 @@ public:
     {
     }
     static constexpr double thickness = 10;
+    std::optional<double> paintRadius() const override { return 300 + thickness + 2; }
 
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
@@ -42,6 +45,11 @@ public:
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
     void setTheme(const ThemeData& theme) override;
+    std::optional<double> paintRadius() const override
+    {
+        return std::max({300 + options.offset, 300 + options.lordsOffset, options.showPolarities ? 365.0 : 0.0})
+               + options.fontSize;
+    }
 };
 
 enum class UnitType { SINGLE, DOUBLE };
@@ -66,6 +74,7 @@ public:
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
     void setTheme(const ThemeData& theme) override;
+    std::optional<double> paintRadius() const override { return std::max(345.0, (600 + options.thickness) / 2) + 3; }
 };
 
 } // namespace orvelle
