@@ -1,5 +1,6 @@
 // Rendered wheels against small reference images. A failing comparison writes the new render
 // beside the build; ORVELLE_UPDATE_GOLDEN=1 rewrites the references instead.
+#include "calc/calc.h"
 #include "support/test_paths.h"
 #include "wheel/astrogram_decades_painter.h"
 #include "wheel/astrogram_radix_painter.h"
@@ -44,7 +45,11 @@ double differingShare(const QImage& a, const QImage& b)
 TEST(WheelGolden, RenderedWheelsMatchTheirReferences)
 {
     const ThemeData light = LightTheme().themeData, dark = DarkTheme().themeData;
+    // Budapest, 14 July 1990, 12:30 UT, Placidus: a chart as the program computes it.
+    auto realChart = [] { return Calc::radix(GeoPosition(19.05, 47.5), 80, 2448087.0208333); };
     const Case cases[] = {
+        {"radix_real_chart", [](Settings&) {},
+         [&] { return std::make_unique<AstrogramRadixPainter>(realChart(), nullptr, nullptr, light); }},
         {"radix_light", [](Settings&) {}, [&] { return std::make_unique<AstrogramRadixPainter>(test::sampleChart(), nullptr, nullptr, light); }},
         {"radix_dark", [](Settings&) {}, [&] { return std::make_unique<AstrogramRadixPainter>(test::sampleChart(), nullptr, nullptr, dark); }},
         {"radix_plain_dashed",
