@@ -1,5 +1,7 @@
 #include "storage/life_event.h"
 
+#include "calc/primary_correction.h"
+
 #include <QHashFunctions>
 
 namespace orvelle {
@@ -89,6 +91,18 @@ LifeEvent LifeEvent::fromMap(const Json& map)
 size_t qHash(const LifeEvent& event, size_t seed)
 {
     return qHashMulti(seed, event.name, event.dateTime.toMSecsSinceEpoch());
+}
+
+PrimaryCorrectionEvent LifeEvent::toCorrectionEvent() const
+{
+    PrimaryCorrectionEvent e;
+    e.dateTime = dateTime;
+    e.position = location.position;
+    e.analogies = analogies;
+    e.determines = determines;
+    e.aspectDirection = aspectDirection;
+    e.priority = priority;
+    return e;
 }
 
 } // namespace orvelle

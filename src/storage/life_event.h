@@ -12,6 +12,7 @@
 namespace orvelle {
 
 struct PrimaryCorrectionResult;
+struct PrimaryCorrectionEvent;
 
 class LifeEvent {
 public:
@@ -34,6 +35,9 @@ public:
     // (active, no name, priority 1, 12:00:00, no analogies or planets, direction ANY). An
     // unknown planet letter or direction, or a missing required key, is an Error.
     static LifeEvent fromMap(const Json& map);
+
+    // What the primary correction reads of the event.
+    PrimaryCorrectionEvent toCorrectionEvent() const;
 
     // Events are the same event when name and date-time agree, wherever they happened.
     bool operator==(const LifeEvent& other) const
