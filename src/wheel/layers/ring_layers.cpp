@@ -78,11 +78,11 @@ void ZodiacsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
 }
 
 namespace {
-// A large circle as short chords; each takes the fast line path, and at half a degree the
-// chord lies within a thousandth of the radius of the arc.
+// A large circle as short chords; each takes the fast line path, and at one degree the
+// chord lies within a fiftieth of a pixel of the arc.
 QList<QLineF> circleSegments(const QPointF& centre, double radius)
 {
-    constexpr int count = 720;
+    constexpr int count = 360;
     QList<QLineF> lines;
     lines.reserve(count);
     QPointF previous = centre + QPointF(radius, 0);
