@@ -196,9 +196,22 @@ SqlText houseCondition(const Json& c, const char* column, const SqlValue& value,
 }
 
 // h.id IN (SELECT horoscope_id FROM <table> WHERE <subject> AND (<condition>)), and its negations.
-SqlText subquery(const char* table, const SqlText& subject, const SqlText& condition, bool negate, bool anySubject)
+// A costly condition (a span, evaluated per position row) is asked per chart instead: through the
+// horoscope_id index it reads only that chart's rows, stops at the first match, and is not asked
+// at all for charts an earlier AND term has already ruled out.
+SqlText subquery(const char* table, const SqlText& subject, const SqlText& condition, bool negate, bool anySubject,
+                 bool perChart = false)
 {
     SqlText out;
+    if (perChart) {
+        out << (negate && anySubject ? "NOT EXISTS" : "EXISTS") << " (SELECT 1 FROM " << table
+            << " WHERE horoscope_id = h.id AND " << subject;
+        if (!negate)
+            out << " AND (" << condition << "))";
+        else
+            out << (anySubject ? " AND COALESCE((" : " AND NOT COALESCE((") << condition << "), 0))";
+        return out;
+    }
     if (!negate)
         out << "h.id IN (SELECT horoscope_id FROM " << table << " WHERE " << subject << " AND (" << condition << "))";
     else if (anySubject)
@@ -281,7 +294,7 @@ SqlText conditionSql(const Json& c)
             subject << "planet NOT IN ('L', 'n', 'o')";
         else
             subject << "planet = " << scalar(*planet, "planet");
-        return subquery("planet_positions", subject, spanCondition(c), negate, any);
+        return subquery("planet_positions", subject, spanCondition(c), negate, any, true);
     }
     if (type == QLatin1String("houseRange")) {
         const Json* house = field(c, "house");
@@ -290,7 +303,7 @@ SqlText conditionSql(const Json& c)
             subject << "1 = 1";
         else
             subject << "house = " << SqlValue(integerOf(*house, "house"));
-        return subquery("house_positions", subject, spanCondition(c), negate, !house);
+        return subquery("house_positions", subject, spanCondition(c), negate, !house, true);
     }
     if (type == QLatin1String("houseLordInHouse")) {
         SqlText subject;

@@ -244,6 +244,7 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
     const SqlText query = ChartListQuery::select(filter);
 
     struct Row {
+        quint64 prefix; // the key's first four code units, so that most comparisons need no string
         QString key;
         double dateTime;
         qint64 id;
@@ -252,6 +253,18 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
     std::vector<Row> rows;
     {
         SQLite::Database db = DB::open(DB::horoscopesFile);
+
+        // Places and tags repeat: one shared text per distinct city, country, zone name and tag.
+        QHash<QByteArray, QString> texts;
+        auto shared = [&texts](const SQLite::Column& c) -> QString {
+            if (c.isNull())
+                return {};
+            const QByteArray bytes(static_cast<const char*>(c.getBlob()), c.getBytes());
+            auto it = texts.constFind(bytes);
+            if (it == texts.constEnd())
+                it = texts.insert(bytes, QString::fromUtf8(bytes));
+            return *it;
+        };
 
         // One pass over the tags, walked beside the charts in id order, instead of one
         // statement per chart.
@@ -262,22 +275,10 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
             while (moreTags && tags.getColumn(0).getInt64() < id)
                 moreTags = tags.executeStep();
             while (moreTags && tags.getColumn(0).getInt64() == id) {
-                out << columnText(tags.getColumn(1));
+                out << shared(tags.getColumn(1));
                 moreTags = tags.executeStep();
             }
             return out;
-        };
-
-        // Places repeat: one shared text per distinct city, country and zone name.
-        QHash<QByteArray, QString> texts;
-        auto shared = [&texts](const SQLite::Column& c) -> QString {
-            if (c.isNull())
-                return {};
-            const QByteArray bytes(static_cast<const char*>(c.getBlob()), c.getBytes());
-            auto it = texts.constFind(bytes);
-            if (it == texts.constEnd())
-                it = texts.insert(bytes, QString::fromUtf8(bytes));
-            return *it;
         };
 
         SQLite::Statement q(db, query.sql.toStdString() + " ORDER BY h.id");
@@ -305,13 +306,20 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 
             QString key = ChartListQuery::sortKey(o.name);
             const double stored = columnNumber(q.getColumn(3));
-            rows.push_back({std::move(key), stored, id,
+            quint64 prefix = 0;
+            for (qsizetype i = 0; i < 4; ++i)
+                prefix = (prefix << 16) | (i < key.size() ? key.at(i).unicode() : 0u);
+            rows.push_back({prefix, std::move(key), stored, id,
                             std::make_shared<RadixHoroscope>(
                                 HoroscopeStore::reading(wholeSeconds(q.getColumn(3)), calendar), std::move(o))});
         }
     }
 
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        // Keys that differ in the prefix differ there first (a missing unit, 0, is below any
+        // other), so the prefix orders them as the full comparison would.
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
         if (const int c = a.key.compare(b.key); c != 0)
             return c < 0;
         if (a.dateTime != b.dateTime)
