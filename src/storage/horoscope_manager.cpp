@@ -244,7 +244,7 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
     const SqlText query = ChartListQuery::select(filter);
 
     struct Row {
-        quint64 prefix; // the key's first four code units, so that most comparisons need no string
+        unsigned __int128 prefix; // the key's first eight code units, so that most comparisons need no string
         QString key;
         double dateTime;
         qint64 id;
@@ -306,8 +306,8 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 
             QString key = ChartListQuery::sortKey(o.name);
             const double stored = columnNumber(q.getColumn(3));
-            quint64 prefix = 0;
-            for (qsizetype i = 0; i < 4; ++i)
+            unsigned __int128 prefix = 0;
+            for (qsizetype i = 0; i < 8; ++i)
                 prefix = (prefix << 16) | (i < key.size() ? key.at(i).unicode() : 0u);
             rows.push_back({prefix, std::move(key), stored, id,
                             std::make_shared<RadixHoroscope>(
