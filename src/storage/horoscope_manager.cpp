@@ -18,6 +18,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace orvelle {
@@ -259,10 +260,14 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
         auto shared = [&texts](const SQLite::Column& c) -> QString {
             if (c.isNull())
                 return {};
-            const QByteArray bytes(static_cast<const char*>(c.getBlob()), c.getBytes());
+            // Looked up through the statement's own bytes; copied only when new.
+            const char* data = static_cast<const char*>(c.getBlob());
+            const QByteArray bytes = QByteArray::fromRawData(data, c.getBytes());
             auto it = texts.constFind(bytes);
-            if (it == texts.constEnd())
-                it = texts.insert(bytes, QString::fromUtf8(bytes));
+            if (it == texts.constEnd()) {
+                const QByteArray owned(data, bytes.size());
+                it = texts.insert(owned, QString::fromUtf8(owned));
+            }
             return *it;
         };
 
@@ -270,12 +275,18 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
         // statement per chart.
         SQLite::Statement tags(db, "SELECT horoscope_id, tag FROM tags ORDER BY horoscope_id");
         bool moreTags = tags.executeStep();
+        // A column reads the current row each time; made once, it spares a reference count per value.
+        std::optional<SQLite::Column> tagOwner, tagText;
+        if (moreTags) {
+            tagOwner.emplace(tags.getColumn(0));
+            tagText.emplace(tags.getColumn(1));
+        }
         auto tagsOf = [&](qint64 id) {
             QStringList out;
-            while (moreTags && tags.getColumn(0).getInt64() < id)
+            while (moreTags && tagOwner->getInt64() < id)
                 moreTags = tags.executeStep();
-            while (moreTags && tags.getColumn(0).getInt64() == id) {
-                out << shared(tags.getColumn(1));
+            while (moreTags && tagOwner->getInt64() == id) {
+                out << shared(*tagText);
                 moreTags = tags.executeStep();
             }
             return out;
@@ -283,35 +294,40 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 
         SQLite::Statement q(db, query.sql.toStdString() + " ORDER BY h.id");
         ChartListQuery::bind(q, query.params);
+        std::vector<SQLite::Column> columns;
         while (q.executeStep()) {
-            const qint64 id = q.getColumn(0).getInt64();
-            const CalendarType calendar = !q.getColumn(4).isNull() && q.getColumn(4).getInt() == 0
+            if (columns.empty())
+                for (int i = 0; i < q.getColumnCount(); ++i)
+                    columns.push_back(q.getColumn(i));
+            const auto& c = columns;
+            const qint64 id = c.at(0).getInt64();
+            const CalendarType calendar = !c.at(4).isNull() && c.at(4).getInt() == 0
                 ? CalendarType::Julian
                 : CalendarType::Gregorian;
 
             RadixHoroscope::Options o;
             o.id = id;
-            if (!q.getColumn(1).isNull())
-                o.remoteId = q.getColumn(1).getInt64();
-            o.name = columnText(q.getColumn(2));
+            if (!c.at(1).isNull())
+                o.remoteId = c.at(1).getInt64();
+            o.name = columnText(c.at(2));
             o.calendarType = calendar;
-            o.timeZoneType = TimeZoneType::fromValue(columnInt(q.getColumn(5)));
+            o.timeZoneType = TimeZoneType::fromValue(columnInt(c.at(5)));
             const GeoPosition position = GeoPosition::angle(
-                columnInt(q.getColumn(10)), columnInt(q.getColumn(11)), columnNumber(q.getColumn(12)),
-                columnInt(q.getColumn(13)), columnInt(q.getColumn(14)), columnNumber(q.getColumn(15)));
-            o.location = GeoLocation(shared(q.getColumn(8)), position, shared(q.getColumn(9)),
-                                     shared(q.getColumn(6)), columnInt(q.getColumn(7)));
-            o.description = columnText(q.getColumn(16));
+                columnInt(c.at(10)), columnInt(c.at(11)), columnNumber(c.at(12)),
+                columnInt(c.at(13)), columnInt(c.at(14)), columnNumber(c.at(15)));
+            o.location = GeoLocation(shared(c.at(8)), position, shared(c.at(9)),
+                                     shared(c.at(6)), columnInt(c.at(7)));
+            o.description = columnText(c.at(16));
             o.tags = tagsOf(id);
 
             QString key = ChartListQuery::sortKey(o.name);
-            const double stored = columnNumber(q.getColumn(3));
+            const double stored = columnNumber(c.at(3));
             unsigned __int128 prefix = 0;
             for (qsizetype i = 0; i < 8; ++i)
                 prefix = (prefix << 16) | (i < key.size() ? key.at(i).unicode() : 0u);
             rows.push_back({prefix, std::move(key), stored, id,
                             std::make_shared<RadixHoroscope>(
-                                HoroscopeStore::reading(wholeSeconds(q.getColumn(3)), calendar), std::move(o))});
+                                HoroscopeStore::reading(wholeSeconds(c.at(3)), calendar), std::move(o))});
         }
     }
 
