@@ -245,7 +245,7 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
     const SqlText query = ChartListQuery::select(filter);
 
     struct Row {
-        unsigned __int128 prefix; // the key's first eight code units, so that most comparisons need no string
+        unsigned __int128 prefix[2]; // the key's first sixteen code units, so that most comparisons need no string
         QString key;
         double dateTime;
         qint64 id;
@@ -322,10 +322,11 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 
             QString key = ChartListQuery::sortKey(o.name);
             const double stored = columnNumber(c.at(3));
-            unsigned __int128 prefix = 0;
-            for (qsizetype i = 0; i < 8; ++i)
-                prefix = (prefix << 16) | (i < key.size() ? key.at(i).unicode() : 0u);
-            rows.push_back({prefix, std::move(key), stored, id,
+            // Folded names carry a rank after each accented letter, so eight units often tie.
+            unsigned __int128 prefix[2] = {0, 0};
+            for (qsizetype i = 0; i < 16; ++i)
+                prefix[i / 8] = (prefix[i / 8] << 16) | (i < key.size() ? key.at(i).unicode() : 0u);
+            rows.push_back({{prefix[0], prefix[1]}, std::move(key), stored, id,
                             std::make_shared<RadixHoroscope>(
                                 HoroscopeStore::reading(wholeSeconds(c.at(3)), calendar), std::move(o))});
         }
@@ -334,8 +335,10 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         // Keys that differ in the prefix differ there first (a missing unit, 0, is below any
         // other), so the prefix orders them as the full comparison would.
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+        if (a.prefix[0] != b.prefix[0])
+            return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1])
+            return a.prefix[1] < b.prefix[1];
         if (const int c = a.key.compare(b.key); c != 0)
             return c < 0;
         if (a.dateTime != b.dateTime)
