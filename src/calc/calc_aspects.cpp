@@ -71,8 +71,12 @@ AspectInfoPtr findAspect(const AstroObjectPtr& first, const AstroObjectPtr& seco
         double orb = firstIsStar ? firstOrbs[i] : (firstOrbs[i] + (*secondOrbs)[i]) / 2.0;
         orb *= orbisRatio;
         const double angle = kAspects[i].angle;
-        if (angle - orb <= d && d <= angle + orb)
-            return AspectInfo::create(kAspects[i].aspect, first, second, orbisRatio);
+        if (angle - orb <= d && d <= angle + orb) {
+            // A star's record takes the mean of both ends' orbs, which only create knows how to grade.
+            if (firstIsStar)
+                return AspectInfo::create(kAspects[i].aspect, first, second, orbisRatio);
+            return AspectInfo::createWithOrb(kAspects[i].aspect, first, second, orb);
+        }
     }
     return nullptr;
 }

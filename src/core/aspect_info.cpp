@@ -32,10 +32,23 @@ AspectInfoPtr AspectInfo::create(Aspect aspect, const AstroObjectPtr& object1, c
 {
     if (!object1 || !object2)
         throw Error(QStringLiteral("An aspect needs two points"));
+    double orb = 0;
+    if (aspect != Aspect::NONE) {
+        const Orbises& orbises = App::settings().orbises;
+        orb = (orbOf(orbises, *object1, aspect) + orbOf(orbises, *object2, aspect)) / 2.0 * orbisRatio;
+    }
+    return createWithOrb(aspect, object1, object2, orb);
+}
+
+AspectInfoPtr AspectInfo::createWithOrb(Aspect aspect, const AstroObjectPtr& object1,
+                                        const AstroObjectPtr& object2, double orb)
+{
+    if (!object1 || !object2)
+        throw Error(QStringLiteral("An aspect needs two points"));
     const double a = object1->longitude;
     const double b = object2->longitude;
 
-    std::shared_ptr<AspectInfo> info(new AspectInfo());
+    auto info = std::make_shared<AspectInfo>(Key{});
     info->object1 = object1;
     info->object2 = object2;
     info->aspectType = aspect;
@@ -51,11 +64,6 @@ AspectInfoPtr AspectInfo::create(Aspect aspect, const AstroObjectPtr& object1, c
     info->separation = NumExtension::degDiff(a, b);
     const double exact = aspect.angle().value_or(info->separation);
 
-    double orb = 0;
-    if (aspect != Aspect::NONE) {
-        const Orbises& orbises = App::settings().orbises;
-        orb = (orbOf(orbises, *object1, aspect) + orbOf(orbises, *object2, aspect)) / 2.0 * orbisRatio;
-    }
     info->deviation = NumExtension::degDiff(info->separation, exact);
     // 0 / 0 for NONE stays not-a-number.
     const double strength = 1.0 - info->deviation / orb;

@@ -15,6 +15,9 @@ public:
     // orb row. For NONE the strength is not a number (no reader uses it).
     static AspectInfoPtr create(Aspect aspect, const AstroObjectPtr& object1, const AstroObjectPtr& object2,
                                 double orbisRatio = 1.0);
+    // As create, with the orb already known (the aspect search has computed it): no settings lookup.
+    static AspectInfoPtr createWithOrb(Aspect aspect, const AstroObjectPtr& object1,
+                                       const AstroObjectPtr& object2, double orb);
 
     AstroObjectPtr object1;
     AstroObjectPtr object2;
@@ -48,7 +51,11 @@ public:
     static double forwardDistance(double from, double to);
 
 private:
-    AspectInfo() = default;
+    struct Key {};
+
+public:
+    // Only reachable through create; public so that make_shared can build the record in one allocation.
+    explicit AspectInfo(Key) {}
 };
 
 } // namespace orvelle
