@@ -86,7 +86,17 @@ const char* const kPlanetEn[] = {"Sun", "Moon", "Mercury", "Venus", "Mars", "Jup
 
 ORVELLE_ENUM_DEFINE(Planet, kPlanetNames)
 
-QString Planet::value() const { return QLatin1String(kPlanetValues[index()]); }
+QString Planet::value() const
+{
+    // Every chart record takes its glyph from here: hand out shared copies instead of a new string each time.
+    static const auto values = [] {
+        std::array<QString, std::size(kPlanetValues)> texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QLatin1String(kPlanetValues[i]);
+        return texts;
+    }();
+    return values[size_t(index())];
+}
 Planet Planet::fromValue(const QString& value) { return byTextValue<Planet>(kPlanetValues, value); }
 
 QList<Planet> Planet::all()
