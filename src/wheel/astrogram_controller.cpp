@@ -159,20 +159,15 @@ void AstrogramController::copyPainterSize()
 
 void AstrogramController::fitScreen(const QMarginsF& insets)
 {
-    if (!viewportSize)
-        return;
-    copyPainterSize();
-    const double s = std::min((viewportSize->width() - (insets.left() + insets.right())) / imageWidth,
-                              (viewportSize->height() - (insets.top() + insets.bottom())) / imageHeight);
-    currentScale = s;
-    ScaleOptions options;
-    options.centering = true;
-    options.centerOffset =
-        QPointF((insets.left() - insets.right()) / 2, (insets.top() - insets.bottom()) / 2);
-    scale(true, s, options);
+    fit(true, insets);
 }
 
 void AstrogramController::fitScreenImmediately(const QMarginsF& insets)
+{
+    fit(false, insets);
+}
+
+void AstrogramController::fit(bool animate, const QMarginsF& insets)
 {
     if (!viewportSize)
         return;
@@ -184,7 +179,7 @@ void AstrogramController::fitScreenImmediately(const QMarginsF& insets)
     options.centering = true;
     options.centerOffset =
         QPointF((insets.left() - insets.right()) / 2, (insets.top() - insets.bottom()) / 2);
-    scale(false, s, options);
+    scale(animate, s, options);
 }
 
 void AstrogramController::scale(bool animate, double value, const ScaleOptions& options)

@@ -134,6 +134,7 @@ signals:
     void transformChanged();
 
 private:
+    void fit(bool animate, const QMarginsF& insets);
     void copyPainterSize();
     void writeTransform(const QTransform& transform);
 
