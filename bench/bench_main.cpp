@@ -1,10 +1,14 @@
 // Benchmarks run with a Qt application object (fonts, painting) and a private HOME.
+#include "core/heap.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
+    // As the program itself runs.
+    orvelle::Heap::keepFreedMemory();
     QTemporaryDir home;
     const QByteArray root = home.path().toUtf8();
     qputenv("HOME", root);

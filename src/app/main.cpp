@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/heap.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    orvelle::Heap::keepFreedMemory();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));

@@ -27,8 +27,9 @@ public:
 
     // A read-write connection to the file (created when missing) with the SQL functions and
     // the LOCALIZED collation registered. Logs "Open: <folder> -> <file>". The caller closes it
-    // by letting it go; SQLite errors pass as SQLite::Exception.
-    static SQLite::Database open(const QString& fileName);
+    // by letting it go; SQLite errors pass as SQLite::Exception. extraFlags adds SQLite open
+    // flags (SQLite::OPEN_NOMUTEX for a connection that one thread alone uses).
+    static SQLite::Database open(const QString& fileName, int extraFlags = 0);
 
     // Deletes "horoscopes.db" when it exists (the account changed). Named remove because
     // delete is a keyword.

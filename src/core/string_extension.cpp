@@ -56,6 +56,32 @@ QString removeAccents(const QString& text, bool extended)
     return out;
 }
 
+QString lowerFolded(QStringView text)
+{
+    // ASCII and the folded vowels need no case tables; anything else takes the general road.
+    QString out(text.size() * 2, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    qsizetype k = 0;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            const char16_t lower = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+            d[k++] = lower;
+            if (lower == u'a' || lower == u'e' || lower == u'i' || lower == u'o' || lower == u'u')
+                d[k++] = u'a';
+            continue;
+        }
+        const Fold* f = findFold(c);
+        if (!f)
+            return removeAccents(text.toString().toLower(), true);
+        // A vowel's lower-case form folds to the lower-case base and rank.
+        d[k++] = char16_t(f->base | 0x20);
+        d[k++] = char16_t(f->rank | 0x20);
+    }
+    out.truncate(k);
+    return out;
+}
+
 int compareToLocalized(const QString& text, const QString& other)
 {
     return removeAccents(text, true).compare(removeAccents(other, true), Qt::CaseSensitive);

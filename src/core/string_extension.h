@@ -1,6 +1,7 @@
 #pragma once
 // Hungarian accent folding for searching and sorting, and spreadsheet sheet names.
 #include <QString>
+#include <QStringView>
 
 namespace orvelle::StringExtension {
 
@@ -9,6 +10,9 @@ namespace orvelle::StringExtension {
 // after an upper-case vowel), so that the folded texts sort each vowel's forms in order.
 // Other characters pass unchanged.
 QString removeAccents(const QString& text, bool extended = false);
+
+// removeAccents(text.toLower(), true) in one pass: the key the localized order compares.
+QString lowerFolded(QStringView text);
 
 // Negative, 0 or positive as text sorts before, with or after other: the extended foldings
 // compared by UTF-16 code units (upper case before lower case).

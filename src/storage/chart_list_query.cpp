@@ -4,7 +4,8 @@
 #include "core/errors.h"
 #include "core/string_extension.h"
 
-#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 #include <cmath>
 
 namespace orvelle {
@@ -447,26 +448,30 @@ QString ChartListQuery::sortKey(const QString& name)
         ++begin;
     while (end > begin && name.at(end - 1) == QLatin1Char(' '))
         --end;
-    return StringExtension::removeAccents(name.mid(begin, end - begin).toLower(), true);
+    return StringExtension::lowerFolded(QStringView(name).sliced(begin, end - begin));
 }
 
-void ChartListQuery::bind(SQLite::Statement& statement, const QList<SqlValue>& params)
+void ChartListQuery::bind(sqlite3_stmt* statement, const QList<SqlValue>& params)
 {
     int index = 1;
     for (const SqlValue& value : params) {
-        std::visit(
+        const int rc = std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, std::nullptr_t>)
-                    statement.bind(index);
+                    return sqlite3_bind_null(statement, index);
                 else if constexpr (std::is_same_v<T, qint64>)
-                    statement.bind(index, static_cast<int64_t>(v));
+                    return sqlite3_bind_int64(statement, index, v);
                 else if constexpr (std::is_same_v<T, double>)
-                    statement.bind(index, v);
-                else
-                    statement.bind(index, v.toStdString());
+                    return sqlite3_bind_double(statement, index, v);
+                else {
+                    const QByteArray utf8 = v.toUtf8();
+                    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                }
             },
             value);
+        if (rc != SQLITE_OK)
+            throw SQLite::Exception(sqlite3_db_handle(statement), rc);
         ++index;
     }
 }

@@ -11,9 +11,7 @@
 #include <cstddef>
 #include <variant>
 
-namespace SQLite {
-class Statement;
-}
+struct sqlite3_stmt;
 
 namespace orvelle {
 
@@ -37,7 +35,7 @@ public:
     static QString sortKey(const QString& name);
 
     // Binds the parameters to positions 1, 2, ...
-    static void bind(SQLite::Statement& statement, const QList<SqlValue>& params);
+    static void bind(sqlite3_stmt* statement, const QList<SqlValue>& params);
 };
 
 } // namespace orvelle

@@ -8,18 +8,16 @@
 #include "core/settings.h"
 #include "storage/chart_export.h"
 #include "storage/chart_list_query.h"
+#include "storage/chart_list_reader.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_store.h"
 
-#include <QHash>
-#include <QElapsedTimer>
 #include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <vector>
 
 namespace orvelle {
 
@@ -242,114 +240,7 @@ void HoroscopeManager::closeAll()
 QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 {
     // Reading the filter comes first: a filter that cannot be read runs no SQL.
-    const SqlText query = ChartListQuery::select(filter);
-
-    struct Row {
-        unsigned __int128 prefix[2]; // the key's first sixteen code units, so that most comparisons need no string
-        QString key;
-        double dateTime;
-        qint64 id;
-        RadixHoroscopePtr chart;
-    };
-    std::vector<Row> rows;
-    {
-        SQLite::Database db = DB::open(DB::horoscopesFile);
-
-        // Places and tags repeat: one shared text per distinct city, country, zone name and tag.
-        QHash<QByteArray, QString> texts;
-        auto shared = [&texts](const SQLite::Column& c) -> QString {
-            if (c.isNull())
-                return {};
-            // Looked up through the statement's own bytes; copied only when new.
-            const char* data = static_cast<const char*>(c.getBlob());
-            const QByteArray bytes = QByteArray::fromRawData(data, c.getBytes());
-            auto it = texts.constFind(bytes);
-            if (it == texts.constEnd()) {
-                const QByteArray owned(data, bytes.size());
-                it = texts.insert(owned, QString::fromUtf8(owned));
-            }
-            return *it;
-        };
-
-        // One pass over the tags, walked beside the charts in id order, instead of one
-        // statement per chart.
-        SQLite::Statement tags(db, "SELECT horoscope_id, tag FROM tags ORDER BY horoscope_id");
-        bool moreTags = tags.executeStep();
-        // A column reads the current row each time; made once, it spares a reference count per value.
-        std::optional<SQLite::Column> tagOwner, tagText;
-        if (moreTags) {
-            tagOwner.emplace(tags.getColumn(0));
-            tagText.emplace(tags.getColumn(1));
-        }
-        auto tagsOf = [&](qint64 id) {
-            QStringList out;
-            while (moreTags && tagOwner->getInt64() < id)
-                moreTags = tags.executeStep();
-            while (moreTags && tagOwner->getInt64() == id) {
-                out << shared(*tagText);
-                moreTags = tags.executeStep();
-            }
-            return out;
-        };
-
-        SQLite::Statement q(db, query.sql.toStdString() + " ORDER BY h.id");
-        ChartListQuery::bind(q, query.params);
-        std::vector<SQLite::Column> columns;
-        while (q.executeStep()) {
-            if (columns.empty())
-                for (int i = 0; i < q.getColumnCount(); ++i)
-                    columns.push_back(q.getColumn(i));
-            const auto& c = columns;
-            const qint64 id = c.at(0).getInt64();
-            const CalendarType calendar = !c.at(4).isNull() && c.at(4).getInt() == 0
-                ? CalendarType::Julian
-                : CalendarType::Gregorian;
-
-            RadixHoroscope::Options o;
-            o.id = id;
-            if (!c.at(1).isNull())
-                o.remoteId = c.at(1).getInt64();
-            o.name = columnText(c.at(2));
-            o.calendarType = calendar;
-            o.timeZoneType = TimeZoneType::fromValue(columnInt(c.at(5)));
-            const GeoPosition position = GeoPosition::angle(
-                columnInt(c.at(10)), columnInt(c.at(11)), columnNumber(c.at(12)),
-                columnInt(c.at(13)), columnInt(c.at(14)), columnNumber(c.at(15)));
-            o.location = GeoLocation(shared(c.at(8)), position, shared(c.at(9)),
-                                     shared(c.at(6)), columnInt(c.at(7)));
-            o.description = columnText(c.at(16));
-            o.tags = tagsOf(id);
-
-            QString key = ChartListQuery::sortKey(o.name);
-            const double stored = columnNumber(c.at(3));
-            // Folded names carry a rank after each accented letter, so eight units often tie.
-            unsigned __int128 prefix[2] = {0, 0};
-            for (qsizetype i = 0; i < 16; ++i)
-                prefix[i / 8] = (prefix[i / 8] << 16) | (i < key.size() ? key.at(i).unicode() : 0u);
-            rows.push_back({{prefix[0], prefix[1]}, std::move(key), stored, id,
-                            std::make_shared<RadixHoroscope>(
-                                HoroscopeStore::reading(wholeSeconds(c.at(3)), calendar), std::move(o))});
-        }
-    }
-
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        // Keys that differ in the prefix differ there first (a missing unit, 0, is below any
-        // other), so the prefix orders them as the full comparison would.
-        if (a.prefix[0] != b.prefix[0])
-            return a.prefix[0] < b.prefix[0];
-        if (a.prefix[1] != b.prefix[1])
-            return a.prefix[1] < b.prefix[1];
-        if (const int c = a.key.compare(b.key); c != 0)
-            return c < 0;
-        if (a.dateTime != b.dateTime)
-            return a.dateTime < b.dateTime;
-        return a.id < b.id;
-    });
-    QList<RadixHoroscopePtr> out;
-    out.reserve(qsizetype(rows.size()));
-    for (Row& r : rows)
-        out.append(std::move(r.chart));
-    return out;
+    return ChartListReader::read(ChartListQuery::select(filter));
 }
 
 QString HoroscopeManager::exportChanges(const std::optional<QDateTime>& since) { return ChartExport::write(since); }

@@ -27,6 +27,17 @@ TEST(StringExtension, RemoveAccents)
     }
 }
 
+// The one-pass key must equal the two-step fold for every kind of letter.
+TEST(StringExtension, LowerFoldedEqualsLoweredFold)
+{
+    const char* const names[] = {"Győr", "ÁRPÁD ÉVA", "Zoë Ñúñez", "İstanbul", "Straße", "x😀Ü", "", "Ödön-Ő 12",
+                                 "MARIA", "ǅemal"};
+    for (const char* name : names) {
+        const QString text = QString::fromUtf8(name);
+        EXPECT_EQ(lowerFolded(text), removeAccents(text.toLower(), true)) << name;
+    }
+}
+
 TEST(StringExtension, CompareToLocalized)
 {
     struct Case {

@@ -6,9 +6,12 @@
 #include "storage/horoscopes.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
 
 #include "support/qt_print.h"
@@ -192,5 +195,113 @@ TEST_F(ChartList, ConditionsSelectTheRightCharts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(names(parse(c.filter)), c.expected);
+    }
+}
+
+// A filter of OR-ed subqueries hands the charts over in no id order; each record must still get
+// its own tags, and a record kept after its list is dropped stays whole.
+TEST_F(ChartList, RecordsCarryTheirOwnTagsWhateverOrderTheQueryGives)
+{
+    const Json filter = parse(R"~({"logicGroups": [{"operator": "OR", "conditions": [
+        {"type": "tag", "tag": "A"}, {"type": "aspectPattern", "pattern": "stellium"},
+        {"type": "planetInHouse", "house": 1}, {"type": "tag", "tag": "spaced"}]}]})~");
+    RadixHoroscopePtr kept;
+    {
+        QHash<QString, QStringList> tags;
+        for (const RadixHoroscopePtr& h : HoroscopeManager::all(filter)) {
+            QStringList sorted = h->tags;
+            sorted.sort();
+            tags.insert(h->name(), sorted);
+            if (h->name() == QLatin1String("bence"))
+                kept = h;
+        }
+        EXPECT_EQ(tags.size(), 5);
+        EXPECT_EQ(tags.value("bence"), (QStringList{"B", "O'Brien", "say \"hi\""}));
+        EXPECT_EQ(tags.value("Adam"), QStringList{"A"});
+        EXPECT_EQ(tags.value("Ádám"), (QStringList{"A", "B"}));
+        EXPECT_EQ(tags.value("  Cecil"), QStringList{});
+        EXPECT_EQ(tags.value("adam"), QStringList{" spaced "});
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->name(), QStringLiteral("bence"));
+    EXPECT_EQ(kept->tags.size(), 3);
+    EXPECT_EQ(*kept->id, 1);
+}
+
+// A list long enough to be made on several threads: every chart once, in order, with its own
+// tags and place, also when the filter hands the rows over in no id order.
+TEST(ChartListLarge, ManyChartsComeOnceInOrderWithTheirOwnTags)
+{
+    DB::initPath();
+    QFile::remove(DB::path(DB::horoscopesFile));
+    Horoscopes::init();
+    constexpr int kCharts = 9000;
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Transaction tx(db);
+        SQLite::Statement chart(db, "INSERT INTO horoscopes (id, name, date_time, city, time_zone_name, long_deg) "
+                                    "VALUES (?, ?, ?, ?, 'Europe/Budapest', ?)");
+        SQLite::Statement tag(db, "INSERT INTO tags VALUES (?, ?)");
+        SQLite::Statement pattern(db, "INSERT INTO aspect_patterns VALUES (?, 'stellium', 'ABC')");
+        const char* const names[] = {"Ödön", "ádám", "Béla", "  Éva", "Zoë", "adam"};
+        for (int id = 1; id <= kCharts; ++id) {
+            chart.bind(1, id);
+            chart.bind(2, std::string(names[id % 6]) + " " + std::to_string(id % 50));
+            chart.bind(3, double((id * 37) % 101));
+            chart.bind(4, "City " + std::to_string(id % 9));
+            chart.bind(5, id % 90);
+            chart.exec();
+            chart.reset();
+            for (int t = 0; t < id % 3; ++t) {
+                tag.bind(1, id);
+                tag.bind(2, "t" + std::to_string(id % 5) + "-" + std::to_string(t));
+                tag.exec();
+                tag.reset();
+            }
+            if (id % 2 == 0) {
+                pattern.bind(1, id);
+                pattern.exec();
+                pattern.reset();
+            }
+        }
+        tx.commit();
+    }
+
+    const char* const filters[] = {
+        "{}",
+        // Two subqueries OR-ed: the rows arrive grouped by subquery, not by id.
+        R"({"logicGroups": [{"operator": "OR", "conditions": [{"type": "aspectPattern", "pattern": "stellium"},
+            {"type": "tag", "tag": "t1-0"}]}]})",
+    };
+    for (const char* filter : filters) {
+        SCOPED_TRACE(filter);
+        const QList<RadixHoroscopePtr> list = HoroscopeManager::all(Json::parse(filter));
+        int expected = 0;
+        for (int id = 1; id <= kCharts; ++id)
+            expected += std::string(filter) == "{}" || id % 2 == 0 || (id % 5 == 1 && id % 3 > 0);
+        ASSERT_EQ(list.size(), expected);
+
+        QSet<qint64> seen;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const RadixHoroscope& h = *list[i];
+            const qint64 id = *h.id;
+            ASSERT_FALSE(seen.contains(id)) << id;
+            seen.insert(id);
+            QStringList tags;
+            for (int t = 0; t < id % 3; ++t)
+                tags << QStringLiteral("t%1-%2").arg(id % 5).arg(t);
+            QStringList got = h.tags;
+            got.sort();
+            ASSERT_EQ(got, tags) << id;
+            ASSERT_EQ(h.location.city, QStringLiteral("City %1").arg(id % 9)) << id;
+            ASSERT_DOUBLE_EQ(h.location.position.longitude, double(id % 90)) << id;
+            if (i > 0) {
+                const RadixHoroscope& p = *list[i - 1];
+                const int c = ChartListQuery::sortKey(p.name()).compare(ChartListQuery::sortKey(h.name()));
+                const qint64 a = p.dateTime.toSecsSinceEpoch(), b = h.dateTime.toSecsSinceEpoch();
+                ASSERT_TRUE(c < 0 || (c == 0 && (a < b || (a == b && *p.id < id))))
+                    << p.name().toStdString() << " / " << h.name().toStdString();
+            }
+        }
     }
 }

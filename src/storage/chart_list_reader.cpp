@@ -1,0 +1,349 @@
+#include "storage/chart_list_reader.h"
+
+#include "core/db.h"
+#include "core/errors.h"
+#include "storage/horoscope_store.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace orvelle {
+
+namespace {
+
+// A statement read through the C interface: the list reads every column of tens of thousands
+// of rows, and the wrapper's per-value objects showed in its time.
+class RawStatement {
+public:
+    RawStatement(SQLite::Database& db, const std::string& sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), int(sql.size()) + 1, &m_statement, nullptr) != SQLITE_OK)
+            throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
+    }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    ~RawStatement() { sqlite3_finalize(m_statement); }
+
+    sqlite3_stmt* get() const { return m_statement; }
+    // True while a row is there; a failing step is an error, not the end.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw SQLite::Exception(m_db.getHandle(), rc);
+    }
+
+private:
+    SQLite::Database& m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// Records are made in blocks of one allocation each: for tens of thousands of records the
+// allocator cost more than reading them. A record handed out shares its block's ownership, so
+// a record kept alive keeps its block, not the whole list.
+class RecordBlock {
+public:
+    static constexpr size_t capacity = 64;
+
+    RecordBlock() {} // user-provided, so that make_shared leaves the storage unwritten
+    RecordBlock(const RecordBlock&) = delete;
+    RecordBlock& operator=(const RecordBlock&) = delete;
+    ~RecordBlock()
+    {
+        for (size_t i = m_count; i-- > 0;)
+            std::launder(reinterpret_cast<RadixHoroscope*>(m_storage + i * sizeof(RadixHoroscope)))->~RadixHoroscope();
+    }
+
+    RadixHoroscope* emplace(const ChartDateTime& dateTime, RadixHoroscope::Options&& options)
+    {
+        auto* chart = new (m_storage + m_count * sizeof(RadixHoroscope)) RadixHoroscope(dateTime, std::move(options));
+        ++m_count;
+        return chart;
+    }
+
+private:
+    alignas(RadixHoroscope) std::byte m_storage[capacity * sizeof(RadixHoroscope)];
+    size_t m_count = 0;
+};
+
+// Where a text of a row lies in the read buffer; a NULL has no bytes at all.
+struct Span {
+    std::uint32_t offset = 0;
+    std::int32_t size = -1;
+};
+
+// One chart row as the statement gave it. Rows are read on the connection's thread and made
+// into records on others.
+struct RawRow {
+    qint64 id;
+    std::optional<qint64> remoteId;
+    double stored; // date_time: seconds since the epoch, a real
+    double longSec, latSec;
+    int longDeg, longMin, latDeg, latMin;
+    int timeZoneType, timeZoneOffset;
+    bool julian;
+    Span name, zone, city, country, description;
+};
+
+struct RawRows {
+    std::vector<RawRow> rows;
+    std::string bytes;
+
+    Span keep(sqlite3_stmt* st, int column)
+    {
+        // The text first, then its length in bytes, as SQLite asks.
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        if (!data)
+            return {};
+        const int size = sqlite3_column_bytes(st, column);
+        if (bytes.size() + size_t(size) > std::numeric_limits<std::uint32_t>::max())
+            throw Error(QStringLiteral("The chart list is too large to read"));
+        const Span span{std::uint32_t(bytes.size()), size};
+        bytes.append(data, size_t(size));
+        return span;
+    }
+    const char* at(const Span& span) const { return bytes.data() + span.offset; }
+};
+
+struct SortRow {
+    unsigned __int128 prefix[2]; // the key's first sixteen code units, so that most comparisons need no string
+    double dateTime;
+    qint64 id;
+    size_t index;
+};
+
+// What the rows are made into, one slot per row, so that each thread writes only its own slots.
+struct Built {
+    explicit Built(size_t n)
+        : charts(n), keys(n), order(n), blocks((n + RecordBlock::capacity - 1) / RecordBlock::capacity) {}
+    std::vector<RadixHoroscope*> charts;
+    std::vector<QString> keys;
+    std::vector<SortRow> order;
+    std::vector<std::shared_ptr<RecordBlock>> blocks;
+};
+
+// Places, zone names and tags repeat: one shared text per distinct text.
+class TextCache {
+public:
+    QString get(const char* data, int size)
+    {
+        if (!data || size < 0)
+            return {};
+        // Looked up through the given bytes; copied only when new.
+        const QByteArray bytes = QByteArray::fromRawData(data, size);
+        auto it = m_texts.constFind(bytes);
+        if (it == m_texts.constEnd()) {
+            const QByteArray owned(data, size);
+            it = m_texts.insert(owned, QString::fromUtf8(owned));
+        }
+        return *it;
+    }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
+RawRows readCharts(SQLite::Database& db, const SqlText& query)
+{
+    RawStatement statement(db, query.sql.toStdString());
+    ChartListQuery::bind(statement.get(), query.params);
+    sqlite3_stmt* const st = statement.get();
+    RawRows raw;
+    while (statement.step()) {
+        RawRow r;
+        r.id = sqlite3_column_int64(st, 0);
+        if (sqlite3_column_type(st, 1) != SQLITE_NULL)
+            r.remoteId = sqlite3_column_int64(st, 1);
+        r.name = raw.keep(st, 2);
+        // sqlite3_column_int and _double give 0 for NULL, as the record wants.
+        r.stored = sqlite3_column_double(st, 3);
+        r.julian = sqlite3_column_type(st, 4) != SQLITE_NULL && sqlite3_column_int(st, 4) == 0;
+        r.timeZoneType = sqlite3_column_int(st, 5);
+        r.zone = raw.keep(st, 6);
+        r.timeZoneOffset = sqlite3_column_int(st, 7);
+        r.city = raw.keep(st, 8);
+        r.country = raw.keep(st, 9);
+        r.longDeg = sqlite3_column_int(st, 10);
+        r.longMin = sqlite3_column_int(st, 11);
+        r.longSec = sqlite3_column_double(st, 12);
+        r.latDeg = sqlite3_column_int(st, 13);
+        r.latMin = sqlite3_column_int(st, 14);
+        r.latSec = sqlite3_column_double(st, 15);
+        r.description = raw.keep(st, 16);
+        raw.rows.push_back(r);
+    }
+    return raw;
+}
+
+// Makes the records of rows [begin, end); begin is a multiple of the block capacity.
+void build(const RawRows& raw, size_t begin, size_t end, Built& out)
+{
+    TextCache shared;
+    auto text = [&raw](const Span& s) { return s.size < 0 ? QString() : QString::fromUtf8(raw.at(s), s.size); };
+    auto sharedText = [&](const Span& s) { return s.size < 0 ? QString() : shared.get(raw.at(s), s.size); };
+    for (size_t i = begin; i < end; ++i) {
+        const RawRow& r = raw.rows[i];
+        const CalendarType calendar = r.julian ? CalendarType::Julian : CalendarType::Gregorian;
+        RadixHoroscope::Options o;
+        o.id = r.id;
+        o.remoteId = r.remoteId;
+        o.name = text(r.name);
+        o.calendarType = calendar;
+        o.timeZoneType = TimeZoneType::fromValue(r.timeZoneType);
+        const GeoPosition position =
+            GeoPosition::angle(r.longDeg, r.longMin, r.longSec, r.latDeg, r.latMin, r.latSec);
+        // No stored zone name: the one the coordinates give.
+        o.location = GeoLocation(sharedText(r.city), position, sharedText(r.country), sharedText(r.zone),
+                                 r.timeZoneOffset);
+        o.description = text(r.description);
+
+        QString key = ChartListQuery::sortKey(o.name);
+        // Folded names carry a rank after each vowel, so eight units often tie.
+        unsigned __int128 prefix[2] = {0, 0};
+        for (qsizetype k = 0; k < 16; ++k)
+            prefix[k / 8] = (prefix[k / 8] << 16) | (k < key.size() ? key.at(k).unicode() : 0u);
+
+        std::shared_ptr<RecordBlock>& block = out.blocks[i / RecordBlock::capacity];
+        if (!block)
+            block = std::make_shared<RecordBlock>();
+        // The stored seconds, cut to whole seconds.
+        out.charts[i] = block->emplace(HoroscopeStore::reading(qint64(std::trunc(r.stored)), calendar), std::move(o));
+        out.order[i] = {{prefix[0], prefix[1]}, r.stored, r.id, i};
+        out.keys[i] = std::move(key);
+    }
+}
+
+// The tags of the listed charts, as (row index, tag), from one pass over the tags in id order
+// instead of one statement per chart.
+std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const RawRows& raw)
+{
+    std::vector<std::pair<qint64, size_t>> byId;
+    byId.reserve(raw.rows.size());
+    for (size_t i = 0; i < raw.rows.size(); ++i)
+        byId.emplace_back(raw.rows[i].id, i);
+    // A filtered statement gives its rows in no particular order.
+    if (!std::is_sorted(byId.begin(), byId.end()))
+        std::sort(byId.begin(), byId.end());
+
+    std::vector<std::pair<size_t, QString>> tags;
+    if (byId.empty())
+        return tags;
+    TextCache shared;
+    RawStatement statement(db, "SELECT horoscope_id, tag FROM tags ORDER BY horoscope_id");
+    sqlite3_stmt* const st = statement.get();
+    auto chart = byId.cbegin();
+    while (chart != byId.cend() && statement.step()) {
+        const qint64 owner = sqlite3_column_int64(st, 0);
+        while (chart != byId.cend() && chart->first < owner)
+            ++chart;
+        if (chart != byId.cend() && chart->first == owner) {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            tags.emplace_back(chart->second, shared.get(data, sqlite3_column_bytes(st, 1)));
+        }
+    }
+    return tags;
+}
+
+// Below this many rows the records are made on the calling thread alone.
+constexpr size_t kParallelFrom = 4096;
+constexpr unsigned kMaxThreads = 4;
+
+} // namespace
+
+QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
+{
+    std::optional<Built> built;
+    std::vector<std::pair<size_t, QString>> tags;
+    {
+        // The connection never leaves this thread; without its mutex every column read is cheaper.
+        SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+        const RawRows raw = readCharts(db, query);
+        const size_t n = raw.rows.size();
+        built.emplace(n);
+
+        // The records are made on worker threads, a run of whole blocks each, while this thread
+        // reads the tags.
+        const size_t blockCount = built->blocks.size();
+        const size_t workers = n < kParallelFrom
+            ? 0
+            : std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, blockCount});
+        if (workers == 0) {
+            build(raw, 0, n, *built);
+            tags = readTags(db, raw);
+        } else {
+            std::vector<std::exception_ptr> errors(workers);
+            std::vector<std::thread> threads;
+            struct Joiner {
+                std::vector<std::thread>& threads;
+                ~Joiner()
+                {
+                    for (std::thread& t : threads)
+                        t.join();
+                }
+            } joiner{threads};
+            const size_t perWorker = (blockCount + workers - 1) / workers * RecordBlock::capacity;
+            for (size_t w = 0; w < workers; ++w) {
+                const size_t begin = std::min(n, w * perWorker);
+                const size_t end = std::min(n, begin + perWorker);
+                threads.emplace_back([&raw, &built, &errors, w, begin, end] {
+                    try {
+                        build(raw, begin, end, *built);
+                    } catch (...) {
+                        errors[w] = std::current_exception();
+                    }
+                });
+            }
+            tags = readTags(db, raw);
+            for (std::thread& t : threads)
+                t.join();
+            threads.clear();
+            for (const std::exception_ptr& e : errors)
+                if (e)
+                    std::rethrow_exception(e);
+        }
+    }
+
+    for (auto& [index, tag] : tags)
+        built->charts[index]->tags << std::move(tag);
+
+    const std::vector<QString>& keys = built->keys;
+    std::sort(built->order.begin(), built->order.end(), [&keys](const SortRow& a, const SortRow& b) {
+        // Keys that differ in the prefix differ there first (a missing unit, 0, is below any
+        // other), so the prefix orders them as the full comparison would.
+        if (a.prefix[0] != b.prefix[0])
+            return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1])
+            return a.prefix[1] < b.prefix[1];
+        if (const int c = keys[a.index].compare(keys[b.index]); c != 0)
+            return c < 0;
+        if (a.dateTime != b.dateTime)
+            return a.dateTime < b.dateTime;
+        return a.id < b.id;
+    });
+    QList<RadixHoroscopePtr> out;
+    out.reserve(qsizetype(built->order.size()));
+    for (const SortRow& r : built->order)
+        out.append(RadixHoroscopePtr(built->blocks[r.index / RecordBlock::capacity], built->charts[r.index]));
+    return out;
+}
+
+} // namespace orvelle

@@ -1,0 +1,18 @@
+#pragma once
+// Runs the chart list's statement and turns its rows into light chart records.
+#include "storage/chart_list_query.h"
+#include "storage/horoscope.h"
+
+#include <QList>
+
+namespace orvelle {
+
+class ChartListReader {
+public:
+    // The charts the statement selects (ChartListQuery::select), each with its tags, ordered
+    // by ChartListQuery::sortKey of the name, then the stored date-time, then the id. Opens
+    // and closes its own connection; SQLite errors pass as SQLite::Exception.
+    static QList<RadixHoroscopePtr> read(const SqlText& query);
+};
+
+} // namespace orvelle
