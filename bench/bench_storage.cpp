@@ -155,7 +155,7 @@ static void BM_SaveAll1000ComputedCharts(benchmark::State& state)
                                      QStringLiteral("Europe/Budapest"));
             auto h = std::make_shared<RadixHoroscope>(ChartDateTime(1950 + i % 60, 1 + i % 12, 1 + i % 28, i % 24, 17),
                                                       std::move(o));
-            h->result = Calc::radixFromHoroscope({h->dateTime, h->timeZoneType, h->location, 1, h->houseSystem});
+            h->result = Calc::radixFromHoroscope(h->chartFields());
             charts.append(h);
         }
         state.ResumeTiming();

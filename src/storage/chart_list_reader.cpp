@@ -291,31 +291,23 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
             tags = readTags(db, raw);
         } else {
             std::vector<std::exception_ptr> errors(workers);
-            std::vector<std::thread> threads;
-            struct Joiner {
-                std::vector<std::thread>& threads;
-                ~Joiner()
-                {
-                    for (std::thread& t : threads)
-                        t.join();
+            {
+                // Joined on leaving the scope, also when reading the tags or starting a thread fails.
+                std::vector<std::jthread> threads;
+                const size_t perWorker = (blockCount + workers - 1) / workers * RecordBlock::capacity;
+                for (size_t w = 0; w < workers; ++w) {
+                    const size_t begin = std::min(n, w * perWorker);
+                    const size_t end = std::min(n, begin + perWorker);
+                    threads.emplace_back([&raw, &built, &errors, w, begin, end] {
+                        try {
+                            build(raw, begin, end, *built);
+                        } catch (...) {
+                            errors[w] = std::current_exception();
+                        }
+                    });
                 }
-            } joiner{threads};
-            const size_t perWorker = (blockCount + workers - 1) / workers * RecordBlock::capacity;
-            for (size_t w = 0; w < workers; ++w) {
-                const size_t begin = std::min(n, w * perWorker);
-                const size_t end = std::min(n, begin + perWorker);
-                threads.emplace_back([&raw, &built, &errors, w, begin, end] {
-                    try {
-                        build(raw, begin, end, *built);
-                    } catch (...) {
-                        errors[w] = std::current_exception();
-                    }
-                });
+                tags = readTags(db, raw);
             }
-            tags = readTags(db, raw);
-            for (std::thread& t : threads)
-                t.join();
-            threads.clear();
             for (const std::exception_ptr& e : errors)
                 if (e)
                     std::rethrow_exception(e);

@@ -1,5 +1,6 @@
 #include "storage/horoscope.h"
 
+#include "calc/calc.h"
 #include "core/texts.h"
 
 namespace orvelle {
@@ -66,6 +67,11 @@ RadixHoroscope::RadixHoroscope(const ChartDateTime& dateTime, Options o)
     , lastModified(o.lastModified)
     , lastOpened(o.lastOpened)
 {
+}
+
+RadixChartFields RadixHoroscope::chartFields() const
+{
+    return {dateTime, timeZoneType, location, calendarType == CalendarType::Julian ? 0 : 1, houseSystem};
 }
 
 RadixHoroscope RadixHoroscope::copyWith() const

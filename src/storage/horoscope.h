@@ -21,6 +21,7 @@
 namespace orvelle {
 
 struct PrimaryCorrectionSearchResult;
+struct RadixChartFields;
 
 class Horoscope;
 class RadixHoroscope;
@@ -155,6 +156,8 @@ public:
 
     // The manual offset of the place, seconds east of UTC.
     int timezoneOffset() const { return location.timezoneOffset; }
+    // What the radix computation reads of the chart (Calc::radixFromHoroscope).
+    RadixChartFields chartFields() const;
 };
 
 class SynastryHoroscope : public Horoscope {

@@ -40,12 +40,7 @@ State& state()
 
 const QString kNoChartTitle = QStringLiteral("Orvelle");
 
-CalculationResult compute(const RadixHoroscope& h)
-{
-    const RadixChartFields fields{h.dateTime, h.timeZoneType, h.location,
-                                  h.calendarType == CalendarType::Julian ? 0 : 1, h.houseSystem};
-    return Calc::radixFromHoroscope(fields);
-}
+CalculationResult compute(const RadixHoroscope& h) { return Calc::radixFromHoroscope(h.chartFields()); }
 
 void recomputeIfStale(const HoroscopePtr& chart)
 {
@@ -69,13 +64,6 @@ qsizetype indexOf(const HoroscopePtr& chart)
             return i;
     return -1;
 }
-
-int columnInt(const SQLite::Column& c) { return c.isNull() ? 0 : c.getInt(); }
-double columnNumber(const SQLite::Column& c) { return c.isNull() ? 0.0 : c.getDouble(); }
-QString columnText(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromUtf8(c.getText()); }
-
-// Seconds since the epoch as stored (a real), cut to whole seconds.
-qint64 wholeSeconds(const SQLite::Column& c) { return c.isNull() ? 0 : qint64(std::trunc(c.getDouble())); }
 
 } // namespace
 
@@ -254,13 +242,12 @@ QList<RadixHoroscopePtr> HoroscopeManager::getRecentList()
     while (q.executeStep()) {
         RadixHoroscope::Options o;
         o.id = q.getColumn(0).getInt64();
-        o.name = columnText(q.getColumn(1));
-        const GeoPosition position =
-            GeoPosition::angle(columnInt(q.getColumn(8)), columnInt(q.getColumn(9)), columnNumber(q.getColumn(10)),
-                               columnInt(q.getColumn(5)), columnInt(q.getColumn(6)), columnNumber(q.getColumn(7)));
-        o.location = GeoLocation(columnText(q.getColumn(3)), position, columnText(q.getColumn(4)));
-        out.append(std::make_shared<RadixHoroscope>(HoroscopeStore::reading(wholeSeconds(q.getColumn(2))),
-                                                    std::move(o)));
+        o.name = HoroscopeStore::columnText(q.getColumn(1));
+        o.location = GeoLocation(HoroscopeStore::columnText(q.getColumn(3)), HoroscopeStore::storedPosition(q, 8, 5),
+                                 HoroscopeStore::columnText(q.getColumn(4)));
+        // The stored seconds (a real), cut to whole seconds.
+        const qint64 seconds = qint64(std::trunc(q.getColumn(2).getDouble()));
+        out.append(std::make_shared<RadixHoroscope>(HoroscopeStore::reading(seconds), std::move(o)));
     }
     return out;
 }

@@ -46,7 +46,7 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-QString text(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromUtf8(c.getText()); }
+constexpr auto text = &HoroscopeStore::columnText;
 
 void bindOptional(SQLite::Statement& s, int index, const std::optional<qint64>& v)
 {
@@ -66,12 +66,7 @@ void bindCoordinate(SQLite::Statement& s, int first, double value)
     s.bind(first + 2, dms.seconds());
 }
 
-GeoPosition positionOf(const SQLite::Statement& q, int longitudeFirst, int latitudeFirst)
-{
-    auto num = [&](int i) { return q.getColumn(i).isNull() ? 0.0 : q.getColumn(i).getDouble(); };
-    return GeoPosition::angle(int(num(longitudeFirst)), int(num(longitudeFirst + 1)), num(longitudeFirst + 2),
-                              int(num(latitudeFirst)), int(num(latitudeFirst + 1)), num(latitudeFirst + 2));
-}
+constexpr auto positionOf = &HoroscopeStore::storedPosition;
 
 struct ZoneColumns {
     bool dst = false;
@@ -344,6 +339,18 @@ ChartDateTime HoroscopeStore::reading(qint64 seconds, CalendarType calendar)
 qint64 HoroscopeStore::stampSeconds(const QDateTime& stamp)
 {
     return std::llround(double(stamp.toMSecsSinceEpoch()) / 1000.0);
+}
+
+QString HoroscopeStore::columnText(const SQLite::Column& c)
+{
+    return c.isNull() ? QString() : QString::fromUtf8(c.getText());
+}
+
+GeoPosition HoroscopeStore::storedPosition(const SQLite::Statement& q, int longitudeFirst, int latitudeFirst)
+{
+    auto num = [&](int i) { return q.getColumn(i).isNull() ? 0.0 : q.getColumn(i).getDouble(); };
+    return GeoPosition::angle(int(num(longitudeFirst)), int(num(longitudeFirst + 1)), num(longitudeFirst + 2),
+                              int(num(latitudeFirst)), int(num(latitudeFirst + 1)), num(latitudeFirst + 2));
 }
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)

@@ -1,11 +1,17 @@
 #pragma once
 // What the chart store needs from the layers above it, and its small conversions.
 #include "core/chart_date_time.h"
+#include "core/geo_position.h"
 
 #include <QDateTime>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
+
+namespace SQLite {
+class Column;
+class Statement;
+}
 
 namespace orvelle {
 
@@ -26,6 +32,12 @@ public:
 
     // A stamp as stored: seconds since the epoch, rounded to the nearest second.
     static qint64 stampSeconds(const QDateTime& stamp);
+
+    // A stored text; NULL reads as the null text.
+    static QString columnText(const SQLite::Column& column);
+    // The position stored as longitude and latitude degrees, minutes and seconds in the
+    // columns from longitudeFirst and latitudeFirst; NULL fields read as 0.
+    static GeoPosition storedPosition(const SQLite::Statement& row, int longitudeFirst, int latitudeFirst);
 };
 
 } // namespace orvelle

@@ -2,6 +2,7 @@
 #include "core/json.h"
 #include "storage/chart_export.h"
 #include "storage/horoscopes.h"
+#include "support/chart_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,9 +51,7 @@ class Export : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DB::initPath();
-        QFile::remove(DB::path(DB::horoscopesFile));
-        Horoscopes::init();
+        test::freshChartDatabase();
         SQLite::Database db = DB::open(DB::horoscopesFile);
         db.exec(R"SQL(
             INSERT INTO horoscopes (id, name, date_time, house_system, time_zone_name, modified_on, city, country,

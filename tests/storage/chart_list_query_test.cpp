@@ -5,7 +5,6 @@
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -14,6 +13,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
 
+#include "support/chart_database.h"
 #include "support/qt_print.h"
 
 using namespace orvelle;
@@ -27,9 +27,7 @@ class ChartList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DB::initPath();
-        QFile::remove(DB::path(DB::horoscopesFile));
-        Horoscopes::init();
+        test::freshChartDatabase();
         SQLite::Database db = DB::open(DB::horoscopesFile);
         db.exec(R"SQL(
             INSERT INTO horoscopes (id, name, date_time, time_zone_name) VALUES
@@ -232,9 +230,7 @@ TEST_F(ChartList, RecordsCarryTheirOwnTagsWhateverOrderTheQueryGives)
 // tags and place, also when the filter hands the rows over in no id order.
 TEST(ChartListLarge, ManyChartsComeOnceInOrderWithTheirOwnTags)
 {
-    DB::initPath();
-    QFile::remove(DB::path(DB::horoscopesFile));
-    Horoscopes::init();
+    test::freshChartDatabase();
     constexpr int kCharts = 9000;
     {
         SQLite::Database db = DB::open(DB::horoscopesFile);

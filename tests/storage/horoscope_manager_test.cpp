@@ -11,11 +11,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include "support/chart_database.h"
 #include "support/qt_print.h"
 
 using namespace orvelle;
@@ -85,9 +85,7 @@ protected:
     void SetUp() override
     {
         App::setSettings(Settings());
-        DB::initPath();
-        QFile::remove(DB::path(DB::horoscopesFile));
-        Horoscopes::init();
+        test::freshChartDatabase();
         HoroscopeManager::reset();
         HoroscopeManager::init();
         drain();
@@ -293,8 +291,7 @@ TEST_F(Manager, SettingsChangeRecomputesTheCurrentChartAndEveryOtherOneWhenSwitc
     EXPECT_EQ(node(a), meanA) << "a background chart is recomputed only when it is shown";
 
     HoroscopeManager::switchTo(a);
-    const CalculationResult fresh =
-        Calc::radixFromHoroscope({a->dateTime, a->timeZoneType, a->location, 1, a->houseSystem});
+    const CalculationResult fresh = Calc::radixFromHoroscope(a->chartFields());
     EXPECT_EQ(node(a), fresh.planets[Planet::MOON_ASC_NODE]->longitude);
     EXPECT_NE(node(a), meanA);
 }

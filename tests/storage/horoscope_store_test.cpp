@@ -8,10 +8,10 @@
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscopes.h"
+#include "support/chart_database.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -63,8 +63,7 @@ RadixHoroscopePtr london()
 
 CalculationResult computed(const RadixHoroscope& h)
 {
-    return Calc::radixFromHoroscope({h.dateTime, h.timeZoneType, h.location,
-                                     h.calendarType == CalendarType::Julian ? 0 : 1, h.houseSystem});
+    return Calc::radixFromHoroscope(h.chartFields());
 }
 
 class ChartStore : public ::testing::Test {
@@ -72,9 +71,7 @@ protected:
     void SetUp() override
     {
         App::setSettings(Settings());
-        DB::initPath();
-        QFile::remove(DB::path(DB::horoscopesFile));
-        Horoscopes::init();
+        test::freshChartDatabase();
     }
 };
 
