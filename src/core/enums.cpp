@@ -42,12 +42,13 @@ E byIndex(int index)
     return E(typename E::Value(index));
 }
 
-// First member, in declaration order, whose value equals the text exactly.
+// First member, in declaration order, whose value equals the text exactly. Stored values are
+// ASCII, so they compare as Latin-1 without a string made per member.
 template <class E, std::size_t N>
 E byTextValue(const char* const (&values)[N], const QString& value)
 {
     for (std::size_t i = 0; i < N; ++i) {
-        if (value == QString::fromUtf8(values[i]))
+        if (value == QLatin1String(values[i]))
             return E(typename E::Value(i));
     }
     throwNoElement();
@@ -247,14 +248,8 @@ ORVELLE_ENUM_DEFINE(HouseLord, kSignNames)
 Planet HouseLord::planet() const { return kHouseLords[index()]; }
 QString HouseLord::toString() const { return planet().value(); }
 
-std::optional<Planet> HouseLord::fromZodiac(Zodiac zodiac)
-{
-    for (const HouseLord lord : values()) {
-        if (lord.name() == zodiac.name())
-            return lord.planet();
-    }
-    return std::nullopt;
-}
+// Both lists run in the order of the signs.
+std::optional<Planet> HouseLord::fromZodiac(Zodiac zodiac) { return fromIndex(zodiac.index()).planet(); }
 
 ORVELLE_ENUM_DEFINE(AnalogicalLord, kSignNames)
 
@@ -276,14 +271,7 @@ QString AnalogicalLord::toString() const
     return p->value();
 }
 
-std::optional<Planet> AnalogicalLord::fromZodiac(Zodiac zodiac)
-{
-    for (const AnalogicalLord lord : values()) {
-        if (lord.name() == zodiac.name())
-            return lord.planet();
-    }
-    return std::nullopt;
-}
+std::optional<Planet> AnalogicalLord::fromZodiac(Zodiac zodiac) { return fromIndex(zodiac.index()).planet(); }
 
 // ---- DignityType ------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "core/geo_position.h"
 
+#include "core/dms.h"
 #include "core/num_extension.h"
 #include "core/texts.h"
 #include "core/time_zone_lookup.h"
@@ -9,12 +10,6 @@
 namespace orvelle {
 
 namespace {
-
-double decimalDegrees(int degrees, int minutes, double seconds)
-{
-    const double value = std::abs(degrees) + std::abs(minutes) / 60.0 + std::abs(seconds) / 3600.0;
-    return (degrees < 0 || minutes < 0 || seconds < 0) ? -value : value;
-}
 
 double optionalReal(const Json& map, const char* key)
 {
@@ -26,8 +21,8 @@ double optionalReal(const Json& map, const char* key)
 GeoPosition GeoPosition::angle(int longitudeDegrees, int longitudeMinutes, double longitudeSeconds,
                                int latitudeDegrees, int latitudeMinutes, double latitudeSeconds)
 {
-    return GeoPosition(decimalDegrees(longitudeDegrees, longitudeMinutes, longitudeSeconds),
-                       decimalDegrees(latitudeDegrees, latitudeMinutes, latitudeSeconds), 0.0);
+    return GeoPosition(DMS(longitudeDegrees, longitudeMinutes, longitudeSeconds).toDouble(),
+                       DMS(latitudeDegrees, latitudeMinutes, latitudeSeconds).toDouble(), 0.0);
 }
 
 Json GeoPosition::toMap() const

@@ -19,9 +19,7 @@ int NumExtension::toHouse(double x, const QList<HouseCuspInfoPtr>& cusps, bool w
         if (!(x >= a && x <= b))
             continue;
         const int next = (i + 1) % 12;
-        const double orb = withoutOrbis ? 1.0
-                                        : App::settings().orbises.cuspOrb(next % 3 == 0 ? Cusp::ANGULAR
-                                                                                        : Cusp::INTERMEDIATE);
+        const double orb = withoutOrbis ? 1.0 : App::settings().orbises.cuspOrb(Cusp::ofHouse(next + 1));
         return x >= b - orb ? next + 1 : i + 1;
     }
     return 0;

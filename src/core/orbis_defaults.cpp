@@ -1,5 +1,7 @@
 #include "core/orbis_defaults.h"
 
+#include "core/fixed_stars.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -91,20 +93,13 @@ const Orbises& OrbisDefaults()
 
 const QStringList& FixedStarsDefaults()
 {
-    static const QStringList names = {
-        "Achernar", "Acrux", "Agena", "Al Hecka", "Alcyone", "Aldebaran", "Alderamin", "Algenib",
-        "Algieba", "Algol", "Alhena", "Alioth", "Almach", "Alnasl", "Alphard", "Altair", "Antares",
-        "Arcturus", "Ascella", "Bellatrix", "Benetnash", "Betelgeuse", "Bungula", "Canopus",
-        "Capella", ", xi-2Sgr", "Castor", "Deneb Adige", "Deneb Algedi", "Denebola", "Diphda",
-        "Dschubba", "Dubhe", "El Nath", "Fomalhaut", "Gemma", "Graffias", "Hamal", "Kaus Media",
-        "Lesath", "Markab", "Markeb", "Menkalinan", "Menkar", "Merak", "Mintaka", "Mirach", "Mizar",
-        "Nunki", "Phact", "Polaris", "Pollux", "Praesepe", "Porrima", "Prima Hyadum", "Procyon",
-        "Ras Algethi", "Ras Alhague", "Ras Elased Australis", "Rastaban", "Regulus", "Rigel",
-        "Sadalmelik", "Sadalsuud", "Scheat", "Schedir", "Sheratan", "Sirius", "Sirrah", "Spica",
-        "Spiculum", "Tejat", "Unukalhai", "Vega", "Vindemiatrix", "Wasat", "Zavijava", "Zosma",
-        "Zuben Elgenubi", "Zuben Eschamali", "Acubens", "Algorab", "Baten Kaitos", "Bos",
-        "Foramen", "Labrum", "Manubrium", "Mira", "Nashira", "Oculus", "Princeps", "Seginus",
-        "Shaula", "Sinistra", "Skat", "Yed Prior"};
+    // The keys of the built-in star list, in its order.
+    static const QStringList names = [] {
+        QStringList keys;
+        for (const FixedStarEntry& entry : FixedStars::builtIn())
+            keys << entry.key;
+        return keys;
+    }();
     return names;
 }
 

@@ -12,9 +12,7 @@
 #include "storage/horoscope_manager.h"
 #include "storage/startup.h"
 
-#include <QDir>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTimeZone>
 
 namespace orvelle {
@@ -35,10 +33,9 @@ void App::init()
         // The window shows this once it is ready.
         setTitle(QStringLiteral("Orvelle"));
 
-        const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (support.isEmpty() || !QDir().mkpath(support))
-            throw Error(QStringLiteral("No application-support folder could be made"));
-        setSupportPath(support);
+        // The databases' folder is the support folder.
+        DB::initPath();
+        setSupportPath(DB::folder());
 
         openKeyStorage();
         Startup::run();
@@ -62,6 +59,9 @@ void App::disposeIsolate()
 
 void Startup::run()
 {
+    // Stored settings that name no language take the current one: the platform's, not whatever
+    // the code held before.
+    App::initLanguage(QString());
     App::loadSettings();
 
     App::initLanguage(App::settings().languageCode);

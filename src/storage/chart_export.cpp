@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/json.h"
+#include "storage/horoscope_store.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -224,7 +225,7 @@ QString ChartExport::write(const std::optional<QDateTime>& since)
 
 void ChartExport::write(const QString& zipPath, const std::optional<QDateTime>& since)
 {
-    const qint64 threshold = since ? std::llround(double(since->toMSecsSinceEpoch()) / 1000.0) : 0;
+    const qint64 threshold = since ? HoroscopeStore::stampSeconds(*since) : 0;
 
     QList<Entry> entries;
     {

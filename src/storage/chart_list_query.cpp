@@ -386,10 +386,11 @@ SqlText ChartListQuery::where(const Json& filter)
 {
     if (!filter.is_null() && !filter.is_object())
         fail(QStringLiteral("the filter must be a map, not %1").arg(shown(filter)));
-    const Json& map = filter.is_null() ? Json::object() : filter;
+    static const Json none = Json::object();
+    const Json& map = filter.is_null() ? none : filter;
 
     QList<SqlText> clauses;
-    const Json& tags = map.is_object() ? listOf(map, "tags") : Json::array();
+    const Json& tags = listOf(map, "tags");
     if (!tags.empty()) {
         SqlText clause = text("h.id IN (SELECT horoscope_id FROM tags WHERE tag IN (");
         bool first = true;
@@ -405,12 +406,11 @@ SqlText ChartListQuery::where(const Json& filter)
     }
 
     QList<SqlText> groups;
-    if (map.is_object())
-        for (const Json& group : listOf(map, "logicGroups")) {
-            SqlText part = groupSql(group);
-            if (!part.isEmpty())
-                groups.append(std::move(part));
-        }
+    for (const Json& group : listOf(map, "logicGroups")) {
+        SqlText part = groupSql(group);
+        if (!part.isEmpty())
+            groups.append(std::move(part));
+    }
     if (!groups.isEmpty())
         clauses.append(joined(groups, optionalText(map, "logicOperator") != QLatin1String("AND")));
 

@@ -18,35 +18,35 @@ void Filters::init()
 {
     logLine(QStringLiteral("Init filters DB"));
     try {
-        SQLite::Database db = DB::open(fileName);
+        SQLite::Database db = DB::open(DB::filtersFile);
         init(db);
     } catch (const SQLite::Exception& e) {
         throw Error(QStringLiteral("Cannot prepare the filter database %1: %2")
-                        .arg(DB::path(fileName), QString::fromUtf8(e.what())));
+                        .arg(DB::path(DB::filtersFile), QString::fromUtf8(e.what())));
     }
 }
 
 QList<SavedFilter> Filters::list()
 {
-    SQLite::Database db = DB::open(fileName);
+    SQLite::Database db = DB::open(DB::filtersFile);
     return list(db);
 }
 
 QString Filters::load(qint64 id)
 {
-    SQLite::Database db = DB::open(fileName);
+    SQLite::Database db = DB::open(DB::filtersFile);
     return load(db, id);
 }
 
 qint64 Filters::save(const QString& name, const QString& json)
 {
-    SQLite::Database db = DB::open(fileName);
+    SQLite::Database db = DB::open(DB::filtersFile);
     return save(db, name, json);
 }
 
 void Filters::update(qint64 id, const QString& json)
 {
-    SQLite::Database db = DB::open(fileName);
+    SQLite::Database db = DB::open(DB::filtersFile);
     update(db, id, json);
 }
 

@@ -13,8 +13,6 @@ struct SavedFilter {
 
 class Filters {
 public:
-    static inline const QString fileName = QStringLiteral("filters.db");
-
     // Start-up: logs "Init filters DB" and creates the table when missing. A file that is
     // not a database is an Error naming the file.
     static void init();

@@ -101,14 +101,12 @@ void HoroscopeManager::open(const RadixHoroscopePtr& chart)
     state().stale.remove(chart.get());
     chart->lastOpened = QDateTime::currentDateTime();
     add(chart);
-    {
+    // A chart never stored (a new transit) has no row to stamp.
+    if (chart->id) {
         SQLite::Database db = DB::open(DB::horoscopesFile);
         SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
         update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(*chart->lastOpened)));
-        if (chart->id)
-            update.bind(2, static_cast<int64_t>(*chart->id));
-        else
-            update.bind(2);
+        update.bind(2, static_cast<int64_t>(*chart->id));
         update.exec();
     }
     reloadRecent();

@@ -11,6 +11,7 @@
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscopes.h"
+#include "storage/life_event_dto.h"
 
 #include <QTimeZone>
 #include <SQLiteCpp/Database.h>
@@ -78,14 +79,9 @@ struct ZoneColumns {
 ZoneColumns zoneColumns(const RadixHoroscope& h)
 {
     ZoneColumns z;
+    // A manual offset has no daylight saving.
     if (h.timeZoneType == TimeZoneType::MANUAL) {
         z.offset = h.location.timezoneOffset;
-        try {
-            z.dst = DateTimeExtension::toGMT(h.dateTime, h.timeZoneType, h.location.position, h.location.timezone,
-                                             h.location.timezoneOffset)
-                        .isDST;
-        } catch (const Error&) {
-        }
         return z;
     }
     try {
@@ -139,22 +135,6 @@ std::optional<qint64> stamp(const std::optional<QDateTime>& t)
     if (!t || !t->isValid())
         return std::nullopt;
     return HoroscopeStore::stampSeconds(*t);
-}
-
-QString joinedAnalogies(const QList<int>& analogies)
-{
-    QStringList parts;
-    for (int a : analogies)
-        parts << QString::number(a);
-    return parts.join(QLatin1Char(','));
-}
-
-QString planetLetters(const QList<Planet>& planets)
-{
-    QString out;
-    for (const Planet p : planets)
-        out += p.value();
-    return out;
 }
 
 struct Statements {
@@ -240,7 +220,7 @@ void writeDerived(Statements& st, qint64 id, const QString& name, const Calculat
     for (const AspectPattern& pattern : getAspectPatterns(result.aspects, result.planets)) {
         st.insertPattern.bind(1, static_cast<int64_t>(id));
         st.insertPattern.bind(2, utf8(pattern.name));
-        st.insertPattern.bind(3, utf8(planetLetters(pattern.planets)));
+        st.insertPattern.bind(3, utf8(LifeEventDTO::determinesText(pattern.planets)));
         run(st.insertPattern);
     }
 }
@@ -286,9 +266,9 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
         SQLite::Statement& s = st.insertEvent;
         s.bind(1, static_cast<int64_t>(id));
         s.bind(2, utf8(e->name));
-        s.bind(3, utf8(joinedAnalogies(e->analogies)));
+        s.bind(3, utf8(LifeEventDTO::analogiesText(e->analogies)));
         s.bind(4, e->priority);
-        s.bind(5, utf8(planetLetters(e->determines)));
+        s.bind(5, utf8(LifeEventDTO::determinesText(e->determines)));
         s.bind(6, e->aspectDirection.value());
         s.bind(7, static_cast<int64_t>(HoroscopeStore::storedSecondsFloor(e->dateTime)));
         s.bind(8, utf8(e->location.city));

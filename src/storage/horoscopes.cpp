@@ -128,7 +128,17 @@ const char* const kSchema[] = {
     " priority TINYINT(1) NOT NULL DEFAULT 1)",
 };
 
-const Horoscopes::DefaultScheme kDefaultSchemes[] = {
+// One default life-event scheme: analogies joined with ",", determining planets as their
+// one-letter codes.
+struct DefaultScheme {
+    const char* name; // UTF-8
+    const char* analogies;
+    const char* determines;
+    int aspectDirection;
+    int priority;
+};
+
+const DefaultScheme kDefaultSchemes[] = {
     {"Abortusz", "5,8,12", "", 1, 2},
     {"Anya halála", "8,10,5", "GJ", 1, 2},
     {"Anya halála 14 év alatt", "8,10,5", "GJ", 1, 1},
@@ -205,14 +215,9 @@ void writeDefaults(SQLite::Database& db)
 
 } // namespace
 
-std::span<const Horoscopes::DefaultScheme> Horoscopes::defaultSchemes()
-{
-    return kDefaultSchemes;
-}
-
 SQLite::Database Horoscopes::open()
 {
-    SQLite::Database db = DB::open(fileName);
+    SQLite::Database db = DB::open(DB::horoscopesFile);
     db.exec("PRAGMA foreign_keys = ON");
     return db;
 }
@@ -225,7 +230,7 @@ void Horoscopes::init()
         init(db);
     } catch (const SQLite::Exception& e) {
         throw Error(QStringLiteral("Cannot prepare the chart database %1: %2")
-                        .arg(DB::path(fileName), QString::fromUtf8(e.what())));
+                        .arg(DB::path(DB::horoscopesFile), QString::fromUtf8(e.what())));
     }
 }
 
@@ -241,13 +246,6 @@ void Horoscopes::init(SQLite::Database& db)
     SQLite::Transaction transaction(db);
     for (const char* sql : kSchema)
         db.exec(sql);
-    writeDefaults(db);
-    transaction.commit();
-}
-
-void Horoscopes::prefillLifeEventSchemes(SQLite::Database& db)
-{
-    SQLite::Transaction transaction(db);
     writeDefaults(db);
     transaction.commit();
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSettings>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -85,6 +86,21 @@ TEST_F(Start, UnreadableSettingsTextGivesTheDefaultsAndStartGoesOn)
     EXPECT_TRUE(QFile::exists(DB::path(DB::horoscopesFile)));
     EXPECT_EQ(QSettings().value(QStringLiteral("settings")).toString(), QStringLiteral("{not json"))
         << "the stored text stays until the user saves";
+}
+
+// Settings saved with no language of their own start in the platform's language, whatever
+// language the process held before.
+TEST_F(Start, StoredSettingsWithoutALanguageFollowThePlatform)
+{
+    Json stored = Settings().toMap();
+    stored["languageCode"] = nullptr;
+    QSettings().setValue(QStringLiteral("settings"), jsonText(stored));
+    const QString platform = App::chooseLanguageCode(QString(), QLocale::system().name());
+    App::setCurrentLanguageCode(platform == QLatin1String("hu") ? QStringLiteral("en") : QStringLiteral("hu"));
+
+    Startup::run();
+    EXPECT_EQ(App::currentLanguageCode(), platform);
+    EXPECT_EQ(App::settings().languageCode, platform);
 }
 
 TEST_F(Start, AppInitStopsWithALoggedErrorOnAChartDatabaseThatIsNotSQLite)
