@@ -1,8 +1,12 @@
 #include "core/assets.h"
 
+#include "core/errors.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace orvelle {
 
@@ -18,6 +22,25 @@ QString assetPath(const QString& relative)
             break;
     }
     return first;
+}
+
+void copyReplacing(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
+        if (out.write(chunk) != chunk.size())
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+    }
+    if (!out.commit())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
 }
 
 } // namespace orvelle

@@ -6,7 +6,6 @@
 #include "core/log.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <SQLiteCpp/Database.h>
 
 namespace orvelle {
@@ -34,21 +33,7 @@ void Cities::reset(const QString& file, const QString& asset)
 {
     logLine(QStringLiteral("Copy cities DB"));
     const QString source = asset.isEmpty() ? assetPath(QStringLiteral("db/cities.db")) : asset;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read the gazetteer %1: %2").arg(source, in.errorString()));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()));
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Cannot read the gazetteer %1: %2").arg(source, in.errorString()));
-        if (out.write(chunk) != chunk.size())
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()));
-    }
-    if (!out.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()));
+    copyReplacing(source, file);
 }
 
 } // namespace orvelle

@@ -1,11 +1,10 @@
 #include "storage/ephemeris_files.h"
 
+#include "core/assets.h"
 #include "core/errors.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace orvelle {
 
@@ -45,21 +44,7 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
         if (to.exists() && to.size() >= from.size())
             continue;
 
-        QFile in(from.filePath());
-        if (!in.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot read %1: %2").arg(from.filePath(), in.errorString()));
-        QSaveFile out(to.filePath());
-        if (!out.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(to.filePath(), out.errorString()));
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                throw Error(QStringLiteral("Cannot read %1: %2").arg(from.filePath(), in.errorString()));
-            if (out.write(chunk) != chunk.size())
-                throw Error(QStringLiteral("Cannot write %1: %2").arg(to.filePath(), out.errorString()));
-        }
-        if (!out.commit())
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(to.filePath(), out.errorString()));
+        copyReplacing(from.filePath(), to.filePath());
         written << name;
     }
     return written;
