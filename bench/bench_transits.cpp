@@ -87,7 +87,7 @@ const Natal& natal()
     static const Natal n = [] {
         App::setSettings(Settings());
         Natal c;
-        c.jd = eph::julianDay(1984, 3, 14, 8.5);
+        c.jd = julianDay(1984, 3, 14, 8.5, CalendarType::Gregorian);
         c.cusps = Calc::houses(c.jd, 47.5, 19.04);
         c.planets = Calc::planetPositions(c.jd, c.cusps.houses);
         c.stars = Calc::fixedStars(c.jd);
@@ -103,7 +103,7 @@ const Natal& natal()
 static void BM_RoyalTransitDay(benchmark::State& state)
 {
     const Natal& n = natal();
-    double day = eph::julianDay(2024, 5, 1, 0.0);
+    double day = julianDay(2024, 5, 1, 0.0, CalendarType::Gregorian);
     for (auto _ : state) {
         const QList<FixedStarObjectPtr> stars = Calc::fixedStars(day);
         for (int hour = 0; hour < 24; ++hour) {

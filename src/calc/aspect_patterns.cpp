@@ -87,42 +87,32 @@ private:
         for (const AspectInfoPtr& b : base) {
             const Point p = b->object1.get();
             const Point q = b->object2.get();
-            bool found = false;
-            for (const AspectInfoPtr& a : first) {
-                if (!hasEnd(*a, p))
-                    continue;
-                const Point r = otherEnd(*a, p);
-                if (!ignoredAny({p, q, r}) && joins(second, q, r)) {
-                    add(key, {p, q, r});
-                    found = true;
-                }
-            }
-            if (found)
-                continue;
-            for (const AspectInfoPtr& a : second) {
-                if (!hasEnd(*a, p))
-                    continue;
-                const Point r = otherEnd(*a, p);
-                if (!ignoredAny({p, q, r}) && joins(first, q, r))
-                    add(key, {p, q, r});
-            }
+            if (!closeTriangles(key, p, q, first, second))
+                closeTriangles(key, p, q, second, first);
         }
     }
 
     // A base aspect P-Q and R making the same aspect of the second list to both ends.
     void apex(const QString& key, const Aspects& base, const Aspects& legs)
     {
-        for (const AspectInfoPtr& b : base) {
-            const Point p = b->object1.get();
-            const Point q = b->object2.get();
-            for (const AspectInfoPtr& a : legs) {
-                if (!hasEnd(*a, p))
-                    continue;
-                const Point r = otherEnd(*a, p);
-                if (!ignoredAny({p, q, r}) && joins(legs, q, r))
-                    add(key, {p, q, r});
+        for (const AspectInfoPtr& b : base)
+            closeTriangles(key, b->object1.get(), b->object2.get(), legs, legs);
+    }
+
+    // Adds P, Q, R for each R aspecting P by `toP` and Q by `toQ`; tells whether there was any.
+    bool closeTriangles(const QString& key, Point p, Point q, const Aspects& toP, const Aspects& toQ)
+    {
+        bool found = false;
+        for (const AspectInfoPtr& a : toP) {
+            if (!hasEnd(*a, p))
+                continue;
+            const Point r = otherEnd(*a, p);
+            if (!ignoredAny({p, q, r}) && joins(toQ, q, r)) {
+                add(key, {p, q, r});
+                found = true;
             }
         }
+        return found;
     }
 
     // Each pair of trines X before Y that closes a grand trine P, Q, R (P, Q the ends of X) calls back.

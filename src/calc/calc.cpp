@@ -134,7 +134,7 @@ QList<PlanetInfoPtr> Calc::planetPositions(double julianDay, const std::optional
         result.append(std::make_shared<PlanetInfo>(planet, house, ecl.lon, ecl.lonSpeed, equ.lon, equ.lat));
         if (planet == Planet::MOON_ASC_NODE) {
             // The opposite point: opposite house, longitude, right ascension and declination.
-            result.append(std::make_shared<PlanetInfo>(Planet::MOON_DESC_NODE, (house + 5) % 12 + 1,
+            result.append(std::make_shared<PlanetInfo>(Planet::MOON_DESC_NODE, NumExtension::toOppositeHouse(house),
                                                        NumExtension::mod(ecl.lon + 180.0, 360.0), ecl.lonSpeed,
                                                        NumExtension::mod(equ.lon + 180.0, 360.0), -equ.lat));
         }

@@ -69,13 +69,6 @@ std::optional<int> singleMaximum(const ScoringMap& scores, std::initializer_list
     return index;
 }
 
-Zodiac signOfLongitude(double longitude)
-{
-    if (longitude < 0)
-        longitude += 360;
-    return Zodiac::fromIndex(int(std::floor(NumExtension::mod(longitude, 360.0) / 30)) % 12);
-}
-
 TextRun glyphRun(const QString& text)
 {
     return {text, TextRun::Style::Glyph};
@@ -251,7 +244,7 @@ FateTypeResult Calc::fateType(const QList<PlanetInfoPtr>& planets, const QList<H
     int pisces = 0;
     int aquarius = 0;
     for (const PlanetInfoPtr& p : planets) {
-        const Zodiac sign = signOfLongitude(p->longitude);
+        const Zodiac sign = NumExtension::toZodiac(p->longitude);
         if (sign == Zodiac::PISCES)
             pisces += scores.at(p->planet.value())[0];
         else if (sign == Zodiac::AQUARIUS)

@@ -9,13 +9,6 @@ namespace orvelle {
 
 namespace {
 
-Zodiac signOf(double longitude)
-{
-    if (longitude < 0)
-        longitude += 360;
-    return Zodiac::fromIndex(int(std::fmod(longitude, 360.0) / 30) % 12);
-}
-
 std::optional<Planet> planetOfGlyph(const QString& glyph)
 {
     for (Planet p : Planet::values())
@@ -44,14 +37,15 @@ HouseLords Calc::houseLords(const QList<HouseCuspInfoPtr>& cusps, const QList<Pl
 {
     HouseLords result;
     for (int house = 1; house <= 12; ++house) {
-        const Zodiac houseSign = mundane ? Zodiac::fromIndex(house - 1) : signOf(cusps.at(house - 1)->longitude);
+        const Zodiac houseSign =
+            mundane ? Zodiac::fromIndex(house - 1) : NumExtension::toZodiac(cusps.at(house - 1)->longitude);
         const Planet lord = houseSign.getLord();
         const auto found = std::find_if(planets.begin(), planets.end(),
                                         [lord](const PlanetInfoPtr& p) { return p->planet == lord; });
         if (found == planets.end())
             throwNoElement();
         const PlanetInfoPtr& ruler = *found;
-        const Zodiac rulerSign = signOf(ruler->longitude);
+        const Zodiac rulerSign = NumExtension::toZodiac(ruler->longitude);
         const int position = mundane ? rulerSign.index() + 1 : ruler->house;
 
         if (lord == Planet::SUN || lord == Planet::MOON) {

@@ -287,6 +287,21 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     return map;
 }
 
+QList<int> Directions::occupiedAndRuledSigns(const PlanetInfo& a, const PlanetInfo& b)
+{
+    QList<int> signs{NumExtension::toZodiac(a.longitude).index() + 1, NumExtension::toZodiac(b.longitude).index() + 1};
+    const auto either = [&](Planet p) { return p == a.planet || p == b.planet; };
+    for (const Zodiac sign : Zodiac::values()) {
+        if (either(sign.getLord()))
+            signs.append(sign.index() + 1);
+        if (const std::optional<Planet> lord = sign.getAnalogicalLord(); lord && either(*lord))
+            signs.append(sign.index() + 1);
+    }
+    std::sort(signs.begin(), signs.end());
+    signs.erase(std::unique(signs.begin(), signs.end()), signs.end());
+    return signs;
+}
+
 QList<TertiaryDirectionResult> Directions::tertiary(const QList<PlanetInfoPtr>& planets, double natalJulianDay,
                                                     double julianDay)
 {
@@ -299,7 +314,6 @@ QList<TertiaryDirectionResult> Directions::tertiary(const QList<PlanetInfoPtr>& 
         const auto it = settings.planets.find(p->planet.value());
         return it != settings.planets.end() && it->second;
     };
-    auto signNumber = [](double longitude) { return int(std::floor(NumExtension::mod(longitude, 360.0) / 30)) + 1; };
 
     const double arc = tertiaryArc(julianDay - natalJulianDay);
     QList<TertiaryDirectionResult> results;
@@ -316,18 +330,7 @@ QList<TertiaryDirectionResult> Directions::tertiary(const QList<PlanetInfoPtr>& 
             else
                 continue;
 
-            QList<int> houses{signNumber(p->longitude), signNumber(q->longitude)};
-            for (const Zodiac sign : Zodiac::values())
-                if (sign.getLord() == p->planet || sign.getLord() == q->planet)
-                    houses.append(sign.index() + 1);
-            for (const Zodiac sign : Zodiac::values()) {
-                const std::optional<Planet> lord = sign.getAnalogicalLord();
-                if (lord && (*lord == p->planet || *lord == q->planet))
-                    houses.append(sign.index() + 1);
-            }
-            std::sort(houses.begin(), houses.end());
-            houses.erase(std::unique(houses.begin(), houses.end()), houses.end());
-            results.append({AspectInfo::create(aspect, p, q), houses});
+            results.append({AspectInfo::create(aspect, p, q), occupiedAndRuledSigns(*p, *q)});
         }
     }
     return results;

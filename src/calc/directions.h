@@ -142,6 +142,9 @@ public:
     static QList<TertiaryDirectionResult> tertiary(const QList<PlanetInfoPtr>& planets, double natalJulianDay,
                                                    double julianDay);
 
+    // The signs (1 Aries .. 12 Pisces) that two planets occupy and rule, ascending without repeats.
+    static QList<int> occupiedAndRuledSigns(const PlanetInfo& a, const PlanetInfo& b);
+
     // Whether an item of a list of `result` is also in the same list of `reference`.
     static bool _anyOverlap(const PrimaryDirectionResult& result, const PrimaryDirectionResult& reference);
 };

@@ -1,5 +1,7 @@
 #include "calc/ephemeris.h"
 
+#include "calc/house_systems.h"
+#include "core/chart_date_time.h"
 #include "core/errors.h"
 #include "core/log.h"
 
@@ -56,11 +58,13 @@ void requireFinite(double value, const char* what)
     const QString message = libraryMessage(serr);
     // A missing data file for a date means the moment is beyond the range the files cover.
     if (message.contains(QLatin1String("not found"))) {
-        const CalendarDate date = calendarDate(jdUt);
+        int year, month, day;
+        double hour;
+        revJulianDay(jdUt, CalendarType::Gregorian, year, month, day, hour);
         throw Error(QStringLiteral("Ephemeris: Julian day %1 (year %2) is outside the range of the ephemeris "
                                    "data files (%3)")
                         .arg(jdUt, 0, 'f', 5)
-                        .arg(date.year)
+                        .arg(year)
                         .arg(message));
     }
     throw Error(QStringLiteral("Ephemeris: %1").arg(message.isEmpty() ? QStringLiteral("unknown error") : message));
@@ -112,13 +116,10 @@ Houses toHouses(const double* cusps, const double* ascmc, const double* cuspSpee
     return h;
 }
 
-bool knownHouseSystem(char system)
+void requireKnownHouseSystem(char system)
 {
-    static const char letters[] = "ABCDEFGHIiKLMNOPQRSTUVWXY";
-    for (const char* p = letters; *p; ++p)
-        if (*p == system)
-            return true;
-    return false;
+    if (!HouseSystems::byLetter(system))
+        throw Error(QStringLiteral("Ephemeris: unknown house system '%1'").arg(QLatin1Char(system)));
 }
 
 } // namespace
@@ -219,8 +220,7 @@ Houses houses(double jdUt, double latitude, double longitude, char system)
     requireFinite(jdUt, "the Julian day");
     requireFinite(latitude, "the latitude");
     requireFinite(longitude, "the longitude");
-    if (!knownHouseSystem(system))
-        throw Error(QStringLiteral("Ephemeris: unknown house system '%1'").arg(QLatin1Char(system)));
+    requireKnownHouseSystem(system);
     ensureThread();
     double cusps[37] = {}; // the Gauquelin sectors fill 36
     double ascmc[10] = {};
@@ -244,8 +244,7 @@ Houses housesFromArmc(double armcDegrees, double latitude, double obliquity, cha
     requireFinite(armcDegrees, "the ARMC");
     requireFinite(latitude, "the latitude");
     requireFinite(obliquity, "the obliquity");
-    if (!knownHouseSystem(system))
-        throw Error(QStringLiteral("Ephemeris: unknown house system '%1'").arg(QLatin1Char(system)));
+    requireKnownHouseSystem(system);
     ensureThread();
     double cusps[37] = {};
     double ascmc[10] = {};
@@ -283,20 +282,6 @@ double ayanamsa(double jdUt)
     requireFinite(jdUt, "the Julian day");
     ensureThread();
     return swe_get_ayanamsa_ut(jdUt);
-}
-
-double julianDay(int year, int month, int day, double hour, bool gregorian)
-{
-    requireFinite(hour, "the hour");
-    return swe_julday(year, month, day, hour, gregorian ? SE_GREG_CAL : SE_JUL_CAL);
-}
-
-CalendarDate calendarDate(double jd, bool gregorian)
-{
-    requireFinite(jd, "the Julian day");
-    CalendarDate d;
-    swe_revjul(jd, gregorian ? SE_GREG_CAL : SE_JUL_CAL, &d.year, &d.month, &d.day, &d.hour);
-    return d;
 }
 
 StarPosition fixedStar(const QString& name, double jdUt, Frame frame)

@@ -43,11 +43,6 @@ struct StarPosition {
     Position position;
 };
 
-struct CalendarDate {
-    int year = 0, month = 0, day = 0;
-    double hour = 0;
-};
-
 // The directory of the data files that threads use when they have not chosen one of their own. Set once
 // at start-up; a thread that computes picks it up at its first call.
 void setDefaultDataPath(const QString& dir);
@@ -79,9 +74,6 @@ std::array<double, 3> cotrans(const std::array<double, 3>& coords, double eps);
 double siderealTime(double jdUt);   // Greenwich apparent sidereal time, hours
 double deltaT(double jdUt);         // days
 double ayanamsa(double jdUt);       // degrees
-
-double julianDay(int year, int month, int day, double hour, bool gregorian = true);
-CalendarDate calendarDate(double jd, bool gregorian = true);
 
 // A fixed star by catalogue name, or by designation with a leading comma (", alTau").
 StarPosition fixedStar(const QString& name, double jdUt, Frame frame = Frame::Ecliptic);

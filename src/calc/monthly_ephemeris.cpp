@@ -1,6 +1,7 @@
 #include "calc/monthly_ephemeris.h"
 
 #include "calc/ephemeris.h"
+#include "core/chart_date_time.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
 
@@ -86,7 +87,7 @@ int Ephemeris::daysInMonth(int year, int month)
 
 EphemerisDay Ephemeris::calculateDay(int year, int month, int day)
 {
-    const double jd = eph::julianDay(year, month, day, 0.0, true);
+    const double jd = julianDay(year, month, day, 0.0, CalendarType::Gregorian);
     EphemerisDay row;
     row.day = day;
     row.longitudes.reserve(columns().size());

@@ -1,6 +1,7 @@
 #include "calc/personars.h"
 
 #include "calc/calc.h"
+#include "calc/directions.h"
 #include "calc/ephemeris.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
@@ -9,10 +10,6 @@
 #include <vector>
 
 namespace orvelle {
-
-namespace {
-constexpr double kTropicalYear = 365.24219879;
-} // namespace
 
 OrderedMap<QString, PersonarResult> calcPersonars(const QList<PlanetInfoPtr>& planets, double ascendant,
                                                   double midheaven, double natalJulianDay, double latitude,
@@ -35,7 +32,7 @@ OrderedMap<QString, PersonarResult> calcPersonars(const QList<PlanetInfoPtr>& pl
 
     // Day starts natal + k for k = 0 .. 365; the Sun is taken once at each day start and at the end of the
     // last day, and shared by every point.
-    const int days = int(std::floor(kTropicalYear)) + 1;
+    const int days = int(std::floor(Directions::kTropicalYear)) + 1;
     std::vector<double> sun(days + 1);
     for (int k = 0; k <= days; ++k)
         sun[k] = eph::calc(natalJulianDay + k, eph::Sun).lon;

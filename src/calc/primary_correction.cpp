@@ -242,25 +242,6 @@ int pointIndex(const QString& glyph)
     return -1;
 }
 
-// Rulers by sign index, read once from the vocabulary.
-struct SignRulers {
-    Planet lord[12];
-    std::optional<Planet> analogical[12];
-    SignRulers()
-    {
-        for (int i = 0; i < 12; ++i) {
-            lord[i] = *HouseLord::fromZodiac(Zodiac::fromIndex(i));
-            analogical[i] = AnalogicalLord::fromZodiac(Zodiac::fromIndex(i));
-        }
-    }
-};
-
-const SignRulers& signRulers()
-{
-    static const SignRulers rulers;
-    return rulers;
-}
-
 struct Contact {
     bool found = false;
     bool byConjunction = false;
@@ -277,7 +258,6 @@ public:
             if (!m_planet[p->planet.index()])
                 m_planet[p->planet.index()] = p.get();
         // The cusps whose sign each planet rules, in cusp order.
-        const SignRulers& rulers = signRulers();
         for (const HouseCuspInfoPtr& cusp : houses) {
             double lon = cusp->longitude;
             if (lon < 0)
@@ -285,9 +265,10 @@ public:
             const int sign = int(std::floor(std::fmod(lon, 360.0) / 30.0));
             if (sign < 0 || sign > 11)
                 throw Error(QStringLiteral("Primary correction: the cusp of house %1 is not a longitude").arg(cusp->house));
-            m_ruled[rulers.lord[sign].index()].append(cusp->house);
-            if (rulers.analogical[sign])
-                m_ruled[rulers.analogical[sign]->index()].append(cusp->house);
+            const Zodiac zodiac = Zodiac::fromIndex(sign);
+            m_ruled[zodiac.getLord().index()].append(cusp->house);
+            if (const std::optional<Planet> analogical = zodiac.getAnalogicalLord())
+                m_ruled[analogical->index()].append(cusp->house);
         }
         m_ends.reserve(aspects.size());
         for (const AspectInfoPtr& a : aspects) {
@@ -698,10 +679,8 @@ public:
 
     RevolutionResult revolution(double natalJulianDay, const ChartDateTime& natalDate, double natalSun)
     {
-        // Where the full computation starts: two days before the birthday in the event's solar year.
-        const int year = Utils::whichSolarYear(natalDate, m_eventDate);
-        const double hour = natalDate.hour() + natalDate.minute() / 60.0 + natalDate.second() / 3600.0;
-        const double start = orvelle::julianDay(year, natalDate.month(), natalDate.day(), hour, CalendarType::Gregorian) - 2;
+        // Where the full computation starts.
+        const double start = solarReturnSearchStart(natalDate, m_eventDate);
 
         double t = start;
         double speed = 0;

@@ -134,6 +134,15 @@ double Calc::calcRevolutionJulDay(Planet planet, int direction, double natalJuli
     return returnTo(planet, body, longitudeAt(natalJulianDay, body), direction, startJulianDay);
 }
 
+double solarReturnSearchStart(const ChartDateTime& natal, const ChartDateTime& date)
+{
+    const int year = Utils::whichSolarYear(natal, date);
+    // The years of these readings are astronomical, as the ephemeris counts them, so the plain calendar
+    // arithmetic is used.
+    const double hour = natal.hour() + natal.minute() / 60.0 + natal.second() / 3600.0;
+    return orvelle::julianDay(year, natal.month(), natal.day(), hour, CalendarType::Gregorian) - 2;
+}
+
 RevolutionResult Calc::solarRevolution(double natalJulianDay, double julianDay, double latitude, double longitude)
 {
     requireFinite(natalJulianDay, "the natal Julian day");
@@ -142,13 +151,8 @@ RevolutionResult Calc::solarRevolution(double natalJulianDay, double julianDay, 
     requireFinite(longitude, "the longitude");
     const double natalSun = sunLongitude(natalJulianDay);
 
-    const ChartDateTime natal = DoubleExtension::toDateTime(natalJulianDay);
-    const ChartDateTime date = DoubleExtension::toDateTime(julianDay);
-    const int year = Utils::whichSolarYear(natal, date);
-    // The birthday of that year (a 29 February becomes 1 March), two days early. The years of these
-    // readings are astronomical, as the ephemeris counts them, so the plain calendar arithmetic is used.
-    const double hour = natal.hour() + natal.minute() / 60.0 + natal.second() / 3600.0;
-    const double start = orvelle::julianDay(year, natal.month(), natal.day(), hour, CalendarType::Gregorian) - 2;
+    const double start =
+        solarReturnSearchStart(DoubleExtension::toDateTime(natalJulianDay), DoubleExtension::toDateTime(julianDay));
 
     RevolutionResult result;
     result.julianDay = returnTo(Planet::SUN, eph::Sun, natalSun, 1, start);

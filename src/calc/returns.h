@@ -2,6 +2,7 @@
 // Returns of a body to its natal longitude, solar returns and the Sun's cardinal ingresses. The entry
 // points that belong to Calc (calcRevolutionJulDay, solarRevolution, quarters, planetReturn,
 // _refineReturn) are declared with Calc and defined in returns.cpp.
+#include "core/chart_date_time.h"
 #include "core/enums.h"
 #include "core/geo_location.h"
 #include "core/geo_position.h"
@@ -26,5 +27,9 @@ struct RevolutionResult {
 // (direction +1) or backwards (-1), at `position`; always in ascending time.
 QList<RevolutionResult> calcRevolutions(Planet planet, const GeoPosition& position, int count, int direction,
                                         double natalJulianDay, double startJulianDay);
+
+// Where the search for the solar return of `date`'s solar year starts: two days before the birthday of
+// that year at the birth time (a 29 February becomes 1 March).
+double solarReturnSearchStart(const ChartDateTime& natal, const ChartDateTime& date);
 
 } // namespace orvelle

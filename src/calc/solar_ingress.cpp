@@ -1,38 +1,17 @@
 #include "calc/solar_ingress.h"
 
 #include "calc/calc.h"
+#include "calc/directions.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace orvelle {
 
 namespace {
 
-constexpr double kTropicalYear = 365.24219879;
-constexpr double kHalfYear = kTropicalYear / 2; // 182.621099395
-
-int signNumber(double longitude)
-{
-    return int(std::floor(NumExtension::mod(longitude, 360.0) / 30)) + 1;
-}
-
-QList<int> housesOf(const PlanetInfo& a, const PlanetInfo& b)
-{
-    QList<int> houses{signNumber(a.longitude), signNumber(b.longitude)};
-    const auto either = [&](const std::optional<Planet>& p) { return p && (*p == a.planet || *p == b.planet); };
-    for (Zodiac z : Zodiac::values())
-        if (either(HouseLord::fromZodiac(z)))
-            houses.append(z.index() + 1);
-    for (Zodiac z : Zodiac::values())
-        if (either(AnalogicalLord::fromZodiac(z)))
-            houses.append(z.index() + 1);
-    std::sort(houses.begin(), houses.end());
-    houses.erase(std::unique(houses.begin(), houses.end()), houses.end());
-    return houses;
-}
+constexpr double kHalfYear = Directions::kTropicalYear / 2; // 182.621099395
 
 } // namespace
 
@@ -47,7 +26,7 @@ SolarIngressResult solarIngress(const GeoLocation& place, int houseSystem, doubl
     const QList<PlanetInfoPtr> planets = Calc::planetPositions(r);
     double elapsed = julianDay - r;
     if (elapsed > kHalfYear)
-        elapsed = kTropicalYear - elapsed;
+        elapsed = Directions::kTropicalYear - elapsed;
     for (qsizetype i = 0; i < planets.size(); ++i) {
         const PlanetInfoPtr& a = planets[i];
         if (a->planet.index() > Planet::PLUTO)
@@ -59,7 +38,7 @@ SolarIngressResult solarIngress(const GeoLocation& place, int houseSystem, doubl
             const double separation = NumExtension::degDiff(a->longitude, b->longitude);
             if (separation < elapsed - 0.5 || separation > elapsed + 0.5)
                 continue;
-            result.items.append({a, b, Calc::aspect(a, b), housesOf(*a, *b)});
+            result.items.append({a, b, Calc::aspect(a, b), Directions::occupiedAndRuledSigns(*a, *b)});
         }
     }
     result.chart = Calc::radix(position, houseSystem, r, true, true);

@@ -2,6 +2,7 @@
 
 #include "calc/calc.h"
 #include "calc/ephemeris.h"
+#include "core/chart_date_time.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
 
@@ -44,8 +45,8 @@ QList<double> synodicLunationMoments(int year, double natalMoon, double natalSun
         throw Error(QStringLiteral("Synodic lunations: a natal longitude is not a finite number"));
     const double natalPhase = NumExtension::normalize(natalMoon - natalSun);
     const int y = year < 0 ? year + 1 : year;
-    const double a = eph::julianDay(y, 1, 1, 0.0, true);
-    const double b = eph::julianDay(y + 1, 1, 1, 0.0, true);
+    const double a = julianDay(y, 1, 1, 0.0, CalendarType::Gregorian);
+    const double b = julianDay(y + 1, 1, 1, 0.0, CalendarType::Gregorian);
 
     QList<double> moments;
     // The difference at the end of a day is the one at the start of the next: each is computed once.

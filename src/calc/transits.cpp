@@ -164,23 +164,10 @@ QSet<RoyalTransitActiveKey> getRoyalTransitActiveKeys(const QList<FixedStarObjec
                                                       const QList<FixedStarObjectPtr>& transitFixedStars,
                                                       double julianDay)
 {
-    const Moment moment = momentOf(julianDay, transitFixedStars);
+    const RoyalTransitResult contacts = getRoyalTransit(natalFixedStars, natalPlanets, julianDay, transitFixedStars);
     QSet<RoyalTransitActiveKey> keys;
-    for (const PlanetInfoPtr& natal : natalPlanets) {
-        if (!isBody(*natal))
-            continue;
-        std::optional<bool> natalStarred;
-        for (qsizetype i = 0; i < moment.planets.size(); ++i) {
-            const PlanetInfoPtr& transit = moment.planets[i];
-            const AspectInfoPtr aspect = Calc::aspect(natal, transit);
-            if (!aspect || !aspect->withinOneDegree)
-                continue;
-            if (!natalStarred)
-                natalStarred = !starsOn(natalFixedStars, natal).isEmpty();
-            if (*natalStarred || !moment.starsOnPlanet[i].isEmpty())
-                keys.insert({signAndPlanet(*natal), signAndPlanet(*transit), aspect->aspectType.value()});
-        }
-    }
+    for (const RoyalTransitResultItem& item : contacts.items)
+        keys.insert(RoyalTransitActiveKey::of(item));
     return keys;
 }
 

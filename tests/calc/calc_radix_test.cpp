@@ -286,7 +286,7 @@ TEST_F(CalcRadix, BadInputRaisesAndReturnsNothing)
     EXPECT_THROW(Calc::radix(GeoPosition(19.05, 47.5), 80, nan), Error);
     EXPECT_THROW(Calc::houses(nan, 47.5, 19.05), Error);
     try {
-        Calc::radix(GeoPosition(19.05, 47.5), 80, eph::julianDay(6000, 1, 1, 0));
+        Calc::radix(GeoPosition(19.05, 47.5), 80, julianDay(6000, 1, 1, 0, CalendarType::Gregorian));
         FAIL() << "a chart beyond the data files was computed";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("outside the range"))) << e.what();
@@ -410,7 +410,7 @@ TEST_F(CalcRadix, StoredChartIsComputedAtItsUniversalTime)
     chart.houseSystem = 75;
     const CalculationResult r = Calc::radixFromHoroscope(chart);
     // Summer time: two hours ahead of universal time.
-    const double jd = eph::julianDay(1990, 5, 15, 12.5);
+    const double jd = julianDay(1990, 5, 15, 12.5, CalendarType::Gregorian);
     EXPECT_NEAR(r.julianDay, jd, 1e-9);
     EXPECT_TRUE(r.gmt.isDST);
     EXPECT_EQ(r.gmt.time.hour(), 12);
@@ -425,7 +425,7 @@ TEST_F(CalcRadix, StoredChartIsComputedAtItsUniversalTime)
     chart.dateTime = ChartDateTime(1500, 3, 1, 12, 0, 0, 0, CalendarType::Julian);
     chart.calendarType = 0;
     chart.timeZoneType = TimeZoneType::GMT;
-    EXPECT_NEAR(Calc::radixFromHoroscope(chart).julianDay, eph::julianDay(1500, 3, 1, 12.0, false), 1e-9);
+    EXPECT_NEAR(Calc::radixFromHoroscope(chart).julianDay, julianDay(1500, 3, 1, 12.0, CalendarType::Julian), 1e-9);
 
     chart.timeZoneType = TimeZoneType::ZONE;
     chart.location.timezone = QStringLiteral("Nowhere/Atlantis");

@@ -1,5 +1,6 @@
 #include "calc/ephemeris.h"
 #include "calc/swetest_fixture.h"
+#include "core/chart_date_time.h"
 #include "core/errors.h"
 #include "core/fixed_stars.h"
 #include "core/log.h"
@@ -80,7 +81,7 @@ TEST(Ephemeris, BadInputRaisesClearErrors)
 
     // Year 6000 lies beyond every data file and beyond the analytical theory.
     try {
-        eph::calc(eph::julianDay(6000, 1, 1, 0), eph::Sun);
+        eph::calc(julianDay(6000, 1, 1, 0, CalendarType::Gregorian), eph::Sun);
         FAIL() << "no error for a date outside the data files";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("outside the range"))) << e.what();
@@ -101,12 +102,14 @@ TEST(Ephemeris, StarNamesRefusedByTheIndexAreRetried)
 
 TEST(Ephemeris, CalendarRoundTripAndAngles)
 {
-    EXPECT_DOUBLE_EQ(eph::julianDay(2000, 1, 1, 12.0), 2451545.0);
-    const eph::CalendarDate d = eph::calendarDate(eph::julianDay(-44, 3, 15, 6.5, false), false);
-    EXPECT_EQ(d.year, -44);
-    EXPECT_EQ(d.month, 3);
-    EXPECT_EQ(d.day, 15);
-    EXPECT_NEAR(d.hour, 6.5, 1e-7);
+    EXPECT_DOUBLE_EQ(julianDay(2000, 1, 1, 12.0, CalendarType::Gregorian), 2451545.0);
+    int year, month, day;
+    double hour;
+    revJulianDay(julianDay(-44, 3, 15, 6.5, CalendarType::Julian), CalendarType::Julian, year, month, day, hour);
+    EXPECT_EQ(year, -44);
+    EXPECT_EQ(month, 3);
+    EXPECT_EQ(day, 15);
+    EXPECT_NEAR(hour, 6.5, 1e-7);
 
     // Ecliptic 90 degrees is the solstice point: right ascension 90, declination = obliquity.
     const double eps = eph::eclipticNutation(2451545.0).trueObliquity;

@@ -1,5 +1,6 @@
 #include "calc/ephemeris.h"
 #include "calc/monthly_ephemeris.h"
+#include "core/chart_date_time.h"
 #include "core/errors.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ TEST(MonthlyEphemeris, MonthRowsProgressAndYields)
         const QList<EphemerisDay> days = future.result();
         ASSERT_EQ(days.size(), Ephemeris::daysInMonth(c.year, c.month));
         for (const EphemerisDay& d : {days.first(), days.last()}) {
-            const double jd = eph::julianDay(c.year, c.month, d.day, 0.0);
+            const double jd = julianDay(c.year, c.month, d.day, 0.0, CalendarType::Gregorian);
             EXPECT_DOUBLE_EQ(d.siderealTime, eph::siderealTime(jd));
             ASSERT_EQ(d.longitudes.size(), 12);
             for (int i = 0; i < 12; ++i) {

@@ -30,7 +30,7 @@ double sunAt(double jd)
 
 TEST_F(Personars, PassagesOfTheFirstYear)
 {
-    const double natal = eph::julianDay(1984, 3, 14, 8.5);
+    const double natal = julianDay(1984, 3, 14, 8.5, CalendarType::Gregorian);
     const CuspCollection natalCusps = Calc::houses(natal, kLatitude, kLongitude);
     // The Sun, and two points the Sun reaches 0.3 and 0.9 days after birth.
     QList<PlanetInfoPtr> planets = Calc::planetPositions(natal, natalCusps.houses);

@@ -33,7 +33,7 @@ double longitude(double jd, int body)
 
 double jdOf(int year, int month, int day, double hour = 0)
 {
-    return eph::julianDay(year, month, day, hour);
+    return julianDay(year, month, day, hour, CalendarType::Gregorian);
 }
 
 } // namespace

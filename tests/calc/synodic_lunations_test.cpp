@@ -94,7 +94,7 @@ TEST_F(SynodicLunations, TwelveOrThirteenAscendingWithoutRepeats)
 // the next.
 TEST_F(SynodicLunations, YearBounds)
 {
-    const double end = eph::julianDay(2024, 1, 1, 0.0);
+    const double end = julianDay(2024, 1, 1, 0.0, CalendarType::Gregorian);
     const double late = end - 0.1;
     const double early = end + 0.01;
     QList<double> moments = synodicLunationMoments(2023, phaseAt(late), 0.0);
@@ -107,13 +107,13 @@ TEST_F(SynodicLunations, YearBounds)
 
     // 1 BC is the astronomical year 0.
     EXPECT_EQ(synodicLunationMoments(-1, 10, 0), synodicLunationMoments(0, 10, 0));
-    EXPECT_GE(synodicLunationMoments(-1, 10, 0).first(), eph::julianDay(0, 1, 1, 0.0));
+    EXPECT_GE(synodicLunationMoments(-1, 10, 0).first(), julianDay(0, 1, 1, 0.0, CalendarType::Gregorian));
 }
 
 TEST_F(SynodicLunations, SignsHousesAndPolarity)
 {
     const GeoPosition budapest(19.04, 47.5);
-    const double natal = eph::julianDay(1984, 3, 14, 8.5);
+    const double natal = julianDay(1984, 3, 14, 8.5, CalendarType::Gregorian);
     const CuspCollection natalCusps = Calc::houses(natal, budapest.latitude, budapest.longitude);
     const double natalMoon = eph::calc(natal, eph::Moon).lon;
     const double natalSun = eph::calc(natal, eph::Sun).lon;

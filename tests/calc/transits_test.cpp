@@ -48,7 +48,7 @@ CuspCollection cuspsWith(double ascendant, double midheaven)
 // 2024-10-15 12:00 at Budapest (10:00 UT): the transit Sun stands near 202 degrees, so the natal points
 // below share its binary exponent and their differences from it are exact.
 const ChartDateTime kReading(2024, 10, 15, 12, 0);
-const double kMoment = eph::julianDay(2024, 10, 15, 10.0);
+const double kMoment = julianDay(2024, 10, 15, 10.0, CalendarType::Gregorian);
 
 TransitsResult transitsFor(const QList<PlanetInfoPtr>& natal, const CuspCollection& cusps,
                            TransitZoneRule rule = {})
@@ -138,7 +138,7 @@ TEST_F(Transits, TransitChartCarriesTitlePlaceAndTheInstantUnderTheZoneRule)
 namespace {
 
 // A day of 2020-12-21, when Jupiter and Saturn stood a tenth of a degree apart.
-const double kGreatConjunction = eph::julianDay(2020, 12, 21, 18.0);
+const double kGreatConjunction = julianDay(2020, 12, 21, 18.0, CalendarType::Gregorian);
 
 } // namespace
 
