@@ -224,10 +224,8 @@ void Astrogram::rebuild()
     if (painter) {
         QPointer<AstrogramController> controller = m_controller;
         for (const LayerPtr& layer : painter->layers) {
-            if (auto* planets = dynamic_cast<PlanetsLayer*>(layer.get())) {
-                planets->opacity = 1.0;
+            if (auto* planets = dynamic_cast<PlanetsLayer*>(layer.get()))
                 planets->canHighlight = [controller] { return !controller || controller->canHighlight(); };
-            }
         }
         const bool sideBySide = isSideBySide();
         m_innerLayer = std::make_shared<AngleMeasurementLayer>(
@@ -428,19 +426,13 @@ void Astrogram::clearPlanetSelection()
 {
     if (!m_painter || !m_controller)
         return;
-    AstrogramPainterSettings& s = *m_controller->settings();
+    const AstrogramPainterSettings& s = *m_controller->settings();
     if (!s.selectedPlanet && !s.highlightedPlanets)
         return;
-    if (m_controller->canHighlight()) {
-        for (const LayerPtr& layer : m_painter->layers) {
-            if (auto* planets = dynamic_cast<PlanetsLayer*>(layer.get())) {
-                planets->selectedPlanet.reset();
-                planets->highlightedPlanets.reset();
-                s.highlightedPlanets.reset();
-                s.selectedPlanet.reset();
-            }
-        }
-    }
+    // Each planets layer clears itself and the shared selection unless highlighting is held.
+    for (const LayerPtr& layer : m_painter->layers)
+        if (dynamic_cast<PlanetsLayer*>(layer.get()))
+            layer->onTapOutside();
     copySelectionIntoLayers();
 }
 

@@ -10,11 +10,11 @@ namespace orvelle {
 
 AstrogramDecadesPainter::AstrogramDecadesPainter(CalculationResult result, RepaintNotifierPtr repaint,
                                                  AstrogramPainterSettingsPtr settings, std::optional<ThemeData> theme)
-    : AstrogramRadixPainter(std::move(result), std::move(repaint), std::move(settings), std::move(theme))
+    : AstrogramRadixPainter(WithoutLayers{}, std::move(result), std::move(repaint), std::move(settings),
+                            std::move(theme))
 {
     chartStartPoint = ChartStartPoint::ARIES;
     drawInnerCircle = false;
-    layers.clear();
     const double asc = ascPosition();
     if (App::settings().showElementColors)
         layers.append(std::make_shared<ElementColorsLayer>(m_result, themeData, asc));

@@ -14,13 +14,23 @@ namespace orvelle {
 
 AstrogramRadixPainter::AstrogramRadixPainter(CalculationResult result, RepaintNotifierPtr repaint,
                                              AstrogramPainterSettingsPtr settings, std::optional<ThemeData> theme)
-    : AstrogramPainter(std::move(repaint), std::move(settings), std::move(theme)), m_result(std::move(result))
+    : AstrogramRadixPainter(WithoutLayers{}, std::move(result), std::move(repaint), std::move(settings),
+                            std::move(theme))
+{
+    buildNatalLayers();
+}
+
+AstrogramRadixPainter::AstrogramRadixPainter(WithoutLayers, CalculationResult result, RepaintNotifierPtr repaint,
+                                             AstrogramPainterSettingsPtr settings, std::optional<ThemeData> theme)
+    : AstrogramPainter(std::move(repaint), std::move(settings), std::move(theme)),
+      chartStartPoint(App::settings().chartStartPoint),
+      m_result(std::move(result))
+{
+}
+
+void AstrogramRadixPainter::buildNatalLayers()
 {
     const Settings& s = App::settings();
-    chartStartPoint = s.chartStartPoint;
-    outlineColor = themeData.colorScheme.outline;
-    textColor = themeData.textColor.value_or(Qt::black);
-
     const double asc = ascPosition();
     const ThemeData& theme_ = themeData;
     const AstrogramPainterSettings& selection = *this->settings;

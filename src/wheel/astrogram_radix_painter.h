@@ -13,8 +13,6 @@ public:
 
     ChartStartPoint chartStartPoint;
     bool drawInnerCircle = true;
-    QColor outlineColor;
-    QColor textColor;
 
     const CalculationResult& result() const { return m_result; }
     // The longitude at the left end of the horizontal axis.
@@ -24,6 +22,12 @@ public:
     void paint(QPainter& canvas, const QSizeF& size) override;
 
 protected:
+    struct WithoutLayers {};
+    // For wheels that stack their own layers over the natal start point and background.
+    AstrogramRadixPainter(WithoutLayers, CalculationResult result, RepaintNotifierPtr repaint,
+                          AstrogramPainterSettingsPtr settings, std::optional<ThemeData> theme);
+    void buildNatalLayers();
+
     CalculationResult m_result;
 };
 

@@ -14,9 +14,6 @@ public:
 
     static QString glyphFamily() { return QStringLiteral("Orvel"); }
     static QString textFamily() { return QStringLiteral("Poppins"); }
-
-    // Resource path of the glyph font's file, for writers that embed the file itself.
-    static QString glyphFontFile() { return QStringLiteral(":/fonts/Orvel.ttf"); }
 };
 
 } // namespace orvelle

@@ -158,21 +158,22 @@ void setSaveTarget(std::shared_ptr<ImageSaveTarget> target)
 
 bool saveAsImage(AstrogramPainter& painter, const QString& chartName)
 {
+    std::shared_ptr<ImageSaveTarget> target = saveTarget();
+    if (!target)
+        target = std::make_shared<FileDialogSaveTarget>();
+    // The path first: a cancelled dialog costs no 6000-pixel render.
+    const auto path = target->choosePath(
+        Texts::pick(QStringLiteral("Válassza ki a kimeneteli fájlt:"), QStringLiteral("Please select an output file:")),
+        chartName + QStringLiteral(".png"));
+    if (!path)
+        return false;
+
     const double w = painter.width();
     const double h = painter.height();
     painter.drawBackground = false;
     const QByteArray bytes = renderPainterToImage(QSizeF(w, h), painter, QSizeF(exportWidth, std::floor(exportWidth / (w / h))));
     painter.drawBackground = true;
     if (bytes.isEmpty())
-        return false;
-
-    std::shared_ptr<ImageSaveTarget> target = saveTarget();
-    if (!target)
-        target = std::make_shared<FileDialogSaveTarget>();
-    const auto path = target->choosePath(
-        Texts::pick(QStringLiteral("Válassza ki a kimeneteli fájlt:"), QStringLiteral("Please select an output file:")),
-        chartName + QStringLiteral(".png"));
-    if (!path)
         return false;
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

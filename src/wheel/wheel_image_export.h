@@ -40,8 +40,8 @@ constexpr double exportWidth = 6000;
 // The target of the next saves; none restores the save dialog.
 void setSaveTarget(std::shared_ptr<ImageSaveTarget> target);
 
-// "Save as image": renders the painter at 6000 pixels wide without its background disc and
-// writes the PNG to the path the user picks, suggested as "<chart name>.png". Failures and
+// "Save as image": asks for a path, suggested as "<chart name>.png", then renders the painter
+// at 6000 pixels wide without its background disc and writes the PNG there. Failures and
 // cancelling end the save silently; returns whether a file was written.
 bool saveAsImage(AstrogramPainter& painter, const QString& chartName);
 

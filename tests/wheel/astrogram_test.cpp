@@ -272,7 +272,13 @@ TEST_F(WheelView, ContextMenuSavesTheWheelAsImage)
     EXPECT_EQ(target->suggestedName, QStringLiteral("RADIX.png"));
     const QImage saved(*target->path);
     EXPECT_EQ(saved.size(), QSize(6000, 6000));
-    EXPECT_EQ(qAlpha(saved.pixel(300, 300)), 0);
+    // Drawing point p lands at 400 + 6.5 p. Grid points inside the disc, between the hub and
+    // the planets, are partly empty without the background disc; the disc would cover them all.
+    int transparentInside = 0;
+    for (int y = 300; y < 500; y += 7)
+        for (int x = 300; x < 500; x += 7)
+            transparentInside += qAlpha(saved.pixel(int(400 + 6.5 * x), int(400 + 6.5 * y))) == 0;
+    EXPECT_GT(transparentInside, 0);
     EXPECT_TRUE(view->painter()->drawBackground); // back on after the render
 
     target->path.reset(); // cancelled: nothing written

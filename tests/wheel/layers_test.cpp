@@ -67,6 +67,24 @@ TEST(PlanetsLayer, SpreadsCrowdedGlyphsAboutTheirMeanAndKeepsTrueLongitudesForTi
     }
 }
 
+TEST(LabelPlacement, ALoneGlyphIsDrawnAtItsLongitudeWhateverItsSharedRecordHolds)
+{
+    defaultSettings();
+    const FixedStarObjectPtr castor = test::star(QStringLiteral("Castor"), 10.4);
+    const CalculationResult result = chart({{Planet::SUN, 10}, {Planet::MOON, 12}}, 0, 270, {}, {castor});
+    // The records are shared by every build from this chart; 50 stands for a place that an
+    // earlier spread among more points left in them.
+    result.planets[0]->plotPosition = 50; // the Sun
+    castor->plotPosition = 50;
+
+    PlanetsLayer sun(result, true, light(), QList<Planet>{Planet::SUN}, 0);
+    EXPECT_EQ(plotted(sun), QList<double>{10});
+    FixedStarsLayer::Options onlySun;
+    onlySun.visiblePlanets = QList<Planet>{Planet::SUN};
+    FixedStarsLayer star(result, light(), 0, onlySun);
+    EXPECT_EQ(star.plotPositions(), std::vector<double>{10.4});
+}
+
 TEST(PlanetsLayer, HiddenAndDisallowedPlanetsGetNoGlyphNorTouchBox)
 {
     Settings& settings = defaultSettings();

@@ -22,7 +22,12 @@ public:
     SolidPainter(double w, double h) : m_w(w), m_h(h) {}
     double width() const override { return m_w; }
     double height() const override { return m_h; }
-    void paint(QPainter& canvas, const QSizeF&) override { canvas.fillRect(QRectF(0, 0, m_w, m_h), Qt::red); }
+    void paint(QPainter& canvas, const QSizeF&) override
+    {
+        ++paints;
+        canvas.fillRect(QRectF(0, 0, m_w, m_h), Qt::red);
+    }
+    int paints = 0;
 
 private:
     double m_w;
@@ -64,6 +69,19 @@ TEST(WheelImageExport, WheelIsCentredInsideTransparentMargins)
     }
     SolidPainter painter(800, 800);
     EXPECT_TRUE(renderPainterToImage(QSizeF(800, 800), painter, QSizeF(0, 0)).isEmpty());
+}
+
+TEST(WheelImageExport, CancellingThePathRendersNothing)
+{
+    quietSettings();
+    struct Cancel : ImageSaveTarget {
+        std::optional<QString> choosePath(const QString&, const QString&) override { return std::nullopt; }
+    };
+    WheelImageExport::setSaveTarget(std::make_shared<Cancel>());
+    SolidPainter painter(800, 800);
+    EXPECT_FALSE(WheelImageExport::saveAsImage(painter, QStringLiteral("chart")));
+    EXPECT_EQ(painter.paints, 0);
+    WheelImageExport::setSaveTarget({});
 }
 
 TEST(WheelImageExport, SavedWheelHasNoBackgroundDiscInEitherTheme)

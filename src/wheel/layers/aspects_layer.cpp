@@ -191,6 +191,10 @@ FixedStarsLayer::FixedStarsLayer(CalculationResult result, std::optional<ThemeDa
     }
     std::stable_sort(fixedStarsConj.begin(), fixedStarsConj.end(),
                      [](const auto& a, const auto& b) { return a->longitude < b->longitude; });
+    // Spread from the longitudes: the shared records hold whatever an earlier build left, and a
+    // lone star is not rewritten by the spreading.
+    for (const FixedStarObjectPtr& star : fixedStarsConj)
+        star->plotPosition = star->longitude;
     Utils::preventOverlapping(fixedStarsConj, position == ChartPosition::OUTSIDE ? 3 : 6);
     const QFontMetricsF metrics(CanvasExtension::textFont(Fonts::textFamily(), 14, 400));
     double longest = 0;

@@ -31,6 +31,10 @@ PlanetsLayer::PlanetsLayer(CalculationResult result, bool showPlanetPositions, s
     }
     std::stable_sort(planets.begin(), planets.end(),
                      [](const PlanetInfoPtr& a, const PlanetInfoPtr& b) { return a->longitude < b->longitude; });
+    // Spread from the longitudes: the shared records hold whatever an earlier build left, and a
+    // lone planet is not rewritten by the spreading.
+    for (const PlanetInfoPtr& planet : planets)
+        planet->plotPosition = planet->longitude;
     Utils::preventOverlapping(planets, gap);
     const WheelGeometry g{QPointF(options.width / 2 + options.centerOffset.x(),
                                   options.height / 2 + options.centerOffset.y()),
