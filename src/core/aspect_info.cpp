@@ -116,7 +116,7 @@ bool AspectInfo::isConjunction() const
         return p1 && p2 && p1->house == p2->house;
     };
     const auto sameSign = [this] {
-        return NumExtension::toZodiac(object1->longitude) == NumExtension::toZodiac(object2->longitude);
+        return object1->zodiac == object2->zodiac;
     };
     switch (App::settings().rules.conjunction) {
     case ConjunctionRule::ORBIS: return true;

@@ -1,6 +1,7 @@
 #include "core/astro_object.h"
 
 #include "core/app.h"
+#include "core/num_extension.h"
 #include "core/settings.h"
 
 #include <cmath>
@@ -8,23 +9,12 @@
 namespace orvelle {
 
 namespace {
-Zodiac signOf(double longitude)
-{
-    if (!std::isfinite(longitude))
-        throw Error(QStringLiteral("A longitude that is not a number has no sign"));
-    double index = std::fmod(std::floor(longitude / 30.0), 12.0);
-    if (index < 0)
-        index += 12.0;
-    return Zodiac::fromIndex(int(index));
-}
-
-std::optional<DignityType> dignityOf(Planet planet, double longitude)
+std::optional<DignityType> dignityOf(Planet planet, Zodiac sign)
 {
     const DignityTable& table = App::settings().dignities;
     auto row = table.find(planet);
     if (row == table.end())
         return std::nullopt;
-    const Zodiac sign = signOf(longitude);
     for (const auto& [kind, signs] : row->second)
         if (signs.contains(sign))
             return kind;
@@ -39,7 +29,7 @@ AstroObject::AstroObject(QString glyph, double longitude, double speed, double r
       declination(declination),
       speed(speed),
       plotPosition(longitude),
-      zodiac(signOf(longitude))
+      zodiac(NumExtension::toZodiac(longitude))
 {
 }
 
@@ -85,7 +75,7 @@ PlanetInfo::PlanetInfo(Planet planet, int house, double longitude, double speed,
           const auto threshold = stationaryThreshold(planet);
           return threshold && !std::isnan(speed) && std::fabs(speed) <= *threshold;
       }()),
-      dignity(dignityOf(planet, longitude))
+      dignity(dignityOf(planet, zodiac))
 {
 }
 
