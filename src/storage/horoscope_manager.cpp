@@ -81,7 +81,14 @@ void HoroscopeManager::init()
         if (e.name == QLatin1String("settings.changed")) {
             for (const HoroscopePtr& h : state().horoscopes)
                 state().stale.insert(h.get());
-            reCalculate();
+            const HoroscopePtr current = state().current;
+            if (std::dynamic_pointer_cast<RadixHoroscope>(current)) {
+                reCalculate();
+            } else if (current) {
+                // A pair on screen is recomputed now too, not only when switched to again.
+                recomputeIfStale(current);
+                triggerChanged(current);
+            }
         } else if (e.name == QLatin1String("sync.ready") || e.name == QLatin1String("horoscope.saved")) {
             reloadRecent();
         }

@@ -296,6 +296,24 @@ TEST_F(Manager, SettingsChangeRecomputesTheCurrentChartAndEveryOtherOneWhenSwitc
     EXPECT_NE(node(a), meanA);
 }
 
+TEST_F(Manager, SettingsChangeRecomputesAPairOnScreen)
+{
+    const auto a = stored("A"), b = stored("B");
+    HoroscopeManager::open(a);
+    HoroscopeManager::open(b);
+    const auto pair = std::make_shared<SynastryHoroscope>(*a, *b);
+    HoroscopeManager::add(pair);
+    const auto node = [](const RadixHoroscopePtr& h) { return h->result->planets[Planet::MOON_ASC_NODE]->longitude; };
+    const double meanInner = node(pair->inner), meanOuter = node(pair->outer);
+
+    Recorder r;
+    App::settings().moonNodeType = MoonNodeType::TRUE;
+    Events::trigger(QStringLiteral("settings.changed"));
+    EXPECT_EQ(r.take(), (QStringList{"onChange A - B", "horoscope.changed"}));
+    EXPECT_NE(node(pair->inner), meanInner);
+    EXPECT_NE(node(pair->outer), meanOuter);
+}
+
 TEST_F(Manager, AllListsLightRecordsAndRefusesABadFilterBeforeAnySql)
 {
     RadixHoroscopePtr h = chart(QStringLiteral("Zoé"));
