@@ -2,7 +2,7 @@
 // step of a 1600 x 1000 view, and the 6000-pixel PNG export with the process's peak memory.
 #include "calc/calc.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "wheel/astrogram.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/wheel_image_export.h"

@@ -4,8 +4,8 @@
 #include "calc/calc.h"
 #include "calc/primary_correction.h"
 #include "core/app.h"
-#include "core/date_time_extension.h"
-#include "core/settings.h"
+#include "core/time/date_time_extension.h"
+#include "core/settings/settings.h"
 
 #include <benchmark/benchmark.h>
 

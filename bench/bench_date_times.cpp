@@ -1,6 +1,6 @@
 // Chart computations and time searches convert readings many times over: a zone-rule
 // conversion and a Julian day back to a reading must stay in the microseconds.
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 
 #include <benchmark/benchmark.h>
 

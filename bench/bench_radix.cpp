@@ -3,7 +3,7 @@
 #include "calc/calc.h"
 #include "calc/ephemeris.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <benchmark/benchmark.h>
 

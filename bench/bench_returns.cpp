@@ -2,7 +2,7 @@
 #include "calc/directions.h"
 #include "calc/returns.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "core/log.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"

@@ -1,5 +1,5 @@
 #include "core/assets.h"
-#include "core/time_zone_lookup.h"
+#include "core/time/time_zone_lookup.h"
 
 #include <QElapsedTimer>
 #include <QFile>

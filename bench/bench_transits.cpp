@@ -7,7 +7,7 @@
 #include "calc/synodic_lunations.h"
 #include "calc/transits.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // Named aspect configurations of a chart. The keys are stored with saved charts (table
 // "aspect_patterns") and used by the detailed search, so they are kept exactly as they stand.
-#include "core/aspect_info.h"
+#include "core/chart/aspect_info.h"
 #include "core/enums.h"
 
 #include <QList>

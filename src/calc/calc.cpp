@@ -4,11 +4,11 @@
 #include "calc/house_systems.h"
 #include "calc/mundane_correction.h"
 #include "core/app.h"
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <cmath>
 

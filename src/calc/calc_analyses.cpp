@@ -3,8 +3,8 @@
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 
 #include <algorithm>
 #include <array>

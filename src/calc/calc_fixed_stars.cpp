@@ -3,9 +3,9 @@
 #include "calc/ephemeris.h"
 #include "core/app.h"
 #include "core/errors.h"
-#include "core/fixed_stars.h"
+#include "core/chart/fixed_stars.h"
 #include "core/log.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <cmath>
 

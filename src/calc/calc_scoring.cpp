@@ -2,7 +2,7 @@
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <array>
 

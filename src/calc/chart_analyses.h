@@ -3,7 +3,7 @@
 // read them as they are; nothing in them needs recomputing.
 #include "core/enums.h"
 #include "core/ordered_map.h"
-#include "core/scoring_item.h"
+#include "core/chart/scoring_item.h"
 
 #include <QList>
 #include <QString>

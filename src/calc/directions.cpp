@@ -4,10 +4,10 @@
 #include "calc/ephemeris.h"
 #include "calc/return_search.h"
 #include "core/app.h"
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "core/utils.h"
 
 #include <QMap>

@@ -1,11 +1,11 @@
 #pragma once
 // Primary directions by the Naibod key and tertiary directions.
 #include "calc/returns.h"
-#include "core/aspect_info.h"
-#include "core/astro_object.h"
-#include "core/chart_date_time.h"
+#include "core/chart/aspect_info.h"
+#include "core/chart/astro_object.h"
+#include "core/time/chart_date_time.h"
 #include "core/enums.h"
-#include "core/geo_position.h"
+#include "core/places/geo_position.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "calc/ephemeris.h"
 
 #include "calc/house_systems.h"
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/errors.h"
 #include "core/log.h"
 

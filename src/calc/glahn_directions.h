@@ -1,10 +1,10 @@
 #pragma once
 // The Glahn life cycle: the natal houses as a clock of life that runs backwards from the ascendant,
 // 100 months per house in quarters of 25 months, and the natal planets' aspect points read on it.
-#include "core/astro_object.h"
-#include "core/chart_date_time.h"
+#include "core/chart/astro_object.h"
+#include "core/time/chart_date_time.h"
 #include "core/enums.h"
-#include "core/house_cusp_info.h"
+#include "core/chart/house_cusp_info.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 // The planets that stand for a house: its ruler, its analogical ruler, the planets in it and the
 // planets joined to these by conjunctions, in the order they were found.
-#include "core/aspect_info.h"
+#include "core/chart/aspect_info.h"
 #include "core/enums.h"
-#include "core/house_cusp_info.h"
+#include "core/chart/house_cusp_info.h"
 #include "core/ordered_map.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "calc/monthly_ephemeris.h"
 
 #include "calc/ephemeris.h"
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // The mundane correction: each house of the chart (horizon house) beside the same house of the
 // natural zodiac (mundane house), and the four axes against their decans.
-#include "core/aspect_info.h"
-#include "core/house_cusp_info.h"
-#include "core/mundane_correction_result.h"
+#include "core/chart/aspect_info.h"
+#include "core/chart/house_cusp_info.h"
+#include "core/chart/mundane_correction_result.h"
 
 #include <QList>
 

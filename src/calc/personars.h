@@ -1,7 +1,7 @@
 #pragma once
 // Personars: the moments of the first year after birth at which the transiting Sun passes the natal
 // ascendant, midheaven and planets.
-#include "core/astro_object.h"
+#include "core/chart/astro_object.h"
 #include "core/ordered_map.h"
 
 #include <QList>

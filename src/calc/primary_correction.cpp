@@ -2,11 +2,11 @@
 
 #include "calc/mundane_correction.h"
 #include "core/app.h"
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "core/utils.h"
 
 #include "calc/ephemeris.h"

@@ -5,12 +5,12 @@
 #include "calc/directions.h"
 #include "calc/house_analogies.h"
 #include "calc/returns.h"
-#include "core/aspect_info.h"
-#include "core/calculation_result.h"
-#include "core/chart_date_time.h"
+#include "core/chart/aspect_info.h"
+#include "core/chart/calculation_result.h"
+#include "core/time/chart_date_time.h"
 #include "core/enums.h"
-#include "core/geo_position.h"
-#include "core/house_cusp_info.h"
+#include "core/places/geo_position.h"
+#include "core/chart/house_cusp_info.h"
 #include "core/json.h"
 
 #include <QList>

@@ -3,9 +3,9 @@
 #include "calc/calc.h"
 #include "calc/ephemeris.h"
 #include "calc/return_search.h"
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/errors.h"
-#include "core/house_cusp_info.h"
+#include "core/chart/house_cusp_info.h"
 #include "core/num_extension.h"
 #include "core/utils.h"
 

@@ -2,10 +2,10 @@
 // Returns of a body to its natal longitude, solar returns and the Sun's cardinal ingresses. The entry
 // points that belong to Calc (calcRevolutionJulDay, solarRevolution, quarters, planetReturn,
 // _refineReturn) are declared with Calc and defined in returns.cpp.
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/enums.h"
-#include "core/geo_location.h"
-#include "core/geo_position.h"
+#include "core/places/geo_location.h"
+#include "core/places/geo_position.h"
 
 #include <QList>
 #include <optional>

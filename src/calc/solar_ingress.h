@@ -2,9 +2,9 @@
 // Solar ingress: the solar return of the solar year holding a date, and the pairs of its planets whose
 // separation in degrees equals the days from the return to the date (a degree a day, folded at half a
 // year), within half a degree.
-#include "core/aspect_info.h"
-#include "core/calculation_result.h"
-#include "core/geo_location.h"
+#include "core/chart/aspect_info.h"
+#include "core/chart/calculation_result.h"
+#include "core/places/geo_location.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "calc/calc.h"
 #include "calc/ephemeris.h"
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
 

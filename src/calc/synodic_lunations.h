@@ -2,8 +2,8 @@
 // Synodic lunations: the returns of the natal lunar phase (the angle from the Sun to the Moon) within a
 // calendar year.
 #include "core/enums.h"
-#include "core/geo_position.h"
-#include "core/house_cusp_info.h"
+#include "core/places/geo_position.h"
+#include "core/chart/house_cusp_info.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "calc/transits.h"
 
 #include "calc/calc.h"
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/num_extension.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include <QSet>
 

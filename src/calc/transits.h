@@ -2,12 +2,12 @@
 // The sky of one moment compared with a natal chart: the transits (every aspect within one degree
 // between natal and transit points) and the royal transit (aspects within one degree in which a fixed
 // star stands on one of the two planets).
-#include "core/aspect_info.h"
-#include "core/calculation_result.h"
-#include "core/chart_date_time.h"
+#include "core/chart/aspect_info.h"
+#include "core/chart/calculation_result.h"
+#include "core/time/chart_date_time.h"
 #include "core/enums.h"
-#include "core/geo_location.h"
-#include "core/house_cusp_info.h"
+#include "core/places/geo_location.h"
+#include "core/chart/house_cusp_info.h"
 
 #include <QHash>
 #include <QList>

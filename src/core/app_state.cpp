@@ -3,7 +3,7 @@
 #include "core/app.h"
 
 #include "core/errors.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <QDir>
 #include <QReadWriteLock>

@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/log.h"
-#include "core/string_extension.h"
+#include "core/text/string_extension.h"
 
 #include <QDir>
 #include <QFile>

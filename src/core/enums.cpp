@@ -1,6 +1,6 @@
 #include "core/enums.h"
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include <array>
 #include <iterator>

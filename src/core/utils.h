@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared across the program.
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/enums.h"
 
 #include <QList>

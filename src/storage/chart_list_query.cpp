@@ -2,7 +2,7 @@
 
 #include "core/enums.h"
 #include "core/errors.h"
-#include "core/string_extension.h"
+#include "core/text/string_extension.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>

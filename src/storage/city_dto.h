@@ -1,6 +1,6 @@
 #pragma once
 // One settlement of the gazetteer "cities.db" as the editors handle it.
-#include "core/dms.h"
+#include "core/places/dms.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "storage/horoscope.h"
 
 #include "calc/calc.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 namespace orvelle {
 

@@ -2,10 +2,10 @@
 // The open chart records: the abstract Horoscope with its two kinds, the birth or event
 // chart RadixHoroscope and the chart pair SynastryHoroscope. Open charts are held by
 // shared pointer: two charts are the same chart only when they are the same object.
-#include "core/calculation_result.h"
-#include "core/chart_date_time.h"
+#include "core/chart/calculation_result.h"
+#include "core/time/chart_date_time.h"
 #include "core/enums.h"
-#include "core/geo_location.h"
+#include "core/places/geo_location.h"
 #include "core/json.h"
 #include "storage/life_event.h"
 

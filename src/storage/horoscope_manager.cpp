@@ -2,10 +2,10 @@
 
 #include "calc/calc.h"
 #include "core/app.h"
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/db.h"
 #include "core/log.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "storage/chart_export.h"
 #include "storage/chart_list_query.h"
 #include "storage/chart_list_reader.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The open charts: display order, the current chart, the recent list, and the streams that
 // announce every change. UI thread only; every stream delivers after the publishing call.
-#include "core/chart_date_time.h"
-#include "core/geo_location.h"
+#include "core/time/chart_date_time.h"
+#include "core/places/geo_location.h"
 #include "core/json.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"

@@ -2,9 +2,9 @@
 #include "storage/horoscope_store.h"
 
 #include "calc/aspect_patterns.h"
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/db.h"
-#include "core/dms.h"
+#include "core/places/dms.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/num_extension.h"

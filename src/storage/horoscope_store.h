@@ -1,7 +1,7 @@
 #pragma once
 // What the chart store needs from the layers above it, and its small conversions.
-#include "core/chart_date_time.h"
-#include "core/geo_position.h"
+#include "core/time/chart_date_time.h"
+#include "core/places/geo_position.h"
 
 #include <QDateTime>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
 #pragma once
 // A dated event in the life of a chart's person, used by the rectification techniques.
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/enums.h"
-#include "core/geo_location.h"
+#include "core/places/geo_location.h"
 #include "core/json.h"
 
 #include <QList>

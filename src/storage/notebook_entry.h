@@ -1,6 +1,6 @@
 #pragma once
 // An entry of the notebook page; kept in memory only.
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "core/app.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "wheel/fonts.h"
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/layers/decades_layer.h"

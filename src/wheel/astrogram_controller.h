@@ -2,9 +2,9 @@
 // The one view state of the chart wheel: which wheel is drawn and from which charts, the
 // painter built for it, the zoom and pan transform of the wheel image, the selection shared
 // with the painters and the angle-measurement points.
-#include "core/calculation_result.h"
+#include "core/chart/calculation_result.h"
 #include "core/enums.h"
-#include "core/touchable_area.h"
+#include "wheel/touchable_area.h"
 #include "storage/horoscope.h"
 #include "wheel/astrogram_painter.h"
 #include "wheel/themes.h"

@@ -1,9 +1,9 @@
 #pragma once
 // One kind of content of a chart wheel, drawn into the painter's fixed drawing space (800 by
 // 800 for the natal family, centre (400, 400)).
-#include "core/calculation_result.h"
-#include "core/canvas_extension.h"
-#include "core/touchable_area.h"
+#include "core/chart/calculation_result.h"
+#include "wheel/canvas_extension.h"
+#include "wheel/touchable_area.h"
 #include "wheel/themes.h"
 #include "wheel/wheel_geometry.h"
 

@@ -1,7 +1,7 @@
 #include "wheel/wheel_image_export.h"
 
 #include "core/log.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "wheel/wheel_renderer.h"
 
 #include <QFileDialog>

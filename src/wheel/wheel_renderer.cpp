@@ -1,7 +1,7 @@
 #include "wheel/wheel_renderer.h"
 
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <QPainter>
 #include <QSemaphore>

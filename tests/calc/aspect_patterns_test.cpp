@@ -1,6 +1,6 @@
 #include "calc/aspect_patterns.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 

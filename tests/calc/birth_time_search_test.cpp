@@ -2,8 +2,8 @@
 #include "calc/ephemeris.h"
 #include "calc/primary_correction.h"
 #include "core/app.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>

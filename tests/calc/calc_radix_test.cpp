@@ -4,9 +4,9 @@
 #include "calc/swetest_fixture.h"
 #include "core/app.h"
 #include "core/errors.h"
-#include "core/fixed_stars.h"
+#include "core/chart/fixed_stars.h"
 #include "core/log.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include "calc/chart_fixture.h"
 #include "core/app.h"
 #include "core/log.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Small hand-made charts for the engine's evaluations: cusps, bodies and aspects built directly,
 // without the ephemeris.
 #include "calc/chart_analyses.h"
-#include "core/aspect_info.h"
-#include "core/house_cusp_info.h"
+#include "core/chart/aspect_info.h"
+#include "core/chart/house_cusp_info.h"
 
 #include <QList>
 #include <initializer_list>

@@ -2,9 +2,9 @@
 #include "calc/directions.h"
 #include "calc/ephemeris.h"
 #include "core/app.h"
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "calc/ephemeris.h"
 #include "calc/swetest_fixture.h"
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/errors.h"
-#include "core/fixed_stars.h"
+#include "core/chart/fixed_stars.h"
 #include "core/log.h"
 
 #include <QTemporaryDir>

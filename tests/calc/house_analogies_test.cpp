@@ -1,6 +1,6 @@
 #include "calc/calc.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include "support/qt_print.h"
 

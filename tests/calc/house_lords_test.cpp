@@ -1,8 +1,8 @@
 #include "calc/calc.h"
 #include "calc/chart_fixture.h"
 #include "core/app.h"
-#include "core/chart_date_time.h"
-#include "core/settings.h"
+#include "core/time/chart_date_time.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 

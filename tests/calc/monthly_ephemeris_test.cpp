@@ -1,6 +1,6 @@
 #include "calc/ephemeris.h"
 #include "calc/monthly_ephemeris.h"
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/errors.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "calc/mundane_correction.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 

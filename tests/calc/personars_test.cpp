@@ -4,7 +4,7 @@
 #include "core/app.h"
 #include "core/errors.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "calc/calc.h"
 #include "calc/primary_correction.h"
 #include "core/app.h"
-#include "core/date_time_extension.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/time/date_time_extension.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>

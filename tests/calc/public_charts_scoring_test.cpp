@@ -1,11 +1,11 @@
 // Scores and analyses of well-known birth charts as this engine computes them.
 #include "calc/calc.h"
 #include "core/app.h"
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/log.h"
 #include "core/num_extension.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "calc/calc.h"
 #include "calc/chart_fixture.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/dms.h"
+#include "core/places/dms.h"
 #include "core/num_extension.h"
 #include "support/qt_print.h"
 

@@ -1,8 +1,8 @@
-#include "core/chart_date_time.h"
-#include "core/date_time_extension.h"
+#include "core/time/chart_date_time.h"
+#include "core/time/date_time_extension.h"
 #include "core/app.h"
 #include "core/errors.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/app.h"
-#include "core/aspect_info.h"
-#include "core/calculation_result.h"
-#include "core/settings.h"
+#include "core/chart/aspect_info.h"
+#include "core/chart/calculation_result.h"
+#include "core/settings/settings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

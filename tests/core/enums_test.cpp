@@ -1,6 +1,6 @@
 #include "core/app.h"
 #include "core/enums.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include "support/qt_print.h"
 

@@ -1,4 +1,4 @@
-#include "core/fixed_stars.h"
+#include "core/chart/fixed_stars.h"
 
 #include <gtest/gtest.h>
 #include <thread>

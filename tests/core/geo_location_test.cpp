@@ -1,9 +1,9 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/geo_location.h"
+#include "core/places/geo_location.h"
 #include "core/num_extension.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/app.h"
-#include "core/house_cusp_info.h"
-#include "core/settings.h"
+#include "core/chart/house_cusp_info.h"
+#include "core/settings/settings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/app.h"
 #include "core/log.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/string_extension.h"
+#include "core/text/string_extension.h"
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "core/app.h"
-#include "core/duration_extension.h"
+#include "core/time/duration_extension.h"
 #include "core/errors.h"
 #include "core/log.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include "support/qt_print.h"
 

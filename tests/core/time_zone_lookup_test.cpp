@@ -1,5 +1,5 @@
 #include "core/errors.h"
-#include "core/time_zone_lookup.h"
+#include "core/time/time_zone_lookup.h"
 #include "support/test_paths.h"
 
 #include <QFile>

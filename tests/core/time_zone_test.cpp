@@ -1,6 +1,6 @@
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/errors.h"
-#include "core/time_zones.h"
+#include "core/time/time_zones.h"
 
 #include <gtest/gtest.h>
 

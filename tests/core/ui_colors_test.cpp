@@ -1,6 +1,6 @@
 #include "core/color_extension.h"
-#include "core/orbis_defaults.h"
-#include "core/ui_colors.h"
+#include "core/settings/orbis_defaults.h"
+#include "core/settings/ui_colors.h"
 
 #include <gtest/gtest.h>
 

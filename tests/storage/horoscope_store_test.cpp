@@ -4,7 +4,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/log.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscopes.h"

@@ -3,8 +3,8 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/log.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "storage/ephemeris_files.h"
 #include "storage/startup.h"
 

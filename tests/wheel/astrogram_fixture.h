@@ -3,7 +3,7 @@
 // with animations off so that every zoom and tooltip change is immediate.
 #include "calc/calc.h"
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "wheel/astrogram.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_radix_painter.h"

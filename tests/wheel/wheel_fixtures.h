@@ -1,8 +1,8 @@
 #pragma once
 // Charts built by hand from the value types, and small helpers for looking at drawn pixels.
 #include "core/app.h"
-#include "core/calculation_result.h"
-#include "core/settings.h"
+#include "core/chart/calculation_result.h"
+#include "core/settings/settings.h"
 #include "wheel/fonts.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 //
 // Usage: build_gazetteer cities.tsv assets/db/cities.db
 #include "core/errors.h"
-#include "core/time_zone_lookup.h"
+#include "core/time/time_zone_lookup.h"
 
 #include <QCoreApplication>
 #include <QFile>

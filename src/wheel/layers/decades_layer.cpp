@@ -1,7 +1,7 @@
 #include "wheel/layers/decades_layer.h"
 
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "wheel/fonts.h"
 
 #include <QPainter>

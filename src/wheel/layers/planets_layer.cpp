@@ -1,8 +1,8 @@
 #include "wheel/layers/planets_layer.h"
 
 #include "core/app.h"
-#include "core/label_spreading.h"
-#include "core/settings.h"
+#include "wheel/label_spreading.h"
+#include "core/settings/settings.h"
 #include "wheel/fonts.h"
 
 #include <QPainter>

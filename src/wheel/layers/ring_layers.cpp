@@ -2,7 +2,7 @@
 
 #include "core/app.h"
 #include "core/color_extension.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "wheel/fonts.h"
 
 #include <QPainter>

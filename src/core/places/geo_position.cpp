@@ -1,0 +1,62 @@
+#include "core/places/geo_position.h"
+
+#include "core/places/dms.h"
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "core/time/time_zone_lookup.h"
+
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+double optionalReal(const Json& map, const char* key)
+{
+    return json::has(map, key) ? json::real(map, key) : 0.0;
+}
+
+} // namespace
+
+GeoPosition GeoPosition::angle(int longitudeDegrees, int longitudeMinutes, double longitudeSeconds,
+                               int latitudeDegrees, int latitudeMinutes, double latitudeSeconds)
+{
+    return GeoPosition(DMS(longitudeDegrees, longitudeMinutes, longitudeSeconds).toDouble(),
+                       DMS(latitudeDegrees, latitudeMinutes, latitudeSeconds).toDouble(), 0.0);
+}
+
+Json GeoPosition::toMap() const
+{
+    Json map = Json::object();
+    map["longitude"] = longitude;
+    map["latitude"] = latitude;
+    map["altitude"] = altitude;
+    return map;
+}
+
+GeoPosition GeoPosition::fromMap(const Json& map)
+{
+    if (!map.is_object())
+        throw Error(QStringLiteral("A position must be a map, found %1")
+                        .arg(QString::fromUtf8(map.type_name())));
+    return GeoPosition(optionalReal(map, "longitude"), optionalReal(map, "latitude"),
+                       optionalReal(map, "altitude"));
+}
+
+QString GeoPosition::toTimeZoneName() const
+{
+    return TimeZoneLookup::zoneAt(latitude, longitude);
+}
+
+QString GeoPosition::toString() const
+{
+    const QString north = latitude >= 0 ? Texts::pick(QStringLiteral("É"), QStringLiteral("N"))
+                                        : Texts::pick(QStringLiteral("D"), QStringLiteral("S"));
+    const QString east = longitude >= 0 ? Texts::pick(QStringLiteral("K"), QStringLiteral("E"))
+                                        : Texts::pick(QStringLiteral("NY"), QStringLiteral("W"));
+    return north + QLatin1Char(' ') + DoubleExtension::toAngleString(std::abs(latitude))
+        + QStringLiteral(" - ") + east + QLatin1Char(' ')
+        + DoubleExtension::toAngleString(std::abs(longitude));
+}
+
+} // namespace orvelle

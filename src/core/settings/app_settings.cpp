@@ -1,0 +1,63 @@
+// The per-thread settings slot of App.
+#include "core/app.h"
+
+#include "core/log.h"
+#include "core/settings/settings.h"
+
+#include <QSettings>
+#include <memory>
+
+namespace orvelle {
+
+namespace {
+thread_local std::unique_ptr<Settings> t_settings;
+
+Settings readStored()
+{
+    QSettings store;
+    if (!store.contains(QStringLiteral("settings")))
+        return Settings();
+    const QString text = store.value(QStringLiteral("settings")).toString();
+    try {
+        const Json map = parseJson(text);
+        if (!map.is_object())
+            throw Error(QStringLiteral("the stored text is not a JSON object"));
+        return Settings::fromMap(map);
+    } catch (const Error& e) {
+        logLine(QStringLiteral("Settings could not be read, using the defaults: %1").arg(e.message()));
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Settings could not be read, using the defaults: %1").arg(QString::fromUtf8(e.what())));
+    }
+    return Settings();
+}
+} // namespace
+
+Settings& App::settings()
+{
+    if (!t_settings)
+        throw Error(QStringLiteral("The settings of this thread have not been loaded yet"));
+    return *t_settings;
+}
+
+bool App::hasSettings()
+{
+    return bool(t_settings);
+}
+
+void App::setSettings(const Settings& settings)
+{
+    t_settings = std::make_unique<Settings>(settings);
+}
+
+Settings& App::loadSettings()
+{
+    t_settings = std::make_unique<Settings>(readStored());
+    return *t_settings;
+}
+
+bool App::applySettings()
+{
+    return settings().save();
+}
+
+} // namespace orvelle

@@ -1,0 +1,458 @@
+#include "core/settings/settings.h"
+
+#include "core/app.h"
+#include "core/log.h"
+
+#include <QLocale>
+#include <QSettings>
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+const char* const kPlanetCodes[12] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"};
+
+// Runs one key's reading; an error from deeper down is reported with the key in front.
+template <typename F>
+auto readKey(const char* key, F&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const Error& e) {
+        const QString message = e.message();
+        const QString prefix = QStringLiteral("\"%1\"").arg(QString::fromUtf8(key));
+        if (message.startsWith(prefix))
+            throw;
+        throw Error(prefix + QStringLiteral(": ") + message);
+    }
+}
+
+bool flag(const Json& map, const char* key, bool absent)
+{
+    return json::has(map, key) ? json::boolean(map, key) : absent;
+}
+
+[[noreturn]] void wrongType(const QString& key, const char* expected, const Json& value)
+{
+    throw Error(QStringLiteral("\"%1\": expected %2, found %3")
+                    .arg(key, QString::fromUtf8(expected), QString::fromUtf8(value.type_name())));
+}
+
+OrderedMap<QString, bool> readFlags(const Json& map, const char* key, const QStringList& codes)
+{
+    const Json* stored = json::has(map, key) ? &json::object(map, key) : nullptr;
+    OrderedMap<QString, bool> out;
+    for (const QString& code : codes) {
+        bool on = true;
+        if (stored) {
+            auto it = stored->find(toStd(code));
+            if (it != stored->end() && !it->is_null()) {
+                if (!it->is_boolean())
+                    wrongType(QString::fromUtf8(key) + QLatin1Char('.') + code, "true or false", *it);
+                on = it->get<bool>();
+            }
+        }
+        out.insert(code, on);
+    }
+    return out;
+}
+
+QStringList planetCodes()
+{
+    QStringList out;
+    for (const char* c : kPlanetCodes)
+        out << QString::fromLatin1(c);
+    return out;
+}
+
+QStringList aspectCodes()
+{
+    QStringList out;
+    for (Aspect a : Aspect::values())
+        if (a != Aspect::NONE)
+            out << a.value();
+    return out;
+}
+
+Json flagsJson(const OrderedMap<QString, bool>& flags)
+{
+    Json out = Json::object();
+    for (const auto& [code, on] : flags)
+        out[toStd(code)] = on;
+    return out;
+}
+
+ScoreTable readScores(const Json& stored)
+{
+    ScoreTable scores = Settings::defaultScores();
+    for (const auto& [key, value] : stored.items()) {
+        const QString code = fromStd(key);
+        if (code != QLatin1String("n") && code != QLatin1String("o"))
+            Planet::fromValue(code);
+        if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer()
+            || !value[1].is_number_integer())
+            throw Error(QStringLiteral("\"%1\": expected a list of two integers").arg(code));
+        scores.insert(code, ScoreWeights{value[0].get<int>(), value[1].get<int>()});
+    }
+    return scores;
+}
+
+double orbNumber(const Json& value, const QString& where)
+{
+    if (!value.is_number())
+        wrongType(where, "a number", value);
+    return value.get<double>();
+}
+
+Orbises readOrbises(const Json& stored)
+{
+    Orbises orbises = OrbisDefaults();
+    if (json::has(stored, "planets")) {
+        orbises.planets.clear();
+        for (const auto& [code, row] : json::object(stored, "planets").items()) {
+            if (!row.is_object())
+                wrongType(fromStd(code), "a map", row);
+            OrderedMap<Aspect, double> aspects;
+            for (const auto& [aspectCode, orb] : row.items())
+                aspects.insert(Aspect::fromValue(fromStd(aspectCode)),
+                               orbNumber(orb, fromStd(code) + QLatin1Char('.') + fromStd(aspectCode)));
+            orbises.planets.insert(fromStd(code), aspects);
+        }
+    }
+    if (json::has(stored, "cusps")) {
+        orbises.cusps.clear();
+        for (const auto& [key, orb] : json::object(stored, "cusps").items()) {
+            bool ok = false;
+            int number = fromStd(key).toInt(&ok);
+            if (!ok)
+                number = 0;
+            if (!orb.is_number_integer())
+                wrongType(fromStd(key), "an integer", orb);
+            orbises.cusps.insert(Cusp::fromValue(number), orb.get<int>());
+        }
+    }
+    if (json::has(stored, "fixedStars"))
+        orbises.fixedStars = orbNumber(stored.at("fixedStars"), QStringLiteral("fixedStars"));
+    return orbises;
+}
+
+DignityTable readDignities(const Json& stored)
+{
+    DignityTable table;
+    for (const auto& [planetCode, kinds] : stored.items()) {
+        const Planet planet = Planet::fromValue(fromStd(planetCode));
+        if (!kinds.is_object())
+            wrongType(fromStd(planetCode), "a map", kinds);
+        OrderedMap<DignityType, OrderedSet<Zodiac>> row;
+        for (const auto& [kindName, signs] : kinds.items()) {
+            const DignityType kind = DignityType::fromName(fromStd(kindName));
+            if (!signs.is_array())
+                wrongType(fromStd(planetCode) + QLatin1Char('.') + fromStd(kindName), "a list", signs);
+            OrderedSet<Zodiac> set;
+            for (const Json& sign : signs) {
+                if (!sign.is_string())
+                    wrongType(fromStd(planetCode) + QLatin1Char('.') + fromStd(kindName), "a sign letter", sign);
+                set.insert(Zodiac::fromValue(fromStd(sign.get<std::string>())));
+            }
+            row.insert(kind, set);
+        }
+        table.insert(planet, row);
+    }
+    return table;
+}
+
+template <typename E>
+E byIndex(const Json& map, const char* key, E absent)
+{
+    if (!json::has(map, key))
+        return absent;
+    const qint64 index = json::integer(map, key);
+    if (index < 0 || index >= E::values().size())
+        throw Error(QStringLiteral("\"%1\": no setting has the number %2").arg(QString::fromUtf8(key)).arg(index));
+    return E::fromIndex(int(index));
+}
+
+// A real as a Dart-style text: whole numbers keep ".0".
+QString realText(double v)
+{
+    QString s = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(v) && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
+        s += QStringLiteral(".0");
+    return s;
+}
+
+} // namespace
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+Json Rules::toMap() const
+{
+    Json out = Json::object();
+    out["conjunction"] = toStd(conjunction.value());
+    out["directionAspectThroughConjunction"] = directionAspectThroughConjunction;
+    return out;
+}
+
+Rules Rules::fromMap(const Json& map)
+{
+    Rules rules;
+    if (json::has(map, "conjunction"))
+        rules.conjunction = readKey("conjunction", [&] { return ConjunctionRule::fromValue(json::string(map, "conjunction")); });
+    rules.directionAspectThroughConjunction = flag(map, "directionAspectThroughConjunction", false);
+    return rules;
+}
+
+// ---- Directions ----------------------------------------------------------------------------
+
+DirectionsSettings::DirectionsSettings(std::optional<OrderedMap<QString, bool>> planets, std::optional<double> orbis)
+    : planets(planets ? std::move(*planets) : defaultPlanets()), orbis(orbis.value_or(0.75))
+{
+}
+
+OrderedMap<QString, bool> DirectionsSettings::defaultPlanets()
+{
+    OrderedMap<QString, bool> out;
+    for (int i = 0; i < 12; ++i)
+        out.insert(QString::fromLatin1(kPlanetCodes[i]), i < 10);
+    return out;
+}
+
+Json DirectionsSettings::toMap() const
+{
+    Json out = Json::object();
+    out["planets"] = flagsJson(planets);
+    out["orbis"] = orbis;
+    return out;
+}
+
+DirectionsSettings DirectionsSettings::fromMap(const Json& map)
+{
+    OrderedMap<QString, bool> planets;
+    for (const auto& [code, on] : json::object(map, "planets").items()) {
+        if (!on.is_boolean())
+            wrongType(QStringLiteral("planets.") + fromStd(code), "true or false", on);
+        planets.insert(fromStd(code), on.get<bool>());
+    }
+    const double orbis = json::has(map, "orbis") ? json::real(map, "orbis") : 0.75;
+    return DirectionsSettings(std::move(planets), orbis);
+}
+
+QString DirectionsSettings::toString() const
+{
+    QStringList entries;
+    for (const auto& [code, on] : planets)
+        entries << code + QStringLiteral(": ") + (on ? QStringLiteral("true") : QStringLiteral("false"));
+    return QStringLiteral("TertiaryDirrectionsSettings(planets: {") + entries.join(QStringLiteral(", "))
+           + QStringLiteral("}, orbis: ") + realText(orbis) + QLatin1Char(')');
+}
+
+PrimaryDirectionsSettings PrimaryDirectionsSettings::fromMap(const Json& map)
+{
+    DirectionsSettings read = DirectionsSettings::fromMap(map);
+    return PrimaryDirectionsSettings(std::move(read.planets), read.orbis);
+}
+
+// ---- Settings ------------------------------------------------------------------------------
+
+Settings::Settings()
+    : defaultLocation(defaultPlace()),
+      scores(defaultScores()),
+      orbises(OrbisDefaults()),
+      dignities(defaultDignities())
+{
+}
+
+GeoLocation Settings::defaultPlace()
+{
+    // 19° 2' 25" E, 47° 29' 54" N; the zone name is looked up once.
+    static const GeoLocation place(QStringLiteral("Budapest"),
+                                   GeoPosition(19.0 + 2.0 / 60.0 + 25.0 / 3600.0, 47.0 + 29.0 / 60.0 + 54.0 / 3600.0, 0.0),
+                                   QStringLiteral("Magyarország"));
+    return place;
+}
+
+ScoreTable Settings::defaultScores()
+{
+    return ScoreTable{{QStringLiteral("n"), {2, 2}}, {QStringLiteral("o"), {0, 0}}, {QStringLiteral("A"), {2, 2}},
+                      {QStringLiteral("B"), {2, 2}}, {QStringLiteral("C"), {2, 2}}, {QStringLiteral("D"), {1, 1}},
+                      {QStringLiteral("E"), {1, 1}}, {QStringLiteral("F"), {1, 0}}, {QStringLiteral("G"), {1, 0}},
+                      {QStringLiteral("H"), {1, 0}}, {QStringLiteral("I"), {1, 0}}, {QStringLiteral("J"), {1, 0}},
+                      {QStringLiteral("K"), {0, 0}}, {QStringLiteral("L"), {0, 0}}};
+}
+
+DignityTable Settings::defaultDignities()
+{
+    using Z = Zodiac;
+    auto row = [](OrderedSet<Zodiac> domicile, OrderedSet<Zodiac> exaltation, OrderedSet<Zodiac> fall,
+                  OrderedSet<Zodiac> detriment) {
+        return OrderedMap<DignityType, OrderedSet<Zodiac>>{{DignityType::DOMICILE, domicile},
+                                                           {DignityType::EXALTATION, exaltation},
+                                                           {DignityType::FALL, fall},
+                                                           {DignityType::DETRIMENT, detriment}};
+    };
+    return DignityTable{
+        {Planet::SUN, row({Z::LEO}, {Z::ARIES}, {Z::LIBRA}, {Z::AQUARIUS})},
+        {Planet::MOON, row({Z::CANCER}, {Z::TAURUS}, {Z::SCORPIO}, {Z::CAPRICORN})},
+        {Planet::MERCURY, row({Z::GEMINI, Z::VIRGO}, {}, {}, {Z::SAGITTARIUS, Z::PISCES})},
+        {Planet::VENUS, row({Z::TAURUS, Z::LIBRA}, {Z::PISCES}, {Z::VIRGO}, {Z::SCORPIO, Z::ARIES})},
+        {Planet::MARS, row({Z::ARIES, Z::SCORPIO}, {Z::CAPRICORN}, {Z::CANCER}, {Z::TAURUS, Z::LIBRA})},
+        {Planet::JUPITER, row({Z::SAGITTARIUS, Z::PISCES}, {Z::CANCER}, {Z::CAPRICORN}, {Z::GEMINI, Z::VIRGO})},
+        {Planet::SATURN, row({Z::CAPRICORN, Z::AQUARIUS}, {Z::LIBRA}, {Z::ARIES}, {Z::CANCER, Z::LEO})},
+        {Planet::URANUS, row({Z::AQUARIUS}, {}, {}, {})},
+        {Planet::NEPTUNE, row({Z::PISCES}, {}, {}, {})},
+        {Planet::PLUTO, row({Z::SCORPIO}, {}, {}, {})},
+        {Planet::MOON_ASC_NODE, row({}, {Z::GEMINI}, {Z::SAGITTARIUS}, {})},
+    };
+}
+
+const SettingsDefaults& Settings::defaults()
+{
+    static const SettingsDefaults d = [] {
+        SettingsDefaults s;
+        s.languageCode = App::currentLanguageCode();
+        for (int i = 0; i < 10; ++i)
+            s.showPlanets.insert(QString::fromLatin1(kPlanetCodes[i]), true);
+        for (const char* code : {"M", "R", "W", "P", "S", "V", "N", "O", "T"})
+            s.showAspects.insert(QString::fromLatin1(code), true);
+        s.scores = defaultScores();
+        s.orbises = OrbisDefaults();
+        return s;
+    }();
+    return d;
+}
+
+Json Settings::toMap() const
+{
+    Json m = Json::object();
+    m["themeMode"] = int(themeMode);
+    m["languageCode"] = languageCode.isEmpty() ? Json(nullptr) : Json(toStd(languageCode));
+    m["showZodiacLords"] = showZodiacLords;
+    m["showPolarities"] = showPolarities;
+    m["showElementColors"] = showElementColors;
+    m["showFixedStars"] = showFixedStars;
+    m["showPlanetPositions"] = showPlanetPositions;
+    m["showAscDesc"] = showAscDesc;
+    m["showMcIc"] = showMcIc;
+    m["showHouses"] = showHouses;
+    m["showHousePositions"] = showHousePositions;
+    m["showHouseScopes"] = showHouseScopes;
+    m["showRuledHouses"] = showRuledHouses;
+    m["showPlanets"] = flagsJson(showPlanets);
+    m["showAspects"] = flagsJson(showAspects);
+    m["showPlanetScope"] = showPlanetScope;
+    m["aspectLineDesign"] = toStd(aspectLineDesign.toString());
+    m["isRecentListVisible"] = isRecentListVisible;
+    m["defaultLocation"] = defaultLocation.toMap();
+    Json scoreMap = Json::object();
+    for (const auto& [code, weights] : scores)
+        scoreMap[toStd(code)] = Json::array({weights[0], weights[1]});
+    m["scores"] = std::move(scoreMap);
+    m["orbises"] = orbises.toMap();
+    m["colors"] = colors.toMap();
+    m["useColorsOnTables"] = useColorsOnTables;
+    m["showDignities"] = showDignities;
+    m["moonNodeType"] = moonNodeType.value();
+    m["openHoroscopeViewMode"] = toStd(openHoroscopeViewMode.value());
+    m["astrogramViewModeTileExtent"] = astrogramViewModeTileExtent;
+    m["animationsEnabled"] = animationsEnabled;
+    m["chartStartPoint"] = toStd(chartStartPoint.value());
+    m["tertiaryDirectionsSettings"] = tertiaryDirectionsSettings.toMap();
+    m["primaryDirectionsSettings"] = primaryDirectionsSettings.toMap();
+    m["rules"] = rules.toMap();
+    Json dignityMap = Json::object();
+    for (const auto& [planet, kinds] : dignities) {
+        Json row = Json::object();
+        for (const auto& [kind, signs] : kinds) {
+            Json list = Json::array();
+            for (Zodiac z : signs)
+                list.push_back(toStd(z.value()));
+            row[toStd(kind.name())] = std::move(list);
+        }
+        dignityMap[toStd(planet.value())] = std::move(row);
+    }
+    m["dignities"] = std::move(dignityMap);
+    return m;
+}
+
+Settings Settings::fromMap(const Json& map)
+{
+    if (!map.is_object())
+        throw Error(QStringLiteral("The settings are not a map but %1").arg(QString::fromUtf8(map.type_name())));
+
+    Settings s;
+    s.showPlanets = readKey("showPlanets", [&] { return readFlags(map, "showPlanets", planetCodes()); });
+    s.showAspects = readKey("showAspects", [&] { return readFlags(map, "showAspects", aspectCodes()); });
+    if (json::has(map, "scores"))
+        s.scores = readKey("scores", [&] { return readScores(json::object(map, "scores")); });
+    if (json::has(map, "orbises"))
+        s.orbises = readKey("orbises", [&] { return readOrbises(json::object(map, "orbises")); });
+    if (json::has(map, "themeMode")) {
+        const qint64 index = json::integer(map, "themeMode");
+        if (index < 0 || index > 2)
+            throw Error(QStringLiteral("\"themeMode\": no theme has the number %1").arg(index));
+        s.themeMode = ThemeMode(index);
+    }
+    s.languageCode = json::has(map, "languageCode") ? json::string(map, "languageCode") : App::currentLanguageCode();
+    s.showZodiacLords = flag(map, "showZodiacLords", true);
+    s.showPolarities = flag(map, "showPolarities", true);
+    s.showElementColors = flag(map, "showElementColors", true);
+    s.showFixedStars = flag(map, "showFixedStars", true);
+    s.showPlanetPositions = flag(map, "showPlanetPositions", true);
+    s.showAscDesc = flag(map, "showAscDesc", true);
+    s.showMcIc = flag(map, "showMcIc", true);
+    s.showHouses = flag(map, "showHouses", true);
+    s.showHousePositions = flag(map, "showHousePositions", true);
+    s.showHouseScopes = flag(map, "showHouseScopes", true);
+    s.showPlanetScope = flag(map, "showPlanetScope", true);
+    s.isRecentListVisible = flag(map, "isRecentListVisible", true);
+    s.animationsEnabled = flag(map, "animationsEnabled", true);
+    s.showRuledHouses = flag(map, "showRuledHouses", false);
+    s.useColorsOnTables = flag(map, "useColorsOnTables", false);
+    s.showDignities = flag(map, "showDignities", false);
+    if (json::has(map, "aspectLineDesign"))
+        s.aspectLineDesign =
+            AspectLineDesign::parse(json::string(map, "aspectLineDesign")).value_or(AspectLineDesign::OPACITY);
+    if (json::has(map, "defaultLocation"))
+        s.defaultLocation =
+            readKey("defaultLocation", [&] { return GeoLocation::fromMap(json::object(map, "defaultLocation")); });
+    if (json::has(map, "colors"))
+        s.colors = readKey("colors", [&] { return UIColors::fromMap(json::object(map, "colors")); });
+    s.moonNodeType = byIndex(map, "moonNodeType", MoonNodeType(MoonNodeType::MEAN));
+    if (json::has(map, "openHoroscopeViewMode"))
+        s.openHoroscopeViewMode = readKey("openHoroscopeViewMode", [&] {
+            return ViewMode::fromValue(json::string(map, "openHoroscopeViewMode"));
+        });
+    if (json::has(map, "astrogramViewModeTileExtent"))
+        s.astrogramViewModeTileExtent = json::real(map, "astrogramViewModeTileExtent");
+    if (json::has(map, "chartStartPoint"))
+        s.chartStartPoint = readKey("chartStartPoint", [&] {
+            return ChartStartPoint::fromValue(json::string(map, "chartStartPoint"));
+        });
+    if (json::has(map, "tertiaryDirectionsSettings"))
+        s.tertiaryDirectionsSettings = readKey("tertiaryDirectionsSettings", [&] {
+            return DirectionsSettings::fromMap(json::object(map, "tertiaryDirectionsSettings"));
+        });
+    if (json::has(map, "primaryDirectionsSettings"))
+        s.primaryDirectionsSettings = readKey("primaryDirectionsSettings", [&] {
+            return PrimaryDirectionsSettings::fromMap(json::object(map, "primaryDirectionsSettings"));
+        });
+    if (json::has(map, "rules"))
+        s.rules = readKey("rules", [&] { return Rules::fromMap(json::object(map, "rules")); });
+    if (json::has(map, "dignities"))
+        s.dignities = readKey("dignities", [&] { return readDignities(json::object(map, "dignities")); });
+    return s;
+}
+
+bool Settings::save() const
+{
+    QSettings store;
+    store.setValue(QStringLiteral("settings"), jsonText(toMap()));
+    store.sync();
+    if (store.status() == QSettings::NoError)
+        return true;
+    logLine(QStringLiteral("Settings could not be saved to %1").arg(store.fileName()));
+    return false;
+}
+
+} // namespace orvelle

@@ -1,0 +1,87 @@
+#include "core/time/time_zones.h"
+
+#include "core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace orvelle {
+
+namespace {
+
+// Qt reads any text it cannot find as a POSIX rule ("Nowhere" is a valid zone to it), so a
+// name counts only when the database holds it: a listed id or a zone file of the tzdata.
+bool heldByDatabase(const QString& name)
+{
+    static QMutex mutex;
+    static QSet<QString> known;
+    QMutexLocker lock(&mutex);
+    if (known.contains(name))
+        return true;
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
+    if (!form.match(name).hasMatch())
+        return false;
+    bool held = QTimeZone::isTimeZoneIdAvailable(name.toUtf8());
+    if (!held) {
+        const QString folder = qEnvironmentVariable("TZDIR", QStringLiteral("/usr/share/zoneinfo"));
+        QFile file(QDir(folder).filePath(name));
+        held = file.open(QIODevice::ReadOnly) && file.read(4) == "TZif";
+    }
+    if (held)
+        known.insert(name);
+    return held;
+}
+
+} // namespace
+
+QTimeZone TimeZones::zone(const QString& name)
+{
+    if (!heldByDatabase(name))
+        throw Error(QStringLiteral("Unknown time zone: %1").arg(name));
+    QTimeZone zone(name.toUtf8());
+    if (!zone.isValid())
+        throw Error(QStringLiteral("Unknown time zone: %1").arg(name));
+    return zone;
+}
+
+int TimeZones::offsetSeconds(const QTimeZone& zone, qint64 utcMSecs)
+{
+    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc()));
+}
+
+bool TimeZones::isDaylightTime(const QTimeZone& zone, qint64 utcMSecs)
+{
+    return zone.isDaylightTime(QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc()));
+}
+
+qint64 TimeZones::utcFromWallClock(const QTimeZone& zone, qint64 wallMSecs)
+{
+    constexpr qint64 day = 86400000;
+    // Transitions are far apart: the offsets a day before and a day after are the only
+    // candidates.
+    const qint64 before = offsetSeconds(zone, wallMSecs - day) * qint64(1000);
+    const qint64 after = offsetSeconds(zone, wallMSecs + day) * qint64(1000);
+    const qint64 early = wallMSecs - before;
+    const qint64 late = wallMSecs - after;
+    const bool earlyFits = offsetSeconds(zone, early) * qint64(1000) == before;
+    const bool lateFits = offsetSeconds(zone, late) * qint64(1000) == after;
+    if (earlyFits && lateFits)
+        return std::min(early, late);
+    if (lateFits)
+        return late;
+    return early; // fits, or the reading is in a gap: the offset before it
+}
+
+ChartDateTime TimeZones::toWallClock(const ChartDateTime& utc, const QString& zoneName)
+{
+    const QTimeZone z = zone(zoneName);
+    const qint64 ms = utc.toMSecsSinceEpoch();
+    return ChartDateTime::fromMSecsSinceEpoch(ms + offsetSeconds(z, ms) * qint64(1000), utc.calendar())
+        .withUtc(false);
+}
+
+} // namespace orvelle

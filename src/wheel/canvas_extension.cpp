@@ -1,0 +1,146 @@
+#include "wheel/canvas_extension.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace orvelle {
+
+LaidOutText::LaidOutText(QString text, QFont font, QColor color, QList<TextShadow> shadows)
+    : m_text(std::move(text)), m_font(std::move(font)), m_color(std::move(color)), m_shadows(std::move(shadows))
+{
+    const QFontMetricsF metrics(m_font);
+    m_width = metrics.horizontalAdvance(m_text);
+    m_height = metrics.height();
+    m_ascent = metrics.ascent();
+}
+
+void LaidOutText::paint(QPainter& canvas, const QPointF& topLeft) const
+{
+    canvas.save();
+    canvas.setFont(m_font);
+    const QPointF baseline = topLeft + QPointF(0, m_ascent);
+    for (const TextShadow& shadow : m_shadows) {
+        // The shadows are a fraction of a pixel soft; a sharp copy reads the same.
+        canvas.setPen(shadow.color);
+        canvas.drawText(baseline + shadow.offset, m_text);
+    }
+    canvas.setPen(m_color);
+    canvas.drawText(baseline, m_text);
+    canvas.restore();
+}
+
+namespace CanvasExtension {
+
+QFont textFont(const QString& family, double size, int weight)
+{
+    QFont font(family);
+    // Sizes are in the canvas' own unit, as pixels; a font's pixel size is whole, so a
+    // fractional size (the motion marks' 11.25) is drawn at the nearest one.
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(QFont::Weight(qBound(1, weight, 1000)));
+    return font;
+}
+
+LaidOutText drawText(QPainter& canvas, const QString& text, const QPointF& anchor, const QColor& color,
+                     const TextOptions& options)
+{
+    LaidOutText laid(text, textFont(options.fontFamily, options.fontSize, options.fontWeight), color,
+                     options.shadows);
+    if (options.angle) {
+        drawRotatedText(canvas, options.alignment, anchor, laid, *options.angle);
+        return laid;
+    }
+    const double w = laid.width(), h = laid.height();
+    const QPointF& a = options.alignment;
+    laid.paint(canvas, anchor + QPointF(-w / 2 - w / 2 * a.x(), -h / 2 - h / 2 * a.y()));
+    return laid;
+}
+
+void drawRotatedText(QPainter& canvas, const QPointF& alignment, const QPointF& anchor, const LaidOutText& text,
+                     double angle)
+{
+    const double w = text.width(), h = text.height();
+    const QPointF corner = anchor + QPointF(-w / 2 + w / 2 * alignment.x(), -h / 2 - h / 2 * alignment.y());
+    canvas.save();
+    canvas.translate(anchor);
+    canvas.rotate(angle); // degrees, clockwise on a canvas whose y axis points down
+    canvas.translate(-anchor);
+    text.paint(canvas, corner);
+    canvas.restore();
+}
+
+QList<QLineF> dashes(const QPointF& start, const QPointF& end, const QList<double>& pattern)
+{
+    const double length = QLineF(start, end).length();
+    if (length == 0)
+        return {};
+    const bool usable = !pattern.isEmpty() && pattern.size() % 2 == 0
+        && std::all_of(pattern.begin(), pattern.end(), [](double v) { return v > 0; });
+    if (!usable)
+        return {QLineF(start, end)};
+    // Walked in the points' own unit, so a pattern that ends exactly at the end point adds no
+    // empty dash through rounding.
+    auto at = [&](double d) { return start + (end - start) * (std::min(d, length) / length); };
+    QList<QLineF> out;
+    double d = 0;
+    for (qsizetype i = 0; d < length; i = (i + 2) % pattern.size()) {
+        const QPointF from = at(d);
+        d += pattern[i];
+        out.append(QLineF(from, at(d)));
+        d += pattern[i + 1];
+    }
+    return out;
+}
+
+void drawDashedLine(QPainter& canvas, const QPointF& start, const QPointF& end, const QList<double>& pattern,
+                    const QPen& paint)
+{
+    const QList<QLineF> lines = dashes(start, end, pattern);
+    if (lines.isEmpty())
+        return;
+    canvas.save();
+    canvas.setPen(paint);
+    canvas.drawLines(lines);
+    canvas.restore();
+}
+
+void drawPosition(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QList<TextShadow>& shadows,
+                  double x, double y)
+{
+    TextOptions degreeStyle;
+    degreeStyle.fontSize = 15;
+    degreeStyle.fontWeight = 500;
+    degreeStyle.shadows = shadows;
+    const LaidOutText degrees =
+        drawText(canvas, QString::number(angle.degree()), QPointF(x, y), color, degreeStyle);
+
+    TextOptions minuteStyle;
+    minuteStyle.alignment = Alignment::topLeft;
+    minuteStyle.fontSize = 10;
+    minuteStyle.fontWeight = 300;
+    minuteStyle.shadows = shadows;
+    drawText(canvas, QStringLiteral("%1").arg(angle.minute(), 2, 10, QLatin1Char('0')),
+             QPointF(x + degrees.width() / 2, y - degrees.height() / 2), color, minuteStyle);
+}
+
+} // namespace CanvasExtension
+
+QMatrix4x4 composeMatrix(double ax, double ay, double scale, double tx, double ty)
+{
+    // The rotation of the view is always 0 here.
+    const double c = std::cos(0.0) * scale, s = std::sin(0.0) * scale;
+    const double dx = tx - c * ax + s * ay;
+    const double dy = ty - s * ax - c * ay;
+    return QMatrix4x4(float(c), float(-s), 0, float(dx), //
+                      float(s), float(c), 0, float(dy),  //
+                      0, 0, 1, 0,                        //
+                      0, 0, 0, 1);
+}
+
+QMatrix4x4 composeMatrixFromOffsets(const QPointF& anchor, const QPointF& target, double scale)
+{
+    return composeMatrix(anchor.x(), anchor.y(), scale, target.x(), target.y());
+}
+
+} // namespace orvelle
