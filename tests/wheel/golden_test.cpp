@@ -9,6 +9,7 @@
 #include "wheel/astrogram_solar_ingress_painter.h"
 #include "wheel/astrogram_synastry_painter.h"
 #include "wheel/astrogram_tertiary_painter.h"
+#include "wheel/primary_directions_ribbon.h"
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/wheel_renderer.h"
 #include "wheel_fixtures.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <functional>
 
 namespace orvelle {
@@ -211,6 +213,45 @@ TEST(WheelGolden, RenderedWheelsMatchTheirReferences)
             small.save(outDir + QStringLiteral("small_") + name);
         EXPECT_LE(share, 0.004) << "see " << qPrintable(outDir + name);
     }
+}
+
+// The ribbon of a real chart (Budapest, 26 June 1980) for 2024, drawn as the wheel page shows it.
+TEST(WheelGolden, PrimaryDirectionsRibbonMatchesItsReference)
+{
+    test::defaultSettings();
+    RadixHoroscope::Options o;
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    RadixHoroscope chart(ChartDateTime(1980, 6, 26, 18, 30), o);
+    chart.result = Calc::radixFromHoroscope(chart.chartFields());
+    const RibbonData data = PrimaryDirectionsRibbon::compute(chart, 2024);
+
+    const ThemeData light = LightTheme().themeData;
+    QImage image(440, 1800, QImage::Format_ARGB32_Premultiplied);
+    image.fill(light.scaffoldBackgroundColor);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.scale(2, 2);
+        p.translate(PrimaryDirectionsRibbon::sideMargin, 0);
+        PrimaryDirectionsRibbonPainter painter(data, light);
+        painter.paint(p, QSizeF(PrimaryDirectionsRibbon::canvasWidth, 900));
+    }
+    const QString name = QStringLiteral("primary_directions_ribbon.png");
+    const QString goldenDir = test::sourceDir() + QStringLiteral("/tests/wheel/golden/");
+    const QString outDir = test::binaryDir() + QStringLiteral("/wheel_renders/");
+    QDir().mkpath(outDir);
+    image.save(outDir + name);
+    const QImage small = image.scaled(image.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIntValue("ORVELLE_UPDATE_GOLDEN") == 1) {
+        ASSERT_TRUE(small.save(goldenDir + name));
+        return;
+    }
+    const QImage reference(goldenDir + name);
+    ASSERT_FALSE(reference.isNull()) << "render it with ORVELLE_UPDATE_GOLDEN=1";
+    EXPECT_LE(differingShare(small, reference.convertToFormat(QImage::Format_RGB32)), 0.004)
+        << "see " << qPrintable(outDir + name);
 }
 
 } // namespace

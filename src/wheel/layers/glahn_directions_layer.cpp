@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "wheel/fonts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -36,9 +37,14 @@ void GlahnDirectionsLayer::paint(QPainter& canvas, const QPointF& centerOffset, 
     const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
     const Settings& settings = App::settings();
     const bool trueNode = settings.moonNodeType == MoonNodeType::TRUE;
-    TextOptions glyph;
-    glyph.fontFamily = Fonts::glyphFamily();
-    glyph.fontSize = 10;
+    // Hundreds of one-letter glyphs in two colours per planet: one font and its metrics.
+    const QFont font = CanvasExtension::textFont(Fonts::glyphFamily(), 10, 400);
+    const QFontMetricsF metrics(font);
+    auto drawCentred = [&](const QString& letter, const QPointF& at, const QColor& color) {
+        canvas.setPen(color);
+        canvas.drawText(at + QPointF(-metrics.horizontalAdvance(letter) / 2, metrics.ascent() - metrics.height() / 2),
+                        letter);
+    };
 
     canvas.save();
     canvas.setBrush(Qt::NoBrush);
@@ -49,10 +55,11 @@ void GlahnDirectionsLayer::paint(QPainter& canvas, const QPointF& centerOffset, 
         leaders.lineTo(g.point(item.position, 300));
     }
     canvas.strokePath(leaders, QPen(lineColor, 0.5));
+    canvas.setFont(font);
     for (const auto& item : items) {
         const GlahnDirection& direction = item.item;
-        CanvasExtension::drawText(canvas, direction.aspect.value(), g.point(item.plotPosition, 375),
-                                  settings.colors.aspects.value(direction.aspect), glyph);
+        drawCentred(direction.aspect.value(), g.point(item.plotPosition, 375),
+                    settings.colors.aspects.value(direction.aspect));
         QString letter = direction.glyph;
         QColor color = QColor::fromRgba(0xFF909090);
         for (Planet planet : Planet::values()) {
@@ -65,7 +72,7 @@ void GlahnDirectionsLayer::paint(QPainter& canvas, const QPointF& centerOffset, 
                 letter = QStringLiteral("z");
             break;
         }
-        CanvasExtension::drawText(canvas, letter, g.point(item.plotPosition, 390), color, glyph);
+        drawCentred(letter, g.point(item.plotPosition, 390), color);
     }
     canvas.restore();
 }
