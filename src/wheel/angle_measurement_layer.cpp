@@ -6,7 +6,10 @@
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "wheel/astrogram_radix_painter.h"
+#include "wheel/astrogram_synastry_painter.h"
 #include "wheel/layers/cusps_layer.h"
+#include "wheel/layers/outer_cusps_layer.h"
+#include "wheel/layers/outer_planets_layer.h"
 #include "wheel/layers/planets_layer.h"
 
 #include <QFontMetricsF>
@@ -57,16 +60,21 @@ void forWheelLayers(const AstrogramPainter& painter, MeasuredWheel wheel, F&& f)
     }
 }
 
-double startAngle(const AstrogramPainter& painter, const Layer& layer)
+double startAngle(const AstrogramPainter& painter, const Layer& layer, int index)
 {
+    if (const auto* synastry = dynamic_cast<const AstrogramSynastryPainter*>(&painter))
+        return synastry->layerAscPosition(index);
     if (const auto* radix = dynamic_cast<const AstrogramRadixPainter*>(&painter))
         return radix->ascPosition();
     return layer.ascPosition;
 }
 
-QString planetKey(int index, Planet planet)
+QString planetKey(int index, Planet planet, bool outer = false)
 {
-    return QStringLiteral("planet:%1:%2").arg(index).arg(planet.toString());
+    return QStringLiteral("%1:%2:%3")
+        .arg(outer ? QStringLiteral("outerPlanet") : QStringLiteral("planet"))
+        .arg(index)
+        .arg(planet.toString());
 }
 
 } // namespace
@@ -77,7 +85,7 @@ QList<AngleSnapTarget> targets(const AstrogramPainter& painter, MeasuredWheel wh
     const Settings& settings = App::settings();
     const QPointF c = wheelCenter(painter, wheel);
     forWheelLayers(painter, wheel, [&](int i, const Layer& layer) {
-        const WheelGeometry g{c, startAngle(painter, layer)};
+        const WheelGeometry g{c, startAngle(painter, layer, i)};
         auto segment = [&](const QString& key, double longitude, double from, double to) {
             out.append({key, g.point(longitude, from), g.point(longitude, to)});
         };
@@ -86,6 +94,24 @@ QList<AngleSnapTarget> targets(const AstrogramPainter& painter, MeasuredWheel wh
                 const QPointF at = g.point(planet->longitude, 300);
                 out.append({planetKey(i, planet->planet), at, at});
             }
+        } else if (const auto* outerPlanets = dynamic_cast<const OuterPlanetsLayer*>(&layer)) {
+            for (const PlanetInfoPtr& planet : outerPlanets->planets) {
+                const QPointF at = g.point(planet->longitude, 345);
+                out.append({planetKey(i, planet->planet, true), at, at});
+            }
+        } else if (const auto* outerCusps = dynamic_cast<const OuterCuspsLayer*>(&layer)) {
+            if (!settings.showHouses)
+                return;
+            for (const HouseCuspInfoPtr& cusp : outerCusps->cusps.houses)
+                segment(QStringLiteral("outerCusp:%1:%2").arg(i).arg(cusp->house), cusp->longitude, 300, 455);
+            auto axis = [&](const QString& name, const AstroObjectPtr& point) {
+                if (!point)
+                    return;
+                segment(QStringLiteral("outerAxis:%1:%2:0").arg(i).arg(name), point->longitude, 300, 480);
+                segment(QStringLiteral("outerAxis:%1:%2:1").arg(i).arg(name), point->longitude + 180, 300, 480);
+            };
+            axis(QStringLiteral("asc"), outerCusps->cusps.ASC);
+            axis(QStringLiteral("mc"), outerCusps->cusps.MC);
         } else if (dynamic_cast<const CuspsLayer*>(&layer)) {
             if (!settings.showHouses)
                 return;
@@ -113,7 +139,8 @@ std::optional<AngleSnapTarget> planetTargetAt(const AstrogramPainter& painter, M
     std::optional<AngleSnapTarget> found;
     const QPointF c = wheelCenter(painter, wheel);
     forWheelLayers(painter, wheel, [&](int i, const Layer& layer) {
-        if (found || !dynamic_cast<const PlanetsLayer*>(&layer))
+        const bool outer = dynamic_cast<const OuterPlanetsLayer*>(&layer) != nullptr;
+        if (found || (!outer && !dynamic_cast<const PlanetsLayer*>(&layer)))
             return;
         for (const TouchableArea& area : layer.touchableAreas) {
             if (!area.contains(point))
@@ -121,9 +148,9 @@ std::optional<AngleSnapTarget> planetTargetAt(const AstrogramPainter& painter, M
             const auto* planet = std::any_cast<PlanetInfoPtr>(&area.item);
             if (!planet || !*planet)
                 continue;
-            const WheelGeometry g{c, startAngle(painter, layer)};
-            const QPointF at = g.point((*planet)->longitude, 300);
-            found = AngleSnapTarget{planetKey(i, (*planet)->planet), at, at};
+            const WheelGeometry g{c, startAngle(painter, layer, i)};
+            const QPointF at = g.point((*planet)->longitude, outer ? 345 : 300);
+            found = AngleSnapTarget{planetKey(i, (*planet)->planet, outer), at, at};
             return;
         }
     });

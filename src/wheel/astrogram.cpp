@@ -7,6 +7,7 @@
 #include "wheel/fonts.h"
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/layers/decades_layer.h"
+#include "wheel/layers/outer_planets_layer.h"
 #include "wheel/layers/planets_layer.h"
 #include "wheel/wheel_image_export.h"
 #include "wheel/wheel_renderer.h"
@@ -218,7 +219,11 @@ void Astrogram::rebuild()
     if (!m_controller)
         return;
     const std::optional<CalculationResult>& chart = m_result ? m_result : m_controller->result();
-    AstrogramPainterPtr painter = m_controller->buildPainter(m_controller->type(), chart);
+    AstrogramBuildOptions options;
+    options.innerName = innerName;
+    options.outerName = outerName;
+    options.ingressChart = true;
+    AstrogramPainterPtr painter = m_controller->buildPainter(m_controller->type(), chart, options);
     m_innerLayer.reset();
     m_outerLayer.reset();
     if (painter) {
@@ -441,7 +446,7 @@ PlanetInfoPtr Astrogram::planetAt(const QPointF& wheelPoint) const
     if (!m_painter)
         return {};
     for (const LayerPtr& layer : m_painter->layers) {
-        if (!dynamic_cast<PlanetsLayer*>(layer.get()))
+        if (!dynamic_cast<PlanetsLayer*>(layer.get()) && !dynamic_cast<OuterPlanetsLayer*>(layer.get()))
             continue;
         for (const TouchableArea& area : layer->touchableAreas) {
             if (!area.contains(wheelPoint))

@@ -3,7 +3,12 @@
 #include "core/app.h"
 #include "storage/horoscope_manager.h"
 #include "wheel/astrogram_decades_painter.h"
+#include "wheel/astrogram_glahn_painter.h"
 #include "wheel/astrogram_radix_painter.h"
+#include "wheel/astrogram_royal_transit_painter.h"
+#include "wheel/astrogram_solar_ingress_painter.h"
+#include "wheel/astrogram_synastry_painter.h"
+#include "wheel/astrogram_tertiary_painter.h"
 
 #include <QEasingCurve>
 #include <QVariantAnimation>
@@ -54,19 +59,59 @@ void AstrogramController::setType(AstrogramType type)
 }
 
 AstrogramPainterPtr AstrogramController::buildPainter(AstrogramType type,
-                                                      const std::optional<CalculationResult>& result) const
+                                                      const std::optional<CalculationResult>& result,
+                                                      const AstrogramBuildOptions& options) const
 {
     // Without a chart there is nothing to draw: no painter, and the views draw nothing.
     if (!result)
         return {};
     auto repaint = std::make_shared<RepaintNotifier>(true);
     switch (type) {
+    case AstrogramType::synastry: {
+        AstrogramSynastryPainter::Options synastry;
+        synastry.innerName = options.innerName;
+        synastry.outerName = options.outerName;
+        synastry.mode = m_synastryPaintMode;
+        synastry.repaint = repaint;
+        synastry.settings = m_settings;
+        synastry.theme = m_theme;
+        const QList<PlanetInfoPtr> outerPlanets =
+            m_synastryPaintMode == SynastryPaintMode::outerInner ? result->planets : m_outerPlanets;
+        return std::make_shared<AstrogramSynastryPainter>(*result, m_outerResult.value_or(*result), outerPlanets,
+                                                          synastry);
+    }
+    case AstrogramType::royalTransit:
+        return std::make_shared<AstrogramRoyalTransitPainter>(*result, m_outerResult.value_or(*result),
+                                                              m_outerFixedStars, m_outerPlanets, repaint, m_settings,
+                                                              m_theme);
+    case AstrogramType::tertiary:
+        return std::make_shared<AstrogramTertiaryPainter>(*result, repaint, m_settings, m_tertiaryDirections,
+                                                          m_theme);
     case AstrogramType::decades:
         return std::make_shared<AstrogramDecadesPainter>(*result, repaint, m_settings, m_theme);
+    case AstrogramType::solarIngress: {
+        const SolarIngressResult ingress = m_solarIngress.value_or(SolarIngressResult{*result, {}});
+        const CalculationResult& chart = options.ingressChart && m_solarIngress ? ingress.chart : *result;
+        return std::make_shared<AstrogramSolarIngressPainter>(chart, repaint, m_settings, ingress, m_theme);
+    }
+    case AstrogramType::glahn:
+        return std::make_shared<AstrogramGlahnPainter>(*result, repaint, m_settings,
+                                                       glahnDirectionsOf(currentChart()), m_theme);
     default:
-        // The synastry, royal-transit, tertiary, solar-ingress and Glahn wheels draw the natal wheel until they exist.
         return std::make_shared<AstrogramRadixPainter>(*result, repaint, m_settings, m_theme);
     }
+}
+
+std::optional<QList<GlahnDirection>> AstrogramController::glahnDirectionsOf(const HoroscopePtr& chart)
+{
+    if (!chart)
+        return std::nullopt;
+    const auto it = chart->extras.constFind(QStringLiteral("glahnDirections"));
+    if (it == chart->extras.constEnd())
+        return std::nullopt;
+    if (const auto* list = std::any_cast<QList<GlahnDirection>>(&*it))
+        return *list;
+    return std::nullopt;
 }
 
 void AstrogramController::setResult(std::optional<CalculationResult> result)
@@ -94,6 +139,18 @@ void AstrogramController::setOuterPlanets(QList<PlanetInfoPtr> planets)
 void AstrogramController::setOuterFixedStars(QList<FixedStarObjectPtr> stars)
 {
     m_outerFixedStars = std::move(stars);
+    emit changed();
+}
+
+void AstrogramController::setTertiaryDirections(QList<TertiaryDirectionResult> directions)
+{
+    m_tertiaryDirections = std::move(directions);
+    emit changed();
+}
+
+void AstrogramController::setSolarIngress(std::optional<SolarIngressResult> result)
+{
+    m_solarIngress = std::move(result);
     emit changed();
 }
 

@@ -2,6 +2,9 @@
 // The one view state of the chart wheel: which wheel is drawn and from which charts, the
 // painter built for it, the zoom and pan transform of the wheel image, the selection shared
 // with the painters and the angle-measurement points.
+#include "calc/directions.h"
+#include "calc/glahn_directions.h"
+#include "calc/solar_ingress.h"
 #include "core/chart/calculation_result.h"
 #include "core/enums.h"
 #include "wheel/touchable_area.h"
@@ -24,6 +27,14 @@ class QVariantAnimation;
 namespace orvelle {
 
 using AstrogramPainterPtr = std::shared_ptr<AstrogramPainter>;
+
+// What the wheel view adds when it builds a painter from the controller's state.
+struct AstrogramBuildOptions {
+    QString innerName; // chart names above the side-by-side wheels
+    QString outerName;
+    // The solar-ingress wheel draws the return chart held in the result instead of the main chart.
+    bool ingressChart = false;
+};
 
 // How AstrogramController::scale chooses the point that stays in place.
 struct AstrogramScaleOptions {
@@ -66,6 +77,15 @@ public:
     void setOuterPlanets(QList<PlanetInfoPtr> planets);
     const QList<FixedStarObjectPtr>& outerFixedStars() const { return m_outerFixedStars; }
     void setOuterFixedStars(QList<FixedStarObjectPtr> stars);
+
+    const QList<TertiaryDirectionResult>& tertiaryDirections() const { return m_tertiaryDirections; }
+    void setTertiaryDirections(QList<TertiaryDirectionResult> directions);
+    const std::optional<SolarIngressResult>& solarIngress() const { return m_solarIngress; }
+    void setSolarIngress(std::optional<SolarIngressResult> result);
+
+    // The Glahn directions a chart holds under "glahnDirections", where the Glahn table leaves
+    // them; none when it holds none.
+    static std::optional<QList<GlahnDirection>> glahnDirectionsOf(const HoroscopePtr& chart);
 
     // The selection handed to every painter the controller or the view builds.
     const AstrogramPainterSettingsPtr& settings() const { return m_settings; }
@@ -121,8 +141,10 @@ public:
     QList<QPointF> outerAngleMeasurementPoints() const { return m_outerPoints; }
     bool isAngleMeasurementActive() const { return m_measuring; }
 
-    // A painter for the type from these charts, or null without a result (nothing to draw).
-    AstrogramPainterPtr buildPainter(AstrogramType type, const std::optional<CalculationResult>& result) const;
+    // A painter for the type from the controller's charts and technique results with `result`
+    // as the main chart, or null without one (nothing to draw).
+    AstrogramPainterPtr buildPainter(AstrogramType type, const std::optional<CalculationResult>& result,
+                                     const AstrogramBuildOptions& options = {}) const;
 
     // Whether a zoom animation is running.
     bool isZooming() const;
@@ -144,6 +166,8 @@ private:
     std::optional<CalculationResult> m_result;
     QList<PlanetInfoPtr> m_outerPlanets;
     QList<FixedStarObjectPtr> m_outerFixedStars;
+    QList<TertiaryDirectionResult> m_tertiaryDirections;
+    std::optional<SolarIngressResult> m_solarIngress;
     AstrogramPainterSettingsPtr m_settings;
     SynastryPaintMode m_synastryPaintMode = SynastryPaintMode::innerOuter;
     QString m_title;

@@ -45,17 +45,26 @@ void AstrogramPainter::clearLayerCache()
     m_cachedLayers.reset();
 }
 
+QRectF AstrogramPainter::backgroundBounds() const
+{
+    const QPointF centre(width() / 2, height() / 2);
+    return QRectF(centre.x() - 302, centre.y() - 302, 604, 604);
+}
+
 QRectF AstrogramPainter::runBounds(int first, int last, bool withBackground) const
 {
-    double radius = withBackground ? 302 : 0;
+    QRectF bounds = withBackground ? backgroundBounds() : QRectF();
+    const QPointF centre(width() / 2, height() / 2);
     for (int k = first; k <= last; ++k) {
         const std::optional<double> r = layers[k]->paintRadius();
         if (!r) // unknown: the whole space and what labels may reach beyond it
             return QRectF(-150, -150, width() + 300, height() + 300);
-        radius = std::max(radius, *r);
+        if (*r <= 0)
+            continue;
+        const QPointF c = centre + layerCenterOffset(k);
+        bounds |= QRectF(c.x() - *r, c.y() - *r, 2 * *r, 2 * *r);
     }
-    const QPointF centre(width() / 2, height() / 2);
-    return radius <= 0 ? QRectF() : QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    return bounds;
 }
 
 void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const PaintLayer& paintLayer,

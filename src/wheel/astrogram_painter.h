@@ -99,6 +99,16 @@ public:
     int recordingCount() const { return m_recordings; }
     bool hasValidLayerCache() const;
 
+protected:
+    // Where the recorded images must reach: the painter's fixed background shapes, and the
+    // centre a layer is drawn about (the side-by-side wheels shift their layers).
+    virtual QRectF backgroundBounds() const;
+    virtual QPointF layerCenterOffset(int index) const
+    {
+        Q_UNUSED(index);
+        return {};
+    }
+
 private:
     // Consecutive recorded layers share one picture: device pixels at the scale in use, made
     // on the first paint and replayed with a single blit.

@@ -26,6 +26,8 @@ AstrogramRadixPainter::AstrogramRadixPainter(WithoutLayers, CalculationResult re
       chartStartPoint(App::settings().chartStartPoint),
       m_result(std::move(result))
 {
+    outlineColor = themeData.colorScheme.outline;
+    textColor = themeData.textColor.value_or(Qt::black);
 }
 
 void AstrogramRadixPainter::buildNatalLayers()

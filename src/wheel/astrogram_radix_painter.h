@@ -13,6 +13,10 @@ public:
 
     ChartStartPoint chartStartPoint;
     bool drawInnerCircle = true;
+    // The theme's outline and text colours at construction; the natal wheel does not use them,
+    // the wheels built on it recolour their layers with them.
+    QColor outlineColor;
+    QColor textColor;
 
     const CalculationResult& result() const { return m_result; }
     // The longitude at the left end of the horizontal axis.

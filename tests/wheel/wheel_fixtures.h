@@ -104,6 +104,30 @@ inline CalculationResult stelliumChart()
     return chart(bodies, 10, 280);
 }
 
+// A second chart for the two-chart wheels: other planets and cusps, its ascendant in Capricorn.
+inline CalculationResult partnerChart()
+{
+    const QList<Body> bodies = {
+        {Planet::SUN, 201.4, 1.0},     {Planet::MOON, 33.8, 12.2},    {Planet::MERCURY, 188.0, 1.4},
+        {Planet::VENUS, 236.5, 1.2},   {Planet::MARS, 96.3, 0.5},     {Planet::JUPITER, 150.2, 0.2},
+        {Planet::SATURN, 285.0, 0.05}, {Planet::URANUS, 270.4, 0.03}, {Planet::NEPTUNE, 283.1, 0.02},
+        {Planet::PLUTO, 227.9, 0.03},  {Planet::MOON_ASC_NODE, 305.6, -0.05},
+        {Planet::MOON_DESC_NODE, 125.6, -0.05},
+    };
+    const QList<double> cusps = {281.0, 318.5, 355.2, 24.8, 50.1, 74.6,
+                                 101.0, 138.5, 175.2, 204.8, 230.1, 254.6};
+    return chart(bodies, 281.0, 204.8, cusps, {star(QStringLiteral("Spica"), 204.3), star(QStringLiteral("Antares"), 250.2)});
+}
+
+// The planet record of a chart.
+inline PlanetInfoPtr planetIn(const CalculationResult& result, Planet planet)
+{
+    for (const PlanetInfoPtr& p : result.planets)
+        if (p->planet == planet)
+            return p;
+    return {};
+}
+
 inline QImage transparentImage(int w = 800, int h = 800)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -38,6 +38,36 @@ void drawRoundCappedLine(QPainter& canvas, const QPointF& from, const QPointF& t
 }
 } // namespace
 
+QColor drawAspectLine(QPainter& canvas, const AspectInfo& aspect, const QPointF& from, const QPointF& to)
+{
+    const Settings& settings = App::settings();
+    QColor color = settings.colors.aspects.value(aspect.aspectType);
+    if (settings.aspectLineDesign != AspectLineDesign::DASHED) {
+        const int alpha = aspect.withinOneDegree ? 255 : int(std::max(128.0, aspect.strength * 255));
+        const double lineWidth = aspect.withinOneDegree ? 5 : std::max(1.0, aspect.strength * 4);
+        color.setAlpha(alpha);
+        drawRoundCappedLine(canvas, from, to, color, lineWidth);
+    } else if (aspect.withinOneDegree) {
+        QPen pen(color, 1);
+        pen.setCapStyle(Qt::FlatCap);
+        canvas.setPen(pen);
+        canvas.drawLine(from, to);
+    } else {
+        QPen pen(color, 1);
+        pen.setCapStyle(Qt::FlatCap);
+        const double rest = 1 - aspect.strength;
+        CanvasExtension::drawDashedLine(canvas, from, to, {rest * 9, rest * 10}, pen);
+    }
+    return color;
+}
+
+QString aspectDirectionMark(const AspectInfo& aspect)
+{
+    return aspect.direction == AspectDirection::APPROACHING ? QStringLiteral("+")
+           : aspect.direction == AspectDirection::EXACT     ? QStringLiteral("=")
+                                                            : QStringLiteral("-");
+}
+
 AspectsLayer::AspectsLayer(std::optional<QList<Planet>> highlightedPlanets, CalculationResult result,
                            std::optional<Planet> selectedPlanet, std::optional<ThemeData> theme, double ascPosition,
                            std::optional<QList<Planet>> allowedPlanets)
@@ -123,8 +153,6 @@ void AspectsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
                          double ascPosition)
 {
     const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
-    const Settings& settings = App::settings();
-    const bool dashed = settings.aspectLineDesign == AspectLineDesign::DASHED;
 
     canvas.save();
     for (const AspectInfoPtr& aspectPtr : result.aspects) {
@@ -135,31 +163,11 @@ void AspectsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
             return g.point(point.longitude, dynamic_cast<const PlanetInfo*>(&point) ? 240 : 190);
         };
         const QPointF from = end(*aspect.object1), to = end(*aspect.object2);
-        QColor color = settings.colors.aspects.value(aspect.aspectType);
-
-        if (!dashed) {
-            const int alpha = aspect.withinOneDegree ? 255 : int(std::max(128.0, aspect.strength * 255));
-            const double lineWidth = aspect.withinOneDegree ? 5 : std::max(1.0, aspect.strength * 4);
-            color.setAlpha(alpha);
-            drawRoundCappedLine(canvas, from, to, color, lineWidth);
-        } else if (aspect.withinOneDegree) {
-            QPen pen(color, 1);
-            pen.setCapStyle(Qt::FlatCap);
-            canvas.setPen(pen);
-            canvas.drawLine(from, to);
-        } else {
-            QPen pen(color, 1);
-            pen.setCapStyle(Qt::FlatCap);
-            const double rest = 1 - aspect.strength;
-            CanvasExtension::drawDashedLine(canvas, from, to, {rest * 9, rest * 10}, pen);
-        }
+        const QColor color = drawAspectLine(canvas, aspect, from, to);
 
         const QPointF middle = (from + to) / 2;
         drawLabel(canvas, aspect.aspectType.value(), true, middle, color);
-        const QString direction = aspect.direction == AspectDirection::APPROACHING ? QStringLiteral("+")
-                                  : aspect.direction == AspectDirection::EXACT     ? QStringLiteral("=")
-                                                                                   : QStringLiteral("-");
-        drawLabel(canvas, direction, false, middle + QPointF(0, 10), color);
+        drawLabel(canvas, aspectDirectionMark(aspect), false, middle + QPointF(0, 10), color);
     }
     canvas.restore();
 }

@@ -8,6 +8,12 @@
 
 namespace orvelle {
 
+// The line of an aspect between two points of the wheel in the settings' line design; gives
+// the colour its glyph and direction mark take (with the line's alpha in the OPACITY design).
+QColor drawAspectLine(QPainter& canvas, const AspectInfo& aspect, const QPointF& from, const QPointF& to);
+// "+" approaching, "=" exact, "-" separating.
+QString aspectDirectionMark(const AspectInfo& aspect);
+
 class AspectsLayer : public Layer {
 public:
     AspectsLayer(std::optional<QList<Planet>> highlightedPlanets, CalculationResult result,

@@ -1,0 +1,386 @@
+#include "ui/views/astrogram_page.h"
+
+#include "core/app.h"
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "ui/views/pair_labels.h"
+#include "ui/views/wheel_icons.h"
+
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QTimer>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <exception>
+
+namespace orvelle {
+
+namespace {
+
+constexpr int buttonSize = 40;
+constexpr int stepperHeight = 48;
+
+QMarginsF fitInsets()
+{
+    return QMarginsF(0, 56, 0, 0);
+}
+
+// Whether two optional charts are the same computation (copies share their point records).
+bool sameChart(const std::optional<CalculationResult>& a, const std::optional<CalculationResult>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->ASC == b->ASC && a->julianDay == b->julianDay && a->planets == b->planets;
+}
+
+QToolButton* iconButton(QWidget* parent, const QString& tooltip)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFixedSize(buttonSize, buttonSize);
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tooltip);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, AstrogramController* controller,
+                             QWidget* parent)
+    : QWidget(parent),
+      m_controller(controller),
+      m_flags(synastryToggleButtons ? std::move(synastryToggleButtons)
+                                    : std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false})),
+      m_year(ChartDateTime::currentUtc().year())
+{
+    m_ribbonClip = new QWidget(this);
+    m_ribbonClip->hide();
+    m_view = new Astrogram(m_controller, this);
+
+    m_buttonRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_buttonRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_fit = iconButton(m_buttonRow, Texts::pick(QStringLiteral("Teljes kitöltés"), QStringLiteral("Fit")));
+    m_zoomOut = iconButton(m_buttonRow, Texts::pick(QStringLiteral("Kicsinyítés"), QStringLiteral("Zoom out")));
+    m_zoomIn = iconButton(m_buttonRow, Texts::pick(QStringLiteral("Nagyítás"), QStringLiteral("Zoom in")));
+    m_measure = iconButton(m_buttonRow, Texts::pick(QStringLiteral("Szögmérés"), QStringLiteral("Measure angle")));
+    for (QToolButton* button : {m_fit, m_zoomOut, m_zoomIn, m_measure})
+        row->addWidget(button);
+
+    m_fitLongPress = new QTimer(this);
+    m_fitLongPress->setSingleShot(true);
+    m_fitLongPress->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(m_fitLongPress, &QTimer::timeout, this, [this] {
+        m_fitLongPressed = true;
+        toggleFixedFit();
+    });
+    m_fit->installEventFilter(this);
+    connect(m_fit, &QToolButton::clicked, this, [this] {
+        if (m_fitLongPressed)
+            return;
+        m_controller->fitScreen(fitInsets());
+    });
+    connect(m_zoomOut, &QToolButton::clicked, this, [this] { zoomBy(0.75); });
+    connect(m_zoomIn, &QToolButton::clicked, this, [this] { zoomBy(1.25); });
+    connect(m_measure, &QToolButton::clicked, this, [this] {
+        m_controller->toggleAngleMeasurement();
+        rebuild();
+    });
+
+    m_switcher = new SynastrySwitcher(m_flags, m_controller, this);
+    m_switcher->hide();
+
+    m_stepper = new QToolButton(this);
+    m_stepper->setObjectName(QStringLiteral("stepperButton"));
+    m_stepper->setText(Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
+    m_stepper->setIconSize(QSize(24, 24));
+    m_stepper->setFocusPolicy(Qt::NoFocus);
+    m_stepper->hide();
+    connect(m_stepper, &QToolButton::clicked, this, [this] {
+        if (m_onStepper)
+            m_onStepper();
+    });
+
+    m_ribbonAnimation = new QVariantAnimation(this);
+    m_ribbonAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_ribbonAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_ribbonProgress = v.toDouble();
+        layoutChildren();
+    });
+    connect(m_ribbonAnimation, &QVariantAnimation::finished, this, [this] {
+        // Slid out: the ribbon leaves the layout and the wheel takes the whole width again.
+        if (m_ribbonTarget == 0 && m_showRibbon) {
+            m_showRibbon = false;
+            rebuild();
+        }
+    });
+    m_stepperAnimation = new QVariantAnimation(this);
+    m_stepperAnimation->setEasingCurve(QEasingCurve::InOutCirc);
+    connect(m_stepperAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_stepperScale = v.toDouble();
+        layoutChildren();
+    });
+
+    rebuild();
+}
+
+AstrogramPage::~AstrogramPage()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+void AstrogramPage::setFrameId(const std::optional<QString>& frameId)
+{
+    m_frameId = frameId;
+    rebuild();
+}
+
+void AstrogramPage::setYear(int year)
+{
+    m_year = year;
+    rebuild();
+}
+
+void AstrogramPage::setStepperBannerShown(bool shown)
+{
+    m_stepperBannerShown = shown;
+    rebuild();
+}
+
+void AstrogramPage::rebuild()
+{
+    try {
+        const HoroscopePtr chart = AstrogramController::currentChart();
+        const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart);
+        const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart);
+
+        std::optional<CalculationResult> result;
+        if (radix)
+            result = radix->result;
+        else if (pair && pair->inner)
+            result = pair->inner->result;
+        const PairLabels names = pairLabels(*m_controller, chart);
+        m_view->innerName = names.first;
+        m_view->outerName = names.second;
+        // Every build draws the wheel afresh from the controller's state, as the frames change
+        // its technique results without a new type; a new chart re-applies the type.
+        if (!sameChart(result, m_view->result()))
+            m_view->setResult(result);
+        else
+            m_view->rebuild();
+        m_view->setFixedFit(m_fixedFit);
+
+        const bool twoCharts = m_controller->type() == AstrogramType::synastry || pair;
+        m_switcher->setVisible(twoCharts);
+        if (twoCharts)
+            m_switcher->refresh();
+
+        if (m_ribbon) {
+            m_ribbon->setYear(m_year);
+            m_ribbon->refresh();
+        }
+        updateButtons();
+        updateStepper();
+        layoutChildren();
+        scheduleRibbonUpdate();
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Wheel page: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void AstrogramPage::updateButtons()
+{
+    const ThemeData& theme = ThemeData::current();
+    const QColor normal = palette().color(QPalette::ButtonText);
+    m_fit->setIcon(WheelIcons::icon(m_fixedFit ? WheelIcons::Kind::fitFilled : WheelIcons::Kind::fitOutline, normal,
+                                    true));
+    m_zoomOut->setIcon(WheelIcons::icon(WheelIcons::Kind::zoomOut, normal, true));
+    m_zoomIn->setIcon(WheelIcons::icon(WheelIcons::Kind::zoomIn, normal, true));
+    const bool measuring = m_controller->isAngleMeasurementActive();
+    m_measure->setIcon(WheelIcons::icon(WheelIcons::Kind::measure, measuring ? theme.colorScheme.primary : normal));
+    m_zoomOut->setVisible(!m_fixedFit);
+    m_zoomIn->setVisible(!m_fixedFit);
+    m_buttonRow->adjustSize();
+}
+
+void AstrogramPage::updateStepper()
+{
+    const bool radix = std::dynamic_pointer_cast<RadixHoroscope>(AstrogramController::currentChart()) != nullptr;
+    const QWidget* top = window();
+    const bool withLabel = top && top->width() >= 300;
+    m_stepper->setIcon(WheelIcons::icon(WheelIcons::Kind::stepper, palette().color(QPalette::ButtonText)));
+    m_stepper->setToolButtonStyle(withLabel ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_stepper->setToolTip(withLabel ? QString() : Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
+    m_stepper->adjustSize();
+    m_stepper->setProperty("radixChart", radix);
+
+    const double target = radix && width() >= 280 && !m_stepperBannerShown ? 1 : 0;
+    if (target == m_stepperTarget && m_stepperAnimation->state() != QAbstractAnimation::Running) {
+        m_stepperScale = target;
+        return;
+    }
+    m_stepperTarget = target;
+    m_stepperAnimation->stop();
+    const auto duration = App::animationDuration(std::chrono::milliseconds(180));
+    if (duration.count() <= 0) {
+        m_stepperScale = target;
+        return;
+    }
+    m_stepperAnimation->setDuration(int(duration.count()));
+    m_stepperAnimation->setStartValue(m_stepperScale);
+    m_stepperAnimation->setEndValue(target);
+    m_stepperAnimation->start();
+}
+
+void AstrogramPage::scheduleRibbonUpdate()
+{
+    // After the current frame, and only while the page exists.
+    QTimer::singleShot(0, this, [this] { updateRibbonAnimation(); });
+}
+
+void AstrogramPage::updateRibbonAnimation()
+{
+    const QWidget* top = window();
+    const bool wanted = m_frameId == ribbonFrameId && top && top->width() >= ribbonWindowWidth;
+    const double target = wanted ? 1 : 0;
+    if (wanted && !m_showRibbon) {
+        m_showRibbon = true;
+        if (!m_ribbon) {
+            m_ribbon = new PrimaryDirectionsRibbon(m_year, m_ribbonClip);
+            m_ribbon->show();
+        }
+        m_ribbonClip->show();
+        layoutChildren();
+    }
+    if (target == m_ribbonTarget && (m_ribbonAnimation->state() == QAbstractAnimation::Running ||
+                                     m_ribbonProgress == target)) {
+        if (target == 0 && m_showRibbon && m_ribbonAnimation->state() != QAbstractAnimation::Running) {
+            m_showRibbon = false;
+            rebuild();
+        }
+        return;
+    }
+    m_ribbonTarget = target;
+    m_ribbonAnimation->stop();
+    const auto duration = App::animationDuration(std::chrono::milliseconds(350));
+    if (duration.count() <= 0) {
+        m_ribbonProgress = target;
+        if (target == 0 && m_showRibbon) {
+            m_showRibbon = false;
+            rebuild();
+            return;
+        }
+        layoutChildren();
+        return;
+    }
+    m_ribbonAnimation->setDuration(int(duration.count()));
+    m_ribbonAnimation->setStartValue(m_ribbonProgress);
+    m_ribbonAnimation->setEndValue(target);
+    m_ribbonAnimation->start();
+}
+
+void AstrogramPage::layoutChildren()
+{
+    if (!m_showRibbon && m_ribbon) {
+        delete m_ribbon;
+        m_ribbon = nullptr;
+        m_ribbonClip->hide();
+    }
+    const int ribbonWidth =
+        m_showRibbon ? PrimaryDirectionsRibbon::canvasWidth + 2 * PrimaryDirectionsRibbon::sideMargin : 0;
+    m_ribbonClip->setGeometry(0, 0, ribbonWidth, height());
+    if (m_ribbon)
+        m_ribbon->setGeometry(int(std::lround(-ribbonWidth * (1 - m_ribbonProgress))), 0, ribbonWidth, height());
+    m_view->setGeometry(ribbonWidth, 0, std::max(0, width() - ribbonWidth), height());
+
+    m_buttonRow->adjustSize();
+    m_buttonRow->move(10, height() - 10 - m_buttonRow->height());
+    m_buttonRow->raise();
+
+    m_switcher->adjustSize();
+    m_switcher->move(width() - 10 - m_switcher->width(), 70);
+    m_switcher->raise();
+
+    const QSize full = m_stepper->sizeHint().expandedTo(QSize(stepperHeight, stepperHeight));
+    const bool radix = m_stepper->property("radixChart").toBool();
+    if (!radix || m_stepperScale <= 0) {
+        m_stepper->hide();
+    } else {
+        const QPointF centre(width() - 20 - full.width() / 2.0, height() - 20 - full.height() / 2.0);
+        const QSizeF scaled = QSizeF(full) * m_stepperScale;
+        m_stepper->setGeometry(QRectF(centre - QPointF(scaled.width() / 2, scaled.height() / 2), scaled).toRect());
+        m_stepper->show();
+        m_stepper->raise();
+    }
+}
+
+void AstrogramPage::toggleFixedFit()
+{
+    m_fixedFit = !m_fixedFit;
+    rebuild();
+    if (!m_fixedFit)
+        m_controller->fitScreen(fitInsets());
+}
+
+void AstrogramPage::zoomBy(double factor)
+{
+    m_controller->currentScale *= factor;
+    m_controller->scale(true, m_controller->currentScale);
+}
+
+void AstrogramPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateStepper();
+    layoutChildren();
+    scheduleRibbonUpdate();
+}
+
+void AstrogramPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    scheduleRibbonUpdate();
+}
+
+void AstrogramPage::watchWindow()
+{
+    QWidget* top = window();
+    if (top == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = top;
+    if (top && top != this)
+        top->installEventFilter(this);
+}
+
+bool AstrogramPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fit) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_fitLongPressed = false;
+            m_fitLongPress->start();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_fitLongPress->stop();
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_fitLongPress->stop();
+            toggleFixedFit();
+            return true;
+        }
+    } else if (watched == m_window && event->type() == QEvent::Resize) {
+        // The window's width decides the ribbon and the stepper's label.
+        updateStepper();
+        layoutChildren();
+        scheduleRibbonUpdate();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvelle

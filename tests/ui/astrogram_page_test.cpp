@@ -1,0 +1,231 @@
+// The wheel page: its zoom and fit buttons, the stepper button, the synastry switcher and the
+// primary-directions ribbon that slides in beside the wheel.
+#include "calc/calc.h"
+#include "storage/horoscope_manager.h"
+#include "ui/views/astrogram_page.h"
+#include "wheel/wheel_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvelle {
+namespace {
+
+void drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+class WheelPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::defaultSettings().animationsEnabled = false;
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Anna");
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                                 QStringLiteral("Europe/Budapest"));
+        chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        current = chart;
+        AstrogramController::setCurrentChartSource([this] { return current; });
+        controller.setResult(chart->result);
+        controller.setType(AstrogramType::radix);
+    }
+    void TearDown() override
+    {
+        AstrogramController::setCurrentChartSource({});
+        HoroscopeManager::reset();
+    }
+    std::unique_ptr<AstrogramPage> makePage(int width = 1000, int height = 800)
+    {
+        auto page = std::make_unique<AstrogramPage>(flags, &controller);
+        page->resize(width, height);
+        page->show();
+        drain();
+        return page;
+    }
+
+    AstrogramController controller;
+    SynastryToggleButtonsPtr flags = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
+    RadixHoroscopePtr chart;
+    HoroscopePtr current;
+};
+
+TEST_F(WheelPage, ZoomButtonsStepByAQuarterAndStopAtTheLimit)
+{
+    auto page = makePage();
+    ASSERT_DOUBLE_EQ(controller.currentScale, 1.0);
+    for (double expected : {1.25, 1.5625, 1.953125}) {
+        QTest::mouseClick(page->zoomInButton(), Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(controller.currentScale, expected);
+        EXPECT_DOUBLE_EQ(controller.transform().m11(), expected);
+    }
+    controller.currentScale = 0.06;
+    QTest::mouseClick(page->zoomOutButton(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(controller.currentScale, 0.05);
+}
+
+TEST_F(WheelPage, FixedFitHidesTheZoomButtonsAndRefitsWhenItEnds)
+{
+    auto page = makePage();
+    QTest::mouseDClick(page->fitButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->fixedFit());
+    EXPECT_TRUE(page->view()->fixedFit());
+    EXPECT_TRUE(page->zoomInButton()->isHidden());
+    EXPECT_TRUE(page->zoomOutButton()->isHidden());
+    EXPECT_FALSE(page->measureButton()->isHidden());
+
+    controller.currentScale = 3;
+    QTest::mouseDClick(page->fitButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->fixedFit());
+    EXPECT_FALSE(page->zoomInButton()->isHidden());
+    const QSizeF viewport = page->view()->size();
+    EXPECT_DOUBLE_EQ(controller.currentScale, std::min(viewport.width() / 800, (viewport.height() - 56) / 800));
+
+    QTest::mouseClick(page->measureButton(), Qt::LeftButton);
+    EXPECT_TRUE(controller.isAngleMeasurementActive());
+}
+
+TEST_F(WheelPage, RibbonSlidesInOnlyBesideThePrimaryDirectionsFrameOnAWideWindow)
+{
+    auto page = makePage(1000, 800);
+    struct Case {
+        const char* what;
+        int width;
+        std::optional<QString> frame;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"primary directions at 1000", 1000, QStringLiteral("primary-directions"), true},
+        {"another frame", 1000, QStringLiteral("transits"), false},
+        {"primary directions at 650", 650, QStringLiteral("primary-directions"), true},
+        {"primary directions at 649", 649, QStringLiteral("primary-directions"), false},
+        {"no frame", 1000, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->resize(c.width, 800);
+        page->setFrameId(c.frame);
+        drain();
+        EXPECT_EQ(page->showRibbon(), c.shown);
+        EXPECT_EQ(page->ribbon() != nullptr, c.shown);
+        EXPECT_EQ(page->view()->x(), c.shown ? 220 : 0);
+        EXPECT_EQ(page->view()->width(), c.width - (c.shown ? 220 : 0));
+        if (c.shown) {
+            EXPECT_DOUBLE_EQ(page->ribbonProgress(), 1);
+            EXPECT_EQ(page->ribbon()->x(), 0);
+            EXPECT_EQ(page->ribbon()->chart(), chart);
+        }
+    }
+    page->resize(1000, 800);
+    page->setYear(2030);
+    page->setFrameId(QStringLiteral("primary-directions"));
+    drain();
+    ASSERT_NE(page->ribbon(), nullptr);
+    EXPECT_EQ(page->ribbon()->data().year, 2030);
+}
+
+TEST_F(WheelPage, RibbonSlidesOverItsDurationAndLeavesTheLayoutWhenOut)
+{
+    App::settings().animationsEnabled = true;
+    auto page = makePage(1000, 800);
+    page->setFrameId(QStringLiteral("primary-directions"));
+    drain();
+    ASSERT_TRUE(page->showRibbon());
+    EXPECT_LT(page->ribbonProgress(), 1);
+    EXPECT_EQ(page->view()->x(), 220); // the wheel makes room at once; the ribbon slides into it
+    QTest::qWait(500);
+    EXPECT_DOUBLE_EQ(page->ribbonProgress(), 1);
+
+    page->setFrameId(std::nullopt);
+    drain();
+    EXPECT_TRUE(page->showRibbon()); // sliding out
+    QTest::qWait(500);
+    EXPECT_FALSE(page->showRibbon());
+    EXPECT_EQ(page->ribbon(), nullptr);
+    EXPECT_EQ(page->view()->x(), 0);
+}
+
+TEST_F(WheelPage, StepperButtonForARadixChartOnWideEnoughPages)
+{
+    auto page = makePage(1000, 800);
+    int pressed = 0;
+    page->setOnStepper([&pressed] { ++pressed; });
+    QToolButton* stepper = page->stepperButton();
+    EXPECT_TRUE(stepper->isVisible());
+    EXPECT_EQ(stepper->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_TRUE(stepper->toolTip().isEmpty());
+    EXPECT_TRUE(page->synastrySwitcher()->isHidden());
+    QTest::mouseClick(stepper, Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+
+    page->setStepperBannerShown(true);
+    EXPECT_FALSE(stepper->isVisible());
+    page->setStepperBannerShown(false);
+
+    page->resize(290, 800); // narrower than 300: the icon alone, with its tooltip
+    drain();
+    EXPECT_TRUE(stepper->isVisible());
+    EXPECT_EQ(stepper->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(stepper->toolTip(), QStringLiteral("Stepper"));
+    page->resize(279, 800);
+    drain();
+    EXPECT_FALSE(stepper->isVisible());
+    EXPECT_DOUBLE_EQ(page->stepperScale(), 0);
+}
+
+TEST_F(WheelPage, APairShowsTheSynastrySwitcherAndNoStepper)
+{
+    RadixHoroscope second = chart->copyWith();
+    second.setName(QStringLiteral("Béla"));
+    current = std::make_shared<SynastryHoroscope>(*chart, second);
+    controller.setType(AstrogramType::synastry);
+    auto page = makePage();
+    EXPECT_FALSE(page->stepperButton()->isVisible());
+    ASSERT_TRUE(page->synastrySwitcher()->isVisible());
+    EXPECT_EQ(page->synastrySwitcher()->geometry().topRight(), QPoint(1000 - 10 - 1, 70));
+    EXPECT_EQ(page->synastrySwitcher()->synastryToggleButtons(), flags);
+    EXPECT_EQ(page->view()->innerName, QStringLiteral("Anna"));
+    EXPECT_EQ(page->view()->outerName, QStringLiteral("Béla"));
+}
+
+// ORVELLE_SCREENSHOT=dir writes the page with the ribbon and with a pair side by side.
+TEST_F(WheelPage, Screenshot)
+{
+    const QString out = qEnvironmentVariable("ORVELLE_SCREENSHOT");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set ORVELLE_SCREENSHOT to a folder";
+    auto page = makePage(1600, 1000);
+    controller.fitScreenImmediately();
+    page->setYear(2024);
+    page->setFrameId(QStringLiteral("primary-directions"));
+    drain();
+    controller.fitScreenImmediately();
+    drain();
+    ASSERT_TRUE(page->grab().save(out + QStringLiteral("/wheel_page_ribbon.png")));
+
+    RadixHoroscope second = chart->copyWith();
+    second.setName(QStringLiteral("Béla"));
+    second.result = test::partnerChart();
+    auto pair = std::make_shared<SynastryHoroscope>(*chart, second);
+    current = pair;
+    controller.setResult(chart->result);
+    controller.setOuterResult(second.result);
+    controller.setOuterPlanets(second.result->planets);
+    controller.setSynastryPaintMode(SynastryPaintMode::separated);
+    controller.setType(AstrogramType::synastry);
+    *flags = {false, false, true};
+    page->setFrameId(std::nullopt);
+    drain();
+    controller.fitScreenImmediately();
+    drain();
+    ASSERT_TRUE(page->grab().save(out + QStringLiteral("/wheel_page_pair.png")));
+}
+
+} // namespace
+} // namespace orvelle

@@ -1,0 +1,159 @@
+// The synastry switcher of the wheel page and the result switcher of the tables: which paint
+// mode each index gives, what a press stores and announces, and the pair labels.
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/views/result_switcher.h"
+#include "ui/views/synastry_switcher.h"
+#include "wheel/wheel_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+namespace orvelle {
+namespace {
+
+void drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+RadixHoroscopePtr radixChart(const QString& name, const CalculationResult& result)
+{
+    RadixHoroscope::Options o;
+    o.name = name;
+    o.result = result;
+    return std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 14, 30), o);
+}
+
+class Switchers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings& settings = test::defaultSettings();
+        settings.animationsEnabled = false;
+        controller.setResult(test::sampleChart());
+        controller.setOuterResult(test::partnerChart());
+        controller.setOuterPlanets(test::partnerChart().planets);
+        controller.setType(AstrogramType::synastry);
+        controller.viewportSize = QSizeF(1000, 800);
+        controller.fitScreenImmediately();
+        subscription = Events::on([this](const Event& e) {
+            if (e.name == QLatin1String("astrogram.changed"))
+                ++changes;
+        });
+    }
+    void TearDown() override
+    {
+        subscription.cancel();
+        AstrogramController::setCurrentChartSource({});
+        HoroscopeManager::reset();
+    }
+    void useChart(HoroscopePtr chart)
+    {
+        AstrogramController::setCurrentChartSource([chart] { return chart; });
+    }
+
+    AstrogramController controller;
+    Subscription subscription;
+    int changes = 0;
+};
+
+TEST_F(Switchers, EachToggleSelectsItsPaintModeAloneAndAnnouncesIt)
+{
+    useChart(radixChart(QStringLiteral("Anna"), test::sampleChart()));
+    auto flags = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
+    SynastrySwitcher switcher(flags, &controller);
+    const SynastryPaintMode modes[] = {SynastryPaintMode::innerOuter, SynastryPaintMode::outerInner,
+                                       SynastryPaintMode::separated};
+    for (int i : {2, 1, 0}) {
+        SCOPED_TRACE(i);
+        const int before = changes;
+        QTest::mouseClick(switcher.button(i), Qt::LeftButton);
+        drain();
+        EXPECT_EQ(controller.synastryPaintMode(), modes[i]);
+        EXPECT_EQ(*flags, (SynastryToggleButtons{i == 0, i == 1, i == 2}));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(switcher.button(k)->isChecked(), k == i);
+        EXPECT_EQ(changes, before + 1);
+    }
+    // A radix chart with a second chart from a frame: "radix" and the wheel title.
+    controller.setTitle(QStringLiteral("TRANZIT"));
+    switcher.refresh();
+    EXPECT_EQ(switcher.button(0)->toolTip(), QStringLiteral("radix"));
+    EXPECT_EQ(switcher.button(1)->toolTip(), QStringLiteral("tranzit"));
+    EXPECT_EQ(switcher.button(2)->toolTip(), QStringLiteral("both"));
+}
+
+TEST_F(Switchers, PressingTheSelectedToggleAnnouncesAgainWithoutAFit)
+{
+    useChart(radixChart(QStringLiteral("Anna"), test::sampleChart()));
+    SynastrySwitcher switcher(std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{true, false, false}),
+                              &controller);
+    const QTransform panned = QTransform::fromTranslate(37, -12) * controller.transform();
+    controller.setTransform(panned);
+
+    switcher.press(0); // innerOuter is already the mode
+    drain();
+    EXPECT_EQ(controller.transform(), panned);
+    EXPECT_EQ(changes, 1);
+
+    switcher.press(2); // another mode: the side-by-side wheel is fitted
+    drain();
+    EXPECT_NE(controller.transform(), panned);
+    EXPECT_DOUBLE_EQ(controller.currentScale, std::min(1000.0 / 1600, 744.0 / 1000));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(Switchers, APairKeepsTheSynastrySwitchersChoiceOnly)
+{
+    RadixHoroscopePtr first = radixChart(QStringLiteral("Anna"), test::sampleChart());
+    RadixHoroscopePtr second = radixChart(QString(), test::partnerChart());
+    auto pair = std::make_shared<SynastryHoroscope>(*first, *second);
+    useChart(pair);
+
+    SynastrySwitcher switcher(std::make_shared<SynastryToggleButtons>(), &controller);
+    EXPECT_EQ(switcher.button(0)->toolTip(), QStringLiteral("Anna"));
+    EXPECT_EQ(switcher.button(1)->toolTip(), QStringLiteral("Unnamed"));
+    switcher.press(2);
+    EXPECT_EQ(pair->paintMode, SynastryPaintMode::separated);
+
+    ResultSwitcher tables(&controller);
+    EXPECT_EQ(tables.label(1), QStringLiteral("Unnamed"));
+    tables.segmentController()->setValue(0);
+    drain();
+    EXPECT_EQ(controller.synastryPaintMode(), SynastryPaintMode::innerOuter);
+    EXPECT_EQ(pair->paintMode, SynastryPaintMode::separated);
+}
+
+TEST_F(Switchers, ResultSegmentsGiveTheFirstOrTheSecondChart)
+{
+    useChart(radixChart(QStringLiteral("Anna"), test::sampleChart()));
+    controller.setSynastryPaintMode(SynastryPaintMode::separated);
+    ResultSwitcher tables(&controller);
+    // Side by side shows as the second segment; creating the control changes nothing.
+    EXPECT_EQ(tables.segmentController()->value(), 1);
+    drain();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(controller.synastryPaintMode(), SynastryPaintMode::separated);
+
+    // Rebuilt by its host, it takes the index 2, which it clamps to the second chart in front.
+    tables.refresh();
+    drain();
+    EXPECT_EQ(controller.synastryPaintMode(), SynastryPaintMode::outerInner);
+    EXPECT_EQ(changes, 1);
+
+    tables.show();
+    QTest::mouseClick(&tables, Qt::LeftButton, {}, QPoint(ResultSwitcher::segmentWidth / 2, 15));
+    drain();
+    EXPECT_EQ(tables.segmentController()->value(), 0);
+    EXPECT_EQ(controller.synastryPaintMode(), SynastryPaintMode::innerOuter);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(tables.label(0), QStringLiteral("radix"));
+}
+
+} // namespace
+} // namespace orvelle

@@ -1,0 +1,143 @@
+// The primary-directions ribbon: its year rows, the spreading of its labels, its computation
+// for a real chart and when it computes again.
+#include "calc/calc.h"
+#include "wheel/label_spreading.h"
+#include "storage/horoscope_manager.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/primary_directions_ribbon.h"
+#include "wheel_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace orvelle {
+namespace {
+
+RadixHoroscopePtr budapestChart(int houseSystem = 80, ChartDateTime birth = ChartDateTime(1980, 6, 26, 18, 30))
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Ribbon");
+    o.houseSystem = houseSystem;
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto chart = std::make_shared<RadixHoroscope>(birth, o);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    return chart;
+}
+
+TEST(PrimaryDirectionsRibbon, TenYearRowsWithTheShownYearFifthAndHighlighted)
+{
+    test::defaultSettings();
+    RibbonData data;
+    data.year = 2024;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        const ThemeData theme = dark ? DarkTheme().themeData : LightTheme().themeData;
+        PrimaryDirectionsRibbonPainter painter(data, theme);
+        const double H = 875;
+        const QList<PrimaryDirectionsRibbonPainter::Row> rows = painter.rows(H);
+        ASSERT_EQ(rows.size(), 10);
+        EXPECT_DOUBLE_EQ(PrimaryDirectionsRibbonPainter::rowHeight(H), 80);
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_EQ(rows[k].year, 2020 + k);
+            EXPECT_DOUBLE_EQ(rows[k].y, 20 + 80 * k);
+            EXPECT_EQ(rows[k].fontSize, k == 4 ? 14 : 12);
+        }
+        EXPECT_EQ(rows[4].color.rgba(), dark ? 0xFFFF5722u : 0xFFFF5252u);
+        EXPECT_EQ(rows[3].color.rgba(), dark ? 0xFF9E9E9Eu : 0xFF757575u);
+        EXPECT_EQ(painter.guideColor.rgba(), dark ? 0xFF212121u : 0xFFBDBDBDu);
+
+        // The first of January of the first row is 0, of the year after the last row 10.
+        EXPECT_NEAR(painter.julianDayToRatio(julianDay(2020, 1, 1, 0, CalendarType::Gregorian)), 0, 1e-12);
+        EXPECT_NEAR(painter.julianDayToRatio(julianDay(2030, 1, 1, 0, CalendarType::Gregorian)), 10, 1e-12);
+        EXPECT_NEAR(painter.julianDayToRatio(julianDay(2024, 7, 2, 0, CalendarType::Gregorian)), 4.5, 1e-12);
+    }
+}
+
+TEST(PrimaryDirectionsRibbon, LabelsCloserThan22ArePushedApartAndLeadersKeepTheirPlaces)
+{
+    QList<RibbonDirection> column(3);
+    column[0].position = 100;
+    column[1].position = 110; // 12 short: each moves by 6
+    column[2].position = 300;
+    Utils::preventOverlappingWithMap(column);
+    EXPECT_DOUBLE_EQ(column[0].plotPosition, 94);
+    EXPECT_DOUBLE_EQ(column[1].plotPosition, 116);
+    EXPECT_DOUBLE_EQ(column[2].plotPosition, 300);
+    EXPECT_DOUBLE_EQ(column[0].position, 100);
+    EXPECT_DOUBLE_EQ(column[1].position, 110);
+}
+
+TEST(PrimaryDirectionsRibbon, ComputesTenReturnsAndTheFourColumnsWithPorphyryForSunBasedHouses)
+{
+    test::defaultSettings();
+    EXPECT_EQ(PrimaryDirectionsRibbon::houseSystemLetter(80), 'P');
+    for (int code : {1, 2, 3, 0})
+        EXPECT_EQ(PrimaryDirectionsRibbon::houseSystemLetter(code), 'O') << code;
+
+    const RadixHoroscopePtr sunBased = budapestChart(2);
+    const RibbonData data = PrimaryDirectionsRibbon::compute(*sunBased, 2021);
+    ASSERT_EQ(data.solarReturns.size(), 10);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        const RibbonSolarReturn& solar = data.solarReturns[k];
+        EXPECT_GE(solar.house, 1);
+        EXPECT_LE(solar.house, 12);
+        int year = 0, month = 0, day = 0;
+        double hour = 0;
+        revJulianDay(solar.julianDay, CalendarType::Gregorian, year, month, day, hour);
+        EXPECT_EQ(year, 2017 + k); // the birthday of each row's year
+        EXPECT_EQ(month, 6);
+    }
+    int total = 0;
+    for (const QList<RibbonDirection>& column : data.directions)
+        total += int(column.size());
+    EXPECT_GT(total, 0);
+
+    const RibbonData porphyry = PrimaryDirectionsRibbon::compute(*budapestChart(79), 2021);
+    for (size_t c = 0; c < 4; ++c) {
+        ASSERT_EQ(data.directions[c].size(), porphyry.directions[c].size()) << c;
+        for (qsizetype i = 0; i < data.directions[c].size(); ++i) {
+            EXPECT_EQ(data.directions[c][i].text(), porphyry.directions[c][i].text());
+            EXPECT_EQ(data.directions[c][i].startJulianDay, porphyry.directions[c][i].startJulianDay);
+        }
+    }
+}
+
+TEST(PrimaryDirectionsRibbon, ALeapDayBirthHasAReturnEveryYear)
+{
+    test::defaultSettings();
+    const RibbonData data =
+        PrimaryDirectionsRibbon::compute(*budapestChart(80, ChartDateTime(1984, 2, 29, 6, 0)), 2023);
+    ASSERT_EQ(data.solarReturns.size(), 10);
+    for (const RibbonSolarReturn& solar : data.solarReturns)
+        EXPECT_GT(solar.julianDay, 0);
+}
+
+TEST(PrimaryDirectionsRibbon, RecomputesForAnotherYearOrAnotherChartOnly)
+{
+    test::defaultSettings();
+    RadixHoroscopePtr current = budapestChart();
+    AstrogramController::setCurrentChartSource([&current] { return current; });
+    PrimaryDirectionsRibbon ribbon(2021);
+    EXPECT_EQ(ribbon.chart(), current);
+    EXPECT_EQ(ribbon.data().year, 2021);
+
+    ribbon.setYear(2022);
+    EXPECT_EQ(ribbon.data().year, 2022);
+
+    // An edit that keeps the chart object does not refresh; another chart does.
+    const RibbonData before = ribbon.data();
+    current->result->planets.clear();
+    ribbon.refresh();
+    EXPECT_EQ(ribbon.data().directions[2].size(), before.directions[2].size());
+    RadixHoroscopePtr other = budapestChart(80, ChartDateTime(1975, 1, 3, 9, 0));
+    current = other;
+    ribbon.refresh();
+    EXPECT_EQ(ribbon.chart(), other);
+    AstrogramController::setCurrentChartSource({});
+}
+
+} // namespace
+} // namespace orvelle
