@@ -8,6 +8,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+// A resource compiled into a static library is linked only when something names it.
+static void initStyleResources() { Q_INIT_RESOURCE(style); }
+
 namespace orvelle {
 
 namespace {
@@ -102,6 +105,14 @@ QProgressBar { background: @primaryTrack; border: none; border-radius: 0px; max-
 QProgressBar::chunk { background: @primary; }
 
 QCheckBox, QRadioButton { background: transparent; color: @text; spacing: 8px; }
+QCheckBox::indicator, QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid @indicator; background: transparent; }
+QCheckBox::indicator { border-radius: 2px; }
+QRadioButton::indicator { border-radius: 9px; }
+QCheckBox::indicator:checked { background: @primary; border-color: @primary; image: url(:/style/check.svg); }
+QCheckBox::indicator:indeterminate { background: @primary; border-color: @primary; image: url(:/style/indeterminate.svg); }
+QRadioButton::indicator:checked { border-color: @primary; background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 @primary, stop: 0.55 @primary, stop: 0.6 transparent, stop: 1 transparent); }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: @indicatorDisabled; }
+QCheckBox::indicator:checked:disabled { background: @indicatorDisabled; }
 QCheckBox:disabled, QRadioButton:disabled { color: @textDisabled; }
 
 QFrame[role="divider"] { background: @dividerLine; border: none; max-height: 1px; min-height: 1px; }
@@ -231,6 +242,8 @@ QString AppStyle::styleSheet(const ThemeData& t)
     v[QStringLiteral("headingText")] = css(dark ? QColor::fromRgba(0xFFBDBDBD) : QColor(Qt::black));
     v[QStringLiteral("tooltipBg")] = css(dark ? QColor::fromRgba(0xFF212121) : QColor::fromRgba(0xE6616161));
     v[QStringLiteral("tooltipText")] = css(dark ? QColor::fromRgba(0xFFBDBDBD) : QColor(Qt::white));
+    v[QStringLiteral("indicator")] = css(withAlpha(text, 200));
+    v[QStringLiteral("indicatorDisabled")] = css(dark ? QColor::fromRgba(0xFF616161) : t.disabledColor.darker(115));
     v[QStringLiteral("frameBorder")] = css(frameBorderColor(t));
     return fill(QString::fromUtf8(kSheet), v);
 }
@@ -238,6 +251,7 @@ QString AppStyle::styleSheet(const ThemeData& t)
 void AppStyle::apply(const ThemeData& theme)
 {
     Fonts::load();
+    initStyleResources();
     // Once: with a style sheet in place the style reports the sheet's wrapper, not Fusion.
     static const bool fusion = [] {
         QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));

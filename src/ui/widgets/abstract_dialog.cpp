@@ -20,6 +20,7 @@ void setButtonKind(QPushButton* button, DialogButtonKind kind)
 AbstractDialog::AbstractDialog(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("alertDialog"));
+    setMinimumWidth(280);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 24, 24, 8);
     m_column->setSpacing(0);

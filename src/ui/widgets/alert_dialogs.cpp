@@ -30,8 +30,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QSize hint = widget()->sizeHint();
-        const int w = m_maxWidth > 0 ? std::min(hint.width(), m_maxWidth) : hint.width();
+        const int limit = m_maxWidth > 0 ? m_maxWidth : kNaturalMaxWidth;
+        const int w = std::min(preferredWidth(), limit);
         return {w, heightForWidth(w)};
     }
     QSize minimumSizeHint() const override { return {std::min(widget()->minimumSizeHint().width(), 200), 40}; }
@@ -43,6 +43,19 @@ public:
     }
 
 private:
+    // A wrapping label asks for a narrow box of its own; a text wants its one-line width.
+    int preferredWidth() const
+    {
+        if (auto* label = qobject_cast<QLabel*>(widget()); label && label->wordWrap()) {
+            int widest = 0;
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            return widest + label->contentsMargins().left() + label->contentsMargins().right() + 4;
+        }
+        return widget()->sizeHint().width();
+    }
+
+    static constexpr int kNaturalMaxWidth = 560;
     int m_maxWidth;
 };
 
