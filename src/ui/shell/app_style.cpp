@@ -41,7 +41,8 @@ const char* kSheet = R"CSS(
 QWidget { color: @text; }
 QMainWindow, QDialog { background: @scaffold; }
 QWidget#routeSurface { background: @canvas; }
-QWidget#scaffold { background: @scaffold; }
+QWidget#scaffold, QWidget#rootView { background: @scaffold; }
+QLabel#startWordmark { color: @hint; font-size: 56px; font-weight: 300; letter-spacing: 2px; }
 QLabel { background: transparent; }
 QLabel[role="hint"] { color: @hint; }
 QLabel[role="title"] { font-size: 20px; font-weight: 500; }

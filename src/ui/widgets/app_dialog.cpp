@@ -193,7 +193,9 @@ void AppDialog::layoutBox()
         bound = bound.boundedTo(m_options.maxSize(size()));
     const QSize hint = m_box->sizeHint();
     const QSize minimum = m_box->minimumSizeHint();
-    int w = m_options.fillWidth ? bound.width() : std::min(std::max(hint.width(), minimum.width()), bound.width());
+    // Content that asks to expand takes what the box allows, as the options' fill does.
+    const bool widens = m_options.fillWidth || (m_content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
+    int w = widens ? bound.width() : std::min(std::max(hint.width(), minimum.width()), bound.width());
     int h = 0;
     const bool expands = m_options.fillHeight || (m_content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
     if (expands) {
