@@ -27,32 +27,43 @@ std::array<int, 3> boxesForGauss(double sigma)
     return sizes;
 }
 
-// One running-sum pass along rows (stride 1) or columns (stride width) of premultiplied ARGB.
-void boxPass(const std::vector<quint32>& src, std::vector<quint32>& dst, int length, int lines,
-             int step, int lineStep, int radius)
+// One running-sum pass along rows (step 1) or columns (step width) of premultiplied ARGB,
+// in integers: the window's sum per channel moves one pixel at a time.
+void boxPass(const std::vector<quint32>& src, std::vector<quint32>& dst, int length, int lines, int step,
+             int lineStep, int radius)
 {
     if (radius <= 0) {
         dst = src;
         return;
     }
-    const double scale = 1.0 / (2 * radius + 1);
-    for (int line = 0; line < lines; ++line) {
-        const size_t base = size_t(line) * lineStep;
-        auto at = [&](int i) { return src[base + size_t(std::clamp(i, 0, length - 1)) * step]; };
-        double sum[4] = {0, 0, 0, 0};
+    const int window = 2 * radius + 1;
+    // Fixed-point reciprocal of the window, rounding to nearest.
+    const quint64 scale = (quint64(1) << 32) / quint64(window);
+    std::vector<quint32> line(static_cast<size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        const size_t base = size_t(l) * lineStep;
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = src[base + size_t(i) * step];
+        auto px = [&](int i) { return line[size_t(std::clamp(i, 0, length - 1))]; };
+        quint32 sum[4] = {0, 0, 0, 0};
         for (int i = -radius - 1; i < radius; ++i) {
-            const quint32 p = at(i);
-            for (int c = 0; c < 4; ++c)
-                sum[c] += (p >> (8 * c)) & 0xFF;
+            const quint32 p = px(i);
+            sum[0] += p & 0xFF;
+            sum[1] += (p >> 8) & 0xFF;
+            sum[2] += (p >> 16) & 0xFF;
+            sum[3] += p >> 24;
         }
         for (int i = 0; i < length; ++i) {
-            const quint32 in = at(i + radius);
-            const quint32 out = at(i - radius - 1);
+            const quint32 in = px(i + radius);
+            const quint32 out = px(i - radius - 1);
+            sum[0] += (in & 0xFF) - (out & 0xFF);
+            sum[1] += ((in >> 8) & 0xFF) - ((out >> 8) & 0xFF);
+            sum[2] += ((in >> 16) & 0xFF) - ((out >> 16) & 0xFF);
+            sum[3] += (in >> 24) - (out >> 24);
             quint32 value = 0;
             for (int c = 0; c < 4; ++c) {
-                sum[c] += double((in >> (8 * c)) & 0xFF) - double((out >> (8 * c)) & 0xFF);
-                const int v = std::clamp(int(std::lround(sum[c] * scale)), 0, 255);
-                value |= quint32(v) << (8 * c);
+                const quint32 v = quint32((quint64(sum[c]) * scale + (quint64(1) << 31)) >> 32);
+                value |= std::min<quint32>(v, 255) << (8 * c);
             }
             dst[base + size_t(i) * step] = value;
         }
@@ -74,11 +85,24 @@ QImage gaussianBlur(const QImage& image, double sigma)
         std::copy(line, line + w, a.begin() + size_t(y) * w);
     }
     std::vector<quint32> b(a.size());
-    for (int box : boxesForGauss(sigma)) {
-        const int radius = (box - 1) / 2;
-        boxPass(a, b, w, h, 1, w, radius); // rows
-        boxPass(b, a, h, w, w, 1, radius); // columns
-    }
+    const std::array<int, 3> boxes = boxesForGauss(sigma);
+    // Rows, then the transposed image's rows: every pass reads memory in order.
+    auto blurRows = [&](int rowLength, int rows) {
+        for (int box : boxes) {
+            boxPass(a, b, rowLength, rows, 1, rowLength, (box - 1) / 2);
+            std::swap(a, b);
+        }
+    };
+    auto transpose = [&](int rowLength, int rows) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < rowLength; ++x)
+                b[size_t(x) * rows + y] = a[size_t(y) * rowLength + x];
+        std::swap(a, b);
+    };
+    blurRows(w, h);
+    transpose(w, h);
+    blurRows(h, w);
+    transpose(h, w);
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(image.devicePixelRatio());
     for (int y = 0; y < h; ++y)
