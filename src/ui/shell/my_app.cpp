@@ -125,7 +125,7 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
         m_update->setInstallerLauncher([this](const QString& path) { launchInstaller(path); });
         m_notice = new UpdateNotification(m_update, this);
         // Once, when the root is first built.
-        QTimer::singleShot(0, m_update, [u = m_update] { u->check(); });
+        QTimer::singleShot(0, m_update, [this] { guarded(this, [&] { m_update->check(); }); });
     }
 
     QPointer<MyApp> self(this);
