@@ -1,5 +1,6 @@
 #include "ui/widgets/toast.h"
 
+#include "core/texts.h"
 #include "ui/widgets/animation.h"
 #include "ui/widgets/app_icons.h"
 #include "wheel/themes.h"
@@ -109,7 +110,7 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type) : QFrame(host)
     close->setObjectName(QStringLiteral("toastClose"));
     close->setIcon(AppIcons::icon(AppIcon::close, ink));
     close->setIconSize(QSize(16, 16));
-    close->setToolTip(tr("Close"));
+    close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, &Toast::dismiss);
     row->addWidget(close, 0, Qt::AlignTop);
