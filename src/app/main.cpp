@@ -1,9 +1,10 @@
 #include "core/app.h"
 #include "core/heap.h"
 
+#include "ui/shell/my_app.h"
+#include "ui/shell/theme_host.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
@@ -19,12 +20,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QMainWindow window;
-    orvelle::App::setWindowTitleListener([&window](const QString& title) { window.setWindowTitle(title); });
-    auto* label = new QLabel(QStringLiteral("Orvelle"));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1280, 800);
-    window.show();
+    orvelle::MyApp root(orvelle::ThemeHost::storedMode());
+    root.show();
     return app.exec();
 }

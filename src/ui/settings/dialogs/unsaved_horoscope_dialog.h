@@ -1,0 +1,17 @@
+#pragma once
+// Asked before a changed chart is closed: Cancel (or a click outside) gives none and keeps the
+// chart, No gives false (close without saving), Yes gives true (save, then close).
+#include "ui/widgets/abstract_dialog.h"
+
+namespace orvelle {
+
+class UnsavedHoroscopeDialog : public AbstractDialog {
+    Q_OBJECT
+public:
+    explicit UnsavedHoroscopeDialog(QWidget* parent = nullptr);
+};
+
+// A text in the box the question dialogs share: at most 600 by 80.
+QWidget* questionContent(const QString& text);
+
+} // namespace orvelle

@@ -1,0 +1,42 @@
+#pragma once
+// The "/transit" dialog: the transit page (date and place) with Cancel and Open; Open opens
+// a transit chart of that moment and place.
+#include "core/chart_date_time.h"
+
+#include <QWidget>
+#include <optional>
+
+namespace orvelle {
+
+// A place the transit page offers.
+struct TransitPlace {
+    QString name;
+    double longitude = 0;
+    double latitude = 0;
+    QString country;
+    QString timeZoneName;
+};
+
+// What the transit page tells the dialog; the page widget implements it.
+class TransitPageState {
+public:
+    virtual ~TransitPageState() = default;
+    virtual ChartDateTime transitDate() const = 0;
+    virtual std::optional<TransitPlace> transitPlace() const = 0;
+};
+
+class NewTransitDialog : public QWidget {
+    Q_OBJECT
+public:
+    // Takes the page.
+    explicit NewTransitDialog(QWidget* transitPage, QWidget* parent = nullptr);
+
+    QWidget* page() const { return m_page; }
+
+private:
+    void open();
+
+    QWidget* m_page;
+};
+
+} // namespace orvelle

@@ -1,0 +1,257 @@
+// Frame hosting: requests from the main controller, pages built by id with the wheel reset,
+// and the frame panel with its header, toolbar overflow and message rebuilds.
+#include "ui_support.h"
+
+#include "ui/shell/frame_container.h"
+#include "ui/shell/frame_controller.h"
+#include "ui/shell/main_controller.h"
+#include "ui/widgets/elided_label.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class ToolbarPage : public FrameWidget {
+public:
+    QList<FrameToolbarItem> items;
+    int shown = 0;
+    void show() override { ++shown; }
+    QList<FrameToolbarItem> buildToolbar() override { return items; }
+};
+
+struct Registered {
+    QStringList ids;
+    ~Registered()
+    {
+        for (const QString& id : ids)
+            FrameController::unregisterPage(id);
+    }
+    void add(const QString& id, FramePageBuilder b)
+    {
+        FrameController::registerPage(id, std::move(b));
+        ids << id;
+    }
+};
+
+class Frames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+    }
+};
+
+TEST_F(Frames, ShowFrameRaisesTheRequestMapAfterTheCall)
+{
+    MainController main;
+    QList<Json> seen;
+    ScopedSubscription sub = main.showFrameListener().listen([&](const Json& r) { seen << r; });
+    main.showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    main.showFrame();
+    EXPECT_TRUE(seen.isEmpty());
+    settle();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(jsonText(seen[0]), QStringLiteral(R"({"id":"transits","title":"Tranzitok","payload":null})"));
+    EXPECT_EQ(jsonText(seen[1]), QStringLiteral(R"({"id":null,"title":null,"payload":null})"));
+
+    int changes = 0;
+    QObject::connect(&main, &MainController::changed, [&] { ++changes; });
+    main.setCurrentTableIndex(3);
+    main.setCurrentTableTitle(QStringLiteral("Pozíciók"));
+    EXPECT_EQ(changes, 2);
+    main.dispose();
+    main.showFrame(QStringLiteral("notebook"));
+    settle();
+    EXPECT_EQ(seen.size(), 2) << "nothing after dispose";
+}
+
+TEST_F(Frames, PagesAreBuiltByIdAndTheWheelStartsFromRadix)
+{
+    Registered reg;
+    std::any payloadSeen;
+    bool flagSeen = true;
+    reg.add(QStringLiteral("transits"), [&](const FramePageContext& c) {
+        payloadSeen = c.payload;
+        return new ToolbarPage;
+    });
+    reg.add(QStringLiteral("primary-correction"), [&](const FramePageContext& c) {
+        flagSeen = c.flag;
+        return new ToolbarPage;
+    });
+    AstrogramController wheel;
+    FrameController frames(&wheel);
+
+    struct Case {
+        const char* name;
+        AstrogramType before;
+        std::optional<QString> id;
+        bool page;
+        AstrogramType after;
+    };
+    const Case cases[] = {
+        {"transits", AstrogramType::decades, QStringLiteral("transits"), true, AstrogramType::radix},
+        {"unknown id", AstrogramType::decades, QStringLiteral("xyz"), false, AstrogramType::radix},
+        {"closing keeps decans", AstrogramType::decades, std::nullopt, false, AstrogramType::decades},
+        {"closing from synastry", AstrogramType::synastry, std::nullopt, false, AstrogramType::radix},
+        {"not built yet", AstrogramType::radix, QStringLiteral("personars"), false, AstrogramType::radix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wheel.setType(c.before);
+        wheel.setTitle(QStringLiteral("DEKÁD"));
+        wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+        wheel.settings()->allowedPlanets = QList<Planet>{Planet::SUN};
+        frames.show(c.id, ChartDateTime(2024, 1, 2));
+        EXPECT_EQ(frames.frame() != nullptr, c.page);
+        EXPECT_EQ(wheel.type(), c.after);
+        EXPECT_EQ(wheel.synastryPaintMode(), SynastryPaintMode::innerOuter);
+        EXPECT_FALSE(wheel.settings()->allowedPlanets.has_value());
+        if (c.after == AstrogramType::radix)
+            EXPECT_EQ(wheel.title(), QStringLiteral("RADIX"));
+    }
+    ASSERT_TRUE(std::any_cast<ChartDateTime>(&payloadSeen));
+    EXPECT_EQ(std::any_cast<ChartDateTime>(payloadSeen).day(), 2);
+
+    frames.show(QStringLiteral("primary-correction"));
+    EXPECT_FALSE(flagSeen);
+    EXPECT_THROW(frames.show(QStringLiteral("transits"), QStringLiteral("holnap")), Error);
+    EXPECT_NO_THROW(frames.show(QStringLiteral("notebook"), QStringLiteral("ignored")));
+    EXPECT_TRUE(FrameController::isAvailable(QStringLiteral("transits")));
+    EXPECT_FALSE(FrameController::isAvailable(QStringLiteral("notebook")));
+}
+
+TEST(FrameToolbar, OverflowRule)
+{
+    struct Case {
+        int width, controls;
+        bool inlined;
+    };
+    const Case cases[] = {{128, 4, false}, {129, 4, true}, {10, 1, true}, {0, 1, true}, {64, 2, false}, {65, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " px, " << c.controls << " controls");
+        EXPECT_EQ(FrameContainer::toolbarFitsInline(c.width, c.controls), c.inlined);
+    }
+}
+
+class Panel : public Frames {
+protected:
+    void SetUp() override
+    {
+        Frames::SetUp();
+        reg.add(QStringLiteral("notebook"), [this](const FramePageContext&) {
+            page = new ToolbarPage;
+            page->items = items;
+            return page;
+        });
+        frames = std::make_unique<FrameController>(&wheel);
+    }
+    FrameContainer* open(int panelWidth)
+    {
+        frames->show(QStringLiteral("notebook"));
+        frames->setTitle(QStringLiteral("Jegyzetfüzet"));
+        panel = std::make_unique<FrameContainer>(
+            QStringLiteral("notebook"), false, [this] { ++closes; }, [this] { ++maximizes; },
+            [this] { ++restores; }, frames.get());
+        panel->resize(panelWidth, 500);
+        panel->show();
+        settle();
+        return panel.get();
+    }
+    static int inlineButtons(FrameContainer* p)
+    {
+        return int(p->toolbarArea()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly).size());
+    }
+
+    Registered reg;
+    AstrogramController wheel;
+    std::unique_ptr<FrameController> frames;
+    std::unique_ptr<FrameContainer> panel;
+    QList<FrameToolbarItem> items;
+    ToolbarPage* page = nullptr;
+    int closes = 0, maximizes = 0, restores = 0;
+};
+
+TEST_F(Panel, FourControlsInA128PixelThirdGiveAMenuAnd129Inline)
+{
+    for (int i = 0; i < 4; ++i)
+        items << FrameToolbarItem::button(QIcon(), QStringLiteral("Művelet %1").arg(i), [] {});
+    FrameContainer* p = open(600);
+    // What the panel's margins and the card's border take from the header's width.
+    const int overhead = p->width() - p->toolbarArea()->parentWidget()->width();
+    p->resize(128 * 3 + overhead, 500);
+    settle();
+    EXPECT_EQ(p->toolbarArea()->width(), 128);
+    ASSERT_NE(p->moreButton(), nullptr);
+    EXPECT_EQ(p->moreButton()->toolTip(), QStringLiteral("További műveletek"));
+    EXPECT_EQ(inlineButtons(p), 1);
+
+    p->resize(129 * 3 + overhead, 500);
+    settle();
+    EXPECT_EQ(p->toolbarArea()->width(), 129);
+    EXPECT_EQ(p->moreButton(), nullptr);
+    EXPECT_EQ(inlineButtons(p), 4);
+}
+
+TEST_F(Panel, OneControlIsAlwaysInline)
+{
+    items << FrameToolbarItem::button(QIcon(), QStringLiteral("Export"), [] {});
+    FrameContainer* p = open(60);
+    EXPECT_EQ(p->moreButton(), nullptr);
+    EXPECT_EQ(inlineButtons(p), 1);
+}
+
+TEST_F(Panel, TheMenuMirrorsTheControls)
+{
+    int ran = 0;
+    items << FrameToolbarItem::button(QIcon(), QStringLiteral("Nincs művelet"))
+          << FrameToolbarItem::divider()
+          << FrameToolbarItem::button(QIcon(), QStringLiteral("Exportálás"), [&] { ++ran; });
+    FrameContainer* p = open(200);
+    ASSERT_NE(p->moreButton(), nullptr);
+    const QList<QAction*> entries = p->moreButton()->menu()->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Nincs művelet"));
+    EXPECT_FALSE(entries[0]->isEnabled());
+    EXPECT_TRUE(entries[1]->isSeparator());
+    EXPECT_TRUE(entries[2]->isEnabled());
+    entries[2]->trigger();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(Panel, HeaderTitleButtonsAndMessages)
+{
+    FrameContainer* p = open(600);
+    EXPECT_EQ(p->titleLabel()->text(), QStringLiteral("JEGYZETFÜZET"));
+    EXPECT_EQ(p->maximizeButton()->toolTip(), QStringLiteral("Teljes méret"));
+    EXPECT_EQ(p->closeButton()->toolTip(), QStringLiteral("Bezárás"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+
+    QTest::mouseClick(p->maximizeButton(), Qt::LeftButton);
+    EXPECT_EQ(maximizes, 1);
+    EXPECT_EQ(p->maximizeButton()->toolTip(), QStringLiteral("Visszaállítás"));
+    QTest::mouseClick(p->maximizeButton(), Qt::LeftButton);
+    EXPECT_EQ(restores, 1);
+    QTest::mouseClick(p->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+
+    const int builds = p->headerBuilds();
+    page->sendMessage();
+    page->sendMessage(std::any(QStringLiteral("day")));
+    EXPECT_EQ(p->headerBuilds(), builds) << "after the sending call has returned";
+    settle();
+    EXPECT_EQ(p->headerBuilds(), builds + 2);
+
+    frames->setTitle(QStringLiteral("Egy nagyon hosszú keret cím, amely nem fér el a fejlécben"));
+    p->resize(240, 500);
+    settle();
+    EXPECT_TRUE(p->titleLabel()->shownText().endsWith(QChar(0x2026)));
+}
+
+} // namespace

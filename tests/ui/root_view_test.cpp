@@ -1,0 +1,160 @@
+// The root view: theme mode at start, rebuilds on "settings.changed" (never after teardown),
+// the run-time language switch, the window title and the one close path.
+#include "ui_support.h"
+
+#include "storage/events.h"
+#include "ui/shell/my_app.h"
+#include "ui/shell/theme_host.h"
+
+#include <QLabel>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class FakeScheme : public SystemColorScheme {
+public:
+    explicit FakeScheme(Brightness b) : value(b) {}
+    Brightness value;
+    Brightness brightness() const override { return value; }
+};
+
+std::unique_ptr<MyApp> makeRoot(ThemeMode mode, Brightness desktop = Brightness::light)
+{
+    MyAppOptions o;
+    o.systemColorScheme = std::make_unique<FakeScheme>(desktop);
+    o.checkForUpdates = false;
+    auto root = std::make_unique<MyApp>(mode, std::move(o));
+    root->resize(1000, 700);
+    root->show();
+    settle();
+    return root;
+}
+
+// Counts the language-change events a widget receives.
+class LanguageWatcher : public QLabel {
+public:
+    int changes = 0;
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::LanguageChange)
+            ++changes;
+        QLabel::changeEvent(e);
+    }
+};
+
+class RootView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+        ensureKeyStorage();
+    }
+    void TearDown() override { ThemeData::setCurrent(LightTheme().themeData); }
+};
+
+TEST_F(RootView, TheSavedModeDecidesAndSystemFollowsTheDesktop)
+{
+    auto root = makeRoot(ThemeMode::dark, Brightness::light);
+    EXPECT_EQ(ThemeData::current().brightness(), Brightness::dark);
+    EXPECT_EQ(App::settings().themeMode, ThemeMode::dark);
+    EXPECT_EQ(root->palette().color(QPalette::Window).rgba(), 0xFF303030u);
+    root.reset();
+
+    root = makeRoot(ThemeMode::system, Brightness::dark);
+    EXPECT_EQ(ThemeData::current().brightness(), Brightness::dark);
+    root.reset();
+    root = makeRoot(ThemeMode::system, Brightness::light);
+    EXPECT_EQ(ThemeData::current().brightness(), Brightness::light);
+}
+
+TEST_F(RootView, AThemeChangeFadesOverTwoHundredMillisecondsEvenWithAnimationsOff)
+{
+    auto root = makeRoot(ThemeMode::light);
+    root->themeHost()->setMode(ThemeMode::dark);
+    QWidget* fade = root->findChild<QWidget*>(QStringLiteral("themeFade"));
+    ASSERT_NE(fade, nullptr);
+    QPointer<QWidget> gone(fade);
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }, 1000));
+    EXPECT_EQ(ThemeHost::storedMode(), ThemeMode::dark);
+    ThemeHost::storeMode(ThemeMode::system);
+}
+
+TEST_F(RootView, SettingsChangedRebuildsButNotAfterTeardown)
+{
+    auto root = makeRoot(ThemeMode::light);
+    const int before = root->buildCount();
+    Events::trigger(QStringLiteral("settings.changed"));
+    EXPECT_EQ(root->buildCount(), before) << "delivered after the raising call";
+    EXPECT_TRUE(waitFor([&] { return root->buildCount() == before + 1; }));
+
+    int rebuiltAfterTeardown = 0;
+    QObject::connect(root.get(), &MyApp::rebuilt, [&] { ++rebuiltAfterTeardown; });
+    Events::trigger(QStringLiteral("settings.changed"));
+    root.reset(); // torn down before the event arrives
+    settle();
+    EXPECT_EQ(rebuiltAfterTeardown, 0);
+}
+
+TEST_F(RootView, SwitchingTheLanguageReloadsTextsAndRebuildsWithTheLocale)
+{
+    auto root = makeRoot(ThemeMode::light);
+    auto* watcher = new LanguageWatcher;
+    watcher->setParent(root.get());
+    const int before = root->buildCount();
+    MyApp::setLocale(watcher, QLocale(QStringLiteral("en")));
+    EXPECT_EQ(App::currentLanguageCode(), QStringLiteral("en"));
+    EXPECT_EQ(App::settings().languageCode, QStringLiteral("en"));
+    EXPECT_FALSE(Texts::isHungarian());
+    EXPECT_EQ(root->appLocale().language(), QLocale::English);
+    EXPECT_EQ(root->buildCount(), before + 1);
+    EXPECT_GE(watcher->changes, 1);
+    useLanguage(QStringLiteral("hu"));
+}
+
+TEST_F(RootView, TheWindowTitleFollowsTheAppTitle)
+{
+    auto root = makeRoot(ThemeMode::light);
+    App::setTitle(QStringLiteral("Anna"));
+    EXPECT_EQ(root->windowTitle(), QStringLiteral("Anna :: Orvelle"));
+    App::setTitle(QStringLiteral("Orvelle"));
+    EXPECT_EQ(root->windowTitle(), QStringLiteral("Orvelle :: Orvelle"));
+}
+
+TEST_F(RootView, ClosingTheWindowAsksTheGuardFirst)
+{
+    auto root = makeRoot(ThemeMode::light);
+    std::function<void(bool)> pending;
+    root->setCloseGuard([&](std::function<void(bool)> answer) { pending = std::move(answer); });
+    bool after = false;
+    root->requestClose([&] { after = true; });
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(root->isVisible());
+    root->close(); // a second close while the question is open asks nothing more
+    auto answer = std::exchange(pending, {});
+    EXPECT_FALSE(pending);
+    answer(false);
+    settle();
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_FALSE(after);
+
+    root->close();
+    ASSERT_TRUE(pending);
+    pending(true);
+    EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+    EXPECT_FALSE(after) << "the action of a refused close is forgotten";
+}
+
+TEST_F(RootView, TheFirstPageIsTheStartPageUntilTheHomeScreenExists)
+{
+    auto root = makeRoot(ThemeMode::light);
+    auto* mark = root->findChild<QLabel*>(QStringLiteral("startWordmark"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+}
+
+} // namespace
