@@ -1,0 +1,35 @@
+#pragma once
+// The widget styling of a theme: the Fusion style, a palette and one style sheet, all built
+// from the theme's colour roles, and the Poppins text font. Widgets keep no colours of their
+// own; they take them from here through the palette, the style sheet or these accessors.
+#include "wheel/themes.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+namespace orvelle {
+
+class AppStyle {
+public:
+    static QPalette palette(const ThemeData& theme);
+    static QString styleSheet(const ThemeData& theme);
+
+    // Makes the theme the application's: Fusion, fonts, palette, style sheet, and the theme
+    // the wheel and the views read (ThemeData::current). UI thread.
+    static void apply(const ThemeData& theme);
+
+    // The text colour of a theme (black for a bare theme without one).
+    static QColor textColor(const ThemeData& theme);
+    // The dialog box colour.
+    static QColor dialogColor(const ThemeData& theme);
+    // The dimming behind a route shown as a dialog: black at 20 % (light) or 48 % (dark).
+    static QColor routeBarrierColor(const ThemeData& theme);
+    // The frame panel's border: black (light) or grey (dark) at alpha 15.
+    static QColor frameBorderColor(const ThemeData& theme);
+
+    // "rgba(r, g, b, a)" for style sheets.
+    static QString css(const QColor& color);
+};
+
+} // namespace orvelle

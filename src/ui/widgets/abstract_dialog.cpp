@@ -1,0 +1,116 @@
+#include "ui/widgets/abstract_dialog.h"
+
+#include "ui/widgets/guarded.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+void setButtonKind(QPushButton* button, DialogButtonKind kind)
+{
+    button->setProperty("variant", kind == DialogButtonKind::raised ? "raised" : "text");
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+AbstractDialog::AbstractDialog(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("alertDialog"));
+    setMinimumWidth(280);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(24, 24, 24, 8);
+    m_column->setSpacing(0);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->hide();
+    m_column->addWidget(m_title);
+
+    m_actions = new QHBoxLayout();
+    m_actions->setContentsMargins(0, 20, 0, 0);
+    m_actions->setSpacing(8);
+    m_actions->addStretch(1);
+    m_column->addLayout(m_actions);
+}
+
+AbstractDialog::~AbstractDialog() = default;
+
+void AbstractDialog::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    m_title->setContentsMargins(0, 0, 0, title.isEmpty() ? 0 : 16);
+}
+
+void AbstractDialog::setTitleWidget(QWidget* title)
+{
+    if (m_titleWidget)
+        m_titleWidget->deleteLater();
+    m_titleWidget = title;
+    m_title->hide();
+    if (title) {
+        title->setContentsMargins(0, 0, 0, 16);
+        m_column->insertWidget(1, title);
+    }
+}
+
+void AbstractDialog::setContent(QWidget* content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content)
+        m_column->insertWidget(m_column->count() - 1, content, 1);
+}
+
+QPushButton* AbstractDialog::addButton(const QString& text, const QVariant& value, DialogButtonKind kind)
+{
+    auto* b = new QPushButton(text, this);
+    b->setAutoDefault(false);
+    setButtonKind(b, kind);
+    b->setCursor(Qt::PointingHandCursor);
+    connect(b, &QPushButton::clicked, this, [this, value] { guarded(this, [&] { closeWith(value); }); });
+    m_actions->addWidget(b);
+    m_buttons.append(b);
+    return b;
+}
+
+QPushButton* AbstractDialog::button(const QString& text) const
+{
+    for (QPushButton* b : m_buttons)
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+AppDialogOptions AbstractDialog::dialogOptions() const
+{
+    AppDialogOptions o;
+    o.blurSigma = 8;
+    return o;
+}
+
+void AbstractDialog::closeWith(const QVariant& value)
+{
+    if (AppDialog* d = AppDialog::of(this))
+        d->closeWith(value);
+}
+
+AppDialog* AbstractDialog::show(QWidget* context, DialogCallback onResult)
+{
+    AppDialog* dialog = showAppDialog(context, [this] { return static_cast<QWidget*>(this); }, std::move(onResult),
+                                      dialogOptions());
+    if (dialog && onShown) {
+        QPointer<AppDialog> d(dialog);
+        guarded(dialog, [&] { onShown(this); });
+    }
+    return dialog;
+}
+
+} // namespace orvelle

@@ -1,0 +1,272 @@
+#include "ui/widgets/app_dialog.h"
+
+#include "ui/widgets/animation.h"
+#include "ui/widgets/blur.h"
+#include "ui/widgets/guarded.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace orvelle {
+
+namespace {
+
+// Blurs at half resolution when the blur is wide: the result looks the same and costs a
+// quarter.
+QImage blurredSnapshot(const QPixmap& snapshot, double sigma)
+{
+    QImage image = snapshot.toImage();
+    const qreal dpr = image.devicePixelRatio();
+    const double deviceSigma = sigma * dpr;
+    if (deviceSigma >= 4 && image.width() > 2 && image.height() > 2) {
+        const QSize full = image.size();
+        QImage half = image.scaled(full / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage blurred = gaussianBlur(half, deviceSigma / 2).scaled(full, Qt::IgnoreAspectRatio,
+                                                                    Qt::SmoothTransformation);
+        blurred.setDevicePixelRatio(dpr);
+        return blurred;
+    }
+    return gaussianBlur(image, deviceSigma);
+}
+
+} // namespace
+
+AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
+    : QDialog(host, Qt::Dialog | Qt::FramelessWindowHint), m_host(host), m_content(content),
+      m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("appDialog"));
+    setModal(true);
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setSizeGripEnabled(false);
+
+    m_box = new QFrame(this);
+    m_box->setObjectName(QStringLiteral("appDialogBox"));
+    m_box->setProperty("boxed", m_options.boxBackground);
+    m_box->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(m_box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    content->setParent(m_box);
+    layout->addWidget(content);
+
+    if (m_host) {
+        m_host->installEventFilter(this);
+        setWindowTitle(m_host->windowTitle());
+    }
+    followHost();
+    takeSnapshot();
+
+    const int ms = animationMs(m_options.transition);
+    if (ms > 0) {
+        m_progress = 0.0;
+        auto* effect = new QGraphicsOpacityEffect(m_box);
+        effect->setOpacity(0.0);
+        m_box->setGraphicsEffect(effect);
+        m_fade = new QVariantAnimation(this);
+        m_fade->setDuration(ms);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setProgress(v.toDouble()); });
+        connect(m_fade, &QVariantAnimation::finished, this, [this] {
+            m_fade->deleteLater();
+            m_fade = nullptr;
+            setProgress(1.0);
+        });
+    }
+}
+
+AppDialog::~AppDialog()
+{
+    if (m_host)
+        m_host->removeEventFilter(this);
+}
+
+AppDialog* AppDialog::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* d = qobject_cast<AppDialog*>(const_cast<QWidget*>(w)))
+            return d;
+    }
+    return nullptr;
+}
+
+void AppDialog::takeSnapshot()
+{
+    if (!m_host)
+        return;
+    m_snapshot = m_host->grab();
+    m_backdrop = m_options.blurSigma > 0 ? blurredSnapshot(m_snapshot, m_options.blurSigma) : m_snapshot.toImage();
+    update();
+}
+
+void AppDialog::followHost()
+{
+    if (!m_host)
+        return;
+    if (m_host->isWindow())
+        setGeometry(m_host->geometry());
+    else
+        setGeometry(QRect(m_host->mapToGlobal(QPoint()), m_host->size()));
+}
+
+void AppDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    layoutBox();
+    if (m_fade && m_fade->state() == QAbstractAnimation::Stopped && !m_closing)
+        m_fade->start();
+    // Focus goes into the content, so Escape and Enter reach the dialog at once.
+    if (QWidget* next = m_content->nextInFocusChain(); next && m_content->isAncestorOf(next))
+        next->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus();
+}
+
+void AppDialog::setProgress(double t)
+{
+    m_progress = t;
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_box->graphicsEffect())) {
+        if (t >= 1.0 && !m_closing)
+            m_box->setGraphicsEffect(nullptr);
+        else
+            effect->setOpacity(t);
+    }
+    update();
+}
+
+void AppDialog::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!m_snapshot.isNull())
+        p.drawPixmap(rect(), m_snapshot);
+    p.setOpacity(m_progress);
+    if (!m_backdrop.isNull() && m_options.blurSigma > 0)
+        p.drawImage(rect(), m_backdrop);
+    p.fillRect(rect(), m_options.barrierColor);
+}
+
+void AppDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_box->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        if (m_options.barrierDismissible)
+            closeWith();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void AppDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    layoutBox();
+}
+
+bool AppDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host) {
+        if (event->type() == QEvent::Resize) {
+            followHost();
+            // The window relays itself out for the new size before it is photographed again.
+            QTimer::singleShot(0, this, [this] { takeSnapshot(); });
+        } else if (event->type() == QEvent::Move) {
+            followHost();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AppDialog::layoutBox()
+{
+    const QRect area = rect().marginsRemoved(m_options.padding);
+    QSize bound = area.size().expandedTo(QSize(0, 0));
+    if (m_options.maxSize)
+        bound = bound.boundedTo(m_options.maxSize(size()));
+    const QSize hint = m_box->sizeHint();
+    const QSize minimum = m_box->minimumSizeHint();
+    int w = m_options.fillWidth ? bound.width() : std::min(std::max(hint.width(), minimum.width()), bound.width());
+    int h = 0;
+    const bool expands = m_options.fillHeight || (m_content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+    if (expands) {
+        h = bound.height();
+    } else {
+        const int forWidth = m_box->hasHeightForWidth() ? m_box->heightForWidth(w) : -1;
+        h = std::min(forWidth > 0 ? forWidth : hint.height(), bound.height());
+    }
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    m_box->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+}
+
+void AppDialog::reject()
+{
+    closeWith();
+}
+
+void AppDialog::closeWith(const QVariant& value)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_value = value;
+    emit closedWith(value);
+
+    const int ms = animationMs(m_options.transition);
+    if (ms <= 0 || !isVisible()) {
+        finish();
+        return;
+    }
+    if (m_fade)
+        m_fade->stop();
+    else
+        m_fade = new QVariantAnimation(this);
+    if (!m_box->graphicsEffect())
+        m_box->setGraphicsEffect(new QGraphicsOpacityEffect(m_box));
+    m_fade->disconnect(this);
+    m_fade->setDuration(int(ms * m_progress));
+    m_fade->setStartValue(m_progress);
+    m_fade->setEndValue(0.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setProgress(v.toDouble()); });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] { finish(); });
+    m_fade->start();
+}
+
+void AppDialog::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    QDialog::done(m_value.isValid() ? QDialog::Accepted : QDialog::Rejected);
+    hide();
+    deleteLater();
+}
+
+AppDialog* showAppDialog(QWidget* context, const std::function<QWidget*()>& builder, DialogCallback onClosed,
+                         AppDialogOptions options)
+{
+    QWidget* host = context ? context->window() : nullptr;
+    QWidget* content = nullptr;
+    if (!guarded(context, [&] { content = builder(); }) || !content)
+        return nullptr;
+    auto* dialog = new AppDialog(host, content, std::move(options));
+    if (onClosed) {
+        QPointer<QWidget> ctx(host);
+        QObject::connect(dialog, &AppDialog::closedWith, dialog, [ctx, onClosed](const QVariant& value) {
+            // Delivered after the closing call has returned, like every other answer.
+            QTimer::singleShot(0, qApp, [ctx, onClosed, value] { guarded(ctx, [&] { onClosed(value); }); });
+        });
+    }
+    dialog->show();
+    return dialog;
+}
+
+} // namespace orvelle

@@ -1,0 +1,86 @@
+#include "ui/widgets/app_icons.h"
+
+#include "wheel/themes.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace orvelle {
+
+namespace {
+
+// 24-unit outlines; "C" is replaced by the colour.
+QByteArray svgOf(AppIcon icon)
+{
+    switch (icon) {
+    case AppIcon::close:
+        return R"(<svg viewBox="0 0 24 24"><path d="M6 6L18 18M18 6L6 18" stroke="C" stroke-width="2" stroke-linecap="round" fill="none"/></svg>)";
+    case AppIcon::maximize:
+        return R"(<svg viewBox="0 0 24 24"><path d="M4 9V4h5M20 9V4h-5M4 15v5h5M20 15v5h-5" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
+    case AppIcon::restore:
+        return R"(<svg viewBox="0 0 24 24"><path d="M9 4v5H4M15 4v5h5M9 20v-5H4M15 20v-5h5" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
+    case AppIcon::moreActions:
+        return R"(<svg viewBox="0 0 24 24"><circle cx="12" cy="5" r="2" fill="C"/><circle cx="12" cy="12" r="2" fill="C"/><circle cx="12" cy="19" r="2" fill="C"/></svg>)";
+    case AppIcon::install:
+        return R"(<svg viewBox="0 0 24 24"><path d="M12 3v12M7 10l5 5 5-5M5 20h14" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
+    case AppIcon::success:
+        return R"(<svg viewBox="0 0 24 24"><circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M8 12.5l3 3 5-6" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
+    case AppIcon::error:
+        return R"(<svg viewBox="0 0 24 24"><circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 7v6" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="16.5" r="1.2" fill="C"/></svg>)";
+    }
+    return {};
+}
+
+QColor resolve(const QColor& color)
+{
+    if (color.isValid())
+        return color;
+    return ThemeData::current().textColor.value_or(QColor(Qt::black));
+}
+
+// Renders the outline at whatever size Qt asks, so icons stay sharp at every scale.
+class TintedIconEngine : public QIconEngine {
+public:
+    TintedIconEngine(AppIcon icon, QColor color) : m_icon(icon), m_color(std::move(color)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor c = m_color;
+        if (mode == QIcon::Disabled)
+            c.setAlphaF(c.alphaF() * 0.38);
+        QByteArray svg = svgOf(m_icon);
+        svg.replace("\"C\"", ("\"" + c.name(QColor::HexRgb) + "\"").toUtf8());
+        svg.replace("<svg ", QByteArray("<svg opacity=\"") + QByteArray::number(c.alphaF()) + "\" ");
+        QSvgRenderer renderer(svg);
+        renderer.render(painter, rect);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(&p, QRect(QPoint(), size), mode, state);
+        return pm;
+    }
+    QIconEngine* clone() const override { return new TintedIconEngine(m_icon, m_color); }
+
+private:
+    AppIcon m_icon;
+    QColor m_color;
+};
+
+} // namespace
+
+QIcon AppIcons::icon(AppIcon icon, const QColor& color)
+{
+    return QIcon(new TintedIconEngine(icon, resolve(color)));
+}
+
+QPixmap AppIcons::pixmap(AppIcon icon, int size, const QColor& color, qreal devicePixelRatio)
+{
+    QPixmap pm = AppIcons::icon(icon, color).pixmap(QSize(size, size), devicePixelRatio);
+    return pm;
+}
+
+} // namespace orvelle

@@ -1,0 +1,18 @@
+#pragma once
+// The few line icons the shell draws itself, tinted with a theme colour.
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+namespace orvelle {
+
+enum class AppIcon { close, maximize, restore, moreActions, install, success, error };
+
+class AppIcons {
+public:
+    // The icon drawn in the colour; none given: the current theme's text colour.
+    static QIcon icon(AppIcon icon, const QColor& color = {});
+    static QPixmap pixmap(AppIcon icon, int size, const QColor& color = {}, qreal devicePixelRatio = 1.0);
+};
+
+} // namespace orvelle

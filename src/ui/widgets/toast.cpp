@@ -1,0 +1,182 @@
+#include "ui/widgets/toast.h"
+
+#include "ui/widgets/animation.h"
+#include "ui/widgets/app_icons.h"
+#include "wheel/themes.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QToolButton>
+
+namespace orvelle {
+
+namespace {
+
+ToastScheduler& scheduler()
+{
+    static ToastScheduler s;
+    return s;
+}
+
+constexpr int kMargin = 16;
+constexpr int kGap = 8;
+constexpr int kWidth = 360;
+
+// Keeps the toasts of one window stacked at its top right as the window resizes and toasts
+// come and go.
+class ToastHost : public QObject {
+public:
+    explicit ToastHost(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("orvelleToastHost"));
+        window->installEventFilter(this);
+    }
+    static ToastHost* of(QWidget* window)
+    {
+        auto* host = window->findChild<ToastHost*>(QStringLiteral("orvelleToastHost"), Qt::FindDirectChildrenOnly);
+        return host ? host : new ToastHost(window);
+    }
+    void relayout()
+    {
+        int y = kMargin;
+        for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (t->isClosing())
+                continue;
+            const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kMargin));
+            const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();
+            t->setGeometry(m_window->width() - kMargin - w, y, w, h);
+            t->raise();
+            y += h + kGap;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize)
+            relayout();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+QWidget* hostFor(QWidget* context)
+{
+    return context ? context->window() : nullptr;
+}
+
+} // namespace
+
+void Toast::setScheduler(ToastScheduler s)
+{
+    scheduler() = std::move(s);
+}
+
+void Toast::error(QWidget* context, const QString& text)
+{
+    toast(context, text, ToastType::error);
+}
+
+Toast::Toast(QWidget* host, const QString& title, ToastType type) : QFrame(host), m_type(type)
+{
+    setObjectName(QStringLiteral("toast"));
+    setProperty("kind", type == ToastType::error ? "error" : "success");
+    setAttribute(Qt::WA_StyledBackground);
+
+    const ThemeData& theme = ThemeData::current();
+    const QColor ink = type == ToastType::error ? theme.colorScheme.onError : theme.colorScheme.onPrimary;
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 6, 10);
+    row->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppIcons::pixmap(type == ToastType::error ? AppIcon::error : AppIcon::success, 22, ink,
+                                     devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("toastTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    row->addWidget(m_title, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("toastClose"));
+    close->setIcon(AppIcons::icon(AppIcon::close, ink));
+    close->setIconSize(QSize(16, 16));
+    close->setToolTip(tr("Close"));
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, &Toast::dismiss);
+    row->addWidget(close, 0, Qt::AlignTop);
+
+    auto* opacity = new QGraphicsOpacityEffect(this);
+    opacity->setOpacity(1.0);
+    setGraphicsEffect(opacity);
+    const int ms = animationMs(transition);
+    if (ms > 0) {
+        opacity->setOpacity(0.0);
+        auto* fade = new QPropertyAnimation(opacity, "opacity", this);
+        fade->setDuration(ms);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    QPointer<Toast> self(this);
+    auto fire = [self] {
+        if (self)
+            self->dismiss();
+    };
+    if (scheduler())
+        scheduler()(lifetime, this, fire);
+    else
+        QTimer::singleShot(lifetime, this, fire);
+}
+
+QString Toast::title() const
+{
+    return m_title->text();
+}
+
+void Toast::dismiss()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    emit closed();
+    if (auto* host = parentWidget())
+        ToastHost::of(host)->relayout();
+    const int ms = animationMs(transition);
+    auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (ms <= 0 || !opacity) {
+        hide();
+        deleteLater();
+        return;
+    }
+    auto* fade = new QPropertyAnimation(opacity, "opacity", this);
+    fade->setDuration(ms);
+    fade->setStartValue(opacity->opacity());
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void toast(QWidget* context, const QString& text, ToastType type)
+{
+    QWidget* host = hostFor(context);
+    if (!host)
+        return;
+    auto* t = new Toast(host, text, type);
+    ToastHost::of(host)->relayout();
+    t->show();
+}
+
+} // namespace orvelle

@@ -1,0 +1,309 @@
+// Dialogs and notices: the blurred dialog, alert, confirm, the program's own dialog base and
+// the self-closing toast, driven with real clicks and keys.
+#include "ui_support.h"
+
+#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/alert_dialogs.h"
+#include "ui/widgets/blur.h"
+#include "ui/widgets/guarded.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <cmath>
+#include <optional>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+        window = hostWindow();
+    }
+    void TearDown() override { window.reset(); }
+
+    void clickBarrier(AppDialog* d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3)); }
+
+    std::unique_ptr<QWidget> window;
+};
+
+QStringList labelTexts(QWidget* w)
+{
+    QStringList texts;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w) && !l->text().isEmpty())
+            texts << l->text();
+    return texts;
+}
+
+TEST_F(DialogsTest, ConfirmWithoutArgumentsAsksTheDefaultQuestionInBothLanguages)
+{
+    for (const QString& lang : {QStringLiteral("hu"), QStringLiteral("en")}) {
+        SCOPED_TRACE(lang.toStdString());
+        useLanguage(lang);
+        std::optional<bool> answer;
+        confirm(window.get(), [&](bool ok) { answer = ok; });
+        AppDialog* d = openDialog(window.get());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(labelTexts(d), QStringList{QStringLiteral("Valóban folytatni szeretné?")});
+        auto* content = qobject_cast<AbstractDialog*>(d->content());
+        ASSERT_NE(content, nullptr);
+        ASSERT_EQ(content->buttons().size(), 2);
+        EXPECT_EQ(content->buttons()[0]->text(), lang == QStringLiteral("hu") ? "Mégse" : "Cancel");
+        EXPECT_EQ(content->buttons()[1]->text(), QStringLiteral("OK"));
+        EXPECT_GT(d->options().blurSigma, 7.99);
+        QTest::mouseClick(content->buttons()[1], Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+        EXPECT_TRUE(*answer);
+    }
+}
+
+TEST_F(DialogsTest, ConfirmAnswersFalseForCancelEscapeAndTheBarrier)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AppDialog*)> act;
+    };
+    const Case cases[] = {
+        {"cancel", [](AppDialog* d) { QTest::mouseClick(qobject_cast<AbstractDialog*>(d->content())->buttons()[0], Qt::LeftButton); }},
+        {"escape", [](AppDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"barrier", [this](AppDialog* d) { clickBarrier(d); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<bool> answer;
+        confirm(window.get(), [&](bool ok) { answer = ok; }, {.text = QStringLiteral("Törli?")});
+        AppDialog* d = openDialog(window.get());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(labelTexts(d), QStringList{QStringLiteral("Törli?")});
+        c.act(d);
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+        EXPECT_FALSE(*answer);
+        EXPECT_TRUE(waitFor([&] { return openDialog(window.get()) == nullptr; }));
+    }
+}
+
+TEST_F(DialogsTest, AlertIsTrueOnlyForOk)
+{
+    std::optional<bool> answer;
+    alert(window.get(), QStringLiteral("Kész."), QStringLiteral("Mentés"), [&](bool ok) { answer = ok; });
+    AppDialog* d = openDialog(window.get());
+    ASSERT_NE(d, nullptr);
+    clickBarrier(d);
+    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+
+    answer.reset();
+    alert(window.get(), QStringLiteral("Kész."), QStringLiteral("Mentés"), [&](bool ok) { answer = ok; });
+    d = openDialog(window.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(labelTexts(d).contains(QStringLiteral("Mentés")));
+    QTest::keyClick(d, Qt::Key_Return); // OK is the default button
+    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+}
+
+TEST_F(DialogsTest, ALongAlertScrollsInsideItsMaximumWidth)
+{
+    const QString text = QStringLiteral("Hosszú szöveg, amely sok sort foglal el. ").repeated(400);
+    alert(window.get(), text, QStringLiteral("Napló"), {}, 500);
+    AppDialog* d = openDialog(window.get());
+    ASSERT_NE(d, nullptr);
+    settle();
+    auto* scroll = d->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->width(), 500);
+    EXPECT_LE(d->box()->geometry().bottom(), d->height());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    d->closeWith();
+}
+
+TEST_F(DialogsTest, HostileTextIsShownAsPlainText)
+{
+    alert(window.get(), QStringLiteral("<img src=\"file:///etc/passwd\"><b>x</b>"), QString());
+    AppDialog* d = openDialog(window.get());
+    ASSERT_NE(d, nullptr);
+    for (QLabel* l : d->findChildren<QLabel*>())
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    d->closeWith();
+}
+
+TEST_F(DialogsTest, AnimationsOffOpenAndCloseAtOnceOnAnimatesOverTheTransition)
+{
+    confirm(window.get(), {});
+    AppDialog* d = openDialog(window.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->transition(), nullptr);
+    QPointer<AppDialog> gone(d);
+    d->closeWith(false);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+
+    quietUi(true);
+    confirm(window.get(), {});
+    d = openDialog(window.get());
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->transition(), nullptr);
+    EXPECT_EQ(d->transition()->duration(), 150);
+    EXPECT_TRUE(waitFor([&] { return d->transition() == nullptr; })) << "the opening fade ends";
+    d->closeWith(false);
+    EXPECT_TRUE(d->isVisible()); // fading out
+    EXPECT_TRUE(waitFor([&] { return !d->isVisible(); }));
+}
+
+class Question : public AbstractDialog {
+public:
+    Question()
+    {
+        setTitle(QStringLiteral("Kérdés"));
+        setContent(new QLabel(QStringLiteral("Igen vagy nem?")));
+        addButton(QStringLiteral("Nem"), false);
+        addButton(QStringLiteral("Igen"), true, DialogButtonKind::raised);
+    }
+};
+
+TEST_F(DialogsTest, AbstractDialogCallsOnShownAndGivesTheButtonsValue)
+{
+    auto* q = new Question;
+    QWidget* shownWith = nullptr;
+    q->onShown = [&](QWidget* w) { shownWith = w; };
+    QVariant result = QStringLiteral("unset");
+    q->show(window.get(), [&](const QVariant& v) { result = v; });
+    EXPECT_EQ(shownWith, q);
+    EXPECT_EQ(q->button(QStringLiteral("Igen"))->property("variant").toString(), QStringLiteral("raised"));
+    QTest::mouseClick(q->button(QStringLiteral("Igen")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return result.typeId() == QMetaType::Bool; }));
+    EXPECT_TRUE(result.toBool());
+
+    auto* again = new Question;
+    result = QStringLiteral("unset");
+    again->show(window.get(), [&](const QVariant& v) { result = v; });
+    clickBarrier(openDialog(window.get()));
+    ASSERT_TRUE(waitFor([&] { return !result.isValid(); }));
+}
+
+TEST_F(DialogsTest, TheBackdropIsTheWindowBlurred)
+{
+    // A sharp black and white edge behind the dialog comes out soft.
+    auto edge = std::make_unique<QWidget>();
+    edge->resize(400, 300);
+    edge->setAutoFillBackground(true);
+    QPalette p;
+    p.setColor(QPalette::Window, Qt::white);
+    edge->setPalette(p);
+    auto* black = new QWidget(edge.get());
+    black->setAutoFillBackground(true);
+    p.setColor(QPalette::Window, Qt::black);
+    black->setPalette(p);
+    black->setGeometry(0, 0, 200, 300);
+    edge->show();
+    settle();
+    confirm(edge.get(), {});
+    AppDialog* d = openDialog(edge.get());
+    ASSERT_NE(d, nullptr);
+    const QImage back = d->backdrop();
+    const qreal dpr = back.devicePixelRatio();
+    const int y = int(10 * dpr);
+    auto grey = [&](int x) { return qGray(back.pixel(int(x * dpr), y)); };
+    EXPECT_LT(grey(150), 20);
+    EXPECT_GT(grey(250), 235);
+    EXPECT_GT(grey(200), 60);
+    EXPECT_LT(grey(200), 195);
+    d->closeWith();
+}
+
+TEST(Blur, SpreadsAPointLikeAGaussianOfTheSigma)
+{
+    // A vertical line: every row of the result is the horizontal profile of the blur.
+    QImage big(81, 81, QImage::Format_ARGB32_Premultiplied);
+    big.fill(qRgba(0, 0, 0, 0));
+    QPainter painter(&big);
+    painter.fillRect(40, 0, 1, 81, Qt::white);
+    painter.end();
+    const QImage out = gaussianBlur(big, 8);
+    double sum = 0, var = 0;
+    for (int x = 0; x < 81; ++x) {
+        const double a = qAlpha(out.pixel(x, 40));
+        sum += a;
+        var += a * (x - 40) * (x - 40);
+    }
+    EXPECT_NEAR(sum, 255, 10);
+    EXPECT_NEAR(std::sqrt(var / sum), 8.0, 0.6);
+    EXPECT_EQ(gaussianBlur(big, 0), big);
+}
+
+TEST_F(DialogsTest, AToastSitsTopRightAndClosesItselfAfterThreeSeconds)
+{
+    ManualToastTimer timer;
+    toast(window.get(), QStringLiteral("Mentve <b>"));
+    auto toasts = window->findChildren<Toast*>();
+    ASSERT_EQ(toasts.size(), 1);
+    Toast* t = toasts.first();
+    EXPECT_EQ(t->title(), QStringLiteral("Mentve <b>"));
+    EXPECT_EQ(t->type(), ToastType::success);
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->geometry().right(), window->width() - 16 - 1);
+    EXPECT_EQ(t->geometry().top(), 16);
+    ASSERT_EQ(timer.pending.size(), 1u);
+    EXPECT_EQ(timer.pending[0].delay, std::chrono::milliseconds(3000));
+
+    Toast::error(window.get(), QStringLiteral("Hiba"));
+    auto both = window->findChildren<Toast*>();
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[1]->type(), ToastType::error);
+    EXPECT_GT(both[1]->geometry().top(), t->geometry().bottom());
+
+    QPointer<Toast> first(t);
+    timer.fireAll();
+    EXPECT_TRUE(waitFor([&] { return first.isNull() && window->findChildren<Toast*>().isEmpty(); }));
+}
+
+TEST_F(DialogsTest, AToastClosesOnItsButtonAndWithTheRealTimer)
+{
+    toast(window.get(), QStringLiteral("Kész"));
+    Toast* t = window->findChild<Toast*>();
+    ASSERT_NE(t, nullptr);
+    QPointer<Toast> gone(t);
+    QTest::mouseClick(t->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+}
+
+TEST_F(DialogsTest, GuardedTurnsAnExceptionIntoALogLineAndAnErrorToast)
+{
+    ManualToastTimer timer;
+    LogCapture log;
+    const bool ok = guarded(window.get(), [] { throw std::runtime_error("A lemez megtelt."); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(log.contains(QStringLiteral("A lemez megtelt.")));
+    Toast* t = window->findChild<Toast*>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->type(), ToastType::error);
+    EXPECT_EQ(t->title(), QStringLiteral("A lemez megtelt."));
+}
+
+TEST_F(DialogsTest, AnExceptionInADialogCallbackStaysOnThisSideOfTheEventLoop)
+{
+    ManualToastTimer timer;
+    LogCapture log;
+    bool called = false;
+    confirm(window.get(), [&](bool) {
+        called = true;
+        throw std::runtime_error("rossz válasz");
+    });
+    openDialog(window.get())->closeWith(true);
+    ASSERT_TRUE(waitFor([&] { return called; }));
+    settle();
+    EXPECT_TRUE(log.contains(QStringLiteral("rossz válasz")));
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#pragma once
+// What the window tests share: settings with animations off, a language switch, a shown host
+// window, waiting on the event loop, captured log lines and a toast timer that fires on demand.
+#include "core/app.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/toast.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace orvelle::test {
+
+inline void quietUi(bool animations = false)
+{
+    Settings s;
+    s.animationsEnabled = animations;
+    App::setSettings(s);
+}
+
+inline void useLanguage(const QString& code)
+{
+    setLogSink([](const QString&) {});
+    App::setCurrentLanguageCode(code);
+    Texts::init();
+    setLogSink({});
+}
+
+// Runs the event loop until the condition holds or the time is up.
+template <class F>
+bool waitFor(F condition, int timeoutMs = 2000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A shown top-level window of the given size.
+inline std::unique_ptr<QWidget> hostWindow(int width = 1000, int height = 700)
+{
+    auto w = std::make_unique<QWidget>();
+    w->resize(width, height);
+    w->show();
+    settle();
+    return w;
+}
+
+// The open dialog over a window, or null.
+inline AppDialog* openDialog(QWidget* host)
+{
+    for (AppDialog* d : host->findChildren<AppDialog*>())
+        if (!d->isClosing())
+            return d;
+    return nullptr;
+}
+
+struct LogCapture {
+    QStringList lines;
+    LogCapture() { setLogSink([this](const QString& l) { lines << l; }); }
+    ~LogCapture() { setLogSink({}); }
+    bool contains(const QString& part) const
+    {
+        for (const QString& l : lines)
+            if (l.contains(part))
+                return true;
+        return false;
+    }
+};
+
+// Holds every toast's self-closing until the test fires it.
+struct ManualToastTimer {
+    struct Pending {
+        std::chrono::milliseconds delay;
+        QPointer<QObject> context;
+        std::function<void()> fire;
+    };
+    std::vector<Pending> pending;
+    ManualToastTimer()
+    {
+        Toast::setScheduler([this](std::chrono::milliseconds d, QObject* c, std::function<void()> f) {
+            pending.push_back({d, c, std::move(f)});
+        });
+    }
+    ~ManualToastTimer() { Toast::setScheduler({}); }
+    void fireAll()
+    {
+        auto due = std::move(pending);
+        pending.clear();
+        for (auto& p : due)
+            if (p.context)
+                p.fire();
+    }
+};
+
+} // namespace orvelle::test
+
+namespace orvelle::test {
+
+// The preferences store of this test program, opened once.
+inline void ensureKeyStorage()
+{
+    try {
+        App::keyStorage();
+    } catch (const std::exception&) {
+        App::openKeyStorage();
+    }
+}
+
+} // namespace orvelle::test
