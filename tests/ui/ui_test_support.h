@@ -33,3 +33,18 @@ inline bool showActive(QWidget& window)
 }
 
 } // namespace orvelle::test
+
+namespace orvelle::test {
+
+// Types text of any letters (QTest::keyClicks takes ASCII only).
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace orvelle::test

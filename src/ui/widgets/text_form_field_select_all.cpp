@@ -18,6 +18,11 @@ void TextFormFieldSelectAll::setInputFormatters(QList<InputFormatter> formatters
 
 void TextFormFieldSelectAll::focusInEvent(QFocusEvent* event)
 {
+    if (event->reason() == Qt::PopupFocusReason) {
+        // Back from a menu or list that opened over the field: the edit goes on.
+        QLineEdit::focusInEvent(event);
+        return;
+    }
     const bool hadSelection = hasSelectedText();
     const int start = selectionStart();
     const int length = selectionLength();
@@ -41,6 +46,8 @@ void TextFormFieldSelectAll::mouseReleaseEvent(QMouseEvent* event)
 void TextFormFieldSelectAll::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason)
+        return; // a menu over the field does not end the edit
     m_selectOnRelease = false;
     emit focusChanged(false);
     if (m_submitOnBlur)
