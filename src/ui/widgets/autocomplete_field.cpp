@@ -18,6 +18,18 @@
 
 namespace orvelle {
 
+namespace {
+
+// The highlighted row's background: the primary colour, faint.
+QColor focusColor(const ThemeData& theme)
+{
+    QColor color = theme.colorScheme.primary;
+    color.setAlpha(theme.brightness() == Brightness::dark ? 70 : 40);
+    return color;
+}
+
+} // namespace
+
 QString optionName(const Json& option)
 {
     const auto it = option.find("name");
@@ -217,7 +229,7 @@ void AutocompleteField::ensurePanel()
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
                                          "QListWidget::item { border-bottom: 1px solid %1; }"
                                          "QListWidget::item:selected { background: %2; }")
-                              .arg(theme.dividerColor.name(QColor::HexArgb), theme.highlightColor.name(QColor::HexArgb)));
+                              .arg(theme.dividerColor.name(QColor::HexArgb), focusColor(theme).name(QColor::HexArgb)));
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
     layout->addWidget(m_list);
     m_empty = new QLabel(Tr{QStringLiteral("Nincs találat."), QStringLiteral("No result.")}, m_panel);

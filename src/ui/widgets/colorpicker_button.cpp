@@ -3,7 +3,11 @@
 #include "core/texts.h"
 #include "ui/widgets/abstract_dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QColorDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -41,6 +45,13 @@ public:
         picker = new QColorDialog(selected);
         picker->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
         picker->setWindowFlags(Qt::Widget);
+        // Only the colour area and its slider: no value fields, swatches or screen picking.
+        for (QWidget* w : picker->findChildren<QWidget*>()) {
+            const QByteArray type = w->metaObject()->className();
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLineEdit*>(w)
+                || qobject_cast<QPushButton*>(w) || type.contains("Well") || type.contains("ColorShow"))
+                w->hide();
+        }
         column->addWidget(picker);
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);

@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "storage/suggestions.h"
+#include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/autocomplete_field.h"
 #include "ui/widgets/geo_position_form.h"
 #include "ui/widgets/headline.h"
@@ -34,7 +35,7 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
     m_heading = new Headline(title.isEmpty() ? Tr{QStringLiteral("Hely"), QStringLiteral("Place")}.text() : title,
                              HeadlineLevel::h1, std::nullopt, QMargins(), std::nullopt, this);
     m_more = new QPushButton(this);
-    m_more->setFlat(true);
+    setButtonKind(m_more, DialogButtonKind::text);
     m_more->setCursor(Qt::PointingHandCursor);
     connect(m_more, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
     auto* top = new QHBoxLayout;

@@ -7,10 +7,31 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 
 namespace orvelle {
+
+namespace {
+
+// A downward chevron, 16 points.
+QIcon chevron(const QColor& color)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(16, 16) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(4, 6), QPointF(8, 10), QPointF(12, 6)}));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
 
 ResponsiveTextButton::ResponsiveTextButton(const QIcon& icon, const QString& label,
                                            std::function<void()> onPressed, QWidget* parent)
@@ -88,7 +109,7 @@ SplitButton::SplitButton(const QIcon& icon, const QString& label, std::function<
     m_menu->setFixedSize(36, 40);
     m_menu->setAutoRaise(true);
     m_menu->setToolTip(menuTooltip);
-    m_menu->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_menu->setIcon(chevron(palette().color(QPalette::ButtonText)));
     m_menu->setIconSize(QSize(16, 16));
     m_menu->setPopupMode(QToolButton::InstantPopup);
     m_menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
