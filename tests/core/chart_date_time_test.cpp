@@ -154,3 +154,38 @@ TEST(DateTexts, PadFieldsAndPrefixTheEraInTheCurrentLanguage)
         EXPECT_EQ(c.format(c.dateTime), QString::fromUtf8(c.expected)) << c.language << " " << c.expected;
     }
 }
+
+TEST(ChartDateTime, RollOverCarriesFieldsPastTheirRangesWithHistoricalYears)
+{
+    const auto J = CalendarType::Julian;
+    struct Case {
+        const char* name;
+        std::optional<ChartDateTime> got;
+        std::optional<ChartDateTime> want;
+    };
+    const Case cases[] = {
+        {"31 April", ChartDateTime::rollOver(2024, 4, 31), ChartDateTime(2024, 5, 1)},
+        {"month 13", ChartDateTime::rollOver(2023, 13, 5, 10), ChartDateTime(2024, 1, 5, 10)},
+        {"month 0", ChartDateTime::rollOver(2024, 0, 15), ChartDateTime(2023, 12, 15)},
+        {"day 0", ChartDateTime::rollOver(2024, 3, 0), ChartDateTime(2024, 2, 29)},
+        {"hour 24", ChartDateTime::rollOver(2024, 12, 31, 24), ChartDateTime(2025, 1, 1)},
+        {"minute and second -1 and 60", ChartDateTime::rollOver(2024, 1, 1, 0, -1, 60), ChartDateTime(2023, 12, 31, 23, 0, 0)},
+        {"30 February", ChartDateTime::rollOver(1900, 2, 30), ChartDateTime(1900, 3, 2)},
+        {"no year 0: 1 BC rolls into AD 1", ChartDateTime::rollOver(-1, 12, 31, 24), ChartDateTime(1, 1, 1)},
+        {"and back", ChartDateTime::rollOver(1, 1, 0), ChartDateTime(-1, 12, 31)},
+        {"month 13 of 44 BC", ChartDateTime::rollOver(-44, 13, 1), ChartDateTime(-43, 1, 1)},
+        {"the Julian calendar's own leap day", ChartDateTime::rollOver(1500, 2, 29, 0, 0, 0, J), ChartDateTime(1500, 2, 29, 0, 0, 0, 0, J)},
+        {"a local reading stays local", ChartDateTime::rollOver(2024, 1, 32, 0, 0, 0, CalendarType::Gregorian, false),
+         ChartDateTime(2024, 2, 1, 0, 0, 0, 0, CalendarType::Gregorian, false)},
+        {"year 0 does not exist", ChartDateTime::rollOver(0, 1, 1), std::nullopt},
+        {"beyond the years a reading holds", ChartDateTime::rollOver(999999999999LL, 1, 1), std::nullopt},
+        {"far too many months", ChartDateTime::rollOver(2024, 9000000000000000000LL, 1), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got, c.want);
+    }
+    const auto leap = ChartDateTime::rollOver(-1, 3, 0, 0, 0, 0, J);
+    ASSERT_TRUE(leap);
+    EXPECT_EQ(leap->day(), 29) << "1 BC (astronomical year 0) has 29 February";
+}

@@ -2,7 +2,7 @@
 // and pages below, the sizes the table gives, routes whose page is not there yet, "/transit".
 #include "ui_support.h"
 
-#include "core/date_time_extension.h"
+#include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
 #include "ui/shell/app_router.h"

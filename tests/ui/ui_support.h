@@ -3,8 +3,8 @@
 // window, waiting on the event loop, captured log lines and a toast timer that fires on demand.
 #include "core/app.h"
 #include "core/log.h"
-#include "core/settings.h"
-#include "core/texts.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/toast.h"
 

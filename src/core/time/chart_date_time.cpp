@@ -155,6 +155,50 @@ ChartDateTime ChartDateTime::currentUtc()
     return fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch());
 }
 
+std::optional<ChartDateTime> ChartDateTime::rollOver(qint64 year, qint64 month, qint64 day,
+                                                    qint64 hour, qint64 minute, qint64 second,
+                                                    CalendarType calendar, bool utc)
+{
+    // Far beyond any reading, and small enough that the sums below cannot overflow.
+    constexpr qint64 kLimit = 10000000000000LL;
+    for (const qint64 v : {year, month, day, hour, minute, second})
+        if (v > kLimit || v < -kLimit)
+            return std::nullopt;
+    if (year == 0)
+        return std::nullopt;
+
+    // Arithmetic runs on astronomical years (0 is 1 BC), where every year exists.
+    qint64 astronomical = year < 0 ? year + 1 : year;
+    const qint64 monthIndex = month - 1;
+    astronomical += floorDiv(monthIndex, 12);
+    const int firstMonth = int(monthIndex - floorDiv(monthIndex, 12) * 12) + 1;
+    if (astronomical < -kMaxYear + 1 || astronomical > kMaxYear)
+        return std::nullopt;
+
+    const qint64 seconds = hour * 3600 + minute * 60 + second;
+    const qint64 extraDays = floorDiv(seconds, 86400);
+    const qint64 secondOfDay = seconds - extraDays * 86400;
+    const qint64 jdn = julianDayNumber(int(astronomical), firstMonth, 1, calendar) + (day - 1) + extraDays;
+    if (jdn < julianDayNumber(-kMaxYear + 1, 1, 1, calendar) || jdn > julianDayNumber(kMaxYear, 12, 31, calendar))
+        return std::nullopt;
+
+    int y, m, d;
+    civilFromJulianDayNumber(jdn, calendar, y, m, d);
+    // Built from fields directly: 29 February of a B.C. leap year is a real day here although
+    // the checking constructor reads negative years astronomically.
+    ChartDateTime result;
+    result.m_year = y <= 0 ? y - 1 : y;
+    result.m_month = m;
+    result.m_day = d;
+    result.m_hour = int(secondOfDay / 3600);
+    result.m_minute = int(secondOfDay / 60 % 60);
+    result.m_second = int(secondOfDay % 60);
+    result.m_millisecond = 0;
+    result.m_calendar = calendar;
+    result.m_utc = utc;
+    return result;
+}
+
 qint64 ChartDateTime::dayNumber() const
 {
     return julianDayNumber(m_year, m_month, m_day, m_calendar);

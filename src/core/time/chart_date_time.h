@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace orvelle {
 
@@ -36,6 +37,17 @@ public:
     // The fields of a QDateTime as it shows them (its own time spec), Gregorian.
     static ChartDateTime fromQDateTime(const QDateTime& dateTime);
     static ChartDateTime currentUtc();
+
+    // Fields that may run past their ranges, carried as a calendar carries them: 31 April is
+    // 1 May, month 13 January of the next year, day 0 the last day of the month before, hour 24
+    // the next midnight, minute and second -1 or 60 alike. The year is historical (-1 is 1 BC,
+    // there is no year 0), so the day after 31 December 1 BC is 1 January AD 1. None for year 0
+    // and for a result beyond the years a reading holds, never an error.
+    static std::optional<ChartDateTime> rollOver(qint64 year, qint64 month, qint64 day,
+                                                 qint64 hour = 0, qint64 minute = 0,
+                                                 qint64 second = 0,
+                                                 CalendarType calendar = CalendarType::Gregorian,
+                                                 bool utc = true);
 
     int year() const { return m_year; }
     int month() const { return m_month; }

@@ -1,6 +1,6 @@
 #include "ui/shell/frame_container.h"
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "ui/widgets/app_icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/frame_controller.h"
 
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "wheel/astrogram_controller.h"

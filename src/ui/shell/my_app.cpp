@@ -2,7 +2,7 @@
 
 #include "core/app.h"
 #include "core/log.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "storage/events.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/theme_host.h"

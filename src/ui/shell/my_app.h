@@ -2,7 +2,7 @@
 // The root view: the program's window. It hosts the theme (light, dark or the desktop's), the
 // language, the navigator with its route table, the toasts, the update check with its notice
 // and the first page. It rebuilds on every "settings.changed" and on a language switch.
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "ui/shell/platform/desktop_opener.h"
 #include "ui/shell/platform/system_color_scheme.h"
 #include "ui/shell/update_service.h"

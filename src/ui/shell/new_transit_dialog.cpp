@@ -1,7 +1,7 @@
 #include "ui/shell/new_transit_dialog.h"
 
-#include "core/geo_location.h"
-#include "core/texts.h"
+#include "core/places/geo_location.h"
+#include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/shell/navigator.h"
 #include "ui/widgets/abstract_dialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The "/transit" dialog: the transit page (date and place) with Cancel and Open; Open opens
 // a transit chart of that moment and place.
-#include "core/chart_date_time.h"
+#include "core/time/chart_date_time.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The theme mode of the run (light, dark, or following the desktop) and the theme it gives.
 // Applying a theme restyles every widget; the mode is stored for the next start.
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "ui/shell/platform/system_color_scheme.h"
 #include "wheel/themes.h"
 

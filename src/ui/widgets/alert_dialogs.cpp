@@ -1,6 +1,6 @@
 #include "ui/widgets/alert_dialogs.h"
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include <QLabel>
 #include <QPushButton>

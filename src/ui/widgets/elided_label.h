@@ -8,6 +8,10 @@ class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    // The whole text is the label's own text; only the drawing is cut.
+    void setFullText(const QString& text) { setText(text); }
+    QString fullText() const { return text(); }
     // The text as drawn at the current width.
     QString shownText() const;
     QSize minimumSizeHint() const override;

@@ -1,6 +1,6 @@
 #include "ui/widgets/toast.h"
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "ui/widgets/animation.h"
 #include "ui/widgets/app_icons.h"
 #include "wheel/themes.h"

@@ -1,6 +1,6 @@
 #include "ui/settings/dialogs/restore_confirm_dialog.h"
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "ui/settings/dialogs/unsaved_horoscope_dialog.h"
 
 namespace orvelle {

@@ -1,6 +1,6 @@
 #include "ui/settings/dialogs/sync_dialog.h"
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include <QLabel>
 #include <QProgressBar>

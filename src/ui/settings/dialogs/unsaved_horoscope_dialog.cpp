@@ -1,6 +1,6 @@
 #include "ui/settings/dialogs/unsaved_horoscope_dialog.h"
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,0 +1,135 @@
+#include "storage/suggestions.h"
+
+#include "core/db.h"
+#include "core/text/string_extension.h"
+#include "core/text/texts.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace orvelle {
+
+const char* const kCountriesEn =
+    "Afghanistan|Albania|Algeria|Andorra|Angola|Antigua and Barbuda|Argentina|Armenia|Australia|Austria|Azerbaijan|Bahamas|Bahrain|Bangladesh|Barbados|Belarus|Belgium|Belize|Benin|Bhutan|Bolivia|Bosnia and Herzegovina|Botswana|Brazil|Brunei|Bulgaria|Burkina Faso|Burundi|Cambodia|Cameroon|Canada|Cape Verde|Central African Republic|Chad|Chile|China|Colombia|Comoros|Costa Rica|Croatia|Cuba|Cyprus|Czech Republic|Denmark|Djibouti|Dominica|Dominican Republic|East Timor|Ecuador|Egypt|El Salvador|England|Equatorial Guinea|Eritrea|Estonia|Eswatini|Ethiopia|Fiji|Finland|France|Gabon|Gambia|Georgia|Germany|Ghana|Greece|Grenada|Guatemala|Guinea|Guinea-Bissau|Guyana|Haiti|Honduras|Hong Kong|Hungary|Iceland|India|Indonesia|Iran|Iraq|Ireland|Israel|Italy|Ivory Coast|Jamaica|Japan|Jordan|Kazakhstan|Kenya|Kosovo|Kuwait|Kyrgyzstan|Laos|Latvia|Lebanon|Lesotho|Liberia|Libya|Liechtenstein|Lithuania|Luxembourg|Macao|Madagascar|Malawi|Malaysia|Maldives|Mali|Malta|Marshall Islands|Mauritania|Mauritius|Mexico|Moldova|Monaco|Mongolia|Montenegro|Morocco|Mozambique|Myanmar|Namibia|Nauru|Nepal|Netherlands|New Zealand|Nicaragua|Niger|Nigeria|North Korea|North Macedonia|Northern Ireland|Norway|Oman|Pakistan|Palau|Panama|Papua New Guinea|Paraguay|Peru|Philippines|Poland|Portugal|Qatar|Romania|Russia|Rwanda|Saint Kitts and Nevis|Saint Lucia|Saint Vincent and the Grenadines|Samoa|San Marino|Saudi Arabia|Scotland|Senegal|Serbia|Seychelles|Sierra Leone|Singapore|Slovakia|Slovenia|Solomon Islands|Somalia|South Africa|South Korea|South Sudan|Spain|Sri Lanka|Sudan|Suriname|Sweden|Switzerland|Syria|Taiwan|Tajikistan|Tanzania|Thailand|Togo|Tonga|Trinidad and Tobago|Tunisia|Turkey|Turkmenistan|Uganda|Ukraine|United Arab Emirates|United Kingdom|United States|Uruguay|Uzbekistan|Vanuatu|Vatican|Venezuela|Vietnam|Wales|Yemen|Zambia|Zimbabwe";
+
+const char* const kCountriesHu =
+    "Afganisztán|Albánia|Algéria|Andorra|Angola|Antigua és Barbuda|Argentína|Örményország|Ausztrália|Ausztria|Azerbajdzsán|Bahama-szigetek|Bahrein|Banglades|Barbados|Fehéroroszország|Belgium|Belize|Benin|Bhután|Bolívia|Bosznia-Hercegovina|Botswana|Brazília|Brunei|Bulgária|Burkina Faso|Burundi|Kambodzsa|Kamerun|Kanada|Zöld-foki Köztársaság|Közép-afrikai Köztársaság|Csád|Chile|Kína|Kolumbia|Comore-szigetek|Costa Rica|Horvátország|Kuba|Ciprus|Csehország|Dánia|Dzsibuti|Dominika|Dominikai Köztársaság|Kelet-Timor|Ecuador|Egyiptom|Salvador|Anglia|Egyenlítői-Guinea|Eritrea|Észtország|Eswatini|Etiópia|Fidzsi|Finnország|Franciaország|Gabon|Gambia|Grúzia|Németország|Ghána|Görögország|Grenada|Guatemala|Guinea|Guinea-Bissau|Guyana|Haiti|Honduras|Hongkong|Magyarország|Izland|India|Indonézia|Irán|Irak|Írország|Izrael|Olaszország|Elefántcsontpart|Jamaica|Japán|Jordánia|Kazahsztán|Kenya|Koszovó|Kuvait|Kirgizisztán|Laosz|Lettország|Libanon|Lesotho|Libéria|Líbia|Liechtenstein|Litvánia|Luxemburg|Makaó|Madagaszkár|Malawi|Malajzia|Maldív-szigetek|Mali|Málta|Marshall-szigetek|Mauritánia|Mauritius|Mexikó|Moldova|Monaco|Mongólia|Montenegró|Marokkó|Mozambik|Mianmar|Namíbia|Nauru|Nepál|Hollandia|Új-Zéland|Nicaragua|Niger|Nigéria|Észak-Korea|Észak-Macedónia|Észak-Írország|Norvégia|Omán|Pakisztán|Palau|Panama|Pápua Új-Guinea|Paraguay|Peru|Fülöp-szigetek|Lengyelország|Portugália|Katar|Románia|Oroszország|Ruanda|Saint Kitts és Nevis|Saint Lucia|Saint Vincent és a Grenadine-szigetek|Szamoa|San Marino|Szaúd-Arábia|Skócia|Szenegál|Szerbia|Seychelle-szigetek|Sierra Leone|Szingapúr|Szlovákia|Szlovénia|Salamon-szigetek|Szomália|Dél-afrikai Köztársaság|Dél-Korea|Dél-Szudán|Spanyolország|Srí Lanka|Szudán|Suriname|Svédország|Svájc|Szíria|Tajvan|Tádzsikisztán|Tanzánia|Thaiföld|Togo|Tonga|Trinidad és Tobago|Tunézia|Törökország|Türkmenisztán|Uganda|Ukrajna|Egyesült Arab Emírségek|Egyesült Királyság|Egyesült Államok|Uruguay|Üzbegisztán|Vanuatu|Vatikán|Venezuela|Vietnam|Wales|Jemen|Zambia|Zimbabwe";
+
+namespace {
+
+// Lower-cased, accents folded, wildcards removed, trimmed: the text the folded columns are
+// compared with.
+QString foldTyped(const QString& text)
+{
+    return StringExtension::removeAccents(text.toLower()).remove(QLatin1Char('%')).trimmed();
+}
+
+std::string columnText(SQLite::Statement& query, int index)
+{
+    const SQLite::Column column = query.getColumn(index);
+    return column.isNull() ? std::string() : std::string(column.getText());
+}
+
+Json analogiesOf(const QString& stored)
+{
+    Json houses = Json::array();
+    for (const QString& piece : stored.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int house = piece.trimmed().toInt(&ok);
+        if (ok)
+            houses.push_back(house);
+    }
+    return houses;
+}
+
+Json determinesOf(const QString& stored)
+{
+    Json planets = Json::array();
+    for (const QChar c : stored)
+        planets.push_back(QString(c).toStdString());
+    return planets;
+}
+
+} // namespace
+
+QList<Json> fetchTagSuggestions(const QString& text)
+{
+    const QString folded = foldTyped(text);
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement query(db,
+        "SELECT DISTINCT TRIM(IFNULL(tag, '')) COLLATE LOCALIZED AS name FROM ( "
+        "SELECT 1 AS p, tag FROM tags WHERE LLOWER(REMOVE_ACCENTS(tag)) LIKE ? "
+        "UNION SELECT 2 AS p, tag FROM tags WHERE LLOWER(REMOVE_ACCENTS(tag)) LIKE ?) "
+        "ORDER BY p, TRIM(IFNULL(tag, '')) COLLATE LOCALIZED ASC");
+    query.bind(1, (folded + QLatin1Char('%')).toStdString());
+    query.bind(2, (QLatin1Char('%') + folded + QLatin1Char('%')).toStdString());
+    QList<Json> suggestions;
+    while (query.executeStep())
+        suggestions.append(Json{{"name", columnText(query, 0)}});
+    return suggestions;
+}
+
+QList<Json> fetchLifeEventSuggestions(const QString& text)
+{
+    const QString folded = foldTyped(text);
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement query(db,
+        "SELECT DISTINCT TRIM(IFNULL(name, '')) COLLATE LOCALIZED AS name, analogies, determines, "
+        "aspect_direction, priority FROM ( "
+        "SELECT 1 AS p, name, analogies, determines, aspect_direction, priority FROM life_event_schemes "
+        "WHERE LLOWER(REMOVE_ACCENTS(name)) LIKE ? "
+        "UNION SELECT 2 AS p, name, analogies, determines, aspect_direction, priority FROM life_event_schemes "
+        "WHERE LLOWER(REMOVE_ACCENTS(name)) LIKE ?) "
+        "ORDER BY p, TRIM(IFNULL(name, '')) COLLATE LOCALIZED ASC, priority");
+    query.bind(1, (folded + QLatin1Char('%')).toStdString());
+    query.bind(2, (QLatin1Char('%') + folded + QLatin1Char('%')).toStdString());
+    QList<Json> suggestions;
+    while (query.executeStep()) {
+        Json suggestion;
+        suggestion["name"] = columnText(query, 0);
+        suggestion["analogies"] = analogiesOf(QString::fromStdString(columnText(query, 1)));
+        suggestion["determines"] = determinesOf(QString::fromStdString(columnText(query, 2)));
+        suggestion["aspectDirection"] = query.getColumn(3).getInt();
+        suggestion["priority"] = query.getColumn(4).getInt();
+        suggestions.append(std::move(suggestion));
+    }
+    return suggestions;
+}
+
+QList<Json> fetchCountrySuggestions(const QString& text)
+{
+    const QString list = QString::fromUtf8(Texts::isHungarian() ? kCountriesHu : kCountriesEn);
+    const QString typed = text.toLower();
+    QList<Json> suggestions;
+    for (const QString& name : list.split(QLatin1Char('|')))
+        if (name.toLower().startsWith(typed))
+            suggestions.append(Json{{"name", name.toStdString()}});
+    return suggestions;
+}
+
+QList<Suggestion> fetchCitySuggestions(const QString& text)
+{
+    const QStringList pieces = QString(text).remove(QLatin1Char('%')).split(QLatin1Char(','));
+    const QString name = pieces.value(0).trimmed();
+    const QString country = pieces.size() > 1 ? pieces[1].trimmed() : QString();
+
+    SQLite::Database db = DB::open(DB::citiesFile);
+    SQLite::Statement query(db,
+        "SELECT c.id, c.name, c.country FROM cities c "
+        "WHERE ULIKE(c.name, ?) AND c.country LIKE ? GROUP BY c.name "
+        "ORDER BY   (CASE WHEN c.name LIKE ? THEN 1 ELSE 0 END) DESC,   c.name COLLATE LOCALIZED ASC,"
+        "   c.country ASC,   LENGTH(c.name) ASC,   c.id ASC LIMIT 50");
+    query.bind(1, (name + QLatin1Char('%')).toStdString());
+    query.bind(2, (country + QLatin1Char('%')).toStdString());
+    query.bind(3, text.toStdString());
+    QList<Suggestion> suggestions;
+    while (query.executeStep())
+        suggestions.append(Suggestion{QString::number(query.getColumn(0).getInt64()),
+                                      QString::fromStdString(columnText(query, 1)),
+                                      QString::fromStdString(columnText(query, 2)), QString()});
+    if (suggestions.isEmpty())
+        suggestions.append(Suggestion{});
+    return suggestions;
+}
+
+} // namespace orvelle

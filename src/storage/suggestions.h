@@ -1,0 +1,36 @@
+#pragma once
+// What the autocomplete fields offer for a typed text: tags and life-event schemes from the
+// chart database, countries from two built-in lists, settlements from the gazetteer. Each
+// query opens its own connection for its one statement; typed text reaches SQLite only as a
+// bound parameter.
+#include "core/json.h"
+#include "core/place.h"
+
+#include <QList>
+#include <QString>
+
+namespace orvelle {
+
+// {"name"} per distinct trimmed tag: tags whose folded form starts with the folded text first,
+// then those holding it elsewhere; each group in LOCALIZED order.
+QList<Json> fetchTagSuggestions(const QString& text);
+
+// One map per life-event scheme, prefix matches first, then by name and priority:
+// {"name", "analogies" (house numbers), "determines" (planet letters), "aspectDirection",
+// "priority"}.
+QList<Json> fetchLifeEventSuggestions(const QString& text);
+
+// {"name"} for every country of the current language's list that starts with the text,
+// letter case ignored, accents not.
+QList<Json> fetchCountrySuggestions(const QString& text);
+
+// Settlements for "name" or "name, country": names starting with the name part (any letter
+// case), countries starting with the country part, one row per name, the name equal to the
+// whole text first, at most 50. Never empty: no match gives the one blank suggestion.
+QList<Suggestion> fetchCitySuggestions(const QString& text);
+
+// The 196 country names, "|" between them, in the same order in both languages.
+extern const char* const kCountriesEn;
+extern const char* const kCountriesHu;
+
+} // namespace orvelle

@@ -1,0 +1,119 @@
+#pragma once
+// A one-line text field that offers suggestions under it once the user has typed. Options are
+// maps whose "name" is their text; the host's suggestion function answers each typed text,
+// possibly later. A text the host writes opens nothing.
+#include "core/json.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QIcon>
+#include <QMargins>
+#include <QPointer>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QVariantAnimation;
+
+namespace orvelle {
+
+class TextFormFieldSelectAll;
+
+using Options = QList<Json>;
+using OptionsReply = std::function<void(const Options&)>;
+// Answers a typed text by calling the reply, at once or later; never for a failed search.
+using SuggestionsFn = std::function<void(const QString& text, OptionsReply reply)>;
+
+// An option's "name" as text ("" when it has none).
+QString optionName(const Json& option);
+
+class AutocompleteField : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 52;
+
+    explicit AutocompleteField(SuggestionsFn suggestions, QWidget* parent = nullptr);
+    ~AutocompleteField() override;
+
+    // The host's look: a label above and controls at the field's end; replaces the default
+    // look (hint, prefix icon, clear button, round border).
+    void setDecoration(const QString& label, QWidget* trailing = nullptr);
+    void setHint(const QString& hint);
+    void setPrefixIcon(const QIcon& icon);
+
+    // The text a choice writes into the field; default the option's "name".
+    void setDisplayString(std::function<QString(const Json&)> displayString);
+    // The row shown for an option; default its "name" on one line, cut with an ellipsis.
+    void setItemBuilder(std::function<QWidget*(const Json&)> itemBuilder);
+    // Options that cannot be chosen (shown, never highlighted or taken); default all can.
+    void setSelectable(std::function<bool(const Json&)> selectable);
+    void setMaxOptions(int maxOptions) { m_maxOptions = maxOptions; }
+    void setOptionsPadding(const QMargins& padding) { m_optionsPadding = padding; }
+    void setOptionsColor(const QColor& color) { m_optionsColor = color; }
+    void setElevation(int elevation) { m_elevation = elevation; }
+
+    TextFormFieldSelectAll* lineEdit() const { return m_field; }
+    QString text() const;
+    // Writes the text as the host: no options open.
+    void setText(const QString& text);
+
+    bool isTyped() const { return m_typed; }
+    bool optionsVisible() const;
+    const Options& options() const { return m_options; }
+    // The highlighted option's index, -1 for none.
+    int highlighted() const { return m_highlighted; }
+    // The panel under the field (null before it was first needed).
+    QFrame* optionsPanel() const { return m_panel; }
+    QListWidget* optionsList() const { return m_list; }
+
+    // Asks again for the text the field holds (the source of suggestions changed); opens
+    // options only for a text the user typed.
+    void requery();
+
+    // Takes the option as a click on its row does.
+    void choose(int index);
+
+signals:
+    void selected(const Json& option);
+    // Every edit by the user.
+    void changed(const QString& text);
+    void focusChanged(bool hasFocus);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ask(const QString& text);
+    void show(const Options& options);
+    void hidePanel();
+    void ensurePanel();
+    void placePanel();
+    void highlight(int index);
+    int nextSelectable(int from, int step) const;
+    bool canChoose(int index) const;
+
+    SuggestionsFn m_suggestions;
+    std::function<QString(const Json&)> m_displayString;
+    std::function<QWidget*(const Json&)> m_itemBuilder;
+    std::function<bool(const Json&)> m_selectable;
+    int m_maxOptions = 5;
+    QMargins m_optionsPadding;
+    std::optional<QColor> m_optionsColor;
+    int m_elevation = 4;
+
+    QLabel* m_label = nullptr;
+    TextFormFieldSelectAll* m_field;
+    QWidget* m_trailing = nullptr;
+    bool m_typed = false;
+    bool m_defaultLook = true;
+    Options m_options;
+    int m_highlighted = -1;
+
+    QPointer<QFrame> m_panel;
+    QListWidget* m_list = nullptr;
+    QLabel* m_empty = nullptr;
+    QPointer<QWidget> m_window;
+    QVariantAnimation* m_scroll = nullptr;
+};
+
+} // namespace orvelle

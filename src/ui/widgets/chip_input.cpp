@@ -1,0 +1,117 @@
+#include "ui/widgets/chip_input.h"
+
+#include "core/text/texts.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/text_form_field_select_all.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QWidget* makeChip(const QString& tag, std::function<void()> onDelete)
+{
+    auto* chip = new QFrame;
+    chip->setObjectName(QStringLiteral("chip"));
+    chip->setFrameShape(QFrame::StyledPanel);
+    chip->setStyleSheet(QStringLiteral("#chip { border: 1px solid palette(mid); border-radius: 8px; }"));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(10, 3, 4, 3);
+    row->setSpacing(4);
+    auto* label = new QLabel(tag, chip);
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label);
+    auto* remove = new QToolButton(chip);
+    remove->setObjectName(QStringLiteral("chipDelete"));
+    remove->setText(QStringLiteral("✕"));
+    remove->setAutoRaise(true);
+    remove->setFocusPolicy(Qt::NoFocus);
+    remove->setCursor(Qt::PointingHandCursor);
+    QObject::connect(remove, &QToolButton::clicked, chip, [onDelete] { onDelete(); });
+    row->addWidget(remove);
+    return chip;
+}
+
+} // namespace
+
+ChipInput::ChipInput(const QStringList& tags, SuggestionsFn suggestions, QWidget* parent)
+    : QWidget(parent), m_chips(tags)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_chipBox = new QWidget(this);
+    m_flow = new FlowLayout(m_chipBox, 8);
+    layout->addWidget(m_chipBox);
+
+    m_field = new AutocompleteField(std::move(suggestions), this);
+    m_field->setMaxOptions(3);
+    m_field->setElevation(4);
+    m_field->setDecoration(QString());
+    m_field->setHint(Tr{QStringLiteral("Írjon be egy címkét és nyomjon Entert."),
+                        QStringLiteral("Type a tag and press Enter.")});
+    layout->addWidget(m_field);
+
+    connect(m_field, &AutocompleteField::selected, this, [this](const Json& option) { addChip(optionName(option)); });
+    connect(m_field, &AutocompleteField::focusChanged, this, [this](bool focused) {
+        // Leaving the field with text in it makes the text a chip; the focus comes back for
+        // the next tag. Queued: the focus change is still under way.
+        if (!focused && !m_field->text().isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                if (!m_field->lineEdit()->hasFocus() && !m_field->text().isEmpty())
+                    addChip(m_field->text());
+            });
+    });
+    rebuild();
+}
+
+QList<QWidget*> ChipInput::chipWidgets() const
+{
+    QList<QWidget*> widgets;
+    for (int i = 0; i < m_flow->count(); ++i)
+        widgets << m_flow->itemAt(i)->widget();
+    return widgets;
+}
+
+void ChipInput::addChip(const QString& text)
+{
+    const QString tag = text.trimmed();
+    if (tag.isEmpty() || m_chips.contains(tag))
+        return;
+    m_chips.append(tag);
+    rebuild();
+    emit changed(m_chips);
+    m_field->setText(QString());
+    m_field->lineEdit()->setFocus();
+}
+
+void ChipInput::removeChip(const QString& tag)
+{
+    if (!m_chips.removeOne(tag))
+        return;
+    rebuild();
+    emit changed(m_chips);
+}
+
+void ChipInput::rebuild()
+{
+    while (QLayoutItem* item = m_flow->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (const QString& tag : m_chips)
+        m_flow->addWidget(makeChip(tag, [this, tag] {
+            // The chip goes away with the rebuild: act after its click has returned.
+            QTimer::singleShot(0, this, [this, tag] { removeChip(tag); });
+        }));
+    m_chipBox->setVisible(!m_chips.isEmpty());
+    m_chipBox->updateGeometry();
+}
+
+} // namespace orvelle

@@ -1,0 +1,27 @@
+#include "ui/widgets/field_label.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+QWidget* withLabel(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* caption = new QLabel(label, box);
+    caption->setObjectName(QStringLiteral("fieldLabel"));
+    caption->setTextFormat(Qt::PlainText);
+    QFont font = caption->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    caption->setFont(font);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    caption->setBuddy(field);
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    return box;
+}
+
+} // namespace orvelle

@@ -1,0 +1,70 @@
+#pragma once
+// The place editor: a heading, the settlement search and, on request, the country and the
+// coordinates. After every change it reports the edited place.
+#include "core/places/dms.h"
+#include "core/places/geo_location.h"
+#include "core/place.h"
+
+#include <QWidget>
+#include <optional>
+
+class QPushButton;
+
+namespace orvelle {
+
+class AutocompleteField;
+class GeoPositionForm;
+class Headline;
+class PlacesAutocomplete;
+
+class LocationSelect : public QWidget {
+    Q_OBJECT
+public:
+    LocationSelect(const GeoLocation& location, bool autofocus = false, bool enabled = true,
+                   const QString& title = {}, QWidget* parent = nullptr);
+
+    // Reads a place the host passes anew; reports nothing.
+    void setLocation(const GeoLocation& location);
+    // The edited place: each coordinate its sign times (degrees + minutes / 60 + whole
+    // seconds / 3600); the zone of the last chosen place, else the zone at the coordinates.
+    GeoLocation location() const;
+    // Takes a place chosen in the settlement search.
+    void updatePlace(const Place& place);
+
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+
+    PlacesAutocomplete* placesField() const { return m_places; }
+    AutocompleteField* countryField() const { return m_country; }
+    GeoPositionForm* positionForm() const { return m_form; }
+    QPushButton* moreButton() const { return m_more; }
+
+signals:
+    void changed(const GeoLocation& location);
+
+private:
+    // A coordinate as unsigned degrees, minutes and seconds with the sign apart, so a value
+    // between -1 and 0 keeps it.
+    struct Coordinate {
+        int sign = 1;
+        DMS dms;
+        double value() const;
+        static Coordinate of(double value);
+    };
+    void report();
+
+    QString m_city;
+    QString m_countryName;
+    std::optional<QString> m_timeZone;
+    Coordinate m_longitude;
+    Coordinate m_latitude;
+    bool m_expanded = false;
+
+    Headline* m_heading;
+    QPushButton* m_more;
+    PlacesAutocomplete* m_places;
+    AutocompleteField* m_country;
+    GeoPositionForm* m_form;
+};
+
+} // namespace orvelle

@@ -1,0 +1,478 @@
+#include "ui/widgets/places_autocomplete.h"
+
+#include "core/app.h"
+#include "core/db.h"
+#include "core/places/dms.h"
+#include "core/places/geo_location.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "online/place_api_provider.h"
+#include "online/user.h"
+#include "storage/suggestions.h"
+#include "ui/settings/city.h"
+#include "ui/shell/platform/geolocation.h"
+#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/no_focus.h"
+#include "ui/widgets/svg_icon.h"
+#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/toast.h"
+#include "wheel/themes.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace orvelle {
+
+// ---- BusySpinner
+
+BusySpinner::BusySpinner(int size, QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(size, size);
+    startTimer(50);
+}
+
+void BusySpinner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ThemeData::current().primaryColor, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
+}
+
+void BusySpinner::timerEvent(QTimerEvent*)
+{
+    if (!isVisible())
+        return;
+    m_angle = (m_angle + 30) % 360;
+    update();
+}
+
+// ---- GetLocationButton
+
+GetLocationButton::GetLocationButton(QWidget* parent) : QWidget(parent)
+{
+    m_button = new QToolButton(this);
+    m_button->setAutoRaise(true);
+    m_button->setIcon(svgIcon(QStringLiteral("my-location.svg"), 20, ThemeData::current().textColor));
+    connect(m_button, &QToolButton::clicked, this, &GetLocationButton::press);
+    m_spinner = new BusySpinner(18, this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_button);
+    layout->addWidget(m_spinner);
+    refresh();
+}
+
+void GetLocationButton::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_asked)
+        return;
+    m_asked = true;
+    QPointer<GetLocationButton> self(this);
+    Geolocation::instance().isLocationServiceEnabled([self](bool enabled) {
+        if (!self)
+            return;
+        self->m_available = enabled;
+        self->refresh();
+    });
+}
+
+void GetLocationButton::setButtonEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    refresh();
+}
+
+void GetLocationButton::refresh()
+{
+    m_spinner->setVisible(m_busy);
+    m_button->setVisible(!m_busy);
+    m_button->setEnabled(m_available && m_enabled);
+    m_button->setToolTip(m_available || !m_asked
+                             ? Tr{QStringLiteral("Saját pozíció lekérdezése"), QStringLiteral("Use my location")}.text()
+                             : Tr{QStringLiteral("Helymeghatározás nem érhető el"), QStringLiteral("Location is not available")}.text());
+}
+
+void GetLocationButton::notice(const QString& text)
+{
+    if (isVisible())
+        toast(this, text, ToastType::error);
+}
+
+void GetLocationButton::handleLocationPermission(std::function<void(bool)> answer)
+{
+    QPointer<GetLocationButton> self(this);
+    Geolocation::instance().checkPermission([self, answer](LocationPermission permission) {
+        if (!self)
+            return;
+        if (permission == LocationPermission::deniedForever) {
+            self->notice(deniedForeverMessage);
+            answer(false);
+            return;
+        }
+        if (permission != LocationPermission::denied) {
+            answer(true);
+            return;
+        }
+        Geolocation::instance().requestPermission([self, answer](LocationPermission again) {
+            if (!self)
+                return;
+            if (again == LocationPermission::denied) {
+                self->notice(deniedMessage);
+                answer(false);
+            } else if (again == LocationPermission::deniedForever) {
+                self->notice(deniedForeverMessage);
+                answer(false);
+            } else {
+                answer(true);
+            }
+        });
+    });
+}
+
+void GetLocationButton::press()
+{
+    if (m_busy || !m_available)
+        return;
+    m_busy = true;
+    refresh();
+    QPointer<GetLocationButton> self(this);
+    handleLocationPermission([self](bool allowed) {
+        if (!self)
+            return;
+        if (!allowed) {
+            self->m_busy = false;
+            self->refresh();
+            return;
+        }
+        Geolocation::instance().currentPosition([self](std::optional<QGeoCoordinate> position) {
+            if (!self)
+                return;
+            self->m_busy = false;
+            self->refresh();
+            if (!position) {
+                self->notice(unreadableMessage);
+                return;
+            }
+            guarded(self, [&] { emit self->positionFound(position->latitude(), position->longitude()); });
+        });
+    });
+}
+
+// ---- The new-settlement dialog
+
+namespace {
+
+class NewSettlementDialog : public AbstractDialog {
+public:
+    explicit NewSettlementDialog(const CityDTO& city)
+    {
+        setTitle(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("New settlement")});
+        m_editor = new City(city);
+        m_editor->setFixedSize(640, 480);
+        setContent(m_editor);
+        addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, false);
+        m_ok = addButton(QStringLiteral("OK"), true, DialogButtonKind::raised);
+        // A settlement without a name cannot be stored.
+        auto named = [this] { m_ok->setEnabled(!m_editor->city().name.trimmed().isEmpty()); };
+        connect(m_editor, &City::changed, this, named);
+        named();
+    }
+    const CityDTO& city() const { return m_editor->city(); }
+
+protected:
+    AppDialogOptions dialogOptions() const override
+    {
+        AppDialogOptions options = AbstractDialog::dialogOptions();
+        options.blurSigma = 8;
+        return options;
+    }
+
+private:
+    City* m_editor;
+    QPushButton* m_ok;
+};
+
+Json optionOf(const Suggestion& s)
+{
+    return Json{{"placeId", toStd(s.placeId)}, {"city", toStd(s.city)}, {"country", toStd(s.country)}, {"name", toStd(s.city)}};
+}
+
+QString textOf(const Json& option, const char* key)
+{
+    const auto it = option.find(key);
+    return it != option.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
+}
+
+} // namespace
+
+// ---- PlacesAutocomplete
+
+PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent)
+    : QWidget(parent), m_language(language)
+{
+    m_network = new QNetworkAccessManager(this);
+    PlaceSearchConfig config;
+    try {
+        config = PlaceSearchConfig::fromPreferences(App::keyStorage());
+    } catch (const std::exception&) {
+        // No preferences store in this thread: the web service answers without a key.
+    }
+    // Every request asks in Hungarian, whatever the host passes.
+    m_api = std::make_unique<PlaceApiProvider>(m_network, User::uuid(), QStringLiteral("hu_HU"), config.key, config.host);
+
+    m_add = new QToolButton;
+    m_add->setAutoRaise(true);
+    m_add->setToolTip(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("Add new settlement")});
+    m_add->setIcon(svgIcon(QStringLiteral("add-location.svg"), 20, ThemeData::current().textColor));
+    connect(m_add, &QToolButton::clicked, this, [this] { guarded(this, [this] { addNewCity(); }); });
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(20);
+
+    m_location = new GetLocationButton;
+    connect(m_location, &GetLocationButton::positionFound, this, &PlacesAutocomplete::takePosition);
+
+    m_service = new QToolButton;
+    m_service->setAutoRaise(true);
+    m_service->setPopupMode(QToolButton::InstantPopup);
+    m_service->setToolTip(Tr{QStringLiteral("Kereső szolgáltatás"), QStringLiteral("Search service")});
+    m_service->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* menu = new QMenu(m_service);
+    auto* group = new QActionGroup(menu);
+    QAction* local = menu->addAction(svgIcon(QStringLiteral("map.svg"), 24, ThemeData::current().textColor),
+                                     Tr{QStringLiteral("Saját adatbázis"), QStringLiteral("Local database")});
+    local->setData(QStringLiteral("local"));
+    menu->addSeparator();
+    QAction* web = menu->addAction(svgIcon(QStringLiteral("google-maps.svg"), 24),
+                                   Tr{QStringLiteral("Google Térkép"), QStringLiteral("Google Maps")});
+    web->setData(QStringLiteral("googlemaps"));
+    for (QAction* a : {local, web}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    local->setChecked(true);
+    connect(local, &QAction::triggered, this, [this] { setWebService(false); });
+    connect(web, &QAction::triggered, this, [this] { setWebService(true); });
+    m_service->setMenu(menu);
+
+    auto* tools = new QWidget;
+    auto* row = new QHBoxLayout(tools);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_add);
+    row->addWidget(divider);
+    row->addWidget(m_location);
+    row->addWidget(m_service);
+    // The buttons never take the focus from the text.
+    auto* trailing = new NoFocus(tools);
+
+    m_field = new AutocompleteField([this](const QString& text, OptionsReply reply) { suggest(text, std::move(reply)); }, this);
+    m_field->setDecoration(Tr{QStringLiteral("Település"), QStringLiteral("Settlement")}, trailing);
+    m_field->setMaxOptions(5);
+    m_field->setElevation(4);
+    m_field->setDisplayString([](const Json& option) { return textOf(option, "city"); });
+    m_field->setSelectable([](const Json& option) { return !textOf(option, "placeId").isEmpty(); });
+    m_field->setItemBuilder([](const Json& option) {
+        auto* row = new QWidget;
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(12, 4, 12, 4);
+        lines->setSpacing(0);
+        auto* city = new QLabel(textOf(option, "city"));
+        city->setTextFormat(Qt::PlainText);
+        auto* country = new QLabel(textOf(option, "country"));
+        country->setTextFormat(Qt::PlainText);
+        QFont light = country->font();
+        light.setWeight(QFont::Light);
+        country->setFont(light);
+        lines->addWidget(city);
+        lines->addWidget(country);
+        return row;
+    });
+    connect(m_field, &AutocompleteField::selected, this, [this](const Json& option) { choose(option); });
+    connect(m_field, &AutocompleteField::focusChanged, this, [this] { paintServiceIcon(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_field);
+    paintServiceIcon();
+}
+
+PlacesAutocomplete::~PlacesAutocomplete() = default;
+
+void PlacesAutocomplete::setFieldEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    // Read-only rather than disabled: the add button sits inside the text and stays usable.
+    QLineEdit* line = m_field->lineEdit();
+    line->setReadOnly(!enabled);
+    line->setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Text, enabled ? QApplication::palette().color(QPalette::Text)
+                                             : QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    line->setPalette(palette);
+    m_location->setButtonEnabled(enabled);
+    m_service->setEnabled(enabled);
+    m_add->setEnabled(true);
+    paintServiceIcon();
+}
+
+void PlacesAutocomplete::setWebService(bool web)
+{
+    if (web == m_web)
+        return;
+    m_web = web;
+    for (QAction* a : m_service->menu()->actions())
+        if (!a->isSeparator())
+            a->setChecked((a->data().toString() == QLatin1String("googlemaps")) == web);
+    paintServiceIcon();
+    // A text the user typed is asked again from the new service.
+    m_field->requery();
+}
+
+void PlacesAutocomplete::paintServiceIcon()
+{
+    const ThemeData& theme = ThemeData::current();
+    if (m_web && m_enabled) {
+        m_service->setIcon(svgIcon(QStringLiteral("google-maps.svg"), 24));
+        return;
+    }
+    QColor tint = theme.textColor.value_or(QColor(Qt::black));
+    if (!m_enabled)
+        tint = theme.disabledColor;
+    else if (m_field && m_field->lineEdit()->hasFocus())
+        tint = theme.primaryColor;
+    m_service->setIcon(svgIcon(m_web ? QStringLiteral("google-maps.svg") : QStringLiteral("map.svg"), 24, tint));
+}
+
+void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)
+{
+    auto answer = [reply](const QList<Suggestion>& suggestions) {
+        Options options;
+        for (const Suggestion& s : suggestions)
+            options.append(optionOf(s));
+        reply(options);
+    };
+    if (m_web) {
+        // A failed search leaves the options as they were; the client has logged it.
+        m_api->fetchSuggestions(text, answer, {});
+        return;
+    }
+    try {
+        answer(fetchCitySuggestions(text));
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Settlement search failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<Place> PlacesAutocomplete::getPlace(const QString& placeId)
+{
+    SQLite::Database db = DB::open(DB::citiesFile);
+    SQLite::Statement query(db, "SELECT c.id, c.name AS city, c.country, c.latitude, c.longitude, c.time_zone_name "
+                                "FROM cities c WHERE c.id = ?");
+    query.bind(1, placeId.toStdString());
+    if (!query.executeStep())
+        return std::nullopt;
+    auto text = [&](const char* name) -> std::optional<QString> {
+        const SQLite::Column c = query.getColumn(name);
+        return c.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(c.getText()));
+    };
+    auto real = [&](const char* name) -> std::optional<double> {
+        const SQLite::Column c = query.getColumn(name);
+        return c.isNull() ? std::nullopt : std::optional<double>(c.getDouble());
+    };
+    return Place{real("longitude"), real("latitude"), text("city"), text("country"), text("time_zone_name")};
+}
+
+void PlacesAutocomplete::choose(const Json& option)
+{
+    const QString placeId = textOf(option, "placeId");
+    if (placeId.isEmpty())
+        return;
+    if (m_web) {
+        QPointer<PlacesAutocomplete> self(this);
+        m_api->getPlaceDetailFromId(
+            placeId, [self](const Place& place) { if (self) self->take(place); }, {});
+        return;
+    }
+    guarded(this, [&] {
+        if (const std::optional<Place> place = getPlace(placeId))
+            take(*place);
+    });
+}
+
+void PlacesAutocomplete::take(const Place& place)
+{
+    if (!place.hasCoordinates()) {
+        logLine(QStringLiteral("Place without coordinates not taken: ") + place.nameText());
+        return;
+    }
+    guarded(this, [&] { emit placeSelected(place); });
+}
+
+void PlacesAutocomplete::takePosition(double latitude, double longitude)
+{
+    std::optional<GeoLocation> settlement;
+    try {
+        settlement = GeoLocation::nearest(latitude, longitude);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Nearest settlement not found: ") + QString::fromUtf8(e.what()));
+    }
+    const QString text = settlement ? settlement->city
+                                    : DoubleExtension::toAngleString(latitude) + QLatin1Char(' ') + DoubleExtension::toAngleString(longitude);
+    m_field->setText(text);
+    Place place;
+    place.lng = settlement ? settlement->position.longitude : longitude;
+    place.lat = settlement ? settlement->position.latitude : latitude;
+    place.name = text;
+    place.country = settlement ? settlement->country : QString();
+    take(place);
+}
+
+void PlacesAutocomplete::addNewCity()
+{
+    CityDTO city;
+    city.name = m_field->text();
+    auto* dialog = new NewSettlementDialog(city);
+    QPointer<PlacesAutocomplete> self(this);
+    // The record as the editor left it, taken when the dialog starts to close.
+    auto edited = std::make_shared<CityDTO>(city);
+    AppDialog* shown = dialog->show(this, [self, edited](const QVariant& result) {
+        if (!self || !result.toBool())
+            return;
+        CityDTO added = *edited;
+        // Stored before the field takes the settlement, so a failure is seen.
+        try {
+            added.save();
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("New settlement not stored: ") + QString::fromUtf8(e.what()));
+            Toast::error(self, QString::fromUtf8(e.what()));
+            return;
+        }
+        self->m_field->setText(added.name);
+        self->take(Place{added.longitude.toDouble(), added.latitude.toDouble(), added.name, added.country, std::nullopt});
+    });
+    if (shown) {
+        QPointer<NewSettlementDialog> editor(dialog);
+        connect(shown, &AppDialog::closedWith, this, [editor, edited] {
+            if (editor)
+                *edited = editor->city();
+        });
+    }
+}
+
+} // namespace orvelle

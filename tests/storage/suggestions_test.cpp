@@ -1,0 +1,139 @@
+#include "core/app.h"
+#include "core/db.h"
+#include "core/text/texts.h"
+#include "storage/suggestions.h"
+#include "support/chart_database.h"
+#include "support/qt_print.h"
+
+#include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+namespace {
+
+QStringList names(const QList<Json>& options)
+{
+    QStringList result;
+    for (const Json& o : options)
+        result << fromStd(o.at("name").get<std::string>());
+    return result;
+}
+
+QStringList cities(const QList<Suggestion>& suggestions)
+{
+    QStringList result;
+    for (const Suggestion& s : suggestions)
+        result << s.city + QLatin1Char('/') + s.country;
+    return result;
+}
+
+void makeGazetteer(const std::string& rows)
+{
+    DB::initPath();
+    QFile::remove(DB::path(DB::citiesFile));
+    SQLite::Database db = DB::open(DB::citiesFile);
+    db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, "
+            "time_zone_name TEXT, latitude REAL, longitude REAL)");
+    if (!rows.empty())
+        db.exec("INSERT INTO cities (id, name, country, latitude, longitude) VALUES " + rows);
+}
+
+void useLanguage(const char* code)
+{
+    App::setCurrentLanguageCode(QLatin1String(code));
+    Texts::init();
+}
+
+} // namespace
+
+TEST(TagSuggestions, PrefixMatchesFirstAccentsFoldedEachTrimmedTagOnce)
+{
+    test::freshChartDatabase();
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("INSERT INTO horoscopes (id, name, date_time) VALUES (1, 'a', 0), (2, 'b', 0);"
+                "INSERT INTO tags VALUES (1, 'Család'), (1, 'barát Ágnes'), (2, 'Ágnes'), (2, ' Ágnes '),"
+                " (1, 'agnesfalva'), (2, 'O''Brien'), (2, 'zongora')");
+    }
+    EXPECT_EQ(names(fetchTagSuggestions(QStringLiteral("agnes"))),
+              (QStringList{"agnesfalva", "Ágnes", "barát Ágnes"}))
+        << "a plain letter sorts before its accented form";
+    EXPECT_EQ(names(fetchTagSuggestions(QStringLiteral("ÁGNES"))), names(fetchTagSuggestions(QStringLiteral("agnes"))));
+    EXPECT_EQ(names(fetchTagSuggestions(QStringLiteral("o'b"))), QStringList{"O'Brien"});
+    EXPECT_EQ(names(fetchTagSuggestions(QStringLiteral("%%"))),
+              (QStringList{"agnesfalva", "Ágnes", "barát Ágnes", "Család", "O'Brien", "zongora"}))
+        << "only percent signs fold to nothing and list every tag in LOCALIZED order";
+}
+
+TEST(LifeEventSuggestions, CarryTheSchemeValuesInTheLifeEventMapForm)
+{
+    test::freshChartDatabase();
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("INSERT INTO life_event_schemes (name, analogies, determines, aspect_direction, priority) "
+                "VALUES ('Zárt osztály', '12, 6,x', 'BH', -1, 3)");
+    }
+    const QList<Json> found = fetchLifeEventSuggestions(QStringLiteral("zart"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].dump(),
+              R"({"name":"Zárt osztály","analogies":[12,6],"determines":["B","H"],"aspectDirection":-1,"priority":3})");
+
+    const QStringList halal = names(fetchLifeEventSuggestions(QStringLiteral("halala")));
+    ASSERT_GE(halal.size(), 3);
+    EXPECT_EQ(halal.mid(0, 2), (QStringList{"Anya halála", "Anya halála 14 év alatt"}));
+    EXPECT_FALSE(halal.contains("Diploma"));
+    EXPECT_EQ(fetchLifeEventSuggestions(QStringLiteral("%")).size(),
+              DB::open(DB::horoscopesFile).execAndGet("SELECT COUNT(*) FROM life_event_schemes").getInt());
+}
+
+TEST(CountrySuggestions, StartOfANameInTheCurrentLanguage)
+{
+    EXPECT_EQ(QString::fromUtf8(kCountriesEn).split('|').size(), 196);
+    EXPECT_EQ(QString::fromUtf8(kCountriesHu).split('|').size(), 196);
+
+    useLanguage("hu");
+    EXPECT_EQ(names(fetchCountrySuggestions(QStringLiteral("magyar"))), QStringList{"Magyarország"});
+    EXPECT_EQ(names(fetchCountrySuggestions(QStringLiteral("ORSZ"))), QStringList{}) << "only the start counts";
+    EXPECT_EQ(names(fetchCountrySuggestions(QStringLiteral("eszt"))), QStringList{}) << "accents are not folded";
+    EXPECT_EQ(names(fetchCountrySuggestions(QStringLiteral("ész"))),
+              (QStringList{"Észtország", "Észak-Korea", "Észak-Macedónia", "Észak-Írország"}));
+    useLanguage("en");
+    EXPECT_EQ(names(fetchCountrySuggestions(QStringLiteral("hun"))), QStringList{"Hungary"});
+    EXPECT_EQ(fetchCountrySuggestions(QString()).size(), 196);
+}
+
+TEST(CitySuggestions, NamePartAndCountryPartExactNameFirst)
+{
+    makeGazetteer("(1, 'Budapest', 'Hungary', 47.5, 19.04), (2, 'Buda', 'Hungary', 47.5, 19.03),"
+                  "(3, 'Buda', 'Romania', 46.0, 23.0), (4, 'Budafok', 'Austria', 48.0, 16.0),"
+                  "(5, 'budaörs', 'Hungary', 47.46, 18.95), (6, 'Budakeszi', NULL, 47.5, 18.9),"
+                  "(9, 'Ó''Buda', 'Hungary', 1, 1)");
+
+    const QList<Suggestion> buda = fetchCitySuggestions(QStringLiteral("Buda, Hun"));
+    EXPECT_EQ(cities(buda), (QStringList{"Buda/Hungary", "budaörs/Hungary", "Budapest/Hungary"}));
+    EXPECT_EQ(buda[0], (Suggestion{"2", "Buda", "Hungary", ""}));
+
+    EXPECT_EQ(cities(fetchCitySuggestions(QStringLiteral("BUDA,"))).size(), 4)
+        << "a trailing comma searches every country, but a row without one never matches";
+    EXPECT_EQ(cities(fetchCitySuggestions(QStringLiteral("ó'b"))), QStringList{"Ó'Buda/Hungary"});
+    EXPECT_EQ(fetchCitySuggestions(QStringLiteral("Xanadu")), QList<Suggestion>{Suggestion{}})
+        << "no match gives one blank suggestion";
+}
+
+TEST(CitySuggestions, TheNameEqualToTheWholeTextComesBeforeTheAlphabet)
+{
+    makeGazetteer("(1, 'Audax', 'Hungary', 1, 1), (2, 'Ruda', 'Hungary', 1, 1)");
+    EXPECT_EQ(cities(fetchCitySuggestions(QStringLiteral("_uda"))), (QStringList{"Ruda/Hungary", "Audax/Hungary"}));
+}
+
+TEST(CitySuggestions, AtMostFifty)
+{
+    std::string rows;
+    for (int i = 1; i <= 60; ++i)
+        rows += (i > 1 ? "," : "") + QStringLiteral("(%1, 'Város %1', 'Magyarország', 47, 19)").arg(i).toStdString();
+    makeGazetteer(rows);
+    EXPECT_EQ(fetchCitySuggestions(QStringLiteral("város")).size(), 50);
+}

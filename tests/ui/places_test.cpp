@@ -1,0 +1,334 @@
+#include "core/db.h"
+#include "online/place_api_provider.h"
+#include "storage/suggestions.h"
+#include "ui/settings/city.h"
+#include "ui/shell/platform/geolocation.h"
+#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/geo_position_form.h"
+#include "ui/widgets/location_select.h"
+#include "ui/widgets/places_autocomplete.h"
+#include "ui/widgets/text_form_field_select_all.h"
+#include "support/fake_http_server.h"
+#include "support/qt_print.h"
+#include "ui_support.h"
+#include "ui_test_support.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGeoPositionInfoSource>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+namespace {
+
+void makeGazetteer()
+{
+    DB::initPath();
+    QFile::remove(DB::path(DB::citiesFile));
+    SQLite::Database db = DB::open(DB::citiesFile);
+    db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, latitude REAL, longitude REAL);"
+            "INSERT INTO cities VALUES (1, 'Budapest', 'Magyarország', 'Europe/Budapest', 47.4979, 19.0402),"
+            " (2, 'Budaörs', 'Magyarország', 'Europe/Budapest', 47.4621, 18.9530), (3, 'Quito', NULL, NULL, -0.18, -78.47)");
+}
+
+// Scripted answers of the position service.
+class FakeGeolocation : public Geolocation {
+public:
+    bool enabled = true;
+    QList<LocationPermission> checks{LocationPermission::whileInUse};
+    QList<LocationPermission> requests;
+    std::optional<QGeoCoordinate> position;
+    int positionsAsked = 0;
+
+    void isLocationServiceEnabled(std::function<void(bool)> answer) override { answer(enabled); }
+    void checkPermission(std::function<void(LocationPermission)> answer) override { answer(checks.takeFirst()); }
+    void requestPermission(std::function<void(LocationPermission)> answer) override { answer(requests.takeFirst()); }
+    void currentPosition(std::function<void(std::optional<QGeoCoordinate>)> answer) override
+    {
+        ++positionsAsked;
+        answer(position);
+    }
+};
+
+struct Field {
+    std::unique_ptr<QWidget> window = test::hostWindow(800, 600);
+    PlacesAutocomplete* places;
+    QLineEdit* other = new QLineEdit;
+    std::unique_ptr<QSignalSpy> taken;
+
+    Field()
+    {
+        test::quietUi();
+        test::useLanguage(QStringLiteral("en"));
+        places = new PlacesAutocomplete;
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(places);
+        layout->addWidget(other);
+        layout->addStretch();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        test::settle();
+        places->field()->lineEdit()->setFocus();
+        taken = std::make_unique<QSignalSpy>(places, &PlacesAutocomplete::placeSelected);
+    }
+    QLineEdit* line() const { return places->field()->lineEdit(); }
+    Place place(int i = 0) const { return (*taken)[i][0].value<Place>(); }
+};
+
+} // namespace
+
+TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
+{
+    makeGazetteer();
+    Field f;
+    QTest::keyClicks(f.line(), QStringLiteral("bud"));
+    ASSERT_TRUE(f.places->field()->optionsVisible());
+    ASSERT_EQ(f.places->field()->options().size(), 2); // Budaörs, Budapest
+    QTest::keyClick(f.line(), Qt::Key_Down);
+    QTest::keyClick(f.line(), Qt::Key_Return);
+    ASSERT_EQ(f.taken->count(), 1);
+    EXPECT_EQ(f.line()->text(), QStringLiteral("Budapest")) << "the name only, without the country";
+    const Place p = f.place();
+    EXPECT_EQ(p.name, QStringLiteral("Budapest"));
+    EXPECT_EQ(p.country, QStringLiteral("Magyarország"));
+    EXPECT_EQ(p.lat, 47.4979);
+    EXPECT_EQ(p.toTimeZoneName(), QStringLiteral("Europe/Budapest"));
+
+    f.line()->selectAll();
+    QTest::keyClicks(f.line(), QStringLiteral("Xanadu"));
+    ASSERT_TRUE(f.places->field()->optionsVisible());
+    QTest::keyClick(f.line(), Qt::Key_Return);
+    f.places->field()->choose(0);
+    EXPECT_EQ(f.taken->count(), 1) << "the blank suggestion cannot be chosen";
+
+    const std::optional<Place> quito = PlacesAutocomplete::getPlace(QStringLiteral("3"));
+    ASSERT_TRUE(quito);
+    EXPECT_EQ(quito->countryText(), QString()) << "a missing country reads empty";
+    EXPECT_EQ(quito->lng, -78.47);
+    EXPECT_FALSE(PlacesAutocomplete::getPlace(QStringLiteral("99")));
+}
+
+TEST(PlacesAutocomplete, SwitchingToTheWebServiceAsksItForTheTypedTextAtOnce)
+{
+    makeGazetteer();
+    test::FakeHttpServer server;
+    test::ensureKeyStorage();
+    App::keyStorage().setValue(PlaceSearchConfig::hostKey, server.url().toString());
+    App::keyStorage().setValue(PlaceSearchConfig::keyKey, QStringLiteral("FAKE_KEY_123"));
+    server.setReply({200, R"({"status":"OK","predictions":[
+        {"place_id":"w1","structured_formatting":{"main_text":"Budapest","secondary_text":"Magyarország"}}]})"});
+    Field f;
+    QTest::keyClicks(f.line(), QStringLiteral("Bud"));
+    EXPECT_TRUE(server.targets().isEmpty()) << "the local database comes first";
+    f.places->serviceButton()->menu()->actions().last()->trigger();
+    EXPECT_TRUE(f.places->usesWebService());
+    ASSERT_TRUE(test::waitFor([&] { return f.places->field()->optionsVisible() && !server.targets().isEmpty(); }, 5000));
+    EXPECT_EQ(server.lastQuery().queryItemValue(QStringLiteral("input")), QStringLiteral("Bud"));
+    EXPECT_EQ(server.lastQuery().queryItemValue(QStringLiteral("key")), QStringLiteral("FAKE_KEY_123"));
+    ASSERT_TRUE(test::waitFor([&] { return f.places->field()->options().size() == 1 && f.places->field()->options()[0]["placeId"] == "w1"; }, 5000));
+
+    // A details reply without coordinates is never taken; one with them is, named by its locality.
+    server.setReply({200, R"({"status":"OK","result":{"name":"Bp","address_components":[]}})"});
+    QTest::keyClick(f.line(), Qt::Key_Return);
+    test::waitFor([&] { return server.targets().size() == 2; }, 5000);
+    test::waitFor([] { return false; }, 200);
+    EXPECT_EQ(f.taken->count(), 0);
+
+    server.setReply({200, R"({"status":"OK","predictions":[
+        {"place_id":"w1","structured_formatting":{"main_text":"Budapest","secondary_text":"Magyarország"}}]})"});
+    f.line()->selectAll();
+    QTest::keyClicks(f.line(), QStringLiteral("Bud"));
+    ASSERT_TRUE(test::waitFor([&] { return f.places->field()->optionsVisible() && f.line()->text() == "Bud"; }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return f.places->field()->options().size() == 1; }, 5000));
+    server.setReply({200, R"({"status":"OK","result":{"name":"Bp","geometry":{"location":{"lat":47.5,"lng":19}},
+        "address_components":[{"long_name":"Budapest","types":["locality"]}]}})"});
+    QTest::keyClick(f.line(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return f.taken->count() == 1; }, 5000));
+    EXPECT_EQ(f.place().name, QStringLiteral("Budapest"));
+    EXPECT_FALSE(f.place().timeZoneName);
+    EXPECT_EQ(f.place().toTimeZoneName(), QStringLiteral("Europe/Budapest"));
+}
+
+TEST(PlacesAutocomplete, ADisabledFieldDisablesLocationAndServiceButNotAdding)
+{
+    Geolocation::setInstance(std::make_unique<FakeGeolocation>());
+    Field f;
+    f.places->setFieldEnabled(false);
+    test::settle();
+    EXPECT_FALSE(f.places->serviceButton()->isEnabled());
+    EXPECT_FALSE(f.places->locationButton()->button()->isEnabled());
+    EXPECT_TRUE(f.places->addButton()->isEnabled());
+    EXPECT_EQ(f.places->addButton()->focusPolicy(), Qt::NoFocus);
+    Geolocation::setInstance(nullptr);
+}
+
+TEST(GetLocationButton, NearASettlementTakesItFartherTheAngles)
+{
+    makeGazetteer();
+    auto* service = new FakeGeolocation;
+    service->checks = {LocationPermission::whileInUse, LocationPermission::always};
+    service->position = QGeoCoordinate(47.50, 19.10); // a few miles from Budapest's row
+    Geolocation::setInstance(std::unique_ptr<Geolocation>(service));
+    Field f;
+    ASSERT_TRUE(test::waitFor([&] { return f.places->locationButton()->isAvailable(); }));
+    QTest::mouseClick(f.places->locationButton()->button(), Qt::LeftButton);
+    ASSERT_EQ(f.taken->count(), 1);
+    EXPECT_EQ(f.line()->text(), QStringLiteral("Budapest"));
+    EXPECT_EQ(f.place().lat, 47.4979) << "the settlement's own coordinates";
+    EXPECT_EQ(f.place().lng, 19.0402);
+    EXPECT_EQ(f.place().country, QStringLiteral("Magyarország"));
+    EXPECT_FALSE(f.places->locationButton()->isBusy());
+
+    service->position = QGeoCoordinate(48.5, 21.0); // about 90 miles off
+    QTest::mouseClick(f.places->locationButton()->button(), Qt::LeftButton);
+    ASSERT_EQ(f.taken->count(), 2);
+    EXPECT_EQ(f.line()->text(), QStringLiteral("48° 30' 21°"));
+    EXPECT_EQ(f.place(1).lat, 48.5);
+    EXPECT_EQ(f.place(1).country, QString());
+    Geolocation::setInstance(nullptr);
+}
+
+TEST(GetLocationButton, RefusedTwiceShowsItsNoticeAndIsReadyAgain)
+{
+    test::ManualToastTimer toasts;
+    auto* service = new FakeGeolocation;
+    service->checks = {LocationPermission::denied, LocationPermission::deniedForever};
+    service->requests = {LocationPermission::denied};
+    Geolocation::setInstance(std::unique_ptr<Geolocation>(service));
+    Field f;
+    ASSERT_TRUE(test::waitFor([&] { return f.places->locationButton()->isAvailable(); }));
+    QTest::mouseClick(f.places->locationButton()->button(), Qt::LeftButton);
+    auto titles = [&] {
+        QStringList t;
+        for (Toast* toast : f.window->findChildren<Toast*>())
+            t << toast->title();
+        return t;
+    };
+    EXPECT_EQ(titles(), QStringList{"Location permissions are denied"});
+    EXPECT_EQ(service->positionsAsked, 0);
+    EXPECT_FALSE(f.places->locationButton()->isBusy());
+    EXPECT_TRUE(f.places->locationButton()->button()->isVisible());
+
+    QTest::mouseClick(f.places->locationButton()->button(), Qt::LeftButton);
+    EXPECT_TRUE(titles().contains("Location permissions are permanently denied, we cannot request permissions."));
+    EXPECT_EQ(f.taken->count(), 0);
+    Geolocation::setInstance(nullptr);
+}
+
+namespace {
+
+class FakeSource : public QGeoPositionInfoSource {
+public:
+    FakeSource() : QGeoPositionInfoSource(nullptr) {}
+    std::optional<QGeoCoordinate> next;
+    void setUpdateInterval(int) override {}
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override {}
+    void stopUpdates() override {}
+    void requestUpdate(int) override
+    {
+        if (next)
+            emit positionUpdated(QGeoPositionInfo(*next, QDateTime::currentDateTimeUtc()));
+        else
+            emit errorOccurred(AccessError);
+    }
+};
+
+} // namespace
+
+TEST(PositioningGeolocation, ReadsTheSourceAndAnAccessErrorCountsAsDenied)
+{
+    PositioningGeolocation none(nullptr);
+    std::optional<bool> enabled;
+    none.isLocationServiceEnabled([&](bool e) { enabled = e; });
+    ASSERT_TRUE(test::waitFor([&] { return enabled.has_value(); }));
+    EXPECT_FALSE(*enabled) << "no position source on this desktop";
+
+    auto* source = new FakeSource;
+    PositioningGeolocation geo(source);
+    source->next = QGeoCoordinate(47.5, 19.04);
+    std::optional<std::optional<QGeoCoordinate>> read;
+    geo.currentPosition([&](std::optional<QGeoCoordinate> p) { read = p; });
+    ASSERT_TRUE(read && *read);
+    EXPECT_DOUBLE_EQ((*read)->latitude(), 47.5);
+
+    source->next.reset();
+    read.reset();
+    geo.currentPosition([&](std::optional<QGeoCoordinate> p) { read = p; });
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(*read);
+    std::optional<LocationPermission> permission;
+    geo.checkPermission([&](LocationPermission p) { permission = p; });
+    ASSERT_TRUE(test::waitFor([&] { return permission.has_value(); }));
+    EXPECT_EQ(*permission, LocationPermission::denied);
+}
+
+TEST(GetLocationButton, WithoutAPositionSourceItSaysSo)
+{
+    Geolocation::setInstance(std::make_unique<PositioningGeolocation>(nullptr));
+    Field f;
+    ASSERT_TRUE(test::waitFor([&] { return f.places->locationButton()->button()->toolTip() == "Location is not available"; }));
+    EXPECT_FALSE(f.places->locationButton()->button()->isEnabled());
+    Geolocation::setInstance(nullptr);
+}
+
+TEST(PlacesAutocomplete, ANewSettlementStartsFromTheTypedTextNeedsANameAndIsStored)
+{
+    makeGazetteer();
+    Field f;
+    QTest::keyClicks(f.line(), QStringLiteral("Tata"));
+    f.places->addNewCity();
+    AppDialog* dialog = test::openDialog(f.window.get());
+    ASSERT_NE(dialog, nullptr);
+    auto* content = static_cast<AbstractDialog*>(dialog->content());
+    City* editor = content->findChild<City*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Tata"));
+    QPushButton* ok = content->button(QStringLiteral("OK"));
+    ASSERT_NE(ok, nullptr);
+
+    editor->nameField()->setFocus();
+    editor->nameField()->selectAll();
+    QTest::keyClick(editor->nameField(), Qt::Key_Backspace);
+    EXPECT_FALSE(ok->isEnabled()) << "a settlement needs a name";
+    test::typeText(editor->nameField(), QStringLiteral("Tatabánya"));
+    EXPECT_TRUE(ok->isEnabled());
+    editor->positionForm()->field(GeoPositionForm::LatitudeDegrees)->setText(QString());
+    QTest::keyClicks(editor->positionForm()->field(GeoPositionForm::LatitudeDegrees), QStringLiteral("47"));
+    QTest::keyClicks(editor->positionForm()->field(GeoPositionForm::LongitudeDegrees), QStringLiteral("18"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return f.taken->count() == 1; }));
+    EXPECT_EQ(f.line()->text(), QStringLiteral("Tatabánya"));
+    EXPECT_EQ(f.place().lat, 47.0);
+    const QList<Suggestion> stored = fetchCitySuggestions(QStringLiteral("Tatab"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].city, QStringLiteral("Tatabánya"));
+}
+
+TEST(PlacesAutocomplete, AFailedStoreOfANewSettlementIsShown)
+{
+    test::ManualToastTimer toasts;
+    DB::initPath();
+    QFile::remove(DB::path(DB::citiesFile)); // no table to store into
+    Field f;
+    QTest::keyClicks(f.line(), QStringLiteral("Tata"));
+    f.places->addNewCity();
+    AppDialog* dialog = test::openDialog(f.window.get());
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(static_cast<AbstractDialog*>(dialog->content())->button(QStringLiteral("OK")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return !f.window->findChildren<Toast*>().isEmpty(); }));
+    EXPECT_EQ(f.window->findChildren<Toast*>()[0]->type(), ToastType::error);
+    EXPECT_EQ(f.taken->count(), 0);
+    EXPECT_EQ(f.line()->text(), QStringLiteral("Tata"));
+}
