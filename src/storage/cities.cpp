@@ -13,7 +13,7 @@ namespace orvelle {
 
 void Cities::init(const QString& asset)
 {
-    logLine(QStringLiteral("Init cities DB"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("Init cities DB");
     const QString file = DB::path(DB::citiesFile);
     if (!QFile::exists(file)) {
         reset(file, asset);
@@ -27,12 +27,12 @@ void Cities::init(const QString& asset)
     if (named == 0)
         reset(file, asset);
     else
-        logLine(QStringLiteral("Cities DB exists"));
+        qCInfo(lcStorage).noquote() << QStringLiteral("Cities DB exists");
 }
 
 void Cities::reset(const QString& file, const QString& asset)
 {
-    logLine(QStringLiteral("Copy cities DB"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("Copy cities DB");
     const QString source = asset.isEmpty() ? assetPath(QStringLiteral("db/cities.db")) : asset;
     copyReplacing(source, file);
 }

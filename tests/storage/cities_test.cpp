@@ -1,7 +1,7 @@
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/log.h"
 #include "storage/cities.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvelle;
 
@@ -24,11 +25,11 @@ protected:
         QFile::remove(target());
         asset = assets.filePath(QStringLiteral("cities.db"));
         makeCities(asset, "('Győr', 'Hungary', 'Europe/Budapest', 47.68, 17.63)");
-        setLogSink([this](const QString& line) { lines << line; });
+        m_capture.emplace(lines);
     }
     void TearDown() override
     {
-        setLogSink({});
+        m_capture.reset();
         QFile::remove(target());
     }
     static QString target() { return DB::path(DB::citiesFile); }
@@ -51,6 +52,7 @@ protected:
     QTemporaryDir assets;
     QString asset;
     QStringList lines;
+    std::optional<test::LogCapture> m_capture;
 };
 
 } // namespace
@@ -106,9 +108,9 @@ TEST_F(Gazetteer, InitOnAFileThatIsNoGazetteerFailsAndCopiesNothing)
 TEST(DatabaseStartUp, LogsAndCreatesTheChartAndFilterDatabases)
 {
     QStringList lines;
-    setLogSink([&](const QString& line) { lines << line; });
+    std::optional<test::LogCapture> capture(std::in_place, lines);
     DB::init();
-    setLogSink({});
+    capture.reset();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("DB init"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Init cities DB")));
