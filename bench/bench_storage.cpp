@@ -2,13 +2,13 @@
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/db.h"
-#include "core/log.h"
 #include "core/settings/settings.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -19,6 +19,9 @@ using namespace orvelle;
 namespace {
 
 constexpr int kCharts = 50000;
+
+// The program's log lines are not what these measure.
+const QString kQuiet = QStringLiteral("orvelle.*=false");
 
 // 50,000 stored charts with two tags, twelve planet and twelve house rows each, some patterns
 // and a tenth of them opened at some time.
@@ -90,9 +93,9 @@ void ensureDatabase()
         }
     }
     tx.commit();
-    setLogSink([](const QString&) {});
+    QLoggingCategory::setFilterRules(kQuiet);
     HoroscopeManager::init();
-    setLogSink({});
+    QLoggingCategory::setFilterRules(QString());
 }
 
 } // namespace
@@ -100,21 +103,21 @@ void ensureDatabase()
 static void BM_AllEmptyFilter(benchmark::State& state)
 {
     ensureDatabase();
-    setLogSink([](const QString&) {});
+    QLoggingCategory::setFilterRules(kQuiet);
     for (auto _ : state) {
         const auto list = HoroscopeManager::all();
         if (list.size() != kCharts)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(list);
     }
-    setLogSink({});
+    QLoggingCategory::setFilterRules(QString());
 }
 BENCHMARK(BM_AllEmptyFilter)->Unit(benchmark::kMillisecond);
 
 static void BM_AllTwoGroups(benchmark::State& state)
 {
     ensureDatabase();
-    setLogSink([](const QString&) {});
+    QLoggingCategory::setFilterRules(kQuiet);
     const Json filter = Json::parse(R"({"logicGroups": [
         {"conditions": [{"type": "planetInZodiac", "planet": "A", "zodiac": "e"},
                         {"type": "planetRange", "mode": "between", "fromZodiac": "a", "fromDeg": 0,
@@ -127,17 +130,17 @@ static void BM_AllTwoGroups(benchmark::State& state)
         benchmark::DoNotOptimize(list);
     }
     state.counters["charts"] = double(found);
-    setLogSink({});
+    QLoggingCategory::setFilterRules(QString());
 }
 BENCHMARK(BM_AllTwoGroups)->Unit(benchmark::kMillisecond);
 
 static void BM_RecentList(benchmark::State& state)
 {
     ensureDatabase();
-    setLogSink([](const QString&) {});
+    QLoggingCategory::setFilterRules(kQuiet);
     for (auto _ : state)
         benchmark::DoNotOptimize(HoroscopeManager::getRecentList());
-    setLogSink({});
+    QLoggingCategory::setFilterRules(QString());
 }
 BENCHMARK(BM_RecentList)->Unit(benchmark::kMillisecond);
 

@@ -84,13 +84,15 @@ CuspCollection Calc::houses(double julianDay, double latitude, double longitude,
                 h = eph::houses(julianDay, latitude, longitude, *letter);
                 computed = true;
             } catch (const Error& e) {
-                logLine(QStringLiteral("Houses: %1 cannot be computed at latitude %2, using Porphyry (%3)")
-                            .arg(systemName(houseSystem))
-                            .arg(latitude)
-                            .arg(e.message()));
+                qCWarning(lcCalc).noquote()
+                    << QStringLiteral("Houses: %1 cannot be computed at latitude %2, using Porphyry (%3)")
+                           .arg(systemName(houseSystem))
+                           .arg(latitude)
+                           .arg(e.message());
             }
         } else {
-            logLine(QStringLiteral("Houses: unknown house system %1, using Porphyry").arg(systemName(houseSystem)));
+            qCWarning(lcCalc).noquote()
+                << QStringLiteral("Houses: unknown house system %1, using Porphyry").arg(systemName(houseSystem));
         }
         if (!computed)
             h = eph::houses(julianDay, latitude, longitude, 'O');

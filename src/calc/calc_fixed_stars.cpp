@@ -45,7 +45,7 @@ QList<FixedStarObjectPtr> Calc::fixedStars(double julianDay)
         try {
             result.append(computeStar(entry, julianDay, eps));
         } catch (const std::exception& e) {
-            logLine(QStringLiteral("FixedStars error: %1").arg(QString::fromUtf8(e.what())));
+            qCWarning(lcCalc).noquote() << QStringLiteral("FixedStars error: %1").arg(QString::fromUtf8(e.what()));
         }
     }
     return result;
@@ -66,7 +66,8 @@ FixedStarAspects Calc::fixedStarsAspects(const QList<PlanetInfoPtr>& planets, do
         try {
             star = computeStar(entry, julianDay, eps);
         } catch (const std::exception& e) {
-            logLine(QStringLiteral("FixedStars aspects error: %1").arg(QString::fromUtf8(e.what())));
+            qCWarning(lcCalc).noquote()
+                << QStringLiteral("FixedStars aspects error: %1").arg(QString::fromUtf8(e.what()));
             continue;
         }
         auto& aspects = result[star];
@@ -80,7 +81,8 @@ FixedStarAspects Calc::fixedStarsAspects(const QList<PlanetInfoPtr>& planets, do
                     aspects.insert(p->glyph, a);
         } catch (const std::exception& e) {
             // The star keeps the aspects found before the failure.
-            logLine(QStringLiteral("FixedStars aspects error: %1").arg(QString::fromUtf8(e.what())));
+            qCWarning(lcCalc).noquote()
+                << QStringLiteral("FixedStars aspects error: %1").arg(QString::fromUtf8(e.what()));
         }
     }
     return result;

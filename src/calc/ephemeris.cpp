@@ -79,11 +79,12 @@ void noteMethod(int32 returned, double jdUt, Describe what)
         return;
     if (!t_fellBack) {
         t_fellBack = true;
-        logLine(QStringLiteral("Ephemeris: data files do not cover %1 at Julian day %2 in %3; using the "
-                               "analytical method")
-                    .arg(what())
-                    .arg(jdUt, 0, 'f', 5)
-                    .arg(threadDataPath()));
+        qCWarning(lcCalc).noquote()
+            << QStringLiteral("Ephemeris: data files do not cover %1 at Julian day %2 in %3; using the "
+                              "analytical method")
+                   .arg(what())
+                   .arg(jdUt, 0, 'f', 5)
+                   .arg(threadDataPath());
     }
 }
 

@@ -43,7 +43,7 @@ QString DB::path(const QString& fileName)
 SQLite::Database DB::open(const QString& fileName, int extraFlags)
 {
     const QString file = path(fileName);
-    logLine(QStringLiteral("Open: ") + s_folder + QStringLiteral(" -> ") + fileName);
+    qCInfo(lcCore).noquote() << QStringLiteral("Open: ") + s_folder + QStringLiteral(" -> ") + fileName;
     SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | extraFlags);
     registerFunctions(db.getHandle());
     return db;

@@ -1,28 +1,14 @@
 #include "core/log.h"
 
-#include <QDebug>
-#include <mutex>
-
 namespace orvelle {
 
-namespace {
-std::mutex g_sinkMutex;
-LogSink g_sink;
-}
-
-void logLine(const QString& line)
-{
-    std::lock_guard lock(g_sinkMutex);
-    if (g_sink)
-        g_sink(line);
-    else
-        qInfo().noquote() << line;
-}
-
-void setLogSink(LogSink sink)
-{
-    std::lock_guard lock(g_sinkMutex);
-    g_sink = std::move(sink);
-}
+// Debug lines are off unless a rule turns them on.
+Q_LOGGING_CATEGORY(lcCore, "orvelle.core", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCalc, "orvelle.calc", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStorage, "orvelle.storage", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWheel, "orvelle.wheel", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUi, "orvelle.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcIo, "orvelle.io", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcOnline, "orvelle.online", QtInfoMsg)
 
 } // namespace orvelle

@@ -40,7 +40,7 @@ void App::init()
         openKeyStorage();
         Startup::run();
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcStorage).noquote() << QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what());
         throw;
     }
 }
@@ -80,10 +80,10 @@ void Startup::run()
 QStringList Startup::installEphemeris()
 {
     const QString folder = App::getEpheFilesPath();
-    logLine(QStringLiteral("Ephemeris init: ") + folder);
+    qCInfo(lcStorage).noquote() << QStringLiteral("Ephemeris init: ") + folder;
     const QStringList copied = EphemerisFiles::install(EphemerisFiles::packagedFolder(), folder);
     if (!copied.isEmpty())
-        logLine(QStringLiteral("Ephemeris files copied: %1").arg(copied.size()));
+        qCInfo(lcStorage).noquote() << QStringLiteral("Ephemeris files copied: %1").arg(copied.size());
     eph::setDefaultDataPath(folder);
     return copied;
 }
@@ -93,7 +93,7 @@ void Startup::loadTimeZones()
     const int zones = int(QTimeZone::availableTimeZoneIds().size());
     if (zones == 0)
         throw Error(QStringLiteral("The system time-zone database is missing (install tzdata)"));
-    logLine(QStringLiteral("Time zones: %1").arg(zones));
+    qCInfo(lcStorage).noquote() << QStringLiteral("Time zones: %1").arg(zones);
 }
 
 } // namespace orvelle

@@ -7,12 +7,13 @@
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace orvelle {
 
 void Cities::init(const QString& asset)
 {
-    logLine(QStringLiteral("Init cities DB"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("Init cities DB");
     const QString file = DB::path(DB::citiesFile);
     if (!QFile::exists(file)) {
         reset(file, asset);
@@ -26,14 +27,48 @@ void Cities::init(const QString& asset)
     if (named == 0)
         reset(file, asset);
     else
-        logLine(QStringLiteral("Cities DB exists"));
+        qCInfo(lcStorage).noquote() << QStringLiteral("Cities DB exists");
 }
 
 void Cities::reset(const QString& file, const QString& asset)
 {
-    logLine(QStringLiteral("Copy cities DB"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("Copy cities DB");
     const QString source = asset.isEmpty() ? assetPath(QStringLiteral("db/cities.db")) : asset;
     copyReplacing(source, file);
+}
+
+std::optional<GeoLocation> Cities::nearest(double latitude, double longitude)
+{
+    // A flat-earth estimate in miles, good enough to name the place within 25 miles.
+    static const char* sql =
+        "SELECT c.name AS city, c.country, c.latitude, c.longitude, "
+        "SQRT( POW(69.1 * (c.latitude - ?), 2) + POW(69.1 * (? - c.longitude) * COS(c.latitude / 57.3), 2) ) AS distance, "
+        "c.time_zone_name FROM cities c WHERE distance < 25 ORDER BY distance LIMIT 1";
+    SQLite::Database db = DB::open(DB::citiesFile);
+    SQLite::Statement query(db, sql);
+    query.bind(1, latitude);
+    query.bind(2, longitude);
+    if (!query.executeStep())
+        return std::nullopt;
+
+    auto textColumn = [&](const char* name) {
+        const SQLite::Column column = query.getColumn(name);
+        if (!column.isText())
+            throw Error(QStringLiteral("\"%1\": expected a text").arg(QString::fromUtf8(name)));
+        return QString::fromUtf8(column.getText());
+    };
+    auto realColumn = [&](const char* name) {
+        const SQLite::Column column = query.getColumn(name);
+        if (!column.isFloat())
+            throw Error(QStringLiteral("\"%1\": expected a real").arg(QString::fromUtf8(name)));
+        return column.getDouble();
+    };
+    const QString city = textColumn("city");
+    const QString country = textColumn("country");
+    const GeoPosition position(realColumn("longitude"), realColumn("latitude"), 0.0);
+    const SQLite::Column zone = query.getColumn("time_zone_name");
+    const QString timezone = zone.isText() ? QString::fromUtf8(zone.getText()) : QString();
+    return GeoLocation(city, position, country, timezone, 0);
 }
 
 } // namespace orvelle

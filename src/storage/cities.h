@@ -1,6 +1,9 @@
 #pragma once
-// Installs the gazetteer "cities.db" from the shipped asset.
+// The gazetteer "cities.db": installed from the shipped asset, and asked for the city nearest a place.
+#include "core/places/geo_location.h"
+
 #include <QString>
+#include <optional>
 
 namespace orvelle {
 
@@ -14,6 +17,9 @@ public:
     // Replaces a gazetteer file with the shipped copy (atomically: written beside it, then
     // renamed over it). Connections to the file must be closed first.
     static void reset(const QString& file, const QString& asset = QString());
+
+    // The gazetteer city closest to the coordinate within 25 miles, if any.
+    static std::optional<GeoLocation> nearest(double latitude, double longitude);
 };
 
 } // namespace orvelle

@@ -11,7 +11,7 @@ namespace orvelle {
 
 void DB::init()
 {
-    logLine(QStringLiteral("DB init"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("DB init");
     initPath();
     // A gazetteer that cannot be installed must not stop start-up; the cities settings page
     // can restore it later. It is installed before the charts so no place query finds it
@@ -19,7 +19,7 @@ void DB::init()
     try {
         Cities::init();
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Cities init failed: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcStorage).noquote() << QStringLiteral("Cities init failed: ") + QString::fromUtf8(e.what());
     }
     Horoscopes::init();
     Filters::init();

@@ -16,7 +16,7 @@ QString text(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
 
 void Filters::init()
 {
-    logLine(QStringLiteral("Init filters DB"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("Init filters DB");
     try {
         SQLite::Database db = DB::open(DB::filtersFile);
         init(db);

@@ -69,7 +69,7 @@ qsizetype indexOf(const HoroscopePtr& chart)
 
 void HoroscopeManager::init()
 {
-    logLine(QStringLiteral("HoroscopeManager init"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("HoroscopeManager init");
     {
         // The recent list sorts by this column; the index is an addition older files accept.
         SQLite::Database db = DB::open(DB::horoscopesFile);

@@ -92,7 +92,7 @@ ZoneColumns zoneColumns(const RadixHoroscope& h)
         if (zone.isValid())
             z.offset = zone.offsetFromUtc(gmt.time.toQDateTime()) - (z.dst ? 3600 : 0);
     } catch (const Error& e) {
-        logLine(QStringLiteral("No zone for %1: %2").arg(h.name(), e.message()));
+        qCDebug(lcStorage).noquote() << QStringLiteral("No zone for %1: %2").arg(h.name(), e.message());
     }
     return z;
 }
@@ -179,7 +179,7 @@ void deleteFor(SQLite::Statement& s, qint64 id)
 
 void writeDerived(Statements& st, qint64 id, const QString& name, const CalculationResult& result)
 {
-    logLine(QStringLiteral("Updating house positions for horoscope: ") + name);
+    qCDebug(lcStorage).noquote() << QStringLiteral("Updating house positions for horoscope: ") + name;
     for (const HouseCuspInfoPtr& cusp : result.houses) {
         st.upsertHouse.bind(1, static_cast<int64_t>(id));
         st.upsertHouse.bind(2, cusp->house);
@@ -189,7 +189,7 @@ void writeDerived(Statements& st, qint64 id, const QString& name, const Calculat
         run(st.upsertHouse);
     }
 
-    logLine(QStringLiteral("Updating planet positions for horoscope: ") + name);
+    qCDebug(lcStorage).noquote() << QStringLiteral("Updating planet positions for horoscope: ") + name;
     for (const PlanetInfoPtr& p : result.planets) {
         st.upsertPlanet.bind(1, static_cast<int64_t>(id));
         st.upsertPlanet.bind(2, utf8(p->planet.value()));
@@ -200,7 +200,7 @@ void writeDerived(Statements& st, qint64 id, const QString& name, const Calculat
         run(st.upsertPlanet);
     }
 
-    logLine(QStringLiteral("Updating aspects for horoscope: ") + name);
+    qCDebug(lcStorage).noquote() << QStringLiteral("Updating aspects for horoscope: ") + name;
     deleteFor(st.deleteAspects, id);
     for (const AspectInfoPtr& a : result.aspects) {
         st.insertAspect.bind(1, static_cast<int64_t>(id));
@@ -215,7 +215,7 @@ void writeDerived(Statements& st, qint64 id, const QString& name, const Calculat
         run(st.insertAspect);
     }
 
-    logLine(QStringLiteral("Updating aspect patterns for horoscope: ") + name);
+    qCDebug(lcStorage).noquote() << QStringLiteral("Updating aspect patterns for horoscope: ") + name;
     deleteFor(st.deletePatterns, id);
     for (const AspectPattern& pattern : getAspectPatterns(result.aspects, result.planets)) {
         st.insertPattern.bind(1, static_cast<int64_t>(id));
@@ -229,12 +229,12 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
 {
     const QString name = h.name();
     if (!h.id) {
-        logLine(QStringLiteral("Inserting new horoscope: ") + name);
+        qCDebug(lcStorage).noquote() << QStringLiteral("Inserting new horoscope: ") + name;
         bindChart(st.insertChart, h);
         run(st.insertChart);
         h.id = db.getLastInsertRowid();
     } else {
-        logLine(QStringLiteral("Updating horoscope (%1): %2").arg(*h.id).arg(name));
+        qCDebug(lcStorage).noquote() << QStringLiteral("Updating horoscope (%1): %2").arg(*h.id).arg(name);
         h.lastModified = QDateTime::currentDateTime();
         bindChart(st.updateChart, h);
         bindOptional(st.updateChart, 21, stamp(h.lastModified));
@@ -251,16 +251,16 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
     }
     const qint64 id = *h.id;
 
-    logLine(QStringLiteral("Updating tags for horoscope: ") + name);
+    qCDebug(lcStorage).noquote() << QStringLiteral("Updating tags for horoscope: ") + name;
     deleteFor(st.deleteTags, id);
     for (const QString& tag : h.tags) {
         st.insertTag.bind(1, static_cast<int64_t>(id));
         st.insertTag.bind(2, utf8(tag));
         run(st.insertTag);
-        logLine(QStringLiteral("Tag: ") + tag);
+        qCDebug(lcStorage).noquote() << QStringLiteral("Tag: ") + tag;
     }
 
-    logLine(QStringLiteral("Updating life events for horoscope: ") + name);
+    qCDebug(lcStorage).noquote() << QStringLiteral("Updating life events for horoscope: ") + name;
     deleteFor(st.deleteEvents, id);
     for (const LifeEventPtr& e : h.lifeEvents) {
         SQLite::Statement& s = st.insertEvent;
@@ -276,7 +276,7 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
         bindCoordinate(s, 10, e->location.position.longitude);
         bindCoordinate(s, 13, e->location.position.latitude);
         run(s);
-        logLine(QStringLiteral("Life event: ") + e->name);
+        qCDebug(lcStorage).noquote() << QStringLiteral("Life event: ") + e->name;
     }
 
     if (h.result)
@@ -294,7 +294,7 @@ void HoroscopeStore::runAfterSave()
     try {
         afterSave()();
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Sync after save: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcStorage).noquote() << QStringLiteral("Sync after save: ") + QString::fromUtf8(e.what());
     }
 }
 
@@ -354,7 +354,7 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
         SQLite::Transaction transaction(db);
         for (const RadixHoroscopePtr& h : charts)
             writeChart(db, st, *h);
-        logLine(QStringLiteral("Committing transaction"));
+        qCInfo(lcStorage).noquote() << QStringLiteral("Committing transaction");
         transaction.commit();
     } catch (...) {
         for (const Before& b : before) {

@@ -224,7 +224,7 @@ SQLite::Database Horoscopes::open()
 
 void Horoscopes::init()
 {
-    logLine(QStringLiteral("Init horoscopes DB"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("Init horoscopes DB");
     try {
         SQLite::Database db = open();
         init(db);

@@ -12,7 +12,7 @@ void post(std::function<void()> task)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
-        logLine(QStringLiteral("Event dropped: no application event loop"));
+        qCWarning(lcStorage).noquote() << QStringLiteral("Event dropped: no application event loop");
         return;
     }
     // Queued onto the application object, which lives on the UI thread.
@@ -24,9 +24,10 @@ void guarded(const std::function<void()>& call)
     try {
         call();
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Unhandled error in a listener: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("Unhandled error in a listener: ") + QString::fromUtf8(e.what());
     } catch (...) {
-        logLine(QStringLiteral("Unhandled error in a listener"));
+        qCWarning(lcStorage).noquote() << QStringLiteral("Unhandled error in a listener");
     }
 }
 

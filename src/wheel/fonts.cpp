@@ -26,7 +26,7 @@ bool registerFonts()
     bool all = true;
     for (const QString& file : files) {
         if (QFontDatabase::addApplicationFont(file) < 0) {
-            logLine(QStringLiteral("Font not loaded: ") + file);
+            qCWarning(lcWheel).noquote() << QStringLiteral("Font not loaded: ") + file;
             all = false;
         }
     }

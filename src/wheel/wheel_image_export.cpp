@@ -177,7 +177,7 @@ bool saveAsImage(AstrogramPainter& painter, const QString& chartName)
         return false;
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        logLine(QStringLiteral("Wheel image not written: ") + file.errorString());
+        qCWarning(lcWheel).noquote() << QStringLiteral("Wheel image not written: ") + file.errorString();
         return false;
     }
     return true;

@@ -5,13 +5,14 @@
 #include "core/app.h"
 #include "core/errors.h"
 #include "core/chart/fixed_stars.h"
-#include "core/log.h"
 #include "core/settings/settings.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <optional>
 
 using namespace orvelle;
 using orvelle::test::angleGap;
@@ -24,14 +25,15 @@ protected:
     void SetUp() override
     {
         App::setSettings(Settings());
-        setLogSink([this](const QString& l) { log << l; });
+        m_capture.emplace(log);
     }
     void TearDown() override
     {
-        setLogSink({});
+        m_capture.reset();
         FixedStars::reset();
     }
     QStringList log;
+    std::optional<test::LogCapture> m_capture;
 };
 
 constexpr double kJ2000 = 2451545.0;

@@ -1,11 +1,12 @@
 #include "calc/calc.h"
 #include "calc/chart_fixture.h"
 #include "core/app.h"
-#include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -17,13 +18,13 @@ protected:
     void SetUp() override
     {
         App::setSettings(Settings());
-        setLogSink([](const QString&) {}); // "Texts init" on every switch
+        m_capture.emplace(); // "Texts init" on every switch
         useLanguage("en");
     }
     void TearDown() override
     {
         Texts::reset();
-        setLogSink({});
+        m_capture.reset();
     }
 
     static void useLanguage(const char* code)
@@ -31,6 +32,8 @@ protected:
         App::setCurrentLanguageCode(QLatin1String(code));
         Texts::init();
     }
+
+    std::optional<test::LogCapture> m_capture;
 };
 
 QList<Zodiac> signsOf(const QList<SeasonalDivision>& divisions)

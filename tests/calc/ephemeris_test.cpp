@@ -3,7 +3,7 @@
 #include "core/time/chart_date_time.h"
 #include "core/errors.h"
 #include "core/chart/fixed_stars.h"
-#include "core/log.h"
+#include "support/log_capture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,13 +16,6 @@ using orvelle::test::angleGap;
 using orvelle::test::kArcsecHundredth;
 
 namespace {
-
-class LogCapture {
-public:
-    LogCapture() { setLogSink([this](const QString& l) { lines << l; }); }
-    ~LogCapture() { setLogSink({}); }
-    QStringList lines;
-};
 
 } // namespace
 
@@ -124,7 +117,7 @@ TEST(Ephemeris, CalendarRoundTripAndAngles)
 // the others keep computing from the files.
 TEST(Ephemeris, DataPathIsPerThreadAndFallbackIsLoggedOnce)
 {
-    LogCapture log;
+    test::LogCapture log;
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
     const eph::Position fromFiles = eph::calc(2451545.0, eph::Moon);

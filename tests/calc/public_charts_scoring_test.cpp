@@ -2,12 +2,13 @@
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/time/chart_date_time.h"
-#include "core/log.h"
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvelle;
 
@@ -49,15 +50,16 @@ protected:
     void SetUp() override
     {
         App::setSettings(Settings());
-        setLogSink([](const QString&) {});
+        m_capture.emplace();
         App::setCurrentLanguageCode(QStringLiteral("en"));
         Texts::init();
     }
     void TearDown() override
     {
         Texts::reset();
-        setLogSink({});
+        m_capture.reset();
     }
+    std::optional<test::LogCapture> m_capture;
 };
 
 } // namespace

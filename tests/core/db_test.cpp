@@ -1,5 +1,5 @@
 #include "core/db.h"
-#include "core/log.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +16,7 @@ namespace {
 class Database : public ::testing::Test {
 protected:
     void SetUp() override { DB::initPath(); }
-    void TearDown() override
-    {
-        setLogSink({});
-        QFile::remove(DB::path(QStringLiteral("scratch.db")));
-    }
+    void TearDown() override { QFile::remove(DB::path(QStringLiteral("scratch.db"))); }
     SQLite::Database scratch() { return DB::open(QStringLiteral("scratch.db")); }
 };
 
@@ -43,7 +39,7 @@ Value evaluate(SQLite::Database& db, const std::string& expression)
 TEST_F(Database, OpenLogsFolderAndFileAndCreatesTheFile)
 {
     QStringList lines;
-    setLogSink([&](const QString& line) { lines << line; });
+    test::LogCapture capture(lines);
     {
         auto db = scratch();
     }

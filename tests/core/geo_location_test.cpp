@@ -1,14 +1,9 @@
 #include "core/app.h"
-#include "core/db.h"
 #include "core/errors.h"
 #include "core/places/geo_location.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 
-#include <QDir>
-#include <QFile>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
 using namespace orvelle;
@@ -76,64 +71,6 @@ TEST(GeoLocation, TextIsCityAndCountry)
               QStringLiteral("Pécs, Hungary"));
     EXPECT_EQ(GeoLocation(QStringLiteral("Pécs"), GeoPosition(18.23, 46.07), QString(), QStringLiteral("UTC")).toString(),
               QStringLiteral("Pécs"));
-}
-
-namespace {
-
-// A small gazetteer in the database folder: Budapest, and a village 30 miles north of the
-// probe point used below.
-class NearestCity : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DB::initPath();
-        QFile::remove(DB::path(DB::citiesFile));
-        SQLite::Database db(DB::path(DB::citiesFile).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, "
-                "time_zone_name TEXT, latitude REAL, longitude REAL)");
-        db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) VALUES "
-                "('Budapest', 'Hungary', 'Europe/Budapest', 47.4983333, 19.0402777),"
-                "('Vác', 'Hungary', NULL, 47.7758, 19.1361),"
-                "('Far', 'Nowhere', 'Europe/Budapest', 10.4341534, 20.0)");
-    }
-    void TearDown() override { QFile::remove(DB::path(DB::citiesFile)); }
-};
-
-} // namespace
-
-TEST_F(NearestCity, FindsTheClosestCityWithItsOwnCoordinates)
-{
-    const auto place = GeoLocation::nearest(47.4983333, 19.0402777);
-    ASSERT_TRUE(place);
-    EXPECT_EQ(place->city, QStringLiteral("Budapest"));
-    EXPECT_EQ(place->country, QStringLiteral("Hungary"));
-    EXPECT_EQ(place->position, GeoPosition(19.0402777, 47.4983333, 0.0));
-    EXPECT_EQ(place->timezone, QStringLiteral("Europe/Budapest"));
-    EXPECT_EQ(place->timezoneOffset, 0);
-
-    // Closer to Vác; its missing zone name comes from its coordinates.
-    const auto vac = GeoLocation::nearest(47.75, 19.13);
-    ASSERT_TRUE(vac);
-    EXPECT_EQ(vac->city, QStringLiteral("Vác"));
-    EXPECT_EQ(vac->timezone, GeoPosition(19.1361, 47.7758).toTimeZoneName());
-}
-
-TEST_F(NearestCity, NothingWithinTwentyFiveMiles)
-{
-    // "Far" lies 30 miles (0.4341534 degrees of latitude) north of this point.
-    EXPECT_FALSE(GeoLocation::nearest(10.0, 20.0));
-    EXPECT_TRUE(GeoLocation::nearest(10.1, 20.0));
-}
-
-TEST_F(NearestCity, WrongColumnTypesAndMissingTableAreErrors)
-{
-    {
-        SQLite::Database db(DB::path(DB::citiesFile).toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("UPDATE cities SET name = X'4275' WHERE name = 'Budapest'");
-    }
-    EXPECT_THROW(GeoLocation::nearest(47.4983333, 19.0402777), Error);
-    QFile::remove(DB::path(DB::citiesFile));
-    EXPECT_THROW(GeoLocation::nearest(47.4983333, 19.0402777), std::exception);
 }
 
 TEST(GeoPosition, TextShowsLatitudeFirstWithTheLanguagesHemisphereLetters)

@@ -1,12 +1,13 @@
 #include "core/app.h"
-#include "core/log.h"
 #include "core/settings/settings.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <thread>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvelle;
 
@@ -265,14 +266,15 @@ protected:
     void SetUp() override
     {
         QSettings().clear();
-        setLogSink([this](const QString& line) { lines << line; });
+        m_capture.emplace(lines);
     }
     void TearDown() override
     {
-        setLogSink({});
+        m_capture.reset();
         QSettings().clear();
     }
     QStringList lines;
+    std::optional<test::LogCapture> m_capture;
 };
 
 TEST_F(StoredSettings, SaveThenLoadGivesTheSameSettings)

@@ -1,12 +1,13 @@
 #include "core/app.h"
 #include "core/time/duration_extension.h"
 #include "core/errors.h"
-#include "core/log.h"
 #include "core/text/texts.h"
 
 #include "support/qt_print.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvelle;
 
@@ -105,7 +106,7 @@ TEST(Texts, LoaderAcceptsOnlyHungarianAndEnglish)
 TEST(Texts, InitSwitchesLanguageAndLogs)
 {
     QStringList lines;
-    setLogSink([&](const QString& line) { lines << line; });
+    std::optional<test::LogCapture> capture(std::in_place, lines);
     Texts::reset();
     EXPECT_FALSE(Texts::isHungarian());
     EXPECT_THROW(Texts::get(), Error);
@@ -125,7 +126,7 @@ TEST(Texts, InitSwitchesLanguageAndLogs)
     App::setCurrentLanguageCode(QStringLiteral("de"));
     EXPECT_THROW(Texts::init(), Error);
     EXPECT_EQ(Texts::get()->localeName(), QStringLiteral("en"));
-    setLogSink({});
+    capture.reset();
 }
 
 TEST(App, LanguageFromSettingElsePlatformLocale)

@@ -1,6 +1,5 @@
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/log.h"
 #include "storage/chart_list_query.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"

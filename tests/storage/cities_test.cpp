@@ -1,6 +1,7 @@
 #include "core/db.h"
-#include "core/log.h"
+#include "core/errors.h"
 #include "storage/cities.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvelle;
 
@@ -23,11 +25,11 @@ protected:
         QFile::remove(target());
         asset = assets.filePath(QStringLiteral("cities.db"));
         makeCities(asset, "('Győr', 'Hungary', 'Europe/Budapest', 47.68, 17.63)");
-        setLogSink([this](const QString& line) { lines << line; });
+        m_capture.emplace(lines);
     }
     void TearDown() override
     {
-        setLogSink({});
+        m_capture.reset();
         QFile::remove(target());
     }
     static QString target() { return DB::path(DB::citiesFile); }
@@ -50,6 +52,7 @@ protected:
     QTemporaryDir assets;
     QString asset;
     QStringList lines;
+    std::optional<test::LogCapture> m_capture;
 };
 
 } // namespace
@@ -105,9 +108,9 @@ TEST_F(Gazetteer, InitOnAFileThatIsNoGazetteerFailsAndCopiesNothing)
 TEST(DatabaseStartUp, LogsAndCreatesTheChartAndFilterDatabases)
 {
     QStringList lines;
-    setLogSink([&](const QString& line) { lines << line; });
+    std::optional<test::LogCapture> capture(std::in_place, lines);
     DB::init();
-    setLogSink({});
+    capture.reset();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("DB init"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Init cities DB")));
@@ -117,4 +120,62 @@ TEST(DatabaseStartUp, LogsAndCreatesTheChartAndFilterDatabases)
     EXPECT_TRUE(filters.tableExists("saved_filters"));
     SQLite::Database charts = DB::open(DB::horoscopesFile);
     EXPECT_TRUE(charts.tableExists("life_event_schemes"));
+}
+
+namespace {
+
+// A small gazetteer in the database folder: Budapest, and a village 30 miles north of the
+// probe point used below.
+class NearestCity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DB::initPath();
+        QFile::remove(DB::path(DB::citiesFile));
+        SQLite::Database db(DB::path(DB::citiesFile).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, "
+                "time_zone_name TEXT, latitude REAL, longitude REAL)");
+        db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) VALUES "
+                "('Budapest', 'Hungary', 'Europe/Budapest', 47.4983333, 19.0402777),"
+                "('Vác', 'Hungary', NULL, 47.7758, 19.1361),"
+                "('Far', 'Nowhere', 'Europe/Budapest', 10.4341534, 20.0)");
+    }
+    void TearDown() override { QFile::remove(DB::path(DB::citiesFile)); }
+};
+
+} // namespace
+
+TEST_F(NearestCity, FindsTheClosestCityWithItsOwnCoordinates)
+{
+    const auto place = Cities::nearest(47.4983333, 19.0402777);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->city, QStringLiteral("Budapest"));
+    EXPECT_EQ(place->country, QStringLiteral("Hungary"));
+    EXPECT_EQ(place->position, GeoPosition(19.0402777, 47.4983333, 0.0));
+    EXPECT_EQ(place->timezone, QStringLiteral("Europe/Budapest"));
+    EXPECT_EQ(place->timezoneOffset, 0);
+
+    // Closer to Vác; its missing zone name comes from its coordinates.
+    const auto vac = Cities::nearest(47.75, 19.13);
+    ASSERT_TRUE(vac);
+    EXPECT_EQ(vac->city, QStringLiteral("Vác"));
+    EXPECT_EQ(vac->timezone, GeoPosition(19.1361, 47.7758).toTimeZoneName());
+}
+
+TEST_F(NearestCity, NothingWithinTwentyFiveMiles)
+{
+    // "Far" lies 30 miles (0.4341534 degrees of latitude) north of this point.
+    EXPECT_FALSE(Cities::nearest(10.0, 20.0));
+    EXPECT_TRUE(Cities::nearest(10.1, 20.0));
+}
+
+TEST_F(NearestCity, WrongColumnTypesAndMissingTableAreErrors)
+{
+    {
+        SQLite::Database db(DB::path(DB::citiesFile).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE cities SET name = X'4275' WHERE name = 'Budapest'");
+    }
+    EXPECT_THROW(Cities::nearest(47.4983333, 19.0402777), Error);
+    QFile::remove(DB::path(DB::citiesFile));
+    EXPECT_THROW(Cities::nearest(47.4983333, 19.0402777), std::exception);
 }

@@ -1,10 +1,11 @@
-#include "core/log.h"
 #include "storage/events.h"
+#include "support/log_capture.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvelle;
 
@@ -54,13 +55,13 @@ TEST(Events, LateSubscriberMissesEarlierEventAndPayloadsArriveIntact)
 TEST(Events, ThrowingListenerIsLoggedAndOthersStillReceive)
 {
     QStringList log;
-    setLogSink([&](const QString& l) { log << l; });
+    std::optional<test::LogCapture> capture(std::in_place, log);
     int received = 0;
     ScopedSubscription a = Events::on([](const Event&) { throw std::runtime_error("boom"); });
     ScopedSubscription b = Events::on([&](const Event&) { ++received; });
     Events::trigger(QStringLiteral("sync.ready"));
     drain();
-    setLogSink({});
+    capture.reset();
     EXPECT_EQ(received, 1);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains(QLatin1String("boom")));

@@ -3,7 +3,6 @@
 #include "core/time/date_time_extension.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/log.h"
 #include "core/settings/settings.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
@@ -14,9 +13,11 @@
 #include <QTest>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "support/chart_database.h"
 #include "support/qt_print.h"
+#include "support/log_capture.h"
 
 using namespace orvelle;
 
@@ -89,14 +90,15 @@ protected:
         HoroscopeManager::reset();
         HoroscopeManager::init();
         drain();
-        setLogSink([this](const QString& l) { log << l; });
+        m_capture.emplace(log);
     }
     void TearDown() override
     {
-        setLogSink({});
+        m_capture.reset();
         HoroscopeManager::reset();
     }
     QStringList log;
+    std::optional<test::LogCapture> m_capture;
 };
 
 } // namespace

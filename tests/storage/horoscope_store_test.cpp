@@ -3,18 +3,19 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/log.h"
 #include "core/settings/settings.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscopes.h"
 #include "support/chart_database.h"
+#include "support/log_capture.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace orvelle;
 
@@ -183,4 +184,30 @@ TEST_F(ChartStore, UpdateOfAChartThatIsNotStoredIsAnError)
     EXPECT_EQ(*ghost->id, 4242);
     EXPECT_EQ(count("SELECT COUNT(*) FROM horoscopes"), 0);
     EXPECT_THROW(RadixHoroscope::open(4242), Error);
+}
+
+// The progress lines of a save name the person, the tags and the life events only at debug level.
+TEST_F(ChartStore, SaveNamesThePersonOnlyInDebugLines)
+{
+    const QStringList personal{QStringLiteral("Anna"), QStringLiteral("O'Brien"), QStringLiteral("Házasság")};
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug on" : "defaults");
+        test::freshChartDatabase();
+        test::LogCapture capture(debug ? QStringLiteral("orvelle.*.debug=true") : QString());
+        RadixHoroscopePtr h = london();
+        h->result = computed(*h);
+        RadixHoroscope::saveAll({h});
+
+        EXPECT_TRUE(capture.lines.contains(QStringLiteral("Committing transaction")));
+        const bool named = std::any_of(capture.lines.begin(), capture.lines.end(), [&](const QString& line) {
+            return std::any_of(personal.begin(), personal.end(), [&](const QString& p) { return line.contains(p); });
+        });
+        EXPECT_EQ(named, debug) << capture.lines.join('\n').toStdString();
+        if (debug) {
+            const QStringList expected{QStringLiteral("Inserting new horoscope: Anna"), QStringLiteral("Tag: O'Brien"),
+                                       QStringLiteral("Life event: Házasság")};
+            for (const QString& line : expected)
+                EXPECT_TRUE(capture.lines.contains(line)) << line.toStdString();
+        }
+    }
 }

@@ -1,8 +1,8 @@
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/log.h"
 #include "storage/filters.h"
 #include "storage/horoscopes.h"
+#include "support/log_capture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvelle;
 
@@ -62,10 +63,11 @@ protected:
         DB::initPath();
         for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
             QFile::remove(DB::path(f));
-        setLogSink([this](const QString& line) { lines << line; });
+        m_capture.emplace(lines);
     }
-    void TearDown() override { setLogSink({}); }
+    void TearDown() override { m_capture.reset(); }
     QStringList lines;
+    std::optional<test::LogCapture> m_capture;
 };
 
 TEST_F(DatabaseStart, CreatesTheThreeDatabasesWithExactlyTheChartTablesAndIndexes)

@@ -2,11 +2,11 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/ephemeris_files.h"
 #include "storage/startup.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <thread>
+#include <optional>
 
 using namespace orvelle;
 using namespace std::chrono_literals;
@@ -32,11 +33,11 @@ protected:
             QFile::remove(DB::path(f));
         QDir(ephe()).removeRecursively();
         QSettings().remove(QStringLiteral("settings"));
-        setLogSink([this](const QString& line) { lines << line; });
+        m_capture.emplace(lines);
     }
     void TearDown() override
     {
-        setLogSink({});
+        m_capture.reset();
         Texts::reset();
     }
     static QString ephe() { return DB::folder() + QStringLiteral("/ephe_files"); }
@@ -48,6 +49,7 @@ protected:
         return false;
     }
     QStringList lines;
+    std::optional<test::LogCapture> m_capture;
 };
 
 } // namespace

@@ -1,8 +1,5 @@
 #include "core/places/geo_location.h"
 
-#include "core/db.h"
-
-#include <SQLiteCpp/Statement.h>
 #include <limits>
 
 namespace orvelle {
@@ -53,40 +50,6 @@ GeoLocation GeoLocation::fromMap(const Json& map)
             throw Error(QStringLiteral("\"timezoneOffset\": out of range: %1").arg(offset));
     }
     return GeoLocation(text("city"), position, text("country"), text("timezone"), int(offset));
-}
-
-std::optional<GeoLocation> GeoLocation::nearest(double latitude, double longitude)
-{
-    // A flat-earth estimate in miles, good enough to name the place within 25 miles.
-    static const char* sql =
-        "SELECT c.name AS city, c.country, c.latitude, c.longitude, "
-        "SQRT( POW(69.1 * (c.latitude - ?), 2) + POW(69.1 * (? - c.longitude) * COS(c.latitude / 57.3), 2) ) AS distance, "
-        "c.time_zone_name FROM cities c WHERE distance < 25 ORDER BY distance LIMIT 1";
-    SQLite::Database db = DB::open(DB::citiesFile);
-    SQLite::Statement query(db, sql);
-    query.bind(1, latitude);
-    query.bind(2, longitude);
-    if (!query.executeStep())
-        return std::nullopt;
-
-    auto textColumn = [&](const char* name) {
-        const SQLite::Column column = query.getColumn(name);
-        if (!column.isText())
-            throw Error(QStringLiteral("\"%1\": expected a text").arg(QString::fromUtf8(name)));
-        return QString::fromUtf8(column.getText());
-    };
-    auto realColumn = [&](const char* name) {
-        const SQLite::Column column = query.getColumn(name);
-        if (!column.isFloat())
-            throw Error(QStringLiteral("\"%1\": expected a real").arg(QString::fromUtf8(name)));
-        return column.getDouble();
-    };
-    const QString city = textColumn("city");
-    const QString country = textColumn("country");
-    const GeoPosition position(realColumn("longitude"), realColumn("latitude"), 0.0);
-    const SQLite::Column zone = query.getColumn("time_zone_name");
-    const QString timezone = zone.isText() ? QString::fromUtf8(zone.getText()) : QString();
-    return GeoLocation(city, position, country, timezone, 0);
 }
 
 QString GeoLocation::toString() const

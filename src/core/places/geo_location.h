@@ -4,7 +4,6 @@
 #include "core/json.h"
 
 #include <QString>
-#include <optional>
 
 namespace orvelle {
 
@@ -24,9 +23,6 @@ public:
     Json toMap() const;
     // Absent keys take their defaults; a value of the wrong type is an Error.
     static GeoLocation fromMap(const Json& map);
-
-    // The gazetteer city closest to the coordinate within 25 miles, if any.
-    static std::optional<GeoLocation> nearest(double latitude, double longitude);
 
     GeoLocation copyWith() const { return *this; }
 

@@ -24,9 +24,11 @@ Settings readStored()
             throw Error(QStringLiteral("the stored text is not a JSON object"));
         return Settings::fromMap(map);
     } catch (const Error& e) {
-        logLine(QStringLiteral("Settings could not be read, using the defaults: %1").arg(e.message()));
+        qCWarning(lcCore).noquote()
+            << QStringLiteral("Settings could not be read, using the defaults: %1").arg(e.message());
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Settings could not be read, using the defaults: %1").arg(QString::fromUtf8(e.what())));
+        qCWarning(lcCore).noquote()
+            << QStringLiteral("Settings could not be read, using the defaults: %1").arg(QString::fromUtf8(e.what()));
     }
     return Settings();
 }

@@ -451,7 +451,7 @@ bool Settings::save() const
     store.sync();
     if (store.status() == QSettings::NoError)
         return true;
-    logLine(QStringLiteral("Settings could not be saved to %1").arg(store.fileName()));
+    qCWarning(lcCore).noquote() << QStringLiteral("Settings could not be saved to %1").arg(store.fileName());
     return false;
 }
 

@@ -196,7 +196,7 @@ bool AppLocalizationsDelegate::isSupported(const QString& localeName)
 
 void Texts::init()
 {
-    logLine(QStringLiteral("Texts init"));
+    qCInfo(lcCore).noquote() << QStringLiteral("Texts init");
     std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations(App::currentLanguageCode());
     QWriteLocker lock(&g_textsLock);
     g_texts = std::move(texts);
