@@ -202,7 +202,7 @@ void PlaceApiProvider::get(const QString& path, const QList<std::pair<QString, Q
 
     auto fail = [this, failed, url](const QString& message) {
         const QString safe = redact(message, url);
-        logLine(QStringLiteral("Place search failed: ") + safe);
+        qCWarning(lcOnline).noquote() << QStringLiteral("Place search failed: ") + safe;
         if (failed)
             failed(safe);
     };

@@ -89,7 +89,7 @@ void PrimaryDirectionsRibbon::calc()
             m_data = compute(*m_chart, m_year);
         } catch (const std::exception& e) {
             // The strip stays empty; the wheel beside it is unaffected.
-            logLine(QStringLiteral("Primary directions ribbon: ") + QString::fromUtf8(e.what()));
+            qCInfo(lcWheel).noquote() << QStringLiteral("Primary directions ribbon: ") + QString::fromUtf8(e.what());
             m_data = RibbonData();
             m_data.year = m_year;
         }

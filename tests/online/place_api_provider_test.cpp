@@ -2,10 +2,12 @@
 #include "online/place_api_provider.h"
 #include "online/user.h"
 #include "support/fake_http_server.h"
+#include "support/log_capture.h"
 #include "support/qt_print.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace orvelle;
@@ -26,9 +28,9 @@ class PlaceApiProviderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setLogSink([this](const QString& line) { log << line; });
+        capture.emplace(log);
     }
-    void TearDown() override { setLogSink({}); }
+    void TearDown() override { capture.reset(); }
 
     Outcome suggest(const QString& input, const QUrl& host)
     {
@@ -53,6 +55,7 @@ protected:
     QNetworkAccessManager client;
     FakeHttpServer server;
     QStringList log;
+    std::optional<test::LogCapture> capture;
 };
 
 } // namespace

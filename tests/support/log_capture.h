@@ -41,6 +41,14 @@ public:
     // Read once the threads that log are done.
     QStringList lines;
 
+    bool contains(const QString& part) const
+    {
+        for (const QString& l : *m_into)
+            if (l.contains(part))
+                return true;
+        return false;
+    }
+
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {

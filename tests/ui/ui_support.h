@@ -3,6 +3,7 @@
 // window, waiting on the event loop, captured log lines and a toast timer that fires on demand.
 #include "core/app.h"
 #include "core/log.h"
+#include "support/log_capture.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "ui/widgets/app_dialog.h"
@@ -27,10 +28,9 @@ inline void quietUi(bool animations = false)
 
 inline void useLanguage(const QString& code)
 {
-    setLogSink([](const QString&) {});
+    const LogCapture quiet;
     App::setCurrentLanguageCode(code);
     Texts::init();
-    setLogSink({});
 }
 
 // Runs the event loop until the condition holds or the time is up.
@@ -73,18 +73,6 @@ inline AppDialog* openDialog(QWidget* host)
     return nullptr;
 }
 
-struct LogCapture {
-    QStringList lines;
-    LogCapture() { setLogSink([this](const QString& l) { lines << l; }); }
-    ~LogCapture() { setLogSink({}); }
-    bool contains(const QString& part) const
-    {
-        for (const QString& l : lines)
-            if (l.contains(part))
-                return true;
-        return false;
-    }
-};
 
 // Holds every toast's self-closing until the test fires it.
 struct ManualToastTimer {

@@ -174,8 +174,8 @@ std::optional<Route> AppRouter::getRoute(const RouteSettings& settings) const
     const QString page = entry ? entry->page : kLoginPage;
     const PageBuilder builder = registeredPage(page);
     if (!builder) {
-        logLine(QStringLiteral("No page for route ") + settings.name + QStringLiteral(" yet (") + page +
-                QStringLiteral(")"));
+        qCInfo(lcUi).noquote() << QStringLiteral("No page for route ") + settings.name + QStringLiteral(" yet (") + page +
+                QStringLiteral(")");
         return std::nullopt;
     }
     RouteSettings pageSettings{settings.name, entry ? entry->arguments(settings.arguments) : settings.arguments};

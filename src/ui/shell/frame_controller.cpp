@@ -83,7 +83,7 @@ void FrameController::show(const std::optional<QString>& id, const std::any& pay
             if (page)
                 page->setMessageCallback(context.onMessage);
         } else {
-            logLine(QStringLiteral("No frame page for ") + *id + QStringLiteral(" yet"));
+            qCInfo(lcUi).noquote() << QStringLiteral("No frame page for ") + *id + QStringLiteral(" yet");
         }
     }
     setFrame(page);

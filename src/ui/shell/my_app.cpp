@@ -235,7 +235,7 @@ void MyApp::launchInstaller(const QString& path)
     // same close road as closing the window (unsaved charts are asked about first).
     requestClose([this, path] {
         if (!m_opener->openFile(path))
-            logLine(QStringLiteral("The desktop did not take the installer: ") + path);
+            qCInfo(lcUi).noquote() << QStringLiteral("The desktop did not take the installer: ") + path;
     });
 }
 

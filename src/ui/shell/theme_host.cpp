@@ -78,7 +78,7 @@ ThemeMode ThemeHost::storedMode()
         if (ok && index >= 0 && index <= 2)
             return ThemeMode(index);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Theme mode not read: ") + QString::fromUtf8(e.what()));
+        qCInfo(lcUi).noquote() << QStringLiteral("Theme mode not read: ") + QString::fromUtf8(e.what());
     }
     return ThemeMode::system;
 }
@@ -88,7 +88,7 @@ void ThemeHost::storeMode(ThemeMode mode)
     try {
         App::keyStorage().setValue(kModeKey, int(mode));
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Theme mode not stored: ") + QString::fromUtf8(e.what()));
+        qCInfo(lcUi).noquote() << QStringLiteral("Theme mode not stored: ") + QString::fromUtf8(e.what());
     }
 }
 

@@ -66,7 +66,7 @@ UpdateConfig UpdateService::defaultConfig()
     try {
         server = App::keyStorage().value(kServerKey, server).toString();
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Update server setting not read: ") + QString::fromUtf8(e.what()));
+        qCInfo(lcUi).noquote() << QStringLiteral("Update server setting not read: ") + QString::fromUtf8(e.what());
     }
     c.server = QUrl(server);
     c.currentVersion = QStringLiteral(ORVELLE_VERSION);
@@ -126,7 +126,7 @@ QUrl UpdateService::endpoint(const QString& path) const
 
 void UpdateService::fail(const QString& why)
 {
-    logLine(QStringLiteral("Update check: ") + why);
+    qCInfo(lcUi).noquote() << QStringLiteral("Update check: ") + why;
     setStatus(UpdateStatus::error);
 }
 

@@ -190,7 +190,7 @@ void AstrogramPage::rebuild()
         layoutChildren();
         scheduleRibbonUpdate();
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Wheel page: ") + QString::fromUtf8(e.what()));
+        qCInfo(lcUi).noquote() << QStringLiteral("Wheel page: ") + QString::fromUtf8(e.what());
     }
 }
 

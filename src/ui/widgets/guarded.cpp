@@ -21,7 +21,7 @@ bool guarded(QWidget* context, const std::function<void()>& call)
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    logLine(QStringLiteral("Error: ") + message);
+    qCWarning(lcUi).noquote() << QStringLiteral("Error: ") + message;
     if (guard) {
         try {
             Toast::error(guard, message);

@@ -1,3 +1,4 @@
+#include "storage/cities.h"
 #include "ui/widgets/places_autocomplete.h"
 
 #include "core/app.h"
@@ -375,7 +376,7 @@ void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)
     try {
         answer(fetchCitySuggestions(text));
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Settlement search failed: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcUi).noquote() << QStringLiteral("Settlement search failed: ") + QString::fromUtf8(e.what());
     }
 }
 
@@ -418,7 +419,7 @@ void PlacesAutocomplete::choose(const Json& option)
 void PlacesAutocomplete::take(const Place& place)
 {
     if (!place.hasCoordinates()) {
-        logLine(QStringLiteral("Place without coordinates not taken: ") + place.nameText());
+        qCInfo(lcUi).noquote() << QStringLiteral("Place without coordinates not taken: ") + place.nameText();
         return;
     }
     guarded(this, [&] { emit placeSelected(place); });
@@ -428,9 +429,9 @@ void PlacesAutocomplete::takePosition(double latitude, double longitude)
 {
     std::optional<GeoLocation> settlement;
     try {
-        settlement = GeoLocation::nearest(latitude, longitude);
+        settlement = Cities::nearest(latitude, longitude);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Nearest settlement not found: ") + QString::fromUtf8(e.what()));
+        qCInfo(lcUi).noquote() << QStringLiteral("Nearest settlement not found: ") + QString::fromUtf8(e.what());
     }
     const QString text = settlement ? settlement->city
                                     : DoubleExtension::toAngleString(latitude) + QLatin1Char(' ') + DoubleExtension::toAngleString(longitude);
@@ -459,7 +460,7 @@ void PlacesAutocomplete::addNewCity()
         try {
             added.save();
         } catch (const std::exception& e) {
-            logLine(QStringLiteral("New settlement not stored: ") + QString::fromUtf8(e.what()));
+            qCInfo(lcUi).noquote() << QStringLiteral("New settlement not stored: ") + QString::fromUtf8(e.what());
             Toast::error(self, QString::fromUtf8(e.what()));
             return;
         }
