@@ -23,6 +23,7 @@ struct Case {
     const char* name;
     std::function<void(Settings&)> configure;
     std::function<std::unique_ptr<AstrogramPainter>()> build;
+    int referenceSize = goldenSize; // the crowded wheel keeps every pixel of its labels
 };
 
 // The share of pixels whose colour differs by more than a faint anti-aliasing shift.
@@ -69,6 +70,14 @@ TEST(WheelGolden, RenderedWheelsMatchTheirReferences)
                      layer->opacity = 0.1;
              return painter;
          }},
+        // New York, 12 January 2020, 00:00 UT: the south node, Jupiter, the Sun, Mercury, Saturn and
+        // Pluto in Capricorn, two crowds that meet when spread; no glyph or label over another.
+        {"stellium_2020", [](Settings&) {},
+         [&] {
+             return std::make_unique<AstrogramRadixPainter>(
+                 Calc::radix(GeoPosition(-74.006, 40.7128), 80, 2458860.5), nullptr, nullptr, light);
+         },
+         fullSize},
         {"decans_aries_selected", [](Settings&) {},
          [&] {
              auto selection = std::make_shared<AstrogramPainterSettings>();
@@ -91,8 +100,9 @@ TEST(WheelGolden, RenderedWheelsMatchTheirReferences)
         WheelRenderer::render(*painter, image, WheelRenderer::fit(*painter, image.size(), 100));
         const QString name = QString::fromLatin1(c.name) + QStringLiteral(".png");
         image.save(outDir + name);
-        const QImage small = image.scaled(goldenSize, goldenSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage small =
+            image.scaled(c.referenceSize, c.referenceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
         if (update) {
             ASSERT_TRUE(small.save(goldenDir + name));
             continue;
