@@ -415,6 +415,55 @@ TEST(CuspsLayer, MundaneFailuresAreRedAndAMissingCorrectionIsNoFailure)
     EXPECT_FALSE(hasColour(draw(calm, result.ASC->longitude), hub, CuspsLayer::mundaneErrorColor));
 }
 
+TEST(AxesLayer, DegreeLabelsSitBesideTheirAxisLinesOnTheSideOfTheWiderHouse)
+{
+    defaultSettings();
+    struct Case {
+        const char* what;
+        double asc, mc;
+        QList<double> cusps; // empty: equal houses from the ascendant
+        double view;         // the longitude drawn at the left
+        bool ascLabelAfter;  // in the first house rather than the twelfth
+        bool mcLabelAfter;   // in the tenth house rather than the ninth
+    };
+    const Case cases[] = {
+        {"one-digit degrees, houses alike", 5.5, 275.5, {}, 5.5, true, true},
+        {"a narrow first and a narrow tenth house", 5.5, 275.2,
+         {5.5, 12, 40, 95.2, 130, 170, 185.5, 192, 220, 275.2, 281, 335}, 5.5, false, false},
+        {"the wheel turned", 3.1, 273.1, {}, 137, true, true},
+    };
+    const WheelGeometry g{QPointF(400, 400), 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CalculationResult result = chart({{Planet::SUN, 200}}, c.asc, c.mc, c.cusps);
+        AxesLayer labelled(result, true, light(), c.view);
+        AxesLayer plain(result, false, light(), c.view);
+        const QImage with = draw(labelled, c.view, true), without = draw(plain, c.view, true);
+        const WheelGeometry turned{g.center, c.view};
+        for (const auto& [axis, after] : {std::pair{c.asc, c.ascLabelAfter}, std::pair{c.mc, c.mcLabelAfter}}) {
+            const QPointF along = turned.point(axis, 1) - g.center;
+            const QPointF side = turned.point(axis + 90, 1) - g.center; // towards later longitudes
+            int pixels = 0;
+            double offside = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x) {
+                    if (with.pixel(x, y) == without.pixel(x, y))
+                        continue;
+                    const QPointF p = QPointF(x + 0.5, y + 0.5) - g.center;
+                    const double radial = QPointF::dotProduct(p, along);
+                    if (radial < 60 || radial > 125 || std::abs(QPointF::dotProduct(p, side)) > 40)
+                        continue; // the other axis' label
+                    ++pixels;
+                    offside += QPointF::dotProduct(p, side);
+                    // Not on the line (three units wide), nor on its anti-aliased edge.
+                    EXPECT_GT(std::abs(QPointF::dotProduct(p, side)), 2.0) << "at " << x << ", " << y;
+                }
+            ASSERT_GT(pixels, 30);
+            EXPECT_EQ(offside > 0, after) << "axis at " << axis;
+        }
+    }
+}
+
 TEST(DecanWheel, CountsPlanetsInTheSignRulingTheirDecanWithoutNodes)
 {
     defaultSettings();
