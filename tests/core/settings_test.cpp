@@ -170,13 +170,15 @@ TEST(Settings, StoredValuesFallBackKeyByKey)
     EXPECT_EQ(s.scores.at(QStringLiteral("B")), (ScoreWeights{2, 2}));
     EXPECT_EQ(s.scores.size(), 14);
 
-    // A stored orb table replaces the default whole; a stored cusp table too, and a cusp key
-    // that is no number reads as the angular cusp.
-    EXPECT_EQ(s.orbises.planets.size(), 1);
+    // A stored orb table keeps its entries; every point, aspect and cusp it lacks takes its default.
+    // A cusp key that is no number reads as the angular cusp.
+    EXPECT_EQ(s.orbises.planets.size(), 14);
+    EXPECT_EQ(s.orbises.planets.keys().front(), QStringLiteral("A"));
     EXPECT_EQ(s.orbises.planetOrb(QStringLiteral("A"), Aspect::CONJUNCTION), 9);
-    EXPECT_EQ(s.orbises.planetOrb(QStringLiteral("A"), Aspect::TRINE), 0);
-    EXPECT_EQ(s.orbises.cusps.size(), 1);
+    EXPECT_EQ(s.orbises.planetOrb(QStringLiteral("A"), Aspect::TRINE), 10);
+    EXPECT_EQ(s.orbises.planets.at(QStringLiteral("B")), OrbisDefaults().planets.at(QStringLiteral("B")));
     EXPECT_EQ(s.orbises.cuspOrb(Cusp::ANGULAR), 7);
+    EXPECT_EQ(s.orbises.cuspOrb(Cusp::INTERMEDIATE), 3);
     EXPECT_EQ(s.orbises.fixedStars, 1);
 
     EXPECT_EQ(s.aspectLineDesign, AspectLineDesign::OPACITY);
@@ -207,11 +209,6 @@ TEST(Settings, WrongValuesFailWithTheKeyNamed)
         {R"({"languageCode": 5})", "languageCode"},
         {R"({"astrogramViewModeTileExtent": 220})", "astrogramViewModeTileExtent"},
         {R"({"showPlanets": {"A": 1}})", "showPlanets"},
-        {R"({"scores": {"Q": [1, 1]}})", "scores"},
-        {R"({"scores": {"A": [1]}})", "scores"},
-        {R"({"orbises": {"planets": {"A": {"Q": 3}}}})", "orbises"},
-        {R"({"orbises": {"cusps": {"2": 3}}})", "orbises"},
-        {R"({"orbises": {"cusps": {"0": 3.5}}})", "orbises"},
         {R"({"openHoroscopeViewMode": "grid"})", "openHoroscopeViewMode"},
         {R"({"chartStartPoint": "mc"})", "chartStartPoint"},
         {R"({"tertiaryDirectionsSettings": {"orbis": 0.5}})", "tertiaryDirectionsSettings"},
@@ -219,7 +216,6 @@ TEST(Settings, WrongValuesFailWithTheKeyNamed)
         {R"({"rules": {"conjunction": "always"}})", "rules"},
         {R"({"dignities": {"A": {"RULER": ["e"]}}})", "dignities"},
         {R"({"dignities": {"A": {"DOMICILE": ["x"]}}})", "dignities"},
-        {R"({"colors": {"aspects": {}}})", "colors"},
         {R"({"defaultLocation": {"city": 3}})", "defaultLocation"},
         {R"({"defaultLocation": "Budapest"})", "defaultLocation"},
     };
@@ -232,6 +228,66 @@ TEST(Settings, WrongValuesFailWithTheKeyNamed)
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << e.what();
         }
     }
+}
+
+TEST(Settings, UnreadableScoreOrbAndColourEntriesKeepTheirDefaultsWithOneLogLine)
+{
+    QStringList lines;
+    setLogSink([&lines](const QString& line) { lines << line; });
+    struct Case {
+        const char* json;
+        std::function<bool(const Settings&)> holds;
+        const char* logged; // the one line names the table and the entries
+    };
+    const Settings defaults;
+    const Case cases[] = {
+        {R"({"scores": {"Q": [1, 1], "A": [1], "B": [4, 4]}})",
+         [](const Settings& s) {
+             ScoreTable expected = Settings::defaultScores();
+             expected.insert(QStringLiteral("B"), {4, 4});
+             return s.scores == expected;
+         },
+         "\"scores\" entries missing or unreadable, defaults used: Q, A"},
+        {R"({"scores": [1, 2]})", [&](const Settings& s) { return s.scores == defaults.scores; }, "scores\" entries"},
+        {R"({"orbises": {"planets": {"A": {"Q": 3, "M": "x", "R": 7}}}})",
+         [](const Settings& s) {
+             return s.orbises.planetOrb(QStringLiteral("A"), Aspect::SQUARE) == 7
+                 && s.orbises.planetOrb(QStringLiteral("A"), Aspect::CONJUNCTION) == 15
+                 && s.orbises.planets.at(QStringLiteral("A")).size() == 9 && s.orbises.planets.size() == 14;
+         },
+         "\"orbises\" entries missing or unreadable, defaults used: planets.A.Q, planets.A.M, planets.A.N, "},
+        {R"({"orbises": {"planets": {"K": 3}, "cusps": {"2": 3, "0": 3.5, "1": 2}, "fixedStars": "one"}})",
+         [](const Settings& s) {
+             return s.orbises.planets.at(QStringLiteral("K")) == OrbisDefaults().planets.at(QStringLiteral("K"))
+                 && s.orbises.cuspOrb(Cusp::ANGULAR) == 5 && s.orbises.cuspOrb(Cusp::INTERMEDIATE) == 2
+                 && s.orbises.fixedStars == 1;
+         },
+         "planets.K, planets.n, planets.o, planets.A, "},
+        {R"({"orbises": {"cusps": {"2": 3}}})", [](const Settings& s) { return s.orbises == OrbisDefaults(); },
+         "used: cusps.2, cusps.0, cusps.1"},
+        {R"({"colors": {"aspects": {}, "planets": {"A": "nonsense", "Z": "FF000000", "B": "FF112233"}}})",
+         [&](const Settings& s) {
+             return s.colors.aspects == defaults.colors.aspects
+                 && s.colors.planets.value(Planet::SUN) == defaults.colors.planets.value(Planet::SUN)
+                 && s.colors.planets.value(Planet::MOON) == QColor::fromRgba(0xFF112233)
+                 && s.colors.planets.size() == 12 && s.colors.zodiacs == defaults.colors.zodiacs;
+         },
+         "\"colors\" entries missing or unreadable, defaults used: aspects.M, "},
+        {R"({"colors": "red"})", [&](const Settings& s) { return s.colors == defaults.colors; }, "\"colors\" entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        lines.clear();
+        const Settings s = Settings::fromMap(parsed(c.json));
+        EXPECT_TRUE(c.holds(s));
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.logged))) << lines[0].toStdString();
+    }
+    // A complete table reads without a line.
+    lines.clear();
+    EXPECT_EQ(Settings::fromMap(Settings().toMap()).orbises, OrbisDefaults());
+    EXPECT_TRUE(lines.isEmpty());
+    setLogSink({});
 }
 
 TEST(Settings, DirectionsTextAndRestoreDefaults)
