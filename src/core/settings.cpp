@@ -394,19 +394,9 @@ DignityTable Settings::defaultDignities()
     };
 }
 
-const SettingsDefaults& Settings::defaults()
+const Settings& Settings::defaults()
 {
-    static const SettingsDefaults d = [] {
-        SettingsDefaults s;
-        s.languageCode = App::currentLanguageCode();
-        for (int i = 0; i < 10; ++i)
-            s.showPlanets.insert(QString::fromLatin1(kPlanetCodes[i]), true);
-        for (const char* code : {"M", "R", "W", "P", "S", "V", "N", "O", "T"})
-            s.showAspects.insert(QString::fromLatin1(code), true);
-        s.scores = defaultScores();
-        s.orbises = OrbisDefaults();
-        return s;
-    }();
+    static const Settings d;
     return d;
 }
 
@@ -468,6 +458,7 @@ Settings Settings::fromMap(const Json& map)
     if (!map.is_object())
         throw Error(QStringLiteral("The settings are not a map but %1").arg(QString::fromUtf8(map.type_name())));
 
+    // Starts from the defaults; an absent key keeps its field's.
     Settings s;
     s.showPlanets = readKey("showPlanets", [&] { return readFlags(map, "showPlanets", planetCodes()); });
     s.showAspects = readKey("showAspects", [&] { return readFlags(map, "showAspects", aspectCodes()); });
@@ -494,25 +485,25 @@ Settings Settings::fromMap(const Json& map)
         s.themeMode = ThemeMode(index);
     }
     s.languageCode = json::has(map, "languageCode") ? json::string(map, "languageCode") : App::currentLanguageCode();
-    s.showZodiacLords = flag(map, "showZodiacLords", true);
-    s.showPolarities = flag(map, "showPolarities", true);
-    s.showElementColors = flag(map, "showElementColors", true);
-    s.showFixedStars = flag(map, "showFixedStars", true);
-    s.showPlanetPositions = flag(map, "showPlanetPositions", true);
-    s.showAscDesc = flag(map, "showAscDesc", true);
-    s.showMcIc = flag(map, "showMcIc", true);
-    s.showHouses = flag(map, "showHouses", true);
-    s.showHousePositions = flag(map, "showHousePositions", true);
-    s.showHouseScopes = flag(map, "showHouseScopes", true);
-    s.showPlanetScope = flag(map, "showPlanetScope", true);
-    s.isRecentListVisible = flag(map, "isRecentListVisible", true);
-    s.animationsEnabled = flag(map, "animationsEnabled", true);
-    s.showRuledHouses = flag(map, "showRuledHouses", false);
-    s.useColorsOnTables = flag(map, "useColorsOnTables", false);
-    s.showDignities = flag(map, "showDignities", false);
+    s.showZodiacLords = flag(map, "showZodiacLords", s.showZodiacLords);
+    s.showPolarities = flag(map, "showPolarities", s.showPolarities);
+    s.showElementColors = flag(map, "showElementColors", s.showElementColors);
+    s.showFixedStars = flag(map, "showFixedStars", s.showFixedStars);
+    s.showPlanetPositions = flag(map, "showPlanetPositions", s.showPlanetPositions);
+    s.showAscDesc = flag(map, "showAscDesc", s.showAscDesc);
+    s.showMcIc = flag(map, "showMcIc", s.showMcIc);
+    s.showHouses = flag(map, "showHouses", s.showHouses);
+    s.showHousePositions = flag(map, "showHousePositions", s.showHousePositions);
+    s.showHouseScopes = flag(map, "showHouseScopes", s.showHouseScopes);
+    s.showPlanetScope = flag(map, "showPlanetScope", s.showPlanetScope);
+    s.isRecentListVisible = flag(map, "isRecentListVisible", s.isRecentListVisible);
+    s.animationsEnabled = flag(map, "animationsEnabled", s.animationsEnabled);
+    s.showRuledHouses = flag(map, "showRuledHouses", s.showRuledHouses);
+    s.useColorsOnTables = flag(map, "useColorsOnTables", s.useColorsOnTables);
+    s.showDignities = flag(map, "showDignities", s.showDignities);
     if (json::has(map, "aspectLineDesign"))
         s.aspectLineDesign =
-            AspectLineDesign::parse(json::string(map, "aspectLineDesign")).value_or(AspectLineDesign::OPACITY);
+            AspectLineDesign::parse(json::string(map, "aspectLineDesign")).value_or(s.aspectLineDesign);
     if (json::has(map, "defaultLocation"))
         s.defaultLocation =
             readKey("defaultLocation", [&] { return GeoLocation::fromMap(json::object(map, "defaultLocation")); });
@@ -522,7 +513,7 @@ Settings Settings::fromMap(const Json& map)
         else
             Fallbacks("colors").add(QStringLiteral("all"));
     }
-    s.moonNodeType = byIndex(map, "moonNodeType", MoonNodeType(MoonNodeType::MEAN));
+    s.moonNodeType = byIndex(map, "moonNodeType", s.moonNodeType);
     if (json::has(map, "openHoroscopeViewMode"))
         s.openHoroscopeViewMode = readKey("openHoroscopeViewMode", [&] {
             return ViewMode::fromValue(json::string(map, "openHoroscopeViewMode"));

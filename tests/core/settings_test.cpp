@@ -296,12 +296,14 @@ TEST(Settings, DirectionsTextAndRestoreDefaults)
               QStringLiteral("TertiaryDirrectionsSettings(planets: {A: true, B: true, C: true, D: true, E: true, "
                              "F: true, G: true, H: true, I: true, J: true, K: false, L: false}, orbis: 0.75)"));
     EXPECT_TRUE(PrimaryDirectionsSettings(std::nullopt, 1.0).toString().endsWith(QStringLiteral(", orbis: 1.0)")));
-    const SettingsDefaults& d = Settings::defaults();
-    EXPECT_EQ(d.showPlanets.size(), 10);
-    EXPECT_EQ(d.showAspects.keys().front(), QStringLiteral("M"));
-    EXPECT_EQ(d.showAspects.keys().back(), QStringLiteral("T"));
-    EXPECT_FALSE(d.defaultLocation.has_value());
-    EXPECT_EQ(d.astrogramViewModeTileExtent, 220);
+    // What the pages restore is what a new Settings holds, and what a stored object lacking every
+    // key reads as (the display maps then hold every code).
+    EXPECT_EQ(Settings::defaults(), Settings());
+    Settings read = Settings::fromMap(Json::object());
+    read.showPlanets.clear();
+    read.showAspects.clear();
+    read.languageCode.clear();
+    EXPECT_EQ(read, Settings::defaults());
 }
 
 TEST(Settings, CopyIsIndependent)
