@@ -353,10 +353,11 @@ Settings::Settings()
 
 GeoLocation Settings::defaultPlace()
 {
-    // 19° 2' 25" E, 47° 29' 54" N; the zone name is looked up once.
+    // 19° 2' 25" E, 47° 29' 54" N, with the zone those coordinates lie in: a default Settings needs
+    // no zone lookup, so it can be built before (or without) the zone asset.
     static const GeoLocation place(QStringLiteral("Budapest"),
                                    GeoPosition(19.0 + 2.0 / 60.0 + 25.0 / 3600.0, 47.0 + 29.0 / 60.0 + 54.0 / 3600.0, 0.0),
-                                   QStringLiteral("Magyarország"));
+                                   QStringLiteral("Magyarország"), QStringLiteral("Europe/Budapest"));
     return place;
 }
 

@@ -1,10 +1,12 @@
 #include "core/app.h"
+#include "core/assets.h"
 #include "core/log.h"
 #include "core/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -304,6 +306,19 @@ TEST(Settings, DirectionsTextAndRestoreDefaults)
     read.showAspects.clear();
     read.languageCode.clear();
     EXPECT_EQ(read, Settings::defaults());
+}
+
+TEST(Settings, TheDefaultPlaceCarriesItsZoneSoADefaultSettingsNeedsNoZoneAsset)
+{
+    // As ctest runs it, in a process of its own: with the assets in an empty folder a zone lookup
+    // cannot read the boundaries, and a default Settings makes none.
+    QTemporaryDir empty;
+    setAssetFolder(empty.path());
+    EXPECT_EQ(Settings().defaultLocation.timezone, QStringLiteral("Europe/Budapest"));
+    EXPECT_NO_THROW(Settings::fromMap(Json::object()));
+    setAssetFolder({});
+    // The zone the coordinates lie in.
+    EXPECT_EQ(Settings().defaultLocation.position.toTimeZoneName(), QStringLiteral("Europe/Budapest"));
 }
 
 TEST(Settings, CopyIsIndependent)
