@@ -79,20 +79,24 @@ CuspCollection Calc::houses(double julianDay, double latitude, double longitude,
         const std::optional<char> letter = HouseSystems::letterOf(houseSystem);
         eph::Houses h;
         bool computed = false;
+        // A search computes thousands of charts: the fallback is told once per thread and system.
+        thread_local QSet<int> fallbackTold;
         if (letter) {
             try {
                 h = eph::houses(julianDay, latitude, longitude, *letter);
                 computed = true;
             } catch (const Error& e) {
-                qCWarning(lcCalc).noquote()
-                    << QStringLiteral("Houses: %1 cannot be computed at latitude %2, using Porphyry (%3)")
-                           .arg(systemName(houseSystem))
-                           .arg(latitude)
-                           .arg(e.message());
+                if (!fallbackTold.contains(houseSystem)) {
+                    fallbackTold.insert(houseSystem);
+                    qCWarning(lcCalc).noquote() << (QStringLiteral("Houses: %1 cannot be computed at latitude %2, using Porphyry (%3)")
+                                .arg(systemName(houseSystem))
+                                .arg(latitude)
+                                .arg(e.message()));
+                }
             }
-        } else {
-            qCWarning(lcCalc).noquote()
-                << QStringLiteral("Houses: unknown house system %1, using Porphyry").arg(systemName(houseSystem));
+        } else if (!fallbackTold.contains(houseSystem)) {
+            fallbackTold.insert(houseSystem);
+            qCWarning(lcCalc).noquote() << QStringLiteral("Houses: unknown house system %1, using Porphyry").arg(systemName(houseSystem));
         }
         if (!computed)
             h = eph::houses(julianDay, latitude, longitude, 'O');

@@ -45,8 +45,12 @@ OrbRow orbRow(const Orbises& orbises, const AstroObject& point, bool mayBeStar =
         return code.size() == point.glyph.size() && (code.isEmpty() || code.front() == point.glyph.front())
             && code == point.glyph;
     });
-    if (found == orbises.planets.end())
+    if (found == orbises.planets.end()) {
+        // A table without the point's row takes the default orbs, as Orbises::planetOrb does.
+        if (&orbises != &OrbisDefaults())
+            return orbRow(OrbisDefaults(), point, false);
         orbises.planetOrb(point.glyph, Aspect::CONJUNCTION); // raises the error of a point without orbs
+    }
     for (size_t i = 0; i < kAspects.size(); ++i)
         row[i] = found->second.value(kAspects[i].aspect, 0.0);
     return row;

@@ -26,8 +26,9 @@ bool isNode(Planet p)
 // only ever rolls over within the same year, so it does not matter here.
 int yearAfterMonths(const ChartDateTime& birth, qint64 months)
 {
-    const qint64 monthIndex = qint64(birth.year()) * 12 + (birth.month() - 1) + months;
-    return int(monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12));
+    // Counted in astronomical years, which have a year 0; the result is historical again (-1 is 1 BC).
+    const qint64 monthIndex = qint64(astronomicalYear(birth.year())) * 12 + (birth.month() - 1) + months;
+    return historicalYear(int(monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12)));
 }
 
 } // namespace

@@ -187,8 +187,9 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     const PrimaryContext context = primaryContext(position, planets, natalJulianDay, houseSystem);
     const int last = lastYear.value_or(firstYear);
 
-    const double j1 = DateTimeExtension::toJulianDay(ChartDateTime(firstYear, 1, 1));
-    const double j2 = DateTimeExtension::toJulianDay(ChartDateTime(last + 1, 1, 1));
+    // Historical years (-1 is 1 BC) as the dates below show them.
+    const double j1 = julianDay(astronomicalYear(firstYear), 1, 1, 0.0, CalendarType::Gregorian);
+    const double j2 = julianDay(astronomicalYear(last) + 1, 1, 1, 0.0, CalendarType::Gregorian);
     double startDay = std::floor(j1) + 0.5;
     double endDay = j2;
 

@@ -14,15 +14,20 @@ namespace {
 
 constexpr int kMonthsPerQuarter = 25;
 
-// A calendar month as a running count: year * 12 + month index (0 for January). Counting this way keeps
-// years below 1000 and before the era in order, which a text of the date would not.
+// A calendar month as a running count: astronomical year * 12 + month index (0 for January). Counting
+// this way keeps years below 1000 and before the era in order, which a text of the date would not; the
+// year read back is historical again (-1 is 1 BC).
 struct MonthCount {
     qint64 value = 0;
 
-    static MonthCount of(const ChartDateTime& d) { return {qint64(d.year()) * 12 + (d.month() - 1)}; }
+    static MonthCount of(const ChartDateTime& d)
+    {
+        return {qint64(astronomicalYear(d.year())) * 12 + (d.month() - 1)};
+    }
     MonthCount plus(qint64 months) const { return {value + months}; }
-    qint64 year() const { return value >= 0 ? value / 12 : -((-value + 11) / 12); }
-    int month() const { return int(value - year() * 12) + 1; }
+    qint64 astronomical() const { return value >= 0 ? value / 12 : -((-value + 11) / 12); }
+    qint64 year() const { return astronomical() <= 0 ? astronomical() - 1 : astronomical(); }
+    int month() const { return int(value - astronomical() * 12) + 1; }
 
     QString label() const { return QString::number(year()) % u'-' % QString::number(month()); }
     QString paddedLabel() const

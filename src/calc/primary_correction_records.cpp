@@ -142,7 +142,7 @@ namespace DoubleExtension {
 ChartDateTime toDateTimeFromHoroscope(double julianDay, const RadixChartFields& chart)
 {
     const CalendarType calendar = chart.calendarType == 0 ? CalendarType::Julian : CalendarType::Gregorian;
-    // UTC to the second, in the ephemeris' astronomical year numbering (0 is 1 BC).
+    // UTC to the second, B.C. years historical as the chart keeps them (-1 is 1 BC).
     const ChartDateTime utc = toDateTime(julianDay, calendar);
     const GeoLocation& place = chart.location;
     ChartDateTime clock = utc;
@@ -169,9 +169,7 @@ ChartDateTime toDateTimeFromHoroscope(double julianDay, const RadixChartFields& 
         clock = utc.addSecs(place.timezoneOffset);
         break;
     }
-    // The chart keeps B.C. years in historical numbering (-1 is 1 BC).
-    const int year = clock.year() <= 0 ? clock.year() - 1 : clock.year();
-    return ChartDateTime(year, clock.month(), clock.day(), clock.hour(), clock.minute(), clock.second(), 0,
+    return ChartDateTime(clock.year(), clock.month(), clock.day(), clock.hour(), clock.minute(), clock.second(), 0,
                          calendar, true);
 }
 

@@ -136,9 +136,9 @@ double Calc::calcRevolutionJulDay(Planet planet, int direction, double natalJuli
 
 double solarReturnSearchStart(const ChartDateTime& natal, const ChartDateTime& date)
 {
-    const int year = Utils::whichSolarYear(natal, date);
-    // The years of these readings are astronomical, as the ephemeris counts them, so the plain calendar
-    // arithmetic is used.
+    // Historical years, as readings hold them, to the astronomical ones of the calendar arithmetic; the
+    // plain arithmetic takes a birthday of 29 February in any year.
+    const int year = astronomicalYear(Utils::whichSolarYear(natal, date));
     const double hour = natal.hour() + natal.minute() / 60.0 + natal.second() / 3600.0;
     return orvelle::julianDay(year, natal.month(), natal.day(), hour, CalendarType::Gregorian) - 2;
 }

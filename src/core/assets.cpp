@@ -7,12 +7,39 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <mutex>
 
 namespace orvelle {
 
+namespace {
+
+std::mutex g_folderMutex;
+QString g_folder;
+
+// The program's own folder; without a QCoreApplication, from the running executable.
+QString programFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+} // namespace
+
+void setAssetFolder(const QString& folder)
+{
+    std::lock_guard lock(g_folderMutex);
+    g_folder = folder;
+}
+
 QString assetPath(const QString& relative)
 {
-    QDir dir(QCoreApplication::applicationDirPath());
+    {
+        std::lock_guard lock(g_folderMutex);
+        if (!g_folder.isEmpty())
+            return QDir(g_folder).filePath(relative);
+    }
+    QDir dir(programFolder());
     const QString first = dir.filePath(QStringLiteral("assets/") + relative);
     for (int up = 0; up < 3; ++up) {
         const QString candidate = dir.filePath(QStringLiteral("assets/") + relative);

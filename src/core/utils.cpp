@@ -40,7 +40,8 @@ QList<Analogy> Utils::identityConverterAll(const QList<Analogy>& values)
 int Utils::whichSolarYear(const ChartDateTime& birth, const ChartDateTime& date)
 {
     const bool onOrAfter = date.month() > birth.month() || (date.month() == birth.month() && date.day() >= birth.day());
-    return onOrAfter ? date.year() : date.year() - 1;
+    // Historical years: the year before AD 1 is 1 BC (-1).
+    return onOrAfter ? date.year() : historicalYear(astronomicalYear(date.year()) - 1);
 }
 
 QString Utils::intToHouseSystem(int code)

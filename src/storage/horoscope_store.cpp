@@ -31,6 +31,8 @@ std::function<void()>& afterSave()
 
 constexpr qint64 kEpochJdn = 2440588;
 
+// The stored instant of a reading: its fields as a Gregorian date, the year taken as it stands (a
+// reading of 44 BC, -44, as the calendar's year -44), as the stored form has always had it.
 qint64 gregorianMSecs(const ChartDateTime& r)
 {
     const qint64 days = julianDayNumber(r.year(), r.month(), r.day(), CalendarType::Gregorian) - kEpochJdn;
@@ -310,10 +312,13 @@ qint64 HoroscopeStore::storedSecondsFloor(const ChartDateTime& reading)
 
 ChartDateTime HoroscopeStore::reading(qint64 seconds, CalendarType calendar)
 {
-    const ChartDateTime g = ChartDateTime::fromMSecsSinceEpoch(seconds * 1000, CalendarType::Gregorian);
-    if (calendar == CalendarType::Gregorian)
-        return g;
-    return ChartDateTime(g.year(), g.month(), g.day(), g.hour(), g.minute(), g.second(), 0, calendar, true);
+    // The inverse of gregorianMSecs: the stored instant is the reading's fields taken as a Gregorian
+    // date with its (historical) year read as the calendar's own, so the year comes back unconverted.
+    const qint64 days = floorDiv(seconds, 86400);
+    const qint64 rest = seconds - days * 86400;
+    int y, m, d;
+    civilFromJulianDayNumber(kEpochJdn + days, CalendarType::Gregorian, y, m, d);
+    return ChartDateTime(y, m, d, int(rest / 3600), int(rest / 60 % 60), int(rest % 60), 0, calendar, true);
 }
 
 qint64 HoroscopeStore::stampSeconds(const QDateTime& stamp)

@@ -105,23 +105,57 @@ void drawDashedLine(QPainter& canvas, const QPointF& start, const QPointF& end, 
     canvas.restore();
 }
 
+namespace {
+
+struct PositionLabel {
+    TextOptions degreeStyle;
+    TextOptions minuteStyle;
+    QString degrees;
+    QString minutes;
+};
+
+PositionLabel positionLabel(const ZodiacAngle& angle, const QList<TextShadow>& shadows)
+{
+    PositionLabel label;
+    label.degreeStyle.fontSize = 15;
+    label.degreeStyle.fontWeight = 500;
+    label.degreeStyle.shadows = shadows;
+    label.minuteStyle.alignment = Alignment::topLeft;
+    label.minuteStyle.fontSize = 10;
+    label.minuteStyle.fontWeight = 300;
+    label.minuteStyle.shadows = shadows;
+    label.degrees = QString::number(angle.degree());
+    label.minutes = QStringLiteral("%1").arg(angle.minute(), 2, 10, QLatin1Char('0'));
+    return label;
+}
+
+QFont fontOf(const TextOptions& style)
+{
+    return textFont(style.fontFamily, style.fontSize, style.fontWeight);
+}
+
+} // namespace
+
 void drawPosition(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QList<TextShadow>& shadows,
                   double x, double y)
 {
-    TextOptions degreeStyle;
-    degreeStyle.fontSize = 15;
-    degreeStyle.fontWeight = 500;
-    degreeStyle.shadows = shadows;
-    const LaidOutText degrees =
-        drawText(canvas, QString::number(angle.degree()), QPointF(x, y), color, degreeStyle);
+    const PositionLabel label = positionLabel(angle, shadows);
+    const LaidOutText degrees = drawText(canvas, label.degrees, QPointF(x, y), color, label.degreeStyle);
+    drawText(canvas, label.minutes, QPointF(x + degrees.width() / 2, y - degrees.height() / 2), color,
+             label.minuteStyle);
+}
 
-    TextOptions minuteStyle;
-    minuteStyle.alignment = Alignment::topLeft;
-    minuteStyle.fontSize = 10;
-    minuteStyle.fontWeight = 300;
-    minuteStyle.shadows = shadows;
-    drawText(canvas, QStringLiteral("%1").arg(angle.minute(), 2, 10, QLatin1Char('0')),
-             QPointF(x + degrees.width() / 2, y - degrees.height() / 2), color, minuteStyle);
+QRectF positionInk(const ZodiacAngle& angle)
+{
+    const PositionLabel label = positionLabel(angle, {});
+    const QFontMetricsF degreeMetrics(fontOf(label.degreeStyle)), minuteMetrics(fontOf(label.minuteStyle));
+    const double w = degreeMetrics.horizontalAdvance(label.degrees), h = degreeMetrics.height();
+    // Ink boxes are relative to the baseline; the texts' boxes are laid out as drawPosition does.
+    const QRectF degrees =
+        degreeMetrics.tightBoundingRect(label.degrees).translated(-w / 2, -h / 2 + degreeMetrics.ascent());
+    const QRectF minutes =
+        minuteMetrics.tightBoundingRect(label.minutes).translated(w / 2, -h / 2 + minuteMetrics.ascent());
+    return degrees | minutes;
 }
 
 } // namespace CanvasExtension

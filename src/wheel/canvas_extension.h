@@ -9,6 +9,7 @@
 #include <QMatrix4x4>
 #include <QPen>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <optional>
 
@@ -96,6 +97,8 @@ void drawDashedLine(QPainter& canvas, const QPointF& start, const QPointF& end, 
 // as a superscript at the degrees' upper right corner.
 void drawPosition(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QList<TextShadow>& shadows,
                   double x, double y);
+// The box that the ink of drawPosition's label fills, relative to its anchor (x, y).
+QRectF positionInk(const ZodiacAngle& angle);
 
 } // namespace CanvasExtension
 

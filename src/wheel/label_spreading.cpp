@@ -1,5 +1,6 @@
 #include "wheel/label_spreading.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvelle::LabelSpreading {
@@ -41,31 +42,26 @@ std::vector<double> unwrapFrom(const std::vector<double>& sorted, size_t start)
     return p;
 }
 
-} // namespace
-
-std::vector<double> spreadSorted(const std::vector<double>& longitudes, double gap)
+// One pass over ascending values: each run of values closer than `join` (or that its spread
+// would reach) is set exactly `gap` apart, centred on its mean; the tests read only the given
+// values, never the spread ones.
+std::vector<double> spreadPass(const std::vector<double>& p, double gap, double join)
 {
-    const size_t n = longitudes.size();
-    if (n < 2)
-        return longitudes;
-    const size_t start = startBehindLargestGap(longitudes);
-    const std::vector<double> p = unwrapFrom(longitudes, start);
+    const size_t n = p.size();
     std::vector<double> a = p;
-
     auto mean = [&](size_t from, size_t to) {
         double sum = 0;
         for (size_t i = from; i <= to; ++i)
             sum += p[i];
         return sum / double(to - from + 1);
     };
-
     size_t index = 0;
     while (index < n) {
         size_t k = index;
         bool changed = true;
         while (changed) {
             changed = false;
-            while (k + 1 < n && p[k + 1] - p[k] < gap) {
+            while (k + 1 < n && p[k + 1] - p[k] < join) {
                 ++k;
                 changed = true;
             }
@@ -86,11 +82,55 @@ std::vector<double> spreadSorted(const std::vector<double>& longitudes, double g
         }
         index = k + 1;
     }
+    return a;
+}
+
+} // namespace
+
+std::vector<double> spreadSorted(const std::vector<double>& longitudes, double gap)
+{
+    const size_t n = longitudes.size();
+    if (n < 2)
+        return longitudes;
+    const size_t start = startBehindLargestGap(longitudes);
+    std::vector<double> a = spreadPass(unwrapFrom(longitudes, start), gap, gap);
+    // Sorted index of each working position.
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = (start + k) % n;
+
+    // A pass groups points by their true longitudes only, so a spread cluster can reach into the
+    // next one (and swap their order), and the last one across 0 degrees into the first. Passes
+    // over the spread positions merge such clusters about their joint mean until no two points
+    // are closer than the gap: in those passes points already the gap apart join, so a spread
+    // cluster moves as a whole and keeps the mean of its true longitudes. Each round merges two
+    // clusters or carries the first cluster a turn on behind the last, so 2n rounds always
+    // suffice. When the points cannot all fit around the circle, nothing is tried across 0.
+    const double slack = 1e-9;
+    const bool fitsTheCircle = double(n) * gap <= 360.0 + slack;
+    for (size_t round = 0; round < 2 * n + 2; ++round) {
+        bool crowded = false;
+        for (size_t k = 1; k < n && !crowded; ++k)
+            crowded = a[k] - a[k - 1] < gap - slack;
+        if (crowded) {
+            a = spreadPass(a, gap, gap + slack);
+            continue;
+        }
+        if (!fitsTheCircle || a[0] + 360.0 - a[n - 1] >= gap - slack)
+            break;
+        size_t lead = 1;
+        while (lead < n && a[lead] - a[lead - 1] < gap + slack)
+            ++lead;
+        for (size_t k = 0; k < lead; ++k)
+            a[k] += 360.0;
+        std::rotate(a.begin(), a.begin() + std::ptrdiff_t(lead), a.end());
+        std::rotate(order.begin(), order.begin() + std::ptrdiff_t(lead), order.end());
+    }
 
     // Back into the sorted order of the input.
     std::vector<double> out(n);
     for (size_t k = 0; k < n; ++k)
-        out[(start + k) % n] = a[k];
+        out[order[k]] = a[k];
     return out;
 }
 

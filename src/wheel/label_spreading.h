@@ -17,8 +17,10 @@ namespace LabelSpreading {
 
 // Spread positions (unnormalised) for longitudes sorted ascending, in the same order: the
 // points are walked from behind the largest gap between neighbours, and each run of points
-// closer than `gap` is set exactly `gap` apart, centred on its mean. Exactly coinciding
-// points form a run like any others.
+// closer than `gap` is set exactly `gap` apart, centred on its mean; runs whose spread meets
+// are merged until no two points are closer than `gap` (when they fit around the circle) and
+// the circular order of the longitudes is kept. Exactly coinciding points form a run like any
+// others.
 std::vector<double> spreadSorted(const std::vector<double>& longitudes, double gap);
 
 // Positions at the fixed spacing of the direction marks for positions sorted ascending, in

@@ -147,3 +147,21 @@ TEST_F(Aspects, InheritedConjunctions)
     EXPECT_EQ(found.last()->object1, mercury);
     EXPECT_EQ(found.last()->object2, venus);
 }
+
+TEST_F(Aspects, AnOrbTableWithoutSomePointsStillComputesTheChart)
+{
+    // Stored settings whose orb table names only the Sun, and settings edited to lose the Moon's row:
+    // the missing points take the default orbs, and the chart has the aspects of the defaults.
+    const double jd = 2451545.0;
+    App::setSettings(Settings());
+    const CalculationResult reference = Calc::radix(GeoPosition(19.04, 47.5), 80, jd);
+
+    App::setSettings(Settings::fromMap(parseJson(QStringLiteral(R"({"orbises": {"planets": {"A": {"M": 15}}}})"))));
+    EXPECT_EQ(Calc::radix(GeoPosition(19.04, 47.5), 80, jd).aspects.size(), reference.aspects.size());
+
+    Settings edited;
+    edited.orbises.planets.remove(QStringLiteral("B"));
+    App::setSettings(edited);
+    EXPECT_EQ(Calc::radix(GeoPosition(19.04, 47.5), 80, jd).aspects.size(), reference.aspects.size());
+    EXPECT_EQ(App::settings().orbises.planetOrb(QStringLiteral("B"), Aspect::TRINE), 8);
+}

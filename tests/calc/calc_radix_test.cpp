@@ -52,6 +52,20 @@ double whenAt(int body, double longitude, double guess)
     return jd;
 }
 
+// The houses computed on a thread of their own: the fallback to Porphyry is told once per thread
+// and house system, so a fresh thread tells it again.
+CuspCollection housesOnAFreshThread(double julianDay, double latitude, double longitude, int houseSystem)
+{
+    CuspCollection out;
+    std::thread worker([&] {
+        App::setSettings(Settings());
+        out = Calc::houses(julianDay, latitude, longitude, houseSystem);
+        eph::closeThread();
+    });
+    worker.join();
+    return out;
+}
+
 std::array<double, 12> cuspsOf(const CuspCollection& c)
 {
     std::array<double, 12> out{};
@@ -76,7 +90,7 @@ TEST_F(CalcRadix, HouseSystemCodesChooseTheirSystem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         log.clear();
-        const CuspCollection h = Calc::houses(kJ2000, 47.5, 19.05, c.code);
+        const CuspCollection h = housesOnAFreshThread(kJ2000, 47.5, 19.05, c.code);
         const eph::Houses ref = eph::houses(kJ2000, 47.5, 19.05, c.letter);
         ASSERT_EQ(h.houses.size(), 12);
         for (int i = 0; i < 12; ++i) {
@@ -96,13 +110,36 @@ TEST_F(CalcRadix, HouseSystemCodesChooseTheirSystem)
 
 TEST_F(CalcRadix, PolarPlacidusFallsBackToPorphyryAndSaysSo)
 {
-    const CuspCollection h = Calc::houses(kJ2000, 70.0, 25.0, 80);
+    const CuspCollection h = housesOnAFreshThread(kJ2000, 70.0, 25.0, 80);
     const eph::Houses porphyry = eph::houses(kJ2000, 70.0, 25.0, 'O');
     for (int i = 0; i < 12; ++i)
         EXPECT_DOUBLE_EQ(h.houses[i]->longitude, porphyry.cusps[i + 1]);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains(QLatin1String("Placidus")) && log[0].contains(QLatin1String("Porphyry")))
         << log[0].toStdString();
+}
+
+TEST_F(CalcRadix, TheFallbackIsToldOncePerThreadAndHouseSystem)
+{
+    std::thread worker([] {
+        App::setSettings(Settings());
+        for (int day = 0; day < 3; ++day)
+            Calc::houses(kJ2000 + day, 70.0, 25.0, 80); // Placidus, polar
+        Calc::houses(kJ2000, 75.0, 25.0, 75);           // Koch, polar
+        Calc::houses(kJ2000, 72.0, 25.0, 80);
+        Calc::houses(kJ2000, 47.5, 19.05, 0); // unknown
+        Calc::houses(kJ2000, 47.5, 19.05, 0);
+        eph::closeThread();
+    });
+    worker.join();
+    ASSERT_EQ(log.size(), 3) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QLatin1String("Placidus")));
+    EXPECT_TRUE(log[1].contains(QLatin1String("Koch")));
+    EXPECT_TRUE(log[2].contains(QLatin1String("unknown")));
+
+    log.clear();
+    housesOnAFreshThread(kJ2000, 70.0, 25.0, 80);
+    EXPECT_EQ(log.size(), 1);
 }
 
 TEST_F(CalcRadix, SunBasedHouses)

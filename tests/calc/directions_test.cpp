@@ -235,6 +235,22 @@ TEST_F(Directions_, YearSpansWidenAndStayInTheRange)
     EXPECT_TRUE(jupiterSeen);
 }
 
+TEST_F(Directions_, AYearBeforeTheEraKeepsTheDirectionsOfThatYear)
+{
+    // Born in 60 BC; a direction exact some 55 days into 44 BC (the calendar's year -43).
+    const double natal = julianDay(-59, 6, 1, 12.0, CalendarType::Gregorian);
+    const double j1 = julianDay(-43, 1, 1, 0.0, CalendarType::Gregorian);
+    const QList<PlanetInfoPtr> planets{
+        planet(Planet::MOON, Directions::primary(kBudapest, {}, natal, j1).directMC + 120.15)};
+    const PrimaryYearMap year = Directions::allPrimaryForYear(-44, kBudapest, kBudapest, planets, 'P', natal);
+    bool moonSeen = false;
+    for (const PrimaryYearEntry& e : year) {
+        EXPECT_EQ(e.date.year(), -44);
+        moonSeen = moonSeen || holds(e.direction.directions.directMC, Planet::MOON, Aspect::TRINE);
+    }
+    EXPECT_TRUE(moonSeen);
+}
+
 TEST_F(Directions_, NonFiniteInputIsAnError)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -61,6 +61,11 @@ TEST_F(GlahnDirections, ClockRunsBackwardsFromTheAscendantInQuartersOf25Months)
     EXPECT_DOUBLE_EQ(clock[48].months, 1200);
     EXPECT_EQ(clock[48].label, QStringLiteral("2084-11"));
     EXPECT_DOUBLE_EQ(clock[48].longitude, clock[47].longitude - 7.5);
+
+    // Across the era the months run from 1 BC into AD 1, with no year 0 between.
+    const QList<GlahnCusp> early = glahnClock(ChartDateTime(-2, 11, 3, 10, 0), cuspsOf(kEqual));
+    EXPECT_EQ(early[0].label, QStringLiteral("-2-11"));
+    EXPECT_EQ(early[1].label, QStringLiteral("1-12"));
 }
 
 TEST_F(GlahnDirections, ReadingALongitude)

@@ -136,4 +136,8 @@ TEST_F(HouseLordsAndActivations, ActivationYearsFromTheDegreeInTheSign)
     const Activations shared = Calc::activations(birth, {saturn, moon});
     EXPECT_EQ(shared.at(2006).age, 15);
     EXPECT_EQ(shared.at(2006).planets, QList<PlanetInfoPtr>({saturn, moon}));
+
+    // Born in 10 BC: fifteen years on is AD 6, with no year 0 between.
+    const Activations early = Calc::activations(ChartDateTime(-10, 6, 15, 12, 0), {fifteen});
+    EXPECT_EQ(early.at(6).age, 15);
 }

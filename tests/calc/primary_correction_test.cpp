@@ -315,6 +315,8 @@ TEST(ChartClock, AJulianDayGivesBackTheChartsOwnReading)
         {"manual offset west", TimeZoneType::MANUAL, newYork, ChartDateTime(1975, 12, 31, 22, 0, 0), 1},
         {"B.C., Julian calendar", TimeZoneType::GMT, budapest, ChartDateTime(-44, 3, 15, 12, 0, 0), 0},
         {"B.C. across the new year", TimeZoneType::MANUAL, budapest, ChartDateTime(-500, 1, 1, 0, 30, 0), 0},
+        {"a B.C. leap day", TimeZoneType::GMT, budapest, ChartDateTime(-45, 2, 29, 12, 0, 0, 0, CalendarType::Julian), 0},
+        {"the last night before the era", TimeZoneType::GMT, budapest, ChartDateTime(-1, 12, 31, 23, 59, 59), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

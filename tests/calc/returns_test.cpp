@@ -5,6 +5,8 @@
 #include "core/time/date_time_extension.h"
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "support/test_paths.h"
 
 #include <QFile>
@@ -65,6 +67,34 @@ TEST_F(Returns, DescendingNodeAndBadInputAreErrors)
     EXPECT_THROW(Calc::planetReturn(nan, natal), Error);
     EXPECT_THROW(Calc::planetReturn(90, std::numeric_limits<double>::infinity()), Error);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(200));
+}
+
+TEST_F(Returns, SolarReturnsBeforeTheEraShowTheirHistoricalYear)
+{
+    App::setCurrentLanguageCode(QStringLiteral("en"));
+    Texts::init();
+    const auto julian = [](int year, int month, int day) {
+        return DateTimeExtension::toJulianDay(ChartDateTime(year, month, day, 12, 0, 0, 0, CalendarType::Julian));
+    };
+    const double natal = julian(-44, 3, 15);
+    struct Case {
+        ChartDateTime date;
+        const char* shown; // the return's year and month
+    };
+    const Case cases[] = {
+        {ChartDateTime(-40, 6, 1, 0, 0, 0, 0, CalendarType::Julian), "B.C. 40. 03"},
+        {ChartDateTime(1, 1, 10, 0, 0, 0, 0, CalendarType::Julian), "B.C. 1. 03"}, // the year before AD 1
+        {ChartDateTime(1, 6, 1, 0, 0, 0, 0, CalendarType::Julian), "1. 03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const double date = DateTimeExtension::toJulianDay(c.date);
+        const RevolutionResult r = Calc::solarRevolution(natal, date, 41.9, 12.5);
+        EXPECT_EQ(DateTimeExtension::YYMM(DoubleExtension::toDateTime(r.julianDay, CalendarType::Julian)),
+                  QString::fromUtf8(c.shown));
+        EXPECT_NEAR(NumExtension::normalize(longitude(r.julianDay, eph::Sun) - longitude(natal, eph::Sun) + 180), 180,
+                    1e-4);
+    }
 }
 
 // Mercury turning back over its natal place passes it three times within weeks, the middle time

@@ -71,6 +71,10 @@ TEST(ChartDateTime, RejectsFieldsOutOfRange)
     EXPECT_THROW(ChartDateTime(2024, 1, 1, 24), Error);
     EXPECT_THROW(ChartDateTime(2024, 1, 1, 0, 60), Error);
     EXPECT_THROW(ChartDateTime(2024, 1, 1, 0, 0, 0, 1000), Error);
+    // Historical years: 45 BC was a leap year, 44 BC was not, and there is no year 0.
+    EXPECT_NO_THROW(ChartDateTime(-45, 2, 29, 0, 0, 0, 0, J));
+    EXPECT_THROW(ChartDateTime(-44, 2, 29, 0, 0, 0, 0, J), Error);
+    EXPECT_THROW(ChartDateTime(0, 6, 1), Error);
 }
 
 TEST(ChartDateTime, ArithmeticCarriesAcrossDaysInTheReadingsCalendar)
@@ -78,7 +82,7 @@ TEST(ChartDateTime, ArithmeticCarriesAcrossDaysInTheReadingsCalendar)
     EXPECT_EQ(ChartDateTime(2023, 12, 31, 23, 59, 59, 999).addMSecs(1), ChartDateTime(2024, 1, 1));
     EXPECT_EQ(ChartDateTime(1500, 3, 1, 0, 0, 0, 0, J).addSecs(-1), ChartDateTime(1500, 2, 29, 23, 59, 59, 0, J));
     EXPECT_EQ(ChartDateTime(1500, 3, 1, 0, 0, 0, 0, G).addSecs(-1), ChartDateTime(1500, 2, 28, 23, 59, 59, 0, G));
-    EXPECT_EQ(ChartDateTime(1, 1, 1).addDays(-1), ChartDateTime(0, 12, 31));
+    EXPECT_EQ(ChartDateTime(1, 1, 1).addDays(-1), ChartDateTime(-1, 12, 31)); // no year 0
     EXPECT_EQ(ChartDateTime(1970, 1, 1).toMSecsSinceEpoch(), 0);
     EXPECT_EQ(ChartDateTime(1969, 12, 31, 23, 59, 59, 500).toSecsSinceEpoch(), -1);
     EXPECT_EQ(ChartDateTime(1582, 10, 4, 0, 0, 0, 0, J).toCalendar(G), ChartDateTime(1582, 10, 14));
@@ -99,14 +103,41 @@ TEST(JulianDayToDateTime, RoundsToTheNearestSecondWithCarry)
         {jd(10, 59, 59.4), ChartDateTime(2024, 12, 31, 10, 59, 59)},
         {jd(23, 59, 59.7), ChartDateTime(2025, 1, 1, 0, 0, 0)},
         {2451545.0, ChartDateTime(2000, 1, 1, 12)},
-        // Astronomical year: 1 BC comes back as year 0, not -1.
-        {julianDay(0, 3, 1, 12.0, J), ChartDateTime(0, 3, 1, 12, 0, 0, 0, J)},
+        // Historical year: the ephemeris' year 0 comes back as 1 BC, -1.
+        {julianDay(0, 3, 1, 12.0, J), ChartDateTime(-1, 3, 1, 12, 0, 0, 0, J)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toIsoString().toStdString());
         EXPECT_EQ(DoubleExtension::toDateTime(c.julianDay, c.expected.calendar()), c.expected);
     }
     EXPECT_THROW(DoubleExtension::toDateTime(std::nan("")), Error);
+}
+
+TEST(JulianDayToDateTime, BeforeTheEraReadsTheDateItCameFrom)
+{
+    App::setCurrentLanguageCode(QStringLiteral("en"));
+    Texts::init();
+    struct Case {
+        ChartDateTime reading;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {ChartDateTime(-44, 3, 15, 12, 0, 0, 0, J), "B.C. 44. 03. 15. 12:00:00"},
+        {ChartDateTime(-45, 2, 29, 6, 30, 0, 0, J), "B.C. 45. 02. 29. 06:30:00"}, // a leap day
+        {ChartDateTime(-1, 12, 31, 23, 59, 59, 0, J), "B.C. 1. 12. 31. 23:59:59"},
+        {ChartDateTime(1, 1, 1, 0, 0, 0, 0, J), "1. 01. 01. 00:00:00"},
+        {ChartDateTime(-4713, 1, 1, 12, 0, 0, 0, J), "B.C. 4713. 01. 01. 12:00:00"},
+        {ChartDateTime(-500, 6, 21, 4, 5, 6), "B.C. 500. 06. 21. 04:05:06"}, // Gregorian
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const ChartDateTime back = DoubleExtension::toDateTime(DateTimeExtension::toJulianDay(c.reading), c.reading.calendar());
+        EXPECT_EQ(back, c.reading);
+        EXPECT_EQ(DateTimeExtension::YYMMDDHHmmss(back), QString::fromUtf8(c.shown));
+    }
+    // A carry across the era: half a second before AD 1 rounds into it.
+    const double lastHalfSecond = julianDay(0, 12, 31, 24 - 0.5 / 3600, J);
+    EXPECT_EQ(DoubleExtension::toDateTime(lastHalfSecond, J), ChartDateTime(1, 1, 1, 0, 0, 0, 0, J));
 }
 
 TEST(JulianDayToDateTime, InAZoneGivesTheWallClock)

@@ -1,7 +1,9 @@
 #include "core/assets.h"
 #include "core/time/time_zone_lookup.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -71,4 +73,15 @@ TEST(GazetteerAsset, EveryZoneNameIsKnownToTheTimeZoneDatabase)
     EXPECT_GT(zones, 300);
     for (double longitude : {-180.0, -97.0, 0.0, 7.5, 179.0})
         EXPECT_TRUE(QTimeZone(TimeZoneLookup::nauticalZone(longitude).toUtf8()).isValid()) << longitude;
+}
+
+TEST(Assets, AreFoundInTheFolderTheCallerNames)
+{
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(QStringLiteral("tz")));
+    setAssetFolder(folder.path());
+    EXPECT_EQ(assetPath(QStringLiteral("tz/zones.bin")), folder.filePath(QStringLiteral("tz/zones.bin")));
+    setAssetFolder({});
+    EXPECT_TRUE(QFileInfo::exists(assetPath(QStringLiteral("tz/zones.bin"))));
+    EXPECT_NE(assetPath(QStringLiteral("tz/zones.bin")), folder.filePath(QStringLiteral("tz/zones.bin")));
 }

@@ -1,10 +1,14 @@
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "support/log_capture.h"
+#include "core/assets.h"
+#include "core/log.h"
+#include "core/settings/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <thread>
 #include <gtest/gtest.h>
 #include <optional>
@@ -171,13 +175,15 @@ TEST(Settings, StoredValuesFallBackKeyByKey)
     EXPECT_EQ(s.scores.at(QStringLiteral("B")), (ScoreWeights{2, 2}));
     EXPECT_EQ(s.scores.size(), 14);
 
-    // A stored orb table replaces the default whole; a stored cusp table too, and a cusp key
-    // that is no number reads as the angular cusp.
-    EXPECT_EQ(s.orbises.planets.size(), 1);
+    // A stored orb table keeps its entries; every point, aspect and cusp it lacks takes its default.
+    // A cusp key that is no number reads as the angular cusp.
+    EXPECT_EQ(s.orbises.planets.size(), 14);
+    EXPECT_EQ(s.orbises.planets.keys().front(), QStringLiteral("A"));
     EXPECT_EQ(s.orbises.planetOrb(QStringLiteral("A"), Aspect::CONJUNCTION), 9);
-    EXPECT_EQ(s.orbises.planetOrb(QStringLiteral("A"), Aspect::TRINE), 0);
-    EXPECT_EQ(s.orbises.cusps.size(), 1);
+    EXPECT_EQ(s.orbises.planetOrb(QStringLiteral("A"), Aspect::TRINE), 10);
+    EXPECT_EQ(s.orbises.planets.at(QStringLiteral("B")), OrbisDefaults().planets.at(QStringLiteral("B")));
     EXPECT_EQ(s.orbises.cuspOrb(Cusp::ANGULAR), 7);
+    EXPECT_EQ(s.orbises.cuspOrb(Cusp::INTERMEDIATE), 3);
     EXPECT_EQ(s.orbises.fixedStars, 1);
 
     EXPECT_EQ(s.aspectLineDesign, AspectLineDesign::OPACITY);
@@ -208,11 +214,6 @@ TEST(Settings, WrongValuesFailWithTheKeyNamed)
         {R"({"languageCode": 5})", "languageCode"},
         {R"({"astrogramViewModeTileExtent": 220})", "astrogramViewModeTileExtent"},
         {R"({"showPlanets": {"A": 1}})", "showPlanets"},
-        {R"({"scores": {"Q": [1, 1]}})", "scores"},
-        {R"({"scores": {"A": [1]}})", "scores"},
-        {R"({"orbises": {"planets": {"A": {"Q": 3}}}})", "orbises"},
-        {R"({"orbises": {"cusps": {"2": 3}}})", "orbises"},
-        {R"({"orbises": {"cusps": {"0": 3.5}}})", "orbises"},
         {R"({"openHoroscopeViewMode": "grid"})", "openHoroscopeViewMode"},
         {R"({"chartStartPoint": "mc"})", "chartStartPoint"},
         {R"({"tertiaryDirectionsSettings": {"orbis": 0.5}})", "tertiaryDirectionsSettings"},
@@ -220,7 +221,6 @@ TEST(Settings, WrongValuesFailWithTheKeyNamed)
         {R"({"rules": {"conjunction": "always"}})", "rules"},
         {R"({"dignities": {"A": {"RULER": ["e"]}}})", "dignities"},
         {R"({"dignities": {"A": {"DOMICILE": ["x"]}}})", "dignities"},
-        {R"({"colors": {"aspects": {}}})", "colors"},
         {R"({"defaultLocation": {"city": 3}})", "defaultLocation"},
         {R"({"defaultLocation": "Budapest"})", "defaultLocation"},
     };
@@ -235,18 +235,93 @@ TEST(Settings, WrongValuesFailWithTheKeyNamed)
     }
 }
 
+TEST(Settings, UnreadableScoreOrbAndColourEntriesKeepTheirDefaultsWithOneLogLine)
+{
+    QStringList lines;
+    std::optional<test::LogCapture> capture(std::in_place, lines);
+    struct Case {
+        const char* json;
+        std::function<bool(const Settings&)> holds;
+        const char* logged; // the one line names the table and the entries
+    };
+    const Settings defaults;
+    const Case cases[] = {
+        {R"({"scores": {"Q": [1, 1], "A": [1], "B": [4, 4]}})",
+         [](const Settings& s) {
+             ScoreTable expected = Settings::defaultScores();
+             expected.insert(QStringLiteral("B"), {4, 4});
+             return s.scores == expected;
+         },
+         "\"scores\" entries missing or unreadable, defaults used: Q, A"},
+        {R"({"scores": [1, 2]})", [&](const Settings& s) { return s.scores == defaults.scores; }, "scores\" entries"},
+        {R"({"orbises": {"planets": {"A": {"Q": 3, "M": "x", "R": 7}}}})",
+         [](const Settings& s) {
+             return s.orbises.planetOrb(QStringLiteral("A"), Aspect::SQUARE) == 7
+                 && s.orbises.planetOrb(QStringLiteral("A"), Aspect::CONJUNCTION) == 15
+                 && s.orbises.planets.at(QStringLiteral("A")).size() == 9 && s.orbises.planets.size() == 14;
+         },
+         "\"orbises\" entries missing or unreadable, defaults used: planets.A.Q, planets.A.M, planets.A.N, "},
+        {R"({"orbises": {"planets": {"K": 3}, "cusps": {"2": 3, "0": 3.5, "1": 2}, "fixedStars": "one"}})",
+         [](const Settings& s) {
+             return s.orbises.planets.at(QStringLiteral("K")) == OrbisDefaults().planets.at(QStringLiteral("K"))
+                 && s.orbises.cuspOrb(Cusp::ANGULAR) == 5 && s.orbises.cuspOrb(Cusp::INTERMEDIATE) == 2
+                 && s.orbises.fixedStars == 1;
+         },
+         "planets.K, planets.n, planets.o, planets.A, "},
+        {R"({"orbises": {"cusps": {"2": 3}}})", [](const Settings& s) { return s.orbises == OrbisDefaults(); },
+         "used: cusps.2, cusps.0, cusps.1"},
+        {R"({"colors": {"aspects": {}, "planets": {"A": "nonsense", "Z": "FF000000", "B": "FF112233"}}})",
+         [&](const Settings& s) {
+             return s.colors.aspects == defaults.colors.aspects
+                 && s.colors.planets.value(Planet::SUN) == defaults.colors.planets.value(Planet::SUN)
+                 && s.colors.planets.value(Planet::MOON) == QColor::fromRgba(0xFF112233)
+                 && s.colors.planets.size() == 12 && s.colors.zodiacs == defaults.colors.zodiacs;
+         },
+         "\"colors\" entries missing or unreadable, defaults used: aspects.M, "},
+        {R"({"colors": "red"})", [&](const Settings& s) { return s.colors == defaults.colors; }, "\"colors\" entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        lines.clear();
+        const Settings s = Settings::fromMap(parsed(c.json));
+        EXPECT_TRUE(c.holds(s));
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.logged))) << lines[0].toStdString();
+    }
+    // A complete table reads without a line.
+    lines.clear();
+    EXPECT_EQ(Settings::fromMap(Settings().toMap()).orbises, OrbisDefaults());
+    EXPECT_TRUE(lines.isEmpty());
+    capture.reset();
+}
+
 TEST(Settings, DirectionsTextAndRestoreDefaults)
 {
     EXPECT_EQ(DirectionsSettings().toString(),
               QStringLiteral("TertiaryDirrectionsSettings(planets: {A: true, B: true, C: true, D: true, E: true, "
                              "F: true, G: true, H: true, I: true, J: true, K: false, L: false}, orbis: 0.75)"));
     EXPECT_TRUE(PrimaryDirectionsSettings(std::nullopt, 1.0).toString().endsWith(QStringLiteral(", orbis: 1.0)")));
-    const SettingsDefaults& d = Settings::defaults();
-    EXPECT_EQ(d.showPlanets.size(), 10);
-    EXPECT_EQ(d.showAspects.keys().front(), QStringLiteral("M"));
-    EXPECT_EQ(d.showAspects.keys().back(), QStringLiteral("T"));
-    EXPECT_FALSE(d.defaultLocation.has_value());
-    EXPECT_EQ(d.astrogramViewModeTileExtent, 220);
+    // What the pages restore is what a new Settings holds, and what a stored object lacking every
+    // key reads as (the display maps then hold every code).
+    EXPECT_EQ(Settings::defaults(), Settings());
+    Settings read = Settings::fromMap(Json::object());
+    read.showPlanets.clear();
+    read.showAspects.clear();
+    read.languageCode.clear();
+    EXPECT_EQ(read, Settings::defaults());
+}
+
+TEST(Settings, TheDefaultPlaceCarriesItsZoneSoADefaultSettingsNeedsNoZoneAsset)
+{
+    // As ctest runs it, in a process of its own: with the assets in an empty folder a zone lookup
+    // cannot read the boundaries, and a default Settings makes none.
+    QTemporaryDir empty;
+    setAssetFolder(empty.path());
+    EXPECT_EQ(Settings().defaultLocation.timezone, QStringLiteral("Europe/Budapest"));
+    EXPECT_NO_THROW(Settings::fromMap(Json::object()));
+    setAssetFolder({});
+    // The zone the coordinates lie in.
+    EXPECT_EQ(Settings().defaultLocation.position.toTimeZoneName(), QStringLiteral("Europe/Budapest"));
 }
 
 TEST(Settings, CopyIsIndependent)

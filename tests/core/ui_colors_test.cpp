@@ -1,7 +1,12 @@
 #include "core/color_extension.h"
 #include "core/settings/orbis_defaults.h"
 #include "core/settings/ui_colors.h"
+#include "core/settings/orbis_defaults.h"
+#include "core/log.h"
+#include "support/log_capture.h"
+#include "core/settings/ui_colors.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace orvelle;
@@ -92,26 +97,46 @@ TEST(UIColors, OlderAndLowerCaseTextsLoad)
     EXPECT_EQ(text(read.planets.at(Planet::SUN)), QStringLiteral("FF2E7D33"));
 }
 
-TEST(UIColors, BadTablesFail)
+TEST(UIColors, BadGroupsAndEntriesKeepTheirDefaultsWithOneLogLine)
 {
     const Json good = UIColors().toMap();
     struct Case {
         const char* name;
         std::function<void(Json&)> spoil;
+        const char* logged;
     };
     const Case cases[] = {
-        {"missing group", [](Json& m) { m.erase("zodiacs"); }},
-        {"group not a map", [](Json& m) { m["elements"] = "fire"; }},
-        {"not hexadecimal", [](Json& m) { m["aspects"]["M"] = "purple"; }},
-        {"unknown code", [](Json& m) { m["planets"]["Z"] = "FF000000"; }},
-        {"unknown dignity", [](Json& m) { m["dignities"]["domicile"] = "FF000000"; }},
+        {"missing group", [](Json& m) { m.erase("zodiacs"); }, "defaults used: zodiacs"},
+        {"group not a map", [](Json& m) { m["elements"] = "fire"; }, "defaults used: elements"},
+        {"not hexadecimal", [](Json& m) { m["aspects"]["M"] = "purple"; }, "defaults used: aspects.M"},
+        {"unknown code", [](Json& m) { m["planets"]["Z"] = "FF000000"; }, "defaults used: planets.Z"},
+        {"unknown dignity", [](Json& m) { m["dignities"]["domicile"] = "FF000000"; }, "defaults used: dignities.domicile"},
+        {"missing entry", [](Json& m) { m["planets"].erase("B"); }, "defaults used: planets.B"},
     };
+    QStringList lines;
+    std::optional<test::LogCapture> capture(std::in_place, lines);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json m = good;
         c.spoil(m);
-        EXPECT_THROW(UIColors::fromMap(m), Error);
+        lines.clear();
+        const UIColors read = UIColors::fromMap(m), defaults;
+        // Every colour the default one; an entry that was missing comes last.
+        auto same = [](const auto& a, const auto& b) {
+            if (a.size() != b.size())
+                return false;
+            for (const auto& [key, colour] : b)
+                if (a.value(key) != colour)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(same(read.aspects, defaults.aspects) && same(read.planets, defaults.planets)
+                    && same(read.zodiacs, defaults.zodiacs) && same(read.elements, defaults.elements)
+                    && same(read.dignities, defaults.dignities));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(c.logged))) << lines[0].toStdString();
     }
+    capture.reset();
 }
 
 TEST(OrbisDefaults, FourteenPointsByNineAspects)

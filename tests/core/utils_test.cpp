@@ -40,6 +40,9 @@ TEST(Utils, SolarYearAndHouseSystemNames)
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
         EXPECT_EQ(Utils::whichSolarYear(birth, ChartDateTime(c.y, c.m, c.d, 0, 5)), c.expected);
     }
+    // Before the birthday in AD 1 the solar year is 1 BC.
+    EXPECT_EQ(Utils::whichSolarYear(ChartDateTime(-44, 3, 15), ChartDateTime(1, 1, 10)), -1);
+    EXPECT_EQ(Utils::whichSolarYear(ChartDateTime(-44, 3, 15), ChartDateTime(-40, 1, 10)), -41);
     EXPECT_EQ(Utils::intToHouseSystem(80), QStringLiteral("Placidus"));
     EXPECT_EQ(Utils::intToHouseSystem(58), QStringLiteral("Axiális"));
     EXPECT_EQ(Utils::intToHouseSystem(3), QStringLiteral("Napház (I. ház közepe)"));

@@ -211,3 +211,26 @@ TEST_F(ChartStore, SaveNamesThePersonOnlyInDebugLines)
         }
     }
 }
+
+TEST_F(ChartStore, AChartBeforeTheEraKeepsItsReadingAndItsStoredForm)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Caesar");
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    o.location = GeoLocation(QStringLiteral("Roma"), GeoPosition(12.5, 41.9), QStringLiteral("IT"));
+    const ChartDateTime idesOfMarch(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian);
+    auto h = std::make_shared<RadixHoroscope>(idesOfMarch, o);
+    RadixHoroscope::saveAll({h});
+    ASSERT_TRUE(h->id.has_value());
+
+    // Stored as it always was: the fields as a Gregorian date whose year is the reading's -44 as it stands.
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement row(db, "SELECT date_time FROM horoscopes WHERE id = ?");
+    row.bind(1, static_cast<int64_t>(*h->id));
+    ASSERT_TRUE(row.executeStep());
+    EXPECT_EQ(row.getColumn(0).getDouble(),
+              double((julianDayNumber(-44, 3, 15, CalendarType::Gregorian) - 2440588) * 86400 + 12 * 3600));
+
+    EXPECT_EQ(RadixHoroscope::open(*h->id)->dateTime, idesOfMarch);
+}

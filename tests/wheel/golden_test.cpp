@@ -30,6 +30,7 @@ struct Case {
     const char* name;
     std::function<void(Settings&)> configure;
     std::function<std::unique_ptr<AstrogramPainter>()> build;
+    int referenceSize = goldenSize; // the crowded wheel keeps every pixel of its labels
 };
 
 std::unique_ptr<AstrogramPainter> synastry(SynastryPaintMode mode, const ThemeData& theme)
@@ -157,6 +158,14 @@ TEST(WheelGolden, RenderedWheelsMatchTheirReferences)
                      layer->opacity = 0.1;
              return painter;
          }},
+        // New York, 12 January 2020, 00:00 UT: the south node, Jupiter, the Sun, Mercury, Saturn and
+        // Pluto in Capricorn, two crowds that meet when spread; no glyph or label over another.
+        {"stellium_2020", [](Settings&) {},
+         [&] {
+             return std::make_unique<AstrogramRadixPainter>(
+                 Calc::radix(GeoPosition(-74.006, 40.7128), 80, 2458860.5), nullptr, nullptr, light);
+         },
+         fullSize},
         {"decans_aries_selected", [](Settings&) {},
          [&] {
              auto selection = std::make_shared<AstrogramPainterSettings>();
@@ -192,7 +201,7 @@ TEST(WheelGolden, RenderedWheelsMatchTheirReferences)
         // The drawing space's proportions; the side-by-side pair is wider than high.
         const double longer = std::max(painter->width(), painter->height());
         const QSize full(int(fullSize * painter->width() / longer), int(fullSize * painter->height() / longer));
-        const QSize golden(int(goldenSize * painter->width() / longer), int(goldenSize * painter->height() / longer));
+        const QSize golden(int(c.referenceSize * painter->width() / longer), int(c.referenceSize * painter->height() / longer));
         QImage image(full, QImage::Format_ARGB32_Premultiplied);
         image.fill(painter->themeData.scaffoldBackgroundColor);
         // A margin shows the labels that reach beyond the drawing space.

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QVariantMap>
 #include <memory>
+#include <random>
 
 namespace orvelle {
 namespace {
@@ -59,6 +60,10 @@ TEST(PreventOverlapping, SpreadsCrowdsEvenlyAboutTheirMean)
         {"three at the same longitude", {50, 50, 50}, {42, 50, 58}},
         {"coinciding points among others", {200, 10, 10}, {6, 14, 200}},
         {"the same longitude at 0 degrees", {0, 0}, {356, 4}},
+        // A lone point and a crowd whose spread reaches back past it: one run about the mean of all six.
+        {"a crowd spread into its lone neighbour", {100, 110, 110.5, 111, 111.5, 112},
+         {89.1666666666667, 97.1666666666667, 105.1666666666667, 113.1666666666667, 121.1666666666667,
+          129.1666666666667}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,6 +107,40 @@ TEST(PreventOverlapping, AWholeRingOfCrowdedPointsStartsBehindTheFirstLargestGap
     for (const AstroObjectPtr& p : list) {
         EXPECT_GE(p->plotPosition, 0);
         EXPECT_LT(p->plotPosition, 360);
+    }
+}
+
+TEST(PreventOverlapping, AnyStelliumEndsAtLeastTheGapApartInTheOrderOfItsLongitudes)
+{
+    // Five to seven points within 30 degrees among others anywhere, and sometimes a crowded
+    // whole ring that only just fits around the circle.
+    std::mt19937 random(20200112);
+    std::uniform_real_distribution<double> anywhere(0, 360), window(0, 30);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const double gap = trial % 3 == 0 ? 6 : 8;
+        QList<double> longitudes;
+        const double start = anywhere(random);
+        const int crowd = 5 + trial % 3;
+        for (int i = 0; i < crowd; ++i)
+            longitudes << NumExtension::normalize(start + window(random));
+        const int others = trial % 10 == 9 ? int(360 / gap) - crowd : trial % 8;
+        for (int i = 0; i < others; ++i)
+            longitudes << anywhere(random);
+        SCOPED_TRACE(QStringLiteral("trial %1, gap %2").arg(trial).arg(gap).toStdString());
+
+        QList<AstroObjectPtr> list = points(longitudes);
+        Utils::preventOverlapping(list, gap);
+        // Walking the points in the order of their longitudes goes round the circle exactly once,
+        // and every step is at least the gap.
+        double round = 0;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const double step = NumExtension::normalize(list[(i + 1) % list.size()]->plotPosition - list[i]->plotPosition);
+            EXPECT_GE(step, gap - 1e-6) << "after " << list[i]->longitude;
+            round += step;
+        }
+        EXPECT_NEAR(round, 360, 1e-6);
+        if (HasFailure())
+            return;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "calc/calc.h"
 #include "wheel/astrogram_decades_painter.h"
 #include "wheel/astrogram_radix_painter.h"
 #include "wheel/layers/aspects_layer.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QSet>
+#include <random>
 
 namespace orvelle {
 namespace {
@@ -64,6 +67,96 @@ TEST(PlanetsLayer, SpreadsCrowdedGlyphsAboutTheirMeanAndKeepsTrueLongitudesForTi
             EXPECT_NEAR(got[i], c.plots[i], 1e-9);
             EXPECT_EQ(layer.planets[i]->longitude, c.longitudes[i]);
         }
+    }
+}
+
+TEST(PlanetsLayer, TheCapricornCrowdOfJanuary2020PlotsInTheOrderOfItsLongitudes)
+{
+    // 12 January 2020, 00:00 UT, New York: the south node, Jupiter, the Sun, Mercury, Saturn and
+    // Pluto within 16 degrees of Capricorn. Spread as two crowds, the Sun plotted before Jupiter.
+    defaultSettings();
+    PlanetsLayer layer(Calc::radix(GeoPosition(-74.006, 40.7128), 80, 2458860.5), true, light(), std::nullopt, 0);
+    const std::vector<double>& plots = layer.plotPositions();
+    const qsizetype n = layer.planets.size();
+    // Walked in the order of the longitudes, the glyphs go round the wheel once, a gap apart.
+    double round = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype next = (i + 1) % n;
+        SCOPED_TRACE(layer.planets[i]->planet.value().toStdString() + " then "
+                     + layer.planets[next]->planet.value().toStdString());
+        const double step = NumExtension::normalize(plots[size_t(next)] - plots[size_t(i)]);
+        EXPECT_GE(step, PlanetsLayer::gap - 1e-9);
+        round += step;
+    }
+    EXPECT_NEAR(round, 360, 1e-9);
+}
+
+// The solid pixels that planet i alone draws (its glyph, marks and label): the others dimmed to
+// alpha 25, the ticks drawn in a transparent outline colour. Anti-aliased fringes do not count:
+// where the ring runs diagonally, a label's raised minutes may graze the next label's digits.
+QRect inkOf(PlanetsLayer& layer, qsizetype i, QImage& image, std::vector<QPoint>& pixels)
+{
+    layer.highlightedPlanets = QList<Planet>{layer.planets[i]->planet};
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        layer.paint(p, {}, 600, 800, 800, layer.ascPosition);
+    }
+    pixels.clear();
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) >= 200) {
+                pixels.emplace_back(x, y);
+                box |= QRect(x, y, 1, 1);
+            }
+    }
+    return box;
+}
+
+TEST(PlanetsLayer, AnyStelliumDrawsNoGlyphOrLabelOverAnother)
+{
+    defaultSettings();
+    ThemeData theme = light();
+    theme.colorScheme.outline = Qt::transparent;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> anywhere(0, 360), window(0, 30), speed(-1, 1);
+    QImage image = test::transparentImage();
+    const QList<Planet> planets = Planet::values();
+    for (int trial = 0; trial < 40; ++trial) {
+        // Five to seven planets within 30 degrees, the rest anywhere, the wheel turned at random so
+        // the crowd falls at every angle of the screen.
+        const double start = anywhere(random);
+        const int crowd = 5 + trial % 3;
+        QList<Body> bodies;
+        for (qsizetype i = 0; i < planets.size(); ++i)
+            bodies.append({planets[i], NumExtension::normalize(i < crowd ? start + window(random) : anywhere(random)),
+                           speed(random)});
+        const double asc = anywhere(random);
+        PlanetsLayer layer(chart(bodies, asc, NumExtension::normalize(asc + 270), {}, {}, false), true, theme,
+                           std::nullopt, asc);
+        std::vector<std::vector<QPoint>> ink(size_t(layer.planets.size()));
+        std::vector<QRect> boxes;
+        for (qsizetype i = 0; i < layer.planets.size(); ++i)
+            boxes.push_back(inkOf(layer, i, image, ink[size_t(i)]));
+        for (size_t i = 0; i < ink.size(); ++i)
+            for (size_t j = i + 1; j < ink.size(); ++j) {
+                if (!boxes[i].intersects(boxes[j]))
+                    continue;
+                QSet<quint32> mine;
+                for (const QPoint& p : ink[i])
+                    mine.insert(quint32(p.y()) << 16 | quint32(p.x()));
+                int shared = 0;
+                for (const QPoint& p : ink[j])
+                    shared += mine.contains(quint32(p.y()) << 16 | quint32(p.x()));
+                EXPECT_EQ(shared, 0) << "trial " << trial << ": " << qPrintable(layer.planets[i]->planet.value())
+                                     << " at " << layer.planets[i]->longitude << " and "
+                                     << qPrintable(layer.planets[j]->planet.value()) << " at "
+                                     << layer.planets[j]->longitude << ", ascendant " << asc;
+            }
     }
 }
 
@@ -320,6 +413,55 @@ TEST(CuspsLayer, MundaneFailuresAreRedAndAMissingCorrectionIsNoFailure)
     quiet.showMundaneErrors = false;
     CuspsLayer calm(result, false, false, light(), result.ASC->longitude, quiet);
     EXPECT_FALSE(hasColour(draw(calm, result.ASC->longitude), hub, CuspsLayer::mundaneErrorColor));
+}
+
+TEST(AxesLayer, DegreeLabelsSitBesideTheirAxisLinesOnTheSideOfTheWiderHouse)
+{
+    defaultSettings();
+    struct Case {
+        const char* what;
+        double asc, mc;
+        QList<double> cusps; // empty: equal houses from the ascendant
+        double view;         // the longitude drawn at the left
+        bool ascLabelAfter;  // in the first house rather than the twelfth
+        bool mcLabelAfter;   // in the tenth house rather than the ninth
+    };
+    const Case cases[] = {
+        {"one-digit degrees, houses alike", 5.5, 275.5, {}, 5.5, true, true},
+        {"a narrow first and a narrow tenth house", 5.5, 275.2,
+         {5.5, 12, 40, 95.2, 130, 170, 185.5, 192, 220, 275.2, 281, 335}, 5.5, false, false},
+        {"the wheel turned", 3.1, 273.1, {}, 137, true, true},
+    };
+    const WheelGeometry g{QPointF(400, 400), 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CalculationResult result = chart({{Planet::SUN, 200}}, c.asc, c.mc, c.cusps);
+        AxesLayer labelled(result, true, light(), c.view);
+        AxesLayer plain(result, false, light(), c.view);
+        const QImage with = draw(labelled, c.view, true), without = draw(plain, c.view, true);
+        const WheelGeometry turned{g.center, c.view};
+        for (const auto& [axis, after] : {std::pair{c.asc, c.ascLabelAfter}, std::pair{c.mc, c.mcLabelAfter}}) {
+            const QPointF along = turned.point(axis, 1) - g.center;
+            const QPointF side = turned.point(axis + 90, 1) - g.center; // towards later longitudes
+            int pixels = 0;
+            double offside = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x) {
+                    if (with.pixel(x, y) == without.pixel(x, y))
+                        continue;
+                    const QPointF p = QPointF(x + 0.5, y + 0.5) - g.center;
+                    const double radial = QPointF::dotProduct(p, along);
+                    if (radial < 60 || radial > 125 || std::abs(QPointF::dotProduct(p, side)) > 40)
+                        continue; // the other axis' label
+                    ++pixels;
+                    offside += QPointF::dotProduct(p, side);
+                    // Not on the line (three units wide), nor on its anti-aliased edge.
+                    EXPECT_GT(std::abs(QPointF::dotProduct(p, side)), 2.0) << "at " << x << ", " << y;
+                }
+            ASSERT_GT(pixels, 30);
+            EXPECT_EQ(offside > 0, after) << "axis at " << axis;
+        }
+    }
 }
 
 TEST(DecanWheel, CountsPlanetsInTheSignRulingTheirDecanWithoutNodes)

@@ -44,8 +44,12 @@ double Orbises::planetOrb(const QString& glyph, Aspect aspect) const
         const QString& code = entry.first;
         return code.size() == glyph.size() && (code.isEmpty() || code.front() == glyph.front()) && code == glyph;
     });
-    if (row == planets.end())
+    if (row == planets.end()) {
+        // A table without the point's row (edited so): the default orbs stand in for it.
+        if (this != &OrbisDefaults())
+            return OrbisDefaults().planetOrb(glyph, aspect);
         throw Error(QStringLiteral("No orb for the point \"%1\"").arg(glyph));
+    }
     return row->second.value(aspect, 0.0);
 }
 

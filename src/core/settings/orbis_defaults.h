@@ -16,8 +16,8 @@ struct Orbises {
     OrderedMap<Cusp, int> cusps;
     double fixedStars = 1;
 
-    // The orb of a point for an aspect: 0 when the row has no entry for the aspect.
-    // Throws Error when the point has no row.
+    // The orb of a point for an aspect: 0 when the row has no entry for the aspect; the default
+    // table's orb when the point has no row. Throws Error for a point of no table.
     double planetOrb(const QString& glyph, Aspect aspect) const;
     // The orb of a cusp kind; 0 when it has no entry.
     double cuspOrb(Cusp cusp) const;

@@ -83,57 +83,145 @@ Json flagsJson(const OrderedMap<QString, bool>& flags)
     return out;
 }
 
-ScoreTable readScores(const Json& stored)
+// The entries of one table that fell back to their defaults, logged as one line once the table is read.
+class Fallbacks {
+public:
+    explicit Fallbacks(const char* table) : m_table(table) {}
+    ~Fallbacks()
+    {
+        if (!m_entries.isEmpty())
+            qCWarning(lcCore).noquote() << QStringLiteral("Settings: \"%1\" entries missing or unreadable, defaults used: %2")
+                        .arg(QString::fromUtf8(m_table), m_entries.join(QStringLiteral(", ")));
+    }
+    Fallbacks(const Fallbacks&) = delete;
+    Fallbacks& operator=(const Fallbacks&) = delete;
+
+    void add(const QString& entry) { m_entries << entry; }
+
+private:
+    const char* m_table;
+    QStringList m_entries;
+};
+
+std::optional<Aspect> aspectOf(const QString& code)
+{
+    for (Aspect a : Aspect::values())
+        if (a != Aspect::NONE && a.value() == code)
+            return a;
+    return std::nullopt;
+}
+
+bool isPointCode(const QString& code)
+{
+    return code == QLatin1String("n") || code == QLatin1String("o") || planetCodes().contains(code);
+}
+
+// Each stored point's two weights over the default table; an entry that is no point or no pair of
+// integers keeps the default.
+ScoreTable readScores(const Json& stored, Fallbacks& fallbacks)
 {
     ScoreTable scores = Settings::defaultScores();
     for (const auto& [key, value] : stored.items()) {
         const QString code = fromStd(key);
-        if (code != QLatin1String("n") && code != QLatin1String("o"))
-            Planet::fromValue(code);
-        if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer()
-            || !value[1].is_number_integer())
-            throw Error(QStringLiteral("\"%1\": expected a list of two integers").arg(code));
+        if (!isPointCode(code) || !value.is_array() || value.size() != 2 || !value[0].is_number_integer()
+            || !value[1].is_number_integer()) {
+            fallbacks.add(code);
+            continue;
+        }
         scores.insert(code, ScoreWeights{value[0].get<int>(), value[1].get<int>()});
     }
     return scores;
 }
 
-double orbNumber(const Json& value, const QString& where)
+// A stored orb table in its stored order; every point and aspect the calculators look up that is
+// missing or unreadable takes its default orb, after the stored ones. Rows of other codes are kept.
+OrderedMap<QString, OrderedMap<Aspect, double>> readPlanetOrbs(const Json& stored, Fallbacks& fallbacks)
 {
-    if (!value.is_number())
-        wrongType(where, "a number", value);
-    return value.get<double>();
+    const auto& defaults = OrbisDefaults().planets;
+    OrderedMap<QString, OrderedMap<Aspect, double>> planets;
+    for (const auto& [key, row] : stored.items()) {
+        const QString code = fromStd(key);
+        const auto defaultRow = defaults.find(code);
+        if (!row.is_object()) {
+            fallbacks.add(QStringLiteral("planets.") + code);
+            if (defaultRow != defaults.end())
+                planets.insert(code, defaultRow->second);
+            continue;
+        }
+        OrderedMap<Aspect, double> aspects;
+        for (const auto& [aspectCode, orb] : row.items()) {
+            const std::optional<Aspect> aspect = aspectOf(fromStd(aspectCode));
+            if (aspect && orb.is_number()) {
+                aspects.insert(*aspect, orb.get<double>());
+                continue;
+            }
+            fallbacks.add(QStringLiteral("planets.%1.%2").arg(code, fromStd(aspectCode)));
+            if (aspect && defaultRow != defaults.end())
+                aspects.insert(*aspect, defaultRow->second.value(*aspect, 0.0));
+        }
+        if (defaultRow != defaults.end())
+            for (const auto& [aspect, orb] : defaultRow->second)
+                if (!aspects.contains(aspect)) {
+                    fallbacks.add(QStringLiteral("planets.%1.%2").arg(code, aspect.value()));
+                    aspects.insert(aspect, orb);
+                }
+        planets.insert(code, aspects);
+    }
+    for (const auto& [code, row] : defaults)
+        if (!planets.contains(code)) {
+            fallbacks.add(QStringLiteral("planets.") + code);
+            planets.insert(code, row);
+        }
+    return planets;
 }
 
-Orbises readOrbises(const Json& stored)
+OrderedMap<Cusp, int> readCuspOrbs(const Json& stored, Fallbacks& fallbacks)
+{
+    OrderedMap<Cusp, int> cusps;
+    for (const auto& [key, orb] : stored.items()) {
+        bool ok = false;
+        int number = fromStd(key).toInt(&ok);
+        if (!ok)
+            number = 0; // a key that is no number names the angular cusp
+        if (number != 0 && number != 1) {
+            fallbacks.add(QStringLiteral("cusps.") + fromStd(key));
+            continue;
+        }
+        const Cusp cusp = Cusp::fromValue(number);
+        if (!orb.is_number_integer())
+            fallbacks.add(QStringLiteral("cusps.") + fromStd(key));
+        cusps.insert(cusp, orb.is_number_integer() ? orb.get<int>() : OrbisDefaults().cusps.value(cusp, 0));
+    }
+    for (const auto& [cusp, orb] : OrbisDefaults().cusps)
+        if (!cusps.contains(cusp)) {
+            fallbacks.add(QStringLiteral("cusps.%1").arg(cusp.value()));
+            cusps.insert(cusp, orb);
+        }
+    return cusps;
+}
+
+Orbises readOrbises(const Json& stored, Fallbacks& fallbacks)
 {
     Orbises orbises = OrbisDefaults();
-    if (json::has(stored, "planets")) {
-        orbises.planets.clear();
-        for (const auto& [code, row] : json::object(stored, "planets").items()) {
-            if (!row.is_object())
-                wrongType(fromStd(code), "a map", row);
-            OrderedMap<Aspect, double> aspects;
-            for (const auto& [aspectCode, orb] : row.items())
-                aspects.insert(Aspect::fromValue(fromStd(aspectCode)),
-                               orbNumber(orb, fromStd(code) + QLatin1Char('.') + fromStd(aspectCode)));
-            orbises.planets.insert(fromStd(code), aspects);
+    auto table = [&](const char* key) -> const Json* {
+        if (!json::has(stored, key))
+            return nullptr;
+        if (!stored.at(key).is_object()) {
+            fallbacks.add(QString::fromUtf8(key));
+            return nullptr;
         }
+        return &stored.at(key);
+    };
+    if (const Json* planets = table("planets"))
+        orbises.planets = readPlanetOrbs(*planets, fallbacks);
+    if (const Json* cusps = table("cusps"))
+        orbises.cusps = readCuspOrbs(*cusps, fallbacks);
+    if (json::has(stored, "fixedStars")) {
+        if (stored.at("fixedStars").is_number())
+            orbises.fixedStars = stored.at("fixedStars").get<double>();
+        else
+            fallbacks.add(QStringLiteral("fixedStars"));
     }
-    if (json::has(stored, "cusps")) {
-        orbises.cusps.clear();
-        for (const auto& [key, orb] : json::object(stored, "cusps").items()) {
-            bool ok = false;
-            int number = fromStd(key).toInt(&ok);
-            if (!ok)
-                number = 0;
-            if (!orb.is_number_integer())
-                wrongType(fromStd(key), "an integer", orb);
-            orbises.cusps.insert(Cusp::fromValue(number), orb.get<int>());
-        }
-    }
-    if (json::has(stored, "fixedStars"))
-        orbises.fixedStars = orbNumber(stored.at("fixedStars"), QStringLiteral("fixedStars"));
     return orbises;
 }
 
@@ -265,10 +353,11 @@ Settings::Settings()
 
 GeoLocation Settings::defaultPlace()
 {
-    // 19° 2' 25" E, 47° 29' 54" N; the zone name is looked up once.
+    // 19° 2' 25" E, 47° 29' 54" N, with the zone those coordinates lie in: a default Settings needs
+    // no zone lookup, so it can be built before (or without) the zone asset.
     static const GeoLocation place(QStringLiteral("Budapest"),
                                    GeoPosition(19.0 + 2.0 / 60.0 + 25.0 / 3600.0, 47.0 + 29.0 / 60.0 + 54.0 / 3600.0, 0.0),
-                                   QStringLiteral("Magyarország"));
+                                   QStringLiteral("Magyarország"), QStringLiteral("Europe/Budapest"));
     return place;
 }
 
@@ -306,19 +395,9 @@ DignityTable Settings::defaultDignities()
     };
 }
 
-const SettingsDefaults& Settings::defaults()
+const Settings& Settings::defaults()
 {
-    static const SettingsDefaults d = [] {
-        SettingsDefaults s;
-        s.languageCode = App::currentLanguageCode();
-        for (int i = 0; i < 10; ++i)
-            s.showPlanets.insert(QString::fromLatin1(kPlanetCodes[i]), true);
-        for (const char* code : {"M", "R", "W", "P", "S", "V", "N", "O", "T"})
-            s.showAspects.insert(QString::fromLatin1(code), true);
-        s.scores = defaultScores();
-        s.orbises = OrbisDefaults();
-        return s;
-    }();
+    static const Settings d;
     return d;
 }
 
@@ -380,13 +459,26 @@ Settings Settings::fromMap(const Json& map)
     if (!map.is_object())
         throw Error(QStringLiteral("The settings are not a map but %1").arg(QString::fromUtf8(map.type_name())));
 
+    // Starts from the defaults; an absent key keeps its field's.
     Settings s;
     s.showPlanets = readKey("showPlanets", [&] { return readFlags(map, "showPlanets", planetCodes()); });
     s.showAspects = readKey("showAspects", [&] { return readFlags(map, "showAspects", aspectCodes()); });
-    if (json::has(map, "scores"))
-        s.scores = readKey("scores", [&] { return readScores(json::object(map, "scores")); });
-    if (json::has(map, "orbises"))
-        s.orbises = readKey("orbises", [&] { return readOrbises(json::object(map, "orbises")); });
+    // An unreadable score, orb or colour entry keeps its default (one log line per table): the
+    // calculators look up every point and aspect, and a chart must always compute.
+    if (json::has(map, "scores")) {
+        Fallbacks fallbacks("scores");
+        if (map.at("scores").is_object())
+            s.scores = readScores(map.at("scores"), fallbacks);
+        else
+            fallbacks.add(QStringLiteral("all"));
+    }
+    if (json::has(map, "orbises")) {
+        Fallbacks fallbacks("orbises");
+        if (map.at("orbises").is_object())
+            s.orbises = readOrbises(map.at("orbises"), fallbacks);
+        else
+            fallbacks.add(QStringLiteral("all"));
+    }
     if (json::has(map, "themeMode")) {
         const qint64 index = json::integer(map, "themeMode");
         if (index < 0 || index > 2)
@@ -394,31 +486,35 @@ Settings Settings::fromMap(const Json& map)
         s.themeMode = ThemeMode(index);
     }
     s.languageCode = json::has(map, "languageCode") ? json::string(map, "languageCode") : App::currentLanguageCode();
-    s.showZodiacLords = flag(map, "showZodiacLords", true);
-    s.showPolarities = flag(map, "showPolarities", true);
-    s.showElementColors = flag(map, "showElementColors", true);
-    s.showFixedStars = flag(map, "showFixedStars", true);
-    s.showPlanetPositions = flag(map, "showPlanetPositions", true);
-    s.showAscDesc = flag(map, "showAscDesc", true);
-    s.showMcIc = flag(map, "showMcIc", true);
-    s.showHouses = flag(map, "showHouses", true);
-    s.showHousePositions = flag(map, "showHousePositions", true);
-    s.showHouseScopes = flag(map, "showHouseScopes", true);
-    s.showPlanetScope = flag(map, "showPlanetScope", true);
-    s.isRecentListVisible = flag(map, "isRecentListVisible", true);
-    s.animationsEnabled = flag(map, "animationsEnabled", true);
-    s.showRuledHouses = flag(map, "showRuledHouses", false);
-    s.useColorsOnTables = flag(map, "useColorsOnTables", false);
-    s.showDignities = flag(map, "showDignities", false);
+    s.showZodiacLords = flag(map, "showZodiacLords", s.showZodiacLords);
+    s.showPolarities = flag(map, "showPolarities", s.showPolarities);
+    s.showElementColors = flag(map, "showElementColors", s.showElementColors);
+    s.showFixedStars = flag(map, "showFixedStars", s.showFixedStars);
+    s.showPlanetPositions = flag(map, "showPlanetPositions", s.showPlanetPositions);
+    s.showAscDesc = flag(map, "showAscDesc", s.showAscDesc);
+    s.showMcIc = flag(map, "showMcIc", s.showMcIc);
+    s.showHouses = flag(map, "showHouses", s.showHouses);
+    s.showHousePositions = flag(map, "showHousePositions", s.showHousePositions);
+    s.showHouseScopes = flag(map, "showHouseScopes", s.showHouseScopes);
+    s.showPlanetScope = flag(map, "showPlanetScope", s.showPlanetScope);
+    s.isRecentListVisible = flag(map, "isRecentListVisible", s.isRecentListVisible);
+    s.animationsEnabled = flag(map, "animationsEnabled", s.animationsEnabled);
+    s.showRuledHouses = flag(map, "showRuledHouses", s.showRuledHouses);
+    s.useColorsOnTables = flag(map, "useColorsOnTables", s.useColorsOnTables);
+    s.showDignities = flag(map, "showDignities", s.showDignities);
     if (json::has(map, "aspectLineDesign"))
         s.aspectLineDesign =
-            AspectLineDesign::parse(json::string(map, "aspectLineDesign")).value_or(AspectLineDesign::OPACITY);
+            AspectLineDesign::parse(json::string(map, "aspectLineDesign")).value_or(s.aspectLineDesign);
     if (json::has(map, "defaultLocation"))
         s.defaultLocation =
             readKey("defaultLocation", [&] { return GeoLocation::fromMap(json::object(map, "defaultLocation")); });
-    if (json::has(map, "colors"))
-        s.colors = readKey("colors", [&] { return UIColors::fromMap(json::object(map, "colors")); });
-    s.moonNodeType = byIndex(map, "moonNodeType", MoonNodeType(MoonNodeType::MEAN));
+    if (json::has(map, "colors")) {
+        if (map.at("colors").is_object())
+            s.colors = UIColors::fromMap(map.at("colors"));
+        else
+            Fallbacks("colors").add(QStringLiteral("all"));
+    }
+    s.moonNodeType = byIndex(map, "moonNodeType", s.moonNodeType);
     if (json::has(map, "openHoroscopeViewMode"))
         s.openHoroscopeViewMode = readKey("openHoroscopeViewMode", [&] {
             return ViewMode::fromValue(json::string(map, "openHoroscopeViewMode"));

@@ -71,39 +71,9 @@ using ScoreWeights = std::array<int, 2>;
 using ScoreTable = OrderedMap<QString, ScoreWeights>;
 using DignityTable = OrderedMap<Planet, OrderedMap<DignityType, OrderedSet<Zodiac>>>;
 
-// The typed defaults the settings pages restore from, built once on first use.
-struct SettingsDefaults {
-    ThemeMode themeMode = ThemeMode::system;
-    QString languageCode; // the current language code when first used
-    bool showZodiacLords = true;
-    bool showPolarities = true;
-    bool showElementColors = true;
-    bool showFixedStars = true;
-    bool showPlanetPositions = true;
-    bool showAscDesc = true;
-    bool showMcIc = true;
-    bool showHouses = true;
-    bool showHousePositions = true;
-    bool showHouseScopes = true;
-    bool showRuledHouses = false;
-    OrderedMap<QString, bool> showPlanets; // "A".."J" true; the nodes count as shown
-    OrderedMap<QString, bool> showAspects; // the nine aspect codes, true
-    bool showPlanetScope = true;
-    AspectLineDesign aspectLineDesign = AspectLineDesign::OPACITY;
-    bool isRecentListVisible = true;
-    std::optional<GeoLocation> defaultLocation; // none
-    ScoreTable scores;
-    Orbises orbises;
-    UIColors colors;
-    bool useColorsOnTables = false;
-    bool showDignities = false;
-    MoonNodeType moonNodeType = MoonNodeType::MEAN;
-    ViewMode openHoroscopeViewMode = ViewMode::list;
-    int astrogramViewModeTileExtent = 220;
-    bool animationsEnabled = true;
-    ChartStartPoint chartStartPoint = ChartStartPoint::ASC;
-};
-
+// The member initialisers and the default tables below are the one table of defaults: a
+// default-constructed Settings, what the settings pages restore from and what a stored object
+// lacking a key falls back to.
 class Settings {
 public:
     // Every field at its default; the tables are fresh copies of the default tables.
@@ -160,7 +130,8 @@ public:
     // An independent copy.
     Settings copyWith() const { return *this; }
 
-    static const SettingsDefaults& defaults();
+    // A default-constructed Settings, built once on first use.
+    static const Settings& defaults();
     static ScoreTable defaultScores();
     static DignityTable defaultDignities();
     static GeoLocation defaultPlace();

@@ -1,6 +1,9 @@
 #include "core/settings/ui_colors.h"
 
 #include "core/color_extension.h"
+#include "core/log.h"
+
+#include <optional>
 
 namespace orvelle {
 
@@ -19,20 +22,46 @@ Json colorGroup(const OrderedMap<E, QColor>& map, Key key)
     return out;
 }
 
-QColor readColor(const Json& value, const char* key)
+// A colour text as the table writes it; none for anything else.
+std::optional<QColor> readColor(const Json& value)
 {
     if (!value.is_string())
-        throw Error(QStringLiteral("\"%1\": expected a colour text, found %2")
-                        .arg(QString::fromUtf8(key), QString::fromUtf8(value.type_name())));
-    return colorFromText(fromStd(value.get<std::string>()));
+        return std::nullopt;
+    try {
+        return colorFromText(fromStd(value.get<std::string>()));
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
-template <typename E, typename Lookup>
-OrderedMap<E, QColor> readGroup(const Json& map, const char* key, Lookup lookup)
+// A stored group in its stored order, then every default entry it lacks; an entry that is no code
+// of the group or no colour text is left to its default. `fallbacks` collects what was left.
+template <typename E, typename Key>
+OrderedMap<E, QColor> readGroup(const Json& map, const char* key, const OrderedMap<E, QColor>& defaults, Key keyOf,
+                                QStringList& fallbacks)
 {
+    const QString group = QString::fromUtf8(key);
+    if (!json::has(map, key) || !map.at(key).is_object()) {
+        fallbacks << group;
+        return defaults;
+    }
     OrderedMap<E, QColor> out;
-    for (const auto& [code, value] : json::object(map, key).items())
-        out.insert(lookup(fromStd(code)), readColor(value, key));
+    for (const auto& [code, value] : map.at(key).items()) {
+        std::optional<E> element;
+        for (const auto& [e, color] : defaults)
+            if (keyOf(e) == fromStd(code))
+                element = e;
+        const std::optional<QColor> color = readColor(value);
+        if (!element || !color)
+            fallbacks << group + QLatin1Char('.') + fromStd(code);
+        if (element)
+            out.insert(*element, color.value_or(defaults.value(*element)));
+    }
+    for (const auto& [e, color] : defaults)
+        if (!out.contains(e)) {
+            fallbacks << group + QLatin1Char('.') + keyOf(e);
+            out.insert(e, color);
+        }
     return out;
 }
 } // namespace
@@ -75,20 +104,30 @@ Json UIColors::toMap() const
 
 UIColors UIColors::fromMap(const Json& map)
 {
+    const UIColors defaults;
     UIColors colors;
-    colors.aspects = readGroup<Aspect>(map, "aspects", [](const QString& c) { return Aspect::fromValue(c); });
-    colors.planets = readGroup<Planet>(map, "planets", [](const QString& c) { return Planet::fromValue(c); });
-    colors.zodiacs = readGroup<Zodiac>(map, "zodiacs", [](const QString& c) { return Zodiac::fromValue(c); });
+    QStringList fallbacks;
+    colors.aspects = readGroup(map, "aspects", defaults.aspects, [](Aspect a) { return a.value(); }, fallbacks);
+    colors.planets = readGroup(map, "planets", defaults.planets, [](Planet p) { return p.value(); }, fallbacks);
+    colors.zodiacs = readGroup(map, "zodiacs", defaults.zodiacs, [](Zodiac z) { return z.value(); }, fallbacks);
     colors.elements =
-        readGroup<AstroElement>(map, "elements", [](const QString& c) { return AstroElement::fromValue(c); });
-    colors.fixedStars = json::has(map, "fixedStars") ? readColor(map.at("fixedStars"), "fixedStars")
-                                                     : argb(0xFF2E7D32);
-    colors.astrogramBackground = json::has(map, "astrogramBackground")
-                                     ? readColor(map.at("astrogramBackground"), "astrogramBackground")
-                                     : argb(0x02000000);
+        readGroup(map, "elements", defaults.elements, [](AstroElement e) { return e.value(); }, fallbacks);
+    auto single = [&](const char* key, const QColor& absent) {
+        if (!json::has(map, key))
+            return absent;
+        const std::optional<QColor> color = readColor(map.at(key));
+        if (!color)
+            fallbacks << QString::fromUtf8(key);
+        return color.value_or(absent);
+    };
+    colors.fixedStars = single("fixedStars", defaults.fixedStars);
+    colors.astrogramBackground = single("astrogramBackground", defaults.astrogramBackground);
     if (json::has(map, "dignities"))
         colors.dignities =
-            readGroup<DignityType>(map, "dignities", [](const QString& c) { return DignityType::fromName(c); });
+            readGroup(map, "dignities", defaults.dignities, [](DignityType d) { return d.name(); }, fallbacks);
+    if (!fallbacks.isEmpty())
+        qCWarning(lcCore).noquote() << QStringLiteral("Settings: \"colors\" entries missing or unreadable, defaults used: %1")
+                    .arg(fallbacks.join(QStringLiteral(", ")));
     return colors;
 }
 

@@ -26,8 +26,8 @@ public:
     // Keys "aspects", "planets", "zodiacs", "elements", "fixedStars", "astrogramBackground",
     // "dignities"; colours as "AARRGGBB".
     Json toMap() const;
-    // Throws Error when a group is missing or not a map, a code is unknown or a colour is not
-    // hexadecimal; there is no partial result.
+    // Each group in its stored order. A missing or unreadable group or entry (a code of no member,
+    // a colour that is not hexadecimal) keeps its default, with one log line for the table.
     static UIColors fromMap(const Json& map);
 
     UIColors copyWith() const { return *this; }

@@ -113,8 +113,8 @@ ChartDateTime::ChartDateTime(int year, int month, int day, int hour, int minute,
     : m_year(year), m_month(month), m_day(day), m_hour(hour), m_minute(minute), m_second(second),
       m_millisecond(millisecond), m_calendar(calendar), m_utc(utc)
 {
-    const bool valid = year >= -kMaxYear && year <= kMaxYear && month >= 1 && month <= 12
-        && day >= 1 && day <= daysInMonth(year, month, calendar) && hour >= 0 && hour <= 23
+    const bool valid = year >= -kMaxYear && year <= kMaxYear && year != 0 && month >= 1 && month <= 12
+        && day >= 1 && day <= daysInMonth(astronomicalYear(year), month, calendar) && hour >= 0 && hour <= 23
         && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 && millisecond >= 0
         && millisecond <= 999;
     if (!valid)
@@ -136,7 +136,7 @@ ChartDateTime ChartDateTime::fromMSecsSinceEpoch(qint64 msecs, CalendarType cale
     civilFromJulianDayNumber(kEpochJdn + days, calendar, y, m, d);
     const int ms = int(rest % 1000);
     rest /= 1000;
-    return ChartDateTime(y, m, d, int(rest / 3600), int(rest / 60 % 60), int(rest % 60), ms,
+    return ChartDateTime(historicalYear(y), m, d, int(rest / 3600), int(rest / 60 % 60), int(rest % 60), ms,
                          calendar, true);
 }
 
@@ -146,7 +146,7 @@ ChartDateTime ChartDateTime::fromQDateTime(const QDateTime& dateTime)
     const QTime time = dateTime.time();
     int y, m, d;
     civilFromJulianDayNumber(date.toJulianDay(), CalendarType::Gregorian, y, m, d);
-    return ChartDateTime(y, m, d, time.hour(), time.minute(), time.second(), time.msec(),
+    return ChartDateTime(historicalYear(y), m, d, time.hour(), time.minute(), time.second(), time.msec(),
                          CalendarType::Gregorian, dateTime.timeSpec() == Qt::UTC);
 }
 
@@ -201,7 +201,7 @@ std::optional<ChartDateTime> ChartDateTime::rollOver(qint64 year, qint64 month, 
 
 qint64 ChartDateTime::dayNumber() const
 {
-    return julianDayNumber(m_year, m_month, m_day, m_calendar);
+    return julianDayNumber(astronomicalYear(m_year), m_month, m_day, m_calendar);
 }
 
 qint64 ChartDateTime::toMSecsSinceEpoch() const

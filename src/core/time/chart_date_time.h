@@ -1,7 +1,8 @@
 #pragma once
-// A chart's date-time: plain calendar fields, read in the Gregorian or the Julian calendar.
-// QDateTime cannot serve: it has no year 0 and no Julian calendar, and a chart's reading is
-// only fields (the civil clock at the place, held as if it were UTC).
+// A chart's date-time: plain calendar fields, read in the Gregorian or the Julian calendar, with
+// historical years (-1 is 1 BC; there is no year 0). QDateTime cannot serve: it has no Julian
+// calendar, and a chart's reading is only fields (the civil clock at the place, held as if it
+// were UTC).
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -11,6 +12,11 @@ namespace orvelle {
 
 // The ephemeris calendar flag: stored as 0 (Julian) and 1 (Gregorian).
 enum class CalendarType : int { Julian = 0, Gregorian = 1 };
+
+// Historical years (-1 is 1 BC, no year 0) to the astronomical ones of the calendar arithmetic
+// (0 is 1 BC), and back.
+constexpr int astronomicalYear(int historical) { return historical < 0 ? historical + 1 : historical; }
+constexpr int historicalYear(int astronomical) { return astronomical <= 0 ? astronomical - 1 : astronomical; }
 
 // Julian day number (the day starting at noon) of a civil date, and back. The year is
 // astronomical (0 is 1 BC). Exact integer arithmetic, agreeing with swe_julday/swe_revjul.
@@ -26,7 +32,8 @@ class ChartDateTime {
 public:
     // 1970-01-01 00:00:00 UTC, Gregorian.
     ChartDateTime() = default;
-    // Throws Error when a field is out of range or the day does not exist in the calendar.
+    // Throws Error when a field is out of range (year 0 included) or the day does not exist in the
+    // calendar.
     ChartDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                   int millisecond = 0, CalendarType calendar = CalendarType::Gregorian,
                   bool utc = true);
@@ -66,7 +73,8 @@ public:
     // The fields as a UTC QDateTime (Gregorian; converted when the reading is Julian).
     QDateTime toQDateTime() const;
 
-    // Plain arithmetic on the fields (no daylight saving), in the reading's own calendar.
+    // Plain arithmetic on the fields (no daylight saving), in the reading's own calendar; 31
+    // December 1 BC is followed by 1 January AD 1.
     ChartDateTime addMSecs(qint64 msecs) const;
     ChartDateTime addSecs(qint64 secs) const { return addMSecs(secs * 1000); }
     ChartDateTime addDays(qint64 days) const { return addMSecs(days * 86400000); }

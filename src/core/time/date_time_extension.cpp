@@ -50,7 +50,7 @@ namespace DateTimeExtension {
 
 double toJulianDay(const ChartDateTime& reading, std::optional<CalendarType> calendar)
 {
-    const int year = reading.year() < 0 ? reading.year() + 1 : reading.year();
+    const int year = astronomicalYear(reading.year());
     const double hour = reading.hour() + reading.minute() / 60.0 + reading.second() / 3600.0;
     return julianDay(year, reading.month(), reading.day(), hour, calendar.value_or(reading.calendar()));
 }
@@ -136,7 +136,9 @@ ChartDateTime toDateTime(double julianDay, CalendarType calendarType,
     // so flooring alone would turn 10:59:59.5 into 10:59:59.499 and lose the rounding.
     const qint64 dayMs = std::llround(hour * 3600000.0);
     const qint64 seconds = dayMs / 1000 + (dayMs % 1000 >= 500 ? 1 : 0);
-    const ChartDateTime utc = ChartDateTime(year, month, day, 0, 0, 0, 0, calendarType).addSecs(seconds);
+    // Shown dates and the chart's own readings count years historically (1 BC is -1).
+    const ChartDateTime utc =
+        ChartDateTime(historicalYear(year), month, day, 0, 0, 0, 0, calendarType).addSecs(seconds);
     if (timeZone && !timeZone->isEmpty())
         return DateTimeExtension::toLocalTime(utc, *timeZone);
     return utc;

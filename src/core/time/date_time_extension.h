@@ -39,8 +39,9 @@ QString YYMMDDHHmmss(const ChartDateTime& dateTime);
 
 namespace DoubleExtension {
 
-// A Julian day as a UTC reading in the calendar (astronomical year: 0 is 1 BC), rounded to the
-// second (half a second up); with a zone name the wall clock of that zone.
+// A Julian day as a UTC reading in the calendar (historical year: -1 is 1 BC), rounded to the
+// second (half a second up); with a zone name the wall clock of that zone. The inverse of
+// toJulianDay to the second.
 ChartDateTime toDateTime(double julianDay, CalendarType calendarType = CalendarType::Gregorian,
                          const std::optional<QString>& timeZone = {});
 

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <limits>
 
 namespace orvelle {
 
@@ -174,6 +176,18 @@ void AxesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, dou
         canvas.drawEllipse(g.center, 2.0, 2.0);
     }
 
+    // Degrees from longitude a to the next cusp after it (before it, mirrored, with `backward`); 360
+    // without cusps.
+    auto roomAfter = [&](double a, bool backward = false) {
+        double room = 360;
+        for (const HouseCuspInfoPtr& cusp : result.houses) {
+            const double l = backward ? -cusp->longitude : cusp->longitude;
+            const double gap = NumExtension::normalize(l - a);
+            if (gap > 1e-9)
+                room = std::min(room, gap);
+        }
+        return room;
+    };
     auto axis = [&](double a) {
         if (showHouseScopes) {
             fillShade(canvas, orbShading(g, a, orb, 40.9), shade);
@@ -192,9 +206,17 @@ void AxesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, dou
         head.closeSubpath();
         canvas.fillPath(head, lineColor);
         if (showHousePositions) {
-            const QPointF at = g.point(a, 90);
-            CanvasExtension::drawPosition(canvas, NumExtension::toZodiacAngle(a), positionTextColor, labelShadow(),
-                                          at.x(), at.y());
+            // Beside the line, not on it (a one-digit degree would be struck through): in the house
+            // the axis opens unless the house before it is wider, its ink clear of the line by two units.
+            const ZodiacAngle angle = NumExtension::toZodiacAngle(a);
+            const QRectF ink = CanvasExtension::positionInk(angle);
+            const bool forward = roomAfter(a) + 0.01 >= roomAfter(-a, true);
+            const QPointF normal = g.point(a + (forward ? 90 : -90), 1) - g.center;
+            double nearest = std::numeric_limits<double>::max();
+            for (const QPointF& corner : {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()})
+                nearest = std::min(nearest, QPointF::dotProduct(corner, normal));
+            const QPointF at = g.point(a, 90) + normal * (line.widthF() / 2 + 2 - nearest);
+            CanvasExtension::drawPosition(canvas, angle, positionTextColor, labelShadow(), at.x(), at.y());
         }
     };
     if (settings.showAscDesc && result.ASC)
