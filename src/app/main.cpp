@@ -1,6 +1,7 @@
 #include "core/app.h"
 #include "core/heap.h"
 
+#include "ui/shell/home_screen.h"
 #include "ui/shell/my_app.h"
 #include "ui/shell/theme_host.h"
 
@@ -20,7 +21,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    orvelle::HomeScreen::registerPage();
     orvelle::MyApp root(orvelle::ThemeHost::storedMode());
+    // Our own caption replaces the system's.
+    root.setWindowFlag(Qt::FramelessWindowHint);
     root.show();
     return app.exec();
 }

@@ -152,6 +152,12 @@ SynastryHoroscope::SynastryHoroscope(const RadixHoroscope& first, const RadixHor
     , inner(std::make_shared<RadixHoroscope>(first.copyWith()))
     , outer(std::make_shared<RadixHoroscope>(second.copyWith()))
 {
+    // A half of a pair is saved as the chart it copies: without its description and note that
+    // save would blank them in the database.
+    inner->description = first.description;
+    inner->note = first.note;
+    outer->description = second.description;
+    outer->note = second.note;
 }
 
 QString SynastryHoroscope::name() const

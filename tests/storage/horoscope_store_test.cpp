@@ -234,3 +234,22 @@ TEST_F(ChartStore, AChartBeforeTheEraKeepsItsReadingAndItsStoredForm)
 
     EXPECT_EQ(RadixHoroscope::open(*h->id)->dateTime, idesOfMarch);
 }
+
+TEST_F(ChartStore, SavingOneHalfOfAPairKeepsTheStoredDescriptionAndNote)
+{
+    RadixHoroscopePtr first = london();
+    first->description = QStringLiteral("leírás");
+    first->note = QStringLiteral("<p>jegyzet</p>");
+    first->result = computed(*first);
+    RadixHoroscope::save(first);
+    RadixHoroscopePtr second = london();
+    second->result = computed(*second);
+
+    SynastryHoroscope pair(*RadixHoroscope::open(*first->id), *second);
+    pair.inner->result = computed(*pair.inner);
+    RadixHoroscope::save(pair.inner);
+
+    RadixHoroscopePtr stored = RadixHoroscope::open(*first->id);
+    EXPECT_EQ(stored->description, QStringLiteral("leírás"));
+    EXPECT_EQ(stored->note, QStringLiteral("<p>jegyzet</p>"));
+}

@@ -140,6 +140,29 @@ QWidget#splitDivider { background: transparent; }
 
 QFrame#updateNotification { background: @card; border: 1px solid @divider; border-radius: 10px; }
 QLabel#updateTitle { font-size: 20px; font-weight: 500; }
+
+QWidget#appWindowCaption, QWidget#narrowAppBar { background: @scaffold; }
+QFrame#headerDivider, QFrame#listDivider, QFrame#drawerDivider { background: @dividerLine; border: none; }
+QWidget#toolbarBox { background: @hover; border-radius: 5px; margin-left: 5px; margin-right: 5px; }
+QWidget#toolbarBoxClear { background: transparent; margin-left: 5px; margin-right: 5px; }
+QToolButton#toolbarName { border-radius: 5px; }
+QToolButton#captionClose:hover { background: #E81123; }
+QPushButton[variant="quiet"] { background: @altBase; color: @onSurfaceVariant; }
+QPushButton[variant="quiet"]:hover { background: @hover; }
+QPushButton[variant="quiet"]:disabled { background: @altBase; color: @textDisabled; }
+QPushButton#homeNew, QPushButton#homeOpen, QPushButton#homeTransit { padding: 8px 18px; border-radius: 20px; font-size: 14px; }
+QLabel#homeVersion, QLabel#homeLastSync { color: @hint; font-size: 10px; }
+QLabel#recentTitle { font-size: 15px; font-weight: 500; }
+QLabel#recentHidden { color: @disabled; }
+QLabel#tileSubtitle { color: @hint; }
+QLabel#narrowTitle { font-size: 14px; }
+QLabel#wheelTitle { background: @card; border-radius: 18px; color: @primary; font-size: 14px; font-weight: 600; }
+QWidget#appDrawer { background: @card; }
+QPushButton#drawerEntry, QPushButton#drawerExpand { background: transparent; color: @text; text-align: left; padding: 8px 16px; border: none; border-radius: 0px; font-size: 14px; }
+QPushButton#drawerEntry:hover, QPushButton#drawerExpand:hover { background: @hover; }
+QPushButton#drawerEntry:disabled { background: transparent; color: @textDisabled; }
+QLabel#drawerAccountName { color: @primary; font-size: 17px; font-weight: 500; }
+QLabel#drawerAccountMail { color: @hint; font-weight: 300; }
 )CSS";
 
 } // namespace
@@ -220,6 +243,7 @@ QString AppStyle::styleSheet(const ThemeData& t)
     v[QStringLiteral("card")] = css(t.cardColor);
     v[QStringLiteral("surface")] = css(s.surface);
     v[QStringLiteral("altBase")] = css(s.surfaceContainerHighest);
+    v[QStringLiteral("onSurfaceVariant")] = css(s.onSurfaceVariant);
     v[QStringLiteral("dialog")] = css(dialogColor(t));
     v[QStringLiteral("primary")] = css(primary);
     v[QStringLiteral("primaryHover")] = css(dark ? ColorExtension::lighten(primary, 10) : ColorExtension::darken(primary, 8));

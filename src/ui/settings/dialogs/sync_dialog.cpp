@@ -41,6 +41,11 @@ void SyncDialog::setRunner(SyncRunner r)
     runner() = std::move(r);
 }
 
+bool SyncDialog::hasRunner()
+{
+    return bool(runner());
+}
+
 void SyncDialog::run(SyncDone done)
 {
     if (!runner()) {

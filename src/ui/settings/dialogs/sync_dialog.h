@@ -24,6 +24,8 @@ public:
     static void run(SyncDone done);
     // The online layer installs the synchronisation here.
     static void setRunner(SyncRunner runner);
+    // Whether a synchronisation is installed; the entries that start one are disabled without.
+    static bool hasRunner();
 };
 
 } // namespace orvelle

@@ -1,0 +1,90 @@
+#pragma once
+// The main menu: a panel sliding in from the left over the blurred window. It repeats the
+// toolbar's commands for every width and adds import, closing the chart, the radix stepper,
+// synchronisation, the ephemeris table and full screen. Entries whose page does not exist yet
+// are shown disabled.
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvelle {
+
+struct AppDrawerCallbacks {
+    std::function<void()> onNewHoroscope;
+    std::function<void()> onNewTransit;
+    std::function<void()> onNewQuartal;
+    std::function<void()> onSave;
+    std::function<void()> onRadixStepper; // none: no stepper yet, the entry is disabled
+    std::function<void()> onToggleFullScreen;
+};
+
+class AppDrawer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 304;
+
+    AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, QWidget* parent = nullptr);
+
+    // The home screen hands a new full-screen flag on each of its rebuilds.
+    void update(AppDrawerCallbacks callbacks, bool isFullScreen);
+    // Reads the current chart again.
+    void rebuild();
+
+    // The entries as they stand, top to bottom: "header", "account", "divider", "new",
+    // "transit", "quarter", "open", "import", "edit", "save", "close", "print", "notes",
+    // "stepper", "sync", "ephemeris", "fullScreen", "settings".
+    QStringList entryKeys() const;
+    QPushButton* entry(const QString& key) const;
+    QPushButton* expandButton() const { return m_expand; }
+    bool expanded() const { return m_expanded; }
+    bool isFullScreen() const { return m_isFullScreen; }
+
+signals:
+    // Asked to close (every action but the full-screen toggle and the arrow closes first).
+    void closeRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QPushButton* addEntry(const QString& key, const QString& text, int icon, std::function<void()> action,
+                          bool enabled = true, bool closes = true, int indent = 0);
+    void addDivider();
+    void runSync();
+
+    AppDrawerCallbacks m_callbacks;
+    bool m_isFullScreen = false;
+    bool m_expanded = false;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    QPushButton* m_expand = nullptr;
+};
+
+// The drawer with its blurred, dimmed backdrop over a host widget; a click beside the panel
+// closes it.
+class DrawerHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit DrawerHost(QWidget* host);
+
+    AppDrawer* drawer() const { return m_drawer; }
+    void setDrawer(AppDrawer* drawer);
+    void open();
+    void close();
+    bool isOpen() const { return isVisible(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_host;
+    AppDrawer* m_drawer = nullptr;
+    QImage m_backdrop;
+};
+
+} // namespace orvelle

@@ -1,0 +1,34 @@
+#pragma once
+// The chart commands the toolbar, the drawer and the home screen share.
+#include "storage/horoscope.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace orvelle {
+
+namespace ChartActions {
+
+// Pushes a named route of the table with the caller as its context (when asked for).
+void push(QWidget* context, const QString& route, bool withContext = true);
+// Whether the route's page exists.
+bool canOpen(const QString& route);
+
+// Edits the current chart: "/edit" for a radix chart, the pair dialog for a pair.
+bool canEditCurrent();
+void editCurrent(QWidget* context);
+
+// Saves the chart and confirms with "Mentve!"/"Saved!"; a failure shows an error toast,
+// leaves the chart marked modified and answers false.
+bool save(QWidget* context, const RadixHoroscopePtr& chart);
+// The radix chart a save of the current chart writes: the current radix chart, or the half of
+// the current pair the wheel leads with.
+RadixHoroscopePtr chartToSave();
+
+// Loads a stored chart by id and opens it.
+void openStored(qint64 id);
+
+} // namespace ChartActions
+
+} // namespace orvelle

@@ -1,0 +1,83 @@
+#pragma once
+// The start page, shown while no chart is current: the logo, the quick search of the stored
+// charts, the three ways to begin, the recently opened charts (which can be hidden; the
+// choice is a setting), and a footer with the version and the last sync. Pulling the page
+// down past its top starts a sync.
+#include "storage/stream.h"
+
+#include <QDateTime>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orvelle {
+
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRecentMaxWidth = 500;
+    static constexpr int kPullDisplacement = 40;
+
+    explicit HomePage(QWidget* parent = nullptr);
+    ~HomePage() override;
+
+    // The quick search of the stored charts is built by the chart browsing code; until it
+    // registers its builder the slot stays empty.
+    static void setQuickSearchBuilder(std::function<QWidget*(QWidget* parent)> builder);
+
+    // Reads the recent list, the setting and the sync time again.
+    void rebuild();
+    // The pull's action: starts a sync and rebuilds when it ends.
+    void refresh();
+
+    QLabel* logo() const { return m_logo; }
+    int logoWidth() const;
+    QPushButton* newButton() const { return m_new; }
+    QPushButton* openButton() const { return m_open; }
+    QPushButton* transitButton() const { return m_transit; }
+    // Null while the recent list is empty.
+    QWidget* recentBlock() const { return m_recent; }
+    QPushButton* recentToggle() const { return m_toggle; }
+    QLabel* hiddenLabel() const { return m_hidden; }
+    QList<QWidget*> recentTiles() const;
+    QLabel* versionLabel() const { return m_version; }
+    QLabel* lastSyncLabel() const { return m_lastSync; }
+    QWidget* quickSearchSlot() const { return m_searchSlot; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildRecent();
+    void updateLogo();
+    void retranslate();
+
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_main = nullptr;
+    QVBoxLayout* m_mainLayout = nullptr;
+    QLabel* m_logo = nullptr;
+    QWidget* m_searchSlot = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_open = nullptr;
+    QPushButton* m_transit = nullptr;
+    QWidget* m_recentHolder = nullptr;
+    QWidget* m_recent = nullptr;
+    QPushButton* m_toggle = nullptr;
+    QLabel* m_hidden = nullptr;
+    QLabel* m_version = nullptr;
+    QLabel* m_lastSync = nullptr;
+    ScopedSubscription m_onRecentListRefreshed;
+    ScopedSubscription m_onEvent;
+    int m_pull = 0;
+    QPoint m_pressAt;
+    bool m_pressed = false;
+};
+
+} // namespace orvelle

@@ -1,0 +1,472 @@
+// The main window: the home screen with its start page, title bar, toolbar and drawer, the
+// wheel it hands the open charts to, saving, and the questions before a chart or the window
+// closes.
+#include "ui_support.h"
+
+#include "calc/calc.h"
+#include "core/db.h"
+#include "storage/close_manager.h"
+#include "storage/horoscope_manager.h"
+#include "support/chart_database.h"
+#include "ui/settings/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/shell/app_drawer.h"
+#include "ui/shell/app_router.h"
+#include "ui/shell/app_window_caption.h"
+#include "ui/shell/chart_sync.h"
+#include "ui/shell/home_page.h"
+#include "ui/shell/home_screen.h"
+#include "ui/shell/horoscope_name.h"
+#include "ui/shell/language_selector.h"
+#include "ui/shell/my_app.h"
+#include "ui/shell/platform/window_services.h"
+#include "ui/shell/toolbar.h"
+#include "ui/widgets/abstract_dialog.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class FakeWindowServices : public WindowServices {
+public:
+    static inline std::optional<Brightness> brightness;
+    static inline bool prevent = false;
+    void setBrightness(Brightness b) override { brightness = b; }
+    void setPreventClose(bool p) override { prevent = p; }
+    bool isPreventClose() const override { return prevent; }
+    void setQuickActions(const QList<QuickAction>&) override {}
+    void setQuickActionHandler(std::function<void(const QString&)>) override {}
+    void setProgress(double) override {}
+};
+
+RadixHoroscopePtr storedChart(const QString& name, const QString& city = QStringLiteral("Budapest"))
+{
+    RadixHoroscope::Options o;
+    o.name = name;
+    o.location = GeoLocation(city, GeoPosition(19.04, 47.5), QStringLiteral("HU"), QStringLiteral("Europe/Budapest"));
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    RadixHoroscope::save(chart);
+    return chart;
+}
+
+RadixHoroscopePtr openChart(const QString& name)
+{
+    RadixHoroscopePtr stored = storedChart(name);
+    RadixHoroscopePtr chart = RadixHoroscope::open(*stored->id);
+    HoroscopeManager::open(chart);
+    settle();
+    return chart;
+}
+
+// Every later write to the chart table fails.
+void breakChartTable()
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    db.exec("CREATE TRIGGER no_update BEFORE UPDATE ON horoscopes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    db.exec("CREATE TRIGGER no_insert BEFORE INSERT ON horoscopes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+}
+
+AbstractDialog* openQuestion(QWidget* host)
+{
+    AppDialog* d = nullptr;
+    if (!waitFor([&] { return (d = openDialog(host)) != nullptr; }))
+        return nullptr;
+    return qobject_cast<AbstractDialog*>(d->content());
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+        ensureKeyStorage();
+        freshChartDatabase();
+        HoroscopeManager::reset();
+        HoroscopeManager::init();
+        ChartSync::reset();
+        FakeWindowServices::brightness.reset();
+        FakeWindowServices::prevent = false;
+        WindowServices::install(std::make_unique<FakeWindowServices>());
+        HomeScreen::registerPage();
+        AstrogramController::instance().viewportSize.reset();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        HoroscopeManager::reset();
+        AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
+        AppRouter::unregisterPage(QStringLiteral("EditHoroscopeDialog"));
+        WindowServices::install(nullptr);
+        useLanguage(QStringLiteral("hu"));
+    }
+    HomeScreen* start(int width = 1200, int height = 800)
+    {
+        MyAppOptions o;
+        o.checkForUpdates = false;
+        root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
+        root->resize(width, height);
+        root->show();
+        QApplication::setActiveWindow(root.get());
+        settle();
+        screen = root->findChild<HomeScreen*>();
+        waitFor([&] { return FakeWindowServices::prevent; });
+        return screen;
+    }
+    std::unique_ptr<MyApp> root;
+    HomeScreen* screen = nullptr;
+};
+
+TEST_F(MainWindow, ANewUserSeesTheStartPageWithoutRecentBlockAndTheNewEntryWaitsForTheEditor)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(screen->homePage()->isVisible());
+    EXPECT_EQ(screen->homePage()->recentBlock(), nullptr);
+    EXPECT_FALSE(screen->homePage()->newButton()->isEnabled()) << "no chart editor yet";
+    EXPECT_TRUE(screen->homePage()->transitButton()->isEnabled());
+    EXPECT_EQ(screen->homePage()->lastSyncLabel()->text(), QStringLiteral("Utoljára szinkronizálva: "));
+    EXPECT_TRUE(screen->homePage()->versionLabel()->text().startsWith(QLatin1Char('v')));
+    // After the first frame: brightness, prevent-close and the viewport less the header band.
+    EXPECT_TRUE(waitFor([] { return AstrogramController::instance().viewportSize.has_value(); }));
+    EXPECT_EQ(*AstrogramController::instance().viewportSize, QSizeF(1200, 800 - 143));
+    EXPECT_EQ(FakeWindowServices::brightness, Brightness::light);
+    EXPECT_TRUE(FakeWindowServices::prevent);
+
+    AppRouter::registerPage(QStringLiteral("EditHoroscopeDialog"), [](const RouteSettings&) { return new QWidget(); });
+    screen->homePage()->rebuild();
+    EXPECT_TRUE(screen->homePage()->newButton()->isEnabled());
+}
+
+TEST_F(MainWindow, TheLogoIsFortyPercentOfTheWidthUpToTwoHundredFifty)
+{
+    struct Case {
+        int width;
+        int logo;
+    };
+    for (const Case c : {Case{1000, 250}, Case{500, 200}}) {
+        SCOPED_TRACE(c.width);
+        start(c.width, 700);
+        EXPECT_EQ(screen->homePage()->logoWidth(), c.logo);
+        EXPECT_EQ(screen->homePage()->logo()->pixmap().deviceIndependentSize().width(), c.logo);
+        root.reset();
+    }
+}
+
+TEST_F(MainWindow, TheRecentListHidesAndTheChoiceSurvivesARestart)
+{
+    storedChart(QStringLiteral("Anna"));
+    storedChart(QStringLiteral("Béla"), QString());
+    HoroscopeManager::init();
+    start();
+    EXPECT_TRUE(waitFor([&] { return screen->homePage()->recentTiles().size() == 2; }));
+    auto* tile = qobject_cast<HoroscopeTile*>(screen->homePage()->recentTiles().at(0));
+    ASSERT_NE(tile, nullptr);
+    for (QWidget* w : screen->homePage()->recentTiles()) {
+        auto* t = qobject_cast<HoroscopeTile*>(w);
+        if (t->title() == QStringLiteral("Béla"))
+            EXPECT_EQ(t->subtitle(), QStringLiteral("1980. 06. 26. 18:30:00")) << "no city, no comma";
+    }
+    EXPECT_EQ(screen->homePage()->recentToggle()->text(), QStringLiteral("elrejt"));
+    QTest::mouseClick(screen->homePage()->recentToggle(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return screen->homePage()->hiddenLabel() != nullptr; }));
+    EXPECT_EQ(screen->homePage()->hiddenLabel()->text(), QStringLiteral("Lista elrejtve"));
+    EXPECT_EQ(screen->homePage()->recentToggle()->text(), QStringLiteral("mutat"));
+    EXPECT_TRUE(screen->homePage()->recentTiles().isEmpty());
+
+    root.reset();
+    App::setSettings(Settings());
+    EXPECT_FALSE(App::loadSettings().isRecentListVisible) << "stored for the next start";
+    App::settings().animationsEnabled = false;
+    useLanguage(QStringLiteral("en"));
+    start();
+    ASSERT_NE(screen->homePage()->hiddenLabel(), nullptr);
+    EXPECT_EQ(screen->homePage()->hiddenLabel()->text(), QStringLiteral("List hidden"));
+    EXPECT_EQ(screen->homePage()->recentToggle()->text(), QStringLiteral("show"));
+}
+
+TEST_F(MainWindow, AChartFromTheRecentListOpensWithItsWheelFittedAndTitledRadix)
+{
+    storedChart(QStringLiteral("Anna"));
+    HoroscopeManager::init();
+    start();
+    ASSERT_TRUE(waitFor([&] { return screen->homePage()->recentTiles().size() == 1; }));
+    QWidget* tile = screen->homePage()->recentTiles().at(0);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(waitFor([&] { return screen->mainPage() && screen->mainPage()->isVisible(); }));
+    EXPECT_FALSE(screen->homePage()->isVisible());
+    AstrogramController& wheel = AstrogramController::instance();
+    EXPECT_EQ(wheel.title(), QStringLiteral("RADIX"));
+    EXPECT_EQ(wheel.type(), AstrogramType::radix);
+    EXPECT_TRUE(wheel.result().has_value());
+    EXPECT_TRUE(waitFor([&] { return wheel.hasTransform(); }));
+    EXPECT_EQ(root->windowTitle(), QStringLiteral("Anna :: Orvelle"));
+    Toolbar* bar = screen->toolbar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->horoscopeName(), nullptr);
+    EXPECT_EQ(bar->horoscopeName()->first(), QStringLiteral("ANNA"));
+}
+
+TEST_F(MainWindow, ClosingAModifiedChartAsksCancelKeepsNoDropsYesSavesAndCloses)
+{
+    start();
+    struct Case {
+        const char* name;
+        int button; // Mégse, Nem, Igen
+        bool stillOpen;
+    };
+    for (const Case c : {Case{"cancel", 0, true}, Case{"no", 1, false}, Case{"yes", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        RadixHoroscopePtr chart = openChart(QStringLiteral("Kata"));
+        chart->description = QStringLiteral("changed");
+        chart->isModified = true;
+        HoroscopeManager::close(chart);
+        AbstractDialog* q = openQuestion(root.get());
+        ASSERT_NE(q, nullptr);
+        ASSERT_TRUE(qobject_cast<UnsavedHoroscopeDialog*>(q));
+        QTest::mouseClick(q->buttons()[c.button], Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+        settle();
+        QTest::qWait(80);
+        settle();
+        EXPECT_EQ(HoroscopeManager::horoscopes().contains(chart), c.stillOpen);
+        if (c.button == 2) {
+            EXPECT_FALSE(chart->isModified);
+            EXPECT_EQ(RadixHoroscope::open(*chart->id)->description, QStringLiteral("changed"));
+        }
+        HoroscopeManager::closeAll();
+        settle();
+    }
+    // Without changes the chart closes at once.
+    RadixHoroscopePtr clean = openChart(QStringLiteral("Clean"));
+    HoroscopeManager::close(clean);
+    EXPECT_TRUE(waitFor([&] { return HoroscopeManager::isEmpty(); }));
+    EXPECT_EQ(openDialog(root.get()), nullptr);
+    EXPECT_TRUE(waitFor([&] { return screen->homePage()->isVisible(); }));
+}
+
+TEST_F(MainWindow, YesWithAFailingSaveKeepsTheChartOpenAndModifiedWithAnErrorToast)
+{
+    ManualToastTimer toasts;
+    start();
+    RadixHoroscopePtr chart = openChart(QStringLiteral("Kata"));
+    chart->isModified = true;
+    breakChartTable();
+    HoroscopeManager::close(chart);
+    AbstractDialog* q = openQuestion(root.get());
+    ASSERT_NE(q, nullptr);
+    QTest::mouseClick(q->buttons()[2], Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return root->findChild<Toast*>() != nullptr; }));
+    QTest::qWait(80);
+    settle();
+    EXPECT_TRUE(HoroscopeManager::horoscopes().contains(chart));
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_EQ(root->findChild<Toast*>()->type(), ToastType::error);
+
+    // The toolbar's save fails the same way, never silently.
+    toasts.fireAll();
+    for (Toast* t : root->findChildren<Toast*>())
+        delete t;
+    screen->toolbar()->doSave();
+    ASSERT_NE(root->findChild<Toast*>(), nullptr);
+    EXPECT_EQ(root->findChild<Toast*>()->type(), ToastType::error);
+    EXPECT_TRUE(chart->isModified);
+}
+
+TEST_F(MainWindow, TheWindowsCloseButtonAsksOnlyWithModifiedCharts)
+{
+    start();
+    RadixHoroscopePtr chart = openChart(QStringLiteral("Kata"));
+    chart->isModified = true;
+    QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
+    AbstractDialog* q = openQuestion(root.get());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->titleLabel()->text(), QStringLiteral("Kilépés megerősítése"));
+    EXPECT_TRUE(q->findChild<QLabel*>(QStringLiteral("dialogText")));
+    EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
+              QStringLiteral("Biztosan ki akarsz lépni az alkalmazásból?"));
+    QTest::mouseClick(q->buttons()[0], Qt::LeftButton); // Mégse
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    settle();
+    EXPECT_TRUE(root->isVisible());
+
+    QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
+    q = openQuestion(root.get());
+    ASSERT_NE(q, nullptr);
+    QTest::mouseClick(q->buttons()[1], Qt::LeftButton); // Igen
+    EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+    EXPECT_TRUE(chart->isModified) << "quitting saves nothing";
+
+    // No modified chart: the window closes at once.
+    root.reset();
+    HoroscopeManager::closeAll();
+    start();
+    openChart(QStringLiteral("Clean"));
+    QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+    EXPECT_EQ(openDialog(root.get()), nullptr);
+}
+
+TEST_F(MainWindow, SettingsChangedAloneDoesNotRebuildAndSwitchesKeepOrResetTheWheel)
+{
+    start();
+    settle();
+    const int before = screen->buildCount();
+    Events::trigger(QStringLiteral("settings.changed"));
+    settle();
+    EXPECT_EQ(screen->buildCount(), before);
+
+    RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    RadixHoroscopePtr bela = openChart(QStringLiteral("Béla"));
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.setTitle(QStringLiteral("KEEP"));
+    App::settings().animationsEnabled = true;
+    HoroscopeManager::switchTo(anna);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wheel.title(), QStringLiteral("KEEP")) << "radix to radix leaves the title";
+    EXPECT_EQ(wheel.type(), AstrogramType::radix);
+    EXPECT_TRUE(wheel.isZooming()) << "the fit is animated";
+    App::settings().animationsEnabled = false;
+
+    auto pair = std::make_shared<SynastryHoroscope>(*anna, *bela);
+    pair->inner->result = anna->result;
+    pair->outer->result = bela->result;
+    HoroscopeManager::add(pair);
+    settle();
+    EXPECT_EQ(wheel.type(), AstrogramType::synastry);
+    EXPECT_EQ(wheel.title(), QStringLiteral("Összevetés"));
+    screen->mainController()->setCurrentDiagramIndex(2);
+    HoroscopeManager::switchTo(bela);
+    settle();
+    EXPECT_EQ(screen->mainController()->currentDiagramIndex(), 0);
+    EXPECT_EQ(wheel.title(), QStringLiteral("RADIX"));
+    EXPECT_EQ(wheel.type(), AstrogramType::radix);
+}
+
+TEST_F(MainWindow, ToolbarButtonSetsFollowWidthAndChart)
+{
+    start(600, 800);
+    Toolbar* narrow = screen->toolbar();
+    EXPECT_FALSE(narrow->wide());
+    EXPECT_EQ(narrow->buttonNames(), (QStringList{"toolbarNew", "toolbarSpecial", "toolbarOpen", "toolbarRecent",
+                                                  "toolbarSettings"}));
+    RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    narrow = screen->toolbar();
+    EXPECT_EQ(narrow->buttonNames(), (QStringList{"toolbarSave", "toolbarOpen", "toolbarRecent", "toolbarName"}));
+    EXPECT_TRUE(narrow->button(QStringLiteral("toolbarSave"))->isEnabled()) << "narrow: any radix chart";
+
+    root->resize(1200, 800);
+    settle();
+    Toolbar* wide = screen->toolbar();
+    EXPECT_TRUE(wide->wide());
+    EXPECT_FALSE(wide->buttonNames().contains(QStringLiteral("toolbarSettings")));
+    EXPECT_FALSE(wide->button(QStringLiteral("toolbarSave"))->isEnabled()) << "wide: only a modified chart";
+
+    RadixHoroscopePtr bela = openChart(QStringLiteral("Béla"));
+    auto pair = std::make_shared<SynastryHoroscope>(*anna, *bela);
+    HoroscopeManager::add(pair);
+    settle();
+    wide = screen->toolbar();
+    EXPECT_FALSE(wide->button(QStringLiteral("toolbarNotes"))->isEnabled());
+    EXPECT_FALSE(wide->button(QStringLiteral("toolbarSave"))->isEnabled());
+    pair->isModified = true;
+    HoroscopeManager::triggerChanged(pair);
+    settle();
+    EXPECT_TRUE(screen->toolbar()->button(QStringLiteral("toolbarSave"))->isEnabled()) << "follows the pair's flag";
+
+    root->resize(600, 800);
+    settle();
+    EXPECT_FALSE(screen->toolbar()->button(QStringLiteral("toolbarSave"))->isEnabled()) << "narrow: not for a pair";
+
+    // The recent menu: one entry per chart, separators only between.
+    QMenu* menu = screen->toolbar()->buildRecentMenu();
+    EXPECT_EQ(menu->actions().size(), HoroscopeManager::recent().size() * 2 - 1);
+    delete menu;
+}
+
+TEST_F(MainWindow, TheDrawerWithoutChartAndWithOne)
+{
+    start();
+    QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->drawerHost()->isOpen());
+    AppDrawer* drawer = screen->drawer();
+    EXPECT_EQ(drawer->entryKeys(), (QStringList{"header", "account", "divider", "new", "open", "import", "divider",
+                                                "sync", "ephemeris", "divider", "fullScreen", "settings"}));
+    EXPECT_FALSE(drawer->entry(QStringLiteral("import"))->isEnabled()) << "no import page yet";
+    EXPECT_FALSE(drawer->entry(QStringLiteral("sync"))->isEnabled()) << "no synchronisation yet";
+    EXPECT_EQ(drawer->entry(QStringLiteral("fullScreen"))->text(), QStringLiteral("Teljes képernyő"));
+    QTest::mouseClick(drawer->expandButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(screen->drawer()->entryKeys().contains(QStringLiteral("quarter")));
+
+    // Closing the chart from the drawer closes the drawer first.
+    screen->drawerHost()->close();
+    openChart(QStringLiteral("Anna"));
+    screen->openDrawer();
+    drawer = screen->drawer();
+    const QStringList keys = drawer->entryKeys();
+    for (const char* k : {"edit", "save", "close", "print", "notes", "stepper"})
+        EXPECT_TRUE(keys.contains(QLatin1String(k))) << k;
+    QTest::mouseClick(drawer->entry(QStringLiteral("close")), Qt::LeftButton);
+    EXPECT_FALSE(screen->drawerHost()->isOpen());
+    EXPECT_TRUE(waitFor([] { return HoroscopeManager::isEmpty(); }));
+}
+
+TEST_F(MainWindow, TheChartNameShowsTheStarAndAmberWhileModified)
+{
+    auto kata = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 3, 5, 9, 5, 7), RadixHoroscope::Options{.name = QStringLiteral("Kata")});
+    kata->isModified = true;
+    EXPECT_EQ(HoroscopeName::linesOf(kata), std::make_pair(QStringLiteral("* KATA"), QStringLiteral("1990. 03. 05. 09:05:07")));
+    kata->isModified = false;
+    EXPECT_EQ(HoroscopeName::linesOf(kata).first, QStringLiteral("KATA"));
+    auto unnamed = std::make_shared<RadixHoroscope>(ChartDateTime(1991, 1, 1));
+    EXPECT_EQ(HoroscopeName::linesOf(unnamed).first, QStringLiteral("NÉVTELEN"));
+    useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(HoroscopeName::linesOf(unnamed).first, QStringLiteral("UNNAMED"));
+    auto pair = std::make_shared<SynastryHoroscope>(*kata, *unnamed);
+    EXPECT_EQ(HoroscopeName::linesOf(pair).second, QStringLiteral("1990. 03. 05. 09:05:07 - 1991. 01. 01. 00:00:00"));
+
+    HoroscopeManager::add(kata);
+    kata->isModified = true;
+    HoroscopeName name;
+    EXPECT_EQ(name.firstLabel()->palette().color(QPalette::WindowText), HoroscopeName::modifiedColor);
+}
+
+TEST_F(MainWindow, TheLanguageFlagsSwitchTheTextsAndRaiseSettingsChangedOnce)
+{
+    useLanguage(QStringLiteral("en"));
+    start();
+    LanguageSelector selector(screen);
+    EXPECT_TRUE(selector.english()->ringed());
+    int raised = 0;
+    ScopedSubscription sub = Events::on([&](const Event& e) {
+        if (e.name == QStringLiteral("settings.changed"))
+            ++raised;
+    });
+    QTest::mouseClick(selector.hungarian(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(selector.hungarian()->ringed());
+    EXPECT_EQ(App::settings().languageCode, QStringLiteral("hu"));
+    EXPECT_EQ(screen->homePage()->transitButton()->text(), QStringLiteral("Mai tranzit"));
+}
+
+TEST_F(MainWindow, TheCaptionFollowsTheWindowsMaximisedState)
+{
+    start();
+    AppWindowCaption* caption = screen->caption();
+    EXPECT_FALSE(caption->showsRestore());
+    root->showMaximized();
+    settle();
+    if (!root->isMaximized())
+        GTEST_SKIP() << "the platform does not maximise";
+    EXPECT_TRUE(caption->showsRestore());
+}
+
+} // namespace
