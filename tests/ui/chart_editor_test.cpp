@@ -81,12 +81,20 @@ class ChartEditor : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_language = App::currentLanguageCode();
         test::quietUi();
         test::useLanguage(QStringLiteral("en"));
         test::ensureKeyStorage();
         test::freshChartDatabase();
     }
-    void TearDown() override { HoroscopeManager::reset(); }
+    void TearDown() override
+    {
+        test::settle();
+        HoroscopeManager::reset();
+        test::settle();
+        test::useLanguage(m_language);
+    }
+    QString m_language;
 };
 
 } // namespace
@@ -403,7 +411,7 @@ TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
     chart->result = Calc::radixFromHoroscope(chart->chartFields());
     HoroscopeManager::add(chart);
     int switches = 0;
-    auto sub = HoroscopeManager::onSwitch().listen([&](const SwitchEvent&) { ++switches; });
+    ScopedSubscription sub = HoroscopeManager::onSwitch().listen([&](const SwitchEvent&) { ++switches; });
     LifeEventsDialog dialog(nullptr, true);
     ASSERT_TRUE(test::showActive(dialog));
     LifeEventsPage* page = dialog.page();
