@@ -472,3 +472,4 @@ TEST_F(ChartEditor, TheEditorRoutesCanOpen)
     EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/edit")));
     EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/lifeevents/new")));
 }
+

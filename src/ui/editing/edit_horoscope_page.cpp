@@ -6,6 +6,7 @@
 #include "core/text/texts.h"
 #include "storage/suggestions.h"
 #include "ui/editing/life_events_page.h"
+#include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/autocomplete_field.h"
 #include "ui/widgets/chip_input.h"
 #include "ui/widgets/guarded.h"
@@ -193,7 +194,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     auto toggleButton = [this](int section) {
         auto* b = new QPushButton();
         b->setObjectName(QStringLiteral("sectionToggle"));
-        b->setFlat(true);
+        setButtonKind(b, DialogButtonKind::text);
         m_toggles[section] = b;
         connect(b, &QPushButton::clicked, this, [this, section] { guarded(this, [&] { toggleSection(section); }); });
         return new NoFocus(b);
@@ -619,9 +620,11 @@ void EditHoroscopePage::refresh()
     m_bc->setProperty("current", s.isBC);
     m_ad->setProperty("current", !s.isBC);
     const QColor primary = palette().color(QPalette::Highlight);
-    const QString on = QStringLiteral("color: %1;").arg(primary.name());
-    m_bc->setStyleSheet(s.isBC ? on : QString());
-    m_ad->setStyleSheet(s.isBC ? QString() : on);
+    const QColor plain = palette().color(QPalette::WindowText);
+    // Era labels are words, not buttons: the one in force in the primary colour.
+    const QString look = QStringLiteral("QPushButton { background: transparent; border: none; padding: 0 4px; color: %1; }");
+    m_bc->setStyleSheet(look.arg((s.isBC ? primary : plain).name()));
+    m_ad->setStyleSheet(look.arg((s.isBC ? plain : primary).name()));
 
     const bool zone = s.timeZoneType == TimeZoneType::ZONE;
     const bool manual = s.timeZoneType == TimeZoneType::MANUAL;

@@ -9,6 +9,8 @@
 #include "ui/widgets/alert_dialogs.h"
 #include "ui/widgets/autocomplete_field.h"
 #include "ui/widgets/date_time_edit.h"
+#include "ui/widgets/flow_layout.h"
+#include "wheel/fonts.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
 #include "ui/widgets/location_select.h"
@@ -139,6 +141,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_form = new QWidget();
     auto* f = new QVBoxLayout(m_form);
     f->setContentsMargins(12, 4, 12, 12);
@@ -222,7 +225,11 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
 
     auto* sections = new QHBoxLayout();
     sections->setSpacing(45);
-    auto* houses = new QGridLayout();
+    // The boxes wrap, so the three sections share a narrow dialog too.
+    auto* houseBoxes = new QWidget();
+    auto* houseFlow = new FlowLayout(houseBoxes, 4);
+    auto* houses = new QVBoxLayout();
+    houses->addWidget(houseBoxes);
     for (int h = 1; h <= 12; ++h) {
         auto* box = new QCheckBox(NumExtension::toHouseString(h));
         box->setMinimumWidth(75);
@@ -240,14 +247,18 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
             list = next;
             edited();
         });
-        houses->addWidget(box, (h - 1) / 4, (h - 1) % 4);
+        houseFlow->addWidget(box);
     }
     sections->addWidget(section(t("Analógiák", "Analogies"), houses), 1);
-    auto* planets = new QGridLayout();
+    Fonts::load();
+    auto* planetBoxes = new QWidget();
+    auto* planetFlow = new FlowLayout(planetBoxes, 4);
+    auto* planets = new QVBoxLayout();
+    planets->addWidget(planetBoxes);
     for (int p = 0; p < 10; ++p) {
         auto* box = new QCheckBox(QString::fromLatin1(kPlanetLetters[p]));
         box->setMinimumWidth(75);
-        QFont glyphs(QStringLiteral("Orvel"));
+        QFont glyphs(Fonts::glyphFamily());
         glyphs.setPointSize(font().pointSize() + 2);
         box->setFont(glyphs);
         m_planets[p] = box;
@@ -264,7 +275,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
             list = next;
             edited();
         });
-        planets->addWidget(box, p / 4, p % 4);
+        planetFlow->addWidget(box);
     }
     sections->addWidget(section(t("Determináló bolygók", "Determining planets"), planets), 1);
     auto* approach = new QVBoxLayout();
