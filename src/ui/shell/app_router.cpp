@@ -3,6 +3,8 @@
 #include "core/log.h"
 #include "ui/shell/app_style.h"
 #include "ui/shell/new_transit_dialog.h"
+#include "ui/settings/dialogs/edit_horoscope_dialog.h"
+#include "ui/settings/dialogs/life_events_dialog.h"
 
 #include <QHash>
 #include <QWidget>
@@ -129,6 +131,28 @@ QHash<QString, PageBuilder>& registry()
     return pages;
 }
 
+// The pages this program holds from the start; a registration overrides one, and
+// unregistering the override brings it back.
+const QHash<QString, PageBuilder>& builtIn()
+{
+    static const QHash<QString, PageBuilder> pages = [] {
+        QHash<QString, PageBuilder> built;
+        built.insert(QStringLiteral("EditHoroscopeDialog"), [](const RouteSettings& s) -> QWidget* {
+            RadixHoroscopePtr chart = s.argument<RadixHoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr);
+            if (!chart)
+                chart = std::dynamic_pointer_cast<RadixHoroscope>(
+                    s.argument<HoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr));
+            return new EditHoroscopeDialog(chart);
+        });
+        built.insert(QStringLiteral("LifeEventsDialog"), [](const RouteSettings& s) -> QWidget* {
+            return new LifeEventsDialog(s.argument<LifeEventPtr>(QStringLiteral("initialValue")).value_or(nullptr),
+                                        s.argument<bool>(QStringLiteral("isNew")).value_or(false));
+        });
+        return built;
+    }();
+    return pages;
+}
+
 QSize windowSize(QWidget* context)
 {
     QWidget* w = context ? context->window() : nullptr;
@@ -226,12 +250,14 @@ void AppRouter::unregisterPage(const QString& page)
 
 bool AppRouter::isRegistered(const QString& page)
 {
-    return bool(registry().value(page));
+    return bool(registeredPage(page));
 }
 
 PageBuilder AppRouter::registeredPage(const QString& page)
 {
-    return registry().value(page);
+    if (PageBuilder builder = registry().value(page))
+        return builder;
+    return builtIn().value(page);
 }
 
 QStringList AppRouter::routeNames()

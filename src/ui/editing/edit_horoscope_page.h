@@ -1,0 +1,129 @@
+#pragma once
+// The chart editor form: name, gender, date and time with era, calendar and time rule, place
+// and coordinates, house system, tags, comment, and on a second tab the life events. It stores
+// nothing: it tells its host after every change whether the values make a complete chart, and
+// the host reads them from state() on OK.
+#include "ui/editing/edit_horoscope_state.h"
+#include "storage/horoscope.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace orvelle {
+
+class ChipInput;
+class AutocompleteField;
+class LifeEventsPage;
+class PlacesAutocomplete;
+class TextFormFieldSelectAll;
+
+// A short list of a value and its label.
+struct HouseSystemEntry {
+    int code;
+    const char* label;
+};
+// Every house system of the engine's table, in the order of the dropdown.
+const QList<HouseSystemEntry>& houseSystemEntries();
+
+class EditHoroscopePage : public QWidget {
+    Q_OBJECT
+public:
+    EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<void()> onSubmit,
+                      std::function<void(bool)> onValidChanged, QWidget* parent = nullptr);
+    ~EditHoroscopePage() override;
+
+    const EditHoroscopePageState& state() const { return m_state; }
+    // The form's validity as told to the host: the state's check, and no two life events
+    // that the chart database would take for one.
+    bool isValid() const;
+    // The life-event tab's result when it was built, else the chart's own events, else none.
+    QList<LifeEventPtr> lifeEvents() const;
+    int timezoneOffset() const { return m_state.timezoneOffset(); }
+
+    // A place chosen in the place field (also what the field's choice calls).
+    void choosePlace(const Place& place);
+    // The rules, as a state change.
+    void dateTimeCheck(bool keepCalendar = false, bool keepZoneName = false, bool keepZoneType = false);
+
+    // Controls, for the host and the tests.
+    QTabWidget* tabs() const { return m_tabs; }
+    TextFormFieldSelectAll* nameField() const { return m_name; }
+    TextFormFieldSelectAll* field(EditHoroscopePageState::Text text) const;
+    QComboBox* genderBox() const { return m_gender; }
+    QCheckBox* eraSwitch() const { return m_era; }
+    QPushButton* bcLabel() const { return m_bc; }
+    QPushButton* adLabel() const { return m_ad; }
+    QComboBox* calendarBox() const { return m_calendar; }
+    QComboBox* zoneTypeBox() const { return m_zoneType; }
+    QComboBox* zoneNameBox() const { return m_zoneName; }
+    QComboBox* shiftSignBox() const { return m_shiftSign; }
+    QLabel* dstLabel() const { return m_dst; }
+    QComboBox* latitudeDirectionBox() const { return m_latDirection; }
+    QComboBox* longitudeDirectionBox() const { return m_lonDirection; }
+    QComboBox* houseSystemBox() const { return m_houseSystem; }
+    PlacesAutocomplete* placeField() const { return m_place; }
+    AutocompleteField* countryField() const { return m_country; }
+    ChipInput* tagInput() const { return m_tags; }
+    QPlainTextEdit* commentField() const { return m_comment; }
+    QPushButton* toggle(int section) const { return m_toggles[section]; }
+    QWidget* timeSettings() const { return m_timeSettings; }
+    QWidget* locationSettings() const { return m_locationSettings; }
+    // The life-event editor, built when its tab is first shown.
+    LifeEventsPage* lifeEventsPage() const;
+    void buildLifeEventsPage();
+
+private:
+    void setState(const std::function<void()>& change);
+    void refresh();
+    void report();
+    void buildBasic(QWidget* column);
+    void onDateText(EditHoroscopePageState::Text text);
+    void onCoordinateText(EditHoroscopePageState::Text text);
+    void setEra(bool bc);
+    void toggleSection(int section);
+    QString lifeEventsTitle() const;
+
+    RadixHoroscopePtr m_horoscope;
+    std::function<void()> m_onSubmit;
+    std::function<void(bool)> m_onValidChanged;
+    EditHoroscopePageState m_state;
+    QStringList m_timeZoneNames;
+    bool m_refreshing = false;
+
+    QTabWidget* m_tabs = nullptr;
+    TextFormFieldSelectAll* m_name = nullptr;
+    QComboBox* m_gender = nullptr;
+    QCheckBox* m_era = nullptr;
+    QPushButton* m_bc = nullptr;
+    QPushButton* m_ad = nullptr;
+    std::array<TextFormFieldSelectAll*, EditHoroscopePageState::TextCount> m_fields{};
+    QComboBox* m_calendar = nullptr;
+    QComboBox* m_zoneType = nullptr;
+    QWidget* m_zoneNameRow = nullptr;
+    QComboBox* m_zoneName = nullptr;
+    QComboBox* m_shiftSign = nullptr;
+    QLabel* m_dst = nullptr;
+    QComboBox* m_latDirection = nullptr;
+    QComboBox* m_lonDirection = nullptr;
+    QComboBox* m_houseSystem = nullptr;
+    PlacesAutocomplete* m_place = nullptr;
+    AutocompleteField* m_country = nullptr;
+    ChipInput* m_tags = nullptr;
+    QPlainTextEdit* m_comment = nullptr;
+    std::array<QPushButton*, 3> m_toggles{};
+    QWidget* m_genderBox = nullptr;
+    QWidget* m_timeSettings = nullptr;
+    QWidget* m_locationSettings = nullptr;
+    QPointer<LifeEventsPage> m_lifeEvents;
+    QWidget* m_lifeEventsTab = nullptr;
+};
+
+} // namespace orvelle

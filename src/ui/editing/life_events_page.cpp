@@ -1,0 +1,509 @@
+#include "ui/editing/life_events_page.h"
+
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "storage/horoscope_store.h"
+#include "storage/life_event_dto.h"
+#include "storage/suggestions.h"
+#include "ui/widgets/alert_dialogs.h"
+#include "ui/widgets/autocomplete_field.h"
+#include "ui/widgets/date_time_edit.h"
+#include "ui/widgets/flow_layout.h"
+#include "wheel/fonts.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/headline.h"
+#include "ui/widgets/location_select.h"
+#include "ui/widgets/text_form_field_select_all.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QString t(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+const char* const kPlanetLetters[10] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+
+Json eventMap(const LifeEvent& e)
+{
+    return e.toMap(); // new lists: the form never touches the given event
+}
+
+bool hasDate(const Json& m)
+{
+    return json::has(m, "year") && json::has(m, "month") && json::has(m, "day");
+}
+
+QWidget* section(const QString& title, QLayout* content)
+{
+    auto* box = new QWidget();
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(Headline::h3(title.toUpper(), std::nullopt, std::nullopt, QMargins(0, 8, 0, 0)));
+    auto* line = new QFrame();
+    line->setFrameShape(QFrame::HLine);
+    line->setObjectName(QStringLiteral("divider"));
+    l->addWidget(line);
+    l->addLayout(content);
+    l->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const LifeEventPtr& initialLifeEvent,
+                               const GeoLocation& location, bool isNew, std::function<void()> onAdded,
+                               std::function<void()> onChanged, QWidget* parent)
+    : QWidget(parent)
+    , m_location(location)
+    , m_onAdded(std::move(onAdded))
+    , m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("lifeEventsPage"));
+    if (lifeEvents.isEmpty())
+        m_lifeEvents.append(createEmptyEvent());
+    else
+        for (const LifeEventPtr& e : lifeEvents)
+            m_lifeEvents.append(eventMap(*e));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Header bar
+    auto* bar = new QWidget();
+    bar->setObjectName(QStringLiteral("lifeEventsBar"));
+    auto* b = new QHBoxLayout(bar);
+    b->setContentsMargins(12, 8, 12, 8);
+    m_new = new QPushButton(t("Új esemény", "New event"));
+    connect(m_new, &QPushButton::clicked, this, [this] { guarded(this, [this] { addNew(); }); });
+    m_previous = new QToolButton();
+    m_previous->setArrowType(Qt::LeftArrow);
+    m_previous->setAutoRaise(true);
+    connect(m_previous, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { open(std::max(m_currentIndex - 1, 0)); }); });
+    m_chooser = new QComboBox();
+    m_chooser->setObjectName(QStringLiteral("lifeEventChooser"));
+    m_chooser->setMinimumWidth(300);
+    m_chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(m_chooser, &QComboBox::activated, this, [this](int i) { guarded(this, [&] { open(i); }); });
+    m_next = new QToolButton();
+    m_next->setArrowType(Qt::RightArrow);
+    m_next->setAutoRaise(true);
+    connect(m_next, &QToolButton::clicked, this, [this] {
+        guarded(this, [this] { open(std::min(m_currentIndex + 1, int(m_lifeEvents.size()) - 1)); });
+    });
+    m_delete = new QToolButton();
+    m_delete->setObjectName(QStringLiteral("deleteLifeEvent"));
+    m_delete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    m_delete->setAutoRaise(true);
+    m_delete->setToolTip(t("Esemény törlése", "Delete event"));
+    connect(m_delete, &QToolButton::clicked, this, [this] { guarded(this, [this] { deleteCurrent(); }); });
+    b->addWidget(m_new);
+    b->addWidget(m_previous);
+    b->addWidget(m_chooser, 1);
+    b->addWidget(m_next);
+    b->addWidget(m_delete);
+    layout->addWidget(bar);
+    auto* barLine = new QFrame();
+    barLine->setFrameShape(QFrame::HLine);
+    barLine->setObjectName(QStringLiteral("divider"));
+    layout->addWidget(barLine);
+
+    m_conflict = new QLabel();
+    m_conflict->setObjectName(QStringLiteral("lifeEventsConflict"));
+    m_conflict->setTextFormat(Qt::PlainText);
+    m_conflict->setWordWrap(true);
+    m_conflict->setContentsMargins(12, 4, 12, 4);
+    m_conflict->hide();
+    layout->addWidget(m_conflict);
+
+    // The form
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_form = new QWidget();
+    auto* f = new QVBoxLayout(m_form);
+    f->setContentsMargins(12, 4, 12, 12);
+    f->setSpacing(10);
+
+    auto* top = new QHBoxLayout();
+    top->addWidget(new Headline(t("Esemény", "Life event"), HeadlineLevel::h1, std::nullopt, QMargins(0, 4, 0, 0)), 1);
+    m_priority = new QComboBox();
+    m_priority->addItem(t("1. körös", "1. priority"), 1);
+    m_priority->addItem(t("2. körös", "2. priority"), 2);
+    m_priority->addItem(t("3. körös", "3. priority"), 3);
+    connect(m_priority, &QComboBox::activated, this, [this](int i) {
+        cur()["priority"] = m_priority->itemData(i).toInt();
+        edited();
+    });
+    top->addWidget(m_priority);
+    top->addWidget(new QLabel(t("Aktív", "Active")));
+    m_active = new QCheckBox();
+    m_active->setObjectName(QStringLiteral("activeSwitch"));
+    connect(m_active, &QCheckBox::toggled, this, [this](bool on) {
+        cur()["isActive"] = on;
+        edited();
+    });
+    top->addWidget(m_active);
+    f->addLayout(top);
+
+    m_name = new AutocompleteField([](const QString& text, OptionsReply reply) {
+        reply(fetchLifeEventSuggestions(text));
+    });
+    m_name->setObjectName(QStringLiteral("lifeEventName"));
+    m_settings = new QToolButton();
+    m_settings->setAutoRaise(true);
+    m_settings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_settings->setToolTip(t("Életesemények beállításai", "Life event settings"));
+    // The scheme list dialog comes with the scheme editor; until then the button waits.
+    m_settings->setEnabled(false);
+    m_name->setDecoration(t("Esemény", "Life event"), m_settings);
+    m_name->setMaxOptions(5);
+    connect(m_name, &AutocompleteField::changed, this, [this](const QString& text) {
+        cur()["name"] = text.toStdString();
+        edited();
+    });
+    connect(m_name, &AutocompleteField::selected, this, [this](const Json& scheme) {
+        guarded(this, [&] {
+            Json& m = cur();
+            for (const char* key : {"name", "analogies", "determines", "aspectDirection", "priority"})
+                m[key] = scheme.contains(key) ? scheme.at(key) : Json();
+            edited();
+        });
+    });
+    f->addWidget(m_name);
+
+    m_date = new DateTimeEdit();
+    connect(m_date, &DateTimeEdit::changed, this, [this](const std::optional<ChartDateTime>& v) {
+        if (m_refreshing)
+            return;
+        Json& m = cur();
+        if (v) {
+            m["year"] = v->year();
+            m["month"] = v->month();
+            m["day"] = v->day();
+            m["hour"] = v->hour();
+            m["minute"] = v->minute();
+            m["second"] = v->second();
+        } else {
+            for (const char* key : {"year", "month", "day", "hour", "minute", "second"})
+                m[key] = Json();
+        }
+        edited();
+    });
+    f->addWidget(m_date);
+
+    m_place = new LocationSelect(m_location, false, true, t("Solar évforduló helye", "Place of solar revolution"));
+    connect(m_place, &LocationSelect::changed, this, [this](const GeoLocation& where) {
+        if (m_refreshing)
+            return;
+        cur()["location"] = where.toMap();
+        edited();
+    });
+    f->addWidget(m_place);
+
+    auto* sections = new QHBoxLayout();
+    sections->setSpacing(45);
+    // The boxes wrap, so the three sections share a narrow dialog too.
+    auto* houseBoxes = new QWidget();
+    auto* houseFlow = new FlowLayout(houseBoxes, 4);
+    auto* houses = new QVBoxLayout();
+    houses->addWidget(houseBoxes);
+    for (int h = 1; h <= 12; ++h) {
+        auto* box = new QCheckBox(NumExtension::toHouseString(h));
+        box->setMinimumWidth(75);
+        m_houses[h - 1] = box;
+        connect(box, &QCheckBox::toggled, this, [this, h](bool on) {
+            Json& list = cur()["analogies"];
+            if (!list.is_array())
+                list = Json::array();
+            Json next = Json::array();
+            for (const Json& v : list)
+                if (!(v.is_number_integer() && v.get<int>() == h))
+                    next.push_back(v);
+            if (on)
+                next.push_back(h);
+            list = next;
+            edited();
+        });
+        houseFlow->addWidget(box);
+    }
+    sections->addWidget(section(t("Analógiák", "Analogies"), houses), 1);
+    Fonts::load();
+    auto* planetBoxes = new QWidget();
+    auto* planetFlow = new FlowLayout(planetBoxes, 4);
+    auto* planets = new QVBoxLayout();
+    planets->addWidget(planetBoxes);
+    for (int p = 0; p < 10; ++p) {
+        auto* box = new QCheckBox(QString::fromLatin1(kPlanetLetters[p]));
+        box->setMinimumWidth(75);
+        QFont glyphs(Fonts::glyphFamily());
+        glyphs.setPointSize(font().pointSize() + 2);
+        box->setFont(glyphs);
+        m_planets[p] = box;
+        connect(box, &QCheckBox::toggled, this, [this, p](bool on) {
+            Json& list = cur()["determines"];
+            if (!list.is_array())
+                list = Json::array();
+            Json next = Json::array();
+            for (const Json& v : list)
+                if (!(v.is_string() && v.get<std::string>() == kPlanetLetters[p]))
+                    next.push_back(v);
+            if (on)
+                next.push_back(kPlanetLetters[p]);
+            list = next;
+            edited();
+        });
+        planetFlow->addWidget(box);
+    }
+    sections->addWidget(section(t("Determináló bolygók", "Determining planets"), planets), 1);
+    auto* approach = new QVBoxLayout();
+    m_approachGroup = new QButtonGroup(this);
+    m_approachGroup->setExclusive(true);
+    const std::pair<int, QString> approaches[] = {
+        {1, t("Távolodó", "Receding")}, {-1, t("Közeledő", "Approaching")}, {0, t("Bármilyen", "Any")}};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(approaches[i].second);
+        m_approach[i] = radio;
+        // Ids are the value plus one: a group takes -1 for "assign one".
+        m_approachGroup->addButton(radio, approaches[i].first + 1);
+        approach->addWidget(radio);
+    }
+    connect(m_approachGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        cur()["aspectDirection"] = id - 1;
+        edited();
+    });
+    sections->addWidget(section(t("Fényszög-közeledés", "Aspect approach"), approach), 1);
+    f->addLayout(sections);
+    f->addStretch(1);
+    scroll->setWidget(m_form);
+    layout->addWidget(scroll, 1);
+
+    if (isNew) {
+        m_lifeEvents.append(createEmptyEvent());
+        open(int(m_lifeEvents.size()) - 1);
+        QTimer::singleShot(0, this, [this] { m_name->lineEdit()->setFocus(); });
+        if (m_onAdded)
+            m_onAdded();
+    } else {
+        const int at = initialLifeEvent ? int(lifeEvents.indexOf(initialLifeEvent)) : 0;
+        open(std::max(at, 0));
+    }
+}
+
+QRadioButton* LifeEventsPage::approachButton(int value) const
+{
+    return qobject_cast<QRadioButton*>(m_approachGroup->button(value + 1));
+}
+
+Json LifeEventsPage::createEmptyEvent() const
+{
+    Json m = Json::object();
+    m["isActive"] = true;
+    m["name"] = "";
+    m["priority"] = 1;
+    m["year"] = Json();
+    m["month"] = Json();
+    m["day"] = Json();
+    m["hour"] = 12;
+    m["minute"] = 0;
+    m["second"] = 0;
+    m["analogies"] = Json::array();
+    m["determines"] = Json::array();
+    // The last event's place, else the page's (which the chart editor falls back to the
+    // record's default place for, so there is always one).
+    m["location"] = m_lifeEvents.isEmpty() ? m_location.toMap() : m_lifeEvents.last().value("location", m_location.toMap());
+    m["aspectDirection"] = 0;
+    return m;
+}
+
+QList<LifeEventPtr> LifeEventsPage::getLifeEvents() const
+{
+    QList<LifeEventPtr> out;
+    for (const Json& m : m_lifeEvents) {
+        if (!hasDate(m))
+            continue;
+        try {
+            out.append(std::make_shared<LifeEvent>(LifeEvent::fromMap(m)));
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("Life event left out: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    return out;
+}
+
+QString LifeEventsPage::conflictMessage() const
+{
+    QSet<QString> seen;
+    for (const LifeEventPtr& e : getLifeEvents()) {
+        const QString key = LifeEventDTO::analogiesText(e->analogies) + QLatin1Char('|') +
+                            QString::number(HoroscopeStore::storedSecondsFloor(e->dateTime));
+        if (seen.contains(key))
+            return t("Két életeseménynek azonos az analógiája és az időpontja (%1); így nem menthető.",
+                     "Two life events have the same analogies and the same time (%1); they cannot be saved so.")
+                .arg(e->dateTime.toIsoString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')));
+        seen.insert(key);
+    }
+    return {};
+}
+
+void LifeEventsPage::open(int index)
+{
+    m_currentIndex = std::clamp(index, 0, int(m_lifeEvents.size()) - 1);
+    update();
+    // The date and place editors hold what is typed into them; they take an event's values
+    // only when another event is opened.
+    m_refreshing = true;
+    const Json& m = current();
+    auto part = [&](const char* key) -> std::optional<qint64> {
+        return json::has(m, key) ? std::optional<qint64>(json::integer(m, key)) : std::nullopt;
+    };
+    m_date->setFields({part("year"), part("month"), part("day"), part("hour"), part("minute"), part("second")});
+    try {
+        const GeoLocation where = json::has(m, "location") ? GeoLocation::fromMap(m.at("location")) : m_location;
+        if (!(where == m_place->location()))
+            m_place->setLocation(where);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Life event place unreadable: ") + QString::fromUtf8(e.what()));
+    }
+    m_refreshing = false;
+    refresh();
+}
+
+void LifeEventsPage::update()
+{
+    const Json& m = current();
+    m_name->setText(json::has(m, "name") ? json::string(m, "name") : QString());
+}
+
+void LifeEventsPage::addNew()
+{
+    m_lifeEvents.append(createEmptyEvent());
+    open(int(m_lifeEvents.size()) - 1);
+    m_name->lineEdit()->setFocus();
+    edited();
+    if (m_onAdded)
+        m_onAdded();
+}
+
+void LifeEventsPage::deleteCurrent()
+{
+    ConfirmOptions o;
+    o.text = t("Valóban törli ezt az eseményt?", "Do you really want to delete this life event?");
+    confirm(this, [this](bool yes) {
+        if (!yes)
+            return;
+        m_lifeEvents.removeAt(m_currentIndex);
+        if (m_lifeEvents.isEmpty()) {
+            m_lifeEvents.append(createEmptyEvent());
+            open(0);
+        } else {
+            open(std::min(m_currentIndex, int(m_lifeEvents.size()) - 1));
+        }
+        edited();
+        if (m_onChanged)
+            m_onChanged();
+    }, o);
+}
+
+void LifeEventsPage::edited()
+{
+    if (m_refreshing)
+        return;
+    refresh();
+    const QString conflict = conflictMessage();
+    m_conflict->setText(conflict);
+    m_conflict->setVisible(!conflict.isEmpty());
+    if (conflict != m_lastConflict) {
+        m_lastConflict = conflict;
+        emit conflictChanged(conflict);
+    }
+}
+
+void LifeEventsPage::refresh()
+{
+    m_refreshing = true;
+    const Json& m = current();
+    {
+        const QSignalBlocker block(m_chooser);
+        m_chooser->clear();
+        auto* model = qobject_cast<QStandardItemModel*>(m_chooser->model());
+        for (int i = 0; i < m_lifeEvents.size(); ++i) {
+            const QString name = json::has(m_lifeEvents[i], "name") ? json::string(m_lifeEvents[i], "name") : QString();
+            m_chooser->addItem(name.isEmpty() ? t("Névtelen esemény", "Unnamed life event") : name, i);
+            if (name.isEmpty() && model) {
+                QFont italic = m_chooser->font();
+                italic.setItalic(true);
+                model->item(i)->setFont(italic);
+            }
+        }
+        m_chooser->setCurrentIndex(m_currentIndex);
+    }
+    const bool active = !json::has(m, "isActive") || json::boolean(m, "isActive");
+    {
+        const QSignalBlocker b1(m_priority), b2(m_active);
+        const int priority = json::has(m, "priority") ? int(json::integer(m, "priority")) : 1;
+        m_priority->setCurrentIndex(m_priority->findData(priority));
+        m_active->setChecked(active);
+    }
+    QList<int> analogies;
+    if (m.contains("analogies") && m.at("analogies").is_array())
+        for (const Json& v : m.at("analogies"))
+            if (v.is_number_integer())
+                analogies << v.get<int>();
+    QStringList determines;
+    if (m.contains("determines") && m.at("determines").is_array())
+        for (const Json& v : m.at("determines"))
+            if (v.is_string())
+                determines << QString::fromStdString(v.get<std::string>());
+    for (int h = 1; h <= 12; ++h) {
+        const QSignalBlocker block(m_houses[h - 1]);
+        m_houses[h - 1]->setChecked(analogies.contains(h));
+    }
+    for (int p = 0; p < 10; ++p) {
+        const QSignalBlocker block(m_planets[p]);
+        m_planets[p]->setChecked(determines.contains(QString::fromLatin1(kPlanetLetters[p])));
+    }
+    m_approachGroup->setExclusive(false);
+    for (QRadioButton* r : m_approach)
+        r->setChecked(false);
+    m_approachGroup->setExclusive(true);
+    if (json::has(m, "aspectDirection"))
+        if (QRadioButton* r = approachButton(int(json::integer(m, "aspectDirection"))))
+            r->setChecked(true);
+
+    m_priority->setEnabled(active);
+    m_name->setEnabled(active);
+    m_date->setEnabled(active);
+    m_place->setEnabled(active);
+    for (QCheckBox* c : m_houses)
+        c->setEnabled(active);
+    for (QCheckBox* c : m_planets)
+        c->setEnabled(active);
+    for (QRadioButton* r : m_approach)
+        r->setEnabled(active);
+    m_refreshing = false;
+}
+
+} // namespace orvelle

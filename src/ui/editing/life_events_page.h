@@ -1,0 +1,102 @@
+#pragma once
+// The life-event editor: one event at a time in a form, a chooser to move between the events,
+// and buttons to add and delete. It works on copies of the given events as maps (the form of
+// LifeEvent::toMap) and never changes the given events; the host reads getLifeEvents.
+#include "core/json.h"
+#include "core/places/geo_location.h"
+#include "storage/life_event.h"
+
+#include <QList>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace orvelle {
+
+class AutocompleteField;
+class DateTimeEdit;
+class LocationSelect;
+
+class LifeEventsPage : public QWidget {
+    Q_OBJECT
+public:
+    LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const LifeEventPtr& initialLifeEvent,
+                   const GeoLocation& location, bool isNew, std::function<void()> onAdded = {},
+                   std::function<void()> onChanged = {}, QWidget* parent = nullptr);
+
+    // The working list; never empty.
+    const QList<Json>& lifeEvents() const { return m_lifeEvents; }
+    int currentIndex() const { return m_currentIndex; }
+    const Json& current() const { return m_lifeEvents[m_currentIndex]; }
+    // New events of every working map with a year, a month and a day, in list order.
+    QList<LifeEventPtr> getLifeEvents() const;
+    void open(int index);
+    void update();
+    Json createEmptyEvent() const;
+    void addNew();
+    // Asks first; on yes removes the current event.
+    void deleteCurrent();
+
+    // Why the chart database would refuse these events (two with the same analogies and the
+    // same second), or empty.
+    QString conflictMessage() const;
+
+    QPushButton* newButton() const { return m_new; }
+    QToolButton* deleteButton() const { return m_delete; }
+    QToolButton* previousButton() const { return m_previous; }
+    QToolButton* nextButton() const { return m_next; }
+    QComboBox* chooser() const { return m_chooser; }
+    QComboBox* priorityBox() const { return m_priority; }
+    QCheckBox* activeSwitch() const { return m_active; }
+    AutocompleteField* nameField() const { return m_name; }
+    DateTimeEdit* dateEdit() const { return m_date; }
+    LocationSelect* placeEdit() const { return m_place; }
+    QCheckBox* houseBox(int house) const { return m_houses[house - 1]; }
+    QCheckBox* planetBox(int index) const { return m_planets[index]; }
+    QRadioButton* approachButton(int value) const;
+    QLabel* conflictLabel() const { return m_conflict; }
+
+signals:
+    void conflictChanged(const QString& message);
+
+private:
+    void refresh();
+    void edited();
+    Json& cur() { return m_lifeEvents[m_currentIndex]; }
+
+    QList<Json> m_lifeEvents;
+    int m_currentIndex = 0;
+    GeoLocation m_location;
+    std::function<void()> m_onAdded;
+    std::function<void()> m_onChanged;
+    QString m_lastConflict;
+    bool m_refreshing = false;
+
+    QPushButton* m_new;
+    QToolButton* m_delete;
+    QToolButton* m_previous;
+    QToolButton* m_next;
+    QComboBox* m_chooser;
+    QComboBox* m_priority;
+    QCheckBox* m_active;
+    AutocompleteField* m_name;
+    QToolButton* m_settings;
+    DateTimeEdit* m_date;
+    LocationSelect* m_place;
+    std::array<QCheckBox*, 12> m_houses{};
+    std::array<QCheckBox*, 10> m_planets{};
+    std::array<QRadioButton*, 3> m_approach{};
+    QButtonGroup* m_approachGroup;
+    QLabel* m_conflict;
+    QWidget* m_form;
+};
+
+} // namespace orvelle

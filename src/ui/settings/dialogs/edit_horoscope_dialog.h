@@ -1,0 +1,52 @@
+#pragma once
+// The chart-editor dialog: the chart editor form between Cancel and OK. OK turns the form into
+// a chart (a new one, or the edited one changed in place), then hands it to the caller's
+// onSaved, or opens a new chart, or recomputes an edited one and switches to it again.
+#include "storage/horoscope.h"
+
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+
+namespace orvelle {
+
+class AppDialog;
+class EditHoroscopePage;
+
+// Closes the dialog or the route page holding the widget.
+void closeDialogOf(QWidget* content, const QVariant& value = {});
+
+class EditHoroscopeDialog : public QWidget {
+    Q_OBJECT
+public:
+    using OnSaved = std::function<void(const RadixHoroscopePtr& chart, bool isNew)>;
+
+    explicit EditHoroscopeDialog(RadixHoroscopePtr horoscope = nullptr, OnSaved onSaved = {},
+                                 QWidget* parent = nullptr);
+
+    // Opens the dialog over the context's window with a barrier that does not dismiss it.
+    static AppDialog* show(QWidget* context, RadixHoroscopePtr horoscope = nullptr, OnSaved onSaved = {});
+    using QWidget::show;
+
+    EditHoroscopePage* page() const { return m_page; }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    bool isFormValid() const { return m_valid; }
+
+    // Writes the form into the chart and finishes; the chart it wrote.
+    RadixHoroscopePtr apply();
+
+private:
+    void setValid(bool valid);
+    void accept();
+
+    RadixHoroscopePtr m_horoscope;
+    OnSaved m_onSaved;
+    EditHoroscopePage* m_page;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    bool m_valid = false;
+};
+
+} // namespace orvelle

@@ -1,0 +1,36 @@
+#pragma once
+// The life-events dialog of the routes "/lifeevents", "/lifeevents/edit" and "/lifeevents/new":
+// the life-event editor on the events of the radix chart in use. OK replaces the chart's
+// events with the editor's result, marks the chart modified and switches to it again.
+#include "storage/horoscope.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace orvelle {
+
+class LifeEventsPage;
+
+class LifeEventsDialog : public QWidget {
+    Q_OBJECT
+public:
+    // The chart defaults to the radix chart in use (RadixHoroscope::inUse of the current one).
+    LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool isNew, RadixHoroscopePtr chart = nullptr,
+                     QWidget* parent = nullptr);
+
+    LifeEventsPage* page() const { return m_page; }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    RadixHoroscopePtr chart() const { return m_chart; }
+
+private:
+    void accept();
+
+    RadixHoroscopePtr m_chart;
+    LifeEventsPage* m_page = nullptr;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+};
+
+} // namespace orvelle

@@ -1,0 +1,42 @@
+#pragma once
+// The chart-pair dialog: two exclusive choosers over the open radix charts (and a changed
+// pair's own two charts). Open makes a new pair; Modify puts the chosen charts themselves
+// into the pair and switches to it.
+#include "storage/horoscope.h"
+#include "ui/widgets/abstract_dialog.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace orvelle {
+
+class OpenSynastryDialog : public AbstractDialog {
+    Q_OBJECT
+public:
+    explicit OpenSynastryDialog(SynastryHoroscopePtr synastry = nullptr, RadixHoroscopePtr preselected = nullptr,
+                                QWidget* parent = nullptr);
+
+    const QList<RadixHoroscopePtr>& candidates() const { return m_candidates; }
+    QComboBox* firstBox() const { return m_firstBox; }
+    QComboBox* secondBox() const { return m_secondBox; }
+    QPushButton* confirmButton() const { return m_confirm; }
+    int first() const { return m_first; }
+    int second() const { return m_second; }
+
+protected:
+    AppDialogOptions dialogOptions() const override;
+
+private:
+    void rebuild();
+    void confirmChoice();
+
+    SynastryHoroscopePtr m_synastry;
+    QList<RadixHoroscopePtr> m_candidates;
+    int m_first = -1;
+    int m_second = -1;
+    QComboBox* m_firstBox;
+    QComboBox* m_secondBox;
+    QPushButton* m_confirm;
+};
+
+} // namespace orvelle

@@ -1,0 +1,475 @@
+// The chart editor: its form and time rules, the editor dialog with the chart manager and the
+// chart database, the life-event editor and dialog, and the chart-pair dialog.
+#include "calc/calc.h"
+#include "storage/horoscope_manager.h"
+#include "support/chart_database.h"
+#include "ui/editing/edit_horoscope_page.h"
+#include "ui/editing/life_events_page.h"
+#include "ui/settings/dialogs/edit_horoscope_dialog.h"
+#include "ui/settings/dialogs/life_events_dialog.h"
+#include "ui/settings/dialogs/open_synastry_dialog.h"
+#include "ui/shell/app_router.h"
+#include "ui/widgets/autocomplete_field.h"
+#include "ui/widgets/date_time_edit.h"
+#include "ui/widgets/text_form_field_select_all.h"
+#include "ui_support.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+using S = EditHoroscopePageState;
+
+namespace {
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+QStringList shiftOf(const S& s)
+{
+    return {s.timezoneOffsetSign < 0 ? QStringLiteral("-") : QStringLiteral("+"), s.texts[S::ShiftHours],
+            s.texts[S::ShiftMinutes], s.texts[S::ShiftSeconds]};
+}
+
+S stateAt(int year, int month, int day, int hour, int minute, int second, double longitude, double latitude)
+{
+    S s;
+    s.year = year;
+    s.month = month;
+    s.day = day;
+    s.hour = hour;
+    s.minute = minute;
+    s.second = second;
+    s.setCoordinate(false, DMS::fromDouble(longitude), longitude < 0);
+    s.setCoordinate(true, DMS::fromDouble(latitude), latitude < 0);
+    return s;
+}
+
+Place budapest()
+{
+    Place p;
+    p.lng = 19.0402;
+    p.lat = 47.4979;
+    p.name = QStringLiteral("Budapest");
+    p.country = QStringLiteral("Magyarország");
+    p.timeZoneName = QStringLiteral("Europe/Budapest");
+    return p;
+}
+
+RadixHoroscopePtr storedChart(double longitude, TimeZoneType type, int offset)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Stored");
+    o.location = GeoLocation(QStringLiteral("London"), GeoPosition(longitude, 51.5), QStringLiteral("UK"),
+                             QStringLiteral("Europe/London"), offset);
+    o.timeZoneType = type;
+    return std::make_shared<RadixHoroscope>(ChartDateTime(1970, 1, 1, 12), o);
+}
+
+class ChartEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_language = App::currentLanguageCode();
+        test::quietUi();
+        test::useLanguage(QStringLiteral("en"));
+        test::ensureKeyStorage();
+        test::freshChartDatabase();
+    }
+    void TearDown() override
+    {
+        test::settle();
+        HoroscopeManager::reset();
+        test::settle();
+        test::useLanguage(m_language);
+    }
+    QString m_language;
+};
+
+} // namespace
+
+TEST(EditorRules, CalendarAndTimeRuleFollowTheDate)
+{
+    struct Case {
+        int year, month, day, hour, minute, second;
+        CalendarType calendar;
+        TimeZoneType rule;
+    };
+    const Case cases[] = {
+        {1582, 6, 1, 12, 0, 0, CalendarType::Julian, TimeZoneType::LMT},
+        {1583, 6, 1, 12, 0, 0, CalendarType::Gregorian, TimeZoneType::LMT},
+        {-500, 6, 1, 12, 0, 0, CalendarType::Julian, TimeZoneType::LMT},
+        {1890, 9, 30, 23, 59, 59, CalendarType::Gregorian, TimeZoneType::LMT},
+        {1890, 10, 1, 0, 0, 0, CalendarType::Gregorian, TimeZoneType::ZONE},
+    };
+    for (const Case& c : cases) {
+        S s = stateAt(c.year, c.month, c.day, c.hour, c.minute, c.second, 19.05, 47.5);
+        s.timeZoneType = TimeZoneType::LMT;
+        s.dateTimeCheck();
+        EXPECT_EQ(s.calendarType, c.calendar) << c.year;
+        EXPECT_EQ(s.timeZoneType, c.rule) << c.year << "-" << c.month << "-" << c.day;
+    }
+}
+
+TEST(EditorRules, ShiftUnderEachRule)
+{
+    S lmt = stateAt(1800, 1, 1, 12, 0, 0, 19.05, 47.5); // 19° 3' 0" E
+    lmt.dateTimeCheck();
+    EXPECT_EQ(shiftOf(lmt), (QStringList{"+", "1", "16", "12"}));
+    EXPECT_EQ(lmt.timezoneName, QString());
+
+    S gmt = stateAt(1900, 6, 1, 12, 0, 0, 19.05, 47.5);
+    gmt.timeZoneType = TimeZoneType::GMT;
+    gmt.dateTimeCheck();
+    EXPECT_EQ(gmt.timeZoneType, TimeZoneType::GMT);
+    EXPECT_EQ(shiftOf(gmt), (QStringList{"+", "0", "0", "0"}));
+    EXPECT_FALSE(gmt.isDST);
+
+    S summer = stateAt(1990, 7, 1, 12, 0, 0, 19.05, 47.5);
+    summer.dateTimeCheck();
+    EXPECT_EQ(summer.timezoneName, QStringLiteral("Europe/Budapest"));
+    EXPECT_TRUE(summer.isDST);
+    EXPECT_EQ(shiftOf(summer), (QStringList{"+", "2", "0", "0"}));
+
+    S manual = stateAt(1600, 1, 1, 12, 0, 0, 19.05, 47.5);
+    manual.timeZoneType = TimeZoneType::MANUAL;
+    manual.setShift(-12600);
+    manual.year = 1500;
+    manual.dateTimeCheck();
+    EXPECT_EQ(manual.calendarType, CalendarType::Julian);
+    EXPECT_EQ(manual.timeZoneType, TimeZoneType::MANUAL);
+    EXPECT_EQ(shiftOf(manual), (QStringList{"-", "3", "30", "0"}));
+}
+
+TEST(EditorRules, AZoneTheSystemDoesNotKnowLeavesTheFormConsistent)
+{
+    S s = stateAt(1990, 7, 1, 12, 0, 0, 19.05, 47.5);
+    s.timezoneName = QStringLiteral("Nowhere/Atlantis");
+    EXPECT_NO_THROW(s.dateTimeCheck(false, true, false));
+    EXPECT_EQ(s.timezoneName, QStringLiteral("Nowhere/Atlantis"));
+    EXPECT_EQ(shiftOf(s), (QStringList{"+", "0", "0", "0"}));
+    EXPECT_FALSE(s.isDST);
+    // A year beyond what a reading holds fails nothing either.
+    S far = stateAt(1990, 7, 1, 12, 0, 0, 19.05, 47.5);
+    far.year = 999999999;
+    EXPECT_NO_THROW(far.dateTimeCheck());
+}
+
+TEST(EditorRules, APlaceTakesItsSideAndItsZone)
+{
+    S s = stateAt(1990, 5, 15, 14, 0, 0, 0, 0);
+    Place london;
+    london.lng = -0.1275;
+    london.lat = 51.5072;
+    london.name = QStringLiteral("London");
+    london.country = QStringLiteral("UK");
+    s.updatePlace(london);
+    EXPECT_EQ(s.longitudeDirection, -1);
+    EXPECT_EQ(s.texts[S::LongitudeDegree], QStringLiteral("0"));
+    EXPECT_EQ(s.texts[S::LongitudeMinute], QStringLiteral("7"));
+    EXPECT_EQ(s.texts[S::LongitudeSecond], QStringLiteral("39"));
+    EXPECT_LT(s.position().longitude, 0);
+    EXPECT_EQ(s.timezoneName, QStringLiteral("Europe/London"));
+    EXPECT_EQ(s.city, QStringLiteral("London"));
+}
+
+TEST_F(ChartEditor, ANewChartIsInvalidUntilDateAndPlaceAreFilled)
+{
+    QList<bool> reports;
+    EditHoroscopePage page(nullptr, {}, [&](bool v) { reports << v; });
+    ASSERT_TRUE(test::showActive(page));
+    type(page.field(S::Month), QStringLiteral("0"));
+    EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("1"));
+    type(page.field(S::Month), QStringLiteral("13"));
+    EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("1"));
+    type(page.field(S::Year), QStringLiteral("0"));
+    type(page.field(S::Day), QStringLiteral("31"));
+    type(page.field(S::Month), QStringLiteral("4"));
+    type(page.field(S::Hour), QStringLiteral("14"));
+    type(page.field(S::Minute), QStringLiteral("0"));
+    type(page.field(S::Second), QStringLiteral("0"));
+    EXPECT_FALSE(reports.last()) << "year 0";
+    type(page.field(S::Year), QStringLiteral("1990"));
+    EXPECT_FALSE(reports.last()) << "no place";
+    page.choosePlace(budapest());
+    EXPECT_TRUE(reports.last());
+    EXPECT_TRUE(page.isValid());
+    type(page.field(S::LatitudeSecond), QString());
+    QTest::keyClick(page.field(S::LatitudeSecond), Qt::Key_Backspace);
+    EXPECT_FALSE(reports.last()) << "an empty coordinate text";
+}
+
+TEST_F(ChartEditor, LoadingKeepsTheWestAndTheManualShift)
+{
+    EditHoroscopePage west(storedChart(-0.1275, TimeZoneType::ZONE, 0), {}, {});
+    EXPECT_EQ(west.longitudeDirectionBox()->currentText(), QStringLiteral("W"));
+    EXPECT_EQ(west.field(S::LongitudeDegree)->text(), QStringLiteral("0"));
+    EXPECT_EQ(west.field(S::LongitudeMinute)->text(), QStringLiteral("7"));
+    EXPECT_EQ(west.field(S::LongitudeSecond)->text(), QStringLiteral("39"));
+    EXPECT_LT(west.state().position().longitude, 0);
+
+    EditHoroscopePage manual(storedChart(19.05, TimeZoneType::MANUAL, -12600), {}, {});
+    test::settle();
+    EXPECT_EQ(manual.shiftSignBox()->currentText(), QStringLiteral("-"));
+    EXPECT_EQ(manual.field(S::ShiftHours)->text(), QStringLiteral("3"));
+    EXPECT_EQ(manual.field(S::ShiftMinutes)->text(), QStringLiteral("30"));
+    EXPECT_EQ(manual.field(S::ShiftSeconds)->text(), QStringLiteral("0"));
+    EXPECT_EQ(manual.state().timezoneOffset(), -12600);
+}
+
+TEST_F(ChartEditor, OkWritesTheFormIntoTheChartForTheCallback)
+{
+    RadixHoroscopePtr saved;
+    bool savedNew = false;
+    auto chart = storedChart(-0.5, TimeZoneType::GMT, 0);
+    // 30' W with 59.9 seconds of latitude over 47° 30'.
+    chart->location.position.latitude = 47.5 + 59.9 / 3600.0;
+    chart->dateTime = ChartDateTime(1990, 4, 30, 12);
+    EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool isNew) {
+        saved = c;
+        savedNew = isNew;
+    });
+    ASSERT_TRUE(test::showActive(dialog));
+    test::settle();
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    type(dialog.page()->field(S::Day), QStringLiteral("31"));
+    EXPECT_TRUE(dialog.okButton()->isEnabled()) << "31 April passes the form";
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    ASSERT_EQ(saved, chart);
+    EXPECT_FALSE(savedNew);
+    EXPECT_DOUBLE_EQ(chart->location.position.longitude, -0.5);
+    EXPECT_DOUBLE_EQ(chart->location.position.latitude, 47.5 + 59.0 / 3600.0);
+    EXPECT_EQ(chart->dateTime, ChartDateTime(1990, 5, 1, 12));
+    EXPECT_EQ(chart->timeZoneType, TimeZoneType::GMT);
+    EXPECT_FALSE(chart->location.timezone.isEmpty()) << "an empty zone name is looked up";
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_FALSE(chart->result) << "nothing computed";
+    EXPECT_TRUE(HoroscopeManager::isEmpty()) << "nothing opened or switched";
+}
+
+TEST_F(ChartEditor, KataIsCreatedSavedAndReopenedAsEntered)
+{
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    EditHoroscopeDialog::show(&host);
+    test::settle();
+    AppDialog* d = test::openDialog(&host);
+    ASSERT_NE(d, nullptr);
+    auto* dialog = qobject_cast<EditHoroscopeDialog*>(d->content());
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage* page = dialog->page();
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    type(page->nameField(), QStringLiteral("Kata"));
+    type(page->field(S::Year), QStringLiteral("1990"));
+    type(page->field(S::Month), QStringLiteral("5"));
+    type(page->field(S::Day), QStringLiteral("15"));
+    type(page->field(S::Hour), QStringLiteral("14"));
+    type(page->field(S::Minute), QStringLiteral("0"));
+    type(page->field(S::Second), QStringLiteral("0"));
+    page->choosePlace(budapest());
+    ASSERT_TRUE(dialog->okButton()->isEnabled());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+
+    auto opened = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->name(), QStringLiteral("Kata"));
+    EXPECT_TRUE(opened->isModified);
+    RadixHoroscope::save(opened);
+    HoroscopeManager::close(opened, true);
+    HoroscopeManager::reset();
+
+    const QList<RadixHoroscopePtr> recent = HoroscopeManager::getRecentList();
+    ASSERT_FALSE(recent.isEmpty());
+    RadixHoroscopePtr back = RadixHoroscope::open(*recent.first()->id);
+    EditHoroscopePage again(back, {}, {});
+    test::settle();
+    EXPECT_EQ(again.nameField()->text(), QStringLiteral("Kata"));
+    EXPECT_EQ(again.field(S::Year)->text(), QStringLiteral("1990"));
+    EXPECT_EQ(again.field(S::Month)->text(), QStringLiteral("5"));
+    EXPECT_EQ(again.field(S::Day)->text(), QStringLiteral("15"));
+    EXPECT_EQ(again.field(S::Hour)->text(), QStringLiteral("14"));
+    EXPECT_EQ(again.state().city, QStringLiteral("Budapest"));
+    EXPECT_EQ(again.state().timezoneName, QStringLiteral("Europe/Budapest"));
+    EXPECT_EQ(again.field(S::LongitudeDegree)->text(), QStringLiteral("19"));
+    EXPECT_EQ(again.field(S::LongitudeMinute)->text(), QStringLiteral("2"));
+    EXPECT_EQ(again.field(S::LatitudeDegree)->text(), QStringLiteral("47"));
+    const CalculationResult r = Calc::radixFromHoroscope(back->chartFields());
+    EXPECT_NEAR(r.planets.first()->longitude, 54.3961, 0.0005);
+}
+
+TEST_F(ChartEditor, LifeEventsTabEditsAndCountsTheEvents)
+{
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("Life events"));
+    page.tabs()->setCurrentIndex(1);
+    LifeEventsPage* events = page.lifeEventsPage();
+    ASSERT_NE(events, nullptr) << "built with the default place although the form has none";
+    EXPECT_EQ(events->lifeEvents().size(), 1);
+    EXPECT_EQ(events->chooser()->currentText(), QStringLiteral("Unnamed life event"));
+    const Json& first = events->current();
+    EXPECT_EQ(first["hour"], 12);
+    EXPECT_EQ(first["minute"], 0);
+    EXPECT_EQ(first["priority"], 1);
+    EXPECT_EQ(first["isActive"], true);
+    EXPECT_TRUE(events->approachButton(0)->isChecked());
+
+    for (int h : {4, 1, 10})
+        QTest::mouseClick(events->houseBox(h), Qt::LeftButton, {}, QPoint(8, events->houseBox(h)->height() / 2));
+    EXPECT_EQ(events->current()["analogies"], Json::parse("[4, 1, 10]"));
+
+    QTest::mouseClick(events->newButton(), Qt::LeftButton);
+    EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("Life events (2)"));
+
+    Json scheme = Json::object();
+    scheme["name"] = "Házasság";
+    scheme["analogies"] = Json::parse("[7]");
+    scheme["determines"] = Json::parse("[\"D\"]");
+    scheme["aspectDirection"] = -1;
+    scheme["priority"] = 2;
+    emit events->nameField()->selected(scheme);
+    EXPECT_EQ(events->current()["name"], "Házasság");
+    EXPECT_EQ(events->current()["priority"], 2);
+    EXPECT_TRUE(events->approachButton(-1)->isChecked());
+    EXPECT_TRUE(events->planetBox(3)->isChecked());
+    EXPECT_TRUE(events->houseBox(7)->isChecked());
+}
+
+TEST_F(ChartEditor, DeleteAsksFirst)
+{
+    QWidget host;
+    host.resize(1000, 800);
+    ASSERT_TRUE(test::showActive(host));
+    auto* events = new LifeEventsPage({}, nullptr, RadixHoroscope::defaultLocation(), true, {}, {}, &host);
+    events->resize(900, 700);
+    events->show();
+    EXPECT_EQ(events->lifeEvents().size(), 2);
+    EXPECT_EQ(events->currentIndex(), 1);
+    QTest::mouseClick(events->deleteButton(), Qt::LeftButton);
+    test::settle();
+    AppDialog* question = test::openDialog(&host);
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(question->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively), nullptr);
+    bool asked = false;
+    for (QLabel* l : question->findChildren<QLabel*>())
+        asked = asked || l->text() == QStringLiteral("Do you really want to delete this life event?");
+    EXPECT_TRUE(asked);
+    question->closeWith(false);
+    test::settle();
+    EXPECT_EQ(events->lifeEvents().size(), 2);
+}
+
+TEST_F(ChartEditor, TwoEventsTheDatabaseWouldTakeForOneAreRefusedBeforeOk)
+{
+    auto event = [](const QString& name) {
+        LifeEvent::Options o;
+        o.name = name;
+        o.analogies = {7};
+        return std::make_shared<LifeEvent>(ChartDateTime(2010, 6, 1, 12), RadixHoroscope::defaultLocation(), o);
+    };
+    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    chart->lifeEvents = {event(QStringLiteral("A")), event(QStringLiteral("B"))};
+    EditHoroscopeDialog dialog(chart, [](const RadixHoroscopePtr&, bool) {});
+    ASSERT_TRUE(test::showActive(dialog));
+    test::settle();
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    dialog.page()->tabs()->setCurrentIndex(1);
+    LifeEventsPage* events = dialog.page()->lifeEventsPage();
+    ASSERT_NE(events, nullptr);
+    events->houseBox(7)->click(); // settles the conflict check for the loaded list
+    events->houseBox(7)->click();
+    EXPECT_FALSE(events->conflictMessage().isEmpty());
+    EXPECT_FALSE(events->conflictLabel()->isHidden());
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    events->houseBox(1)->click();
+    EXPECT_TRUE(events->conflictMessage().isEmpty());
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+
+    // The chart database refuses such a pair; the chart stays modified.
+    chart->isModified = true;
+    EXPECT_ANY_THROW(RadixHoroscope::save(chart));
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_FALSE(chart->id);
+}
+
+TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
+{
+    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    HoroscopeManager::add(chart);
+    int switches = 0;
+    ScopedSubscription sub = HoroscopeManager::onSwitch().listen([&](const SwitchEvent&) { ++switches; });
+    LifeEventsDialog dialog(nullptr, true);
+    ASSERT_TRUE(test::showActive(dialog));
+    LifeEventsPage* page = dialog.page();
+    ASSERT_EQ(page->lifeEvents().size(), 2);
+    type(page->dateEdit()->field(DateTimeEdit::Year), QStringLiteral("2001"));
+    type(page->dateEdit()->field(DateTimeEdit::Month), QStringLiteral("2"));
+    type(page->dateEdit()->field(DateTimeEdit::Day), QStringLiteral("3"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(chart->lifeEvents.size(), 1) << "the event without a date is dropped";
+    EXPECT_EQ(chart->lifeEvents.first()->dateTime.year(), 2001);
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_EQ(switches, 1);
+}
+
+TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
+{
+    auto anna = storedChart(19.05, TimeZoneType::ZONE, 0);
+    anna->setName(QStringLiteral("Anna"));
+    anna->result = Calc::radixFromHoroscope(anna->chartFields());
+    HoroscopeManager::add(anna);
+    {
+        OpenSynastryDialog one(nullptr, anna);
+        EXPECT_EQ(one.firstBox()->currentText(), QStringLiteral("Anna"));
+        EXPECT_EQ(one.secondBox()->count(), 0);
+        EXPECT_FALSE(one.confirmButton()->isEnabled());
+    }
+    auto bela = storedChart(19.05, TimeZoneType::ZONE, 0);
+    bela->setName(QString());
+    bela->result = anna->result;
+    HoroscopeManager::add(bela);
+    auto pair = std::make_shared<SynastryHoroscope>(*anna, *bela);
+    HoroscopeManager::add(pair);
+    OpenSynastryDialog change(pair);
+    ASSERT_TRUE(test::showActive(change));
+    EXPECT_EQ(change.candidates().size(), 4) << "the pair's own copies join the open charts";
+    EXPECT_EQ(change.confirmButton()->text(), QStringLiteral("Modify"));
+    change.firstBox()->setFocus();
+    change.firstBox()->setCurrentIndex(change.firstBox()->findData(0));
+    emit change.firstBox()->activated(change.firstBox()->currentIndex());
+    change.secondBox()->setCurrentIndex(change.secondBox()->findData(1));
+    emit change.secondBox()->activated(change.secondBox()->currentIndex());
+    EXPECT_EQ(change.firstBox()->findData(1), -1) << "the second choice is not offered as first";
+    EXPECT_NE(change.secondBox()->findText(QStringLiteral("Unnamed")), -1);
+    QTest::mouseClick(change.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(pair->inner, anna) << "the chosen chart itself";
+    EXPECT_EQ(pair->outer, bela);
+    EXPECT_EQ(HoroscopeManager::current(), pair);
+    std::weak_ptr<RadixHoroscope> held = bela;
+    HoroscopeManager::close(bela, true);
+    bela.reset();
+    EXPECT_FALSE(held.expired()) << "the pair still holds the chart it shows";
+}
+
+TEST_F(ChartEditor, TheEditorRoutesCanOpen)
+{
+    EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/new")));
+    EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/edit")));
+    EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/lifeevents/new")));
+}
+
