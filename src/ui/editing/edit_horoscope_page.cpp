@@ -61,7 +61,7 @@ void writeFlag(const char* key, bool value)
     try {
         App::keyStorage().setValue(QString::fromLatin1(key), value);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Section flag not kept: ") + QString::fromUtf8(e.what()));
+        qCInfo(lcUi).noquote() << QStringLiteral("Section flag not kept: ") + QString::fromUtf8(e.what());
     }
 }
 

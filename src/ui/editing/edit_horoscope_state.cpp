@@ -106,7 +106,7 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
                     timezoneName = found.timezone;
                 isDST = found.isDST;
             } catch (const std::exception& e) {
-                logLine(QStringLiteral("Zone lookup failed: ") + QString::fromUtf8(e.what()));
+                qCWarning(lcUi).noquote() << QStringLiteral("Zone lookup failed: ") + QString::fromUtf8(e.what());
                 isDST = false;
             }
         } else {
@@ -125,8 +125,8 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
         } catch (const std::exception& e) {
             // An empty zone name or one the system's tzdata does not hold: no shift, no
             // daylight saving, and the rest of the form as the run left it.
-            logLine(QStringLiteral("No time shift for zone \"") + timezoneName.value_or(QString()) +
-                    QStringLiteral("\": ") + QString::fromUtf8(e.what()));
+            qCInfo(lcUi).noquote() << QStringLiteral("No time shift for zone \"") + timezoneName.value_or(QString()) +
+                    QStringLiteral("\": ") + QString::fromUtf8(e.what());
             shift = 0;
             isDST = false;
         }

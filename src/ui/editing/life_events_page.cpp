@@ -347,7 +347,7 @@ QList<LifeEventPtr> LifeEventsPage::getLifeEvents() const
         try {
             out.append(std::make_shared<LifeEvent>(LifeEvent::fromMap(m)));
         } catch (const std::exception& e) {
-            logLine(QStringLiteral("Life event left out: ") + QString::fromUtf8(e.what()));
+            qCInfo(lcUi).noquote() << QStringLiteral("Life event left out: ") + QString::fromUtf8(e.what());
         }
     }
     return out;
@@ -385,7 +385,7 @@ void LifeEventsPage::open(int index)
         if (!(where == m_place->location()))
             m_place->setLocation(where);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Life event place unreadable: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcUi).noquote() << QStringLiteral("Life event place unreadable: ") + QString::fromUtf8(e.what());
     }
     m_refreshing = false;
     refresh();

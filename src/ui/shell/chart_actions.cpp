@@ -75,7 +75,7 @@ bool save(QWidget* context, const RadixHoroscopePtr& chart)
         RadixHoroscope::save(chart);
     } catch (const std::exception& e) {
         // The store clears the modified flag only after a commit, so the chart stays marked.
-        logLine(QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
         Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: "), QStringLiteral("Saving failed: "))
                                   + QString::fromUtf8(e.what()));
         return false;
