@@ -18,6 +18,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <cmath>
+#include <limits>
 
 namespace orvelle {
 
@@ -310,10 +311,28 @@ qint64 HoroscopeStore::storedSecondsFloor(const ChartDateTime& reading)
 
 ChartDateTime HoroscopeStore::reading(qint64 seconds, CalendarType calendar)
 {
-    const ChartDateTime g = ChartDateTime::fromMSecsSinceEpoch(seconds * 1000, CalendarType::Gregorian);
+    qint64 msecs = 0;
+    if (__builtin_mul_overflow(seconds, qint64(1000), &msecs))
+        throw Error(QStringLiteral("The stored date-time %1 seconds is out of range").arg(seconds));
+    const ChartDateTime g = ChartDateTime::fromMSecsSinceEpoch(msecs, CalendarType::Gregorian);
     if (calendar == CalendarType::Gregorian)
         return g;
     return ChartDateTime(g.year(), g.month(), g.day(), g.hour(), g.minute(), g.second(), 0, calendar, true);
+}
+
+ChartDateTime HoroscopeStore::storedReading(double seconds, CalendarType calendar)
+{
+    // Every whole number of seconds below 2^53 is exact in a real; the reading checks the rest.
+    if (!(std::fabs(seconds) < 9007199254740992.0))
+        throw Error(QStringLiteral("The stored date-time %1 seconds is out of range").arg(seconds));
+    return reading(qint64(std::trunc(seconds)), calendar);
+}
+
+TimeZoneType HoroscopeStore::storedTimeZoneType(qint64 value)
+{
+    if (value < 0 || value >= qint64(TimeZoneType::values().size()))
+        throw Error(QStringLiteral("\"time_zone_type\": %1 names no time-zone rule").arg(value));
+    return TimeZoneType::fromValue(int(value));
 }
 
 qint64 HoroscopeStore::stampSeconds(const QDateTime& stamp)
@@ -329,8 +348,14 @@ QString HoroscopeStore::columnText(const SQLite::Column& c)
 GeoPosition HoroscopeStore::storedPosition(const SQLite::Statement& q, int longitudeFirst, int latitudeFirst)
 {
     auto num = [&](int i) { return q.getColumn(i).isNull() ? 0.0 : q.getColumn(i).getDouble(); };
-    return GeoPosition::angle(int(num(longitudeFirst)), int(num(longitudeFirst + 1)), num(longitudeFirst + 2),
-                              int(num(latitudeFirst)), int(num(latitudeFirst + 1)), num(latitudeFirst + 2));
+    auto whole = [&](int i) {
+        const double v = num(i);
+        if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()))
+            throw Error(QStringLiteral("\"%1\": %2 is out of range").arg(QString::fromUtf8(q.getColumnName(i))).arg(v));
+        return int(v);
+    };
+    return GeoPosition::angle(whole(longitudeFirst), whole(longitudeFirst + 1), num(longitudeFirst + 2),
+                              whole(latitudeFirst), whole(latitudeFirst + 1), num(latitudeFirst + 2));
 }
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
@@ -405,7 +430,7 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
         o.genderId = q.getColumn(5).isNull() ? 0 : q.getColumn(5).getInt();
         o.houseSystem = q.getColumn(7).isNull() ? 80 : q.getColumn(7).getInt();
         o.calendarType = calendar;
-        o.timeZoneType = TimeZoneType::fromValue(q.getColumn(9).isNull() ? 0 : q.getColumn(9).getInt());
+        o.timeZoneType = HoroscopeStore::storedTimeZoneType(q.getColumn(9).isNull() ? 0 : q.getColumn(9).getInt64());
         o.location = GeoLocation(text(q.getColumn(12)), positionOf(q, 14, 17), text(q.getColumn(13)),
                                  text(q.getColumn(10)), q.getColumn(11).isNull() ? 0 : q.getColumn(11).getInt());
         o.created = stampAt(20);
@@ -417,8 +442,8 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
         while (tags.executeStep())
             o.tags << text(tags.getColumn(0));
 
-        const qint64 seconds = qint64(std::trunc(q.getColumn(6).getDouble()));
-        h = std::make_shared<RadixHoroscope>(HoroscopeStore::reading(seconds, calendar), std::move(o));
+        h = std::make_shared<RadixHoroscope>(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
+                                             std::move(o));
     }
     h->getLifeEvents();
     return h;

@@ -1,0 +1,73 @@
+// Damaged and hostile values at the doors of the core types: each is a clear error naming what
+// is wrong, never a crash or a silently wrong value.
+#include "core/date_time_extension.h"
+#include "core/errors.h"
+#include "core/geo_location.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace orvelle;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Runs the call and checks that it fails with a message containing the expected words.
+template <class F>
+void expectError(F&& call, const char* words)
+{
+    try {
+        call();
+        ADD_FAILURE() << "accepted; expected an error mentioning " << words;
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(words))) << e.what();
+    }
+}
+
+} // namespace
+
+TEST(BadCoordinates, EveryDoorRefusesACoordinateOffTheGlobe)
+{
+    struct Case {
+        double longitude, latitude;
+        const char* named;
+    };
+    const Case cases[] = {
+        {19.04, 475.0, "latitude"},  {19.04, -90.5, "latitude"},  {19.04, kNaN, "latitude"},
+        {181.0, 47.5, "longitude"},  {-200.0, 47.5, "longitude"}, {kInf, 47.5, "longitude"},
+        {-kInf, 47.5, "longitude"},  {kNaN, 0.0, "longitude"},
+    };
+    const QString zone = QStringLiteral("Europe/Budapest");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.longitude << ", " << c.latitude);
+        const GeoPosition position(c.longitude, c.latitude);
+        expectError([&] { position.checkRange(); }, c.named);
+        // With a zone name the coordinate is not looked up, and still checked.
+        expectError([&] { GeoLocation(QStringLiteral("X"), position, QString(), zone); }, c.named);
+        expectError([&] { GeoLocation(QStringLiteral("X"), position); }, c.named);
+        // Local mean time reads the longitude: checked before it is turned into an offset.
+        expectError(
+            [&] {
+                DateTimeExtension::toGMT(ChartDateTime(2000, 1, 1, 12), TimeZoneType::LMT, position, std::nullopt);
+            },
+            c.named);
+        if (std::isfinite(c.longitude) && std::isfinite(c.latitude)) {
+            Json map = GeoPosition().toMap();
+            map["longitude"] = c.longitude;
+            map["latitude"] = c.latitude;
+            expectError([&] { GeoPosition::fromMap(map); }, c.named);
+            Json place = Json::object();
+            place["position"] = map;
+            place["timezone"] = "Europe/Budapest";
+            expectError([&] { GeoLocation::fromMap(place); }, c.named);
+        }
+    }
+
+    // The edges themselves are places.
+    for (const GeoPosition& edge : {GeoPosition(180.0, 90.0), GeoPosition(-180.0, -90.0)}) {
+        EXPECT_NO_THROW(edge.checkRange());
+        EXPECT_NO_THROW(GeoLocation(QString(), edge, QString(), zone));
+    }
+}

@@ -1,0 +1,172 @@
+// Damaged rows in the chart database: a row that makes no chart costs that chart alone. The
+// list, the recent list and the start still serve every other chart.
+#include "core/app.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "storage/horoscope_manager.h"
+#include "storage/startup.h"
+
+#include <QSettings>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <gtest/gtest.h>
+
+#include "support/chart_database.h"
+
+using namespace orvelle;
+
+namespace {
+
+// Each row is a stored chart with one damaged column; the SET clause is a constant of the test.
+struct BadRow {
+    qint64 id;
+    const char* set;
+};
+// The recent list (the five opened last: 106 to 110) reads no zone rule and no offset, so
+// those rows come first.
+const BadRow kBadRows[] = {
+    {101, "time_zone_type = 99"},                        // no such time-zone rule
+    {102, "time_zone_type = 4294967296"},                // would read as 0 through a 32-bit read
+    {103, "time_zone_offset = -2147483648"},             // the smallest integer as a manual offset
+    {104, "lat_deg = 475"},                              // off the globe, with a zone name
+    {105, "lat_deg = 475, time_zone_name = NULL"},       // the same without one
+    {106, "date_time = 9.3e15"},                         // beyond the years a date holds
+    {107, "date_time = 9.3e18"},                         // was listed at 1970-01-01
+    {108, "date_time = 9e999"},                          // infinity
+    {109, "lat_deg = 4294967343"},                       // 2^32 + 47: would read as 47
+    {110, "long_deg = 1e300"},                           // no whole number at all
+};
+
+// Two sound charts, then the damaged rows as copies of the first with one column changed, all
+// opened more recently than the sound ones.
+void storeChartsWithBadRows()
+{
+    test::freshChartDatabase();
+    QList<RadixHoroscopePtr> good;
+    for (const char* name : {"Anna", "Béla"}) {
+        RadixHoroscope::Options o;
+        o.name = QString::fromUtf8(name);
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                                 QStringLiteral("Europe/Budapest"));
+        o.tags = {QStringLiteral("family")};
+        good << std::make_shared<RadixHoroscope>(ChartDateTime(1980, 3, 1, 12), std::move(o));
+    }
+    RadixHoroscope::saveAll(good);
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Transaction tx(db);
+    db.exec("UPDATE horoscopes SET last_opened_on = 1000");
+    for (const BadRow& row : kBadRows) {
+        SQLite::Statement copy(db, "INSERT INTO horoscopes (id, name, date_time, calendar_type, time_zone_type, "
+                                   "time_zone_name, time_zone_offset, city, country, long_deg, long_min, long_sec, "
+                                   "lat_deg, lat_min, lat_sec, last_opened_on) SELECT ?, 'Bad ' || ?, date_time, "
+                                   "calendar_type, time_zone_type, time_zone_name, time_zone_offset, city, country, "
+                                   "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec, 2000 + ? FROM horoscopes "
+                                   "WHERE name = 'Anna'");
+        copy.bind(1, static_cast<int64_t>(row.id));
+        copy.bind(2, static_cast<int64_t>(row.id));
+        copy.bind(3, static_cast<int64_t>(row.id));
+        copy.exec();
+        db.exec(std::string("UPDATE horoscopes SET ") + row.set + " WHERE id = " + std::to_string(row.id));
+        db.exec("INSERT INTO tags VALUES (" + std::to_string(row.id) + ", 'family')");
+    }
+    tx.commit();
+}
+
+QStringList namesOf(const QList<RadixHoroscopePtr>& charts)
+{
+    QStringList out;
+    for (const RadixHoroscopePtr& h : charts)
+        out << h->name();
+    return out;
+}
+
+int linesWith(const QStringList& lines, const QString& words)
+{
+    int n = 0;
+    for (const QString& l : lines)
+        n += l.contains(words);
+    return n;
+}
+
+class DamagedRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App::setSettings(Settings());
+        storeChartsWithBadRows();
+        setLogSink([this](const QString& l) { lines << l; });
+    }
+    void TearDown() override { setLogSink({}); }
+    QStringList lines;
+};
+
+} // namespace
+
+TEST_F(DamagedRows, TheChartListLeavesOutEachBadRowWithOneLineAndKeepsTheRest)
+{
+    const QList<RadixHoroscopePtr> list = HoroscopeManager::all();
+    EXPECT_EQ(namesOf(list), (QStringList{QStringLiteral("Anna"), QStringLiteral("Béla")}));
+    for (const RadixHoroscopePtr& h : list) {
+        EXPECT_EQ(h->dateTime, ChartDateTime(1980, 3, 1, 12));
+        EXPECT_EQ(h->tags, QStringList{QStringLiteral("family")});
+    }
+    for (const BadRow& row : kBadRows) {
+        SCOPED_TRACE(row.set);
+        EXPECT_EQ(linesWith(lines, QStringLiteral("Chart list: chart %1 left out: ").arg(row.id)), 1);
+        // Opening it is an error the page can show, not a crash or a chart of 1970.
+        EXPECT_THROW(RadixHoroscope::open(row.id), Error);
+    }
+    // A filtered list too.
+    EXPECT_EQ(HoroscopeManager::all(Json::parse(R"({"tags": ["family"]})")).size(), 2);
+    // The sound charts open as before.
+    EXPECT_EQ(RadixHoroscope::open(*list[0]->id)->name(), QStringLiteral("Anna"));
+}
+
+TEST_F(DamagedRows, ThreadedListSkipsBadRowsToo)
+{
+    // Enough rows for the list to be made on worker threads.
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Transaction tx(db);
+        SQLite::Statement copy(db, "INSERT INTO horoscopes (id, name, date_time, time_zone_name, long_deg, lat_deg) "
+                                   "VALUES (?, ?, 0, 'UTC', 19, 47)");
+        for (int id = 1000; id < 6000; ++id) {
+            copy.bind(1, id);
+            copy.bind(2, "Bulk " + std::to_string(id));
+            copy.exec();
+            copy.reset();
+        }
+        db.exec("UPDATE horoscopes SET lat_deg = 475 WHERE id IN (1000, 3000, 5999)");
+        tx.commit();
+    }
+    const QList<RadixHoroscopePtr> list = HoroscopeManager::all();
+    EXPECT_EQ(list.size(), 2 + 5000 - 3);
+    EXPECT_EQ(linesWith(lines, QStringLiteral("left out")), int(std::size(kBadRows)) + 3);
+    for (const RadixHoroscopePtr& h : list)
+        ASSERT_NE(*h->id, 3000);
+}
+
+TEST_F(DamagedRows, TheRecentListSkipsThemAndStartUpComesUp)
+{
+    // Only damaged rows are among the five most recent.
+    const QList<RadixHoroscopePtr> recent = HoroscopeManager::getRecentList();
+    EXPECT_TRUE(recent.isEmpty()) << namesOf(recent).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(linesWith(lines, QStringLiteral("Recent list: chart")), 5);
+
+    // Settings saved with a default place at latitude 475, and a chart stored there: the start
+    // comes up, on the default settings.
+    Json stored = Settings().toMap();
+    stored["defaultLocation"]["position"]["latitude"] = 475.0;
+    QSettings().setValue(QStringLiteral("settings"), jsonText(stored));
+    App::setSupportPath(DB::folder());
+    lines.clear();
+    EXPECT_NO_THROW(Startup::run());
+    EXPECT_EQ(App::settings().defaultLocation, Settings().defaultLocation);
+    EXPECT_EQ(linesWith(lines, QStringLiteral("Settings could not be read")), 1);
+    EXPECT_EQ(linesWith(lines, QStringLiteral("Recent list: chart")), 5);
+    QSettings().remove(QStringLiteral("settings"));
+    HoroscopeManager::reset();
+}
