@@ -1,6 +1,7 @@
 // Damaged and hostile values at the doors of the core types: each is a clear error naming what
 // is wrong, never a crash or a silently wrong value.
 #include "core/date_time_extension.h"
+#include "core/dms.h"
 #include "core/errors.h"
 #include "core/geo_location.h"
 
@@ -70,4 +71,24 @@ TEST(BadCoordinates, EveryDoorRefusesACoordinateOffTheGlobe)
         EXPECT_NO_THROW(edge.checkRange());
         EXPECT_NO_THROW(GeoLocation(QString(), edge, QString(), zone));
     }
+}
+
+TEST(BadAngles, HugeOrNaNDegreesAreErrorsAndExtremeFieldsReadWithoutOverflow)
+{
+    for (const double x : {kNaN, kInf, -kInf, 1e300, -1e300, 3e9, -2147483648.0, 2147483647.0}) {
+        SCOPED_TRACE(x);
+        expectError([&] { DMS::fromDouble(x); }, "Not an angle");
+    }
+    EXPECT_EQ(DMS::fromDouble(-2147483646.5).degrees(), -2147483646);
+
+    // Stored fields hold any int, and seconds any real.
+    constexpr int kMin = std::numeric_limits<int>::min();
+    EXPECT_EQ(DMS(kMin, 0, 0).toDouble(), -2147483648.0);
+    EXPECT_EQ(DMS(kMin, 0, 0).toString(), QStringLiteral("-2147483648° 00\""));
+    EXPECT_EQ(DMS(0, kMin, 0).toString(), QStringLiteral("-35791394° 08' 00\""));
+    EXPECT_EQ(DMS(1, 0, 7200.4).toString(), QStringLiteral("3° 00\""));
+    EXPECT_TRUE(std::isnan(DMS(1, 0, kNaN).toDouble()));
+    EXPECT_EQ(DMS(1, 0, kNaN).toString(), QStringLiteral("1° nan\""));
+    EXPECT_EQ(DMS(0, 0, kInf).toString(), QStringLiteral("inf\""));
+    EXPECT_FALSE(DMS(0, 0, 1e300).toString().isEmpty());
 }
