@@ -93,7 +93,16 @@ ScoreTable readScores(const Json& stored)
         if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer()
             || !value[1].is_number_integer())
             throw Error(QStringLiteral("\"%1\": expected a list of two integers").arg(code));
-        scores.insert(code, ScoreWeights{value[0].get<int>(), value[1].get<int>()});
+        // get<int> would keep the low bits of a larger number.
+        auto weight = [&](const Json& v) {
+            constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+            const bool fits = v.is_number_unsigned() ? v.get<quint64>() <= quint64(highest)
+                                                     : v.get<qint64>() >= lowest && v.get<qint64>() <= highest;
+            if (!fits)
+                throw Error(QStringLiteral("\"%1\": the score %2 is out of range").arg(code, fromStd(v.dump())));
+            return v.get<int>();
+        };
+        scores.insert(code, ScoreWeights{weight(value[0]), weight(value[1])});
     }
     return scores;
 }

@@ -468,13 +468,20 @@ void RadixHoroscope::getLifeEvents()
             if (ok)
                 o.analogies << house;
         }
-        o.priority = q.getColumn(2).isNull() ? 1 : q.getColumn(2).getInt();
+        // Read in 64 bits: a larger number is refused, not cut to its low bits.
+        const qint64 priority = q.getColumn(2).isNull() ? 1 : q.getColumn(2).getInt64();
+        if (priority < 1 || priority > 3)
+            throw Error(QStringLiteral("\"priority\": %1 is outside 1..3").arg(priority));
+        o.priority = int(priority);
         for (const QChar c : text(q.getColumn(3))) {
             const int index = c.unicode() - 'A';
             if (index >= 0 && index < Planet::values().size())
                 o.determines << Planet::fromIndex(index);
         }
-        o.aspectDirection = LifeEventAspectDirection::fromValue(q.getColumn(4).isNull() ? 0 : q.getColumn(4).getInt());
+        const qint64 direction = q.getColumn(4).isNull() ? 0 : q.getColumn(4).getInt64();
+        if (direction < -1 || direction > 1)
+            throw Error(QStringLiteral("\"approaching\": %1 is no aspect direction").arg(direction));
+        o.aspectDirection = LifeEventAspectDirection::fromValue(int(direction));
         const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)));
         lifeEvents.append(std::make_shared<LifeEvent>(HoroscopeStore::reading(q.getColumn(5).getInt64()), place, o));
     }

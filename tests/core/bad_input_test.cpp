@@ -4,6 +4,7 @@
 #include "core/dms.h"
 #include "core/errors.h"
 #include "core/geo_location.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -91,4 +92,36 @@ TEST(BadAngles, HugeOrNaNDegreesAreErrorsAndExtremeFieldsReadWithoutOverflow)
     EXPECT_EQ(DMS(1, 0, kNaN).toString(), QStringLiteral("1° nan\""));
     EXPECT_EQ(DMS(0, 0, kInf).toString(), QStringLiteral("inf\""));
     EXPECT_FALSE(DMS(0, 0, 1e300).toString().isEmpty());
+}
+
+TEST(BadNumbers, ValuesBeyondTheirFieldAreRefusedByName)
+{
+    struct Case {
+        const char* json;
+        const char* named; // words the message must hold
+    };
+    const Case settingsCases[] = {
+        {R"({"scores": {"A": [99999999999, 1]}})", "99999999999"},
+        {R"({"scores": {"n": [1, -2147483649]}})", "-2147483649"},
+        {R"({"scores": {"B": [18446744073709551615, 1]}})", "18446744073709551615"},
+        {R"({"defaultLocation": {"timezoneOffset": -2147483648}})", "timezoneOffset"},
+        {R"({"defaultLocation": {"timezoneOffset": 18446744073709551615}})", "timezoneOffset"},
+    };
+    for (const Case& c : settingsCases) {
+        SCOPED_TRACE(c.json);
+        expectError([&] { Settings::fromMap(parseJson(QString::fromUtf8(c.json))); }, c.named);
+    }
+    EXPECT_EQ(Settings::fromMap(parseJson(QStringLiteral(R"({"scores": {"A": [2147483647, -2147483648]}})")))
+                  .scores.at(QStringLiteral("A")),
+              (ScoreWeights{2147483647, -2147483648}));
+
+    const Case placeCases[] = {
+        {R"({"timezoneOffset": -2147483648})", "timezoneOffset"},
+        {R"({"timezoneOffset": 86401})", "timezoneOffset"},
+    };
+    for (const Case& c : placeCases) {
+        SCOPED_TRACE(c.json);
+        expectError([&] { GeoLocation::fromMap(parseJson(QString::fromUtf8(c.json))); }, c.named);
+    }
+    EXPECT_EQ(GeoLocation::fromMap(parseJson(QStringLiteral(R"({"timezoneOffset": -86400})"))).timezoneOffset, -86400);
 }

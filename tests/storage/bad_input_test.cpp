@@ -6,6 +6,9 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "storage/horoscope_manager.h"
+#include "storage/life_event.h"
+#include "storage/life_event_dto.h"
+#include "storage/horoscopes.h"
 #include "storage/startup.h"
 
 #include <QSettings>
@@ -169,4 +172,88 @@ TEST_F(DamagedRows, TheRecentListSkipsThemAndStartUpComesUp)
     EXPECT_EQ(linesWith(lines, QStringLiteral("Recent list: chart")), 5);
     QSettings().remove(QStringLiteral("settings"));
     HoroscopeManager::reset();
+}
+
+TEST(BadLifeEvents, NumbersBeyondTheirFieldAreRefusedByName)
+{
+    const Json where = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QString(),
+                                   QStringLiteral("Europe/Budapest"))
+                           .toMap();
+    const Json day = Json{{"year", 2001}, {"month", 9}, {"day", 11}, {"location", where}};
+    auto with = [&](const char* key, const Json& value) {
+        Json map = day;
+        map[key] = value;
+        return map;
+    };
+    Json farPlace = where;
+    farPlace["timezoneOffset"] = std::numeric_limits<int>::min();
+    const struct {
+        Json map;
+        const char* named;
+    } cases[] = {
+        {with("year", 4294969296LL), "year"}, // 2^32 + 2000 once read as 2000
+        {with("month", 4294967297LL), "month"},
+        {with("second", -4294967296LL), "second"},
+        {with("analogies", Json::array({1, 0})), "analogies"},
+        {with("analogies", Json::array({99})), "analogies"},
+        {with("analogies", Json::array({-5})), "analogies"},
+        {with("analogies", Json::array({4294967297LL})), "analogies"},
+        {with("analogies", Json::parse("[18446744073709551615]")), "analogies"},
+        {with("priority", 42), "priority"},
+        {with("priority", 0), "priority"},
+        {with("priority", 4294967297LL), "priority"},
+        {with("aspectDirection", 4294967296LL), "aspectDirection"},
+        {with("location", farPlace), "timezoneOffset"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map.dump());
+        try {
+            LifeEvent::fromMap(c.map);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.named))) << e.what();
+        }
+    }
+    EXPECT_EQ(LifeEvent::fromMap(with("analogies", Json::array({1, 12}))).analogies, (QList<int>{1, 12}));
+    EXPECT_THROW(LifeEvent(ChartDateTime(2001, 9, 11), RadixHoroscope::defaultLocation(), {.priority = 4}), Error);
+}
+
+TEST(BadLifeEvents, StoredOnesAreRefusedByNameWhenTheChartOpens)
+{
+    App::setSettings(Settings());
+    storeChartsWithBadRows();
+    const struct {
+        const char* values; // analogies, priority, approaching
+        const char* named;
+    } cases[] = {
+        {"'1,99', 1, 0", "analogies"},
+        {"'0', 1, 0", "analogies"},
+        {"'1', 42, 0", "priority"},
+        {"'1', 4294967297, 0", "priority"},
+        {"'1', 1, 4294967296", "approaching"},
+    };
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    const qint64 anna = db.execAndGet("SELECT id FROM horoscopes WHERE name = 'Anna'").getInt64();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        db.exec("DELETE FROM life_events");
+        db.exec(std::string("INSERT INTO life_events (horoscope_id, event, analogies, priority, approaching, datetime) "
+                            "VALUES (") + std::to_string(anna) + ", 'Move', " + c.values + ", 0)");
+        try {
+            RadixHoroscope::open(anna);
+            ADD_FAILURE() << "opened";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.named))) << e.what();
+        }
+    }
+
+    // A stored scheme the same way.
+    for (const char* set : {"analogies = '5,13'", "priority = 42", "aspect_direction = 4294967296"}) {
+        SCOPED_TRACE(set);
+        db.exec("DELETE FROM life_event_schemes WHERE name = 'Broken'");
+        db.exec("INSERT INTO life_event_schemes (name, analogies, determines, aspect_direction, priority) "
+                "VALUES ('Broken', '5', 'A', 0, 1)");
+        db.exec(std::string("UPDATE life_event_schemes SET ") + set + " WHERE name = 'Broken'");
+        EXPECT_THROW(LifeEventDTO::all(db), Error);
+    }
 }
