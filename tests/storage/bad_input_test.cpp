@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "storage/chart_list_query.h"
 #include "storage/horoscope_manager.h"
 #include "storage/life_event.h"
 #include "storage/life_event_dto.h"
@@ -256,4 +257,97 @@ TEST(BadLifeEvents, StoredOnesAreRefusedByNameWhenTheChartOpens)
         db.exec(std::string("UPDATE life_event_schemes SET ") + set + " WHERE name = 'Broken'");
         EXPECT_THROW(LifeEventDTO::all(db), Error);
     }
+}
+
+namespace {
+
+// Four charts: 1 and 2 have the Sun in Aries, 3 and 4 in Taurus; no planet lies at 359.5 to 359.9.
+void storeFourSuns()
+{
+    test::freshChartDatabase();
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    for (int id = 1; id <= 4; ++id) {
+        db.exec("INSERT INTO horoscopes (id, name, date_time, time_zone_name, long_deg, lat_deg) VALUES (" +
+                std::to_string(id) + ", 'C" + std::to_string(id) + "', 0, 'UTC', 19, 47)");
+        const char* sign = id <= 2 ? "a" : "b";
+        db.exec("INSERT INTO planet_positions VALUES (" + std::to_string(id) + ", 'A', " +
+                (id <= 2 ? "10.0" : "40.0") + ", '" + sign + "', '" + sign + "', 1)");
+    }
+}
+
+// A chain of groups, each negated and holding a costly condition that does not change the
+// outcome before its subgroup; the innermost holds "the Sun in Aries". Built by moves: a copy of
+// a deep tree recurses once per level.
+Json chainOf(int groups)
+{
+    auto group = [](const char* op, Json first, Json second) {
+        Json conditions = Json::array();
+        conditions.push_back(std::move(first));
+        if (!second.is_null())
+            conditions.push_back(std::move(second));
+        Json g = Json::object();
+        g["type"] = "group";
+        g["operator"] = op;
+        g["negate"] = true;
+        g["conditions"] = std::move(conditions);
+        return g;
+    };
+    Json inner = group("AND", Json{{"type", "planetInZodiac"}, {"planet", "A"}, {"zodiac", "a"}}, Json());
+    for (int level = 1; level < groups; ++level) {
+        // No planet lies in the span: a condition always false, or negated always true.
+        Json neutral = {{"type", "planetRange"}, {"mode", "between"}, {"fromZodiac", "l"}, {"fromDeg", 29.5},
+                        {"toZodiac", "l"}, {"toDeg", 29.9}};
+        const bool useOr = level % 2 == 1;
+        if (!useOr)
+            neutral["negate"] = true;
+        inner = group(useOr ? "OR" : "AND", std::move(neutral), std::move(inner));
+    }
+    Json roots = Json::array();
+    roots.push_back(Json{{"conditions", Json::array()}});
+    roots.push_back(std::move(inner));
+    Json filter = Json::object();
+    filter["logicGroups"] = std::move(roots);
+    return filter;
+}
+
+QList<qint64> idsOf(const Json& filter)
+{
+    QList<qint64> ids;
+    for (const RadixHoroscopePtr& h : HoroscopeManager::all(filter))
+        ids << *h->id;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+TEST(DeepFilters, UpToThirtyTwoLevelsRunAndDeeperTreesAreRefusedBeforeAnySql)
+{
+    App::setSettings(Settings());
+    storeFourSuns();
+    setLogSink([](const QString&) {});
+    // 33 groups: depths 0 to 32. An odd number of negations leaves the charts outside Aries.
+    for (const int groups : {2, 3, 4, 5, 30, 32, 33}) {
+        SCOPED_TRACE(groups);
+        EXPECT_EQ(idsOf(chainOf(groups)), groups % 2 ? (QList<qint64>{3, 4}) : (QList<qint64>{1, 2}));
+    }
+    // With a tag clause before the groups too.
+    Json tagged = chainOf(33);
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("INSERT INTO tags VALUES (3, 'x'), (1, 'x')");
+    }
+    tagged["tags"] = Json::array({"x"});
+    EXPECT_EQ(idsOf(tagged), QList<qint64>{3});
+
+    for (const int groups : {34, 200000}) {
+        SCOPED_TRACE(groups);
+        try {
+            ChartListQuery::where(chainOf(groups));
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("deeper than 32 levels"))) << e.what();
+        }
+    }
+    setLogSink({});
 }
