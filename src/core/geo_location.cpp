@@ -80,7 +80,10 @@ std::optional<GeoLocation> GeoLocation::nearest(double latitude, double longitud
         "SELECT c.name AS city, c.country, c.latitude, c.longitude, "
         "SQRT( POW(69.1 * (c.latitude - ?), 2) + POW(69.1 * (? - c.longitude) * COS(c.latitude / 57.3), 2) ) AS distance, "
         "c.time_zone_name FROM cities c WHERE distance < 25 ORDER BY distance LIMIT 1";
-    SQLite::Database db = DB::open(DB::citiesFile);
+    GeoPosition(longitude, latitude).checkRange();
+    // Read-only: a connection that created a missing gazetteer would leave an empty file, which
+    // start-up would then take for an installed one.
+    SQLite::Database db = DB::open(DB::citiesFile, SQLite::OPEN_READONLY);
     SQLite::Statement query(db, sql);
     query.bind(1, latitude);
     query.bind(2, longitude);

@@ -26,7 +26,8 @@ public:
     // Absent keys take their defaults; a value of the wrong type is an Error.
     static GeoLocation fromMap(const Json& map);
 
-    // The gazetteer city closest to the coordinate within 25 miles, if any.
+    // The gazetteer city closest to the coordinate within 25 miles, if any. Reads the gazetteer
+    // read-only; a missing one is an error.
     static std::optional<GeoLocation> nearest(double latitude, double longitude);
 
     GeoLocation copyWith() const { return *this; }

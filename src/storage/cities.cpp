@@ -21,7 +21,9 @@ void Cities::init(const QString& asset)
     qint64 named = 0;
     {
         SQLite::Database db = DB::open(DB::citiesFile);
-        named = db.execAndGet("SELECT COUNT(name) FROM cities").getInt64();
+        // An empty file, or one without any table, is no gazetteer yet: it is installed over.
+        if (db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() > 0)
+            named = db.execAndGet("SELECT COUNT(name) FROM cities").getInt64();
     } // closed before the file may be replaced
     if (named == 0)
         reset(file, asset);

@@ -6,13 +6,16 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "storage/chart_list_query.h"
+#include "storage/cities.h"
 #include "storage/horoscope_manager.h"
 #include "storage/life_event.h"
 #include "storage/life_event_dto.h"
 #include "storage/horoscopes.h"
 #include "storage/startup.h"
 
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -350,4 +353,44 @@ TEST(DeepFilters, UpToThirtyTwoLevelsRunAndDeeperTreesAreRefusedBeforeAnySql)
         }
     }
     setLogSink({});
+}
+
+TEST(DamagedGazetteer, ALookupWithoutOneCreatesNothingAndStartUpInstallsItOverAnEmptyFile)
+{
+    DB::initPath();
+    const QString file = DB::path(DB::citiesFile);
+    QTemporaryDir assets;
+    const QString asset = assets.filePath(QStringLiteral("cities.db"));
+    {
+        SQLite::Database db(asset.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, "
+                "latitude REAL, longitude REAL)");
+        db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
+                "VALUES ('Győr', 'Hungary', 'Europe/Budapest', 47.68, 17.63)");
+    }
+    setLogSink([](const QString&) {});
+
+    QFile::remove(file);
+    EXPECT_THROW(GeoLocation::nearest(47.68, 17.63), std::exception);
+    EXPECT_FALSE(QFile::exists(file)) << "the lookup left a file behind";
+    EXPECT_THROW(GeoLocation::nearest(475.0, 17.63), Error);
+
+    // What such a lookup used to leave (an empty file), and an empty database: both installed over.
+    for (const bool sqliteHeader : {false, true}) {
+        SCOPED_TRACE(sqliteHeader);
+        QFile::remove(file);
+        if (sqliteHeader) {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("PRAGMA user_version = 1");
+        } else {
+            QFile empty(file);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        Cities::init(asset);
+        const auto place = GeoLocation::nearest(47.68, 17.63);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->city, QStringLiteral("Győr"));
+    }
+    setLogSink({});
+    QFile::remove(file);
 }
