@@ -1,12 +1,19 @@
 // Damaged and hostile values at the doors of the core types: each is a clear error naming what
 // is wrong, never a crash or a silently wrong value.
+#include "core/assets.h"
 #include "core/date_time_extension.h"
 #include "core/dms.h"
 #include "core/errors.h"
 #include "core/geo_location.h"
 #include "core/settings.h"
+#include "core/time_zone_lookup.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace orvelle;
@@ -124,4 +131,85 @@ TEST(BadNumbers, ValuesBeyondTheirFieldAreRefusedByName)
         expectError([&] { GeoLocation::fromMap(parseJson(QString::fromUtf8(c.json))); }, c.named);
     }
     EXPECT_EQ(GeoLocation::fromMap(parseJson(QStringLiteral(R"({"timezoneOffset": -86400})"))).timezoneOffset, -86400);
+}
+
+namespace {
+
+// The installed zone asset with one change, written to a file of its own.
+class ZoneAssetCopy {
+public:
+    explicit ZoneAssetCopy(const QString& name)
+    {
+        QFile in(assetPath(QStringLiteral("tz/zones.bin")));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        bytes = in.readAll();
+        path = dir.filePath(name);
+        // The header, as the asset writes it: names, zone lists, the packed grid, then the cell offsets.
+        qsizetype pos = 4;
+        const quint32 zones = u32(pos);
+        pos += 4;
+        for (quint32 i = 0; i < zones; ++i)
+            pos += 1 + quint8(bytes[pos]);
+        const quint32 lists = u32(pos);
+        pos += 4;
+        for (quint32 i = 0; i < lists; ++i)
+            pos += 1 + 2 * quint8(bytes[pos]);
+        pos += 4 + u32(pos);
+        cells = u32(pos);
+        offsets = pos + 4;
+    }
+    quint32 u32(qsizetype pos) const
+    {
+        quint32 v;
+        std::memcpy(&v, bytes.constData() + pos, 4);
+        return v;
+    }
+    void setOffset(quint32 cell, quint32 value) { std::memcpy(bytes.data() + offsets + 4 * cell, &value, 4); }
+    quint32 offset(quint32 cell) const { return u32(offsets + 4 * cell); }
+    void write() const
+    {
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QByteArray bytes;
+    QString path;
+    quint32 cells = 0;
+    qsizetype offsets = 0;
+};
+
+} // namespace
+
+TEST(ZoneAsset, EveryCellOffsetIsCheckedOnLoadAndADamagedAssetIsReadOnce)
+{
+    {
+        ZoneAssetCopy sound(QStringLiteral("sound.bin"));
+        sound.write();
+        ASSERT_GT(sound.cells, 100u);
+        EXPECT_EQ(TimeZoneLookup::zoneAt(sound.path, 47.4983, 19.0403), QStringLiteral("Europe/Budapest"));
+    }
+    struct Case {
+        const char* name;
+        int cell;         // from the middle
+        qint64 change;    // added to that offset
+    };
+    const Case cases[] = {
+        {"one offset past the end", 0, 0x7FFFFFF0},
+        {"one offset before the one ahead of it", 0, -0x7FFFFFF0},
+        {"one offset after the one behind it", 1, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoneAssetCopy asset(QString::fromUtf8(c.name) + QStringLiteral(".bin"));
+        const quint32 cell = asset.cells / 2 + quint32(c.cell);
+        asset.setOffset(cell, quint32(std::clamp<qint64>(qint64(asset.offset(cell)) + c.change, 0, 0xFFFFFFFF)));
+        asset.write();
+        expectError([&] { TimeZoneLookup::zoneAt(asset.path, 47.4983, 19.0403); }, "damaged");
+        // Read once: the sound bytes written over it now are not looked at again.
+        QFile::remove(asset.path);
+        QFile::copy(assetPath(QStringLiteral("tz/zones.bin")), asset.path);
+        expectError([&] { TimeZoneLookup::zoneAt(asset.path, -33.9, 18.4); }, "damaged");
+    }
 }
