@@ -112,6 +112,8 @@ constexpr const char* updateChartSql =
 
 void bindChart(SQLite::Statement& s, const RadixHoroscope& h)
 {
+    // The place may have been changed field by field since it was made.
+    h.location.position.checkRange();
     const ZoneColumns zone = zoneColumns(h);
     bindOptional(s, 1, h.remoteId);
     s.bind(2, utf8(h.name()));
@@ -265,6 +267,7 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
     deleteFor(st.deleteEvents, id);
     for (const LifeEventPtr& e : h.lifeEvents) {
         SQLite::Statement& s = st.insertEvent;
+        e->location.position.checkRange();
         s.bind(1, static_cast<int64_t>(id));
         s.bind(2, utf8(e->name));
         s.bind(3, utf8(LifeEventDTO::analogiesText(e->analogies)));

@@ -2,11 +2,13 @@
 // list, the recent list and the start still serve every other chart.
 #include "core/app.h"
 #include "core/db.h"
+#include "core/dms.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "storage/chart_list_query.h"
 #include "storage/cities.h"
+#include "storage/city_dto.h"
 #include "storage/horoscope_manager.h"
 #include "storage/life_event.h"
 #include "storage/life_event_dto.h"
@@ -393,4 +395,34 @@ TEST(DamagedGazetteer, ALookupWithoutOneCreatesNothingAndStartUpInstallsItOverAn
     }
     setLogSink({});
     QFile::remove(file);
+}
+
+TEST(BadCoordinatesStored, APlaceOffTheGlobeIsNeverWritten)
+{
+    App::setSettings(Settings());
+    test::freshChartDatabase();
+    setLogSink([](const QString&) {});
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Moved");
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 3, 1, 12), std::move(o));
+    chart->location.position.latitude = 475.0; // changed field by field after it was made
+    EXPECT_THROW(RadixHoroscope::saveAll({chart}), Error);
+    EXPECT_FALSE(chart->id);
+
+    chart->location.position.latitude = 47.5;
+    chart->lifeEvents << std::make_shared<LifeEvent>(ChartDateTime(2000, 1, 1), RadixHoroscope::defaultLocation());
+    chart->lifeEvents.last()->location.position.longitude = -200.0;
+    EXPECT_THROW(RadixHoroscope::saveAll({chart}), Error);
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 0);
+
+    CityDTO city;
+    city.name = QStringLiteral("Nowhere");
+    city.latitude = DMS(475, 0, 0);
+    SQLite::Database cities(":memory:", SQLite::OPEN_READWRITE);
+    cities.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, "
+                "latitude REAL, longitude REAL)");
+    EXPECT_THROW(city.save(cities), Error);
+    EXPECT_EQ(cities.execAndGet("SELECT COUNT(*) FROM cities").getInt(), 0);
+    setLogSink({});
 }
