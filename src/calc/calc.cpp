@@ -21,6 +21,15 @@ void requireFinite(double value, const char* what)
         throw Error(QStringLiteral("Chart: %1 is not a finite number").arg(QLatin1String(what)));
 }
 
+// A place off the globe would still get houses (the ephemeris falls back to Porphyry), and
+// wrong ones.
+void requirePlace(double latitude, double longitude)
+{
+    requireFinite(latitude, "the latitude");
+    requireFinite(longitude, "the longitude");
+    GeoPosition(longitude, latitude).checkRange();
+}
+
 // An angle of the chart with its equatorial position (ecliptic latitude 0).
 AstroObjectPtr anglePoint(const QString& glyph, double longitude, double speed, double trueObliquity)
 {
@@ -47,8 +56,7 @@ int toSwephPlanet(Planet planet)
 CuspCollection Calc::houses(double julianDay, double latitude, double longitude, int houseSystem)
 {
     requireFinite(julianDay, "the Julian day");
-    requireFinite(latitude, "the latitude");
-    requireFinite(longitude, "the longitude");
+    requirePlace(latitude, longitude);
     const double eps = eph::eclipticNutation(julianDay).trueObliquity;
 
     CuspCollection result;
@@ -152,8 +160,7 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
                               bool doCalcMundaneCorrection)
 {
     requireFinite(julianDay, "the Julian day");
-    requireFinite(position.latitude, "the latitude");
-    requireFinite(position.longitude, "the longitude");
+    requirePlace(position.latitude, position.longitude);
 
     const eph::EclipticNutation nut = eph::eclipticNutation(julianDay);
     CuspCollection cusps = houses(julianDay, position.latitude, position.longitude, houseSystem);
@@ -195,6 +202,8 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
 CalculationResult Calc::radixFromHoroscope(const RadixChartFields& chart)
 {
     const GeoLocation& place = chart.location;
+    // Before the clock conversion, which reads the longitude for local mean time.
+    requirePlace(place.position.latitude, place.position.longitude);
     const TimeZoneInfo gmt = DateTimeExtension::toGMT(chart.dateTime, chart.timeZoneType, place.position,
                                                       place.timezone, place.timezoneOffset);
     const double jd = DateTimeExtension::toJulianDay(

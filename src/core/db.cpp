@@ -44,7 +44,9 @@ SQLite::Database DB::open(const QString& fileName, int extraFlags)
 {
     const QString file = path(fileName);
     qCInfo(lcCore).noquote() << QStringLiteral("Open: ") + s_folder + QStringLiteral(" -> ") + fileName;
-    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | extraFlags);
+    // A read-only connection creates nothing: a missing file stays missing.
+    const int mode = (extraFlags & SQLite::OPEN_READONLY) ? 0 : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+    SQLite::Database db(file.toStdString(), mode | extraFlags);
     registerFunctions(db.getHandle());
     return db;
 }

@@ -28,7 +28,8 @@ public:
     // A read-write connection to the file (created when missing) with the SQL functions and
     // the LOCALIZED collation registered. Logs "Open: <folder> -> <file>". The caller closes it
     // by letting it go; SQLite errors pass as SQLite::Exception. extraFlags adds SQLite open
-    // flags (SQLite::OPEN_NOMUTEX for a connection that one thread alone uses).
+    // flags (SQLite::OPEN_NOMUTEX for a connection that one thread alone uses); with
+    // SQLite::OPEN_READONLY the connection is read-only and a missing file is an error.
     static SQLite::Database open(const QString& fileName, int extraFlags = 0);
 
     // Deletes "horoscopes.db" when it exists (the account changed). Named remove because

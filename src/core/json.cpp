@@ -1,5 +1,7 @@
 #include "core/json.h"
 
+#include <limits>
+
 namespace orvelle {
 
 Json parseJson(const QString& text)
@@ -66,6 +68,11 @@ qint64 integer(const Json& map, const char* key)
     const Json& v = at(map, key);
     if (!v.is_number_integer())
         typeError(key, "an integer", v);
+    // An unsigned value above the signed range would come back negative.
+    if (v.is_number_unsigned() && v.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        throw Error(QStringLiteral("\"%1\": %2 is out of range")
+                        .arg(QString::fromUtf8(key))
+                        .arg(v.get<quint64>()));
     return v.get<qint64>();
 }
 

@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <cmath>
 
 namespace orvelle {
@@ -19,8 +20,12 @@ namespace {
 
 QString keyName(const char* key) { return QStringLiteral("\"%1\"").arg(QLatin1String(key)); }
 
+// A list or a map is named by its kind: written out it could be nested deep enough to exhaust
+// the stack.
 QString shown(const Json& value)
 {
+    if (value.is_structured())
+        return QString::fromUtf8(value.type_name());
     return QString::fromStdString(value.dump());
 }
 
@@ -350,6 +355,30 @@ const Json& listOf(const Json& map, const char* key)
     return *v;
 }
 
+// Groups nest at most this deep below an entry of "logicGroups" (depth 0). The detailed search
+// builds three levels; a stored or imported tree may hold more, up to this.
+constexpr int kMaxGroupDepth = 32;
+// Trees up to the detailed search's depth are written as they stand.
+constexpr int kBuilderDepth = 3;
+
+bool isGroup(const Json& item);
+
+// The depth of the deepest group in the subtree of a group at the given depth; an error past the
+// limit, found before anything deeper is visited.
+int deepestOf(const Json& group, int depth)
+{
+    if (depth > kMaxGroupDepth)
+        fail(QStringLiteral("groups nest deeper than %1 levels").arg(kMaxGroupDepth));
+    int deepest = depth;
+    const auto items = group.find("conditions");
+    if (items == group.end() || !items->is_array())
+        return deepest; // groupSql names what is wrong
+    for (const Json& item : *items)
+        if (isGroup(item))
+            deepest = std::max(deepest, deepestOf(item, depth + 1));
+    return deepest;
+}
+
 bool isGroup(const Json& item)
 {
     if (!item.is_object())
@@ -360,23 +389,36 @@ bool isGroup(const Json& item)
     return item.contains("conditions");
 }
 
-SqlText groupSql(const Json& group)
+// SQLite's parser holds every open operand on a stack of a hundred entries; a tree deeper than
+// the builder's is written compact so that 32 levels fit: a group's deepest subgroup first (AND
+// and OR are commutative), so that only its opening parenthesis waits on the stack, and a
+// negation as "IS NOT 1" after it, which for a truth value (1, 0 or NULL) is NOT COALESCE(x, 0).
+SqlText groupSql(const Json& group, int depth, bool compact)
 {
     if (!group.is_object())
         fail(QStringLiteral("a group must be a map, not %1").arg(shown(group)));
-    QList<SqlText> items;
+    QList<std::pair<int, SqlText>> items; // (depth of the deepest group within, SQL)
     for (const Json& item : listOf(group, "conditions")) {
-        SqlText part = isGroup(item) ? groupSql(item) : conditionSql(item);
+        const bool nested = isGroup(item);
+        SqlText part = nested ? groupSql(item, depth + 1, compact) : conditionSql(item);
         if (!part.isEmpty())
-            items.append(std::move(part));
+            items.append({nested && compact ? deepestOf(item, depth + 1) : -1, std::move(part)});
     }
     if (items.isEmpty())
         return {};
-    const SqlText inner = joined(items, optionalText(group, "operator") == QLatin1String("OR"));
+    if (compact)
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<SqlText> parts;
+    for (auto& [deepest, part] : items)
+        parts.append(std::move(part));
+    const SqlText inner = joined(parts, optionalText(group, "operator") == QLatin1String("OR"));
     if (!flag(group, "negate"))
         return inner;
     SqlText out;
-    out << "(NOT COALESCE(" << inner << ", 0))";
+    if (compact)
+        out << inner << " IS NOT 1";
+    else
+        out << "(NOT COALESCE(" << inner << ", 0))";
     return out;
 }
 
@@ -405,9 +447,20 @@ SqlText ChartListQuery::where(const Json& filter)
         clauses.append(clause << "))");
     }
 
-    QList<SqlText> groups;
+    // The depth is checked before any SQL is built, so no deep tree is walked recursively.
+    QList<std::pair<int, const Json*>> roots;
+    int deepest = 0;
     for (const Json& group : listOf(map, "logicGroups")) {
-        SqlText part = groupSql(group);
+        const int depth = group.is_object() ? deepestOf(group, 0) : 0;
+        deepest = std::max(deepest, depth);
+        roots.append({depth, &group});
+    }
+    const bool compact = deepest > kBuilderDepth;
+    if (compact)
+        std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<SqlText> groups;
+    for (const auto& [depth, group] : roots) {
+        SqlText part = groupSql(*group, 0, compact);
         if (!part.isEmpty())
             groups.append(std::move(part));
     }

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/log.h"
 #include "storage/horoscope_store.h"
 
 #include <QByteArray>
@@ -101,8 +102,14 @@ struct RawRow {
     int longDeg, longMin, latDeg, latMin;
     int timeZoneType, timeZoneOffset;
     bool julian;
+    int wideColumn = -1; // a whole-number column whose value does not fit an int
     Span name, zone, city, country, description;
 };
+
+// The statement's columns by position (ChartListQuery::select), for the messages.
+constexpr const char* kColumns[] = {"id", "remote_id", "name", "date_time", "calendar_type", "time_zone_type",
+                                    "time_zone_name", "time_zone_offset", "city", "country", "long_deg",
+                                    "long_min", "long_sec", "lat_deg", "lat_min", "lat_sec", "description"};
 
 struct RawRows {
     std::vector<RawRow> rows;
@@ -131,7 +138,11 @@ struct SortRow {
     size_t index;
 };
 
+// A row that could not be made into a record: its index and why.
+using Rejected = std::vector<std::pair<size_t, QString>>;
+
 // What the rows are made into, one slot per row, so that each thread writes only its own slots.
+// A rejected row keeps a null chart.
 struct Built {
     explicit Built(size_t n)
         : charts(n), keys(n), order(n), blocks((n + RecordBlock::capacity - 1) / RecordBlock::capacity) {}
@@ -170,6 +181,13 @@ RawRows readCharts(SQLite::Database& db, const SqlText& query)
     RawRows raw;
     while (statement.step()) {
         RawRow r;
+        // sqlite3_column_int would keep the low 32 bits of a larger number, a silently wrong value.
+        auto whole = [&](int column) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, column);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                r.wideColumn = column;
+            return int(v);
+        };
         r.id = sqlite3_column_int64(st, 0);
         if (sqlite3_column_type(st, 1) != SQLITE_NULL)
             r.remoteId = sqlite3_column_int64(st, 1);
@@ -177,16 +195,16 @@ RawRows readCharts(SQLite::Database& db, const SqlText& query)
         // sqlite3_column_int and _double give 0 for NULL, as the record wants.
         r.stored = sqlite3_column_double(st, 3);
         r.julian = sqlite3_column_type(st, 4) != SQLITE_NULL && sqlite3_column_int(st, 4) == 0;
-        r.timeZoneType = sqlite3_column_int(st, 5);
+        r.timeZoneType = whole(5);
         r.zone = raw.keep(st, 6);
-        r.timeZoneOffset = sqlite3_column_int(st, 7);
+        r.timeZoneOffset = whole(7);
         r.city = raw.keep(st, 8);
         r.country = raw.keep(st, 9);
-        r.longDeg = sqlite3_column_int(st, 10);
-        r.longMin = sqlite3_column_int(st, 11);
+        r.longDeg = whole(10);
+        r.longMin = whole(11);
         r.longSec = sqlite3_column_double(st, 12);
-        r.latDeg = sqlite3_column_int(st, 13);
-        r.latMin = sqlite3_column_int(st, 14);
+        r.latDeg = whole(13);
+        r.latMin = whole(14);
         r.latSec = sqlite3_column_double(st, 15);
         r.description = raw.keep(st, 16);
         raw.rows.push_back(r);
@@ -194,8 +212,9 @@ RawRows readCharts(SQLite::Database& db, const SqlText& query)
     return raw;
 }
 
-// Makes the records of rows [begin, end); begin is a multiple of the block capacity.
-void build(const RawRows& raw, size_t begin, size_t end, Built& out)
+// Makes the records of rows [begin, end); begin is a multiple of the block capacity. A row
+// whose values make no chart is left without a record and added to rejected.
+void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& rejected)
 {
     TextCache shared;
     auto text = [&raw](const Span& s) { return s.size < 0 ? QString() : QString::fromUtf8(raw.at(s), s.size); };
@@ -204,16 +223,26 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out)
         const RawRow& r = raw.rows[i];
         const CalendarType calendar = r.julian ? CalendarType::Julian : CalendarType::Gregorian;
         RadixHoroscope::Options o;
+        ChartDateTime reading;
+        try {
+            if (r.wideColumn >= 0)
+                throw Error(QStringLiteral("\"%1\": out of range").arg(QLatin1String(kColumns[r.wideColumn])));
+            o.timeZoneType = HoroscopeStore::storedTimeZoneType(r.timeZoneType);
+            const GeoPosition position =
+                GeoPosition::angle(r.longDeg, r.longMin, r.longSec, r.latDeg, r.latMin, r.latSec);
+            // No stored zone name: the one the coordinates give.
+            o.location = GeoLocation(sharedText(r.city), position, sharedText(r.country), sharedText(r.zone),
+                                     r.timeZoneOffset);
+            reading = HoroscopeStore::storedReading(r.stored, calendar);
+        } catch (const Error& e) {
+            rejected.emplace_back(i, e.message());
+            out.order[i].index = i; // dropped from the order by its null chart
+            continue;
+        }
         o.id = r.id;
         o.remoteId = r.remoteId;
         o.name = text(r.name);
         o.calendarType = calendar;
-        o.timeZoneType = TimeZoneType::fromValue(r.timeZoneType);
-        const GeoPosition position =
-            GeoPosition::angle(r.longDeg, r.longMin, r.longSec, r.latDeg, r.latMin, r.latSec);
-        // No stored zone name: the one the coordinates give.
-        o.location = GeoLocation(sharedText(r.city), position, sharedText(r.country), sharedText(r.zone),
-                                 r.timeZoneOffset);
         o.description = text(r.description);
 
         QString key = ChartListQuery::sortKey(o.name);
@@ -225,8 +254,7 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out)
         std::shared_ptr<RecordBlock>& block = out.blocks[i / RecordBlock::capacity];
         if (!block)
             block = std::make_shared<RecordBlock>();
-        // The stored seconds, cut to whole seconds.
-        out.charts[i] = block->emplace(HoroscopeStore::reading(qint64(std::trunc(r.stored)), calendar), std::move(o));
+        out.charts[i] = block->emplace(reading, std::move(o));
         out.order[i] = {{prefix[0], prefix[1]}, r.stored, r.id, i};
         out.keys[i] = std::move(key);
     }
@@ -273,6 +301,8 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
 {
     std::optional<Built> built;
     std::vector<std::pair<size_t, QString>> tags;
+    Rejected rejected;
+    std::vector<qint64> ids; // of the rejected rows, for the log
     {
         // The connection never leaves this thread; without its mutex every column read is cheaper.
         SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
@@ -287,10 +317,11 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
             ? 0
             : std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, blockCount});
         if (workers == 0) {
-            build(raw, 0, n, *built);
+            build(raw, 0, n, *built, rejected);
             tags = readTags(db, raw);
         } else {
             std::vector<std::exception_ptr> errors(workers);
+            std::vector<Rejected> rejectedBy(workers);
             {
                 // Joined on leaving the scope, also when reading the tags or starting a thread fails.
                 std::vector<std::jthread> threads;
@@ -298,9 +329,9 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
                 for (size_t w = 0; w < workers; ++w) {
                     const size_t begin = std::min(n, w * perWorker);
                     const size_t end = std::min(n, begin + perWorker);
-                    threads.emplace_back([&raw, &built, &errors, w, begin, end] {
+                    threads.emplace_back([&raw, &built, &errors, &rejectedBy, w, begin, end] {
                         try {
-                            build(raw, begin, end, *built);
+                            build(raw, begin, end, *built, rejectedBy[w]);
                         } catch (...) {
                             errors[w] = std::current_exception();
                         }
@@ -311,11 +342,23 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
             for (const std::exception_ptr& e : errors)
                 if (e)
                     std::rethrow_exception(e);
+            for (Rejected& part : rejectedBy)
+                rejected.insert(rejected.end(), std::make_move_iterator(part.begin()),
+                                std::make_move_iterator(part.end()));
         }
+        for (const auto& [index, why] : rejected)
+            ids.push_back(raw.rows[index].id);
     }
 
+    // A damaged row costs its own chart, not the list.
+    for (size_t k = 0; k < rejected.size(); ++k)
+        qCInfo(lcStorage).noquote() << QStringLiteral("Chart list: chart %1 left out: %2").arg(ids[k]).arg(rejected[k].second);
+    if (!rejected.empty())
+        std::erase_if(built->order, [&](const SortRow& r) { return !built->charts[r.index]; });
+
     for (auto& [index, tag] : tags)
-        built->charts[index]->tags << std::move(tag);
+        if (RadixHoroscope* chart = built->charts[index])
+            chart->tags << std::move(tag);
 
     const std::vector<QString>& keys = built->keys;
     std::sort(built->order.begin(), built->order.end(), [&keys](const SortRow& a, const SortRow& b) {

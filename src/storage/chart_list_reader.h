@@ -11,7 +11,9 @@ class ChartListReader {
 public:
     // The charts the statement selects (ChartListQuery::select), each with its tags, ordered
     // by ChartListQuery::sortKey of the name, then the stored date-time, then the id. Opens
-    // and closes its own connection; SQLite errors pass as SQLite::Exception.
+    // and closes its own connection; SQLite errors pass as SQLite::Exception. A row whose values
+    // make no chart (a place off the globe, an unknown zone rule, a date out of range) is left
+    // out with one log line naming its id.
     static QList<RadixHoroscopePtr> read(const SqlText& query);
 };
 

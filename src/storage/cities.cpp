@@ -22,7 +22,9 @@ void Cities::init(const QString& asset)
     qint64 named = 0;
     {
         SQLite::Database db = DB::open(DB::citiesFile);
-        named = db.execAndGet("SELECT COUNT(name) FROM cities").getInt64();
+        // An empty file, or one without any table, is no gazetteer yet: it is installed over.
+        if (db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() > 0)
+            named = db.execAndGet("SELECT COUNT(name) FROM cities").getInt64();
     } // closed before the file may be replaced
     if (named == 0)
         reset(file, asset);
@@ -44,7 +46,10 @@ std::optional<GeoLocation> Cities::nearest(double latitude, double longitude)
         "SELECT c.name AS city, c.country, c.latitude, c.longitude, "
         "SQRT( POW(69.1 * (c.latitude - ?), 2) + POW(69.1 * (? - c.longitude) * COS(c.latitude / 57.3), 2) ) AS distance, "
         "c.time_zone_name FROM cities c WHERE distance < 25 ORDER BY distance LIMIT 1";
-    SQLite::Database db = DB::open(DB::citiesFile);
+    GeoPosition(longitude, latitude).checkRange();
+    // Read-only: a connection that created a missing gazetteer would leave an empty file, which
+    // start-up would then take for an installed one.
+    SQLite::Database db = DB::open(DB::citiesFile, SQLite::OPEN_READONLY);
     SQLite::Statement query(db, sql);
     query.bind(1, latitude);
     query.bind(2, longitude);

@@ -9,7 +9,8 @@ namespace orvelle {
 
 class Cities {
 public:
-    // Installs the gazetteer when the file is missing or holds no named city; logs
+    // Installs the gazetteer when the file is missing, empty, without any table or without a
+    // named city (a file with other tables but no cities is an error and is kept); logs
     // "Init cities DB", then "Copy cities DB" or "Cities DB exists". Errors pass to the caller.
     // The shipped copy is "db/cities.db" among the assets unless another file is named.
     static void init(const QString& asset = QString());

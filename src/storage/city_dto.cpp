@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/places/geo_position.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -22,6 +23,7 @@ void CityDTO::remove() const
 
 qint64 CityDTO::save(SQLite::Database& db)
 {
+    GeoPosition(longitude.toDouble(), latitude.toDouble()).checkRange();
     SQLite::Statement s(db, id ? "UPDATE cities SET name = ?, country = ?, time_zone_name = ?, latitude = ?, "
                                  "longitude = ? WHERE id = ?"
                                : "INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "

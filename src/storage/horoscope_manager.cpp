@@ -245,14 +245,19 @@ QList<RadixHoroscopePtr> HoroscopeManager::getRecentList()
                             "long_min, long_sec FROM horoscopes ORDER BY last_opened_on DESC LIMIT 5");
     QList<RadixHoroscopePtr> out;
     while (q.executeStep()) {
-        RadixHoroscope::Options o;
-        o.id = q.getColumn(0).getInt64();
-        o.name = HoroscopeStore::columnText(q.getColumn(1));
-        o.location = GeoLocation(HoroscopeStore::columnText(q.getColumn(3)), HoroscopeStore::storedPosition(q, 8, 5),
-                                 HoroscopeStore::columnText(q.getColumn(4)));
-        // The stored seconds (a real), cut to whole seconds.
-        const qint64 seconds = qint64(std::trunc(q.getColumn(2).getDouble()));
-        out.append(std::make_shared<RadixHoroscope>(HoroscopeStore::reading(seconds), std::move(o)));
+        const qint64 id = q.getColumn(0).getInt64();
+        // A damaged chart is left out: the list is read at every start and must not stop it.
+        try {
+            RadixHoroscope::Options o;
+            o.id = id;
+            o.name = HoroscopeStore::columnText(q.getColumn(1));
+            o.location = GeoLocation(HoroscopeStore::columnText(q.getColumn(3)),
+                                     HoroscopeStore::storedPosition(q, 8, 5), HoroscopeStore::columnText(q.getColumn(4)));
+            out.append(std::make_shared<RadixHoroscope>(HoroscopeStore::storedReading(q.getColumn(2).getDouble()),
+                                                        std::move(o)));
+        } catch (const Error& e) {
+            qCInfo(lcStorage).noquote() << QStringLiteral("Recent list: chart %1 left out: %2").arg(id).arg(e.message());
+        }
     }
     return out;
 }

@@ -54,7 +54,8 @@ public:
     // Writes "export.zip" of the charts changed or opened after the moment; returns its path.
     static QString exportChanges(const std::optional<QDateTime>& since = std::nullopt);
 
-    // The five most recently opened stored charts as light records, read from the database.
+    // The five most recently opened stored charts as light records, read from the database; a
+    // damaged row is left out with one log line.
     static QList<RadixHoroscopePtr> getRecentList();
 
     static const QList<HoroscopePtr>& horoscopes();

@@ -18,6 +18,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <cmath>
+#include <limits>
 
 namespace orvelle {
 
@@ -113,6 +114,8 @@ constexpr const char* updateChartSql =
 
 void bindChart(SQLite::Statement& s, const RadixHoroscope& h)
 {
+    // The place may have been changed field by field since it was made.
+    h.location.position.checkRange();
     const ZoneColumns zone = zoneColumns(h);
     bindOptional(s, 1, h.remoteId);
     s.bind(2, utf8(h.name()));
@@ -266,6 +269,7 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
     deleteFor(st.deleteEvents, id);
     for (const LifeEventPtr& e : h.lifeEvents) {
         SQLite::Statement& s = st.insertEvent;
+        e->location.position.checkRange();
         s.bind(1, static_cast<int64_t>(id));
         s.bind(2, utf8(e->name));
         s.bind(3, utf8(LifeEventDTO::analogiesText(e->analogies)));
@@ -321,6 +325,21 @@ ChartDateTime HoroscopeStore::reading(qint64 seconds, CalendarType calendar)
     return ChartDateTime(y, m, d, int(rest / 3600), int(rest / 60 % 60), int(rest % 60), 0, calendar, true);
 }
 
+ChartDateTime HoroscopeStore::storedReading(double seconds, CalendarType calendar)
+{
+    // Every whole number of seconds below 2^53 is exact in a real; the reading checks the rest.
+    if (!(std::fabs(seconds) < 9007199254740992.0))
+        throw Error(QStringLiteral("The stored date-time %1 seconds is out of range").arg(seconds));
+    return reading(qint64(std::trunc(seconds)), calendar);
+}
+
+TimeZoneType HoroscopeStore::storedTimeZoneType(qint64 value)
+{
+    if (value < 0 || value >= qint64(TimeZoneType::values().size()))
+        throw Error(QStringLiteral("\"time_zone_type\": %1 names no time-zone rule").arg(value));
+    return TimeZoneType::fromValue(int(value));
+}
+
 qint64 HoroscopeStore::stampSeconds(const QDateTime& stamp)
 {
     return std::llround(double(stamp.toMSecsSinceEpoch()) / 1000.0);
@@ -334,8 +353,14 @@ QString HoroscopeStore::columnText(const SQLite::Column& c)
 GeoPosition HoroscopeStore::storedPosition(const SQLite::Statement& q, int longitudeFirst, int latitudeFirst)
 {
     auto num = [&](int i) { return q.getColumn(i).isNull() ? 0.0 : q.getColumn(i).getDouble(); };
-    return GeoPosition::angle(int(num(longitudeFirst)), int(num(longitudeFirst + 1)), num(longitudeFirst + 2),
-                              int(num(latitudeFirst)), int(num(latitudeFirst + 1)), num(latitudeFirst + 2));
+    auto whole = [&](int i) {
+        const double v = num(i);
+        if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()))
+            throw Error(QStringLiteral("\"%1\": %2 is out of range").arg(QString::fromUtf8(q.getColumnName(i))).arg(v));
+        return int(v);
+    };
+    return GeoPosition::angle(whole(longitudeFirst), whole(longitudeFirst + 1), num(longitudeFirst + 2),
+                              whole(latitudeFirst), whole(latitudeFirst + 1), num(latitudeFirst + 2));
 }
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
@@ -410,7 +435,7 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
         o.genderId = q.getColumn(5).isNull() ? 0 : q.getColumn(5).getInt();
         o.houseSystem = q.getColumn(7).isNull() ? 80 : q.getColumn(7).getInt();
         o.calendarType = calendar;
-        o.timeZoneType = TimeZoneType::fromValue(q.getColumn(9).isNull() ? 0 : q.getColumn(9).getInt());
+        o.timeZoneType = HoroscopeStore::storedTimeZoneType(q.getColumn(9).isNull() ? 0 : q.getColumn(9).getInt64());
         o.location = GeoLocation(text(q.getColumn(12)), positionOf(q, 14, 17), text(q.getColumn(13)),
                                  text(q.getColumn(10)), q.getColumn(11).isNull() ? 0 : q.getColumn(11).getInt());
         o.created = stampAt(20);
@@ -422,8 +447,8 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
         while (tags.executeStep())
             o.tags << text(tags.getColumn(0));
 
-        const qint64 seconds = qint64(std::trunc(q.getColumn(6).getDouble()));
-        h = std::make_shared<RadixHoroscope>(HoroscopeStore::reading(seconds, calendar), std::move(o));
+        h = std::make_shared<RadixHoroscope>(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
+                                             std::move(o));
     }
     h->getLifeEvents();
     return h;
@@ -448,13 +473,20 @@ void RadixHoroscope::getLifeEvents()
             if (ok)
                 o.analogies << house;
         }
-        o.priority = q.getColumn(2).isNull() ? 1 : q.getColumn(2).getInt();
+        // Read in 64 bits: a larger number is refused, not cut to its low bits.
+        const qint64 priority = q.getColumn(2).isNull() ? 1 : q.getColumn(2).getInt64();
+        if (priority < 1 || priority > 3)
+            throw Error(QStringLiteral("\"priority\": %1 is outside 1..3").arg(priority));
+        o.priority = int(priority);
         for (const QChar c : text(q.getColumn(3))) {
             const int index = c.unicode() - 'A';
             if (index >= 0 && index < Planet::values().size())
                 o.determines << Planet::fromIndex(index);
         }
-        o.aspectDirection = LifeEventAspectDirection::fromValue(q.getColumn(4).isNull() ? 0 : q.getColumn(4).getInt());
+        const qint64 direction = q.getColumn(4).isNull() ? 0 : q.getColumn(4).getInt64();
+        if (direction < -1 || direction > 1)
+            throw Error(QStringLiteral("\"approaching\": %1 is no aspect direction").arg(direction));
+        o.aspectDirection = LifeEventAspectDirection::fromValue(int(direction));
         const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)));
         lifeEvents.append(std::make_shared<LifeEvent>(HoroscopeStore::reading(q.getColumn(5).getInt64()), place, o));
     }

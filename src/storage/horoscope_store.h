@@ -2,6 +2,7 @@
 // What the chart store needs from the layers above it, and its small conversions.
 #include "core/time/chart_date_time.h"
 #include "core/places/geo_position.h"
+#include "core/enums.h"
 
 #include <QDateTime>
 #include <QtGlobal>
@@ -27,8 +28,14 @@ public:
     static qint64 storedSeconds(const ChartDateTime& reading);
     // The same, the fraction of a second dropped towards the past (life events).
     static qint64 storedSecondsFloor(const ChartDateTime& reading);
-    // The reading back from stored seconds, flagged with the chart's calendar.
+    // The reading back from stored seconds, flagged with the chart's calendar; an Error for
+    // seconds beyond the years a reading holds.
     static ChartDateTime reading(qint64 seconds, CalendarType calendar = CalendarType::Gregorian);
+    // The same from the chart table's date_time (a real), cut to whole seconds; an Error when it
+    // is not a number or out of range.
+    static ChartDateTime storedReading(double seconds, CalendarType calendar = CalendarType::Gregorian);
+    // The chart table's time_zone_type; an Error for a number that names no rule.
+    static TimeZoneType storedTimeZoneType(qint64 value);
 
     // A stamp as stored: seconds since the epoch, rounded to the nearest second.
     static qint64 stampSeconds(const QDateTime& stamp);

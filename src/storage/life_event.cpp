@@ -3,8 +3,34 @@
 #include "calc/primary_correction.h"
 
 #include <QHashFunctions>
+#include <limits>
 
 namespace orvelle {
+
+namespace {
+
+// Houses 1 to 12 and priorities 1 to 3: anything else is a damaged value, refused by name
+// before the rectification counts with it.
+const LifeEvent::Options& checked(const LifeEvent::Options& o)
+{
+    if (o.priority < 1 || o.priority > 3)
+        throw Error(QStringLiteral("\"priority\": %1 is outside 1..3").arg(o.priority));
+    for (int house : o.analogies)
+        if (house < 1 || house > 12)
+            throw Error(QStringLiteral("\"analogies\": house %1 is outside 1..12").arg(house));
+    return o;
+}
+
+// A whole number of the map that must fit an int (json::integer gives 64 bits).
+int intOf(const Json& map, const char* key)
+{
+    const qint64 value = json::integer(map, key);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw Error(QStringLiteral("\"%1\": %2 is out of range").arg(QString::fromUtf8(key)).arg(value));
+    return int(value);
+}
+
+} // namespace
 
 LifeEvent::LifeEvent(const ChartDateTime& dateTime, const GeoLocation& location)
     : LifeEvent(dateTime, location, Options{})
@@ -12,7 +38,7 @@ LifeEvent::LifeEvent(const ChartDateTime& dateTime, const GeoLocation& location)
 }
 
 LifeEvent::LifeEvent(const ChartDateTime& dateTime, const GeoLocation& location, Options options)
-    : id(options.id)
+    : id(checked(options).id) // the first member: checked before anything is moved out
     , name(std::move(options.name))
     , dateTime(dateTime)
     , location(location)
@@ -52,12 +78,9 @@ Json LifeEvent::toMap() const
 
 LifeEvent LifeEvent::fromMap(const Json& map)
 {
-    const auto intOr = [&](const char* key, int fallback) {
-        return json::has(map, key) ? int(json::integer(map, key)) : fallback;
-    };
-    const ChartDateTime when(int(json::integer(map, "year")), int(json::integer(map, "month")),
-                             int(json::integer(map, "day")), intOr("hour", 12), intOr("minute", 0),
-                             intOr("second", 0));
+    const auto intOr = [&](const char* key, int fallback) { return json::has(map, key) ? intOf(map, key) : fallback; };
+    const ChartDateTime when(intOf(map, "year"), intOf(map, "month"), intOf(map, "day"), intOr("hour", 12),
+                             intOr("minute", 0), intOr("second", 0));
     const GeoLocation where = GeoLocation::fromMap(json::object(map, "location"));
 
     Options o;
@@ -68,6 +91,10 @@ LifeEvent LifeEvent::fromMap(const Json& map)
         for (const Json& h : json::array(map, "analogies")) {
             if (!h.is_number_integer())
                 throw Error(QStringLiteral("\"analogies\": expected house numbers"));
+            // Compared before it is cut to an int; an unsigned number may not fit a signed one.
+            const qint64 house = h.is_number_unsigned() && h.get<quint64>() > 12 ? 13 : h.get<qint64>();
+            if (house < 1 || house > 12)
+                throw Error(QStringLiteral("\"analogies\": house %1 is outside 1..12").arg(fromStd(h.dump())));
             o.analogies.append(h.get<int>());
         }
     }
@@ -84,7 +111,7 @@ LifeEvent LifeEvent::fromMap(const Json& map)
         }
     }
     if (json::has(map, "aspectDirection"))
-        o.aspectDirection = LifeEventAspectDirection::fromValue(int(json::integer(map, "aspectDirection")));
+        o.aspectDirection = LifeEventAspectDirection::fromValue(intOf(map, "aspectDirection"));
     return LifeEvent(when, where, std::move(o));
 }
 

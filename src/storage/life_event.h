@@ -25,6 +25,7 @@ public:
         int priority = 1;
         bool isActive = true;
     };
+    // A priority outside 1..3 or a house outside 1..12 is an Error naming the field.
     LifeEvent(const ChartDateTime& dateTime, const GeoLocation& location);
     LifeEvent(const ChartDateTime& dateTime, const GeoLocation& location, Options options);
 
@@ -33,7 +34,8 @@ public:
     Json toMap() const;
     // The map form back; year, month, day and location are required, the rest default
     // (active, no name, priority 1, 12:00:00, no analogies or planets, direction ANY). An
-    // unknown planet letter or direction, or a missing required key, is an Error.
+    // unknown planet letter or direction, a missing required key, or a number out of its
+    // field's range, is an Error.
     static LifeEvent fromMap(const Json& map);
 
     // What the primary correction reads of the event.

@@ -58,8 +58,15 @@ QList<LifeEventDTO> LifeEventDTO::all(SQLite::Database& db)
         s.name = QString::fromUtf8(q.getColumn(0).getText());
         s.analogies = parseAnalogies(QString::fromUtf8(q.getColumn(1).getText()));
         s.determines = parseDetermines(QString::fromUtf8(q.getColumn(2).getText()));
-        s.aspectDirection = LifeEventAspectDirection::fromValue(q.getColumn(3).getInt());
-        s.priority = q.getColumn(4).isNull() ? 1 : q.getColumn(4).getInt();
+        // Read in 64 bits: a larger number is refused, not cut to its low bits.
+        const qint64 direction = q.getColumn(3).getInt64();
+        if (direction < -1 || direction > 1)
+            throw Error(QStringLiteral("\"aspect_direction\": %1 is no aspect direction").arg(direction));
+        s.aspectDirection = LifeEventAspectDirection::fromValue(int(direction));
+        const qint64 priority = q.getColumn(4).isNull() ? 1 : q.getColumn(4).getInt64();
+        if (priority < 1 || priority > 3)
+            throw Error(QStringLiteral("\"priority\": %1 is outside 1..3").arg(priority));
+        s.priority = int(priority);
         out.append(s);
     }
     return out;
@@ -89,7 +96,7 @@ QList<int> LifeEventDTO::parseAnalogies(const QString& text)
     for (const QString& part : text.split(QLatin1Char(','))) {
         bool ok = false;
         const int house = part.trimmed().toInt(&ok);
-        if (!ok)
+        if (!ok || house < 1 || house > 12)
             throw Error(QStringLiteral("Invalid house number in analogies: \"%1\"").arg(text));
         out.append(house);
     }

@@ -124,12 +124,12 @@ protected:
     HomeScreen* screen = nullptr;
 };
 
-TEST_F(MainWindow, ANewUserSeesTheStartPageWithoutRecentBlockAndTheNewEntryWaitsForTheEditor)
+TEST_F(MainWindow, ANewUserSeesTheStartPageWithoutRecentBlockAndCanStartAChart)
 {
     ASSERT_NE(start(), nullptr);
     EXPECT_TRUE(screen->homePage()->isVisible());
     EXPECT_EQ(screen->homePage()->recentBlock(), nullptr);
-    EXPECT_FALSE(screen->homePage()->newButton()->isEnabled()) << "no chart editor yet";
+    EXPECT_TRUE(screen->homePage()->newButton()->isEnabled()) << "the chart editor is registered";
     EXPECT_TRUE(screen->homePage()->transitButton()->isEnabled());
     EXPECT_EQ(screen->homePage()->lastSyncLabel()->text(), QStringLiteral("Utoljára szinkronizálva: "));
     EXPECT_TRUE(screen->homePage()->versionLabel()->text().startsWith(QLatin1Char('v')));
@@ -138,10 +138,6 @@ TEST_F(MainWindow, ANewUserSeesTheStartPageWithoutRecentBlockAndTheNewEntryWaits
     EXPECT_EQ(*AstrogramController::instance().viewportSize, QSizeF(1200, 800 - 143));
     EXPECT_EQ(FakeWindowServices::brightness, Brightness::light);
     EXPECT_TRUE(FakeWindowServices::prevent);
-
-    AppRouter::registerPage(QStringLiteral("EditHoroscopeDialog"), [](const RouteSettings&) { return new QWidget(); });
-    screen->homePage()->rebuild();
-    EXPECT_TRUE(screen->homePage()->newButton()->isEnabled());
 }
 
 TEST_F(MainWindow, TheLogoIsFortyPercentOfTheWidthUpToTwoHundredFifty)

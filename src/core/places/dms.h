@@ -16,7 +16,8 @@ public:
     DMS(int degrees, int minutes, double seconds) : m_degrees(degrees), m_minutes(minutes), m_seconds(seconds) {}
 
     // Splits |x| into whole degrees, whole minutes and seconds rounded to one decimal
-    // (60.0 seconds carry into the minutes, 60 minutes into the degrees).
+    // (60.0 seconds carry into the minutes, 60 minutes into the degrees). An Error for a value
+    // that is not a number or whose degrees do not fit an int.
     static DMS fromDouble(double x);
 
     // Stored fields: the sign sits on the degrees, or on the first non-zero field when the

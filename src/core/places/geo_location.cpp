@@ -4,9 +4,27 @@
 
 namespace orvelle {
 
+namespace {
+
+// No zone is a day away from UTC; a larger offset is a damaged value, not a time shift.
+constexpr int kMaxOffsetSeconds = 86400;
+
+// Checked before the zone name is looked up from the coordinate.
+const GeoPosition& checked(const GeoPosition& position, int timezoneOffset)
+{
+    position.checkRange();
+    if (timezoneOffset < -kMaxOffsetSeconds || timezoneOffset > kMaxOffsetSeconds)
+        throw Error(QStringLiteral("\"timezoneOffset\": %1 seconds is outside -%2..%2")
+                        .arg(timezoneOffset)
+                        .arg(kMaxOffsetSeconds));
+    return position;
+}
+
+} // namespace
+
 GeoLocation::GeoLocation(const QString& city, const GeoPosition& position, const QString& country,
                          const QString& timezone, int timezoneOffset)
-    : city(city), country(country), position(position),
+    : city(city), country(country), position(checked(position, timezoneOffset)),
       timezone(timezone.isEmpty() ? position.toTimeZoneName() : timezone),
       timezoneOffset(timezoneOffset)
 {

@@ -10,7 +10,8 @@ namespace orvelle {
 class GeoLocation {
 public:
     // Without a zone name (or with an empty one) the name comes from the coordinate, so a
-    // place always carries one.
+    // place always carries one. A coordinate out of range is an Error (GeoPosition::checkRange),
+    // so is a manual offset beyond a day either way.
     GeoLocation(const QString& city, const GeoPosition& position, const QString& country = {},
                 const QString& timezone = {}, int timezoneOffset = 0);
 

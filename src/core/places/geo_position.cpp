@@ -39,8 +39,18 @@ GeoPosition GeoPosition::fromMap(const Json& map)
     if (!map.is_object())
         throw Error(QStringLiteral("A position must be a map, found %1")
                         .arg(QString::fromUtf8(map.type_name())));
-    return GeoPosition(optionalReal(map, "longitude"), optionalReal(map, "latitude"),
-                       optionalReal(map, "altitude"));
+    const GeoPosition position(optionalReal(map, "longitude"), optionalReal(map, "latitude"),
+                               optionalReal(map, "altitude"));
+    position.checkRange();
+    return position;
+}
+
+void GeoPosition::checkRange() const
+{
+    if (!(latitude >= -90.0 && latitude <= 90.0))
+        throw Error(QStringLiteral("\"latitude\": %1 is outside -90..90").arg(latitude));
+    if (!(longitude >= -180.0 && longitude <= 180.0))
+        throw Error(QStringLiteral("\"longitude\": %1 is outside -180..180").arg(longitude));
 }
 
 QString GeoPosition::toTimeZoneName() const

@@ -20,8 +20,13 @@ public:
 
     // {"longitude", "latitude", "altitude"}, each a real.
     Json toMap() const;
-    // Absent keys give 0.0; a present value that is not a real is an Error.
+    // Absent keys give 0.0; a present value that is not a real, or a coordinate out of range,
+    // is an Error.
     static GeoPosition fromMap(const Json& map);
+
+    // An Error naming the coordinate unless the latitude lies within -90..90 and the longitude
+    // within -180..180 (a value that is not a number lies in neither).
+    void checkRange() const;
 
     // The time-zone name of the coordinate (offline lookup).
     QString toTimeZoneName() const;

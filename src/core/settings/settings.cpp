@@ -123,8 +123,14 @@ ScoreTable readScores(const Json& stored, Fallbacks& fallbacks)
     ScoreTable scores = Settings::defaultScores();
     for (const auto& [key, value] : stored.items()) {
         const QString code = fromStd(key);
+        // get<int> would keep the low bits of a larger number: out of range is unreadable too.
+        auto fitsInt = [](const Json& v) {
+            constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+            return v.is_number_unsigned() ? v.get<quint64>() <= quint64(highest)
+                                          : v.get<qint64>() >= lowest && v.get<qint64>() <= highest;
+        };
         if (!isPointCode(code) || !value.is_array() || value.size() != 2 || !value[0].is_number_integer()
-            || !value[1].is_number_integer()) {
+            || !value[1].is_number_integer() || !fitsInt(value[0]) || !fitsInt(value[1])) {
             fallbacks.add(code);
             continue;
         }

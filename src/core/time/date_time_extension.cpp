@@ -79,6 +79,7 @@ TimeZoneInfo toGMT(const ChartDateTime& reading, TimeZoneType type,
     case TimeZoneType::LAT: {
         if (!position)
             throw Error(QStringLiteral("Local mean time needs a position"));
+        position->checkRange();
         // Four minutes of time per degree, east ahead of Greenwich.
         const qint64 offset = qint64(std::floor(position->longitude * 240000.0));
         return TimeZoneInfo{QString(), false, asUtc.addMSecs(-offset)};

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -185,8 +186,12 @@ Reader::Reader(const QString& path) : m_path(path)
     for (auto& offset : m_cellOffsets)
         offset = in.u32();
     m_cellBlock = in.pos();
+    // Every offset, not only the last: a cell reaching past the end would be read past the bytes.
     if (!in.ok() || m_cellBlock + m_cellOffsets.back() > m_bytes.size())
         corrupt();
+    for (quint32 i = 0; i < cellCount; ++i)
+        if (m_cellOffsets[i] > m_cellOffsets[i + 1])
+            corrupt();
 
     for (quint32 entry : m_grid) {
         if (entry == kOpenSea)
@@ -346,10 +351,55 @@ QString Reader::zoneAt(double latitude, double longitude) const
     return TimeZoneLookup::nauticalZone(longitude);
 }
 
+// An asset as loaded: the reader, or why it could not be made. A failure is kept, so a damaged
+// asset is read once, not again at every lookup.
+struct Loaded
+{
+    std::unique_ptr<Reader> reader;
+    QString error;
+};
+
+Loaded load(const QString& path)
+{
+    Loaded loaded;
+    try {
+        loaded.reader = std::make_unique<Reader>(path);
+    } catch (const Error& e) {
+        loaded.error = e.message();
+    }
+    return loaded;
+}
+
+const Reader& use(const Loaded& loaded)
+{
+    if (!loaded.reader)
+        throw Error(loaded.error);
+    return *loaded.reader;
+}
+
 const Reader& reader()
 {
-    static const Reader instance(assetPath(QStringLiteral("tz/zones.bin")));
-    return instance;
+    static const Loaded installed = load(assetPath(QStringLiteral("tz/zones.bin")));
+    return use(installed);
+}
+
+const Reader& readerAt(const QString& path)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<Loaded>> loaded;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<Loaded>& slot = loaded[path];
+    if (!slot)
+        slot = std::make_unique<Loaded>(load(path));
+    return use(*slot);
+}
+
+void checkCoordinate(double latitude, double longitude)
+{
+    if (!(latitude >= -90.0 && latitude <= 90.0))
+        throw Error(QStringLiteral("Invalid latitude: %1").arg(latitude));
+    if (!(longitude >= -180.0 && longitude <= 180.0))
+        throw Error(QStringLiteral("Invalid longitude: %1").arg(longitude));
 }
 
 } // namespace
@@ -368,11 +418,14 @@ QString TimeZoneLookup::nauticalZone(double longitude)
 
 QString TimeZoneLookup::zoneAt(double latitude, double longitude)
 {
-    if (!(latitude >= -90.0 && latitude <= 90.0))
-        throw Error(QStringLiteral("Invalid latitude: %1").arg(latitude));
-    if (!(longitude >= -180.0 && longitude <= 180.0))
-        throw Error(QStringLiteral("Invalid longitude: %1").arg(longitude));
+    checkCoordinate(latitude, longitude);
     return reader().zoneAt(latitude, longitude);
+}
+
+QString TimeZoneLookup::zoneAt(const QString& assetFile, double latitude, double longitude)
+{
+    checkCoordinate(latitude, longitude);
+    return readerAt(assetFile).zoneAt(latitude, longitude);
 }
 
 } // namespace orvelle
