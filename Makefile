@@ -3,8 +3,11 @@ JOBS  ?= $(shell nproc)
 
 SANITIZE_BUILD ?= build-sanitize
 SANITIZERS    := $(CURDIR)/tests/sanitizers
+FUZZ_BUILD    ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZERS       := settings chart_map filter_tree zone_asset
 
-.PHONY: deps configure build run test bench sanitize clean
+.PHONY: deps configure build run test bench sanitize fuzz fuzz-run clean
 
 deps:
 	@bash scripts/install-deps
@@ -34,6 +37,21 @@ sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer entry points of fuzz/, built with clang.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELLE_FUZZ=ON
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# Each entry point for FUZZ_SECONDS from its committed seeds; new inputs go to a scratch corpus
+# in the build folder, findings to $(FUZZ_BUILD)/findings.
+fuzz-run: fuzz
+	@mkdir -p $(FUZZ_BUILD)/findings
+	@for f in $(FUZZERS); do \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/corpus/$$f; \
+	  $(FUZZ_BUILD)/fuzz/$${f}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$f- $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD)
