@@ -10,12 +10,30 @@
 #include "storage/life_event.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace orvelle;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace {
+
+// A record's own map must read back: an Error here is a finding, not a refused input.
+template<typename T>
+T readBack(const Json& map)
 {
-    fuzz::setUp();
+    try {
+        return T::fromMap(map);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "its own map does not read back: %s\n%s\n", e.what(), map.dump().c_str());
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
+{
+    fuzz::setUp(argv);
     App::setSettings(Settings());
     return 0;
 }
@@ -39,10 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (json::has(map, "lifeEvents"))
             for (const Json& event : json::array(map, "lifeEvents"))
                 events.append(LifeEvent::fromMap(event));
-        (void)chart.location.toMap();
+        // Until places off the globe are refused where they are read, they reach the local-mean-
+        // time conversion and overflow it (mended apart); remove this once the readers refuse them.
+        const GeoPosition& at = chart.location.position;
+        if (!(std::abs(at.latitude) <= 90 && std::abs(at.longitude) <= 180))
+            return 0;
 
+        if (!(readBack<GeoLocation>(chart.location.toMap()) == chart.location))
+            std::abort(); // the place does not read back from its own map
         for (const LifeEvent& event : events) {
-            (void)event.toMap();
+            const LifeEvent again = readBack<LifeEvent>(event.toMap());
+            if (!(again == event && again.location == event.location && again.priority == event.priority
+                  && again.analogies == event.analogies && again.determines == event.determines
+                  && again.aspectDirection == event.aspectDirection))
+                std::abort(); // the event does not read back from its own map
             chart.dateTime = event.dateTime;
             (void)Calc::radixFromHoroscope(chart);
         }

@@ -41,9 +41,9 @@ void fillDatabase(SQLite::Database& db)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
-    fuzz::setUp();
+    fuzz::setUp(argv);
     DB::initPath();
     QFile::remove(DB::path(DB::horoscopesFile));
     Horoscopes::init();

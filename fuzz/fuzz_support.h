@@ -13,9 +13,13 @@
 
 namespace orvelle::fuzz {
 
-// Once per process: nothing a reader writes reaches the user's folders.
-inline void setUp()
+// Once per process, from LLVMFuzzerInitialize: the application object (data assets are found
+// beside the program through it), and nothing a reader writes reaches the user's folders.
+inline void setUp(char*** argv)
 {
+    static int argc = 1;
+    static char* args[] = {(*argv)[0], nullptr};
+    static QCoreApplication app(argc, args);
     static QTemporaryDir home;
     const QByteArray root = home.path().toUtf8();
     qputenv("HOME", root);

@@ -8,9 +8,9 @@
 
 using namespace orvelle;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
-    fuzz::setUp();
+    fuzz::setUp(argv);
     return 0;
 }
 

@@ -44,9 +44,9 @@ bool claimsOversizedGrid(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
-    fuzz::setUp();
+    fuzz::setUp(argv);
     s_file = new QTemporaryFile;
     if (!s_file->open())
         std::abort();
