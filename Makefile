@@ -1,7 +1,13 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench clean
+SANITIZE_BUILD ?= build-sanitize
+SANITIZERS    := $(CURDIR)/tests/sanitizers
+FUZZ_BUILD    ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZERS       := settings chart_map filter_tree zone_asset
+
+.PHONY: deps configure build run test bench sanitize fuzz fuzz-run clean
 
 deps:
 	@bash scripts/install-deps
@@ -21,6 +27,31 @@ test: build
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELLE_SANITIZE=ON
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target orvelle_tests
+	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:check_initialization_order=1 \
+	  LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer entry points of fuzz/, built with clang.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELLE_FUZZ=ON
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# Each entry point for FUZZ_SECONDS from its committed seeds; new inputs go to a scratch corpus
+# in the build folder, findings to $(FUZZ_BUILD)/findings.
+fuzz-run: fuzz
+	@mkdir -p $(FUZZ_BUILD)/findings
+	@for f in $(FUZZERS); do \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/corpus/$$f; \
+	  $(FUZZ_BUILD)/fuzz/$${f}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$f- $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD)

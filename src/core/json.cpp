@@ -8,7 +8,8 @@ Json parseJson(const QString& text)
 {
     try {
         return Json::parse(text.toStdString());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax: a number too large for a double ("1E999") is an out_of_range.
         throw Error(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(e.what())));
     }
 }

@@ -9,9 +9,21 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 
+// A sanitizer brings its own allocator: glibc's arena no longer holds the program's blocks.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVELLE_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVELLE_OWN_ALLOCATOR 1
+#endif
+#endif
+
 // A list's worth of small records freed at once stays with the process for the next list.
 TEST(Heap, FreedListMemoryIsKeptForTheNextOne)
 {
+#if defined(ORVELLE_OWN_ALLOCATOR)
+    GTEST_SKIP() << "a sanitizer's allocator replaces glibc's arena";
+#endif
     orvelle::Heap::keepFreedMemory();
     const size_t before = mallinfo2().arena;
     {

@@ -27,3 +27,13 @@ TEST(Json, StrictReadersNameTheKey)
     EXPECT_THROW(json::string(j, "missing"), Error);
     EXPECT_THROW(parseJson(QStringLiteral("{not json")), Error);
 }
+
+// Text that is well formed but holds a number no double can carry is refused as bad JSON too,
+// not with the parser's own exception.
+TEST(Json, NumberBeyondADoubleIsAnError)
+{
+    for (const char* text : {"{\"timezoneOffset\":-5E960}", "[1E999]", "1e400"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parseJson(QString::fromLatin1(text)), Error);
+    }
+}

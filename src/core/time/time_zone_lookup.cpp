@@ -256,8 +256,12 @@ std::unique_ptr<PolygonCell> Reader::decode(quint32 index) const
             corrupt();
         for (quint64 p = 0; p < points && in.ok(); ++p) {
             const qint64 px = x, py = y;
-            x += in.zigzag();
-            y += in.zigzag();
+            // A step longer than the globe is damage, and adding it could overflow.
+            const qint64 dx = in.zigzag(), dy = in.zigzag();
+            if (dx < -40000000 || dx > 40000000 || dy < -20000000 || dy > 20000000)
+                corrupt();
+            x += dx;
+            y += dy;
             if (std::abs(x) > 20000000 || std::abs(y) > 10000000)
                 corrupt();
             if (p > 0)
