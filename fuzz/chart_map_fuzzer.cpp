@@ -5,7 +5,7 @@
 #include "core/app.h"
 #include "core/errors.h"
 #include "core/json.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "fuzz_support.h"
 #include "storage/life_event.h"
 

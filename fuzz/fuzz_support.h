@@ -3,6 +3,7 @@
 // input as text.
 #include "core/log.h"
 
+#include <QLoggingCategory>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -28,7 +29,8 @@ inline void setUp(char*** argv)
     qputenv("XDG_CACHE_HOME", root + "/.cache");
     QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
     QCoreApplication::setApplicationName(QStringLiteral("OrvelleFuzz"));
-    setLogSink([](const QString&) {});
+    // The program's lines would drown the fuzzer's own output.
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
 }
 
 inline QString text(const uint8_t* data, size_t size)

@@ -1,7 +1,7 @@
 // The stored settings text: read as start-up reads it, and what was read survives its own form.
 #include "core/errors.h"
 #include "core/json.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 #include "fuzz_support.h"
 
 #include <cstdlib>
