@@ -1,4 +1,4 @@
-#include "core/app.h"
+#include "app/composition_root.h"
 #include "core/heap.h"
 
 #include <QApplication>
@@ -9,22 +9,23 @@ int main(int argc, char** argv)
 {
     orvelle::Heap::keepFreedMemory();
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
+    orvelle::CompositionRoot root;
 
-    // A failed start has been logged by App::init; there is nothing to show without it.
+    // A failed start has been logged; there is nothing to show without it.
     try {
-        orvelle::App::init();
+        root.start();
     } catch (const std::exception&) {
         return 1;
     }
 
+    // The window.
     QMainWindow window;
-    orvelle::App::setWindowTitleListener([&window](const QString& title) { window.setWindowTitle(title); });
     auto* label = new QLabel(QStringLiteral("Orvelle"));
     label->setAlignment(Qt::AlignCenter);
     window.setCentralWidget(label);
     window.resize(1280, 800);
+    root.attachWindow(window);
     window.show();
+
     return app.exec();
 }

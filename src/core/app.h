@@ -36,18 +36,6 @@ public:
     // Saves the calling thread's settings (Settings::save). Returns the store's flag.
     static bool applySettings();
 
-    // The start-up of the UI thread, in order: preferences, settings, language and texts,
-    // the account, the ephemeris files, the time zones, the databases. A failing step is
-    // logged and thrown; the program must not go on to its window then. Defined in storage.
-    static void init();
-    // The start-up of a worker thread: its ephemeris set-up on the same folder (nothing is
-    // written), its own preferences store and its own settings as last saved. Defined in
-    // storage. disposeIsolate closes the thread's ephemeris when the worker ends.
-    static void initIsolate();
-    static void disposeIsolate();
-    // Restores the signed-in account during init (the online layer installs it).
-    static void setAccountRestore(std::function<void()> restore);
-
     // The title text last set (the current chart's name, "Orvelle" when none). The window
     // shows it followed by " :: Orvelle". UI thread.
     static QString title();

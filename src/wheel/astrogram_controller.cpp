@@ -15,12 +15,6 @@ namespace {
 
 const QString radixTitle = QStringLiteral("RADIX");
 
-std::function<HoroscopePtr()>& chartSource()
-{
-    static std::function<HoroscopePtr()> source;
-    return source;
-}
-
 QTransform lerp(const QTransform& a, const QTransform& b, double t)
 {
     auto mix = [t](double x, double y) { return x + (y - x) * t; };
@@ -128,14 +122,9 @@ void AstrogramController::setTheme(std::optional<ThemeData> theme)
     emit changed();
 }
 
-void AstrogramController::setCurrentChartSource(std::function<HoroscopePtr()> source)
-{
-    chartSource() = std::move(source);
-}
-
 HoroscopePtr AstrogramController::currentChart()
 {
-    return chartSource() ? chartSource()() : HoroscopeManager::current();
+    return HoroscopeManager::current();
 }
 
 std::optional<CalculationResult> AstrogramController::currentResult() const

@@ -1,6 +1,7 @@
 #include "core/db.h"
 #include "core/log.h"
 #include "storage/cities.h"
+#include "storage/databases.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,7 @@ TEST(DatabaseStartUp, LogsAndCreatesTheChartAndFilterDatabases)
 {
     QStringList lines;
     setLogSink([&](const QString& line) { lines << line; });
-    DB::init();
+    Databases::init();
     setLogSink({});
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("DB init"));

@@ -1,3 +1,4 @@
+#include "app/composition_root.h"
 #include "calc/ephemeris.h"
 #include "core/app.h"
 #include "core/db.h"
@@ -6,13 +7,13 @@
 #include "core/settings.h"
 #include "core/texts.h"
 #include "storage/ephemeris_files.h"
-#include "storage/startup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyOnlyWhatIsBroken)
 {
-    Startup::run();
+    CompositionRoot::runSteps();
     for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
         EXPECT_TRUE(QFile::exists(DB::path(f))) << f.toStdString();
     EXPECT_EQ(QDir(ephe()).entryList(QDir::Files).size(), 36);
@@ -66,21 +67,21 @@ TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyO
     EXPECT_FALSE(QSettings().contains(QStringLiteral("settings"))) << "start-up writes no settings";
 
     lines.clear();
-    Startup::run();
+    CompositionRoot::runSteps();
     EXPECT_FALSE(logged(QStringLiteral("Ephemeris files copied")));
 
     // A copy cut short by an earlier crash is replaced at the next start.
     const QString moon = ephe() + QStringLiteral("/semo_00.se1");
     const qint64 full = QFileInfo(moon).size();
     ASSERT_TRUE(QFile::resize(moon, full / 3));
-    EXPECT_EQ(Startup::installEphemeris(), QStringList{QStringLiteral("semo_00.se1")});
+    EXPECT_EQ(CompositionRoot::installEphemeris(), QStringList{QStringLiteral("semo_00.se1")});
     EXPECT_EQ(QFileInfo(moon).size(), full);
 }
 
 TEST_F(Start, UnreadableSettingsTextGivesTheDefaultsAndStartGoesOn)
 {
     QSettings().setValue(QStringLiteral("settings"), QStringLiteral("{not json"));
-    Startup::run();
+    CompositionRoot::runSteps();
     EXPECT_TRUE(logged(QStringLiteral("Settings could not be read")));
     EXPECT_EQ(App::settings(), Settings());
     EXPECT_TRUE(QFile::exists(DB::path(DB::horoscopesFile)));
@@ -98,7 +99,7 @@ TEST_F(Start, StoredSettingsWithoutALanguageFollowThePlatform)
     const QString platform = App::chooseLanguageCode(QString(), QLocale::system().name());
     App::setCurrentLanguageCode(platform == QLatin1String("hu") ? QStringLiteral("en") : QStringLiteral("hu"));
 
-    Startup::run();
+    CompositionRoot::runSteps();
     EXPECT_EQ(App::currentLanguageCode(), platform);
     EXPECT_EQ(App::settings().languageCode, platform);
 }
@@ -106,13 +107,14 @@ TEST_F(Start, StoredSettingsWithoutALanguageFollowThePlatform)
 TEST_F(Start, AppInitStopsWithALoggedErrorOnAChartDatabaseThatIsNotSQLite)
 {
     if (App::isDesktop())
-        GTEST_SKIP() << "App::init runs once per process";
+        GTEST_SKIP() << "start-up runs once per process";
     QFile f(DB::path(DB::horoscopesFile));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is not a database, this is a note of mine");
     f.close();
 
-    EXPECT_THROW(App::init(), std::exception);
+    CompositionRoot root;
+    EXPECT_THROW(root.start(), std::exception);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().startsWith(QLatin1String("Start-up failed: ")));
     EXPECT_TRUE(lines.last().contains(QLatin1String("horoscopes.db"))) << lines.last().toStdString();
@@ -154,7 +156,7 @@ TEST(AppState, WindowTitleAnimationDurationAndSetOnceMembers)
 
 TEST_F(Start, AWorkerSeesTheSavedSettingsAndTheSameEphemerisFolder)
 {
-    Startup::installEphemeris();
+    CompositionRoot::installEphemeris();
     Settings saved;
     saved.animationsEnabled = false;
     App::setSettings(saved);
@@ -164,13 +166,29 @@ TEST_F(Start, AWorkerSeesTheSavedSettingsAndTheSameEphemerisFolder)
     bool workerAnimations = true;
     QString workerPath;
     std::thread worker([&] {
-        App::initIsolate();
+        eph::initThread(App::getEpheFilesPath());
+        App::loadSettings();
         workerAnimations = App::settings().animationsEnabled;
         workerPath = eph::threadDataPath();
-        App::disposeIsolate();
+        eph::closeThread();
     });
     worker.join();
     EXPECT_FALSE(workerAnimations);
     EXPECT_EQ(workerPath, ephe());
     EXPECT_TRUE(App::settings().animationsEnabled) << "the UI thread keeps its own copy";
+}
+
+TEST(AppState, TheAttachedWindowFollowsTheTitleUntilTheRootGoes)
+{
+    QWidget window;
+    {
+        CompositionRoot root;
+        root.attachWindow(window);
+        App::setTitle(QStringLiteral("Orvelle"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvelle :: Orvelle"));
+        App::setTitle(QStringLiteral("Anna"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Anna :: Orvelle"));
+    }
+    App::setTitle(QStringLiteral("Orvelle"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Anna :: Orvelle"));
 }

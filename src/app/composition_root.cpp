@@ -1,63 +1,59 @@
-// Start-up of the UI thread; declared with App in core, defined here because it prepares
-// the databases and the ephemeris files, which belong to this layer and the one below.
-#include "core/app.h"
+#include "app/composition_root.h"
 
 #include "calc/ephemeris.h"
+#include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/texts.h"
+#include "storage/databases.h"
 #include "storage/ephemeris_files.h"
 #include "storage/horoscope_manager.h"
-#include "storage/startup.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QTimeZone>
+#include <QWidget>
 
 namespace orvelle {
 
-namespace {
-std::function<void()> g_accountRestore;
-}
-
-void App::setAccountRestore(std::function<void()> restore)
+CompositionRoot::~CompositionRoot()
 {
-    g_accountRestore = std::move(restore);
+    App::setWindowTitleListener({});
 }
 
-void App::init()
+void CompositionRoot::start()
 {
     try {
-        setDesktop(true);
-        // The window shows this once it is ready.
-        setTitle(QStringLiteral("Orvelle"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
+        QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
+        App::setDesktop(true);
+        // The window shows this once it is attached.
+        App::setTitle(QStringLiteral("Orvelle"));
 
         // The databases' folder is the support folder.
         DB::initPath();
-        setSupportPath(DB::folder());
+        App::setSupportPath(DB::folder());
 
-        openKeyStorage();
-        Startup::run();
+        App::openKeyStorage();
+        runSteps();
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what()));
         throw;
     }
 }
 
-void App::initIsolate()
+void CompositionRoot::attachWindow(QWidget& window)
 {
-    eph::initThread(getEpheFilesPath());
-    openKeyStorage();
-    loadSettings();
+    App::setWindowTitleListener([w = QPointer<QWidget>(&window)](const QString& title) {
+        if (w)
+            w->setWindowTitle(title);
+    });
 }
 
-void App::disposeIsolate()
-{
-    eph::closeThread();
-}
-
-void Startup::run()
+void CompositionRoot::runSteps()
 {
     // Stored settings that name no language take the current one: the platform's, not whatever
     // the code held before.
@@ -68,16 +64,20 @@ void Startup::run()
     QLocale::setDefault(QLocale(App::currentLanguageCode()));
     Texts::init();
 
-    if (g_accountRestore)
-        g_accountRestore();
+    // The signed-in account of an earlier run is restored here (the online layer's User::init)
+    // once that layer has one.
 
     installEphemeris();
     loadTimeZones();
-    DB::init();
+    Databases::init();
     HoroscopeManager::init();
+
+    // Hooks of the layers below, filled here when their providers land: the chart sync that
+    // every committed save starts (HoroscopeStore::setAfterSave, online layer) and the
+    // process-wide HTTP client settings.
 }
 
-QStringList Startup::installEphemeris()
+QStringList CompositionRoot::installEphemeris()
 {
     const QString folder = App::getEpheFilesPath();
     logLine(QStringLiteral("Ephemeris init: ") + folder);
@@ -88,7 +88,7 @@ QStringList Startup::installEphemeris()
     return copied;
 }
 
-void Startup::loadTimeZones()
+void CompositionRoot::loadTimeZones()
 {
     const int zones = int(QTimeZone::availableTimeZoneIds().size());
     if (zones == 0)
