@@ -26,8 +26,20 @@ thread_local bool t_fellBack = false;
 // Star names that only the slow sequential lookup accepted, mapped to the name the indexed one takes.
 thread_local QHash<QByteArray, QByteArray> t_starNames;
 
+// A thread that used the library closes it when it ends, so that a pool thread that expires leaves no
+// data file open.
+struct ThreadClose {
+    ~ThreadClose()
+    {
+        if (t_ready)
+            swe_close();
+    }
+};
+thread_local ThreadClose t_close;
+
 void applyPath(const QString& dir)
 {
+    (void)&t_close; // constructed on the thread's first set-up, so it runs at the thread's end
     const QByteArray bytes = dir.toLocal8Bit();
     swe_set_ephe_path(bytes.constData());
     t_starNames.clear();
@@ -141,7 +153,10 @@ QString defaultDataPath()
 
 void initThread(const QString& dir)
 {
-    applyPath(dir.isEmpty() ? defaultDataPath() : dir);
+    const QString path = dir.isEmpty() ? defaultDataPath() : dir;
+    if (t_ready && t_path == path)
+        return;
+    applyPath(path);
 }
 
 void closeThread()

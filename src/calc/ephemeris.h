@@ -48,8 +48,9 @@ struct StarPosition {
 void setDefaultDataPath(const QString& dir);
 QString defaultDataPath();
 
-// Per-thread set-up and close (worker threads). initThread with an empty text takes the default path.
-// closeThread releases this thread's files and caches only; the next call on the thread sets up again.
+// Per-thread set-up and close (worker threads). initThread with an empty text takes the default path;
+// a thread already set up on the folder is left as it is. closeThread releases this thread's files
+// and caches only; the next call on the thread sets up again. A thread that ends closes its own.
 void initThread(const QString& dir = QString());
 void closeThread();
 QString threadDataPath();

@@ -10,6 +10,7 @@
 #include "core/utils.h"
 
 #include "calc/ephemeris.h"
+#include "calc/threads.h"
 
 #include <algorithm>
 #include <chrono>
@@ -905,15 +906,13 @@ PrimaryCorrection::search(const RadixChartFields& chart, const CalculationResult
         std::exception_ptr failure;
         std::mutex mutex;
         std::condition_variable wake;
-        const Settings settings = App::settings();
-        const QString dataPath = eph::threadDataPath();
+        const EngineContext context = EngineContext::capture();
 
         std::vector<std::thread> workers;
         for (int i = 0; i < threads; ++i) {
             workers.emplace_back([&] {
                 try {
-                    App::setSettings(settings);
-                    eph::initThread(dataPath);
+                    context.install();
                     StepEvaluator evaluator(chart, events, mode);
                     for (int s = nextShare++; s < shares && !failed && !cancelled(); s = nextShare++)
                         runShare(evaluator, momentOf, s * share, std::min(total, (s + 1) * share), outcomes,

@@ -23,12 +23,15 @@ public:
     // Sets the current code from the setting and the system locale.
     static void initLanguage(const QString& settingCode);
 
-    // The calling thread's settings: the UI thread and every worker thread hold their own.
+    // The calling thread's settings: the UI thread and every worker thread hold their own (a
+    // worker a copy of its starter's, installed with the engine context, calc/threads.h).
     // Throws Error when this thread has not loaded or set them yet.
     static Settings& settings();
     static bool hasSettings();
     // Makes these the calling thread's settings (tests set defaults this way).
     static void setSettings(const Settings& settings);
+    // The calling thread has no settings again.
+    static void clearSettings();
     // Sets the calling thread's settings from the preferences store's "settings" text, or the
     // defaults when there is none. Unreadable text gives the defaults and one log line, and
     // stays stored as it is until the next save.

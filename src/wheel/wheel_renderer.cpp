@@ -1,7 +1,6 @@
 #include "wheel/wheel_renderer.h"
 
-#include "core/app.h"
-#include "core/settings.h"
+#include "calc/threads.h"
 
 #include <QPainter>
 #include <QSemaphore>
@@ -18,14 +17,12 @@ void runRasterWork(const std::function<void()>& work)
         work();
         return;
     }
-    // The caller waits below, so its settings can be read from the pool thread.
-    const Settings* settings = App::hasSettings() ? &App::settings() : nullptr;
+    const EngineContext context = EngineContext::capture();
     std::exception_ptr failure;
     QSemaphore done;
     pool->start([&] {
         try {
-            if (settings && !(App::hasSettings() && App::settings() == *settings))
-                App::setSettings(*settings);
+            context.install();
             work();
         } catch (...) {
             failure = std::current_exception();

@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 #include "calc/ephemeris.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -154,28 +155,24 @@ TEST(AppState, WindowTitleAnimationDurationAndSetOnceMembers)
     }
 }
 
-TEST_F(Start, AWorkerSeesTheSavedSettingsAndTheSameEphemerisFolder)
+TEST_F(Start, AWorkerTakesTheEngineContextOfTheUIThread)
 {
     CompositionRoot::installEphemeris();
-    Settings saved;
-    saved.animationsEnabled = false;
-    App::setSettings(saved);
-    ASSERT_TRUE(App::applySettings());
-    App::settings().animationsEnabled = true; // changed on the UI thread, not saved
+    Settings shown;
+    shown.animationsEnabled = false;
+    App::setSettings(shown); // not saved: the worker takes what the UI thread holds
 
+    const EngineContext context = EngineContext::capture();
     bool workerAnimations = true;
     QString workerPath;
     std::thread worker([&] {
-        eph::initThread(App::getEpheFilesPath());
-        App::loadSettings();
+        context.install();
         workerAnimations = App::settings().animationsEnabled;
         workerPath = eph::threadDataPath();
-        eph::closeThread();
     });
     worker.join();
     EXPECT_FALSE(workerAnimations);
     EXPECT_EQ(workerPath, ephe());
-    EXPECT_TRUE(App::settings().animationsEnabled) << "the UI thread keeps its own copy";
 }
 
 TEST(AppState, TheAttachedWindowFollowsTheTitleUntilTheRootGoes)
