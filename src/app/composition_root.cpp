@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include "calc/ephemeris.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -21,6 +22,7 @@ namespace orvelle {
 
 CompositionRoot::~CompositionRoot()
 {
+    WorkerThread::stopAll();
     App::setWindowTitleListener({});
 }
 
@@ -39,6 +41,9 @@ void CompositionRoot::start()
 
         App::openKeyStorage();
         runSteps();
+
+        // Every worker is joined before the program ends.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { WorkerThread::stopAll(); });
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what()));
         throw;

@@ -11,7 +11,7 @@ namespace orvelle {
 class CompositionRoot {
 public:
     CompositionRoot() = default;
-    // Lets go of the window's hooks.
+    // Stops every worker and lets go of the window's hooks.
     ~CompositionRoot();
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
@@ -20,6 +20,7 @@ public:
     // preferences store and the support folder); the desktop flag and the title "Orvelle";
     // the application-support folder; the preferences store; then runSteps. A failing step is
     // logged as "Start-up failed: ..." and thrown; the window must not open then. Once per run.
+    // At exit (aboutToQuit) every worker thread is stopped and joined.
     void start();
 
     // The window follows App's title from now on.

@@ -3,10 +3,8 @@
 #include "calc/threads.h"
 
 #include <QPainter>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <exception>
 
 namespace orvelle::WheelRenderer {
 
@@ -17,21 +15,9 @@ void runRasterWork(const std::function<void()>& work)
         work();
         return;
     }
-    const EngineContext context = EngineContext::capture();
-    std::exception_ptr failure;
-    QSemaphore done;
-    pool->start([&] {
-        try {
-            context.install();
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.release();
-    });
-    done.acquire();
-    if (failure)
-        std::rethrow_exception(failure);
+    TaskGroup group(pool);
+    group.run(work);
+    group.wait();
 }
 
 void render(AstrogramPainter& painter, QImage& image, const QTransform& transform)

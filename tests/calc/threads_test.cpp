@@ -7,6 +7,12 @@
 #include "core/fixed_stars.h"
 #include "core/settings.h"
 
+#include "core/errors.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -37,14 +43,36 @@ Summary compute()
     return s;
 }
 
-Summary onNewThread(const std::optional<EngineContext>& context)
+// A chart computed by the window's worker, sent back as a message.
+Summary onWorker()
+{
+    WorkerThread worker;
+    std::optional<Summary> got;
+    QObject::connect(&worker, &WorkerThread::message, [&](const WorkerMessage& m) { got = m.value.value<Summary>(); });
+    worker.post([](const WorkerThread::Job& job) { job.send({QStringLiteral("ready"), QVariant::fromValue(compute())}); });
+    QElapsedTimer clock;
+    clock.start();
+    while (!got && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return got.value_or(Summary{});
+}
+
+// A chart computed by a task of a group.
+Summary onPool()
+{
+    Summary s;
+    TaskGroup group;
+    group.run([&] { s = compute(); });
+    group.wait();
+    return s;
+}
+
+// A chart computed on a thread left to itself.
+Summary onBareThread()
 {
     Summary s;
     std::thread worker([&] {
-        if (context)
-            context->install();
-        else
-            App::setSettings(Settings());
+        App::setSettings(Settings());
         s = compute();
     });
     worker.join();
@@ -82,14 +110,15 @@ TEST_F(UserChoices, AWorkerComputesWithTheUsersStarSelectionAndOrbs)
     EXPECT_TRUE(here.aspects.isEmpty()) << here.aspects.join(' ').toStdString();
     EXPECT_GT(here.starAspects, 0);
 
-    const Summary worker = onNewThread(EngineContext::capture());
-    EXPECT_EQ(worker.stars, here.stars);
-    EXPECT_EQ(worker.aspects, here.aspects);
-    EXPECT_EQ(worker.starAspects, here.starAspects);
+    for (const Summary& elsewhere : {onWorker(), onPool()}) {
+        EXPECT_EQ(elsewhere.stars, here.stars);
+        EXPECT_EQ(elsewhere.aspects, here.aspects);
+        EXPECT_EQ(elsewhere.starAspects, here.starAspects);
+    }
 
-    // A thread left to itself has the built-in stars and the default orbs: the test above would
+    // A thread left to itself has the built-in stars and the default orbs: the checks above would
     // see the difference.
-    const Summary bare = onNewThread(std::nullopt);
+    const Summary bare = onBareThread();
     EXPECT_EQ(bare.stars.size(), 96);
     EXPECT_FALSE(bare.aspects.isEmpty());
 }
@@ -117,4 +146,119 @@ TEST_F(UserChoices, InstallingTwiceOrOnTheCapturingThreadChangesNothing)
         EXPECT_EQ(App::settings().orbises.fixedStars, 8);
         EXPECT_EQ(eph::threadDataPath(), context.ephemerisPath());
     }).join();
+}
+
+TEST(TaskGroup, RethrowsTheFirstFailureAndTellsTheOtherTasks)
+{
+    TaskGroup group;
+    std::atomic<bool> sawFailure{false};
+    group.run([] { throw Error(QStringLiteral("step 3 failed")); });
+    group.run([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!group.failed() && clock.elapsed() < 10000)
+            QThread::msleep(1);
+        sawFailure = group.failed();
+    });
+    try {
+        group.wait();
+        FAIL() << "the failure must reach the caller";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("step 3 failed"));
+    }
+    EXPECT_TRUE(sawFailure);
+}
+
+// Tasks of tasks on a pool with no free thread would wait for each other for ever: the waiting
+// caller takes its queued tasks and runs them itself.
+TEST(TaskGroup, ATaskNoPoolThreadCanTakeRunsOnTheCaller)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::atomic<bool> innerRan{false};
+    Qt::HANDLE innerThread = nullptr;
+    TaskGroup outer(&pool);
+    outer.run([&] {
+        TaskGroup inner(&pool);
+        inner.run([&] {
+            innerThread = QThread::currentThreadId();
+            innerRan = true;
+        });
+        inner.wait();
+    });
+    outer.wait();
+    EXPECT_TRUE(innerRan);
+    EXPECT_NE(innerThread, QThread::currentThreadId()) << "the outer task, itself on the pool, ran it";
+}
+
+class Worker : public ::testing::Test {
+protected:
+    // Turns the loop until `done` or ten seconds.
+    static void turnUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+TEST_F(Worker, AFailingJobBecomesAnErrorMessageAndTheNextJobRuns)
+{
+    WorkerThread worker;
+    QStringList got;
+    QObject::connect(&worker, &WorkerThread::message,
+                     [&](const WorkerMessage& m) { got << m.id + QLatin1Char(':') + m.value.toString(); });
+    worker.post([](const WorkerThread::Job&) { throw Error(QStringLiteral("No orb for the point")); });
+    worker.post([](const WorkerThread::Job& job) { job.send({QStringLiteral("ready"), QStringLiteral("42")}); });
+    turnUntil([&] { return got.size() == 2; });
+    EXPECT_EQ(got, (QStringList{"error:No orb for the point", "ready:42"}));
+}
+
+TEST_F(Worker, StopCancelsTheRunningJobSkipsTheQueuedOnesAndDropsMessagesOnTheirWay)
+{
+    auto worker = std::make_unique<WorkerThread>();
+    QStringList got;
+    QObject::connect(worker.get(), &WorkerThread::message, [&](const WorkerMessage& m) { got << m.id; });
+    std::atomic<bool> started{false};
+    std::atomic<int> steps{0};
+    bool queuedRan = false;
+    worker->post([&](const WorkerThread::Job& job) {
+        job.send({QStringLiteral("first")});
+        started = true;
+        while (!job.cancelled())
+            ++steps;
+        job.send({QStringLiteral("cancelled")});
+    });
+    worker->post([&](const WorkerThread::Job&) { queuedRan = true; });
+    while (!started)
+        QThread::yieldCurrentThread();
+    worker->stop();
+    EXPECT_TRUE(worker->isStopped());
+    EXPECT_FALSE(queuedRan);
+    worker->post([&](const WorkerThread::Job&) { queuedRan = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(got.isEmpty()) << "sent before the stop, but not handled before it: "
+                               << got.join(' ').toStdString();
+    EXPECT_FALSE(queuedRan);
+    EXPECT_GT(steps.load(), 0);
+}
+
+TEST_F(Worker, StopAllJoinsEveryWorkerAtExit)
+{
+    WorkerThread a, b;
+    std::atomic<int> running{0};
+    for (WorkerThread* w : {&a, &b})
+        w->post([&](const WorkerThread::Job& job) {
+            ++running;
+            while (!job.cancelled())
+                QThread::msleep(1);
+            --running;
+        });
+    while (running < 2)
+        QThread::yieldCurrentThread();
+    WorkerThread::stopAll();
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_TRUE(a.isStopped());
+    EXPECT_TRUE(b.isStopped());
 }
