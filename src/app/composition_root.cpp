@@ -60,9 +60,9 @@ void CompositionRoot::attachWindow(QWidget& window)
 
 void CompositionRoot::runSteps()
 {
-    // Stored settings that name no language take the current one: the platform's, not whatever
-    // the code held before.
-    App::initLanguage(QString());
+    // No language is chosen while the settings load, so settings that name none keep none (and
+    // follow the platform at every start) until the user picks one.
+    App::setCurrentLanguageCode(QString());
     App::loadSettings();
 
     App::initLanguage(App::settings().languageCode);

@@ -90,19 +90,48 @@ TEST_F(Start, UnreadableSettingsTextGivesTheDefaultsAndStartGoesOn)
         << "the stored text stays until the user saves";
 }
 
-// Settings saved with no language of their own start in the platform's language, whatever
-// language the process held before.
-TEST_F(Start, StoredSettingsWithoutALanguageFollowThePlatform)
+// Settings that name no language keep naming none, so that every start follows the platform,
+// whatever language the process held before; a language the user picked stays.
+TEST_F(Start, TheLanguageFollowsThePlatformUntilTheUserPicksOne)
 {
-    Json stored = Settings().toMap();
-    stored["languageCode"] = nullptr;
-    QSettings().setValue(QStringLiteral("settings"), jsonText(stored));
     const QString platform = App::chooseLanguageCode(QString(), QLocale::system().name());
-    App::setCurrentLanguageCode(platform == QLatin1String("hu") ? QStringLiteral("en") : QStringLiteral("hu"));
+    const QString other = platform == QLatin1String("hu") ? QStringLiteral("en") : QStringLiteral("hu");
+    enum Stored { nothing, null, absent, picked };
+    struct Case {
+        const char* name;
+        Stored stored;
+        QString current, kept;
+    } const cases[] = {
+        {"no settings", nothing, platform, QString()},
+        {"null", null, platform, QString()},
+        {"no key", absent, platform, QString()},
+        {"picked", picked, other, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().remove(QStringLiteral("settings"));
+        if (c.stored != nothing) {
+            Json stored = Settings().toMap();
+            if (c.stored == absent)
+                stored.erase("languageCode");
+            else
+                stored["languageCode"] = c.stored == null ? Json(nullptr) : Json(other.toStdString());
+            QSettings().setValue(QStringLiteral("settings"), jsonText(stored));
+        }
+        App::setCurrentLanguageCode(other == c.current ? platform : other);
 
-    CompositionRoot::runSteps();
-    EXPECT_EQ(App::currentLanguageCode(), platform);
-    EXPECT_EQ(App::settings().languageCode, platform);
+        CompositionRoot::runSteps();
+        EXPECT_EQ(App::currentLanguageCode(), c.current);
+        EXPECT_EQ(App::settings().languageCode, c.kept);
+
+        // Saving keeps it so: the next start follows the platform again.
+        ASSERT_TRUE(App::applySettings());
+        const Json saved = parseJson(QSettings().value(QStringLiteral("settings")).toString());
+        if (c.kept.isEmpty())
+            EXPECT_TRUE(saved.at("languageCode").is_null());
+        else
+            EXPECT_EQ(saved.at("languageCode"), c.kept.toStdString());
+    }
 }
 
 TEST_F(Start, AppInitStopsWithALoggedErrorOnAChartDatabaseThatIsNotSQLite)
