@@ -22,6 +22,8 @@ QString g_defaultPath = QStringLiteral(ORVELLE_SWE_EPHEDIR);
 // The library keeps its state per thread (thread-local storage), so each thread sets its path once.
 thread_local bool t_ready = false;
 thread_local QString t_path;
+// The folder chosen for this thread before its first call (empty: the default one).
+thread_local QString t_chosen;
 thread_local bool t_fellBack = false;
 // Star names that only the slow sequential lookup accepted, mapped to the name the indexed one takes.
 thread_local QHash<QByteArray, QByteArray> t_starNames;
@@ -51,7 +53,7 @@ inline void ensureThread()
 {
     if (t_ready) [[likely]]
         return;
-    applyPath(defaultDataPath());
+    applyPath(t_chosen.isEmpty() ? defaultDataPath() : t_chosen);
 }
 
 QString libraryMessage(const char* serr)
@@ -168,9 +170,19 @@ void closeThread()
     t_path.clear();
 }
 
+void chooseDataPath(const QString& dir)
+{
+    if (t_ready)
+        initThread(dir);
+    else
+        t_chosen = dir;
+}
+
 QString threadDataPath()
 {
-    return t_ready ? t_path : defaultDataPath();
+    if (t_ready)
+        return t_path;
+    return t_chosen.isEmpty() ? defaultDataPath() : t_chosen;
 }
 
 Position calc(double jdUt, int body, Frame frame)

@@ -53,6 +53,9 @@ QString defaultDataPath();
 // and caches only; the next call on the thread sets up again. A thread that ends closes its own.
 void initThread(const QString& dir = QString());
 void closeThread();
+// The folder this thread's first call sets up on (a thread already set up switches now): setting up
+// opens data files, which a thread that never computes does without.
+void chooseDataPath(const QString& dir);
 QString threadDataPath();
 
 // Planets and nodes, with speeds, from the data files for the moment jdUt (UT).

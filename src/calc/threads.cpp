@@ -67,7 +67,7 @@ void EngineContext::install() const
     const State& s = *m_state;
     const Settings* own = App::hasSettings() ? &App::settings() : nullptr;
     if (t_installed.state == m_state && t_installed.settings == own && t_installed.starRevision == FixedStars::revision()) {
-        eph::initThread(s.ephemerisPath);
+        eph::chooseDataPath(s.ephemerisPath);
         return;
     }
     if (!sameSettings(s.settings)) {
@@ -78,7 +78,7 @@ void EngineContext::install() const
     }
     if (FixedStars::current() != s.fixedStars)
         FixedStars::setCurrent(s.fixedStars);
-    eph::initThread(s.ephemerisPath);
+    eph::chooseDataPath(s.ephemerisPath);
     t_installed = {m_state, App::hasSettings() ? &App::settings() : nullptr, FixedStars::revision()};
 }
 
