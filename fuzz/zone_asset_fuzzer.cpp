@@ -3,7 +3,7 @@
 //
 // The reader is file-local to the lookup, so its source is compiled into this program; the
 // public lookup keeps its one asset for the whole process.
-#include "core/time_zone_lookup.cpp"
+#include "core/time/time_zone_lookup.cpp"
 
 #include "fuzz_support.h"
 

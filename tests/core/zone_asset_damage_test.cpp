@@ -1,6 +1,6 @@
 // Damaged boundary assets, read by the lookup's own reader: it is file-local, so its source is
 // compiled in here, and the lookup of the installed asset is not touched.
-#include "core/time_zone_lookup.cpp"
+#include "core/time/time_zone_lookup.cpp"
 
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
