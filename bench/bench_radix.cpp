@@ -2,6 +2,7 @@
 // default stars, aspects and mundane correction. Run with --benchmark_repetitions=N for medians.
 #include "calc/calc.h"
 #include "calc/ephemeris.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/settings/settings.h"
 
@@ -110,20 +111,20 @@ static void BM_RadixFull(benchmark::State& state)
 }
 BENCHMARK(BM_RadixFull)->Unit(benchmark::kMicrosecond);
 
-// Two threads computing full charts at once (each with its own settings and ephemeris state).
+// Two tasks computing full charts at once (each thread with its own engine context).
 static void BM_RadixFullTwoThreads(benchmark::State& state)
 {
+    ensureSettings();
     for (auto _ : state) {
         auto work = [] {
-            App::setSettings(Settings());
             double jd = kStart;
             for (int i = 0; i < 50; ++i)
                 benchmark::DoNotOptimize(Calc::radix(kBudapest, 80, jd += kStep));
-            eph::closeThread();
         };
-        std::thread a(work), b(work);
-        a.join();
-        b.join();
+        TaskGroup group;
+        group.run(work);
+        group.run(work);
+        group.wait();
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }

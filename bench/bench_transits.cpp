@@ -5,6 +5,7 @@
 #include "calc/monthly_ephemeris.h"
 #include "calc/personars.h"
 #include "calc/synodic_lunations.h"
+#include "calc/threads.h"
 #include "calc/transits.h"
 #include "core/app.h"
 #include "core/settings/settings.h"
@@ -32,17 +33,33 @@ double threadCpuMs()
 
 } // namespace
 
-// A month of the table, run on the event loop. "max_stretch_ms" is the longest time the loop went
-// without a turn while the month was computed (a self-reposting zero timer measures it), in CPU time of
-// this thread; "max_stretch_wall_ms" the same on the wall clock, which includes time the machine gave to
-// other programs.
+// A month of the table, run as a job of the window's worker while the window's loop turns.
+// "max_stretch_ms" is the longest time the loop went without a turn meanwhile (a self-reposting zero
+// timer measures it), in CPU time of this thread; "max_stretch_wall_ms" the same on the wall clock,
+// which includes time the machine gave to other programs.
 static void BM_EphemerisMonth(benchmark::State& state)
 {
     int month = 0;
     double maxStretch = 0;
     double maxStretchWall = 0;
+    WorkerThread worker;
+    bool ready = false;
+    QObject::connect(&worker, &WorkerThread::message, [&](const WorkerMessage& m) {
+        if (m.id == QLatin1String("ready"))
+            ready = true;
+    });
+    auto runMonth = [&](int m) {
+        ready = false;
+        worker.post([m](const WorkerThread::Job& job) {
+            const auto days = Ephemeris::calculateMonth(2024, m, {}, job.cancelFlag());
+            benchmark::DoNotOptimize(days);
+            job.send({QStringLiteral("ready")});
+        });
+        while (!ready)
+            QCoreApplication::processEvents();
+    };
     // The thread's first ephemeris call opens the data files; a view has done that long before.
-    Ephemeris::calculateDay(2024, 1, 1);
+    runMonth(1);
     for (auto _ : state) {
         month = month % 12 + 1;
         QElapsedTimer clock;
@@ -61,12 +78,9 @@ static void BM_EphemerisMonth(benchmark::State& state)
                 QTimer::singleShot(0, tick);
         };
         QTimer::singleShot(0, tick);
-        auto future = Ephemeris::calculateMonth(2024, month);
-        while (!future.isFinished())
-            QCoreApplication::processEvents();
+        runMonth(month);
         ticking = false;
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(future.result());
     }
     state.counters["max_stretch_ms"] = maxStretch;
     state.counters["max_stretch_wall_ms"] = maxStretchWall;

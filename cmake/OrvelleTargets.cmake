@@ -10,6 +10,8 @@ function(orvelle_layer name)
     ${CMAKE_SOURCE_DIR}/src/${name}/*.h
     ${CMAKE_SOURCE_DIR}/src/${name}/*.qrc)
   list(FILTER sources EXCLUDE REGEX ".*/placeholder\\.cpp$")
+  # The program's entry point is the executable's own source, not part of a library.
+  list(FILTER sources EXCLUDE REGEX ".*/src/app/main\\.cpp$")
   list(FILTER sources INCLUDE REGEX ".*\\.(cpp|qrc)$")
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/src/${name}/placeholder.cpp)

@@ -1,4 +1,4 @@
-#include "core/app.h"
+#include "app/composition_root.h"
 #include "core/heap.h"
 
 #include "ui/shell/home_screen.h"
@@ -11,20 +11,20 @@ int main(int argc, char** argv)
 {
     orvelle::Heap::keepFreedMemory();
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
+    orvelle::CompositionRoot root;
 
-    // A failed start has been logged by App::init; there is nothing to show without it.
+    // A failed start has been logged; there is nothing to show without it.
     try {
-        orvelle::App::init();
+        root.start();
     } catch (const std::exception&) {
         return 1;
     }
 
+    // The window: the root view follows the title itself.
     orvelle::HomeScreen::registerPage();
-    orvelle::MyApp root(orvelle::ThemeHost::storedMode());
+    orvelle::MyApp window(orvelle::ThemeHost::storedMode());
     // Our own caption replaces the system's.
-    root.setWindowFlag(Qt::FramelessWindowHint);
-    root.show();
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.show();
     return app.exec();
 }

@@ -22,12 +22,26 @@ QString g_defaultPath = QStringLiteral(ORVELLE_SWE_EPHEDIR);
 // The library keeps its state per thread (thread-local storage), so each thread sets its path once.
 thread_local bool t_ready = false;
 thread_local QString t_path;
+// The folder chosen for this thread before its first call (empty: the default one).
+thread_local QString t_chosen;
 thread_local bool t_fellBack = false;
 // Star names that only the slow sequential lookup accepted, mapped to the name the indexed one takes.
 thread_local QHash<QByteArray, QByteArray> t_starNames;
 
+// A thread that used the library closes it when it ends, so that a pool thread that expires leaves no
+// data file open.
+struct ThreadClose {
+    ~ThreadClose()
+    {
+        if (t_ready)
+            swe_close();
+    }
+};
+thread_local ThreadClose t_close;
+
 void applyPath(const QString& dir)
 {
+    (void)&t_close; // constructed on the thread's first set-up, so it runs at the thread's end
     const QByteArray bytes = dir.toLocal8Bit();
     swe_set_ephe_path(bytes.constData());
     t_starNames.clear();
@@ -39,7 +53,7 @@ inline void ensureThread()
 {
     if (t_ready) [[likely]]
         return;
-    applyPath(defaultDataPath());
+    applyPath(t_chosen.isEmpty() ? defaultDataPath() : t_chosen);
 }
 
 QString libraryMessage(const char* serr)
@@ -142,7 +156,10 @@ QString defaultDataPath()
 
 void initThread(const QString& dir)
 {
-    applyPath(dir.isEmpty() ? defaultDataPath() : dir);
+    const QString path = dir.isEmpty() ? defaultDataPath() : dir;
+    if (t_ready && t_path == path)
+        return;
+    applyPath(path);
 }
 
 void closeThread()
@@ -154,9 +171,19 @@ void closeThread()
     t_path.clear();
 }
 
+void chooseDataPath(const QString& dir)
+{
+    if (t_ready)
+        initThread(dir);
+    else
+        t_chosen = dir;
+}
+
 QString threadDataPath()
 {
-    return t_ready ? t_path : defaultDataPath();
+    if (t_ready)
+        return t_path;
+    return t_chosen.isEmpty() ? defaultDataPath() : t_chosen;
 }
 
 Position calc(double jdUt, int body, Frame frame)

@@ -48,10 +48,14 @@ struct StarPosition {
 void setDefaultDataPath(const QString& dir);
 QString defaultDataPath();
 
-// Per-thread set-up and close (worker threads). initThread with an empty text takes the default path.
-// closeThread releases this thread's files and caches only; the next call on the thread sets up again.
+// Per-thread set-up and close (worker threads). initThread with an empty text takes the default path;
+// a thread already set up on the folder is left as it is. closeThread releases this thread's files
+// and caches only; the next call on the thread sets up again. A thread that ends closes its own.
 void initThread(const QString& dir = QString());
 void closeThread();
+// The folder this thread's first call sets up on (a thread already set up switches now): setting up
+// opens data files, which a thread that never computes does without.
+void chooseDataPath(const QString& dir);
 QString threadDataPath();
 
 // Planets and nodes, with speeds, from the data files for the moment jdUt (UT).

@@ -5,60 +5,8 @@
 #include "core/errors.h"
 #include "core/num_extension.h"
 
-#include <QPromise>
-#include <QTimer>
-
-#include <exception>
-#include <memory>
 
 namespace orvelle {
-
-namespace {
-
-struct MonthTask {
-    QPromise<QList<EphemerisDay>> promise;
-    int year = 0;
-    int month = 0;
-    int total = 0;
-    int next = 1; // the next day to compute
-    Ephemeris::Progress progress;
-    QList<EphemerisDay> days;
-};
-
-void runStretch(const std::shared_ptr<MonthTask>& task)
-{
-    if (task->promise.isCanceled()) {
-        task->promise.finish();
-        return;
-    }
-    try {
-        if (task->total == 0) {
-            task->total = Ephemeris::daysInMonth(task->year, task->month);
-            task->days.reserve(task->total);
-        }
-        for (;;) {
-            const int day = task->next++;
-            task->days.append(Ephemeris::calculateDay(task->year, task->month, day));
-            if (day % Ephemeris::kDaysPerStretch == 0 || day == task->total) {
-                if (task->progress)
-                    task->progress(day, task->total);
-                break;
-            }
-        }
-        if (task->next > task->total) {
-            task->promise.addResult(std::move(task->days));
-            task->promise.finish();
-            return;
-        }
-    } catch (...) {
-        task->promise.setException(std::current_exception());
-        task->promise.finish();
-        return;
-    }
-    QTimer::singleShot(0, [task] { runStretch(task); });
-}
-
-} // namespace
 
 const QList<EphemerisColumn>& Ephemeris::columns()
 {
@@ -97,16 +45,20 @@ EphemerisDay Ephemeris::calculateDay(int year, int month, int day)
     return row;
 }
 
-QFuture<QList<EphemerisDay>> Ephemeris::calculateMonth(int year, int month, Progress progress)
+std::optional<QList<EphemerisDay>> Ephemeris::calculateMonth(int year, int month, const Progress& progress,
+                                                              const std::atomic<bool>* cancel)
 {
-    auto task = std::make_shared<MonthTask>();
-    task->year = year;
-    task->month = month;
-    task->progress = std::move(progress);
-    QFuture<QList<EphemerisDay>> future = task->promise.future();
-    task->promise.start();
-    runStretch(task);
-    return future;
+    const int total = daysInMonth(year, month);
+    QList<EphemerisDay> days;
+    days.reserve(total);
+    for (int day = 1; day <= total; ++day) {
+        days.append(calculateDay(year, month, day));
+        if (progress && (day % kDaysPerProgress == 0 || day == total))
+            progress(day, total);
+        if (cancel && cancel->load())
+            return std::nullopt;
+    }
+    return days;
 }
 
 } // namespace orvelle

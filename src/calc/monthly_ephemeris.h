@@ -3,9 +3,10 @@
 // the longitudes of the Sun to Pluto and of the true and the mean lunar node.
 #include "core/enums.h"
 
-#include <QFuture>
 #include <QList>
+#include <atomic>
 #include <functional>
+#include <optional>
 
 namespace orvelle {
 
@@ -36,15 +37,15 @@ public:
     // One row of the table, computed at once.
     static EphemerisDay calculateDay(int year, int month, int day);
 
-    // The rows of a month, in day order. The work runs on the calling thread's event loop: a stretch of
-    // at most seven days, the progress call, then a zero-length timer before the next stretch, so the
-    // loop repaints and handles input in between. The first stretch runs inside this call. A failure
-    // (an ephemeris error, a month outside 1..12) finishes the future with that error and drops the
-    // rows; cancelling the future stops the work at the next stretch.
-    static QFuture<QList<EphemerisDay>> calculateMonth(int year, int month, Progress progress = {});
+    // The rows of a month, in day order, computed on the calling thread: a window runs it as a job
+    // of its worker (calc/threads.h) and forwards the progress. The progress call comes after every
+    // seventh day and after the last one; a set cancel flag stops the work after the day in hand and
+    // gives nothing. A failure (an ephemeris error, a month outside 1..12) throws and drops the rows.
+    static std::optional<QList<EphemerisDay>> calculateMonth(int year, int month, const Progress& progress = {},
+                                                             const std::atomic<bool>* cancel = nullptr);
 
-    // Days computed between two yields.
-    static constexpr int kDaysPerStretch = 7;
+    // Days computed between two progress calls.
+    static constexpr int kDaysPerProgress = 7;
 };
 
 } // namespace orvelle

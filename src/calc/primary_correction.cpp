@@ -13,12 +13,11 @@
 #include "core/utils.h"
 
 #include "calc/ephemeris.h"
+#include "calc/threads.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -309,50 +308,23 @@ PrimaryCorrection::search(const RadixChartFields& chart, const CalculationResult
         const int shares = (total + share - 1) / share;
         std::atomic<int> nextShare{0};
         std::atomic<int> done{0};
-        std::atomic<bool> failed{false};
-        std::exception_ptr failure;
-        std::mutex mutex;
-        std::condition_variable wake;
-        const Settings settings = App::settings();
-        const QString dataPath = eph::threadDataPath();
-
-        std::vector<std::thread> workers;
+        TaskGroup group;
         for (int i = 0; i < threads; ++i) {
-            workers.emplace_back([&] {
-                try {
-                    App::setSettings(settings);
-                    eph::initThread(dataPath);
-                    StepEvaluator evaluator(chart, events, mode);
-                    for (int s = nextShare++; s < shares && !failed && !cancelled(); s = nextShare++)
-                        runShare(evaluator, momentOf, s * share, std::min(total, (s + 1) * share), outcomes,
-                                 cancel, [&] { ++done; });
-                } catch (...) {
-                    std::lock_guard lock(mutex);
-                    if (!failure)
-                        failure = std::current_exception();
-                    failed = true;
-                }
-                eph::closeThread();
-                std::lock_guard lock(mutex);
-                wake.notify_all();
+            group.run([&] {
+                StepEvaluator evaluator(chart, events, mode);
+                for (int s = nextShare++; s < shares && !group.failed() && !cancelled(); s = nextShare++)
+                    runShare(evaluator, momentOf, s * share, std::min(total, (s + 1) * share), outcomes, cancel,
+                             [&] { ++done; });
             });
         }
         int reported = 0;
-        for (;;) {
+        group.wait([&] {
             const int now = done.load();
             if (now != reported && progress && now < total) {
                 reported = now;
                 progress(double(now) / double(total));
             }
-            if (now >= total || failed || cancelled())
-                break;
-            std::unique_lock lock(mutex);
-            wake.wait_for(lock, std::chrono::milliseconds(10));
-        }
-        for (std::thread& t : workers)
-            t.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        });
         if (cancelled() || done.load() < total)
             return std::nullopt;
         if (progress)

@@ -167,7 +167,8 @@ public:
     struct SearchOptions {
         // Set by the owner to stop the search between steps; the search then returns nothing.
         const std::atomic<bool>* cancel = nullptr;
-        // Threads that share the steps; 0 takes the machine's cores. Results do not depend on it.
+        // Threads that share the steps (tasks with the caller's engine context, calc/threads.h);
+        // 0 takes the machine's cores. Results do not depend on it.
         int threads = 1;
     };
 

@@ -23,30 +23,21 @@ public:
     // Sets the current code from the setting and the system locale.
     static void initLanguage(const QString& settingCode);
 
-    // The calling thread's settings: the UI thread and every worker thread hold their own.
+    // The calling thread's settings: the UI thread and every worker thread hold their own (a
+    // worker a copy of its starter's, installed with the engine context, calc/threads.h).
     // Throws Error when this thread has not loaded or set them yet.
     static Settings& settings();
     static bool hasSettings();
     // Makes these the calling thread's settings (tests set defaults this way).
     static void setSettings(const Settings& settings);
+    // The calling thread has no settings again.
+    static void clearSettings();
     // Sets the calling thread's settings from the preferences store's "settings" text, or the
     // defaults when there is none. Unreadable text gives the defaults and one log line, and
     // stays stored as it is until the next save.
     static Settings& loadSettings();
     // Saves the calling thread's settings (Settings::save). Returns the store's flag.
     static bool applySettings();
-
-    // The start-up of the UI thread, in order: preferences, settings, language and texts,
-    // the account, the ephemeris files, the time zones, the databases. A failing step is
-    // logged and thrown; the program must not go on to its window then. Defined in storage.
-    static void init();
-    // The start-up of a worker thread: its ephemeris set-up on the same folder (nothing is
-    // written), its own preferences store and its own settings as last saved. Defined in
-    // storage. disposeIsolate closes the thread's ephemeris when the worker ends.
-    static void initIsolate();
-    static void disposeIsolate();
-    // Restores the signed-in account during init (the online layer installs it).
-    static void setAccountRestore(std::function<void()> restore);
 
     // The title text last set (the current chart's name, "Orvelle" when none). The window
     // shows it followed by " :: Orvelle". UI thread.

@@ -14,10 +14,6 @@ public:
     static inline const QString citiesFile = QStringLiteral("cities.db");
     static inline const QString filtersFile = QStringLiteral("filters.db");
 
-    // Start-up: logs "DB init", finds the folder, installs the gazetteer and creates the chart
-    // and filter schemas. Defined in the storage layer, which owns those schemas.
-    static void init();
-
     // Finds the per-user application-support folder (created when missing).
     static void initPath();
     // Empty until initPath has run.

@@ -1,5 +1,6 @@
 #include "storage/chart_list_reader.h"
 
+#include "calc/threads.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/log.h"
@@ -310,8 +311,8 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
         const size_t n = raw.rows.size();
         built.emplace(n);
 
-        // The records are made on worker threads, a run of whole blocks each, while this thread
-        // reads the tags.
+        // The records are made by tasks on threads of their own, a run of whole blocks each, while
+        // this thread reads the tags.
         const size_t blockCount = built->blocks.size();
         const size_t workers = n < kParallelFrom
             ? 0
@@ -320,28 +321,19 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
             build(raw, 0, n, *built, rejected);
             tags = readTags(db, raw);
         } else {
-            std::vector<std::exception_ptr> errors(workers);
             std::vector<Rejected> rejectedBy(workers);
             {
-                // Joined on leaving the scope, also when reading the tags or starting a thread fails.
-                std::vector<std::jthread> threads;
+                // Waited for on leaving the scope, also when reading the tags fails.
+                TaskGroup group;
                 const size_t perWorker = (blockCount + workers - 1) / workers * RecordBlock::capacity;
                 for (size_t w = 0; w < workers; ++w) {
                     const size_t begin = std::min(n, w * perWorker);
                     const size_t end = std::min(n, begin + perWorker);
-                    threads.emplace_back([&raw, &built, &errors, &rejectedBy, w, begin, end] {
-                        try {
-                            build(raw, begin, end, *built, rejectedBy[w]);
-                        } catch (...) {
-                            errors[w] = std::current_exception();
-                        }
-                    });
+                    group.run([&raw, &built, &rejectedBy, w, begin, end] { build(raw, begin, end, *built, rejectedBy[w]); });
                 }
                 tags = readTags(db, raw);
+                group.wait();
             }
-            for (const std::exception_ptr& e : errors)
-                if (e)
-                    std::rethrow_exception(e);
             for (Rejected& part : rejectedBy)
                 rejected.insert(rejected.end(), std::make_move_iterator(part.begin()),
                                 std::make_move_iterator(part.end()));

@@ -18,8 +18,9 @@ namespace orvelle {
 
 class HoroscopeStore {
 public:
-    // Started after every committed save and not waited for (the online layer connects the
-    // chart synchronisation here). Its failure is not a failure of the save.
+    // Started after every committed save and not waited for: the online layer's chart
+    // synchronisation, set by the composition root alone. Its failure is not a failure of the
+    // save.
     static void setAfterSave(std::function<void()> starter);
     static void runAfterSave();
 

@@ -20,12 +20,6 @@ namespace {
 
 const QString radixTitle = QStringLiteral("RADIX");
 
-std::function<HoroscopePtr()>& chartSource()
-{
-    static std::function<HoroscopePtr()> source;
-    return source;
-}
-
 QTransform lerp(const QTransform& a, const QTransform& b, double t)
 {
     auto mix = [t](double x, double y) { return x + (y - x) * t; };
@@ -184,6 +178,14 @@ void AstrogramController::setTheme(std::optional<ThemeData> theme)
     m_theme = std::move(theme);
     emit changed();
 }
+
+namespace {
+std::function<HoroscopePtr()>& chartSource()
+{
+    static std::function<HoroscopePtr()> source;
+    return source;
+}
+} // namespace
 
 void AstrogramController::setCurrentChartSource(std::function<HoroscopePtr()> source)
 {

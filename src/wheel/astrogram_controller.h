@@ -112,10 +112,9 @@ public:
     // The chart the wheel presents as the main one: `result` in innerOuter mode, else
     // `outerResult`; when that is none, the result of the radix chart in use, if any.
     std::optional<CalculationResult> currentResult() const;
-    // Where currentResult finds the open chart: the open-chart manager's current chart unless
-    // another source is set (none restores the manager).
+    // The open-chart manager's current chart, or null. Tests that draw without the manager set
+    // another source (none restores the manager).
     static void setCurrentChartSource(std::function<HoroscopePtr()> source);
-    // The open chart the source gives, or null.
     static HoroscopePtr currentChart();
 
     // Fits the wheel into the viewport less the insets, animated or at once.

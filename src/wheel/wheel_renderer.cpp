@@ -2,12 +2,11 @@
 
 #include "core/app.h"
 #include "core/settings/settings.h"
+#include "calc/threads.h"
 
 #include <QPainter>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <exception>
 
 namespace orvelle::WheelRenderer {
 
@@ -18,23 +17,9 @@ void runRasterWork(const std::function<void()>& work)
         work();
         return;
     }
-    // The caller waits below, so its settings can be read from the pool thread.
-    const Settings* settings = App::hasSettings() ? &App::settings() : nullptr;
-    std::exception_ptr failure;
-    QSemaphore done;
-    pool->start([&] {
-        try {
-            if (settings && !(App::hasSettings() && App::settings() == *settings))
-                App::setSettings(*settings);
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.release();
-    });
-    done.acquire();
-    if (failure)
-        std::rethrow_exception(failure);
+    TaskGroup group(pool);
+    group.run(work);
+    group.wait();
 }
 
 void render(AstrogramPainter& painter, QImage& image, const QTransform& transform)

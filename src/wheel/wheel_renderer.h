@@ -12,8 +12,8 @@
 
 namespace orvelle::WheelRenderer {
 
-// Runs `work` on a thread of the global pool (inline when already on one) with a copy of the
-// calling thread's settings, and waits; an exception of the work is rethrown here.
+// Runs `work` on a thread of the global pool (inline when already on one) with the calling
+// thread's engine context, and waits; an exception of the work is rethrown here.
 void runRasterWork(const std::function<void()>& work);
 
 // Paints the painter into the image through `transform` (drawing space to image pixels),

@@ -1,6 +1,7 @@
 #include "calc/calc.h"
 #include "calc/ephemeris.h"
 #include "calc/primary_correction.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
@@ -175,24 +176,25 @@ TEST_F(BirthTimeSearch, TheWholeDayEvaluatesOnlyFirstPriorityEventsAroundLocalNo
     }
 }
 
+// As the search tab runs it: a job of the window's worker, stopped by its owner.
 TEST_F(BirthTimeSearch, StopsSoonAfterItsCancelFlag)
 {
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
-        std::atomic<bool> cancel{false};
+        std::atomic<bool> started{false};
         std::optional<PrimaryCorrectionSearchResult> found{PrimaryCorrectionSearchResult{}};
         std::chrono::steady_clock::time_point finished;
-        const Settings settings = App::settings();
-        std::thread worker([&] {
-            App::setSettings(settings);
-            found = search(Mode::fullDay, threads, nullptr, &cancel);
+        WorkerThread worker;
+        worker.post([&](const WorkerThread::Job& job) {
+            started = true;
+            found = search(Mode::fullDay, threads, nullptr, job.cancelFlag());
             finished = std::chrono::steady_clock::now();
-            eph::closeThread();
         });
+        while (!started)
+            std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto set = std::chrono::steady_clock::now();
-        cancel = true;
-        worker.join();
+        worker.stop();
         EXPECT_FALSE(found.has_value());
         EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(finished - set).count(), 100);
     }

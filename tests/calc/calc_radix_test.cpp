@@ -2,6 +2,7 @@
 #include "calc/ephemeris.h"
 #include "calc/house_systems.h"
 #include "calc/swetest_fixture.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/errors.h"
 #include "core/chart/fixed_stars.h"
@@ -392,7 +393,7 @@ TEST_F(CalcRadix, StarAspectsByGlyph)
     EXPECT_EQ(order, expected);
 }
 
-// Two threads computing at once give exactly what one thread gives.
+// Two tasks computing at once give exactly what one thread gives.
 TEST_F(CalcRadix, TwoThreadsGiveTheOneThreadResults)
 {
     struct Input {
@@ -427,15 +428,10 @@ TEST_F(CalcRadix, TwoThreadsGiveTheOneThreadResults)
     };
     const std::vector<double> single = fingerprint();
     std::vector<double> a, b;
-    auto worker = [&](std::vector<double>& out) {
-        App::setSettings(Settings());
-        out = fingerprint();
-        eph::closeThread();
-    };
-    std::thread t1(worker, std::ref(a));
-    std::thread t2(worker, std::ref(b));
-    t1.join();
-    t2.join();
+    TaskGroup group;
+    group.run([&] { a = fingerprint(); });
+    group.run([&] { b = fingerprint(); });
+    group.wait();
     EXPECT_EQ(a, single);
     EXPECT_EQ(b, single);
 }

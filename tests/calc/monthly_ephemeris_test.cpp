@@ -1,31 +1,17 @@
 #include "calc/ephemeris.h"
 #include "calc/monthly_ephemeris.h"
 #include "core/time/chart_date_time.h"
+#include "calc/threads.h"
 #include "core/errors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace orvelle;
-
-namespace {
-
-// Runs the event loop until the future is done (or ten seconds have passed).
-template <class T>
-void waitFor(const QFuture<T>& future)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!future.isFinished() && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(future.isFinished());
-}
-
-} // namespace
 
 TEST(MonthlyEphemeris, DaysInMonthFollowTheGregorianLeapRuleForEveryYear)
 {
@@ -59,8 +45,8 @@ TEST(MonthlyEphemeris, ColumnsAreTheTenPlanetsThenTheTrueAndTheMeanNode)
 }
 
 // Every row at 0h UT of its day, the longitudes as the wrapper gives them and the sidereal time of that
-// moment; progress after every seventh day and the last one, with the event loop turning in between.
-TEST(MonthlyEphemeris, MonthRowsProgressAndYields)
+// moment; progress after every seventh day and the last one.
+TEST(MonthlyEphemeris, MonthRowsAndProgress)
 {
     struct Case {
         int year, month;
@@ -73,32 +59,14 @@ TEST(MonthlyEphemeris, MonthRowsProgressAndYields)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.month);
         QList<int> progress;
-        QList<int> timerTicksAtProgress;
-        // Other work queued on the loop (a repaint, an input event) is a posted event as well.
-        int ticks = 0;
-        bool ticking = true;
-        std::function<void()> tick = [&] {
-            ++ticks;
-            if (ticking)
-                QTimer::singleShot(0, tick);
-        };
-        QTimer::singleShot(0, tick);
-        auto future = Ephemeris::calculateMonth(c.year, c.month, [&](int done, int total) {
+        const auto days = Ephemeris::calculateMonth(c.year, c.month, [&](int done, int total) {
             EXPECT_EQ(total, Ephemeris::daysInMonth(c.year, c.month));
             progress.append(done);
-            timerTicksAtProgress.append(ticks);
         });
-        waitFor(future);
-        ticking = false;
-        QCoreApplication::processEvents();
         EXPECT_EQ(progress, c.progress);
-        // The loop ran between every two stretches.
-        for (qsizetype i = 1; i < timerTicksAtProgress.size(); ++i)
-            EXPECT_GT(timerTicksAtProgress[i], timerTicksAtProgress[i - 1]);
-
-        const QList<EphemerisDay> days = future.result();
-        ASSERT_EQ(days.size(), Ephemeris::daysInMonth(c.year, c.month));
-        for (const EphemerisDay& d : {days.first(), days.last()}) {
+        ASSERT_TRUE(days.has_value());
+        ASSERT_EQ(days->size(), Ephemeris::daysInMonth(c.year, c.month));
+        for (const EphemerisDay& d : {days->first(), days->last()}) {
             const double jd = julianDay(c.year, c.month, d.day, 0.0, CalendarType::Gregorian);
             EXPECT_DOUBLE_EQ(d.siderealTime, eph::siderealTime(jd));
             ASSERT_EQ(d.longitudes.size(), 12);
@@ -108,34 +76,66 @@ TEST(MonthlyEphemeris, MonthRowsProgressAndYields)
                 EXPECT_NEAR(d.longitudes[i], eph::calc(jd, Ephemeris::columns()[i].body).lon, 1e-9);
             }
         }
-        EXPECT_EQ(days.first().day, 1);
-        EXPECT_EQ(days.last().day, days.size());
+        EXPECT_EQ(days->first().day, 1);
+        EXPECT_EQ(days->last().day, days->size());
         // The true and the mean node differ (by up to about two degrees), so both were computed.
-        EXPECT_NE(days.first().longitudes[10], days.first().longitudes[11]);
+        EXPECT_NE(days->first().longitudes[10], days->first().longitudes[11]);
     }
 }
 
-TEST(MonthlyEphemeris, AFailureFinishesTheFutureWithTheError)
+TEST(MonthlyEphemeris, AFailureThrowsAndACancelGivesNothing)
 {
     int calls = 0;
-    auto future = Ephemeris::calculateMonth(2024, 13, [&](int, int) { ++calls; });
-    waitFor(future);
-    EXPECT_THROW(future.result(), Error);
+    EXPECT_THROW(Ephemeris::calculateMonth(2024, 13, [&](int, int) { ++calls; }), Error);
     EXPECT_EQ(calls, 0);
+    // Beyond the data files' range (and the analytical theory's).
+    EXPECT_THROW(Ephemeris::calculateMonth(-20000, 1), Error);
 
-    // Beyond the data files' range (and the analytical theory's) a later stretch fails: the rows
-    // computed so far are dropped.
-    auto far = Ephemeris::calculateMonth(-20000, 1);
-    waitFor(far);
-    EXPECT_THROW(far.result(), Error);
+    std::atomic<bool> cancel{false};
+    QList<int> progress;
+    const auto days = Ephemeris::calculateMonth(
+        2024, 1,
+        [&](int done, int) {
+            progress.append(done);
+            cancel = true;
+        },
+        &cancel);
+    EXPECT_FALSE(days.has_value());
+    EXPECT_EQ(progress, QList<int>{7});
 }
 
-TEST(MonthlyEphemeris, CancellingStopsTheWork)
+// As the ephemeris page runs it: a job of the window's worker, its progress and its rows arriving as
+// messages on the window's thread, which keeps turning meanwhile.
+TEST(MonthlyEphemeris, RunsOnTheWindowsWorker)
 {
+    WorkerThread worker;
     QList<int> progress;
-    auto future = Ephemeris::calculateMonth(2024, 1, [&](int done, int) { progress.append(done); });
-    future.cancel();
-    waitFor(future);
-    EXPECT_TRUE(future.isCanceled());
-    EXPECT_EQ(progress, QList<int>{7});
+    std::optional<QList<EphemerisDay>> rows;
+    QObject::connect(&worker, &WorkerThread::message, [&](const WorkerMessage& m) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        if (m.id == QLatin1String("progress"))
+            progress.append(m.value.toInt());
+        else if (m.id == QLatin1String("ready"))
+            rows = m.value.value<QList<EphemerisDay>>();
+    });
+    worker.post([](const WorkerThread::Job& job) {
+        const auto days = Ephemeris::calculateMonth(
+            2024, 2, [&](int done, int) { job.send({QStringLiteral("progress"), done}); }, job.cancelFlag());
+        if (days)
+            job.send({QStringLiteral("ready"), QVariant::fromValue(*days)});
+    });
+    EXPECT_TRUE(progress.isEmpty()) << "messages arrive after the call";
+    QElapsedTimer clock;
+    clock.start();
+    while (!rows && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->size(), 29);
+    EXPECT_EQ(progress, (QList<int>{7, 14, 21, 28, 29}));
+    const auto here = Ephemeris::calculateMonth(2024, 2);
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        EXPECT_EQ((*rows)[i].day, (*here)[i].day);
+        EXPECT_EQ((*rows)[i].longitudes, (*here)[i].longitudes);
+        EXPECT_EQ((*rows)[i].siderealTime, (*here)[i].siderealTime);
+    }
 }

@@ -14,7 +14,6 @@
 #include "storage/life_event.h"
 #include "storage/life_event_dto.h"
 #include "storage/horoscopes.h"
-#include "storage/startup.h"
 
 #include <QFile>
 #include <QSettings>
@@ -175,7 +174,10 @@ TEST_F(DamagedRows, TheRecentListSkipsThemAndStartUpComesUp)
     QSettings().setValue(QStringLiteral("settings"), jsonText(stored));
     App::setSupportPath(DB::folder());
     lines.clear();
-    EXPECT_NO_THROW(Startup::run());
+    EXPECT_NO_THROW({
+        App::loadSettings();
+        HoroscopeManager::init();
+    });
     EXPECT_EQ(App::settings().defaultLocation, Settings().defaultLocation);
     EXPECT_EQ(linesWith(lines, QStringLiteral("Settings could not be read")), 1);
     EXPECT_EQ(linesWith(lines, QStringLiteral("Recent list: chart")), 5);

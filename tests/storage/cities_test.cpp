@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "storage/cities.h"
 #include "support/log_capture.h"
+#include "storage/databases.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,7 @@ TEST(DatabaseStartUp, LogsAndCreatesTheChartAndFilterDatabases)
 {
     QStringList lines;
     std::optional<test::LogCapture> capture(std::in_place, lines);
-    DB::init();
+    Databases::init();
     capture.reset();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("DB init"));

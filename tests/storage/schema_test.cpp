@@ -1,5 +1,7 @@
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/log.h"
+#include "storage/databases.h"
 #include "storage/filters.h"
 #include "storage/horoscopes.h"
 #include "support/log_capture.h"
@@ -72,7 +74,7 @@ protected:
 
 TEST_F(DatabaseStart, CreatesTheThreeDatabasesWithExactlyTheChartTablesAndIndexes)
 {
-    DB::init();
+    Databases::init();
     for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
         EXPECT_TRUE(QFile::exists(DB::path(f))) << f.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Init horoscopes DB")));
@@ -110,7 +112,7 @@ TEST_F(DatabaseStart, AChartDatabaseThatIsNotSQLiteStopsWithAClearError)
     f.write(QByteArray(4096, 'x'));
     f.close();
     try {
-        DB::init();
+        Databases::init();
         FAIL() << "expected an error";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("horoscopes.db"))) << e.what();

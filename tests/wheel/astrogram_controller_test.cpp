@@ -13,11 +13,7 @@ namespace {
 class Controller : public ::testing::Test {
 protected:
     void SetUp() override { quietSettings(); }
-    void TearDown() override
-    {
-        AstrogramController::setCurrentChartSource({});
-        HoroscopeManager::reset();
-    }
+    void TearDown() override { HoroscopeManager::reset(); }
 };
 
 TEST_F(Controller, StartsAsTheNatalWheelWithoutPainter)

@@ -130,6 +130,13 @@ void FixedStars::reset()
     ++s.revision;
 }
 
+void FixedStars::setCurrent(const QList<FixedStarEntry>& entries)
+{
+    Selection& s = selection();
+    s.entries = entries;
+    ++s.revision;
+}
+
 quint64 FixedStars::revision()
 {
     return selection().revision;

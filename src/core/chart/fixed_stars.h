@@ -13,12 +13,13 @@ struct FixedStarEntry {
 
     QString displayName() const { return names.isEmpty() ? key : names.first(); }
     QStringList aliases() const { return names.mid(1); }
+    bool operator==(const FixedStarEntry& other) const = default;
 };
 
 // The current selection of fixed stars that every computed chart carries. It starts, in each thread,
 // from the built-in catalogue of 96 stars and lives for the run; it is not part of the settings. The
-// fixed-star settings page edits the selection of the UI thread; a worker thread has its own, built
-// from the catalogue at its first use there.
+// fixed-star settings page edits the selection of the UI thread; a worker thread computes with a copy
+// of it, installed with the rest of the engine context (calc/threads.h).
 class FixedStars {
 public:
     // The 96 built-in stars in their order, with their aliases.
@@ -36,6 +37,9 @@ public:
 
     // Back to the built-in catalogue, as at the start of the run.
     static void reset();
+    // Makes these entries, aliases and all, this thread's selection (a worker taking the
+    // selection of the thread that started it).
+    static void setCurrent(const QList<FixedStarEntry>& entries);
 
     // Counts every change of this thread's selection, so that callers can tell a stale copy.
     static quint64 revision();

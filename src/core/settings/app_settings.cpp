@@ -51,6 +51,11 @@ void App::setSettings(const Settings& settings)
     t_settings = std::make_unique<Settings>(settings);
 }
 
+void App::clearSettings()
+{
+    t_settings.reset();
+}
+
 Settings& App::loadSettings()
 {
     t_settings = std::make_unique<Settings>(readStored());

@@ -1,11 +1,12 @@
+#include "app/composition_root.h"
 #include "calc/ephemeris.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/ephemeris_files.h"
-#include "storage/startup.h"
 #include "support/log_capture.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <thread>
 #include <optional>
@@ -56,7 +58,7 @@ protected:
 
 TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyOnlyWhatIsBroken)
 {
-    Startup::run();
+    CompositionRoot::runSteps();
     for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
         EXPECT_TRUE(QFile::exists(DB::path(f))) << f.toStdString();
     EXPECT_EQ(QDir(ephe()).entryList(QDir::Files).size(), 36);
@@ -68,21 +70,21 @@ TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyO
     EXPECT_FALSE(QSettings().contains(QStringLiteral("settings"))) << "start-up writes no settings";
 
     lines.clear();
-    Startup::run();
+    CompositionRoot::runSteps();
     EXPECT_FALSE(logged(QStringLiteral("Ephemeris files copied")));
 
     // A copy cut short by an earlier crash is replaced at the next start.
     const QString moon = ephe() + QStringLiteral("/semo_00.se1");
     const qint64 full = QFileInfo(moon).size();
     ASSERT_TRUE(QFile::resize(moon, full / 3));
-    EXPECT_EQ(Startup::installEphemeris(), QStringList{QStringLiteral("semo_00.se1")});
+    EXPECT_EQ(CompositionRoot::installEphemeris(), QStringList{QStringLiteral("semo_00.se1")});
     EXPECT_EQ(QFileInfo(moon).size(), full);
 }
 
 TEST_F(Start, UnreadableSettingsTextGivesTheDefaultsAndStartGoesOn)
 {
     QSettings().setValue(QStringLiteral("settings"), QStringLiteral("{not json"));
-    Startup::run();
+    CompositionRoot::runSteps();
     EXPECT_TRUE(logged(QStringLiteral("Settings could not be read")));
     EXPECT_EQ(App::settings(), Settings());
     EXPECT_TRUE(QFile::exists(DB::path(DB::horoscopesFile)));
@@ -90,31 +92,61 @@ TEST_F(Start, UnreadableSettingsTextGivesTheDefaultsAndStartGoesOn)
         << "the stored text stays until the user saves";
 }
 
-// Settings saved with no language of their own start in the platform's language, whatever
-// language the process held before.
-TEST_F(Start, StoredSettingsWithoutALanguageFollowThePlatform)
+// Settings that name no language keep naming none, so that every start follows the platform,
+// whatever language the process held before; a language the user picked stays.
+TEST_F(Start, TheLanguageFollowsThePlatformUntilTheUserPicksOne)
 {
-    Json stored = Settings().toMap();
-    stored["languageCode"] = nullptr;
-    QSettings().setValue(QStringLiteral("settings"), jsonText(stored));
     const QString platform = App::chooseLanguageCode(QString(), QLocale::system().name());
-    App::setCurrentLanguageCode(platform == QLatin1String("hu") ? QStringLiteral("en") : QStringLiteral("hu"));
+    const QString other = platform == QLatin1String("hu") ? QStringLiteral("en") : QStringLiteral("hu");
+    enum Stored { nothing, null, absent, picked };
+    struct Case {
+        const char* name;
+        Stored stored;
+        QString current, kept;
+    } const cases[] = {
+        {"no settings", nothing, platform, QString()},
+        {"null", null, platform, QString()},
+        {"no key", absent, platform, QString()},
+        {"picked", picked, other, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().remove(QStringLiteral("settings"));
+        if (c.stored != nothing) {
+            Json stored = Settings().toMap();
+            if (c.stored == absent)
+                stored.erase("languageCode");
+            else
+                stored["languageCode"] = c.stored == null ? Json(nullptr) : Json(other.toStdString());
+            QSettings().setValue(QStringLiteral("settings"), jsonText(stored));
+        }
+        App::setCurrentLanguageCode(other == c.current ? platform : other);
 
-    Startup::run();
-    EXPECT_EQ(App::currentLanguageCode(), platform);
-    EXPECT_EQ(App::settings().languageCode, platform);
+        CompositionRoot::runSteps();
+        EXPECT_EQ(App::currentLanguageCode(), c.current);
+        EXPECT_EQ(App::settings().languageCode, c.kept);
+
+        // Saving keeps it so: the next start follows the platform again.
+        ASSERT_TRUE(App::applySettings());
+        const Json saved = parseJson(QSettings().value(QStringLiteral("settings")).toString());
+        if (c.kept.isEmpty())
+            EXPECT_TRUE(saved.at("languageCode").is_null());
+        else
+            EXPECT_EQ(saved.at("languageCode"), c.kept.toStdString());
+    }
 }
 
 TEST_F(Start, AppInitStopsWithALoggedErrorOnAChartDatabaseThatIsNotSQLite)
 {
     if (App::isDesktop())
-        GTEST_SKIP() << "App::init runs once per process";
+        GTEST_SKIP() << "start-up runs once per process";
     QFile f(DB::path(DB::horoscopesFile));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is not a database, this is a note of mine");
     f.close();
 
-    EXPECT_THROW(App::init(), std::exception);
+    CompositionRoot root;
+    EXPECT_THROW(root.start(), std::exception);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().startsWith(QLatin1String("Start-up failed: ")));
     EXPECT_TRUE(lines.last().contains(QLatin1String("horoscopes.db"))) << lines.last().toStdString();
@@ -154,25 +186,37 @@ TEST(AppState, WindowTitleAnimationDurationAndSetOnceMembers)
     }
 }
 
-TEST_F(Start, AWorkerSeesTheSavedSettingsAndTheSameEphemerisFolder)
+TEST_F(Start, AWorkerTakesTheEngineContextOfTheUIThread)
 {
-    Startup::installEphemeris();
-    Settings saved;
-    saved.animationsEnabled = false;
-    App::setSettings(saved);
-    ASSERT_TRUE(App::applySettings());
-    App::settings().animationsEnabled = true; // changed on the UI thread, not saved
+    CompositionRoot::installEphemeris();
+    Settings shown;
+    shown.animationsEnabled = false;
+    App::setSettings(shown); // not saved: the worker takes what the UI thread holds
 
+    const EngineContext context = EngineContext::capture();
     bool workerAnimations = true;
     QString workerPath;
     std::thread worker([&] {
-        App::initIsolate();
+        context.install();
         workerAnimations = App::settings().animationsEnabled;
         workerPath = eph::threadDataPath();
-        App::disposeIsolate();
     });
     worker.join();
     EXPECT_FALSE(workerAnimations);
     EXPECT_EQ(workerPath, ephe());
-    EXPECT_TRUE(App::settings().animationsEnabled) << "the UI thread keeps its own copy";
+}
+
+TEST(AppState, TheAttachedWindowFollowsTheTitleUntilTheRootGoes)
+{
+    QWidget window;
+    {
+        CompositionRoot root;
+        root.attachWindow(window);
+        App::setTitle(QStringLiteral("Orvelle"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvelle :: Orvelle"));
+        App::setTitle(QStringLiteral("Anna"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Anna :: Orvelle"));
+    }
+    App::setTitle(QStringLiteral("Orvelle"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Anna :: Orvelle"));
 }

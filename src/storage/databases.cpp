@@ -1,7 +1,6 @@
-// Start-up of the databases; declared with DB in core, defined here because the chart and
-// filter schemas belong to storage.
-#include "core/db.h"
+#include "storage/databases.h"
 
+#include "core/db.h"
 #include "core/log.h"
 #include "storage/cities.h"
 #include "storage/filters.h"
@@ -9,10 +8,10 @@
 
 namespace orvelle {
 
-void DB::init()
+void Databases::init()
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("DB init");
-    initPath();
+    DB::initPath();
     // A gazetteer that cannot be installed must not stop start-up; the cities settings page
     // can restore it later. It is installed before the charts so no place query finds it
     // half-way.

@@ -1,0 +1,104 @@
+#include "app/composition_root.h"
+
+#include "calc/ephemeris.h"
+#include "calc/threads.h"
+#include "core/app.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
+#include "storage/databases.h"
+#include "storage/ephemeris_files.h"
+#include "storage/horoscope_manager.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QTimeZone>
+#include <QWidget>
+
+namespace orvelle {
+
+CompositionRoot::~CompositionRoot()
+{
+    WorkerThread::stopAll();
+    App::setWindowTitleListener({});
+}
+
+void CompositionRoot::start()
+{
+    try {
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
+        QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
+        App::setDesktop(true);
+        // The window shows this once it is attached.
+        App::setTitle(QStringLiteral("Orvelle"));
+
+        // The databases' folder is the support folder.
+        DB::initPath();
+        App::setSupportPath(DB::folder());
+
+        App::openKeyStorage();
+        runSteps();
+
+        // Every worker is joined before the program ends.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { WorkerThread::stopAll(); });
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what());
+        throw;
+    }
+}
+
+void CompositionRoot::attachWindow(QWidget& window)
+{
+    App::setWindowTitleListener([w = QPointer<QWidget>(&window)](const QString& title) {
+        if (w)
+            w->setWindowTitle(title);
+    });
+}
+
+void CompositionRoot::runSteps()
+{
+    // No language is chosen while the settings load, so settings that name none keep none (and
+    // follow the platform at every start) until the user picks one.
+    App::setCurrentLanguageCode(QString());
+    App::loadSettings();
+
+    App::initLanguage(App::settings().languageCode);
+    QLocale::setDefault(QLocale(App::currentLanguageCode()));
+    Texts::init();
+
+    // The signed-in account of an earlier run is restored here (the online layer's User::init)
+    // once that layer has one.
+
+    installEphemeris();
+    loadTimeZones();
+    Databases::init();
+    HoroscopeManager::init();
+
+    // Hooks of the layers below, filled here when their providers land: the chart sync that
+    // every committed save starts (HoroscopeStore::setAfterSave, online layer) and the
+    // process-wide HTTP client settings.
+}
+
+QStringList CompositionRoot::installEphemeris()
+{
+    const QString folder = App::getEpheFilesPath();
+    qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris init: ") + folder;
+    const QStringList copied = EphemerisFiles::install(EphemerisFiles::packagedFolder(), folder);
+    if (!copied.isEmpty())
+        qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris files copied: %1").arg(copied.size());
+    eph::setDefaultDataPath(folder);
+    return copied;
+}
+
+void CompositionRoot::loadTimeZones()
+{
+    const int zones = int(QTimeZone::availableTimeZoneIds().size());
+    if (zones == 0)
+        throw Error(QStringLiteral("The system time-zone database is missing (install tzdata)"));
+    qCInfo(lcUi).noquote() << QStringLiteral("Time zones: %1").arg(zones);
+}
+
+} // namespace orvelle

@@ -1,0 +1,264 @@
+// The thread model: every thread but the UI thread computes with the engine context of the thread
+// that started it.
+#include "calc/calc.h"
+#include "calc/ephemeris.h"
+#include "calc/threads.h"
+#include "core/app.h"
+#include "core/chart/fixed_stars.h"
+#include "core/settings/settings.h"
+
+#include "core/errors.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace orvelle;
+
+namespace {
+
+// What a chart shows of the settings and the star selection: the stars with their names, the
+// aspects of the chart and the aspects of the stars.
+struct Summary {
+    QStringList stars;
+    QStringList aspects;
+    int starAspects = 0;
+    bool operator==(const Summary&) const = default;
+};
+
+Summary compute()
+{
+    const double jd = 2451545.25;
+    const CalculationResult r = Calc::radix(GeoPosition(19.05, 47.5), 80, jd);
+    Summary s;
+    for (const auto& star : r.fixedStars)
+        s.stars << QStringList{star->name, star->aliases.join(QLatin1Char('/'))}.join(QLatin1Char(':'));
+    for (const auto& a : r.aspects)
+        s.aspects << a->object1->glyph + a->aspectType.value() + a->object2->glyph;
+    for (const auto& [star, aspects] : Calc::fixedStarsAspects(r.planets, jd, r.ASC->longitude, r.MC->longitude))
+        s.starAspects += int(aspects.size());
+    return s;
+}
+
+// A chart computed by the window's worker, sent back as a message.
+Summary onWorker()
+{
+    WorkerThread worker;
+    std::optional<Summary> got;
+    QObject::connect(&worker, &WorkerThread::message, [&](const WorkerMessage& m) { got = m.value.value<Summary>(); });
+    worker.post([](const WorkerThread::Job& job) { job.send({QStringLiteral("ready"), QVariant::fromValue(compute())}); });
+    QElapsedTimer clock;
+    clock.start();
+    while (!got && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return got.value_or(Summary{});
+}
+
+// A chart computed by a task of a group.
+Summary onPool()
+{
+    Summary s;
+    TaskGroup group;
+    group.run([&] { s = compute(); });
+    group.wait();
+    return s;
+}
+
+// A chart computed on a thread left to itself.
+Summary onBareThread()
+{
+    Summary s;
+    std::thread worker([&] {
+        App::setSettings(Settings());
+        s = compute();
+    });
+    worker.join();
+    return s;
+}
+
+class UserChoices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Three stars, one of them with an alias of the user's; wide star orbs; no orb between planets.
+        Settings user;
+        user.orbises.fixedStars = 8;
+        for (auto& [point, row] : user.orbises.planets)
+            for (auto& [aspect, orb] : row)
+                orb = 0;
+        App::setSettings(user);
+        FixedStars::setCurrent({{QStringLiteral("Regulus"), {QStringLiteral("Regulus"), QStringLiteral("Cor Leonis")}},
+                                {QStringLiteral("Spica"), {QStringLiteral("Spica")}},
+                                {QStringLiteral("Algol"), {QStringLiteral("Algol")}}});
+    }
+    void TearDown() override
+    {
+        FixedStars::reset();
+        App::setSettings(Settings());
+    }
+};
+
+} // namespace
+
+TEST_F(UserChoices, AWorkerComputesWithTheUsersStarSelectionAndOrbs)
+{
+    const Summary here = compute();
+    ASSERT_EQ(here.stars, (QStringList{"Regulus:Cor Leonis", "Spica:", "Algol:"}));
+    EXPECT_TRUE(here.aspects.isEmpty()) << here.aspects.join(' ').toStdString();
+    EXPECT_GT(here.starAspects, 0);
+
+    for (const Summary& elsewhere : {onWorker(), onPool()}) {
+        EXPECT_EQ(elsewhere.stars, here.stars);
+        EXPECT_EQ(elsewhere.aspects, here.aspects);
+        EXPECT_EQ(elsewhere.starAspects, here.starAspects);
+    }
+
+    // A thread left to itself has the built-in stars and the default orbs: the checks above would
+    // see the difference.
+    const Summary bare = onBareThread();
+    EXPECT_EQ(bare.stars.size(), 96);
+    EXPECT_FALSE(bare.aspects.isEmpty());
+}
+
+TEST_F(UserChoices, InstallingTwiceOrOnTheCapturingThreadChangesNothing)
+{
+    const EngineContext context = EngineContext::capture();
+    const Settings* own = &App::settings();
+    const quint64 revision = FixedStars::revision();
+    context.install();
+    EXPECT_EQ(&App::settings(), own) << "references to the thread's settings stay valid";
+    EXPECT_EQ(FixedStars::revision(), revision);
+    EXPECT_EQ(EngineContext::capture().fixedStars(), context.fixedStars());
+
+    // A change on the thread makes the next capture a new one.
+    App::settings().orbises.fixedStars = 2;
+    EXPECT_EQ(EngineContext::capture().settings()->orbises.fixedStars, 2);
+    EXPECT_EQ(context.settings()->orbises.fixedStars, 8) << "a capture is a copy";
+
+    std::thread([&] {
+        context.install();
+        const Settings* first = &App::settings();
+        context.install();
+        EXPECT_EQ(&App::settings(), first);
+        EXPECT_EQ(App::settings().orbises.fixedStars, 8);
+        EXPECT_EQ(eph::threadDataPath(), context.ephemerisPath());
+    }).join();
+}
+
+TEST(TaskGroup, RethrowsTheFirstFailureAndTellsTheOtherTasks)
+{
+    TaskGroup group;
+    std::atomic<bool> sawFailure{false};
+    group.run([] { throw Error(QStringLiteral("step 3 failed")); });
+    group.run([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!group.failed() && clock.elapsed() < 10000)
+            QThread::msleep(1);
+        sawFailure = group.failed();
+    });
+    try {
+        group.wait();
+        FAIL() << "the failure must reach the caller";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("step 3 failed"));
+    }
+    EXPECT_TRUE(sawFailure);
+}
+
+// Tasks of tasks on a pool with no free thread would wait for each other for ever: the waiting
+// caller takes its queued tasks and runs them itself.
+TEST(TaskGroup, ATaskNoPoolThreadCanTakeRunsOnTheCaller)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::atomic<bool> innerRan{false};
+    Qt::HANDLE innerThread = nullptr;
+    TaskGroup outer(&pool);
+    outer.run([&] {
+        TaskGroup inner(&pool);
+        inner.run([&] {
+            innerThread = QThread::currentThreadId();
+            innerRan = true;
+        });
+        inner.wait();
+    });
+    outer.wait();
+    EXPECT_TRUE(innerRan);
+    EXPECT_NE(innerThread, QThread::currentThreadId()) << "the outer task, itself on the pool, ran it";
+}
+
+class Worker : public ::testing::Test {
+protected:
+    // Turns the loop until `done` or ten seconds.
+    static void turnUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+TEST_F(Worker, AFailingJobBecomesAnErrorMessageAndTheNextJobRuns)
+{
+    WorkerThread worker;
+    QStringList got;
+    QObject::connect(&worker, &WorkerThread::message,
+                     [&](const WorkerMessage& m) { got << m.id + QLatin1Char(':') + m.value.toString(); });
+    worker.post([](const WorkerThread::Job&) { throw Error(QStringLiteral("No orb for the point")); });
+    worker.post([](const WorkerThread::Job& job) { job.send({QStringLiteral("ready"), QStringLiteral("42")}); });
+    turnUntil([&] { return got.size() == 2; });
+    EXPECT_EQ(got, (QStringList{"error:No orb for the point", "ready:42"}));
+}
+
+TEST_F(Worker, StopCancelsTheRunningJobSkipsTheQueuedOnesAndDropsMessagesOnTheirWay)
+{
+    auto worker = std::make_unique<WorkerThread>();
+    QStringList got;
+    QObject::connect(worker.get(), &WorkerThread::message, [&](const WorkerMessage& m) { got << m.id; });
+    std::atomic<bool> started{false};
+    std::atomic<int> steps{0};
+    bool queuedRan = false;
+    worker->post([&](const WorkerThread::Job& job) {
+        job.send({QStringLiteral("first")});
+        started = true;
+        while (!job.cancelled())
+            ++steps;
+        job.send({QStringLiteral("cancelled")});
+    });
+    worker->post([&](const WorkerThread::Job&) { queuedRan = true; });
+    while (!started)
+        QThread::yieldCurrentThread();
+    worker->stop();
+    EXPECT_TRUE(worker->isStopped());
+    EXPECT_FALSE(queuedRan);
+    worker->post([&](const WorkerThread::Job&) { queuedRan = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(got.isEmpty()) << "sent before the stop, but not handled before it: "
+                               << got.join(' ').toStdString();
+    EXPECT_FALSE(queuedRan);
+    EXPECT_GT(steps.load(), 0);
+}
+
+TEST_F(Worker, StopAllJoinsEveryWorkerAtExit)
+{
+    WorkerThread a, b;
+    std::atomic<int> running{0};
+    for (WorkerThread* w : {&a, &b})
+        w->post([&](const WorkerThread::Job& job) {
+            ++running;
+            while (!job.cancelled())
+                QThread::msleep(1);
+            --running;
+        });
+    while (running < 2)
+        QThread::yieldCurrentThread();
+    WorkerThread::stopAll();
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_TRUE(a.isStopped());
+    EXPECT_TRUE(b.isStopped());
+}
