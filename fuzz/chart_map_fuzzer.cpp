@@ -9,7 +9,6 @@
 #include "fuzz_support.h"
 #include "storage/life_event.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,12 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (json::has(map, "lifeEvents"))
             for (const Json& event : json::array(map, "lifeEvents"))
                 events.append(LifeEvent::fromMap(event));
-        // Until places off the globe are refused where they are read, they reach the local-mean-
-        // time conversion and overflow it (mended apart); remove this once the readers refuse them.
-        const GeoPosition& at = chart.location.position;
-        if (!(std::abs(at.latitude) <= 90 && std::abs(at.longitude) <= 180))
-            return 0;
-
         if (!(readBack<GeoLocation>(chart.location.toMap()) == chart.location))
             std::abort(); // the place does not read back from its own map
         for (const LifeEvent& event : events) {

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray sql = query.sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        // Only nesting deeper than SQLite parses may fail here (a known fault, mended apart).
+        // Within the nesting cap a tree both very wide and deep can still outgrow SQLite's parser:
+        // that is a clear error, not a fault.
         const char* message = sqlite3_errmsg(handle);
         if (std::strstr(message, "parser stack overflow") || std::strstr(message, "Expression tree is too large"))
             return 0;

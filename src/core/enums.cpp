@@ -87,6 +87,15 @@ const char* const kPlanetEn[] = {"Sun", "Moon", "Mercury", "Venus", "Mars", "Jup
 
 ORVELLE_ENUM_DEFINE(Planet, kPlanetNames)
 
+QString Planet::glyph(bool trueNode) const
+{
+    if (trueNode && m_v == MOON_ASC_NODE)
+        return QStringLiteral("y");
+    if (trueNode && m_v == MOON_DESC_NODE)
+        return QStringLiteral("z");
+    return value();
+}
+
 QString Planet::value() const
 {
     // Every chart record takes its glyph from here: hand out shared copies instead of a new string each time.

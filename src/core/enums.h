@@ -56,6 +56,9 @@ public:
     QString value() const;
     QString toString() const { return value(); }
     static Planet fromValue(const QString& value);
+    // The letter drawn in the glyph font: the stored one, but "y" and "z" for the nodes when the
+    // true node is chosen (they are stored as "K" and "L" always).
+    QString glyph(bool trueNode) const;
     // A new list, built on every call, of SUN..PLUTO and MOON_ASC_NODE (no descending node).
     static QList<Planet> all();
     // "Nap"/"Sun" .. ; both nodes "Holdcsomópont"/"Moon node".

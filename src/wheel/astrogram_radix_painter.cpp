@@ -30,6 +30,41 @@ AstrogramRadixPainter::AstrogramRadixPainter(WithoutLayers, CalculationResult re
     textColor = themeData.textColor.value_or(Qt::black);
 }
 
+void AstrogramRadixPainter::buildFadedNatalLayers(const LayerPtr& overAxes)
+{
+    QColor faded = themeData.colorScheme.outline;
+    faded.setAlpha(51);
+    outlineColor = faded;
+    textColor = faded;
+    const Settings& s = App::settings();
+    const double asc = ascPosition();
+
+    ZodiacsLayer::Options zodiacs;
+    zodiacs.showElementColors = false;
+    layers.append(std::make_shared<ZodiacsLayer>(faded, m_result, themeData, asc, zodiacs));
+    layers.append(std::make_shared<UnitsLayer>(faded, m_result, themeData, asc));
+    if (s.showHouses) {
+        CuspsLayer::Options cusps;
+        cusps.color = faded;
+        cusps.foregroundColor = faded;
+        cusps.positionTextColor = faded;
+        cusps.showMundaneErrors = false;
+        layers.append(std::make_shared<CuspsLayer>(m_result, false, s.showRuledHouses, themeData, asc, cusps));
+    }
+    AxesLayer::Options axes;
+    axes.color = faded;
+    axes.foregroundColor = faded;
+    axes.positionTextColor = faded;
+    layers.append(std::make_shared<AxesLayer>(m_result, false, themeData, asc, axes));
+    if (overAxes)
+        layers.append(overAxes);
+    PlanetsLayer::Options planets;
+    planets.canSelect = false;
+    planets.settings = this->settings;
+    layers.append(std::make_shared<PlanetsLayer>(m_result, s.showPlanetPositions, themeData,
+                                                 this->settings->allowedPlanets, asc, planets));
+}
+
 void AstrogramRadixPainter::buildNatalLayers()
 {
     const Settings& s = App::settings();

@@ -31,6 +31,10 @@ protected:
     AstrogramRadixPainter(WithoutLayers, CalculationResult result, RepaintNotifierPtr repaint,
                           AstrogramPainterSettingsPtr settings, std::optional<ThemeData> theme);
     void buildNatalLayers();
+    // The technique wheels' base: the natal wheel in the outline colour at a fifth of its strength,
+    // without element colours, selection or mundane errors. `overAxes` is drawn between the axes
+    // and the planets.
+    void buildFadedNatalLayers(const LayerPtr& overAxes = nullptr);
 
     CalculationResult m_result;
 };

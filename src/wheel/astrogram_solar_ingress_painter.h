@@ -18,12 +18,4 @@ private:
     SolarIngressResult m_solarIngress;
 };
 
-// The outline colour at a fifth of its strength, in which the technique wheels draw the chart.
-inline QColor fadedOutline(const ThemeData& theme)
-{
-    QColor color = theme.colorScheme.outline;
-    color.setAlpha(51);
-    return color;
-}
-
 } // namespace orvelle

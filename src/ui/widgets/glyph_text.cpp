@@ -87,12 +87,11 @@ AstroSign::AstroSign(const QString& glyph, std::optional<QColor> color, std::opt
 
 QString AstroSign::displayGlyph(const QString& glyph)
 {
-    if (App::hasSettings() && App::settings().moonNodeType == MoonNodeType::TRUE) {
-        if (glyph == QLatin1String("K"))
-            return QStringLiteral("y");
-        if (glyph == QLatin1String("L"))
-            return QStringLiteral("z");
-    }
+    const bool trueNode = App::hasSettings() && App::settings().moonNodeType == MoonNodeType::TRUE;
+    if (glyph == QLatin1String("K"))
+        return Planet(Planet::MOON_ASC_NODE).glyph(trueNode);
+    if (glyph == QLatin1String("L"))
+        return Planet(Planet::MOON_DESC_NODE).glyph(trueNode);
     return glyph;
 }
 

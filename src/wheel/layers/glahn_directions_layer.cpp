@@ -66,10 +66,7 @@ void GlahnDirectionsLayer::paint(QPainter& canvas, const QPointF& centerOffset, 
             if (planet.value() != direction.glyph)
                 continue;
             color = settings.colors.planets.value(planet, color);
-            if (trueNode && planet == Planet::MOON_ASC_NODE)
-                letter = QStringLiteral("y");
-            else if (trueNode && planet == Planet::MOON_DESC_NODE)
-                letter = QStringLiteral("z");
+            letter = planet.glyph(trueNode);
             break;
         }
         drawCentred(letter, g.point(item.plotPosition, 390), color);

@@ -80,11 +80,7 @@ void OuterPlanetsLayer::paint(QPainter& canvas, const QPointF& centerOffset, dou
         leader.lineTo(g.point(l, 300));
         canvas.strokePath(leader, QPen(color, 0.5));
 
-        QString letter = planet.planet.value();
-        if (trueNode && planet.planet == Planet::MOON_ASC_NODE)
-            letter = QStringLiteral("y");
-        else if (trueNode && planet.planet == Planet::MOON_DESC_NODE)
-            letter = QStringLiteral("z");
+        const QString letter = planet.planet.glyph(trueNode);
         const QPointF at = g.point(s, 375);
         const LaidOutText drawn = CanvasExtension::drawText(canvas, letter, at, color, glyph);
 

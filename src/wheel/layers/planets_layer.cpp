@@ -143,11 +143,7 @@ void PlanetsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
         tick.lineTo(g.point(l, 240));
         canvas.strokePath(tick, QPen(withAlpha(outlineColor, alpha), 0.5));
 
-        QString letter = planet.planet.value();
-        if (trueNode && planet.planet == Planet::MOON_ASC_NODE)
-            letter = QStringLiteral("y");
-        else if (trueNode && planet.planet == Planet::MOON_DESC_NODE)
-            letter = QStringLiteral("z");
+        const QString letter = planet.planet.glyph(trueNode);
         const QPointF at = g.point(s, 270);
         const LaidOutText drawn = CanvasExtension::drawText(canvas, letter, at, color, glyph);
 
