@@ -5,14 +5,11 @@
 #include "calc/monthly_ephemeris.h"
 #include "calc/personars.h"
 #include "calc/synodic_lunations.h"
-#include "calc/threads.h"
 #include "calc/transits.h"
 #include "core/app.h"
 #include "core/settings/settings.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,54 +30,25 @@ double threadCpuMs()
 
 } // namespace
 
-// A month of the table, run as a job of the window's worker while the window's loop turns.
-// "max_stretch_ms" is the longest time the loop went without a turn meanwhile (a self-reposting zero
-// timer measures it), in CPU time of this thread; "max_stretch_wall_ms" the same on the wall clock,
-// which includes time the machine gave to other programs.
+// A month of the table, computed at once on the window's thread as the page does. "max_stretch_ms" is
+// the longest time that thread spent in one month, in its CPU time (the time the window's loop goes
+// without a turn); "max_stretch_wall_ms" the same on the wall clock, which includes time the machine
+// gave to other programs.
 static void BM_EphemerisMonth(benchmark::State& state)
 {
     int month = 0;
     double maxStretch = 0;
     double maxStretchWall = 0;
-    WorkerThread worker;
-    bool ready = false;
-    QObject::connect(&worker, &WorkerThread::message, [&](const WorkerMessage& m) {
-        if (m.id == QLatin1String("ready"))
-            ready = true;
-    });
-    auto runMonth = [&](int m) {
-        ready = false;
-        worker.post([m](const WorkerThread::Job& job) {
-            const auto days = Ephemeris::calculateMonth(2024, m, {}, job.cancelFlag());
-            benchmark::DoNotOptimize(days);
-            job.send({QStringLiteral("ready")});
-        });
-        while (!ready)
-            QCoreApplication::processEvents();
-    };
     // The thread's first ephemeris call opens the data files; a view has done that long before.
-    runMonth(1);
+    Ephemeris::calculateDay(2024, 1, 1);
     for (auto _ : state) {
         month = month % 12 + 1;
         QElapsedTimer clock;
         clock.start();
-        qint64 last = clock.nsecsElapsed();
-        double lastCpu = threadCpuMs();
-        bool ticking = true;
-        std::function<void()> tick = [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const double nowCpu = threadCpuMs();
-            maxStretchWall = std::max(maxStretchWall, (now - last) / 1e6);
-            maxStretch = std::max(maxStretch, nowCpu - lastCpu);
-            last = now;
-            lastCpu = nowCpu;
-            if (ticking)
-                QTimer::singleShot(0, tick);
-        };
-        QTimer::singleShot(0, tick);
-        runMonth(month);
-        ticking = false;
-        QCoreApplication::processEvents();
+        const double cpu = threadCpuMs();
+        benchmark::DoNotOptimize(Ephemeris::calculateMonth(2024, month));
+        maxStretch = std::max(maxStretch, threadCpuMs() - cpu);
+        maxStretchWall = std::max(maxStretchWall, clock.nsecsElapsed() / 1e6);
     }
     state.counters["max_stretch_ms"] = maxStretch;
     state.counters["max_stretch_wall_ms"] = maxStretchWall;

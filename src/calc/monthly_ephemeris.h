@@ -37,10 +37,12 @@ public:
     // One row of the table, computed at once.
     static EphemerisDay calculateDay(int year, int month, int day);
 
-    // The rows of a month, in day order, computed on the calling thread: a window runs it as a job
-    // of its worker (calc/threads.h) and forwards the progress. The progress call comes after every
-    // seventh day and after the last one; a set cancel flag stops the work after the day in hand and
-    // gives nothing. A failure (an ephemeris error, a month outside 1..12) throws and drops the rows.
+    // The rows of a month, in day order, computed at once on the calling thread. A month takes a
+    // millisecond or two, well under a frame, so the page calls it directly instead of yielding to the
+    // event loop between days. The progress call comes after every seventh day and after the last
+    // one; a set cancel flag (a caller on a worker, calc/threads.h) stops the work after the day in
+    // hand and gives nothing. A failure (an ephemeris error, a month outside 1..12) throws and drops
+    // the rows.
     static std::optional<QList<EphemerisDay>> calculateMonth(int year, int month, const Progress& progress = {},
                                                              const std::atomic<bool>* cancel = nullptr);
 

@@ -1,15 +1,11 @@
 #include "calc/ephemeris.h"
 #include "calc/monthly_ephemeris.h"
 #include "core/time/chart_date_time.h"
-#include "calc/threads.h"
 #include "core/errors.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <atomic>
 
 using namespace orvelle;
 
@@ -102,40 +98,4 @@ TEST(MonthlyEphemeris, AFailureThrowsAndACancelGivesNothing)
         &cancel);
     EXPECT_FALSE(days.has_value());
     EXPECT_EQ(progress, QList<int>{7});
-}
-
-// As the ephemeris page runs it: a job of the window's worker, its progress and its rows arriving as
-// messages on the window's thread, which keeps turning meanwhile.
-TEST(MonthlyEphemeris, RunsOnTheWindowsWorker)
-{
-    WorkerThread worker;
-    QList<int> progress;
-    std::optional<QList<EphemerisDay>> rows;
-    QObject::connect(&worker, &WorkerThread::message, [&](const WorkerMessage& m) {
-        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-        if (m.id == QLatin1String("progress"))
-            progress.append(m.value.toInt());
-        else if (m.id == QLatin1String("ready"))
-            rows = m.value.value<QList<EphemerisDay>>();
-    });
-    worker.post([](const WorkerThread::Job& job) {
-        const auto days = Ephemeris::calculateMonth(
-            2024, 2, [&](int done, int) { job.send({QStringLiteral("progress"), done}); }, job.cancelFlag());
-        if (days)
-            job.send({QStringLiteral("ready"), QVariant::fromValue(*days)});
-    });
-    EXPECT_TRUE(progress.isEmpty()) << "messages arrive after the call";
-    QElapsedTimer clock;
-    clock.start();
-    while (!rows && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(rows->size(), 29);
-    EXPECT_EQ(progress, (QList<int>{7, 14, 21, 28, 29}));
-    const auto here = Ephemeris::calculateMonth(2024, 2);
-    for (qsizetype i = 0; i < rows->size(); ++i) {
-        EXPECT_EQ((*rows)[i].day, (*here)[i].day);
-        EXPECT_EQ((*rows)[i].longitudes, (*here)[i].longitudes);
-        EXPECT_EQ((*rows)[i].siderealTime, (*here)[i].siderealTime);
-    }
 }
