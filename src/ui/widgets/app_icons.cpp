@@ -26,8 +26,12 @@ QByteArray svgOf(AppIcon icon)
         return R"(<svg viewBox="0 0 24 24"><path d="M12 3v12M7 10l5 5 5-5M5 20h14" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
     case AppIcon::success:
         return R"(<svg viewBox="0 0 24 24"><circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M8 12.5l3 3 5-6" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
+    case AppIcon::successFilled: // the check cut out of a full disc
+        return R"(<svg viewBox="0 0 24 24"><path fill-rule="evenodd" fill="C" d="M12 2a10 10 0 1 0 0.001 0zM6.8 12.6L8.2 11.2L10.9 13.9L15.8 8.6L17.2 10L10.9 16.8z"/></svg>)";
     case AppIcon::error:
         return R"(<svg viewBox="0 0 24 24"><circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 7v6" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="16.5" r="1.2" fill="C"/></svg>)";
+    case AppIcon::lifeEvents: // a calendar page with one day cut out
+        return R"(<svg viewBox="0 0 24 24"><path fill-rule="evenodd" fill="C" d="M6 2h2v2h8V2h2v2h1a2 2 0 0 1 2 2v14a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2h1zM5 9v11h14V9zM12 12h5v5h-5z"/></svg>)";
     }
     return {};
 }

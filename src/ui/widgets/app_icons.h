@@ -6,7 +6,7 @@
 
 namespace orvelle {
 
-enum class AppIcon { close, maximize, restore, moreActions, install, success, error };
+enum class AppIcon { close, maximize, restore, moreActions, install, success, successFilled, error, lifeEvents };
 
 class AppIcons {
 public:

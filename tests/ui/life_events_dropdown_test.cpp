@@ -1,0 +1,460 @@
+// The life-event choosers: the drop-down's stepping over inactive events, its position when the
+// host rebuilds it, the status marks of the events' correction results; the toolbar button's
+// correction of the current chart's events off the window's thread, its menu and its hosts' rule.
+#include "ui_support.h"
+
+#include "calc/calc.h"
+#include "calc/primary_correction.h"
+#include "core/time/date_time_extension.h"
+#include "storage/horoscope_manager.h"
+#include "ui/editing/life_events_dropdown.h"
+#include "ui/widgets/correction_marks.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QListView>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+using MT = PrimaryDirectionMatchingType;
+
+const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("HU"),
+                            QStringLiteral("Europe/Budapest"));
+
+LifeEventPtr lifeEvent(const QString& name, bool active = true, int year = 2000)
+{
+    LifeEvent::Options o;
+    o.name = name;
+    o.isActive = active;
+    o.analogies = {1, 4, 7, 10};
+    o.determines = {Planet::SUN, Planet::MOON};
+    return std::make_shared<LifeEvent>(ChartDateTime(year, 5, 10, 12), kBudapest, o);
+}
+
+// A result whose details have these verdicts, in order.
+std::shared_ptr<PrimaryCorrectionResult> resultOf(QList<MT> verdicts)
+{
+    auto r = std::make_shared<PrimaryCorrectionResult>();
+    for (MT v : verdicts) {
+        PrimaryCorrectionDirectionDetail d;
+        d.planet = Planet::SUN;
+        d.prefix = QStringLiteral("uo");
+        d.aspect = Aspect::SQUARE;
+        d.ownMatchingType = v;
+        r->details << d;
+    }
+    return r;
+}
+
+QList<LifeEventPtr> withFlags(std::initializer_list<bool> active)
+{
+    QList<LifeEventPtr> list;
+    int i = 0;
+    for (bool a : active)
+        list << lifeEvent(QStringLiteral("E%1").arg(i++), a);
+    return list;
+}
+
+struct Changes {
+    QList<std::pair<LifeEventPtr, int>> calls;
+    LifeEventsDropdown::OnChanged callback()
+    {
+        return [this](const LifeEventPtr& e, int i) { calls.append({e, i}); };
+    }
+};
+
+class LifeEventsChoosers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("en"));
+        AstrogramController::instance().setSynastryPaintMode(SynastryPaintMode::innerOuter);
+    }
+    void TearDown() override
+    {
+        AstrogramController::instance().setSynastryPaintMode(SynastryPaintMode::innerOuter);
+        HoroscopeManager::reset();
+        useLanguage(QStringLiteral("en"));
+    }
+
+    // A shown host holding the control, as a frame's page would.
+    template <class W>
+    W* host(W* control)
+    {
+        m_window = hostWindow(600, 200);
+        auto* column = new QVBoxLayout(m_window.get());
+        column->addWidget(control);
+        column->addStretch(1);
+        control->show();
+        settle();
+        return control;
+    }
+
+    static RadixHoroscopePtr computedChart(QList<LifeEventPtr> events, const QString& name = QStringLiteral("Anna"))
+    {
+        RadixHoroscope::Options o;
+        o.name = name;
+        o.location = kBudapest;
+        o.timeZoneType = TimeZoneType::MANUAL;
+        o.location->timezoneOffset = 3600;
+        o.lifeEvents = std::move(events);
+        auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1968, 3, 21, 6, 30), o);
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        return chart;
+    }
+
+    std::unique_ptr<QWidget> m_window;
+};
+
+// ---- LifeEventsDropdown ----
+
+TEST_F(LifeEventsChoosers, PreviousAndNextPassOverInactiveEvents)
+{
+    struct Case {
+        const char* name;
+        QList<bool> active;
+        int index;
+        bool previousEnabled, nextEnabled;
+        bool pressNext;    // else previous
+        int expectedIndex; // -1: nothing happens
+    };
+    const Case cases[] = {
+        {"no active event before 1", {false, true, false}, 1, true, true, false, -1},
+        {"no active event after 1", {false, true, false}, 1, true, true, true, -1},
+        {"next skips the inactive second", {true, false, true}, 0, false, true, true, 2},
+        {"previous skips the inactive second", {true, false, true}, 2, true, false, false, 0},
+        {"from an inactive event the host set", {true, false, false, true}, 1, true, true, true, 3},
+        {"next is disabled at the last event", {true, true}, 1, true, false, true, -1},
+        {"previous is disabled at the first event", {true, true}, 0, false, true, false, -1},
+        {"an empty list", {}, 0, false, false, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<LifeEventPtr> events;
+        for (int i = 0; i < c.active.size(); ++i)
+            events << lifeEvent(QStringLiteral("E%1").arg(i), c.active[i]);
+        Changes changes;
+        auto* dd = host(new LifeEventsDropdown(events, c.index, changes.callback()));
+        const int shown = events.isEmpty() ? -1 : c.index;
+        EXPECT_EQ(dd->lifeEventIndex(), shown);
+        EXPECT_EQ(dd->comboBox()->currentIndex(), shown);
+        EXPECT_EQ(dd->previousButton()->isEnabled(), c.previousEnabled);
+        EXPECT_EQ(dd->nextButton()->isEnabled(), c.nextEnabled);
+
+        QTest::mouseClick(c.pressNext ? dd->nextButton() : dd->previousButton(), Qt::LeftButton);
+        settle();
+        if (c.expectedIndex < 0) {
+            EXPECT_EQ(dd->lifeEventIndex(), shown);
+            EXPECT_TRUE(changes.calls.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(dd->lifeEventIndex(), c.expectedIndex);
+        EXPECT_EQ(dd->comboBox()->currentIndex(), c.expectedIndex);
+        ASSERT_EQ(changes.calls.size(), 1);
+        EXPECT_EQ(changes.calls[0].first, events[c.expectedIndex]);
+        EXPECT_EQ(changes.calls[0].second, c.expectedIndex);
+        EXPECT_EQ(dd->previousButton()->isEnabled(), c.expectedIndex >= 1);
+        EXPECT_EQ(dd->nextButton()->isEnabled(), c.expectedIndex < events.size() - 1);
+    }
+}
+
+TEST_F(LifeEventsChoosers, OnlyActiveEventsCanBeChosenFromTheList)
+{
+    const QList<LifeEventPtr> events = withFlags({true, false, true});
+    Changes changes;
+    auto* dd = host(new LifeEventsDropdown(events, 0, changes.callback()));
+    QComboBox* combo = dd->comboBox();
+    ASSERT_FALSE(combo->model()->index(1, 0).flags() & Qt::ItemIsEnabled);
+
+    // The keys of the closed drop-down pass over the inactive event.
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    settle();
+    ASSERT_EQ(changes.calls.size(), 1);
+    EXPECT_EQ(changes.calls[0].first, events[2]);
+    EXPECT_EQ(changes.calls[0].second, 2);
+    EXPECT_EQ(dd->lifeEventIndex(), 2);
+
+    // In the open list a click on the inactive event chooses nothing; one on an active event does.
+    QTest::mouseClick(combo, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return combo->view()->isVisible(); }));
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // the click that opened it is over
+    QAbstractItemView* view = combo->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(combo->model()->index(1, 0)).center());
+    settle();
+    EXPECT_EQ(changes.calls.size(), 1);
+    EXPECT_EQ(dd->lifeEventIndex(), 2);
+    EXPECT_TRUE(view->isVisible()) << "the list stays open";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(combo->model()->index(0, 0)).center());
+    settle();
+    ASSERT_EQ(changes.calls.size(), 2);
+    EXPECT_EQ(changes.calls[1].first, events[0]);
+    EXPECT_EQ(changes.calls[1].second, 0);
+    EXPECT_EQ(dd->lifeEventIndex(), 0);
+    EXPECT_FALSE(dd->previousButton()->isEnabled());
+}
+
+TEST_F(LifeEventsChoosers, EachEventShowsItsNameAndTheStatusOfItsCorrection)
+{
+    using Status = CorrectionMarks::EventStatus;
+    struct Case {
+        QString name;
+        bool active;
+        std::optional<QList<MT>> verdicts; // none: no result
+        std::optional<Status> status;
+    };
+    const Status filledGreen{true, CorrectionMarks::valid};
+    const Status outlinedGreen{false, CorrectionMarks::valid};
+    const Status outlinedAmber{false, CorrectionMarks::onlyDeterminer};
+    const QList<Case> cases = {
+        {QStringLiteral("Wedding"), true, QList<MT>{MT::NONE, MT::VALID}, filledGreen},
+        {QString(), true, QList<MT>{MT::WITH_CONJUNCTION}, outlinedGreen},
+        {QStringLiteral("Move"), true, QList<MT>{MT::ONLY_DETERMINER, MT::WITH_CONJUNCTION}, outlinedGreen},
+        {QStringLiteral("Accident"), true, QList<MT>{MT::ONLY_DETERMINER}, outlinedAmber},
+        {QStringLiteral("Job"), true, QList<MT>{MT::NONE, MT::NONE}, std::nullopt},
+        {QStringLiteral("Exam"), true, QList<MT>{}, std::nullopt},
+        {QStringLiteral("Trip"), true, std::nullopt, std::nullopt},
+        {QStringLiteral("Old move"), false, QList<MT>{MT::VALID}, filledGreen},
+    };
+    QList<LifeEventPtr> events;
+    for (const Case& c : cases) {
+        events << lifeEvent(c.name, c.active);
+        if (c.verdicts)
+            events.last()->primaryCorrection = resultOf(*c.verdicts);
+    }
+    auto* dd = host(new LifeEventsDropdown(events, 0, {}));
+    const QAbstractItemModel* model = dd->comboBox()->model();
+    ASSERT_EQ(model->rowCount(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        const QModelIndex index = model->index(i, 0);
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.name.isEmpty() ? QStringLiteral("Unnamed life event") : c.name);
+        EXPECT_EQ(index.data(Qt::UserRole).toInt(), i);
+        const QVariant font = index.data(Qt::FontRole);
+        EXPECT_EQ(font.isValid() && font.value<QFont>().italic(), c.name.isEmpty() || !c.active);
+        EXPECT_EQ(bool(index.flags() & Qt::ItemIsEnabled), c.active);
+        const QVariant status = index.data(LifeEventsDropdown::StatusRole);
+        ASSERT_EQ(status.isValid(), c.status.has_value());
+        if (c.status) {
+            EXPECT_EQ(status.value<Status>(), *c.status);
+        }
+    }
+
+    // The shown event carries its mark in the closed drop-down too.
+    const QImage shown = dd->comboBox()->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor p = shown.pixelColor(x, y);
+            green += std::abs(p.red() - 0x4C) < 24 && std::abs(p.green() - 0xAF) < 24 && std::abs(p.blue() - 0x50) < 24;
+        }
+    EXPECT_GT(green, 10);
+
+    useLanguage(QStringLiteral("hu"));
+    dd->rebuild(events, 0);
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("Névtelen esemény"));
+}
+
+TEST_F(LifeEventsChoosers, TheHostsRebuildMovesThePositionOnlyForAnotherIndexOrList)
+{
+    const QList<LifeEventPtr> three = withFlags({true, true, true});
+    const QList<LifeEventPtr> two = three.mid(0, 2);
+    Changes changes;
+    auto* dd = host(new LifeEventsDropdown(three, 7, changes.callback()));
+    EXPECT_EQ(dd->lifeEventIndex(), 2) << "an index beyond the list shows the last event";
+
+    dd->rebuild(three, 0);
+    EXPECT_EQ(dd->lifeEventIndex(), 0);
+    QTest::mouseClick(dd->nextButton(), Qt::LeftButton);
+    dd->rebuild(three, 0);
+    EXPECT_EQ(dd->lifeEventIndex(), 1) << "the same list and index keep the user's choice";
+
+    dd->rebuild(two, 5);
+    EXPECT_EQ(dd->lifeEventIndex(), 1) << "a shrunk list shows its last event";
+    EXPECT_EQ(dd->comboBox()->count(), 2);
+    EXPECT_FALSE(dd->nextButton()->isEnabled());
+
+    dd->rebuild(QList<LifeEventPtr>(two), 0);
+    EXPECT_EQ(dd->lifeEventIndex(), 0) << "another index";
+
+    // An inactive event may still be shown when the host asks for it.
+    two[1]->isActive = false;
+    dd->rebuild(two, 1);
+    EXPECT_EQ(dd->comboBox()->currentIndex(), 1);
+    EXPECT_FALSE(dd->comboBox()->model()->index(1, 0).flags() & Qt::ItemIsEnabled);
+
+    dd->rebuild({}, 1);
+    EXPECT_EQ(dd->lifeEventIndex(), -1);
+    EXPECT_EQ(dd->comboBox()->currentIndex(), -1);
+    EXPECT_EQ(dd->comboBox()->count(), 0);
+    EXPECT_FALSE(dd->previousButton()->isEnabled());
+    EXPECT_FALSE(dd->nextButton()->isEnabled());
+    QTest::mouseClick(dd->comboBox(), Qt::LeftButton);
+    QTest::keyClick(dd->comboBox(), Qt::Key_Escape);
+    dd->comboBox()->grab(); // an empty drop-down draws without a label
+
+    dd->rebuild(three, 1);
+    EXPECT_EQ(dd->lifeEventIndex(), 1);
+    EXPECT_EQ(changes.calls.size(), 1) << "rebuilds call no one";
+}
+
+// ---- LifeEventsDropdownButton ----
+
+TEST_F(LifeEventsChoosers, TheButtonCorrectsEveryEventOfTheChartOffTheWindowsThread)
+{
+    const QList<LifeEventPtr> events = {lifeEvent(QStringLiteral("Wedding"), true, 1990), lifeEvent(QString(), true, 1996),
+                                        lifeEvent(QStringLiteral("Move"), false, 2004)};
+    const auto earlier = resultOf({MT::VALID});
+    events[0]->primaryCorrection = earlier;
+    RadixHoroscopePtr chart = computedChart(events);
+    HoroscopeManager::add(chart);
+    settle();
+
+    auto* button = new LifeEventsDropdownButton({});
+    QSignalSpy done(button, &LifeEventsDropdownButton::calculated);
+    EXPECT_TRUE(button->isCalculating()) << "the window goes on while the worker computes";
+    EXPECT_EQ(events[0]->primaryCorrection, earlier);
+    EXPECT_FALSE(events[1]->primaryCorrection);
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 10000));
+    EXPECT_FALSE(button->isCalculating());
+
+    const CalculationResult& r = *chart->result;
+    for (int i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(events[i]->primaryCorrection) << "inactive events too";
+        const PrimaryCorrectionResult expected = PrimaryCorrection::calcLifeEvent(
+            chart->location.position, r.planets, r.aspects, r.houses, events[i]->toCorrectionEvent(), r.julianDay);
+        const PrimaryCorrectionResult& got = *events[i]->primaryCorrection;
+        EXPECT_EQ(got.details.size(), expected.details.size());
+        EXPECT_EQ(got.matchingType(), expected.matchingType());
+        EXPECT_EQ(got.revolution.house, expected.revolution.house);
+        EXPECT_EQ(PrimaryCorrection::signature(got.directions), PrimaryCorrection::signature(expected.directions));
+    }
+    EXPECT_NE(events[0]->primaryCorrection, earlier) << "an earlier result is replaced";
+    delete button;
+
+    // A button dropped while its worker runs stops it; nothing arrives afterwards.
+    QList<LifeEventPtr> many;
+    for (int y = 1970; y < 2030; ++y)
+        many << lifeEvent(QStringLiteral("Y%1").arg(y), true, y);
+    chart->lifeEvents = many;
+    {
+        LifeEventsDropdownButton dropped({});
+        EXPECT_TRUE(dropped.isCalculating());
+    }
+    settle();
+    SUCCEED();
+}
+
+TEST_F(LifeEventsChoosers, TheMenuListsTheChartsEventsAndHandsTheChosenOneToTheHost)
+{
+    const QList<LifeEventPtr> events = {lifeEvent(QStringLiteral("Wedding"), true, 1990), lifeEvent(QString(), true, 1996),
+                                        lifeEvent(QStringLiteral("Move"), false, 2004)};
+    RadixHoroscopePtr chart = computedChart(events);
+    HoroscopeManager::add(chart);
+    settle();
+    QList<LifeEventPtr> chosen;
+    auto* button = host(new LifeEventsDropdownButton([&](const LifeEventPtr& e) { chosen << e; }));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Life events"));
+    EXPECT_EQ(button->width(), 24);
+    EXPECT_EQ(button->iconSize(), QSize(14, 14));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->menu() && button->menu()->isVisible());
+    QListView* list = button->menuList();
+    const QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    const QStringList titles = {QStringLiteral("Wedding"), QStringLiteral("Unnamed life event"), QStringLiteral("Move")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QModelIndex index = model->index(i, 0);
+        EXPECT_EQ(index.data().toString(), titles[i]);
+        EXPECT_EQ(index.data(LifeEventsDropdownButton::SubtitleRole).toString(),
+                  DateTimeExtension::YYMMDD(events[i]->dateTime));
+        EXPECT_EQ(list->visualRect(index).height(), 48);
+        EXPECT_EQ(bool(index.flags() & Qt::ItemIsEnabled), i != 2);
+    }
+    EXPECT_EQ(model->index(0, 0).data(LifeEventsDropdownButton::SubtitleRole).toString(), QStringLiteral("1990. 05. 10."));
+    EXPECT_TRUE(model->index(1, 0).data(Qt::FontRole).value<QFont>().italic());
+
+    // The inactive event cannot be chosen; an active one goes to the host and closes the menu.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(2, 0)).center());
+    settle();
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(button->menu()->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(1, 0)).center());
+    settle();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0], events[1]);
+    EXPECT_FALSE(button->menu()->isVisible());
+
+    // The menu follows the chart's events; the keys choose too.
+    chart->lifeEvents.prepend(lifeEvent(QStringLiteral("Birth of a child"), true, 1985));
+    QTest::mouseClick(button, Qt::LeftButton);
+    list = button->menuList();
+    ASSERT_EQ(list->model()->rowCount(), 4);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen[1], chart->lifeEvents[list->currentIndex().row()]);
+    EXPECT_FALSE(button->menu()->isVisible());
+
+    useLanguage(QStringLiteral("hu"));
+    LifeEventsDropdownButton hungarian({});
+    EXPECT_EQ(hungarian.toolTip(), QStringLiteral("Életesemények"));
+}
+
+TEST_F(LifeEventsChoosers, FramesOfferTheButtonOnlyWhileTheCurrentRadixChartHasEvents)
+{
+    EXPECT_FALSE(LifeEventsDropdownButton::isOffered()) << "nothing open";
+    EXPECT_FALSE(LifeEventsDropdownButton::toolbarItem({}));
+    {
+        LifeEventsDropdownButton idle({});
+        EXPECT_FALSE(idle.isCalculating());
+        QTest::mouseClick(&idle, Qt::LeftButton);
+        EXPECT_FALSE(idle.menu()) << "no menu over no events";
+    }
+
+    RadixHoroscopePtr without = computedChart({}, QStringLiteral("Anna"));
+    RadixHoroscopePtr with = computedChart({lifeEvent(QStringLiteral("Wedding"))}, QStringLiteral("Béla"));
+    HoroscopeManager::add(without);
+    settle();
+    EXPECT_FALSE(LifeEventsDropdownButton::isOffered());
+    HoroscopeManager::add(with);
+    settle();
+    EXPECT_TRUE(LifeEventsDropdownButton::isOffered());
+    const std::optional<FrameToolbarItem> item = LifeEventsDropdownButton::toolbarItem({});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind, FrameToolbarItem::Kind::widget);
+    std::unique_ptr<QWidget> made(item->makeWidget());
+    EXPECT_TRUE(qobject_cast<LifeEventsDropdownButton*>(made.get()));
+
+    // A pair: the half the wheel leads with.
+    auto pair = std::make_shared<SynastryHoroscope>(*without, *with);
+    HoroscopeManager::add(pair);
+    settle();
+    EXPECT_EQ(LifeEventsDropdownButton::currentChart(), pair->inner);
+    EXPECT_FALSE(LifeEventsDropdownButton::isOffered());
+    AstrogramController::instance().setSynastryPaintMode(SynastryPaintMode::outerInner);
+    EXPECT_EQ(LifeEventsDropdownButton::currentChart(), pair->outer);
+    EXPECT_TRUE(LifeEventsDropdownButton::isOffered());
+
+    // A chart without a computed result gets no results, and no crash.
+    with->result.reset();
+    HoroscopeManager::switchTo(with);
+    with->result.reset();
+    LifeEventsDropdownButton uncomputed({});
+    EXPECT_FALSE(uncomputed.isCalculating());
+}
+
+} // namespace
