@@ -8,6 +8,8 @@
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
+#include "ui/shell/frame_container.h"
+#include "ui/shell/frame_controller.h"
 #include "ui/widgets/correction_marks.h"
 #include "wheel/astrogram_controller.h"
 
@@ -406,7 +408,7 @@ TEST_F(LifeEventsChoosers, TheMenuListsTheChartsEventsAndHandsTheChosenOneToTheH
     QTest::keyClick(list, Qt::Key_Return);
     settle();
     ASSERT_EQ(chosen.size(), 2);
-    EXPECT_EQ(chosen[1], chart->lifeEvents[list->currentIndex().row()]);
+    EXPECT_EQ(chosen[1], chart->lifeEvents[0]) << "the first key down reaches the first event";
     EXPECT_FALSE(button->menu()->isVisible());
 
     useLanguage(QStringLiteral("hu"));
@@ -455,6 +457,49 @@ TEST_F(LifeEventsChoosers, FramesOfferTheButtonOnlyWhileTheCurrentRadixChartHasE
     with->result.reset();
     LifeEventsDropdownButton uncomputed({});
     EXPECT_FALSE(uncomputed.isCalculating());
+}
+
+TEST_F(LifeEventsChoosers, AFramesToolbarCarriesTheButtonAndItsChoiceReachesThePage)
+{
+    struct Page : FrameWidget {
+        QList<LifeEventPtr> chosen;
+        QList<FrameToolbarItem> buildToolbar() override
+        {
+            QList<FrameToolbarItem> items;
+            if (auto item = LifeEventsDropdownButton::toolbarItem([this](const LifeEventPtr& e) { chosen << e; }))
+                items << *item;
+            return items;
+        }
+    };
+    const QString id = QStringLiteral("tertiary-directions");
+    Page* page = nullptr;
+    FrameController::registerPage(id, [&](const FramePageContext&) { return page = new Page; });
+    struct Unregister {
+        QString id;
+        ~Unregister() { FrameController::unregisterPage(id); }
+    } unregister{id};
+
+    RadixHoroscopePtr chart = computedChart({lifeEvent(QStringLiteral("Wedding"))});
+    HoroscopeManager::add(chart);
+    settle();
+    AstrogramController wheel;
+    FrameController frames(&wheel);
+    frames.show(id);
+    FrameContainer panel(id, false, [] {}, [] {}, [] {}, &frames);
+    panel.resize(600, 400);
+    panel.show();
+    settle();
+    auto* button = panel.toolbarArea()->findChild<LifeEventsDropdownButton*>();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(waitFor([&] { return !button->isCalculating(); }, 10000));
+    EXPECT_TRUE(chart->lifeEvents[0]->primaryCorrection);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->menuList());
+    QListView* list = button->menuList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->chosen.size(), 1);
+    EXPECT_EQ(page->chosen[0], chart->lifeEvents[0]);
 }
 
 } // namespace

@@ -64,10 +64,17 @@ QStandardItem* eventItem(const LifeEventPtr& event, int position, const QFont& b
     return item;
 }
 
+// The theme's disabled text colour: the lists' style sheet gives their own palettes one text
+// colour for every state.
+QColor disabledText()
+{
+    return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+}
+
 QColor textColor(const QPalette& palette, const QModelIndex& index, bool selected)
 {
     if (!(index.flags() & Qt::ItemIsEnabled))
-        return palette.color(QPalette::Disabled, QPalette::Text);
+        return disabledText();
     return palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
 }
 
@@ -162,6 +169,7 @@ public:
         initStyleOption(&background, index);
         background.text.clear();
         background.icon = QIcon();
+        background.state &= ~QStyle::State_HasFocus; // the selection shows the keys' place
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
@@ -170,7 +178,10 @@ public:
         const bool enabled = index.flags() & Qt::ItemIsEnabled;
         const QFont titleFont = fontOf(index, option.font);
         QFont subtitleFont = option.font;
-        subtitleFont.setPointSizeF(std::max(6.0, option.font.pointSizeF() * 0.85));
+        if (option.font.pixelSize() > 0)
+            subtitleFont.setPixelSize(std::max(8, qRound(option.font.pixelSize() * 0.85)));
+        else
+            subtitleFont.setPointSizeF(std::max(6.0, option.font.pointSizeF() * 0.85));
         const QFontMetrics titleMetrics(titleFont);
         const QFontMetrics subtitleMetrics(subtitleFont);
         const int total = titleMetrics.height() + subtitleMetrics.height();
@@ -183,8 +194,7 @@ public:
                           titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                   area.width()));
         painter->setFont(subtitleFont);
-        QColor quiet = enabled ? option.palette.color(QPalette::Active, QPalette::Text)
-                               : option.palette.color(QPalette::Disabled, QPalette::Text);
+        QColor quiet = enabled ? option.palette.color(QPalette::Active, QPalette::Text) : disabledText();
         if (enabled)
             quiet.setAlphaF(quiet.alphaF() * 0.7);
         painter->setPen(quiet);
@@ -198,6 +208,22 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         return {kMenuWidth, kMenuItemHeight};
+    }
+};
+
+// The menu's list starts without a current row, so that the first key down reaches the first
+// event (a list given the focus would make its first row current, unmarked).
+class MenuList : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const bool hadCurrent = currentIndex().isValid();
+        QListView::focusInEvent(event);
+        if (!hadCurrent)
+            setCurrentIndex(QModelIndex());
     }
 };
 
@@ -221,7 +247,8 @@ LifeEventsDropdown::LifeEventsDropdown(QList<LifeEventPtr> lifeEvents, int index
     row->setSpacing(2);
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("previousLifeEvent"));
-    m_previous->setArrowType(Qt::LeftArrow);
+    m_previous->setIcon(AppIcons::icon(AppIcon::previous));
+    m_previous->setIconSize(QSize(20, 20));
     m_previous->setAutoRaise(true);
     m_combo = new EventCombo(this);
     m_combo->setObjectName(QStringLiteral("lifeEventCombo"));
@@ -232,7 +259,8 @@ LifeEventsDropdown::LifeEventsDropdown(QList<LifeEventPtr> lifeEvents, int index
     m_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_next = new QToolButton(this);
     m_next->setObjectName(QStringLiteral("nextLifeEvent"));
-    m_next->setArrowType(Qt::RightArrow);
+    m_next->setIcon(AppIcons::icon(AppIcon::next));
+    m_next->setIconSize(QSize(20, 20));
     m_next->setAutoRaise(true);
     row->addWidget(m_previous, 0, Qt::AlignVCenter);
     row->addWidget(m_combo, 1, Qt::AlignVCenter);
@@ -444,7 +472,7 @@ void LifeEventsDropdownButton::openMenu()
     m_menu->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(m_menu);
     column->setContentsMargins(1, 4, 1, 4);
-    auto* list = new QListView(m_menu);
+    auto* list = new MenuList(m_menu);
     list->setFrameShape(QFrame::NoFrame);
     list->setMouseTracking(true);
     list->setUniformItemSizes(true);

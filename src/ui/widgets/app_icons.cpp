@@ -32,6 +32,10 @@ QByteArray svgOf(AppIcon icon)
         return R"(<svg viewBox="0 0 24 24"><circle cx="12" cy="12" r="9" stroke="C" stroke-width="2" fill="none"/><path d="M12 7v6" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="16.5" r="1.2" fill="C"/></svg>)";
     case AppIcon::lifeEvents: // a calendar page with one day cut out
         return R"(<svg viewBox="0 0 24 24"><path fill-rule="evenodd" fill="C" d="M6 2h2v2h8V2h2v2h1a2 2 0 0 1 2 2v14a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2h1zM5 9v11h14V9zM12 12h5v5h-5z"/></svg>)";
+    case AppIcon::previous:
+        return R"(<svg viewBox="0 0 24 24"><path d="M15 6l-6 6 6 6" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
+    case AppIcon::next:
+        return R"(<svg viewBox="0 0 24 24"><path d="M9 6l6 6-6 6" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
     }
     return {};
 }

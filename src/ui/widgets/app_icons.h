@@ -6,7 +6,8 @@
 
 namespace orvelle {
 
-enum class AppIcon { close, maximize, restore, moreActions, install, success, successFilled, error, lifeEvents };
+enum class AppIcon { close, maximize, restore, moreActions, install, success, successFilled, error, lifeEvents,
+                     previous, next };
 
 class AppIcons {
 public:
