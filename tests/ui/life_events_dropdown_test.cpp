@@ -262,7 +262,8 @@ TEST_F(LifeEventsChoosers, EachEventShowsItsNameAndTheStatusOfItsCorrection)
     EXPECT_GT(green, 10);
 
     useLanguage(QStringLiteral("hu"));
-    dd->rebuild(events, 0);
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(dd, &languageChange);
     EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("Névtelen esemény"));
 }
 
@@ -412,8 +413,9 @@ TEST_F(LifeEventsChoosers, TheMenuListsTheChartsEventsAndHandsTheChosenOneToTheH
     EXPECT_FALSE(button->menu()->isVisible());
 
     useLanguage(QStringLiteral("hu"));
-    LifeEventsDropdownButton hungarian({});
-    EXPECT_EQ(hungarian.toolTip(), QStringLiteral("Életesemények"));
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(button, &languageChange);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Életesemények"));
 }
 
 TEST_F(LifeEventsChoosers, FramesOfferTheButtonOnlyWhileTheCurrentRadixChartHasEvents)

@@ -247,7 +247,6 @@ LifeEventsDropdown::LifeEventsDropdown(QList<LifeEventPtr> lifeEvents, int index
     row->setSpacing(2);
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("previousLifeEvent"));
-    m_previous->setIcon(AppIcons::icon(AppIcon::previous));
     m_previous->setIconSize(QSize(20, 20));
     m_previous->setAutoRaise(true);
     m_combo = new EventCombo(this);
@@ -259,7 +258,6 @@ LifeEventsDropdown::LifeEventsDropdown(QList<LifeEventPtr> lifeEvents, int index
     m_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_next = new QToolButton(this);
     m_next->setObjectName(QStringLiteral("nextLifeEvent"));
-    m_next->setIcon(AppIcons::icon(AppIcon::next));
     m_next->setIconSize(QSize(20, 20));
     m_next->setAutoRaise(true);
     row->addWidget(m_previous, 0, Qt::AlignVCenter);
@@ -273,8 +271,24 @@ LifeEventsDropdown::LifeEventsDropdown(QList<LifeEventPtr> lifeEvents, int index
     // before the list's own handling (filters installed later run first).
     m_combo->view()->viewport()->installEventFilter(this);
 
+    retheme();
     setShown(index);
     refresh();
+}
+
+void LifeEventsDropdown::retheme()
+{
+    m_previous->setIcon(AppIcons::icon(AppIcon::previous));
+    m_next->setIcon(AppIcons::icon(AppIcon::next));
+}
+
+void LifeEventsDropdown::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        retheme(); // the icons take the theme's text colour
+    else if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
 }
 
 void LifeEventsDropdown::rebuild(QList<LifeEventPtr> lifeEvents, int index)
@@ -359,14 +373,26 @@ LifeEventsDropdownButton::LifeEventsDropdownButton(OnSelected onSelected, QWidge
     : QToolButton(parent), m_onSelected(std::move(onSelected))
 {
     setObjectName(QStringLiteral("lifeEventsButton"));
-    setIcon(AppIcons::icon(AppIcon::lifeEvents));
     setIconSize(QSize(14, 14));
     setFixedWidth(24);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(Texts::pick(QStringLiteral("Életesemények"), QStringLiteral("Life events")));
+    retheme();
     connect(this, &QToolButton::clicked, this, [this] { guarded(this, [this] { openMenu(); }); });
     calculate();
+}
+
+void LifeEventsDropdownButton::retheme()
+{
+    setIcon(AppIcons::icon(AppIcon::lifeEvents));
+    setToolTip(Texts::pick(QStringLiteral("Életesemények"), QStringLiteral("Life events")));
+}
+
+void LifeEventsDropdownButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange)
+        retheme(); // the icon takes the theme's text colour
+    QToolButton::changeEvent(event);
 }
 
 RadixHoroscopePtr LifeEventsDropdownButton::currentChart()

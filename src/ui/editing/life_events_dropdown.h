@@ -55,12 +55,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void choose(int index);
     // The nearest active event before (-1) or after (+1) the shown one, if any.
     void step(int direction);
     void refresh();
+    void retheme();
     void setShown(int index);
 
     QList<LifeEventPtr> m_lifeEvents;
@@ -109,8 +111,10 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retheme();
     void calculate();
     void received(const QList<LifeEventPtr>& events, const WorkerMessage& message);
     void choose(const QModelIndex& index);
