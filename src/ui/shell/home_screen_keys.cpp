@@ -10,6 +10,7 @@
 #include "ui/shell/platform/window_services.h"
 #include "ui/shell/quick_search_overlay.h"
 #include "ui/shell/radix_stepper.h"
+#include "ui/shell/shortcut_help_overlay.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/quick_search_field.h"
@@ -302,6 +303,8 @@ void HomeScreenKeys::placeHeader()
         // Keep the overlays above the header.
         if (m_quickSearch->isVisible())
             m_quickSearch->raise();
+        if (QWidget* help = m_keyboard->overlay())
+            help->raise();
     }
     if (m_headerOffset > -1.0 && m_headerOffset < 0.0) {
         if (!m_headerFade) {

@@ -245,6 +245,7 @@ StepperBanner::StepperBanner(std::function<void()> onClose, QWidget* parent) : Q
     m_close->setIconSize(QSize(24, 24));
     m_close->setFixedSize(40, 40);
     m_close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));
+    layout->addWidget(m_close, 0, Qt::AlignVCenter);
     connect(m_close, &QToolButton::clicked, this, [this, onClose = std::move(onClose)] {
         if (onClose)
             guarded(this, onClose);

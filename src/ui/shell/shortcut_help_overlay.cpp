@@ -72,6 +72,8 @@ ShortcutHelpOverlay::ShortcutHelpOverlay(QWidget* screen, const QList<KeyAction>
                            Qt::AlignLeft | Qt::AlignVCenter);
         auto* description = new ElidedLabel(action.description);
         description->setFont(textStyle.font);
+        // As wide as its text while there is room; cut when the window is narrower.
+        description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         QPalette palette = description->palette();
         palette.setColor(QPalette::WindowText, color);
         description->setPalette(palette);

@@ -115,6 +115,11 @@ QuickSearchTextField::QuickSearchTextField(QuickSearchOptions options, QWidget* 
 
 QuickSearchTextField::~QuickSearchTextField() = default;
 
+QSize QuickSearchTextField::sizeHint() const
+{
+    return {kMaxWidth, QWidget::sizeHint().height()};
+}
+
 QLineEdit* QuickSearchTextField::lineEdit() const
 {
     return m_field->lineEdit();
@@ -170,9 +175,8 @@ QWidget* QuickSearchTextField::buildRow(const Json& suggestion) const
         detail += QStringLiteral(", ") + city;
     auto* sub = new ElidedLabel(detail, row);
     sub->setObjectName(QStringLiteral("quickSearchDetail"));
-    QPalette hint = sub->palette();
-    hint.setColor(QPalette::WindowText, theme.hintColor);
-    sub->setPalette(hint);
+    // The list's style sheet would override a palette.
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(theme.hintColor.name(QColor::HexArgb)));
     texts->addWidget(sub);
     line->addLayout(texts, 1);
     auto* icon = new QLabel(row);
@@ -196,7 +200,7 @@ void QuickSearchTextField::applyLook()
     edit->setObjectName(QStringLiteral("quickSearchEdit"));
     edit->setStyleSheet(QStringLiteral("#quickSearchEdit { border: 1px solid %1; border-radius: 25px; "
                                        "padding: 0px 16px 0px 8px; background: %2; min-height: 48px; }")
-                            .arg(theme.colorScheme.outline.name(QColor::HexArgb), theme.cardColor.name(QColor::HexArgb)));
+                            .arg(theme.colorScheme.outlineVariant.name(QColor::HexArgb), theme.cardColor.name(QColor::HexArgb)));
 }
 
 void QuickSearchTextField::watchPanel()

@@ -37,6 +37,9 @@ public:
     explicit QuickSearchTextField(QuickSearchOptions options = {}, QWidget* parent = nullptr);
     ~QuickSearchTextField() override;
 
+    // As wide as it may be; a host that centres it gets it that wide, or as wide as it has.
+    QSize sizeHint() const override;
+
     AutocompleteField* field() const { return m_field; }
     QLineEdit* lineEdit() const;
     const QuickSearchOptions& options() const { return m_options; }
