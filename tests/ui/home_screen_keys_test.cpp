@@ -316,6 +316,13 @@ TEST_F(HomeKeys, F11TwiceReturnsToTheWindowWithTheHeaderShown)
     EXPECT_EQ(screen->layout()->indexOf(header), 0) << "the header is back above the body";
     EXPECT_EQ(header->geometry().top(), 0);
     EXPECT_TRUE(waitFor([&] { return screen->homePage()->mapTo(screen, QPoint(0, 0)).y() >= header->height(); }));
+
+    // Maximising the window from outside while in full screen leaves full screen.
+    press(Qt::Key_F11);
+    ASSERT_TRUE(screen->isFullScreen());
+    root->showMaximized();
+    EXPECT_TRUE(waitFor([&] { return !screen->isFullScreen(); }));
+    EXPECT_TRUE(waitFor([&] { return header->isVisible() && screen->layout()->indexOf(header) == 0; }));
 }
 
 TEST_F(HomeKeys, StepsMoveTheCivilDateTimeInTheChartsOwnCalendarMarkItModifiedAndRecompute)
@@ -429,4 +436,27 @@ TEST(QuickSearchField, OnlyTheLastKeystrokeBeforeThePauseQueriesAndRowsShowDateA
     ASSERT_TRUE(waitFor([&] { return queries.count() == 2; }));
     EXPECT_EQ(queries.at(1).at(0).toString(), QStringLiteral("anna"));
     HoroscopeManager::reset();
+}
+
+TEST_F(HomeKeys, APairBecomingCurrentRemovesTheBannerAndSaveAndStepperKeysIgnoreIt)
+{
+    ManualToastTimer toasts;
+    start();
+    RadixHoroscopePtr first = openNew(ChartDateTime(1990, 1, 1, 12, 0));
+    RadixHoroscopePtr second = openNew(ChartDateTime(1991, 1, 1, 12, 0));
+    press(Qt::Key_F12);
+    ASSERT_NE(keys()->stepperBanner(), nullptr);
+    HoroscopeManager::switchTo(first);
+    settle();
+    EXPECT_NE(keys()->stepperBanner(), nullptr) << "another radix chart keeps it";
+
+    auto pair = std::make_shared<SynastryHoroscope>(*first, *second);
+    HoroscopeManager::add(pair);
+    ASSERT_TRUE(waitFor([&] { return keys()->stepperBanner() == nullptr; }));
+    toasts.pending.clear();
+    press(Qt::Key_F12);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(keys()->stepperBanner(), nullptr);
+    EXPECT_TRUE(toasts.pending.empty()) << "nothing saved";
+    EXPECT_EQ(HoroscopeManager::current(), HoroscopePtr(pair));
 }
