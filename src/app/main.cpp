@@ -1,9 +1,11 @@
 #include "app/composition_root.h"
 #include "core/heap.h"
 
+#include "ui/shell/home_page.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/my_app.h"
 #include "ui/shell/theme_host.h"
+#include "ui/widgets/quick_search_field.h"
 
 #include <QApplication>
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
 
     // The window: the root view follows the title itself.
     orvelle::HomeScreen::registerPage();
+    orvelle::HomePage::setQuickSearchBuilder([](QWidget* parent) { return new orvelle::QuickSearch(true, parent); });
     orvelle::MyApp window(orvelle::ThemeHost::storedMode());
     // Our own caption replaces the system's.
     window.setWindowFlag(Qt::FramelessWindowHint);

@@ -96,7 +96,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
         });
     m_searchSlot->setVisible(searchLayout->count() > 0);
     m_searchSlot->setMaximumWidth(kRecentMaxWidth);
-    m_mainLayout->addWidget(m_searchSlot);
+    m_mainLayout->addWidget(m_searchSlot, 0, Qt::AlignHCenter);
 
     auto* buttons = new QWidget(m_main);
     auto* wrap = new QHBoxLayout(buttons);

@@ -12,6 +12,7 @@
 #include "ui/shell/chart_actions.h"
 #include "ui/shell/chart_sync.h"
 #include "ui/shell/home_page.h"
+#include "ui/shell/home_screen_keys.h"
 #include "ui/shell/my_app.h"
 #include "ui/shell/platform/window_services.h"
 #include "ui/shell/shell_icons.h"
@@ -43,7 +44,7 @@ MainPageBuilder& mainPageBuilder()
 
 // Stands where the main page goes until it exists: the wheel page of the current chart under
 // the band the main page's tab bar takes, with the wheel's title in that band.
-MainPageSlot wheelStandIn(QWidget* parent, const MainPageContext&)
+MainPageSlot wheelStandIn(QWidget* parent, const MainPageContext& context)
 {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("mainPageStandIn"));
@@ -51,6 +52,7 @@ MainPageSlot wheelStandIn(QWidget* parent, const MainPageContext&)
     layout->setContentsMargins(0, 0, 0, 0);
     auto flags = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
     auto* wheel = new AstrogramPage(flags, &AstrogramController::instance(), page);
+    wheel->setOnStepper(context.onStepper);
     layout->addWidget(wheel);
     auto* title = new QLabel(page);
     title->setObjectName(QStringLiteral("wheelTitle"));
@@ -67,8 +69,8 @@ MainPageSlot wheelStandIn(QWidget* parent, const MainPageContext&)
         t->raise();
     };
     QObject::connect(&AstrogramController::instance(), &AstrogramController::changed, title, place);
-    return {page, [wheel, place] {
-                wheel->rebuild();
+    return {page, [wheel, place, shown = context.isStepperBannerShown] {
+                wheel->setStepperBannerShown(shown && shown()); // rebuilds the page
                 place();
             }};
 }
@@ -123,6 +125,12 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramCon
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(0);
     column->addWidget(m_header);
+    m_messageArea = new QWidget(this);
+    m_messageArea->setObjectName(QStringLiteral("messageArea"));
+    new QVBoxLayout(m_messageArea);
+    m_messageArea->layout()->setContentsMargins(0, 0, 0, 0);
+    m_messageArea->hide();
+    column->addWidget(m_messageArea);
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("homeBody"));
     column->addWidget(m_body, 1);
@@ -184,6 +192,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramCon
     });
 
     m_mainController.setCurrentTableTitle(Texts::pick(QStringLiteral("Fényszögek"), QStringLiteral("Aspects")));
+    m_keys = new HomeScreenKeys(this);
     rebuild();
 }
 
@@ -367,6 +376,11 @@ void HomeScreen::updateBody()
                 self->rebuild();
             }
         };
+        context.onStepper = [self] {
+            if (self)
+                guarded(self, [&] { self->m_keys->toggleStepper(); });
+        };
+        context.isStepperBannerShown = [self] { return self && self->m_keys->stepperBanner() != nullptr; };
         m_main = mainPageBuilder() ? mainPageBuilder()(m_body, context) : wheelStandIn(m_body, context);
         m_body->addWidget(m_main.widget);
     }
@@ -394,6 +408,10 @@ AppDrawer* HomeScreen::makeDrawer()
     callbacks.onSave = [self] {
         if (self)
             self->doSave();
+    };
+    callbacks.onRadixStepper = [self] {
+        if (self)
+            self->m_keys->toggleStepperFromDrawer();
     };
     callbacks.onToggleFullScreen = [self] {
         if (self)
@@ -446,6 +464,8 @@ void HomeScreen::onOpen(const HoroscopeOpenEvent& e)
 void HomeScreen::onSwitch(const SwitchEvent& e)
 {
     if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(e.horoscope)) {
+        if (m_keys->stepperBanner())
+            m_keys->closeStepperBanner();
         m_wheel->setTitle(Texts::pick(QStringLiteral("Összevetés"), QStringLiteral("Synastry")));
         m_wheel->setResult(pair->inner->result);
         m_wheel->setOuterResult(pair->outer->result);
@@ -508,6 +528,8 @@ void HomeScreen::onClosed()
 {
     if (HoroscopeManager::isEmpty()) {
         m_mainController.showFrame();
+        if (m_keys->stepperBanner())
+            m_keys->closeStepperBanner();
     }
     rebuild();
 }
@@ -549,19 +571,7 @@ void HomeScreen::doSync()
 
 void HomeScreen::toggleFullScreen(std::optional<bool> value)
 {
-    const bool target = value.value_or(!m_fullScreen);
-    if (target == m_fullScreen)
-        return;
-    m_fullScreen = target;
-    m_headerVisible = true;
-    QWidget* w = window();
-    if (m_fullScreen)
-        w->showFullScreen();
-    else
-        w->showNormal();
-    rebuild();
-    if (HoroscopeManager::isNotEmpty())
-        m_wheel->fitScreen(AstrogramController::defaultInsets());
+    m_keys->toggleFullScreen(value);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent* event)

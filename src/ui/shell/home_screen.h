@@ -23,6 +23,7 @@ class AppDrawer;
 class AppWindowCaption;
 class DrawerHost;
 class HomePage;
+class HomeScreenKeys;
 class HoroscopeName;
 class Toolbar;
 class AstrogramController;
@@ -37,7 +38,9 @@ struct MainPageSlot {
 struct MainPageContext {
     MainController* controller = nullptr;
     std::function<void()> onFrameShown;
-    std::function<void()> onStepper; // none until the stepper exists
+    std::function<void()> onStepper;
+    // Whether the radix-stepper banner is shown (the wheel's stepper button then hides).
+    std::function<bool()> isStepperBannerShown;
 };
 using MainPageBuilder = std::function<MainPageSlot(QWidget* parent, const MainPageContext& context)>;
 
@@ -61,6 +64,10 @@ public:
     bool isFullScreen() const { return m_fullScreen; }
     int buildCount() const { return m_buildCount; }
     MainController* mainController() { return &m_mainController; }
+    // Shortcuts, quick search, full screen and the stepper banner.
+    HomeScreenKeys* keys() const { return m_keys; }
+    // The area between the header and the body that shows the stepper banner.
+    QWidget* messageArea() const { return m_messageArea; }
 
     AppWindowCaption* caption() const { return m_caption; }
     Toolbar* toolbar() const;
@@ -90,6 +97,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class HomeScreenKeys;
     void init();
     void firstFrame();
     void rebuild();
@@ -129,6 +137,8 @@ private:
     MainPageSlot m_main;
     DrawerHost* m_drawerHost = nullptr;
     AppDrawer* m_drawer = nullptr;
+    QWidget* m_messageArea = nullptr;
+    HomeScreenKeys* m_keys = nullptr;
 
     ScopedSubscription m_openSub;
     ScopedSubscription m_changeSub;

@@ -1,0 +1,123 @@
+#include "storage/quick_search_query.h"
+
+#include "core/db.h"
+#include "core/text/string_extension.h"
+#include "core/time/chart_date_time.h"
+
+#include <QRegularExpression>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <array>
+
+namespace orvelle {
+
+namespace QuickSearchQuery {
+
+namespace {
+
+// A piece that reads as a whole number within [low, high].
+std::optional<int> field(const QString& piece, int low, int high)
+{
+    bool ok = false;
+    const int value = piece.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> secondsOf(const std::array<qint64, 6>& f)
+{
+    const auto reading = ChartDateTime::rollOver(f[0], f[1], f[2], f[3], f[4], f[5]);
+    if (!reading)
+        return std::nullopt;
+    return reading->toSecsSinceEpoch();
+}
+
+Json textOrNull(SQLite::Statement& query, int index)
+{
+    const SQLite::Column column = query.getColumn(index);
+    if (column.isNull())
+        return nullptr;
+    const std::string text = column.getText();
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+} // namespace
+
+std::optional<std::pair<qint64, qint64>> tryParseDateRange(const QString& text)
+{
+    QString cleaned = text.trimmed();
+    for (const QChar c : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-'), QLatin1Char(':')})
+        cleaned.replace(c, QLatin1Char(' '));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList pieces = cleaned.split(blanks, Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.first().size() != 4)
+        return std::nullopt;
+
+    // Year, month, day, hour, minute, second; pieces after the sixth are ignored.
+    static constexpr std::array<std::pair<int, int>, 6> bounds{
+        {{1000, 2200}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}}};
+    std::array<qint64, 6> start{0, 1, 1, 0, 0, 0};
+    const int given = int(std::min<qsizetype>(pieces.size(), 6));
+    for (int i = 0; i < given; ++i) {
+        const auto value = field(pieces[i], bounds[i].first, bounds[i].second);
+        if (!value)
+            return std::nullopt;
+        start[i] = *value;
+    }
+
+    const auto from = secondsOf(start);
+    if (!from)
+        return std::nullopt;
+    if (given == 6)
+        return std::make_pair(*from - 30, *from + 30);
+    std::array<qint64, 6> end = start;
+    ++end[given - 1];
+    const auto to = secondsOf(end);
+    if (!to)
+        return std::nullopt;
+    return std::make_pair(*from, *to);
+}
+
+QList<Json> fetchSuggestions(const QString& text, int limit)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    const auto range = tryParseDateRange(text);
+    std::optional<SQLite::Statement> query;
+    if (range) {
+        query.emplace(db,
+            "SELECT h.id, h.name, h.date_time, h.city, h.country FROM horoscopes h "
+            "WHERE h.date_time >= ? AND h.date_time < ? "
+            "ORDER BY h.date_time, TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
+        query->bind(1, static_cast<int64_t>(range->first));
+        query->bind(2, static_cast<int64_t>(range->second));
+        query->bind(3, limit);
+    } else {
+        const QString key = StringExtension::removeAccents(text.toLower()).remove(QLatin1Char('%')).trimmed();
+        query.emplace(db,
+            "SELECT DISTINCT id, name, date_time, city, country FROM ( "
+            "SELECT 1 AS priority, h.id, h.name, h.date_time, h.city, h.country FROM horoscopes h "
+            "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? "
+            "UNION SELECT 2 AS priority, h.id, h.name, h.date_time, h.city, h.country FROM horoscopes h "
+            "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ?) "
+            "ORDER BY priority, TRIM(IFNULL(name, '')) COLLATE LOCALIZED ASC, date_time, id LIMIT ?");
+        query->bind(1, toStd(key + QLatin1Char('%')));
+        query->bind(2, toStd(QLatin1Char('%') + key + QLatin1Char('%')));
+        query->bind(3, limit);
+    }
+    QList<Json> suggestions;
+    while (query->executeStep()) {
+        Json row;
+        row["id"] = static_cast<long long>(query->getColumn(0).getInt64());
+        row["name"] = query->getColumn(1).isNull() ? std::string() : std::string(query->getColumn(1).getText());
+        row["dateTime"] = static_cast<long long>(query->getColumn(2).getInt64());
+        row["city"] = textOrNull(*query, 3);
+        row["country"] = textOrNull(*query, 4);
+        suggestions.append(std::move(row));
+    }
+    return suggestions;
+}
+
+} // namespace QuickSearchQuery
+
+} // namespace orvelle

@@ -1,0 +1,32 @@
+#pragma once
+// The quick search over the stored charts: a text of digits that reads as a date selects the
+// charts of that year, month, day, hour, minute or second; any other text matches names,
+// those that begin with it first. Typed text reaches SQLite only as bound parameters.
+#include "core/json.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace orvelle {
+
+namespace QuickSearchQuery {
+
+constexpr int kLimit = 25;
+
+// [start, end) in whole seconds since the epoch of the chart readings (civil time held as UTC,
+// Gregorian) that a text names: "1980", "1980/05", "1980-05-17 14:30", "1980.05.17 14:30:15"
+// (that second ±30 s). Fields past their month roll over ("2024 2 30" is 1 March). None when
+// the text is no date: the year must be four digits from 1000 to 2200 and each further field
+// within its bounds.
+std::optional<std::pair<qint64, qint64>> tryParseDateRange(const QString& text);
+
+// At most limit suggestions {"id", "name", "dateTime" (the stored seconds), "city", "country"
+// (null when empty)}: the charts of the date range in time order, else the names starting
+// with the folded text, then those holding it, each part in LOCALIZED name order.
+QList<Json> fetchSuggestions(const QString& text, int limit = kLimit);
+
+} // namespace QuickSearchQuery
+
+} // namespace orvelle

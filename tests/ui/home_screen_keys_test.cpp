@@ -1,0 +1,462 @@
+// The home screen's ways in beside the toolbar, driven by real keys through the window: the
+// shortcuts and their conditions, the help overlay, the quick-search overlay, full screen with
+// its sliding header, the radix stepper and the launcher quick actions.
+#include "ui_support.h"
+#include "ui_test_support.h"
+
+#include "calc/calc.h"
+#include "storage/horoscope_manager.h"
+#include "support/chart_database.h"
+#include "ui/shell/app_drawer.h"
+#include "ui/shell/app_router.h"
+#include "ui/shell/chart_sync.h"
+#include "ui/shell/home_screen.h"
+#include "ui/shell/home_screen_keys.h"
+#include "ui/shell/my_app.h"
+#include "ui/shell/platform/window_services.h"
+#include "ui/shell/quick_search_overlay.h"
+#include "ui/shell/radix_stepper.h"
+#include "ui/shell/shortcut_help_overlay.h"
+#include "ui/views/astrogram_page.h"
+#include "ui/widgets/quick_search_field.h"
+#include "wheel/astrogram_controller.h"
+
+#include "ui/shell/home_page.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class FakeWindowServices : public WindowServices {
+public:
+    static inline bool prevent = false;
+    static inline QList<QuickAction> actions;
+    static inline std::function<void(const QString&)> handler;
+    void setBrightness(Brightness) override {}
+    void setPreventClose(bool p) override { prevent = p; }
+    bool isPreventClose() const override { return prevent; }
+    void setQuickActions(const QList<QuickAction>& a) override { actions = a; }
+    void setQuickActionHandler(std::function<void(const QString&)> h) override { handler = std::move(h); }
+    void setProgress(double) override {}
+};
+
+GeoLocation greenwich()
+{
+    return GeoLocation(QStringLiteral("Greenwich"), GeoPosition(0, 51.48), QStringLiteral("UK"), QStringLiteral("UTC"));
+}
+
+RadixHoroscopePtr storedChart(const QString& name, const ChartDateTime& at = ChartDateTime(1980, 6, 26, 18, 30))
+{
+    RadixHoroscope::Options o;
+    o.name = name;
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto chart = std::make_shared<RadixHoroscope>(at, o);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    RadixHoroscope::save(chart);
+    return chart;
+}
+
+// An unsaved chart at Greenwich in the reading's calendar, opened and current.
+RadixHoroscopePtr openNew(const ChartDateTime& at)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Lépés");
+    o.location = greenwich();
+    o.calendarType = at.calendar();
+    auto chart = std::make_shared<RadixHoroscope>(at, o);
+    HoroscopeManager::open(chart);
+    settle();
+    return chart;
+}
+
+class HomeKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+        ensureKeyStorage();
+        freshChartDatabase();
+        HoroscopeManager::reset();
+        HoroscopeManager::init();
+        ChartSync::reset();
+        FakeWindowServices::prevent = false;
+        FakeWindowServices::actions.clear();
+        FakeWindowServices::handler = nullptr;
+        WindowServices::install(std::make_unique<FakeWindowServices>());
+        HomeScreen::registerPage();
+        AstrogramController::instance().viewportSize.reset();
+    }
+    void TearDown() override
+    {
+        HomeScreenKeys::setClock({});
+        root.reset();
+        HoroscopeManager::reset();
+        AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
+        WindowServices::install(nullptr);
+        useLanguage(QStringLiteral("hu"));
+    }
+    HomeScreen* start(int width = 1200, int height = 800)
+    {
+        MyAppOptions o;
+        o.checkForUpdates = false;
+        root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
+        root->resize(width, height);
+        root->show();
+        QApplication::setActiveWindow(root.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        settle();
+        screen = root->findChild<HomeScreen*>();
+        waitFor([&] { return FakeWindowServices::prevent; });
+        return screen;
+    }
+    // A key as a person presses it: to whatever holds the focus in the window.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(root->windowHandle(), Qt::Key(key), modifiers);
+        settle();
+    }
+    HomeScreenKeys* keys() const { return screen->keys(); }
+    std::unique_ptr<MyApp> root;
+    HomeScreen* screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(HomeKeys, SaveEditAndStepperKeysDoNothingWithoutAChartAndActOnARadixChart)
+{
+    ManualToastTimer toasts;
+    start();
+    EXPECT_EQ(QApplication::focusWidget(), screen);
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_F12);
+    press(Qt::Key_F4);
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(keys()->stepperBanner(), nullptr);
+    EXPECT_EQ(openDialog(root.get()), nullptr);
+    EXPECT_TRUE(toasts.pending.empty());
+    EXPECT_TRUE(screen->homePage()->isVisible());
+
+    RadixHoroscopePtr chart = storedChart(QStringLiteral("Anna"));
+    HoroscopeManager::open(RadixHoroscope::open(*chart->id));
+    settle();
+    const auto current = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_NE(current, nullptr);
+    current->description = QStringLiteral("changed");
+    current->isModified = true;
+    press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(current->isModified) << "Ctrl+Shift+S is not Ctrl+S";
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(current->isModified);
+    EXPECT_EQ(RadixHoroscope::open(*chart->id)->description, QStringLiteral("changed"));
+
+    press(Qt::Key_F12);
+    ASSERT_NE(keys()->stepperBanner(), nullptr);
+    EXPECT_TRUE(keys()->stepperBanner()->isVisible());
+    auto* wheel = screen->mainPage()->findChild<AstrogramPage*>();
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_TRUE(wheel->stepperButton()->property("radixChart").toBool());
+    press(Qt::Key_F12);
+    EXPECT_EQ(keys()->stepperBanner(), nullptr) << "the second F12 hides it";
+    wheel->stepperButton()->click();
+    settle();
+    ASSERT_NE(keys()->stepperBanner(), nullptr) << "the wheel's stepper button shows it";
+
+    // The drawer's entry hides a banner the key showed.
+    screen->openDrawer();
+    QPushButton* entry = screen->drawer()->entry(QStringLiteral("stepper"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    QTest::mouseClick(entry, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(keys()->stepperBanner(), nullptr);
+
+    press(Qt::Key_F12);
+    ASSERT_NE(keys()->stepperBanner(), nullptr);
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([] { return HoroscopeManager::isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return keys()->stepperBanner() == nullptr; })) << "closing the last chart removes it";
+}
+
+TEST_F(HomeKeys, F1ListsTheTenShortcutsInTwoColumnsWideAndOneNarrow)
+{
+    start(1200, 800);
+    press(Qt::Key_F1);
+    ShortcutHelpOverlay* overlay = keys()->keyboard()->overlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->rowCount(), 5);
+    EXPECT_EQ(overlay->cellText(0, 2), QStringLiteral("Gyorskeresés"));
+    EXPECT_EQ(overlay->cellText(0, 5), QStringLiteral("Képlet megnyitása"));
+    EXPECT_EQ(overlay->cellText(4, 4), QStringLiteral("Tab"));
+    EXPECT_EQ(overlay->cellText(4, 3), QStringLiteral("ctrl"));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(keys()->keyboard()->showingOverlay());
+    root.reset();
+
+    useLanguage(QStringLiteral("en"));
+    start(600, 800);
+    press(Qt::Key_F1);
+    overlay = keys()->keyboard()->overlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->rowCount(), 10);
+    EXPECT_EQ(overlay->cellText(7, 1), QStringLiteral("F11"));
+    EXPECT_EQ(overlay->cellText(7, 2), QStringLiteral("Fullscreen"));
+}
+
+TEST_F(HomeKeys, TwoQuickActionsWithinFiveSecondsRunOnlyTheFirst)
+{
+    qint64 now = 1'000'000;
+    HomeScreenKeys::setClock([&] { return now; });
+    start();
+    ASSERT_EQ(FakeWindowServices::actions.size(), 2);
+    EXPECT_EQ(FakeWindowServices::actions[0].type, QStringLiteral("new_horoscope"));
+    EXPECT_EQ(FakeWindowServices::actions[1].title, QStringLiteral("Mai tranzit"));
+    ASSERT_TRUE(FakeWindowServices::handler);
+
+    FakeWindowServices::handler(QStringLiteral("today_transit"));
+    settle();
+    ASSERT_EQ(HoroscopeManager::horoscopes().size(), 1);
+    const HoroscopePtr transit = HoroscopeManager::current();
+    EXPECT_TRUE(transit->name().startsWith(QStringLiteral("Tranzit - ")));
+    EXPECT_TRUE(transit->isModified) << "a new chart, not yet saved";
+
+    now += 5000;
+    FakeWindowServices::handler(QStringLiteral("today_transit"));
+    settle();
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 1) << "within 5000 ms of the first";
+    now += 1;
+    FakeWindowServices::handler(QStringLiteral("today_transit"));
+    settle();
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 2) << "5001 ms after the accepted one";
+}
+
+TEST_F(HomeKeys, CtrlKOpensTheQuickSearchThatFindsAndOpensAChart)
+{
+    storedChart(QStringLiteral("Ágnes"));
+    storedChart(QStringLiteral("Kovács Ágnes"), ChartDateTime(1975, 3, 1, 8, 0));
+    storedChart(QStringLiteral("Béla"));
+    start(1200, 900);
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(keys()->quickSearchVisible());
+    QuickSearchOverlay* overlay = keys()->quickSearch();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->field()->options().maxOptions, 14) << "900 / 42 / 1.5";
+    QLineEdit* edit = overlay->field()->lineEdit();
+    ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); })) << "the field takes the focus 50 ms later";
+
+    QSignalSpy queries(overlay->field(), &QuickSearchTextField::queried);
+    typeText(edit, QStringLiteral("AGNES"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(keys()->quickSearchVisible()) << "Ctrl+K in the field is the field's";
+    AutocompleteField* field = overlay->field()->field();
+    ASSERT_TRUE(waitFor([&] { return field->optionsVisible(); }));
+    EXPECT_EQ(queries.count(), 1) << "one query after the pause";
+    ASSERT_EQ(field->options().size(), 2);
+    EXPECT_EQ(optionName(field->options()[0]), QStringLiteral("Ágnes"));
+    EXPECT_EQ(optionName(field->options()[1]), QStringLiteral("Kovács Ágnes"));
+    EXPECT_GT(overlay->card()->height(), edit->height() + 100) << "the card holds the list";
+
+    QListWidget* list = field->optionsList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_TRUE(waitFor([] { return HoroscopeManager::current() != nullptr; }));
+    EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Kovács Ágnes"));
+    EXPECT_FALSE(keys()->quickSearchVisible()) << "choosing closes the overlay";
+    EXPECT_TRUE(waitFor([&] { return !overlay->isVisible(); }));
+
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(keys()->quickSearchVisible());
+    EXPECT_EQ(edit->text(), QString()) << "each opening starts empty";
+    ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(keys()->quickSearchVisible()) << "Escape in the field closes it";
+    EXPECT_EQ(QApplication::focusWidget(), screen) << "the shortcuts work again";
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(keys()->quickSearchVisible());
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, overlay->height() - 10));
+    settle();
+    EXPECT_FALSE(keys()->quickSearchVisible()) << "a click beside the card closes it";
+}
+
+TEST_F(HomeKeys, F11TwiceReturnsToTheWindowWithTheHeaderShown)
+{
+    start();
+    QWidget* header = screen->findChild<QWidget*>(QStringLiteral("homeHeader"));
+    ASSERT_NE(header, nullptr);
+    press(Qt::Key_F11);
+    EXPECT_TRUE(screen->isFullScreen());
+    EXPECT_TRUE(root->windowState().testFlag(Qt::WindowFullScreen));
+    ASSERT_TRUE(waitFor([&] { return keys()->headerOffset() == -1.0; })) << "entering slides the header away";
+    EXPECT_FALSE(header->isVisible());
+
+    // The pointer at the top edge brings it back; below the header it goes again.
+    QTest::mouseMove(root->windowHandle(), QPoint(300, 5));
+    settle();
+    EXPECT_EQ(keys()->headerOffset(), 0.0);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(header->geometry().top(), 0);
+    QTest::mouseMove(root->windowHandle(), QPoint(300, 400));
+    settle();
+    EXPECT_EQ(keys()->headerOffset(), -1.0);
+
+    press(Qt::Key_F11);
+    EXPECT_FALSE(screen->isFullScreen());
+    EXPECT_FALSE(root->windowState().testFlag(Qt::WindowFullScreen));
+    ASSERT_TRUE(waitFor([&] { return header->isVisible(); }));
+    EXPECT_EQ(keys()->headerOffset(), 0.0);
+    EXPECT_EQ(screen->layout()->indexOf(header), 0) << "the header is back above the body";
+    EXPECT_EQ(header->geometry().top(), 0);
+    EXPECT_TRUE(waitFor([&] { return screen->homePage()->mapTo(screen, QPoint(0, 0)).y() >= header->height(); }));
+
+    // Maximising the window from outside while in full screen leaves full screen.
+    press(Qt::Key_F11);
+    ASSERT_TRUE(screen->isFullScreen());
+    root->showMaximized();
+    EXPECT_TRUE(waitFor([&] { return !screen->isFullScreen(); }));
+    EXPECT_TRUE(waitFor([&] { return header->isVisible() && screen->layout()->indexOf(header) == 0; }));
+}
+
+TEST_F(HomeKeys, StepsMoveTheCivilDateTimeInTheChartsOwnCalendarMarkItModifiedAndRecompute)
+{
+    start(1200, 800);
+    struct Case {
+        const char* name;
+        ChartDateTime from;
+        qint64 step;
+        int presses;
+        ChartDateTime to;
+    };
+    const auto julian = CalendarType::Julian;
+    const Case cases[] = {
+        {"-1 day into 29 February", ChartDateTime(2024, 3, 1, 0, 30), -86400, 1, ChartDateTime(2024, 2, 29, 0, 30)},
+        {"+1 s into the new year", ChartDateTime(2023, 12, 31, 23, 59, 59), 1, 1, ChartDateTime(2024, 1, 1)},
+        {"ten +1 min", ChartDateTime(2000, 1, 1, 12, 0), 60, 10, ChartDateTime(2000, 1, 1, 12, 10)},
+        {"one +10 min", ChartDateTime(2000, 1, 1, 12, 0), 600, 1, ChartDateTime(2000, 1, 1, 12, 10)},
+        {"+10 h", ChartDateTime(2000, 1, 1, 20, 0), 36000, 1, ChartDateTime(2000, 1, 2, 6, 0)},
+        {"-10 days", ChartDateTime(2000, 1, 5), -864000, 1, ChartDateTime(1999, 12, 26)},
+        {"-10 s", ChartDateTime(2000, 1, 1), -10, 1, ChartDateTime(1999, 12, 31, 23, 59, 50)},
+        {"Julian leap day of 1500", ChartDateTime(1500, 3, 1, 12, 0, 0, 0, julian), -86400, 1,
+         ChartDateTime(1500, 2, 29, 12, 0, 0, 0, julian)},
+        {"B.C.: the second before AD 1", ChartDateTime(1, 1, 1, 0, 0, 0, 0, julian), -1, 1,
+         ChartDateTime(-1, 12, 31, 23, 59, 59, 0, julian)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RadixHoroscopePtr chart = openNew(c.from);
+        chart->isModified = false;
+        const double jdBefore = chart->result->julianDay;
+        if (!keys()->stepperBanner())
+            press(Qt::Key_F12);
+        ASSERT_NE(keys()->stepperBanner(), nullptr);
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* b : keys()->stepperBanner()->stepper()->buttons())
+            if (RadixStepper::stepOf(b) == c.step)
+                button = b;
+        ASSERT_NE(button, nullptr);
+        QSignalSpy changes(screen, &HomeScreen::rebuilt);
+        for (int i = 0; i < c.presses; ++i)
+            QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(chart->dateTime, c.to);
+        EXPECT_EQ(chart->dateTime.calendar(), c.from.calendar());
+        EXPECT_TRUE(chart->isModified);
+        EXPECT_NEAR(chart->result->julianDay - jdBefore, c.step * c.presses / 86400.0, 1e-6) << "recomputed";
+        EXPECT_GE(changes.count(), 1) << "the change reaches the screen";
+        EXPECT_EQ(AstrogramController::instance().result()->julianDay, chart->result->julianDay);
+        HoroscopeManager::closeAll();
+        settle();
+    }
+}
+
+TEST_F(HomeKeys, TheStepperShowsOnlyTheOneSecondToOneDayStepsUpTo800Wide)
+{
+    for (const int width : {800, 801}) {
+        SCOPED_TRACE(width);
+        start(width, 700);
+        openNew(ChartDateTime(2000, 1, 1));
+        press(Qt::Key_F12);
+        ASSERT_NE(keys()->stepperBanner(), nullptr);
+        RadixStepper* stepper = keys()->stepperBanner()->stepper();
+        const bool wide = width > 800;
+        EXPECT_EQ(stepper->isWide(), wide);
+        EXPECT_EQ(stepper->buttons().size(), wide ? 16 : 8);
+        EXPECT_EQ(stepper->separatorCount(), wide ? 3 : 2);
+        QStringList steps;
+        for (QAbstractButton* b : stepper->buttons())
+            steps << QString::number(RadixStepper::stepOf(b));
+        EXPECT_EQ(steps.first(), wide ? QStringLiteral("864000") : QStringLiteral("86400"));
+        EXPECT_EQ(steps.last(), QStringLiteral("-1"));
+        EXPECT_EQ(stepper->buttons().first()->text(), wide ? QStringLiteral("+ 10") : QStringLiteral("+ 1"));
+        HoroscopeManager::closeAll();
+        settle();
+        root.reset();
+    }
+}
+
+TEST(QuickSearchField, OnlyTheLastKeystrokeBeforeThePauseQueriesAndRowsShowDateAndCity)
+{
+    quietUi();
+    useLanguage(QStringLiteral("hu"));
+    freshChartDatabase();
+    storedChart(QStringLiteral("Anna"));
+    QWidget window;
+    window.resize(700, 500);
+    auto* search = new QuickSearch(true, &window);
+    search->setGeometry(20, 20, 500, 50);
+    ASSERT_TRUE(showActive(window));
+    search->lineEdit()->setFocus();
+    QSignalSpy queries(search, &QuickSearchTextField::queried);
+    typeText(search->lineEdit(), QStringLiteral("an"));
+    QTest::qWait(100);
+    typeText(search->lineEdit(), QStringLiteral("n"));
+    ASSERT_TRUE(waitFor([&] { return search->field()->optionsVisible(); }));
+    settle();
+    ASSERT_EQ(queries.count(), 1);
+    EXPECT_EQ(queries.at(0).at(0).toString(), QStringLiteral("ann"));
+    QListWidget* list = search->field()->optionsList();
+    ASSERT_EQ(list->count(), 1);
+    QWidget* row = list->itemWidget(list->item(0));
+    QStringList texts;
+    for (QLabel* label : row->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    EXPECT_EQ(texts, (QStringList{"Anna", "1980. 06. 26. 18:30:00, Budapest"}));
+
+    QTest::qWait(350);
+    typeText(search->lineEdit(), QStringLiteral("a"));
+    ASSERT_TRUE(waitFor([&] { return queries.count() == 2; }));
+    EXPECT_EQ(queries.at(1).at(0).toString(), QStringLiteral("anna"));
+    HoroscopeManager::reset();
+}
+
+TEST_F(HomeKeys, APairBecomingCurrentRemovesTheBannerAndSaveAndStepperKeysIgnoreIt)
+{
+    ManualToastTimer toasts;
+    start();
+    RadixHoroscopePtr first = openNew(ChartDateTime(1990, 1, 1, 12, 0));
+    RadixHoroscopePtr second = openNew(ChartDateTime(1991, 1, 1, 12, 0));
+    press(Qt::Key_F12);
+    ASSERT_NE(keys()->stepperBanner(), nullptr);
+    HoroscopeManager::switchTo(first);
+    settle();
+    EXPECT_NE(keys()->stepperBanner(), nullptr) << "another radix chart keeps it";
+
+    auto pair = std::make_shared<SynastryHoroscope>(*first, *second);
+    HoroscopeManager::add(pair);
+    ASSERT_TRUE(waitFor([&] { return keys()->stepperBanner() == nullptr; }));
+    toasts.pending.clear();
+    press(Qt::Key_F12);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(keys()->stepperBanner(), nullptr);
+    EXPECT_TRUE(toasts.pending.empty()) << "nothing saved";
+    EXPECT_EQ(HoroscopeManager::current(), HoroscopePtr(pair));
+}
