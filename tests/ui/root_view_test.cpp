@@ -116,6 +116,35 @@ TEST_F(RootView, SwitchingTheLanguageReloadsTextsAndRebuildsWithTheLocale)
     useLanguage(QStringLiteral("hu"));
 }
 
+// A widget that rebuilds its content on a language change, deleting widgets the switch has
+// already collected.
+class RebuildingPanel : public QWidget {
+public:
+    explicit RebuildingPanel(QWidget* parent) : QWidget(parent) { child = new LanguageWatcher, child->setParent(this); }
+    QPointer<LanguageWatcher> child;
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::LanguageChange) {
+            delete child;
+            child = new LanguageWatcher;
+            child->setParent(this);
+        }
+        QWidget::changeEvent(e);
+    }
+};
+
+TEST_F(RootView, ALanguageSwitchSurvivesWidgetsRebuiltByTheirOwnHandler)
+{
+    auto root = makeRoot(ThemeMode::light);
+    auto* panel = new RebuildingPanel(root.get());
+    MyApp::setLocale(panel, QLocale(QStringLiteral("en")));
+    EXPECT_EQ(root->appLocale().language(), QLocale::English);
+    ASSERT_TRUE(panel->child);
+    useLanguage(QStringLiteral("hu"));
+}
+
 TEST_F(RootView, TheWindowTitleFollowsTheAppTitle)
 {
     auto root = makeRoot(ThemeMode::light);

@@ -1,5 +1,7 @@
 #include "ui/shell/my_app.h"
 
+#include <QPointer>
+
 #include "core/app.h"
 #include "core/log.h"
 #include "core/text/texts.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -181,10 +184,14 @@ void MyApp::updateLocale(const QLocale& locale)
 {
     m_locale = locale;
     QWidget::setLocale(locale);
-    // Widgets retranslate on the standard language-change event.
-    QList<QWidget*> widgets = findChildren<QWidget*>();
-    widgets.prepend(this);
-    for (QWidget* w : widgets) {
+    // Widgets retranslate on the standard language-change event. A handler may rebuild (and
+    // so delete) widgets collected here: guard each one.
+    QList<QPointer<QWidget>> widgets{this};
+    for (QWidget* w : findChildren<QWidget*>())
+        widgets.append(w);
+    for (const QPointer<QWidget>& w : widgets) {
+        if (!w)
+            continue;
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &change);
     }
