@@ -97,6 +97,7 @@ class ChartBrowser : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_language = App::currentLanguageCode();
         quietUi();
         useLanguage(QStringLiteral("en"));
         ensureKeyStorage();
@@ -110,8 +111,9 @@ protected:
         settle();
         HoroscopeManager::reset();
         AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
-        useLanguage(QStringLiteral("en"));
+        useLanguage(m_language);
     }
+    QString m_language;
     // The browser on its own in a shown window, with its first list in.
     OpenHoroscopePage* browser(int width = 800, int height = 700)
     {
@@ -236,12 +238,14 @@ TEST(ChartBrowserTags, CardsCountEveryTagOfAChartAndTheUntaggedOnes)
     EXPECT_EQ(tags, (QStringList{"", "Work", "család", "family", "work"}));
     EXPECT_EQ(counts, (QList<int>{1, 1, 1, 1, 2}));
 
+    const QString language = App::currentLanguageCode();
     useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(horoscopeCount(0), QStringLiteral("0 horoscope"));
     EXPECT_EQ(horoscopeCount(1), QStringLiteral("1 horoscope"));
     EXPECT_EQ(horoscopeCount(2), QStringLiteral("2 horoscopes"));
     useLanguage(QStringLiteral("hu"));
     EXPECT_EQ(horoscopeCount(2), QStringLiteral("2 képlet"));
-    useLanguage(QStringLiteral("en"));
+    useLanguage(language);
 }
 
 TEST_F(ChartBrowser, BackClosesAnOpenTagThenTheBrowserAndTheGridKeepsItsOffset)
