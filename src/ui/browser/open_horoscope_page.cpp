@@ -263,8 +263,10 @@ void OpenHoroscopePage::showView()
     if (exists)
         return;
     for (QWidget* old : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_tagsView), static_cast<QWidget*>(m_grid)})
-        if (old)
+        if (old) {
+            old->hide();
             old->deleteLater();
+        }
     m_list = nullptr;
     m_tagsView = nullptr;
     m_grid = nullptr;

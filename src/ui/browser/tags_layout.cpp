@@ -47,8 +47,7 @@ QString horoscopeCount(int n)
 {
     if (Texts::isHungarian())
         return QString::number(n) + QStringLiteral(" képlet");
-    // English plural rule: one takes the singular; zero and the rest the plural form, except
-    // that zero, too, reads "horoscope" here as the locale's rule gives.
+    // The singular for one, and for zero as the locale's plural rule has it.
     return QString::number(n) + (n == 1 || n == 0 ? QStringLiteral(" horoscope") : QStringLiteral(" horoscopes"));
 }
 
