@@ -434,7 +434,9 @@ SqlText ChartListQuery::where(const Json& filter)
     QList<SqlText> clauses;
     const Json& tags = listOf(map, "tags");
     if (!tags.empty()) {
-        SqlText clause = text("h.id IN (SELECT horoscope_id FROM tags WHERE tag IN (");
+        // Tags match the way the choosers group them: trimmed, compared with the LOCALIZED rule,
+        // so that choosing "Work" also finds " work".
+        SqlText clause = text("h.id IN (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED IN (");
         bool first = true;
         for (const Json& tag : tags) {
             if (!tag.is_string())

@@ -57,10 +57,13 @@ QList<Json> fetchTagSuggestions(const QString& text)
     const QString folded = foldTyped(text);
     SQLite::Database db = DB::open(DB::horoscopesFile);
     SQLite::Statement query(db,
-        "SELECT DISTINCT TRIM(IFNULL(tag, '')) COLLATE LOCALIZED AS name FROM ( "
+        // One row per LOCALIZED-equal trimmed tag, ranked by its best match. DISTINCT ordered by
+        // the rank outside its selection would leave both the rank and the spelling to chance.
+        "SELECT MIN(TRIM(IFNULL(tag, ''))) AS name FROM ( "
         "SELECT 1 AS p, tag FROM tags WHERE LLOWER(REMOVE_ACCENTS(tag)) LIKE ? "
         "UNION SELECT 2 AS p, tag FROM tags WHERE LLOWER(REMOVE_ACCENTS(tag)) LIKE ?) "
-        "ORDER BY p, TRIM(IFNULL(tag, '')) COLLATE LOCALIZED ASC");
+        "GROUP BY TRIM(IFNULL(tag, '')) COLLATE LOCALIZED "
+        "ORDER BY MIN(p), name COLLATE LOCALIZED ASC");
     query.bind(1, (folded + QLatin1Char('%')).toStdString());
     query.bind(2, (QLatin1Char('%') + folded + QLatin1Char('%')).toStdString());
     QList<Json> suggestions;
@@ -69,18 +72,33 @@ QList<Json> fetchTagSuggestions(const QString& text)
     return suggestions;
 }
 
+QStringList fetchAllTags()
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    // Grouped rather than DISTINCT: SQLite then promises one row per LOCALIZED-equal tag, and
+    // the binary MIN names it by one spelling whatever order the rows are read in.
+    SQLite::Statement query(db,
+        "SELECT MIN(TRIM(IFNULL(tag, ''))) AS tag FROM tags "
+        "GROUP BY TRIM(IFNULL(tag, '')) COLLATE LOCALIZED "
+        "ORDER BY tag COLLATE LOCALIZED ASC");
+    QStringList tags;
+    while (query.executeStep())
+        tags.append(QString::fromStdString(columnText(query, 0)));
+    return tags;
+}
+
 QList<Json> fetchLifeEventSuggestions(const QString& text)
 {
     const QString folded = foldTyped(text);
     SQLite::Database db = DB::open(DB::horoscopesFile);
     SQLite::Statement query(db,
-        "SELECT DISTINCT TRIM(IFNULL(name, '')) COLLATE LOCALIZED AS name, analogies, determines, "
-        "aspect_direction, priority FROM ( "
+        "SELECT MIN(TRIM(IFNULL(name, ''))) AS name, analogies, determines, aspect_direction, priority FROM ( "
         "SELECT 1 AS p, name, analogies, determines, aspect_direction, priority FROM life_event_schemes "
         "WHERE LLOWER(REMOVE_ACCENTS(name)) LIKE ? "
         "UNION SELECT 2 AS p, name, analogies, determines, aspect_direction, priority FROM life_event_schemes "
         "WHERE LLOWER(REMOVE_ACCENTS(name)) LIKE ?) "
-        "ORDER BY p, TRIM(IFNULL(name, '')) COLLATE LOCALIZED ASC, priority");
+        "GROUP BY TRIM(IFNULL(name, '')) COLLATE LOCALIZED, analogies, determines, aspect_direction, priority "
+        "ORDER BY MIN(p), name COLLATE LOCALIZED ASC, priority");
     query.bind(1, (folded + QLatin1Char('%')).toStdString());
     query.bind(2, (QLatin1Char('%') + folded + QLatin1Char('%')).toStdString());
     QList<Json> suggestions;

@@ -8,12 +8,17 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace orvelle {
 
 // {"name"} per distinct trimmed tag: tags whose folded form starts with the folded text first,
 // then those holding it elsewhere; each group in LOCALIZED order.
 QList<Json> fetchTagSuggestions(const QString& text);
+
+// Every tag of the chart database once: trimmed (a missing tag reads ""), tags equal under the
+// LOCALIZED collation as one, in LOCALIZED order.
+QStringList fetchAllTags();
 
 // One map per life-event scheme, prefix matches first, then by name and priority:
 // {"name", "analogies" (house numbers), "determines" (planet letters), "aspectDirection",

@@ -65,7 +65,7 @@ TEST(ChartListQuerySql, WorkedExampleGivesItsExactClausesAndParameters)
     const SqlText w = ChartListQuery::where(parse(
         R"~({"tags": ["x"], "logicGroups": [{"conditions": [{"type": "planetInHouse", "planet": "A", "house": 10}]}]})~"));
     EXPECT_EQ(w.sql.toStdString(),
-              "h.id IN (SELECT horoscope_id FROM tags WHERE tag IN (?)) AND ((h.id IN (SELECT horoscope_id FROM "
+              "h.id IN (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED IN (?)) AND ((h.id IN (SELECT horoscope_id FROM "
               "planet_positions WHERE planet = ? AND house = ?)))");
     ASSERT_EQ(w.params.size(), 3);
     EXPECT_EQ(std::get<QString>(w.params[0]), QStringLiteral("x"));
@@ -141,6 +141,11 @@ TEST_F(ChartList, ConditionsSelectTheRightCharts)
         QStringList expected;
     } cases[] = {
         {R"~({"tags": ["A", "B"]})~", {"Adam", "Ádám", "bence"}},
+        // The tag filter groups tags as the choosers do: trimmed, letter case ignored, accents kept.
+        {R"~({"tags": ["SPACED"]})~", {"adam"}},
+        {R"~({"tags": ["a"]})~", {"Adam", "Ádám"}},
+        {R"~({"tags": ["o'brien"]})~", {"bence"}},
+        {R"~({"tags": ["Á"]})~", {}},
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "O'Brien"}]}]})~", {"bence"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "say \"hi\""}]}]})~", {"bence"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "spaced"}]}]})~", {"adam"}},

@@ -68,6 +68,22 @@ TEST(TagSuggestions, PrefixMatchesFirstAccentsFoldedEachTrimmedTagOnce)
         << "only percent signs fold to nothing and list every tag in LOCALIZED order";
 }
 
+TEST(AllTags, EachTrimmedTagOnceUnderTheLocalizedRuleInItsOrder)
+{
+    test::freshChartDatabase();
+    EXPECT_EQ(fetchAllTags(), QStringList{}) << "no tags, no chips";
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("INSERT INTO horoscopes (id, name, date_time) VALUES (1, 'a', 0), (2, 'b', 0), (3, 'c', 0);"
+                "INSERT INTO tags VALUES (1, 'work'), (2, 'Work'), (3, ' work '), (1, 'Álom'), (2, 'alom'),"
+                " (3, 'Zene'), (1, '   '), (2, 'barát')");
+    }
+    // Written in any order, the rows give the same spelling: the binary least of the group.
+    EXPECT_EQ(fetchAllTags(), (QStringList{"", "alom", "Álom", "barát", "Work", "Zene"}));
+    EXPECT_EQ(names(fetchTagSuggestions(QStringLiteral("wor"))), QStringList{"Work"})
+        << "the chooser names a group by the same spelling";
+}
+
 TEST(LifeEventSuggestions, CarryTheSchemeValuesInTheLifeEventMapForm)
 {
     test::freshChartDatabase();

@@ -1,6 +1,7 @@
 #include "ui/shell/app_router.h"
 
 #include "core/log.h"
+#include "ui/browser/open_horoscope_page.h"
 #include "ui/shell/app_style.h"
 #include "ui/shell/new_transit_dialog.h"
 #include "ui/settings/dialogs/edit_horoscope_dialog.h"
@@ -144,6 +145,8 @@ const QHash<QString, PageBuilder>& builtIn()
                     s.argument<HoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr));
             return new EditHoroscopeDialog(chart);
         });
+        built.insert(QStringLiteral("OpenHoroscopePage"),
+                     [](const RouteSettings&) -> QWidget* { return new OpenHoroscopePage(); });
         built.insert(QStringLiteral("LifeEventsDialog"), [](const RouteSettings& s) -> QWidget* {
             return new LifeEventsDialog(s.argument<LifeEventPtr>(QStringLiteral("initialValue")).value_or(nullptr),
                                         s.argument<bool>(QStringLiteral("isNew")).value_or(false));

@@ -1,0 +1,441 @@
+#include "ui/browser/list_layout.h"
+
+#include "core/time/date_time_extension.h"
+#include "ui/widgets/guarded.h"
+#include "wheel/themes.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+constexpr int kHeaderHeight = 44;
+constexpr int kPad = 8;
+constexpr int kNameLine = 24;
+constexpr int kTextLine = 19;
+constexpr int kChipHeight = 20;
+constexpr int kChipGap = 5;
+constexpr int kRightMargin = 50;
+constexpr int kButton = 32;
+
+int rowHeight(const RadixHoroscope& chart)
+{
+    const int base = kPad + kNameLine + 2 * kTextLine + kPad;
+    return chart.tags.isEmpty() ? base : base + kChipGap + kChipHeight;
+}
+
+QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal)
+{
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    font.setWeight(weight);
+    return font;
+}
+
+QColor textColor(const ThemeData& t)
+{
+    return t.textColor.value_or(t.colorScheme.onSurface);
+}
+
+} // namespace
+
+ListLayout::ListLayout(const ChartList& charts, ChartCallback onSelected, ChartCallback onEdit, QWidget* parent)
+    : QAbstractScrollArea(parent), m_charts(charts), m_onSelected(std::move(onSelected)), m_onEdit(std::move(onEdit))
+{
+    setObjectName(QStringLiteral("listLayout"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    verticalScrollBar()->setSingleStep(40);
+    rebuild();
+}
+
+QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap)
+{
+    QList<GroupModel> groups;
+    QHash<QString, int> groupOf;
+    for (qsizetype i = 0; i < charts.size(); ++i) {
+        const QString letter = browser::letterOf(charts[i]->name());
+        auto it = groupOf.find(letter);
+        if (it == groupOf.end()) {
+            it = groupOf.insert(letter, int(groups.size()));
+            groups.append(GroupModel{letter, {}});
+            if (letterMap)
+                letterMap->insert(letter, int(i));
+        }
+        // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
+        // joins the group that letter opened.
+        groups[*it].charts.append(charts[i]);
+    }
+    return groups;
+}
+
+void ListLayout::setCharts(const ChartList& charts)
+{
+    if (charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
+        return;
+    m_charts = charts;
+    rebuild();
+}
+
+void ListLayout::rebuild()
+{
+    m_letterMap.clear();
+    m_groups = buildLetterList(m_charts, &m_letterMap);
+    m_items.clear();
+    m_items.reserve(size_t(m_charts.size() + m_groups.size()));
+    m_headerItem.assign(size_t(m_groups.size()), 0);
+    int y = 0;
+    for (int g = 0; g < int(m_groups.size()); ++g) {
+        m_headerItem[size_t(g)] = int(m_items.size());
+        m_items.push_back({g, -1, y, kHeaderHeight});
+        y += kHeaderHeight;
+        const ChartList& charts = m_groups[g].charts;
+        for (int c = 0; c < int(charts.size()); ++c) {
+            const int h = rowHeight(*charts[c]);
+            m_items.push_back({g, c, y, h});
+            y += h;
+        }
+    }
+    m_contentHeight = y;
+    m_hover = -1;
+    m_pressedItem = -1;
+    updateScrollRange();
+    viewport()->update();
+}
+
+void ListLayout::updateScrollRange()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+}
+
+int ListLayout::itemAt(int contentY) const
+{
+    if (m_items.empty() || contentY < 0 || contentY >= m_contentHeight)
+        return -1;
+    auto it = std::upper_bound(m_items.begin(), m_items.end(), contentY,
+                               [](int y, const Item& item) { return y < item.top; });
+    return int(it - m_items.begin()) - 1;
+}
+
+int ListLayout::itemOf(const RadixHoroscope* chart) const
+{
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        const Item& item = m_items[size_t(i)];
+        if (item.chart >= 0 && m_groups[item.group].charts[item.chart].get() == chart)
+            return i;
+    }
+    return -1;
+}
+
+QRect ListLayout::itemRect(int item) const
+{
+    if (item < 0)
+        return {};
+    const Item& it = m_items[size_t(item)];
+    return QRect(0, it.top - verticalScrollBar()->value(), viewport()->width(), it.height);
+}
+
+QRect ListLayout::rowRect(const RadixHoroscope* chart) const
+{
+    return itemRect(itemOf(chart));
+}
+
+QRect ListLayout::openButtonRect(const RadixHoroscope* chart) const
+{
+    const QRect row = rowRect(chart);
+    if (row.isEmpty())
+        return {};
+    return QRect(row.right() - kRightMargin - kButton, row.center().y() - kButton / 2, kButton, kButton);
+}
+
+QRect ListLayout::editButtonRect(const RadixHoroscope* chart) const
+{
+    const QRect open = openButtonRect(chart);
+    return open.isEmpty() ? QRect() : open.translated(-kButton - 4, 0);
+}
+
+double ListLayout::indexLetterHeight() const
+{
+    const int n = std::max(1, letterCount());
+    const double h = std::min(25.0, double(viewport()->height()) / n - 5);
+    // A view too short for every letter still shows them, small and overlapping the end.
+    return std::max(h, 6.0);
+}
+
+QRect ListLayout::indexRect() const
+{
+    const double h = indexLetterHeight();
+    const int n = int(m_groups.size());
+    const int width = 25 + 16;
+    return QRect(viewport()->width() - 10 - width, 5, width, int(std::ceil(n * (h + 2))));
+}
+
+QRect ListLayout::indexLetterRect(int group) const
+{
+    const double h = indexLetterHeight();
+    const QRect column = indexRect();
+    return QRect(column.left() + 8, int(std::lround(column.top() + group * (h + 2) + 1)), 25, int(std::lround(h)));
+}
+
+int ListLayout::indexGroupAt(const QPoint& pos) const
+{
+    if (m_groups.isEmpty())
+        return -1;
+    const double h = indexLetterHeight();
+    const int g = int(std::floor((pos.y() - indexRect().top()) / (h + 2)));
+    return std::clamp(g, 0, int(m_groups.size()) - 1);
+}
+
+int ListLayout::currentGroup() const
+{
+    const int item = itemAt(verticalScrollBar()->value());
+    return item < 0 ? (m_groups.isEmpty() ? -1 : 0) : m_items[size_t(item)].group;
+}
+
+void ListLayout::scrollToGroup(int group)
+{
+    if (group < 0 || group >= int(m_groups.size()))
+        return;
+    verticalScrollBar()->setValue(m_items[size_t(m_headerItem[size_t(group)])].top);
+}
+
+void ListLayout::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void ListLayout::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void ListLayout::paintEvent(QPaintEvent*)
+{
+    const ThemeData& t = ThemeData::current();
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    p.fillRect(viewport()->rect(), t.scaffoldBackgroundColor);
+
+    const int offset = verticalScrollBar()->value();
+    const QColor text = textColor(t);
+    const QFont headerFont = sized(font(), 22, QFont::DemiBold);
+    const QFont nameFont = sized(font(), 16, QFont::DemiBold);
+    const QFont lineFont = sized(font(), 13);
+    const QFont lightFont = sized(font(), 13, QFont::Light);
+    const QFont chipFont = sized(font(), 11);
+
+    auto paintHeader = [&](int group, int y) {
+        const QRect r(0, y, width, kHeaderHeight);
+        p.fillRect(r, t.cardColor);
+        p.setPen(t.primaryColor);
+        p.setFont(headerFont);
+        p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_groups[group].letter);
+        p.fillRect(QRect(0, r.bottom(), width, 1), t.dividerColor);
+    };
+
+    int first = itemAt(offset);
+    if (first < 0)
+        first = 0;
+    for (int i = first; i < int(m_items.size()); ++i) {
+        const Item& item = m_items[size_t(i)];
+        const int y = item.top - offset;
+        if (y >= height)
+            break;
+        if (item.chart < 0) {
+            paintHeader(item.group, y);
+            continue;
+        }
+        const RadixHoroscope& chart = *m_groups[item.group].charts[item.chart];
+        const QRect r(0, y, width, item.height);
+        if (i == m_hover)
+            p.fillRect(r, t.highlightColor.isValid() ? t.highlightColor : t.dividerColor);
+        const int left = 16;
+        const int textRight = width - kRightMargin - 2 * kButton - 12;
+        const int textWidth = std::max(10, textRight - left);
+        int ty = y + kPad;
+        const bool error = browser::isErrorEntry(chart);
+        p.setFont(nameFont);
+        p.setPen(error ? t.colorScheme.error : text);
+        p.drawText(QRect(left, ty, textWidth, kNameLine), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(chart.name(), Qt::ElideRight, textWidth));
+        ty += kNameLine;
+        p.setFont(lineFont);
+        p.setPen(text);
+        p.drawText(QRect(left, ty, textWidth, kTextLine), Qt::AlignLeft | Qt::AlignVCenter,
+                   DateTimeExtension::YYMMDDHHmmss(chart.dateTime));
+        ty += kTextLine;
+        p.setFont(lightFont);
+        p.drawText(QRect(left, ty, textWidth, kTextLine), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(browser::placeText(chart), Qt::ElideRight, textWidth));
+        ty += kTextLine;
+        if (!chart.tags.isEmpty()) {
+            ty += kChipGap;
+            p.setFont(chipFont);
+            int x = left;
+            for (const QString& tag : chart.tags) {
+                const int w = p.fontMetrics().horizontalAdvance(tag) + 16;
+                if (x + w > textRight)
+                    break;
+                const QRectF chip(x + 0.5, ty + 0.5, w - 1, kChipHeight - 1);
+                p.setPen(QPen(t.colorScheme.outlineVariant.isValid() ? t.colorScheme.outlineVariant : t.dividerColor, 1));
+                p.setBrush(t.cardColor);
+                p.drawRoundedRect(chip, 6, 6);
+                p.setPen(text);
+                p.drawText(chip, Qt::AlignCenter, tag);
+                x += w + kChipGap;
+            }
+            p.setBrush(Qt::NoBrush);
+        }
+        const QRect open(width - kRightMargin - kButton, r.center().y() - kButton / 2, kButton, kButton);
+        const QRect edit = open.translated(-kButton - 4, 0);
+        const QColor iconColor = error ? t.disabledColor : t.primaryColor;
+        browser::drawIcon(p, browser::Icon::edit, QRectF(edit).adjusted(6, 6, -6, -6), iconColor);
+        browser::drawIcon(p, browser::Icon::open, QRectF(open).adjusted(6, 6, -6, -6), iconColor);
+        p.fillRect(QRect(0, r.bottom(), width, 1), t.dividerColor);
+    }
+
+    // The header of the section at the top stays pinned, pushed up by the next one.
+    const int top = itemAt(offset);
+    if (top >= 0) {
+        const int group = m_items[size_t(top)].group;
+        int y = 0;
+        if (group + 1 < int(m_groups.size())) {
+            const int next = m_items[size_t(m_headerItem[size_t(group + 1)])].top - offset;
+            y = std::min(0, next - kHeaderHeight);
+        }
+        paintHeader(group, y);
+    }
+
+    // The letter index.
+    if (!m_groups.isEmpty()) {
+        const double h = indexLetterHeight();
+        const int current = m_indexDrag && m_dragGroup >= 0 ? m_dragGroup : currentGroup();
+        p.setFont(sized(font(), h / 2, QFont::DemiBold));
+        for (int g = 0; g < int(m_groups.size()); ++g) {
+            const QRect r = indexLetterRect(g);
+            if (g == current) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(t.primaryColor);
+                const double radius = std::min<double>(h, r.width() / 2.0);
+                p.drawRoundedRect(QRectF(r), radius, radius);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(Qt::white);
+            } else {
+                p.setPen(t.primaryColor);
+            }
+            p.drawText(r, Qt::AlignCenter, m_groups[g].letter);
+        }
+        if (m_indexDrag && m_dragGroup >= 0) {
+            const QRect letter = indexLetterRect(m_dragGroup);
+            const QRectF bubble(letter.left() - 80, letter.center().y() - 30, 60, 60);
+            p.setPen(Qt::NoPen);
+            p.setBrush(t.primaryColor);
+            p.drawEllipse(bubble);
+            p.setPen(Qt::white);
+            p.setFont(sized(font(), 28, QFont::DemiBold));
+            p.drawText(bubble, Qt::AlignCenter, m_groups[m_dragGroup].letter);
+        }
+    }
+}
+
+void ListLayout::activate(const RadixHoroscopePtr& chart, const ChartCallback& callback)
+{
+    guarded(this, [&] {
+        const RadixHoroscopePtr full = browser::loadFullRecord(chart);
+        if (full && callback)
+            callback(full);
+    });
+}
+
+void ListLayout::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (!m_groups.isEmpty() && indexRect().adjusted(0, 0, 0, 0).contains(pos)) {
+        m_indexDrag = true;
+        m_dragGroup = indexGroupAt(pos);
+        scrollToGroup(m_dragGroup);
+        viewport()->update();
+        return;
+    }
+    m_pressedItem = itemAt(pos.y() + verticalScrollBar()->value());
+    m_pressedPart = 0;
+    if (m_pressedItem >= 0 && m_items[size_t(m_pressedItem)].chart >= 0) {
+        const Item& item = m_items[size_t(m_pressedItem)];
+        const RadixHoroscope* chart = m_groups[item.group].charts[item.chart].get();
+        if (editButtonRect(chart).contains(pos))
+            m_pressedPart = 1;
+        else if (openButtonRect(chart).contains(pos))
+            m_pressedPart = 2;
+    } else {
+        m_pressedItem = -1;
+    }
+}
+
+void ListLayout::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_indexDrag) {
+        const int g = indexGroupAt(pos);
+        if (g != m_dragGroup) {
+            m_dragGroup = g;
+            scrollToGroup(g);
+        }
+        viewport()->update();
+        return;
+    }
+    int hover = itemAt(pos.y() + verticalScrollBar()->value());
+    if (hover >= 0 && m_items[size_t(hover)].chart < 0)
+        hover = -1;
+    if (hover != m_hover) {
+        m_hover = hover;
+        viewport()->update();
+    }
+}
+
+void ListLayout::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_indexDrag) {
+        m_indexDrag = false;
+        m_dragGroup = -1;
+        viewport()->update();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const int item = itemAt(pos.y() + verticalScrollBar()->value());
+    const int pressed = m_pressedItem;
+    m_pressedItem = -1;
+    if (event->button() != Qt::LeftButton || item < 0 || item != pressed)
+        return;
+    const Item& it = m_items[size_t(item)];
+    const RadixHoroscopePtr chart = m_groups[it.group].charts[it.chart];
+    if (m_pressedPart == 1 && editButtonRect(chart.get()).contains(pos))
+        activate(chart, m_onEdit);
+    else if (m_pressedPart == 2 && openButtonRect(chart.get()).contains(pos))
+        activate(chart, m_onSelected);
+    else if (m_pressedPart == 0)
+        activate(chart, m_onSelected);
+}
+
+void ListLayout::leaveEvent(QEvent* event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    if (m_hover >= 0) {
+        m_hover = -1;
+        viewport()->update();
+    }
+}
+
+} // namespace orvelle

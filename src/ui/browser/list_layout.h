@@ -1,0 +1,83 @@
+#pragma once
+// The alphabetical chart list of the browser: one section per letter group with a pinned
+// header, one row per chart with its edit and open buttons, and a letter index at the side.
+// Rows are painted, not widgets, so that tens of thousands of charts cost one pass to lay out.
+#include "ui/browser/browser_support.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <vector>
+
+namespace orvelle {
+
+struct GroupModel {
+    QString letter; // one upper-case character, or "#"
+    ChartList charts;
+};
+
+class ListLayout : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    ListLayout(const ChartList& charts, ChartCallback onSelected, ChartCallback onEdit, QWidget* parent = nullptr);
+
+    // Rebuilds the groups when the list is another one than the shown one.
+    void setCharts(const ChartList& charts);
+    const ChartList& charts() const { return m_charts; }
+
+    // The letter groups of a list, in list order; a chart whose letter already has a group
+    // joins it. letterMap, when given, gets each letter's first chart index.
+    static QList<GroupModel> buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap = nullptr);
+    const QList<GroupModel>& groups() const { return m_groups; }
+    int letterCount() const { return int(m_letterMap.size()); }
+
+    // Geometry in viewport coordinates, for the row of a chart (empty when it is not listed).
+    QRect rowRect(const RadixHoroscope* chart) const;
+    QRect editButtonRect(const RadixHoroscope* chart) const;
+    QRect openButtonRect(const RadixHoroscope* chart) const;
+    QRect indexLetterRect(int group) const;
+    // The group whose section is at the top.
+    int currentGroup() const;
+    void scrollToGroup(int group);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Item {
+        int group;
+        int chart; // index within the group; -1 for the header
+        int top;
+        int height;
+    };
+    void rebuild();
+    void updateScrollRange();
+    int itemAt(int contentY) const;
+    int itemOf(const RadixHoroscope* chart) const;
+    QRect itemRect(int item) const;
+    double indexLetterHeight() const;
+    int indexGroupAt(const QPoint& pos) const;
+    QRect indexRect() const;
+    void activate(const RadixHoroscopePtr& chart, const ChartCallback& callback);
+
+    ChartList m_charts;
+    ChartCallback m_onSelected;
+    ChartCallback m_onEdit;
+    QList<GroupModel> m_groups;
+    QHash<QString, int> m_letterMap;
+    std::vector<Item> m_items;
+    std::vector<int> m_headerItem; // item index of each group's header
+    int m_contentHeight = 0;
+    int m_hover = -1;
+    int m_pressedItem = -1;
+    int m_pressedPart = 0; // 0 row, 1 edit, 2 open
+    bool m_indexDrag = false;
+    int m_dragGroup = -1;
+};
+
+} // namespace orvelle

@@ -1,0 +1,428 @@
+#include "ui/browser/open_horoscope_page.h"
+
+#include "calc/calc.h"
+#include "core/app.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "ui/browser/astrogram_grid_layout.h"
+#include "ui/browser/list_layout.h"
+#include "ui/browser/tags_layout.h"
+#include "ui/settings/dialogs/edit_horoscope_dialog.h"
+#include "ui/settings/dialogs/tags_filter_dialog.h"
+#include "ui/widgets/guarded.h"
+#include "wheel/themes.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QString t(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+browser::Icon iconOf(ViewMode mode)
+{
+    if (mode == ViewMode::tags)
+        return browser::Icon::tags;
+    if (mode == ViewMode::astrograms)
+        return browser::Icon::astrograms;
+    return browser::Icon::list;
+}
+
+// A centred turning arc while the list loads.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("browserLoading"));
+        m_timer.setInterval(16);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 8) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_timer.start(); }
+    void hideEvent(QHideEvent*) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(width() / 2.0 - 18, height() / 2.0 - 18, 36, 36);
+        p.setPen(QPen(ThemeData::current().primaryColor, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(r, -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+} // namespace
+
+OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("openHoroscopePage"));
+    // The route's box decides the size: as large as it allows.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_viewMode = App::settings().openHoroscopeViewMode;
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("browserHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(2);
+    m_back = new QToolButton(header);
+    m_back->setObjectName(QStringLiteral("browserBack"));
+    m_back->setIconSize(QSize(22, 22));
+    row->addWidget(m_back);
+
+    m_search = new QLineEdit(header);
+    m_search->setObjectName(QStringLiteral("browserSearch"));
+    m_search->setClearButtonEnabled(false);
+    m_search->installEventFilter(this);
+    row->addWidget(m_search, 1);
+    m_clear = new QToolButton(header);
+    m_clear->setObjectName(QStringLiteral("browserClear"));
+    m_clear->setVisible(false);
+    m_tags = new QToolButton(header);
+    m_tags->setObjectName(QStringLiteral("browserTags"));
+    m_detailed = new QToolButton(header);
+    m_detailed->setObjectName(QStringLiteral("browserDetailedSearch"));
+    // The detailed search comes with its own page later.
+    m_detailed->setEnabled(false);
+    for (QToolButton* b : {m_clear, m_tags, m_detailed}) {
+        b->setIconSize(QSize(20, 20));
+        b->setFocusPolicy(Qt::StrongFocus);
+        row->addWidget(b);
+    }
+    row->addSpacing(6);
+    m_viewModeButton = new QToolButton(header);
+    m_viewModeButton->setObjectName(QStringLiteral("browserViewMode"));
+    m_viewModeButton->setIconSize(QSize(22, 22));
+    m_viewModeButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_viewModeButton);
+    menu->setObjectName(QStringLiteral("browserViewModeMenu"));
+    for (const ViewMode mode : {ViewMode::list, ViewMode::tags, ViewMode::astrograms}) {
+        QAction* action = menu->addAction(QString());
+        action->setData(mode.index());
+        connect(action, &QAction::triggered, this, [this, mode] { guarded(this, [&] { setViewMode(mode); }); });
+    }
+    m_viewModeButton->setMenu(menu);
+    row->addWidget(m_viewModeButton);
+    column->addWidget(header);
+
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("browserDivider"));
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    column->addWidget(divider);
+
+    m_body = new QStackedWidget(this);
+    m_spinner = new Spinner(m_body);
+    m_viewHolder = new QWidget(m_body);
+    auto* holder = new QVBoxLayout(m_viewHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    m_body->addWidget(m_spinner);
+    m_body->addWidget(m_viewHolder);
+    column->addWidget(m_body, 1);
+
+    connect(m_back, &QToolButton::clicked, this, [this] { guarded(this, [this] { back(); }); });
+    connect(m_clear, &QToolButton::clicked, this, [this] { guarded(this, [this] { m_search->clear(); }); });
+    connect(m_tags, &QToolButton::clicked, this, [this] { guarded(this, [this] { openTagsFilter(); }); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { updateList(); }); });
+    auto* focusSearch = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
+    focusSearch->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(focusSearch, &QShortcut::activated, this, [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
+
+    m_tags->setToolTip(t("Címkék", "Tags"));
+    m_detailed->setToolTip(t("Részletes keresés", "Detailed search"));
+    m_viewModeButton->setToolTip(t("Megjelenés módja", "View mode"));
+    updateIcons();
+    refresh();
+    m_search->setFocus();
+}
+
+OpenHoroscopePage::~OpenHoroscopePage() = default;
+
+ListLayout* OpenHoroscopePage::listLayout() const { return m_list; }
+TagsLayout* OpenHoroscopePage::tagsLayout() const { return m_tagsView; }
+AstrogramGridLayout* OpenHoroscopePage::astrogramGridLayout() const { return m_grid; }
+
+const ChartList& OpenHoroscopePage::shownCharts() const
+{
+    return m_search->text().isEmpty() ? m_all : m_found;
+}
+
+void OpenHoroscopePage::setFilters(const Json& filters)
+{
+    m_filters = filters.is_object() ? filters : Json::object();
+    updateIcons();
+}
+
+void OpenHoroscopePage::refresh()
+{
+    m_loading = true;
+    m_body->setCurrentWidget(m_spinner);
+    const int generation = ++m_generation;
+    QPointer<OpenHoroscopePage> self(this);
+    QTimer::singleShot(0, this, [self, generation] {
+        if (!self || generation != self->m_generation)
+            return;
+        guarded(self, [&] {
+            ChartList charts;
+            try {
+                charts = HoroscopeManager::all(self->m_filters);
+            } catch (const std::exception& e) {
+                const QString message = QString::fromUtf8(e.what());
+                qCWarning(lcUi).noquote() << QStringLiteral("Chart list query failed: ") + message;
+                charts = {browser::errorEntry(message)};
+            }
+            self->applyCharts(charts);
+        });
+    });
+}
+
+void OpenHoroscopePage::applyCharts(const ChartList& charts)
+{
+    m_all = charts;
+    m_lowerNames.clear();
+    m_lowerNames.reserve(m_all.size());
+    for (const RadixHoroscopePtr& chart : m_all)
+        m_lowerNames.append(chart->name().toLower());
+    m_loading = false;
+    m_body->setCurrentWidget(m_viewHolder);
+    showView();
+    updateList();
+}
+
+void OpenHoroscopePage::updateList()
+{
+    const QString text = m_search->text();
+    m_found.clear();
+    if (!text.isEmpty()) {
+        // As typed: no trimming and no folding of accents.
+        const QString needle = text.toLower();
+        for (qsizetype i = 0; i < m_all.size(); ++i)
+            if (m_lowerNames[i].contains(needle))
+                m_found.append(m_all[i]);
+    }
+    m_clear->setVisible(!text.isEmpty());
+    redraw();
+}
+
+void OpenHoroscopePage::redraw()
+{
+    m_search->setPlaceholderText(hintText());
+    if (m_loading)
+        return;
+    const ChartList& shown = shownCharts();
+    if (m_list)
+        m_list->setCharts(shown);
+    if (m_tagsView)
+        m_tagsView->setCharts(shown);
+    if (m_grid)
+        m_grid->setCharts(shown);
+}
+
+QString OpenHoroscopePage::hintText() const
+{
+    const qint64 n = m_tagViewCharts ? m_tagViewCharts->size() : m_all.size();
+    const QString count = NumExtension::format(n);
+    return Texts::isHungarian() ? QStringLiteral("Keresés ") + count + QStringLiteral(" db között.")
+                                : QStringLiteral("Searching among ") + count + QStringLiteral(".");
+}
+
+void OpenHoroscopePage::showView()
+{
+    const bool exists = (m_viewMode == ViewMode::list && m_list) || (m_viewMode == ViewMode::tags && m_tagsView)
+        || (m_viewMode == ViewMode::astrograms && m_grid);
+    if (exists)
+        return;
+    for (QWidget* old : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_tagsView), static_cast<QWidget*>(m_grid)})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    m_list = nullptr;
+    m_tagsView = nullptr;
+    m_grid = nullptr;
+    m_tagViewCharts.reset();
+    const ChartList& shown = shownCharts();
+    QPointer<OpenHoroscopePage> self(this);
+    ChartCallback selected = [self](const RadixHoroscopePtr& chart) {
+        if (self)
+            self->onSelected(chart);
+    };
+    ChartCallback edit = [self](const RadixHoroscopePtr& chart) {
+        if (self)
+            self->onEdit(chart);
+    };
+    QWidget* view = nullptr;
+    if (m_viewMode == ViewMode::tags) {
+        m_tagsView = new TagsLayout(shown, selected, edit, [self](const std::optional<ChartList>& charts) {
+            if (!self)
+                return;
+            self->m_tagViewCharts = charts;
+            self->m_search->setPlaceholderText(self->hintText());
+        }, m_viewHolder);
+        view = m_tagsView;
+    } else if (m_viewMode == ViewMode::astrograms) {
+        m_grid = new AstrogramGridLayout(shown, selected, edit, std::chrono::milliseconds(250), 120, 360,
+                                         App::settings().astrogramViewModeTileExtent, m_viewHolder);
+        view = m_grid;
+    } else {
+        m_list = new ListLayout(shown, selected, edit, m_viewHolder);
+        view = m_list;
+    }
+    m_viewHolder->layout()->addWidget(view);
+}
+
+void OpenHoroscopePage::setViewMode(ViewMode mode)
+{
+    m_viewMode = mode;
+    App::settings().openHoroscopeViewMode = mode;
+    App::applySettings();
+    updateIcons();
+    if (!m_loading)
+        showView();
+    m_search->setPlaceholderText(hintText());
+}
+
+void OpenHoroscopePage::updateIcons()
+{
+    const ThemeData& theme = ThemeData::current();
+    const QColor text = theme.textColor.value_or(theme.colorScheme.onSurface);
+    m_back->setIcon(browser::icon(browser::Icon::back, text));
+    if (m_search->actions().isEmpty())
+        m_search->addAction(browser::icon(browser::Icon::search, theme.hintColor), QLineEdit::LeadingPosition);
+    else
+        m_search->actions().first()->setIcon(browser::icon(browser::Icon::search, theme.hintColor));
+    m_clear->setIcon(browser::icon(browser::Icon::clear, text));
+    const auto tags = m_filters.find("tags");
+    const bool tagFilter = tags != m_filters.end() && tags->is_array() && !tags->empty();
+    m_tags->setIcon(browser::icon(browser::Icon::tag, tagFilter ? theme.primaryColor : theme.hintColor));
+    bool detailed = false;
+    const auto groups = m_filters.find("logicGroups");
+    if (groups != m_filters.end() && groups->is_array() && !groups->empty() && (*groups)[0].is_object()) {
+        const auto conditions = (*groups)[0].find("conditions");
+        detailed = conditions != (*groups)[0].end() && conditions->is_array() && !conditions->empty();
+    }
+    m_detailed->setIcon(browser::icon(browser::Icon::detailedSearch, detailed ? theme.primaryColor : theme.hintColor));
+    m_viewModeButton->setIcon(browser::icon(iconOf(m_viewMode), text));
+    const QList<QAction*> actions = m_viewModeButton->menu()->actions();
+    for (QAction* action : actions) {
+        const ViewMode mode = ViewMode::values()[action->data().toInt()];
+        action->setIcon(browser::icon(iconOf(mode), text));
+        action->setText(mode == ViewMode::list   ? t("Lista", "List")
+                        : mode == ViewMode::tags ? t("Címkék", "Tags")
+                                                 : QStringLiteral("Astrogramok"));
+    }
+    if (QWidget* divider = findChild<QWidget*>(QStringLiteral("browserDivider"))) {
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, theme.dividerColor);
+        divider->setPalette(palette);
+    }
+}
+
+void OpenHoroscopePage::openTagsFilter()
+{
+    QPointer<OpenHoroscopePage> self(this);
+    TagsFilterDialog::open(this, m_filters, [self](const Json& filters) {
+        if (!self)
+            return;
+        self->setFilters(filters);
+        self->refresh();
+    });
+}
+
+void OpenHoroscopePage::onSelected(const RadixHoroscopePtr& chart)
+{
+    if (!chart || browser::isErrorEntry(*chart))
+        return;
+    HoroscopeManager::open(chart);
+    close();
+}
+
+void OpenHoroscopePage::onEdit(const RadixHoroscopePtr& chart)
+{
+    if (!chart || browser::isErrorEntry(*chart))
+        return;
+    QPointer<OpenHoroscopePage> self(this);
+    EditHoroscopeDialog::show(this, chart, [self](const RadixHoroscopePtr& edited, bool) {
+        // The stored planet, house, aspect and pattern rows come from the result: computed
+        // from the edited chart, not left from before the edit.
+        edited->result = Calc::radixFromHoroscope(edited->chartFields());
+        RadixHoroscope::save(edited);
+        if (self)
+            self->refresh();
+    });
+}
+
+void OpenHoroscopePage::back()
+{
+    if (m_viewMode == ViewMode::tags && m_tagsView && m_tagsView->handleBack())
+        return;
+    close();
+}
+
+void OpenHoroscopePage::close()
+{
+    closeDialogOf(this);
+}
+
+bool OpenHoroscopePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+            // Past the field's own buttons, towards the charts.
+            const int steps = m_clear->isVisible() ? 3 : 2;
+            QWidget* target = m_search;
+            for (int i = 0; i < steps; ++i) {
+                QWidget* next = target->nextInFocusChain();
+                while (next && next != m_search
+                       && (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)))
+                    next = next->nextInFocusChain();
+                if (!next || next == m_search)
+                    break;
+                target = next;
+            }
+            target->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OpenHoroscopePage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        updateIcons();
+}
+
+} // namespace orvelle

@@ -1,0 +1,103 @@
+#pragma once
+// The chart browser: the stored charts through the chart list query with the page's filter map,
+// narrowed by a name search, shown as a list, a tag grid or a wheel grid. Opening a chart
+// closes the browser; editing one saves it and reloads the list.
+#include "core/enums.h"
+#include "core/json.h"
+#include "ui/browser/browser_support.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+
+namespace orvelle {
+
+class AstrogramGridLayout;
+class ListLayout;
+class TagsLayout;
+
+class OpenHoroscopePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit OpenHoroscopePage(QWidget* parent = nullptr);
+    ~OpenHoroscopePage() override;
+
+    // Reloads the charts with the filter map; the list is applied in a later turn of the loop.
+    void refresh();
+    // Narrows the charts by the search text.
+    void updateList();
+    // Opens the chart (a full record) and closes the browser.
+    void onSelected(const RadixHoroscopePtr& chart);
+    // Edits the chart (a full record) in the editor dialog; applying it recomputes the chart,
+    // saves it and reloads the list. The browser stays open.
+    void onEdit(const RadixHoroscopePtr& chart);
+    // The back button: closes an open tag of the tag view, else the browser.
+    void back();
+    void setViewMode(ViewMode mode);
+
+    const ChartList& allCharts() const { return m_all; }
+    const ChartList& foundCharts() const { return m_found; }
+    const std::optional<ChartList>& tagViewCharts() const { return m_tagViewCharts; }
+    // What the views show: the found charts while there is a search text, else all.
+    const ChartList& shownCharts() const;
+    bool isLoading() const { return m_loading; }
+    const Json& filters() const { return m_filters; }
+    void setFilters(const Json& filters);
+    ViewMode viewMode() const { return m_viewMode; }
+    // The search field's hint: "Keresés 1 234 db között." / "Searching among 1 234.".
+    QString hintText() const;
+
+    QLineEdit* searchField() const { return m_search; }
+    QToolButton* backButton() const { return m_back; }
+    QToolButton* clearButton() const { return m_clear; }
+    QToolButton* tagsButton() const { return m_tags; }
+    QToolButton* detailedSearchButton() const { return m_detailed; }
+    QToolButton* viewModeButton() const { return m_viewModeButton; }
+    QWidget* loadingIndicator() const { return m_spinner; }
+    ListLayout* listLayout() const;
+    TagsLayout* tagsLayout() const;
+    AstrogramGridLayout* astrogramGridLayout() const;
+
+    // The tag filter's dialog with the filter map; OK reloads.
+    void openTagsFilter();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyCharts(const ChartList& charts);
+    void showView();
+    void redraw();
+    void updateIcons();
+    void close();
+
+    ChartList m_all;
+    QStringList m_lowerNames; // of m_all, for the name search
+    ChartList m_found;
+    std::optional<ChartList> m_tagViewCharts;
+    bool m_loading = true;
+    Json m_filters = Json::object();
+    ViewMode m_viewMode = ViewMode::list;
+    int m_generation = 0;
+
+    QToolButton* m_back;
+    QLineEdit* m_search;
+    QToolButton* m_clear;
+    QToolButton* m_tags;
+    QToolButton* m_detailed;
+    QToolButton* m_viewModeButton;
+    QStackedWidget* m_body;
+    QWidget* m_spinner;
+    QWidget* m_viewHolder;
+    QPointer<ListLayout> m_list;
+    QPointer<TagsLayout> m_tagsView;
+    QPointer<AstrogramGridLayout> m_grid;
+};
+
+} // namespace orvelle

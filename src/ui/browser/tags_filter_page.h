@@ -1,0 +1,33 @@
+#pragma once
+// The tag choice of the browser's tag filter: every tag of the chart database as a chip to
+// switch on and off. It keeps its own copy of the selection; the dialog hosting it reads it.
+#include <QStringList>
+#include <QWidget>
+
+class QToolButton;
+
+namespace orvelle {
+
+class TagsFilterPage : public QWidget {
+    Q_OBJECT
+public:
+    // Reads the database's tags once; the selection starts as a copy of the tags given.
+    explicit TagsFilterPage(const QStringList& tags, QWidget* parent = nullptr);
+
+    // In the order the tags were switched on.
+    const QStringList& selected() const { return m_selected; }
+    const QStringList& allTags() const { return m_allTags; }
+    // Empties the selection.
+    void reset();
+
+    QList<QToolButton*> chips() const { return m_chips; }
+
+private:
+    void sync();
+
+    QStringList m_selected;
+    QStringList m_allTags;
+    QList<QToolButton*> m_chips;
+};
+
+} // namespace orvelle

@@ -1,0 +1,568 @@
+// The chart browser: the name search and its hint, the letter groups, the tag cards, the wheel
+// grid's layout and lazy computing, the tag filter and its dialog, and the roads out of the
+// browser (open, edit, back) over a real chart database.
+#include "ui_support.h"
+#include "ui_test_support.h"
+
+#include "calc/calc.h"
+#include "core/db.h"
+#include "storage/horoscope_manager.h"
+#include "support/chart_database.h"
+#include "ui/browser/astrogram_grid_layout.h"
+#include "ui/browser/list_layout.h"
+#include "ui/browser/open_horoscope_page.h"
+#include "ui/browser/tags_filter_page.h"
+#include "ui/browser/tags_layout.h"
+#include "ui/editing/edit_horoscope_page.h"
+#include "ui/settings/dialogs/edit_horoscope_dialog.h"
+#include "ui/settings/dialogs/tags_filter_dialog.h"
+#include "ui/shell/app_router.h"
+#include "ui/shell/home_page.h"
+#include "ui/shell/home_screen.h"
+#include "ui/shell/my_app.h"
+#include "ui/shell/navigator.h"
+#include "ui/widgets/responsive_buttons.h"
+
+#include "ui/widgets/text_form_field_select_all.h"
+
+#include <QLineEdit>
+#include <QSettings>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+RadixHoroscopePtr record(const QString& name, const QStringList& tags = {})
+{
+    RadixHoroscope::Options o;
+    o.name = name;
+    o.tags = tags;
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    return std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+}
+
+ChartList records(const QStringList& names)
+{
+    ChartList out;
+    for (const QString& n : names)
+        out.append(record(n));
+    return out;
+}
+
+// Stored charts (not computed), in one transaction: name and tags per chart.
+void storeCharts(const QList<std::pair<QString, QStringList>>& charts)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Transaction tx(db);
+    SQLite::Statement chart(db, "INSERT INTO horoscopes (name, date_time, city, country, time_zone_name, long_deg, "
+                                "lat_deg) VALUES (?, ?, 'Budapest', 'HU', 'Europe/Budapest', 19, 47)");
+    SQLite::Statement tag(db, "INSERT INTO tags VALUES (?, ?)");
+    int k = 0;
+    for (const auto& [name, tags] : charts) {
+        chart.bind(1, name.toStdString());
+        chart.bind(2, 3.0e8 + 86400.0 * k++);
+        chart.exec();
+        chart.reset();
+        const qint64 id = db.getLastInsertRowid();
+        for (const QString& t : tags) {
+            tag.bind(1, static_cast<int64_t>(id));
+            tag.bind(2, t.toStdString());
+            tag.exec();
+            tag.reset();
+        }
+    }
+    tx.commit();
+}
+
+QStringList namesOf(const ChartList& charts)
+{
+    QStringList out;
+    for (const RadixHoroscopePtr& c : charts)
+        out.append(c->name());
+    return out;
+}
+
+class ChartBrowser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_language = App::currentLanguageCode();
+        quietUi();
+        useLanguage(QStringLiteral("en"));
+        ensureKeyStorage();
+        freshChartDatabase();
+        HoroscopeManager::reset();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        root.reset();
+        settle();
+        HoroscopeManager::reset();
+        AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
+        useLanguage(m_language);
+    }
+    QString m_language;
+    // The browser on its own in a shown window, with its first list in.
+    OpenHoroscopePage* browser(int width = 800, int height = 700)
+    {
+        host = hostWindow(width, height);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new OpenHoroscopePage(host.get());
+        layout->addWidget(page);
+        QApplication::setActiveWindow(host.get());
+        EXPECT_TRUE(waitFor([&] { return !page->isLoading(); }));
+        settle();
+        return page;
+    }
+    // The whole window with the browser opened from the start page's Open button.
+    OpenHoroscopePage* openFromHome()
+    {
+        HomeScreen::registerPage();
+        MyAppOptions o;
+        o.checkForUpdates = false;
+        root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
+        root->resize(1200, 800);
+        root->show();
+        QApplication::setActiveWindow(root.get());
+        settle();
+        auto* home = root->findChild<HomeScreen*>();
+        EXPECT_NE(home, nullptr);
+        if (!home)
+            return nullptr;
+        EXPECT_TRUE(home->homePage()->openButton()->isEnabled());
+        QTest::mouseClick(home->homePage()->openButton(), Qt::LeftButton);
+        OpenHoroscopePage* page = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            page = root->findChild<OpenHoroscopePage*>();
+            return page && !page->isLoading() && page->isVisible();
+        }));
+        settle();
+        return page;
+    }
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<MyApp> root;
+};
+
+} // namespace
+
+TEST_F(ChartBrowser, NameSearchTakesTheTextAsTypedAndTheHintCountsWithBlanks)
+{
+    QList<std::pair<QString, QStringList>> charts;
+    for (const char* n : {"Anna Kiss", "anna", "Éva", "eva", "Eva", "Béla"})
+        charts.append({QString::fromUtf8(n), {}});
+    for (int i = 0; i < 1228; ++i)
+        charts.append({QStringLiteral("Zz%1").arg(i), {}});
+    storeCharts(charts);
+    OpenHoroscopePage* page = browser();
+    ASSERT_EQ(page->allCharts().size(), 1234);
+    EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Searching among 1 234."));
+    EXPECT_TRUE(page->searchField()->hasFocus()) << "the field has the focus when the page opens";
+    useLanguage(QStringLiteral("hu"));
+    EXPECT_EQ(page->hintText(), QStringLiteral("Keresés 1 234 db között."));
+    useLanguage(QStringLiteral("en"));
+
+    struct Case {
+        const char* typed;
+        QStringList found;
+    } cases[] = {
+        {" ", {"Anna Kiss"}},
+        {"é", {"Béla", "Éva"}},
+        {"E", {"eva", "Eva"}},
+        {"ANNA", {"anna", "Anna Kiss"}},
+        {"nothing like it", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        page->searchField()->clear();
+        page->searchField()->setFocus();
+        typeText(page->searchField(), QString::fromUtf8(c.typed));
+        QStringList found = namesOf(page->foundCharts());
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(namesOf(page->listLayout()->charts()), c.found) << "the view shows the found charts";
+        EXPECT_TRUE(page->clearButton()->isVisible());
+    }
+    QTest::mouseClick(page->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    EXPECT_EQ(page->listLayout()->charts().size(), 1234);
+    EXPECT_FALSE(page->clearButton()->isVisible());
+}
+
+TEST(ChartBrowserGroups, LettersDigitsEmptyNamesAndAccentedCapitals)
+{
+    const ChartList charts = records({"", "1984", "9 napos", "anna", "Anna", "Ágnes", "béla"});
+    QHash<QString, int> letters;
+    const QList<GroupModel> groups = ListLayout::buildLetterList(charts, &letters);
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_EQ(groups[0].letter, QStringLiteral("#"));
+    EXPECT_EQ(namesOf(groups[0].charts), (QStringList{"", "1984", "9 napos"}));
+    EXPECT_EQ(groups[1].letter, QStringLiteral("A"));
+    EXPECT_EQ(namesOf(groups[1].charts), (QStringList{"anna", "Anna"}));
+    EXPECT_EQ(groups[2].letter, QStringLiteral("Á")) << "after the A group";
+    EXPECT_EQ(groups[3].letter, QStringLiteral("B"));
+    EXPECT_EQ(letters.value(QStringLiteral("Á")), 5);
+    EXPECT_EQ(ListLayout::buildLetterList(records({"Solo"})).size(), 1);
+    EXPECT_TRUE(ListLayout::buildLetterList({}).isEmpty());
+
+    // The wheel grid's letter index runs the same way.
+    const auto entries = AstrogramGridLayout::buildLetterIndex(charts);
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[2].letter, QStringLiteral("Á"));
+    EXPECT_EQ(entries[2].start, 5);
+}
+
+TEST(ChartBrowserTags, CardsCountEveryTagOfAChartAndTheUntaggedOnes)
+{
+    const ChartList charts = {record("a", {"work", "family"}), record("b", {"work"}), record("c"),
+                              record("d", {"Work"}), record("e", {"család"})};
+    const QList<TagCard> cards = TagsLayout::buildTagList(charts);
+    QStringList tags;
+    QList<int> counts;
+    for (const TagCard& c : cards) {
+        tags << c.tag;
+        counts << c.count;
+    }
+    // The localized order puts capitals before small letters; Work and work are two cards.
+    EXPECT_EQ(tags, (QStringList{"", "Work", "család", "family", "work"}));
+    EXPECT_EQ(counts, (QList<int>{1, 1, 1, 1, 2}));
+
+    const QString language = App::currentLanguageCode();
+    useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(horoscopeCount(0), QStringLiteral("0 horoscope"));
+    EXPECT_EQ(horoscopeCount(1), QStringLiteral("1 horoscope"));
+    EXPECT_EQ(horoscopeCount(2), QStringLiteral("2 horoscopes"));
+    useLanguage(QStringLiteral("hu"));
+    EXPECT_EQ(horoscopeCount(2), QStringLiteral("2 képlet"));
+    useLanguage(language);
+}
+
+TEST_F(ChartBrowser, BackClosesAnOpenTagThenTheBrowserAndTheGridKeepsItsOffset)
+{
+    QList<std::pair<QString, QStringList>> charts;
+    for (int i = 0; i < 80; ++i)
+        charts.append({QStringLiteral("Chart %1").arg(i, 2, 10, QLatin1Char('0')),
+                       {QStringLiteral("tag%1").arg(i % 40, 2, 10, QLatin1Char('0'))}});
+    storeCharts(charts);
+    OpenHoroscopePage* page = openFromHome();
+    ASSERT_NE(page, nullptr);
+    QMenu* menu = page->viewModeButton()->menu();
+    menu->actions()[1]->trigger();
+    ASSERT_NE(page->tagsLayout(), nullptr);
+    TagsLayout* tags = page->tagsLayout();
+    settle();
+    TagGrid* grid = tags->grid();
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 100);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton); // a click between nothing opens nothing
+    grid->verticalScrollBar()->setValue(100);
+    const int card = 8;
+    const QRect target = grid->cardRect(card);
+    ASSERT_TRUE(grid->viewport()->rect().contains(target.center()));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target.center());
+    ASSERT_TRUE(tags->openTag().has_value());
+    EXPECT_EQ(*tags->openTag(), tags->cards()[card].tag);
+    EXPECT_EQ(tags->tagCharts().size(), 2);
+    EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Searching among 2.")) << "the tag's charts";
+    tags->tagList()->verticalScrollBar()->setValue(30);
+
+    QTest::mouseClick(page->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(tags->openTag().has_value());
+    EXPECT_TRUE(page->isVisible()) << "the first back closes only the tag";
+    EXPECT_EQ(grid->offset(), 100);
+    EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Searching among 80."));
+
+    QTest::mouseClick(page->backButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return root->findChild<OpenHoroscopePage*>() == nullptr; }))
+        << "the second back closes the browser";
+    EXPECT_EQ(App::settings().openHoroscopeViewMode, ViewMode::tags);
+}
+
+TEST_F(ChartBrowser, TheViewModeIsKeptAndCtrlLAndArrowDownMoveTheFocus)
+{
+    storeCharts({{"Anna", {}}, {"Béla", {}}});
+    {
+        OpenHoroscopePage* page = browser();
+        EXPECT_NE(page->listLayout(), nullptr);
+        page->viewModeButton()->menu()->actions()[2]->trigger();
+        EXPECT_NE(page->astrogramGridLayout(), nullptr);
+        EXPECT_EQ(page->listLayout(), nullptr);
+        EXPECT_EQ(page->viewModeButton()->menu()->actions()[2]->text(), QStringLiteral("Astrogramok"));
+
+        page->astrogramGridLayout()->setFocus();
+        QTest::keyClick(page->astrogramGridLayout(), Qt::Key_L, Qt::ControlModifier);
+        EXPECT_TRUE(page->searchField()->hasFocus());
+        QTest::keyClick(page->searchField(), Qt::Key_Down);
+        EXPECT_FALSE(page->searchField()->hasFocus()) << "the key takes the focus past the field's buttons";
+        host.reset();
+    }
+    const QString stored = App::keyStorage().value(QStringLiteral("settings")).toString();
+    EXPECT_EQ(Settings::fromMap(Json::parse(stored.toStdString())).openHoroscopeViewMode, ViewMode::astrograms);
+    OpenHoroscopePage* again = browser();
+    EXPECT_EQ(again->viewMode(), ViewMode::astrograms);
+    EXPECT_NE(again->astrogramGridLayout(), nullptr);
+    again->setViewMode(ViewMode::list);
+}
+
+TEST(ChartBrowserGrid, ColumnsRowHeightAndTheSizeControl)
+{
+    quietUi();
+    ensureKeyStorage();
+    const auto [columns, rowHeight] = AstrogramGridLayout::layoutFor(1000, 220, true);
+    EXPECT_EQ(columns, 5);
+    EXPECT_NEAR(rowHeight, (950.0 - 32) / 5 / 0.78, 1e-9);
+
+    auto window = hostWindow(1000, 700);
+    AstrogramGridLayout grid(records({"Anna", "Béla"}), {}, {}, std::chrono::milliseconds(250), 120, 360, 100,
+                             window.get());
+    grid.resize(1000, 700);
+    grid.show();
+    settle();
+    EXPECT_TRUE(grid.stripShown());
+    EXPECT_EQ(grid.tileExtent(), 120) << "a stored size below the range opens at its least";
+    grid.setTileExtent(220);
+    EXPECT_EQ(grid.columns(), 5);
+    EXPECT_NEAR(grid.rowHeight(), 235.38, 0.01);
+
+    SizeSlider* size = grid.sizeSlider();
+    grid.setTileExtent(120);
+    QTest::mouseClick(size->minusButton(), Qt::LeftButton);
+    EXPECT_EQ(grid.tileExtent(), 120);
+    grid.setTileExtent(360);
+    QTest::mouseClick(size->plusButton(), Qt::LeftButton);
+    EXPECT_EQ(grid.tileExtent(), 360);
+    QTest::mouseClick(size->minusButton(), Qt::LeftButton);
+    EXPECT_EQ(grid.tileExtent(), 350);
+    size->slider()->setValue(180);
+    EXPECT_EQ(grid.tileExtent(), 180);
+    EXPECT_EQ(App::settings().astrogramViewModeTileExtent, 180);
+    const QString stored = App::keyStorage().value(QStringLiteral("settings")).toString();
+    EXPECT_EQ(Settings::fromMap(Json::parse(stored.toStdString())).astrogramViewModeTileExtent, 180);
+
+    AstrogramGridLayout one(records({"Anna", "anna"}), {}, {}, std::chrono::milliseconds(250), 120, 360, 220,
+                            window.get());
+    EXPECT_FALSE(one.stripShown()) << "one letter, no strip";
+}
+
+TEST(ChartBrowserGrid, ScrollingComputesNothingUntilItPausesThenOnlyVisibleTiles)
+{
+    quietUi();
+    ensureKeyStorage();
+    ChartList charts;
+    for (int i = 0; i < 120; ++i)
+        charts.append(record(QStringLiteral("Chart %1").arg(i)));
+    auto window = hostWindow(900, 700);
+    AstrogramGridLayout grid(charts, {}, {}, std::chrono::milliseconds(250), 120, 360, 220, window.get());
+    grid.resize(900, 700);
+    grid.show();
+    ASSERT_TRUE(waitFor([&] { return grid.computations() > 0 && !grid.isCalculating(charts[0].get()); }));
+    settle();
+    const int first = grid.computations();
+    for (int i = 0; i < first; ++i)
+        EXPECT_TRUE(charts[i]->result) << i;
+    EXPECT_FALSE(charts[first]->result) << "only the visible tiles";
+    EXPECT_GT(grid.visibleFraction(first - 1), 0.01);
+
+    // A second of steady wheel scrolling.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000) {
+        QWheelEvent wheel(QPointF(400, 300), grid.grid()->viewport()->mapToGlobal(QPointF(400, 300)), QPoint(),
+                          QPoint(0, -40), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.grid()->viewport(), &wheel);
+        QTest::qWait(40);
+        ASSERT_EQ(grid.computations(), first) << "at " << clock.elapsed() << " ms";
+    }
+    EXPECT_FALSE(grid.gate()->idle());
+    EXPECT_TRUE(waitFor([&] { return grid.gate()->idle(); }, 1000));
+    auto visibleDone = [&] {
+        for (int i = 0; i < int(charts.size()); ++i)
+            if (grid.visibleFraction(i) > 0.01 && !charts[i]->result)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(waitFor(visibleDone));
+    settle();
+    int visible = 0;
+    for (int i = 0; i < int(charts.size()); ++i) {
+        const bool shown = grid.visibleFraction(i) > 0.01;
+        visible += shown ? 1 : 0;
+        if (shown)
+            EXPECT_TRUE(charts[i]->result) << i;
+    }
+    EXPECT_EQ(grid.computations(), first + visible) << "each visible tile once, nothing else";
+}
+
+TEST(ChartBrowserGrid, AChartThatFailsToComputeLogsOneLineAndStaysUncomputed)
+{
+    quietUi();
+    ensureKeyStorage();
+    ChartList charts = records({"Anna", "Béla"});
+    charts[1]->location.position = GeoPosition(19, 95); // off the globe
+    auto window = hostWindow(900, 700);
+    LogCapture log;
+    AstrogramGridLayout grid(charts, {}, {}, std::chrono::milliseconds(250), 120, 360, 220, window.get());
+    grid.resize(900, 700);
+    grid.show();
+    ASSERT_TRUE(waitFor([&] { return grid.computations() == 2 && !grid.isCalculating(charts[1].get()); }));
+    settle();
+    EXPECT_TRUE(charts[0]->result);
+    EXPECT_FALSE(charts[1]->result);
+    int lines = 0;
+    for (const QString& line : log.lines)
+        lines += line.contains(QStringLiteral("radixFromHoroscope hiba: ")) ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(AstrogramGridLayout::uncomputedText(), QStringLiteral("Nincs kiszámítva"));
+    // It tries again after the next scroll pause, one line per attempt.
+    grid.gate()->setIdle(false);
+    grid.gate()->setIdle(true);
+    ASSERT_TRUE(waitFor([&] { return grid.computations() == 3; }));
+    EXPECT_FALSE(charts[1]->result);
+}
+
+TEST_F(ChartBrowser, EditingFromTheListRecomputesBeforeSaving)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Anna");
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto stored = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+    stored->result = Calc::radixFromHoroscope(stored->chartFields());
+    RadixHoroscope::save(stored);
+    auto planetRows = [](qint64 id) {
+        QList<std::pair<QString, double>> rows;
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(db, "SELECT planet, position FROM planet_positions WHERE horoscope_id = ? ORDER BY planet");
+        q.bind(1, static_cast<int64_t>(id));
+        while (q.executeStep())
+            rows.append({QString::fromStdString(q.getColumn(0).getString()), q.getColumn(1).getDouble()});
+        return rows;
+    };
+    const auto before = planetRows(*stored->id);
+    ASSERT_FALSE(before.isEmpty());
+
+    OpenHoroscopePage* page = browser(1200, 900);
+    ListLayout* list = page->listLayout();
+    const RadixHoroscope* row = list->charts().first().get();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->editButtonRect(row).center());
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = openDialog(host.get())) != nullptr; }));
+    auto* editor = qobject_cast<EditHoroscopeDialog*>(dialog->content());
+    ASSERT_NE(editor, nullptr);
+    TextFormFieldSelectAll* year = editor->page()->field(EditHoroscopePageState::Year);
+    year->setFocus();
+    year->selectAll();
+    QTest::keyClicks(year, QStringLiteral("1990"));
+    ASSERT_TRUE(waitFor([&] { return editor->okButton()->isEnabled(); }));
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->allCharts().size() == 1; }));
+    settle();
+
+    const RadixHoroscopePtr reloaded = RadixHoroscope::open(*stored->id);
+    EXPECT_EQ(reloaded->dateTime.year(), 1990);
+    // The rows a freshly computed copy of the edited chart gets.
+    RadixHoroscopePtr copy = RadixHoroscope::open(*stored->id);
+    copy->id.reset();
+    copy->result = Calc::radixFromHoroscope(copy->chartFields());
+    RadixHoroscope::save(copy);
+    const auto after = planetRows(*stored->id);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, planetRows(*copy->id));
+    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty()) << "editing opens nothing";
+    EXPECT_TRUE(page->isVisible());
+}
+
+TEST_F(ChartBrowser, AFailedQueryShowsOneErrorEntryThatOpensAndEditsNothing)
+{
+    storeCharts({{"Anna", {}}});
+    OpenHoroscopePage* page = browser();
+    LogCapture log;
+    page->setFilters(Json::parse(R"({"tags": "not a list"})"));
+    page->refresh();
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
+    settle();
+    ASSERT_EQ(page->allCharts().size(), 1);
+    const RadixHoroscopePtr entry = page->allCharts().first();
+    EXPECT_TRUE(entry->name().contains(QStringLiteral("tags"))) << entry->name().toStdString();
+    EXPECT_FALSE(entry->id);
+    EXPECT_EQ(entry->location.timezone, QStringLiteral("GMT"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Chart list query failed")));
+
+    ListLayout* list = page->listLayout();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(entry.get()).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->editButtonRect(entry.get()).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->openButtonRect(entry.get()).center());
+    settle();
+    EXPECT_EQ(openDialog(host.get()), nullptr);
+    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty());
+    page->onSelected(entry);
+    page->onEdit(entry);
+    settle();
+    EXPECT_EQ(openDialog(host.get()), nullptr);
+    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty());
+    EXPECT_EQ(DB::open(DB::horoscopesFile).execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
+}
+
+TEST_F(ChartBrowser, TheTagFilterFindsTagsAsTheChooserGroupsThem)
+{
+    storeCharts({{"Anna", {" work"}}, {"Béla", {"Work"}}, {"Cecil", {"family"}}, {"Dóra", {}}});
+    OpenHoroscopePage* page = browser();
+    QTest::mouseClick(page->tagsButton(), Qt::LeftButton);
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = openDialog(host.get())) != nullptr; }));
+    auto* tags = qobject_cast<TagsFilterDialog*>(dialog->content());
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->page()->allTags(), (QStringList{"family", "Work"})) << "one chip for work and Work";
+    for (QToolButton* chip : tags->page()->chips())
+        EXPECT_FALSE(chip->isChecked());
+    QTest::mouseClick(tags->page()->chips()[1], Qt::LeftButton);
+    EXPECT_EQ(tags->page()->selected(), QStringList{"Work"});
+    QTest::mouseClick(tags->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->allCharts().size() == 2; }));
+    EXPECT_EQ(namesOf(page->allCharts()), (QStringList{"Anna", "Béla"}));
+    EXPECT_EQ(page->filters()["tags"], Json::array({"Work"}));
+
+    // Opened again, the chosen tag is selected; Clear then OK stores an empty filter.
+    QTest::mouseClick(page->tagsButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        dialog = openDialog(host.get());
+        return dialog && qobject_cast<TagsFilterDialog*>(dialog->content());
+    }));
+    tags = qobject_cast<TagsFilterDialog*>(dialog->content());
+    EXPECT_TRUE(tags->page()->chips()[1]->isChecked());
+    QTest::mouseClick(tags->clearButton()->button(), Qt::LeftButton);
+    EXPECT_FALSE(tags->page()->chips()[1]->isChecked());
+    QTest::mouseClick(tags->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->allCharts().size() == 4; }));
+    EXPECT_EQ(page->filters()["tags"], Json::array());
+}
+
+TEST_F(ChartBrowser, OpeningAChartFromTheListOpensItsFullRecordAndClosesTheBrowser)
+{
+    storeCharts({{"Anna", {"work"}}, {"Béla", {}}});
+    OpenHoroscopePage* page = openFromHome();
+    ASSERT_NE(page, nullptr);
+    ListLayout* list = page->listLayout();
+    ASSERT_NE(list, nullptr);
+    const RadixHoroscope* bela = list->charts()[1].get();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(bela).center());
+    EXPECT_TRUE(waitFor([&] { return root->findChild<OpenHoroscopePage*>() == nullptr; }));
+    ASSERT_EQ(HoroscopeManager::horoscopes().size(), 1);
+    auto opened = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->name(), QStringLiteral("Béla"));
+    EXPECT_NE(opened.get(), bela) << "the full record, not the list record";
+    EXPECT_TRUE(opened->result);
+}
