@@ -156,9 +156,11 @@ TEST_F(DialogsTest, AnimationsOffOpenAndCloseAtOnceOnAnimatesOverTheTransition)
     ASSERT_NE(d->transition(), nullptr);
     EXPECT_EQ(d->transition()->duration(), 150);
     EXPECT_TRUE(waitFor([&] { return d->transition() == nullptr; })) << "the opening fade ends";
+    QPointer<AppDialog> fading(d);
     d->closeWith(false);
     EXPECT_TRUE(d->isVisible()); // fading out
-    EXPECT_TRUE(waitFor([&] { return !d->isVisible(); }));
+    // The dialog deletes itself once hidden.
+    EXPECT_TRUE(waitFor([&] { return fading.isNull() || !fading->isVisible(); }));
 }
 
 class Question : public AbstractDialog {
