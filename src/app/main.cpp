@@ -2,6 +2,7 @@
 #include "core/heap.h"
 
 #include "ui/shell/home_screen.h"
+#include "ui/shell/main_page.h"
 #include "ui/shell/my_app.h"
 #include "ui/shell/theme_host.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
 
     // The window: the root view follows the title itself.
     orvelle::HomeScreen::registerPage();
+    orvelle::MainPage::registerBuilder();
     orvelle::MyApp window(orvelle::ThemeHost::storedMode());
     // Our own caption replaces the system's.
     window.setWindowFlag(Qt::FramelessWindowHint);
