@@ -188,7 +188,7 @@ TEST_F(FrameMenuTest, CloseAllAsksOnceWhenAChartIsModifiedAndClosesNothingOnCanc
     EXPECT_TRUE(HoroscopeManager::isEmpty());
     settle();
     for (AppDialog* d : root->findChildren<AppDialog*>())
-        EXPECT_EQ(qobject_cast<CloseAllDialog*>(d->content()), nullptr) << "nothing asked";
+        EXPECT_TRUE(d->isClosing()) << "nothing asked";
 }
 
 TEST_F(FrameMenuTest, ThePreviewDialogIsNarrowUpToSixHundredPixels)
