@@ -390,8 +390,13 @@ void FrameMenu::showNarrowDialog()
 FrameMenuDialog::FrameMenuDialog(std::function<void()> onSynastry, QWidget* parent) : AbstractDialog(parent)
 {
     setObjectName(QStringLiteral("frameMenuDialog"));
-    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
         column->setContentsMargins(0, 12, 0, 12);
+        // No buttons: the empty action row takes no room.
+        for (int i = 0; i < column->count(); ++i)
+            if (QLayout* row = column->itemAt(i)->layout())
+                row->setContentsMargins(0, 0, 0, 0);
+    }
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
