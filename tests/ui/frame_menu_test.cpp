@@ -236,6 +236,14 @@ TEST_F(FrameMenuTest, ThePreviewDialogsCloseAllClearsEvenWithoutCharts)
     QTest::mouseClick(dialog->closeAllButton(), Qt::LeftButton);
     EXPECT_EQ(App::title(), QStringLiteral("Orvelle"));
     EXPECT_TRUE(AppDialog::of(dialog)->isClosing());
+
+    // A click on the empty area below the cards ends the dialog too.
+    dialog = new HoroscopesPreviewDialog({}, {});
+    dialog->show(screen);
+    settle();
+    QWidget* empty = dialog->strip()->parentWidget();
+    QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(empty->width() / 2, empty->height() - 20));
+    EXPECT_TRUE(AppDialog::of(dialog)->isClosing());
 }
 
 } // namespace

@@ -201,6 +201,22 @@ TEST_F(Strip, DraggingNearAnEdgeScrollsSixPixelsATickUntilTheEndOrTheDrop)
     EXPECT_EQ(bar->value(), dropped);
 }
 
+TEST_F(Strip, ASwitchScrollsTheCardToThreeQuartersOfTheStrip)
+{
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << QStringLiteral("C%1").arg(i);
+    open(names, 500);
+    QScrollBar* bar = strip->scrollArea()->verticalScrollBar();
+    HoroscopeManager::switchTo(charts["C5"]);
+    settle();
+    QWidget* card = strip->cardOf(charts["C5"]);
+    const int top = card->mapTo(strip->scrollArea()->widget(), QPoint(0, 0)).y();
+    const int viewport = strip->scrollArea()->viewport()->height();
+    EXPECT_EQ(bar->value(), std::clamp(int(std::lround(top - 0.75 * (viewport - card->height()))), 0, bar->maximum()));
+    EXPECT_GT(bar->value(), 0);
+}
+
 TEST_F(Strip, ClickSwitchesAndTheCloseButtonMiddleClickAndDeleteClose)
 {
     QList<HoroscopePtr> selected, closed;

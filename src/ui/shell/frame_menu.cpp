@@ -304,7 +304,7 @@ void FrameMenu::fillPopup()
         action->setEnabled(FrameController::isAvailable(entry.id));
         connect(action, &QAction::triggered, this, [self, id = entry.id, title = entry.label()] {
             if (self && self->m_controller)
-                self->m_controller->showFrame(id, title);
+                guarded(self, [&] { self->m_controller->showFrame(id, title); });
         });
     }
 }
@@ -316,7 +316,7 @@ void FrameMenu::fillCounterMenu()
     QPointer<QWidget> context = m_context;
     QAction* close = m_counterMenu->addAction(PageIcons::icon(PageIcon::close),
                                               Texts::pick(QStringLiteral("Képlet bezárása"), QStringLiteral("Close horoscope")));
-    connect(close, &QAction::triggered, this, [] { HoroscopeManager::close(); });
+    connect(close, &QAction::triggered, this, [context] { guarded(context, [] { HoroscopeManager::close(); }); });
     QAction* closeAll = m_counterMenu->addAction(PageIcons::icon(PageIcon::closeAll),
                                                  Texts::pick(QStringLiteral("Mind bezárása"), QStringLiteral("Close all")));
     connect(closeAll, &QAction::triggered, this, [context] {
@@ -329,14 +329,14 @@ void FrameMenu::fillCounterMenu()
     add->setEnabled(ChartActions::canOpen(QStringLiteral("/new")));
     connect(add, &QAction::triggered, this, [context] {
         if (context)
-            ChartActions::push(context, QStringLiteral("/new"));
+            guarded(context, [&] { ChartActions::push(context, QStringLiteral("/new")); });
     });
     QAction* open = m_counterMenu->addAction(PageIcons::icon(PageIcon::open),
                                              Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")));
     open->setEnabled(ChartActions::canOpen(QStringLiteral("/open")));
     connect(open, &QAction::triggered, this, [context] {
         if (context)
-            ChartActions::push(context, QStringLiteral("/open"));
+            guarded(context, [&] { ChartActions::push(context, QStringLiteral("/open")); });
     });
     for (QAction* a : m_counterMenu->actions())
         if (!a->isSeparator())

@@ -45,7 +45,9 @@ QEasingCurve easeInOutCubic()
 
 void setTextColor(QWidget* w, const QColor& c)
 {
-    w->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(c)));
+    const QString sheet = QStringLiteral("color: %1;").arg(AppStyle::css(c));
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
 }
 
 QFont fontOf(const QWidget* w, int pixelSize, QFont::Weight weight)
