@@ -1,6 +1,6 @@
 // Whole main-page screens: three charts in the strip, a frame at the first split and
 // maximised, in both themes, both languages, wide and narrow. Each screen checks where its
-// parts stand; with ORVELLE_SCREENSHOTS set to a folder it also writes the window as a PNG to
+// parts stand; with ORVELLE_SCREENSHOT set to a folder it also writes the window as a PNG to
 // look at (run under xvfb-run with QT_QPA_PLATFORM=xcb for the real fonts).
 #include "open_charts_support.h"
 
@@ -21,7 +21,7 @@ class Screens : public MainPageWindow {
 protected:
     void shot(const QString& name, QWidget* window = nullptr)
     {
-        const QString folder = qEnvironmentVariable("ORVELLE_SCREENSHOTS");
+        const QString folder = qEnvironmentVariable("ORVELLE_SCREENSHOT");
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);

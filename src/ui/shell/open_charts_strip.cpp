@@ -217,7 +217,6 @@ void HoroscopePreview::refresh()
     if (pair)
         static_cast<QLabel*>(m_pairIcon)->setPixmap(PageIcons::pixmap(PageIcon::people, 13, color, devicePixelRatioF()));
     m_title->setFullText(titleOf(*m_chart));
-    m_title->setToolTip(m_chart->name());
     setTextColor(m_title, m_chart->isModified ? modifiedColor : color);
     if (m_close)
         m_close->setIcon(PageIcons::icon(PageIcon::close, color));
