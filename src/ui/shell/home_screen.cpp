@@ -11,6 +11,7 @@
 #include "ui/shell/app_window_caption.h"
 #include "ui/shell/chart_actions.h"
 #include "ui/shell/chart_sync.h"
+#include "ui/shell/frame_menu.h"
 #include "ui/shell/home_page.h"
 #include "ui/shell/home_screen_keys.h"
 #include "ui/shell/my_app.h"
@@ -276,6 +277,7 @@ void HomeScreen::buildHeader()
     new QHBoxLayout(m_wideRight);
     m_wideRight->layout()->setContentsMargins(0, 0, 0, 0);
     titleRow->addWidget(m_wideRight);
+    m_wideRight->layout()->addWidget(new FrameMenu(&m_mainController, this, true, m_wideRight));
     m_narrowIcon = new QLabel(m_captionTitle);
     m_narrowIcon->setContentsMargins(12, 0, 10, 0);
     titleRow->insertWidget(0, m_narrowIcon);
@@ -312,6 +314,7 @@ void HomeScreen::buildHeader()
     new QHBoxLayout(m_narrowRight);
     m_narrowRight->layout()->setContentsMargins(0, 0, 0, 0);
     barRow->addWidget(m_narrowRight);
+    m_narrowRight->layout()->addWidget(new FrameMenu(&m_mainController, this, false, m_narrowRight));
     barColumn->addWidget(bar);
     auto* bottomLine = new QFrame(m_appBar);
     bottomLine->setObjectName(QStringLiteral("headerDivider"));
@@ -342,6 +345,9 @@ void HomeScreen::updateHeader()
     m_narrowTitle->setVisible(!wide);
     m_appBar->setVisible(!wide);
     m_narrowRight->setVisible(!wide && chart);
+    if (chart)
+        if (auto* group = rightMenuSlot()->findChild<FrameMenu*>())
+            group->rebuild();
     m_header->setFixedHeight(wide ? 106 - 56 : 107);
     if (wide)
         m_wideToolbar->rebuild();

@@ -79,6 +79,8 @@ public:
     // The ratio the parent asks for; a change animates the right pane to it.
     void setRatio(double ratio);
     void setAnimate(bool animate) { m_options.animate = animate; }
+    // Lays the panes out again from the controller (after the parent set its ratio).
+    void relayout() { layoutPanes(); }
 
     // The right pane's width as drawn.
     double drawnWidth2() const { return m_width2; }

@@ -36,6 +36,7 @@ public:
     void setOnStepper(std::function<void()> onStepper) { m_onStepper = std::move(onStepper); }
     // Whether the radix stepper's banner is shown (the stepper button then shrinks away).
     void setStepperBannerShown(bool shown);
+    bool isStepperBannerShown() const { return m_stepperBannerShown; }
 
     // Reads the current chart and the wheel state again, as the page's build does.
     void rebuild();

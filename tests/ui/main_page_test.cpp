@@ -1,0 +1,310 @@
+// The main page: the strip column by width and chart count, the tab bar with its chart and
+// table menus, frames shown, replaced, maximised and restored with their bus events, and a
+// switch to a pair that closes the frame.
+#include "open_charts_support.h"
+
+#include "ui/settings/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/shell/frame_container.h"
+#include "ui/shell/open_charts_strip.h"
+#include "ui/shell/vertical_split_view.h"
+#include "ui/views/astrogram_page.h"
+#include "ui/widgets/table_container.h"
+
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+struct BusLog {
+    QStringList names;
+    QList<Json> payloads;
+    ScopedSubscription sub = Events::on([this](const Event& e) {
+        if (!e.name.startsWith(QLatin1String("frame.")))
+            return;
+        names << e.name;
+        const Json* j = std::any_cast<Json>(&e.data);
+        payloads << (j ? *j : Json());
+    });
+    void clear()
+    {
+        names.clear();
+        payloads.clear();
+    }
+};
+
+using MainPageTest = MainPageWindow;
+
+TEST_F(MainPageTest, TheStripColumnNeedsAThousandPixelsAndTwoCharts)
+{
+    App::settings().animationsEnabled = true;
+    start(1200, 800);
+    openChart(QStringLiteral("A"));
+    settle();
+    ASSERT_NE(page(), nullptr);
+    EXPECT_FALSE(page()->isStripShown());
+    EXPECT_EQ(page()->stripColumn()->width(), 0);
+    EXPECT_EQ(page()->strip(), nullptr);
+
+    const RadixHoroscopePtr b = openChart(QStringLiteral("B"));
+    settle();
+    EXPECT_TRUE(page()->isStripShown());
+    ASSERT_NE(page()->strip(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return page()->stripColumn()->width() > 0 && page()->stripColumn()->width() < 110; }, 250))
+        << "the column opens over 250 ms";
+    EXPECT_TRUE(waitFor([&] { return page()->stripColumn()->width() == 110; }, 1000));
+
+    HoroscopeManager::close(b, true);
+    settle();
+    EXPECT_FALSE(page()->isStripShown());
+    EXPECT_TRUE(page()->isStripPresent()) << "the strip stays while the column closes";
+    EXPECT_NE(page()->strip(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return page()->strip() == nullptr; }, 1000));
+    EXPECT_EQ(page()->stripColumn()->width(), 0);
+    EXPECT_FALSE(page()->isStripPresent());
+}
+
+TEST_F(MainPageTest, NineHundredNinetyNinePixelsHideTheStripAndAThousandShowIt)
+{
+    start(999, 800);
+    for (int i = 0; i < 5; ++i)
+        openChart(QStringLiteral("C%1").arg(i), i + 1);
+    settle();
+    EXPECT_FALSE(page()->isStripShown());
+    root->resize(1000, 800);
+    settle();
+    EXPECT_TRUE(page()->isStripShown());
+    EXPECT_EQ(page()->stripColumn()->width(), 110);
+    EXPECT_EQ(page()->strip()->displayed().size(), 5);
+}
+
+TEST_F(MainPageTest, TheTableMenuListsItsTablesAndPicksTheTableTab)
+{
+    useLanguage(QStringLiteral("en"));
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    MainPage* p = page();
+    QStringList entries;
+    for (QAction* a : p->tableMenu()->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(a->data().toInt()).arg(a->text()));
+    EXPECT_EQ(entries, (QStringList{"0 Aspects", "1 Scores", "2 House rulers", "3 Positions", "4 Fixed stars positions",
+                                    "5 Fixed stars aspects", "6 Horoscope details", "-", "7 Activations", "-",
+                                    "9 Astro zig-zag"}));
+    EXPECT_EQ(p->tabs()->currentIndex(), 0);
+    EXPECT_EQ(p->tabBar()->tableMenuButton()->toolTip(), QStringLiteral("More tables"));
+
+    p->tableMenu()->actions().at(3)->trigger();
+    settle();
+    EXPECT_EQ(p->tabs()->currentIndex(), 1) << "the Table tab is selected";
+    EXPECT_EQ(p->tabBar()->current(), 1);
+    EXPECT_EQ(p->tabBar()->title(1).toUpper(), QStringLiteral("POSITIONS"));
+    EXPECT_EQ(screen->mainController()->currentTableIndex(), 3);
+    EXPECT_NE(qobject_cast<ResponsiveContainer*>(p->tableContent()), nullptr);
+    EXPECT_EQ(p->tableContainer()->index(), 3);
+    EXPECT_TRUE(p->tableMenu()->actions().at(3)->isChecked());
+
+    p->tableMenu()->actions().at(0)->trigger();
+    settle();
+    EXPECT_EQ(p->tableContent(), p->tableContainer()) << "the aspect grid takes the whole area";
+    EXPECT_EQ(p->tabBar()->title(1).toUpper(), QStringLiteral("ASPECTS"));
+
+    // The tab bar's own tabs switch without the menus.
+    QTest::mouseClick(p->tabBar(), Qt::LeftButton, {}, p->tabBar()->tabRect(0).center() - QPoint(20, 0));
+    EXPECT_EQ(p->tabs()->currentIndex(), 0);
+}
+
+TEST_F(MainPageTest, TheChartMenuPicksTheDecanWheelAndHidesForOtherWheels)
+{
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    MainPage* p = page();
+    AstrogramController& wheel = AstrogramController::instance();
+    EXPECT_FALSE(p->tabBar()->chartMenuButton()->isHidden());
+    EXPECT_EQ(p->tabBar()->chartMenuButton()->toolTip(), QStringLiteral("További ábrák"));
+    p->tableMenu()->actions().at(1)->trigger();
+    p->chartMenu()->actions().at(1)->trigger();
+    settle();
+    EXPECT_EQ(wheel.type(), AstrogramType::decades);
+    EXPECT_EQ(wheel.title(), QStringLiteral("DEKÁDOK"));
+    EXPECT_EQ(screen->mainController()->currentDiagramIndex(), 1);
+    EXPECT_EQ(p->tabs()->currentIndex(), 0) << "the Chart tab is selected";
+    EXPECT_EQ(p->tabBar()->title(0), QStringLiteral("DEKÁDOK"));
+
+    p->chartMenu()->actions().at(0)->trigger();
+    settle();
+    EXPECT_EQ(wheel.type(), AstrogramType::radix);
+    EXPECT_EQ(p->tabBar()->title(0).toUpper(), QStringLiteral("RADIX"));
+
+    wheel.setType(AstrogramType::synastry);
+    p->rebuild();
+    EXPECT_TRUE(p->tabBar()->chartMenuButton()->isHidden()) << "a two-chart wheel has no diagram menu";
+}
+
+TEST_F(MainPageTest, OpeningReplacingAndClosingFramesRaiseTheirEvents)
+{
+    registerFrame(QStringLiteral("transits"));
+    registerFrame(QStringLiteral("revolutions"));
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    BusLog bus;
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    settle();
+    ASSERT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened"}));
+    EXPECT_EQ(jsonText(bus.payloads[0]), QStringLiteral(R"({"id":null,"title":null})"));
+    EXPECT_EQ(jsonText(bus.payloads[1]), QStringLiteral(R"({"id":"transits","title":"Tranzitok"})"));
+    MainPage* p = page();
+    ASSERT_NE(p->frameContainer(), nullptr);
+    EXPECT_EQ(p->currentFrameId(), QStringLiteral("transits"));
+    EXPECT_EQ(p->splitController()->ratio(), 0.6);
+    EXPECT_EQ(p->wheelPage()->frameId(), QStringLiteral("transits"));
+
+    bus.clear();
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    settle();
+    EXPECT_EQ(bus.names, QStringList{"frame.opened"}) << "the same id again";
+
+    bus.clear();
+    screen->mainController()->showFrame(QStringLiteral("revolutions"), QStringLiteral("Revolúciók"));
+    settle();
+    ASSERT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened"}));
+    EXPECT_EQ(jsonText(bus.payloads[0]), QStringLiteral(R"({"id":"transits","title":"Tranzitok"})"));
+
+    bus.clear();
+    QTest::mouseClick(p->frameContainer()->closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(bus.names, QStringList{"frame.closed"});
+    EXPECT_EQ(p->frameContainer(), nullptr);
+    EXPECT_EQ(p->splitController()->ratio(), 1.0);
+
+    bus.clear();
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    settle();
+    ASSERT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened"}));
+    EXPECT_EQ(jsonText(bus.payloads[0]), QStringLiteral(R"({"id":null,"title":""})")) << "empty after a close";
+}
+
+TEST_F(MainPageTest, AtSixHundredPixelsANewFrameFillsThePageAndRestoreGoesBack)
+{
+    registerFrame(QStringLiteral("transits"));
+    start(600, 700);
+    openChart(QStringLiteral("A"));
+    settle();
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    settle();
+    MainPage* p = page();
+    ASSERT_NE(p->frameContainer(), nullptr);
+    EXPECT_EQ(p->splitController()->ratio(), 0.0);
+    EXPECT_TRUE(p->isFrameMaximized());
+    EXPECT_EQ(p->frameContainer()->maximizeButton()->toolTip(), QStringLiteral("Visszaállítás"));
+    EXPECT_EQ(p->savedRatio(), 0.0);
+    QTest::mouseClick(p->frameContainer()->maximizeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p->splitController()->ratio(), 0.5) << "nothing saved: half and half";
+    EXPECT_FALSE(p->isFrameMaximized());
+}
+
+TEST_F(MainPageTest, MaximiseAndRestoreKeepTheUsersRatioAndTheDividerClearsTheState)
+{
+    registerFrame(QStringLiteral("transits"));
+    start(601, 700);
+    openChart(QStringLiteral("A"));
+    settle();
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    settle();
+    MainPage* p = page();
+    ASSERT_NE(p->frameContainer(), nullptr);
+    EXPECT_EQ(p->splitController()->ratio(), 0.6) << "601 wide keeps the split";
+    p->splitController()->setRatio(0.45);
+    QToolButton* toggle = p->frameContainer()->maximizeButton();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p->splitController()->ratio(), 0.0);
+    EXPECT_TRUE(p->isFrameMaximized());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Visszaállítás"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(p->splitController()->ratio(), 0.45);
+    EXPECT_FALSE(p->isFrameMaximized());
+
+    // The divider dragged fully left maximises; dragged away again, it clears.
+    p->splitView()->dragStart();
+    p->splitView()->dragUpdate(-2000);
+    p->splitView()->dragEnd();
+    EXPECT_TRUE(p->isFrameMaximized());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Visszaállítás"));
+    p->splitView()->dragStart();
+    p->splitView()->dragUpdate(100);
+    p->splitView()->dragEnd();
+    EXPECT_FALSE(p->isFrameMaximized());
+}
+
+TEST_F(MainPageTest, ASwitchToAPairClosesTheFrameAndForgetsItsId)
+{
+    registerFrame(QStringLiteral("primary-directions"));
+    start(1200, 800);
+    const RadixHoroscopePtr a = openChart(QStringLiteral("A"));
+    const RadixHoroscopePtr b = openChart(QStringLiteral("B"), 2);
+    settle();
+    screen->mainController()->showFrame(QStringLiteral("primary-directions"), QStringLiteral("Primer direkciók"));
+    settle();
+    MainPage* p = page();
+    ASSERT_NE(p->frameContainer(), nullptr);
+    ASSERT_EQ(p->wheelPage()->frameId(), QStringLiteral("primary-directions"));
+    BusLog bus;
+
+    HoroscopeManager::add(std::make_shared<SynastryHoroscope>(*a, *b));
+    settle();
+    EXPECT_EQ(p->frameController()->frame(), nullptr);
+    EXPECT_EQ(p->frameContainer(), nullptr);
+    EXPECT_EQ(p->currentFrameId(), std::nullopt);
+    EXPECT_EQ(p->wheelPage()->frameId(), std::nullopt) << "no ribbon stays without its frame";
+    EXPECT_FALSE(p->wheelPage()->showRibbon());
+    EXPECT_TRUE(bus.names.isEmpty()) << "no frame event on this path";
+
+    // A switch back to a radix chart opens nothing again; a new request works as from none.
+    HoroscopeManager::switchTo(a);
+    settle();
+    EXPECT_EQ(p->frameContainer(), nullptr);
+    screen->mainController()->showFrame(QStringLiteral("primary-directions"), QStringLiteral("Primer direkciók"));
+    settle();
+    ASSERT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened"}));
+    EXPECT_TRUE(bus.payloads[0]["id"].is_null()) << "the page starts again from no frame";
+}
+
+TEST_F(MainPageTest, TheYearEventReachesTheWheelPage)
+{
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    EXPECT_EQ(page()->year(), QDate::currentDate().year());
+    Events::trigger(QStringLiteral("year.changed"), 2031);
+    settle();
+    EXPECT_EQ(page()->year(), 2031);
+    EXPECT_EQ(page()->wheelPage()->year(), 2031);
+}
+
+TEST_F(MainPageTest, MiddleClickingAModifiedCardAsksBeforeClosing)
+{
+    start(1200, 800);
+    openChart(QStringLiteral("A"));
+    const RadixHoroscopePtr b = openChart(QStringLiteral("B"), 2, true);
+    settle();
+    ASSERT_NE(page()->strip(), nullptr);
+    QWidget* card = page()->strip()->cardOf(b);
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::MiddleButton, {}, QPoint(40, 100));
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = openDialog(root.get())) != nullptr; }));
+    EXPECT_NE(qobject_cast<UnsavedHoroscopeDialog*>(dialog->content()), nullptr);
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 2) << "nothing closed before the answer";
+    dialog->closeWith();
+    settle();
+}
+
+} // namespace
