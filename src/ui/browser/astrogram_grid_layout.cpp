@@ -242,7 +242,7 @@ void SizeSlider::paintEvent(QPaintEvent*)
 
 // --- AstrogramGridLayout ---------------------------------------------------------------------
 
-AstrogramGridLayout::AstrogramGridLayout(const ChartList& charts, ChartCallback onSelected, ChartCallback onEdit,
+AstrogramGridLayout::AstrogramGridLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit,
                                          std::chrono::milliseconds idleDelay, double minExtent, double maxExtent,
                                          double initialExtent, QWidget* parent)
     : QWidget(parent), m_charts(charts), m_onSelected(std::move(onSelected)), m_onEdit(std::move(onEdit)),

@@ -103,7 +103,7 @@ public:
         int start;
     };
 
-    AstrogramGridLayout(const ChartList& charts, ChartCallback onSelected, ChartCallback onEdit,
+    AstrogramGridLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit,
                         std::chrono::milliseconds idleDelay = std::chrono::milliseconds(250), double minExtent = 120,
                         double maxExtent = 360, double initialExtent = 220, QWidget* parent = nullptr);
     ~AstrogramGridLayout() override;
@@ -169,8 +169,8 @@ private:
     void releaseTile(const QPoint& pos);
 
     ChartList m_charts;
-    ChartCallback m_onSelected;
-    ChartCallback m_onEdit;
+    RadixChartCallback m_onSelected;
+    RadixChartCallback m_onEdit;
     std::chrono::milliseconds m_idleDelay;
     double m_minExtent, m_maxExtent;
     double m_tileExtent;

@@ -15,7 +15,7 @@ class QRectF;
 
 namespace orvelle {
 
-using ChartCallback = std::function<void(const RadixHoroscopePtr& chart)>;
+using RadixChartCallback = std::function<void(const RadixHoroscopePtr& chart)>;
 using ChartList = QList<RadixHoroscopePtr>;
 
 namespace browser {

@@ -44,7 +44,7 @@ QColor textColor(const ThemeData& t)
 
 } // namespace
 
-ListLayout::ListLayout(const ChartList& charts, ChartCallback onSelected, ChartCallback onEdit, QWidget* parent)
+ListLayout::ListLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, QWidget* parent)
     : QAbstractScrollArea(parent), m_charts(charts), m_onSelected(std::move(onSelected)), m_onEdit(std::move(onEdit))
 {
     setObjectName(QStringLiteral("listLayout"));
@@ -349,7 +349,7 @@ void ListLayout::paintEvent(QPaintEvent*)
     }
 }
 
-void ListLayout::activate(const RadixHoroscopePtr& chart, const ChartCallback& callback)
+void ListLayout::activate(const RadixHoroscopePtr& chart, const RadixChartCallback& callback)
 {
     guarded(this, [&] {
         const RadixHoroscopePtr full = browser::loadFullRecord(chart);

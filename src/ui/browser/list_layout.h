@@ -18,7 +18,7 @@ struct GroupModel {
 class ListLayout : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    ListLayout(const ChartList& charts, ChartCallback onSelected, ChartCallback onEdit, QWidget* parent = nullptr);
+    ListLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, QWidget* parent = nullptr);
 
     // Rebuilds the groups when the list is another one than the shown one.
     void setCharts(const ChartList& charts);
@@ -63,11 +63,11 @@ private:
     double indexLetterHeight() const;
     int indexGroupAt(const QPoint& pos) const;
     QRect indexRect() const;
-    void activate(const RadixHoroscopePtr& chart, const ChartCallback& callback);
+    void activate(const RadixHoroscopePtr& chart, const RadixChartCallback& callback);
 
     ChartList m_charts;
-    ChartCallback m_onSelected;
-    ChartCallback m_onEdit;
+    RadixChartCallback m_onSelected;
+    RadixChartCallback m_onEdit;
     QList<GroupModel> m_groups;
     QHash<QString, int> m_letterMap;
     std::vector<Item> m_items;

@@ -273,11 +273,11 @@ void OpenHoroscopePage::showView()
     m_tagViewCharts.reset();
     const ChartList& shown = shownCharts();
     QPointer<OpenHoroscopePage> self(this);
-    ChartCallback selected = [self](const RadixHoroscopePtr& chart) {
+    RadixChartCallback selected = [self](const RadixHoroscopePtr& chart) {
         if (self)
             self->onSelected(chart);
     };
-    ChartCallback edit = [self](const RadixHoroscopePtr& chart) {
+    RadixChartCallback edit = [self](const RadixHoroscopePtr& chart) {
         if (self)
             self->onEdit(chart);
     };

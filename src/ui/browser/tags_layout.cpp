@@ -192,7 +192,7 @@ void TagGrid::mouseReleaseEvent(QMouseEvent* event)
 
 // --- TagsLayout ------------------------------------------------------------------------------
 
-TagsLayout::TagsLayout(const ChartList& charts, ChartCallback onSelected, ChartCallback onEdit,
+TagsLayout::TagsLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit,
                        TagChartsCallback onTagCharts, QWidget* parent)
     : QWidget(parent), m_charts(charts), m_onSelected(std::move(onSelected)), m_onEdit(std::move(onEdit)),
       m_onTagCharts(std::move(onTagCharts))

@@ -51,7 +51,7 @@ using TagChartsCallback = std::function<void(const std::optional<ChartList>& cha
 class TagsLayout : public QWidget {
     Q_OBJECT
 public:
-    TagsLayout(const ChartList& charts, ChartCallback onSelected, ChartCallback onEdit, TagChartsCallback onTagCharts,
+    TagsLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, TagChartsCallback onTagCharts,
                QWidget* parent = nullptr);
 
     // A different list rebuilds the cards, and the open tag's charts when a tag is open.
@@ -82,8 +82,8 @@ private:
     void restoreOffset();
 
     ChartList m_charts;
-    ChartCallback m_onSelected;
-    ChartCallback m_onEdit;
+    RadixChartCallback m_onSelected;
+    RadixChartCallback m_onEdit;
     TagChartsCallback m_onTagCharts;
     QList<TagCard> m_cards;
     std::optional<QString> m_openTag;
