@@ -1,11 +1,39 @@
 // Every test program starts here: a private HOME and XDG folders per process, so no test
-// reads or writes the user's preferences, databases or ephemeris copy.
+// reads or writes the user's preferences, databases or ephemeris copy. Each test starts in the
+// language the process started with, whichever test ran before it.
+#include "core/app.h"
+#include "core/text/texts.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class LanguageReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (!m_code)
+            m_code = orvelle::App::currentLanguageCode();
+        else if (orvelle::App::currentLanguageCode() != *m_code || orvelle::Texts::isHungarian() != m_hungarian) {
+            orvelle::App::setCurrentLanguageCode(*m_code);
+            orvelle::Texts::init();
+        }
+        m_hungarian = orvelle::Texts::isHungarian();
+    }
+
+private:
+    std::optional<QString> m_code;
+    bool m_hungarian = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,5 +59,6 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LanguageReset);
     return RUN_ALL_TESTS();
 }

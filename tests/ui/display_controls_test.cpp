@@ -1,4 +1,6 @@
 #include "core/chart/astro_object.h"
+#include "storage/horoscope_manager.h"
+#include "wheel/astrogram_controller.h"
 #include "ui/widgets/cursor_tooltip.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/headline.h"
@@ -149,6 +151,9 @@ TEST(DisplayBoxes, PlaceTextsAndCardTitle)
     EXPECT_EQ(card.title()->label()->text(), QStringLiteral("ORBS"));
     EXPECT_EQ(card.title()->label()->palette().color(QPalette::WindowText), ThemeData::current().primaryColor);
 
+    // Whatever an earlier test left on the wheel.
+    HoroscopeManager::reset();
+    AstrogramController::instance().setResult(std::nullopt);
     HoroscopeLocation none;
     EXPECT_EQ(none.placeText(), QString()) << "no chart, no place";
 }
