@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace orvelle;
@@ -87,6 +88,8 @@ protected:
         auto* inner = new QVBoxLayout(screen);
         field = new QLineEdit(screen);
         inner->addWidget(field);
+        button = new QPushButton(QStringLiteral("Stepper"), screen);
+        inner->addWidget(button);
         inner->addStretch();
         layout->addWidget(screen);
         keyboard = new KeyboardWidget(screen, actions(10, runs), Qt::Key_F1, 2, KeyTextStyle{});
@@ -104,6 +107,7 @@ protected:
     std::unique_ptr<QWidget> window;
     QWidget* screen = nullptr;
     QLineEdit* field = nullptr;
+    QPushButton* button = nullptr;
     KeyboardWidget* keyboard = nullptr;
     int runs[10] = {};
 };
@@ -160,6 +164,19 @@ TEST_F(HelpOverlay, OneColumnGivesTenRowsAndThreeBindingsInTwoColumnsLeaveEmptyC
     EXPECT_EQ(overlay->cellText(1, 1), QStringLiteral("N"));
     for (int column = 3; column < 6; ++column)
         EXPECT_EQ(overlay->cellText(1, column), QString()) << column;
+}
+
+TEST_F(HelpOverlay, AClickOnAButtonInTheScreenKeepsTheKeysWorking)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), button) << "Qt moves the focus on a click";
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(runs[0], 1);
+    press(Qt::Key_F1);
+    EXPECT_TRUE(keyboard->showingOverlay());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(keyboard->showingOverlay());
 }
 
 TEST_F(HelpOverlay, BindingsRunOnTheirKeyOnlyWhileTheScreenItselfHasTheFocus)

@@ -94,6 +94,16 @@ void KeyboardWidget::requestFocus()
     m_screen->setFocus(Qt::OtherFocusReason);
 }
 
+bool KeyboardWidget::holdsFocus() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!m_screen || !focus)
+        return false;
+    if (focus == m_screen.data())
+        return true;
+    return m_screen->isAncestorOf(focus) && !focus->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
 QString KeyboardWidget::modifiers(const KeyAction& action)
 {
     QString text;
@@ -145,9 +155,10 @@ bool KeyboardWidget::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_screen || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // Only a fresh key-down, and only while the screen itself has the focus: a key a focused
-    // child left unused travels up here too.
-    if (key->isAutoRepeat() || QApplication::focusWidget() != m_screen)
+    // Only a fresh key-down, and only while the screen or a control in it that takes no text
+    // has the focus: a click on a button or the wheel moves the focus in Qt, and the keys
+    // must go on working then; a text field keeps its keys.
+    if (key->isAutoRepeat() || !holdsFocus())
         return false;
     if (key->key() == m_helpKey) {
         guarded(m_screen, [&] { toggleOverlay(); });

@@ -75,6 +75,8 @@ private:
     const KeyAction* findMatch(const QKeyEvent& event) const;
     void hideOverlay();
     void requestFocus();
+    // The screen, or a control inside it that takes no text, has the focus.
+    bool holdsFocus() const;
 
     QPointer<QWidget> m_screen;
     QList<KeyAction> m_bindings;
