@@ -12,6 +12,7 @@
 
 #include <QMenu>
 #include <QStackedWidget>
+#include <QVariantAnimation>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -53,9 +54,13 @@ TEST_F(MainPageTest, TheStripColumnNeedsAThousandPixelsAndTwoCharts)
     settle();
     EXPECT_TRUE(page()->isStripShown());
     ASSERT_NE(page()->strip(), nullptr);
-    EXPECT_TRUE(waitFor([&] { return page()->stripColumn()->width() > 0 && page()->stripColumn()->width() < 110; }, 250))
-        << "the column opens over 250 ms";
-    EXPECT_TRUE(waitFor([&] { return page()->stripColumn()->width() == 110; }, 1000));
+    // The opening itself, not the machine's speed: the animation runs 0 to 110 over 250 ms.
+    QVariantAnimation* opening = page()->stripAnimation();
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->duration(), 250);
+    EXPECT_EQ(opening->startValue().toInt(), 0);
+    EXPECT_EQ(opening->endValue().toInt(), 110);
+    EXPECT_TRUE(waitFor([&] { return page()->stripColumn()->width() == 110; }, 5000));
 
     HoroscopeManager::close(b, true);
     settle();

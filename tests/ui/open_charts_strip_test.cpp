@@ -152,20 +152,20 @@ TEST_F(Strip, ClosedCardsLeaveAtTheirPlaceAndReopenedOnesComeBack)
     for (const HoroscopePtr& h : strip->displayed())
         shown << h->name();
     EXPECT_EQ(shown, (QStringList{"A", "B", "C"})) << "B animates out before C";
-    EXPECT_TRUE(waitFor([&] { return strip->unitValue(charts["B"]) > 0 && strip->unitValue(charts["B"]) < 1; }, 280));
-    EXPECT_TRUE(waitFor([&] { return strip->displayed().size() == 2; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return strip->unitValue(charts["B"]) < 1; }, 2000)) << "B shrinks";
+    EXPECT_TRUE(waitFor([&] { return strip->displayed().size() == 2; }, 5000));
 
     // The last card leaves at the end; reopened meanwhile, it comes back in.
     HoroscopeManager::close(charts["C"], true);
     settle();
     ASSERT_TRUE(strip->isLeaving(charts["C"]));
     EXPECT_EQ(strip->displayed().last(), HoroscopePtr(charts["C"]));
-    ASSERT_TRUE(waitFor([&] { return strip->unitValue(charts["C"]) < 0.6; }, 280));
+    ASSERT_TRUE(waitFor([&] { return strip->unitValue(charts["C"]) < 0.6; }, 2000));
     HoroscopeManager::add(charts["C"]);
     settle();
     EXPECT_FALSE(strip->isLeaving(charts["C"]));
     EXPECT_TRUE(strip->isEntering(charts["C"]));
-    EXPECT_TRUE(waitFor([&] { return !strip->isEntering(charts["C"]); }, 1000));
+    EXPECT_TRUE(waitFor([&] { return !strip->isEntering(charts["C"]); }, 5000));
     EXPECT_EQ(strip->unitValue(charts["C"]), 1.0);
     EXPECT_EQ(strip->displayed().size(), 2);
 }

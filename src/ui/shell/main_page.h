@@ -140,6 +140,7 @@ public:
     QMenu* tableMenu() const { return m_tableMenu; }
 
     QWidget* stripColumn() const { return m_stripColumn; }
+    QVariantAnimation* stripAnimation() const { return m_stripAnimation; }
     PreviewStrip* strip() const { return m_strip; }
     bool isStripShown() const { return m_showStrip; }
     bool isStripPresent() const { return m_stripPresent; }
