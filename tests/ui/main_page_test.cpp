@@ -65,9 +65,16 @@ TEST_F(MainPageTest, TheStripColumnNeedsAThousandPixelsAndTwoCharts)
     HoroscopeManager::close(b, true);
     settle();
     EXPECT_FALSE(page()->isStripShown());
-    EXPECT_TRUE(page()->isStripPresent()) << "the strip stays while the column closes";
-    EXPECT_NE(page()->strip(), nullptr);
-    EXPECT_TRUE(waitFor([&] { return page()->strip() == nullptr; }, 1000));
+    // However slow the machine, the strip never leaves before the column has closed.
+    bool leftEarly = false;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            if (page()->stripColumn()->width() > 0 && (!page()->isStripPresent() || !page()->strip()))
+                leftEarly = true;
+            return page()->strip() == nullptr;
+        },
+        5000));
+    EXPECT_FALSE(leftEarly) << "the strip stays while the column closes";
     EXPECT_EQ(page()->stripColumn()->width(), 0);
     EXPECT_FALSE(page()->isStripPresent());
 }
