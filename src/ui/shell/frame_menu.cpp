@@ -9,8 +9,8 @@
 #include "ui/shell/frame_controller.h"
 #include "ui/shell/main_controller.h"
 #include "ui/shell/open_charts_preview_dialog.h"
-#include "ui/shell/page_icons.h"
 #include "ui/shell/two_line.h"
+#include "ui/widgets/app_icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/location_box.h"
@@ -252,9 +252,9 @@ void FrameMenu::rebuild()
     m_counter->setCount(int(HoroscopeManager::horoscopes().size()));
     m_counter->setToolTip(Texts::pick(QStringLiteral("Nyitott képletek"), QStringLiteral("Active horoscopes")));
     const QColor color = textColor(this);
-    m_placeIcon->setPixmap(PageIcons::pixmap(PageIcon::place, 20, color, devicePixelRatioF()));
-    m_clockIcon->setPixmap(PageIcons::pixmap(PageIcon::clock, 20, color, devicePixelRatioF()));
-    m_menuButton->setIcon(PageIcons::icon(PageIcon::more, color));
+    m_placeIcon->setPixmap(AppIcons::pixmap(AppIcon::place, 20, color, devicePixelRatioF()));
+    m_clockIcon->setPixmap(AppIcons::pixmap(AppIcon::clock, 20, color, devicePixelRatioF()));
+    m_menuButton->setIcon(AppIcons::icon(AppIcon::moreActions, color));
     if (m_wide)
         m_menuButton->setToolTip(Texts::pick(QStringLiteral("További műveletek"), QStringLiteral("More operations")));
     updateArmc();
@@ -314,24 +314,24 @@ void FrameMenu::fillCounterMenu()
     m_counterMenu->clear();
     QPointer<FrameMenu> self(this);
     QPointer<QWidget> context = m_context;
-    QAction* close = m_counterMenu->addAction(PageIcons::icon(PageIcon::close),
+    QAction* close = m_counterMenu->addAction(AppIcons::icon(AppIcon::close),
                                               Texts::pick(QStringLiteral("Képlet bezárása"), QStringLiteral("Close horoscope")));
     connect(close, &QAction::triggered, this, [context] { guarded(context, [] { HoroscopeManager::close(); }); });
-    QAction* closeAll = m_counterMenu->addAction(PageIcons::icon(PageIcon::closeAll),
+    QAction* closeAll = m_counterMenu->addAction(AppIcons::icon(AppIcon::closeAll),
                                                  Texts::pick(QStringLiteral("Mind bezárása"), QStringLiteral("Close all")));
     connect(closeAll, &QAction::triggered, this, [context] {
         if (context)
             guarded(context, [&] { closeAllHoroscopes(context); });
     });
     m_counterMenu->addSeparator();
-    QAction* add = m_counterMenu->addAction(PageIcons::icon(PageIcon::add),
+    QAction* add = m_counterMenu->addAction(AppIcons::icon(AppIcon::add),
                                             Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope")));
     add->setEnabled(ChartActions::canOpen(QStringLiteral("/new")));
     connect(add, &QAction::triggered, this, [context] {
         if (context)
             guarded(context, [&] { ChartActions::push(context, QStringLiteral("/new")); });
     });
-    QAction* open = m_counterMenu->addAction(PageIcons::icon(PageIcon::open),
+    QAction* open = m_counterMenu->addAction(AppIcons::icon(AppIcon::open),
                                              Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")));
     open->setEnabled(ChartActions::canOpen(QStringLiteral("/open")));
     connect(open, &QAction::triggered, this, [context] {

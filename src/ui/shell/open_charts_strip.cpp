@@ -6,9 +6,9 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/shell/app_style.h"
-#include "ui/shell/page_icons.h"
 #include "ui/shell/run_layout.h"
 #include "ui/widgets/animation.h"
+#include "ui/widgets/app_icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/astrogram_radix_painter.h"
@@ -214,11 +214,11 @@ void HoroscopePreview::refresh()
     const QColor color = textColor();
     m_pairIcon->setVisible(pair);
     if (pair)
-        static_cast<QLabel*>(m_pairIcon)->setPixmap(PageIcons::pixmap(PageIcon::people, 13, color, devicePixelRatioF()));
+        static_cast<QLabel*>(m_pairIcon)->setPixmap(AppIcons::pixmap(AppIcon::people, 13, color, devicePixelRatioF()));
     m_title->setFullText(titleOf(*m_chart));
     setTextColor(m_title, m_chart->isModified ? modifiedColor : color);
     if (m_close)
-        m_close->setIcon(PageIcons::icon(PageIcon::close, color));
+        m_close->setIcon(AppIcons::icon(AppIcon::close, color));
     if (m_options.showDetails) {
         const QStringList lines = detailsOf(*m_chart);
         m_date->setFullText(lines.value(0));
@@ -451,7 +451,7 @@ protected:
         p.setPen(QPen(ThemeData::current().primaryColor, 3));
         p.setBrush(fill);
         p.drawRoundedRect(box, 10, 10);
-        const QPixmap icon = PageIcons::pixmap(PageIcon::people, 32, Qt::white, devicePixelRatioF());
+        const QPixmap icon = AppIcons::pixmap(AppIcon::people, 32, Qt::white, devicePixelRatioF());
         p.drawPixmap(QPointF((width() - 32) / 2.0, (height() - 32) / 2.0), icon);
     }
 };

@@ -36,6 +36,18 @@ QByteArray svgOf(AppIcon icon)
         return R"(<svg viewBox="0 0 24 24"><path d="M15 6l-6 6 6 6" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
     case AppIcon::next:
         return R"(<svg viewBox="0 0 24 24"><path d="M9 6l6 6-6 6" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" fill="none"/></svg>)";
+    case AppIcon::people:
+        return R"(<svg viewBox="0 0 24 24"><circle cx="9" cy="8" r="3.2" fill="C"/><path d="M2.5 19c0-3.6 2.9-6 6.5-6s6.5 2.4 6.5 6z" fill="C"/><circle cx="16.5" cy="8.5" r="2.7" fill="C"/><path d="M16.2 13.1c3.1 0.1 5.3 2.3 5.3 5.9h-4.4c0-2.3-0.4-4.2-1.6-5.6z" fill="C"/></svg>)";
+    case AppIcon::place:
+        return R"(<svg viewBox="0 0 24 24"><path d="M12 21.5s-6.5-6.3-6.5-11.5a6.5 6.5 0 0 1 13 0c0 5.2-6.5 11.5-6.5 11.5z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round"/><circle cx="12" cy="10" r="2.4" stroke="C" stroke-width="1.8" fill="none"/></svg>)";
+    case AppIcon::clock:
+        return R"(<svg viewBox="0 0 24 24"><circle cx="12" cy="12" r="8.5" stroke="C" stroke-width="1.8" fill="none"/><path d="M12 7v5.2l3.4 2.2" stroke="C" stroke-width="1.8" fill="none" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+    case AppIcon::closeAll:
+        return R"(<svg viewBox="0 0 24 24"><rect x="7" y="3.5" width="13.5" height="13.5" rx="2" stroke="C" stroke-width="1.8" fill="none"/><path d="M3.5 7v11.5a2 2 0 0 0 2 2H17" stroke="C" stroke-width="1.8" fill="none" stroke-linecap="round"/><path d="M11 7.5l5.5 5.5M16.5 7.5L11 13" stroke="C" stroke-width="1.8" stroke-linecap="round"/></svg>)";
+    case AppIcon::add:
+        return R"(<svg viewBox="0 0 24 24"><path d="M12 5v14M5 12h14" stroke="C" stroke-width="2" stroke-linecap="round"/></svg>)";
+    case AppIcon::open:
+        return R"(<svg viewBox="0 0 24 24"><path d="M3 18V6h6l2 2h8v3" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round"/><path d="M3 18l3-7h15.5l-3 7z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round"/></svg>)";
     }
     return {};
 }

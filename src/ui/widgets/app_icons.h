@@ -1,5 +1,5 @@
 #pragma once
-// The few line icons the shell draws itself, tinted with a theme colour.
+// The line icons the window draws itself, tinted with a theme colour.
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -7,7 +7,7 @@
 namespace orvelle {
 
 enum class AppIcon { close, maximize, restore, moreActions, install, success, successFilled, error, lifeEvents,
-                     previous, next };
+                     previous, next, people, place, clock, closeAll, add, open };
 
 class AppIcons {
 public:
