@@ -1,17 +1,11 @@
 #pragma once
 // What the chart browser's views share: the callbacks into the browser, the letter of a name,
-// the entry that stands for a failed chart query, loading a list record's full record, and the
-// few line icons the browser draws itself.
+// the entry that stands for a failed chart query and loading a list record's full record.
 #include "storage/horoscope.h"
 
-#include <QColor>
-#include <QIcon>
 #include <QList>
 #include <QString>
 #include <functional>
-
-class QPainter;
-class QRectF;
 
 namespace orvelle {
 
@@ -35,12 +29,6 @@ RadixHoroscopePtr loadFullRecord(const RadixHoroscopePtr& chart);
 
 // "city, country (coordinates)".
 QString placeText(const RadixHoroscope& chart);
-
-enum class Icon { back, search, clear, tag, detailedSearch, list, tags, astrograms, edit, open, minus, plus };
-
-// Drawn in a 24 x 24 box scaled to the rectangle.
-void drawIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& color);
-QIcon icon(Icon icon, const QColor& color, int size = 24);
 
 } // namespace browser
 } // namespace orvelle

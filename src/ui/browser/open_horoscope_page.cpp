@@ -12,6 +12,7 @@
 #include "ui/browser/tags_layout.h"
 #include "ui/settings/dialogs/edit_horoscope_dialog.h"
 #include "ui/settings/dialogs/tags_filter_dialog.h"
+#include "ui/shell/shell_icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 
@@ -38,13 +39,13 @@ QString t(const char* hu, const char* en)
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
 }
 
-browser::Icon iconOf(ViewMode mode)
+ShellIcon iconOf(ViewMode mode)
 {
     if (mode == ViewMode::tags)
-        return browser::Icon::tags;
+        return ShellIcon::tags;
     if (mode == ViewMode::astrograms)
-        return browser::Icon::astrograms;
-    return browser::Icon::list;
+        return ShellIcon::astrograms;
+    return ShellIcon::list;
 }
 
 // A centred turning arc while the list loads.
@@ -316,27 +317,27 @@ void OpenHoroscopePage::updateIcons()
 {
     const ThemeData& theme = ThemeData::current();
     const QColor text = theme.textColor.value_or(theme.colorScheme.onSurface);
-    m_back->setIcon(browser::icon(browser::Icon::back, text));
+    m_back->setIcon(ShellIcons::icon(ShellIcon::back, text));
     if (m_search->actions().isEmpty())
-        m_search->addAction(browser::icon(browser::Icon::search, theme.hintColor), QLineEdit::LeadingPosition);
+        m_search->addAction(ShellIcons::icon(ShellIcon::search, theme.hintColor), QLineEdit::LeadingPosition);
     else
-        m_search->actions().first()->setIcon(browser::icon(browser::Icon::search, theme.hintColor));
-    m_clear->setIcon(browser::icon(browser::Icon::clear, text));
+        m_search->actions().first()->setIcon(ShellIcons::icon(ShellIcon::search, theme.hintColor));
+    m_clear->setIcon(ShellIcons::icon(ShellIcon::close, text));
     const auto tags = m_filters.find("tags");
     const bool tagFilter = tags != m_filters.end() && tags->is_array() && !tags->empty();
-    m_tags->setIcon(browser::icon(browser::Icon::tag, tagFilter ? theme.primaryColor : theme.hintColor));
+    m_tags->setIcon(ShellIcons::icon(ShellIcon::tag, tagFilter ? theme.primaryColor : theme.hintColor));
     bool detailed = false;
     const auto groups = m_filters.find("logicGroups");
     if (groups != m_filters.end() && groups->is_array() && !groups->empty() && (*groups)[0].is_object()) {
         const auto conditions = (*groups)[0].find("conditions");
         detailed = conditions != (*groups)[0].end() && conditions->is_array() && !conditions->empty();
     }
-    m_detailed->setIcon(browser::icon(browser::Icon::detailedSearch, detailed ? theme.primaryColor : theme.hintColor));
-    m_viewModeButton->setIcon(browser::icon(iconOf(m_viewMode), text));
+    m_detailed->setIcon(ShellIcons::icon(ShellIcon::detailedSearch, detailed ? theme.primaryColor : theme.hintColor));
+    m_viewModeButton->setIcon(ShellIcons::icon(iconOf(m_viewMode), text));
     const QList<QAction*> actions = m_viewModeButton->menu()->actions();
     for (QAction* action : actions) {
         const ViewMode mode = ViewMode::values()[action->data().toInt()];
-        action->setIcon(browser::icon(iconOf(mode), text));
+        action->setIcon(ShellIcons::icon(iconOf(mode), text));
         action->setText(mode == ViewMode::list   ? t("Lista", "List")
                         : mode == ViewMode::tags ? t("Címkék", "Tags")
                                                  : QStringLiteral("Astrogramok"));

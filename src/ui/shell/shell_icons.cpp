@@ -12,7 +12,7 @@ namespace orvelle {
 namespace {
 
 // Each icon is drawn in a 24 x 24 box with a 2-unit stroke.
-void draw(QPainter& p, ShellIcon icon, const QColor& color)
+void drawOutline(QPainter& p, ShellIcon icon, const QColor& color)
 {
     QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
@@ -187,10 +187,69 @@ void draw(QPainter& p, ShellIcon icon, const QColor& color)
         p.drawLine(QPointF(7, 14), QPointF(12, 9));
         p.drawLine(QPointF(12, 9), QPointF(17, 14));
         break;
+    case ShellIcon::back:
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        p.drawLine(QPointF(5, 12), QPointF(11, 6));
+        p.drawLine(QPointF(5, 12), QPointF(11, 18));
+        break;
+    case ShellIcon::search:
+        p.drawEllipse(QPointF(10, 10), 5.5, 5.5);
+        p.drawLine(QPointF(14.2, 14.2), QPointF(20, 20));
+        break;
+    case ShellIcon::tag: {
+        QPainterPath tag;
+        tag.moveTo(3.5, 4.5);
+        tag.lineTo(11.5, 4.5);
+        tag.lineTo(20.5, 13.5);
+        tag.lineTo(12.5, 21.5);
+        tag.lineTo(3.5, 12.5);
+        tag.closeSubpath();
+        p.drawPath(tag);
+        p.drawEllipse(QPointF(8, 9), 1.4, 1.4);
+        break;
+    }
+    case ShellIcon::detailedSearch:
+        p.drawLine(QPointF(4, 7), QPointF(20, 7));
+        p.drawLine(QPointF(7, 12), QPointF(17, 12));
+        p.drawLine(QPointF(10, 17), QPointF(14, 17));
+        break;
+    case ShellIcon::list:
+        for (int y : {6, 12, 18}) {
+            p.drawPoint(QPointF(5, y));
+            p.drawLine(QPointF(9, y), QPointF(20, y));
+        }
+        break;
+    case ShellIcon::tags:
+        p.drawRoundedRect(QRectF(3.5, 4.5, 7.5, 6), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(13, 4.5, 7.5, 6), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(3.5, 13.5, 7.5, 6), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(13, 13.5, 7.5, 6), 1.5, 1.5);
+        break;
+    case ShellIcon::astrograms:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawEllipse(QPointF(12, 12), 4.5, 4.5);
+        p.drawLine(QPointF(3.5, 12), QPointF(7.5, 12));
+        p.drawLine(QPointF(16.5, 12), QPointF(20.5, 12));
+        p.drawLine(QPointF(12, 3.5), QPointF(12, 7.5));
+        p.drawLine(QPointF(12, 16.5), QPointF(12, 20.5));
+        break;
+    case ShellIcon::minus:
+        p.drawLine(QPointF(6, 12), QPointF(18, 12));
+        break;
     }
 }
 
 } // namespace
+
+void ShellIcons::draw(QPainter& painter, ShellIcon icon, const QRectF& rect, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.topLeft());
+    painter.scale(rect.width() / 24.0, rect.height() / 24.0);
+    drawOutline(painter, icon, color);
+    painter.restore();
+}
 
 QPixmap ShellIcons::pixmap(ShellIcon icon, const QColor& color, int size, qreal devicePixelRatio)
 {
@@ -199,7 +258,7 @@ QPixmap ShellIcons::pixmap(ShellIcon icon, const QColor& color, int size, qreal 
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size * devicePixelRatio / 24.0, size * devicePixelRatio / 24.0);
-    draw(p, icon, color);
+    drawOutline(p, icon, color);
     p.end();
     pm.setDevicePixelRatio(devicePixelRatio);
     return pm;

@@ -6,16 +6,22 @@
 #include <QPixmap>
 #include <QString>
 
+class QPainter;
+class QRectF;
+
 namespace orvelle {
 
 enum class ShellIcon {
     add, dropDown, open, settings, edit, save, print, note, close, menu, sync, table, fullScreen,
-    exitFullScreen, stepper, import, transit, quarter, history, minimize, maximize, restore, expand, collapse
+    exitFullScreen, stepper, import, transit, quarter, history, minimize, maximize, restore, expand, collapse,
+    back, search, tag, detailedSearch, list, tags, astrograms, minus
 };
 
 class ShellIcons {
 public:
     static QIcon icon(ShellIcon icon, const QColor& color, int size = 24);
+    // Drawn straight into the rectangle, for rows painted without widgets.
+    static void draw(QPainter& painter, ShellIcon icon, const QRectF& rect, const QColor& color);
     static QPixmap pixmap(ShellIcon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 
     // An SVG of the bundle ("assets/img/logo_light.svg") at the width, height from its aspect;
