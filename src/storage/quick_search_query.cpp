@@ -1,8 +1,8 @@
 #include "storage/quick_search_query.h"
 
 #include "core/db.h"
-#include "core/text/string_extension.h"
 #include "core/time/chart_date_time.h"
+#include "storage/suggestions.h"
 
 #include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
@@ -93,16 +93,15 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
         query->bind(2, static_cast<int64_t>(range->second));
         query->bind(3, limit);
     } else {
-        const QString key = StringExtension::removeAccents(text.toLower()).remove(QLatin1Char('%')).trimmed();
+        // One scan; names that start with the text come first, and every row once.
+        const QString key = foldTyped(text);
         query.emplace(db,
-            "SELECT DISTINCT id, name, date_time, city, country FROM ( "
-            "SELECT 1 AS priority, h.id, h.name, h.date_time, h.city, h.country FROM horoscopes h "
+            "SELECT h.id, h.name, h.date_time, h.city, h.country FROM horoscopes h "
             "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? "
-            "UNION SELECT 2 AS priority, h.id, h.name, h.date_time, h.city, h.country FROM horoscopes h "
-            "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ?) "
-            "ORDER BY priority, TRIM(IFNULL(name, '')) COLLATE LOCALIZED ASC, date_time, id LIMIT ?");
-        query->bind(1, toStd(key + QLatin1Char('%')));
-        query->bind(2, toStd(QLatin1Char('%') + key + QLatin1Char('%')));
+            "ORDER BY CASE WHEN LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? THEN 1 ELSE 2 END, "
+            "TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.date_time, h.id LIMIT ?");
+        query->bind(1, toStd(QLatin1Char('%') + key + QLatin1Char('%')));
+        query->bind(2, toStd(key + QLatin1Char('%')));
         query->bind(3, limit);
     }
     QList<Json> suggestions;

@@ -17,13 +17,6 @@ const char* const kCountriesHu =
 
 namespace {
 
-// Lower-cased, accents folded, wildcards removed, trimmed: the text the folded columns are
-// compared with.
-QString foldTyped(const QString& text)
-{
-    return StringExtension::removeAccents(text.toLower()).remove(QLatin1Char('%')).trimmed();
-}
-
 std::string columnText(SQLite::Statement& query, int index)
 {
     const SQLite::Column column = query.getColumn(index);
@@ -51,6 +44,11 @@ Json determinesOf(const QString& stored)
 }
 
 } // namespace
+
+QString foldTyped(const QString& text)
+{
+    return StringExtension::removeAccents(text.toLower()).remove(QLatin1Char('%')).trimmed();
+}
 
 QList<Json> fetchTagSuggestions(const QString& text)
 {

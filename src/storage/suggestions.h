@@ -12,6 +12,10 @@
 
 namespace orvelle {
 
+// Lower-cased, accents folded, wildcards removed, trimmed: the typed text the folded columns
+// are compared with.
+QString foldTyped(const QString& text);
+
 // {"name"} per distinct trimmed tag: tags whose folded form starts with the folded text first,
 // then those holding it elsewhere; each group in LOCALIZED order.
 QList<Json> fetchTagSuggestions(const QString& text);
