@@ -11,6 +11,8 @@
 #include "ui/shell/app_router.h"
 #include "ui/shell/chart_sync.h"
 #include "ui/shell/home_screen.h"
+#include "ui/shell/open_charts_preview_dialog.h"
+#include "ui/shell/open_charts_strip.h"
 #include "ui/shell/home_screen_keys.h"
 #include "ui/shell/my_app.h"
 #include "ui/shell/platform/window_services.h"
@@ -159,6 +161,17 @@ TEST_F(HomeKeys, SaveEditAndStepperKeysDoNothingWithoutAChartAndActOnARadixChart
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(current->isModified);
     EXPECT_EQ(RadixHoroscope::open(*chart->id)->description, QStringLiteral("changed"));
+
+    // Ctrl+Tab shows the open charts, as the header's counter does.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    AppDialog* dialog = openDialog(root.get());
+    ASSERT_NE(dialog, nullptr) << "Ctrl+Tab opens the open-charts dialog";
+    auto* preview = qobject_cast<HoroscopesPreviewDialog*>(dialog->content());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->strip()->displayed().size(), 1);
+    dialog->closeWith();
+    EXPECT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == screen; })) << "the keys come back with the window";
 
     press(Qt::Key_F12);
     ASSERT_NE(keys()->stepperBanner(), nullptr);

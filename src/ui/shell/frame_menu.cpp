@@ -346,20 +346,7 @@ void FrameMenu::fillCounterMenu()
 
 void FrameMenu::showPreview()
 {
-    QPointer<QWidget> context = m_context;
-    // Routes whose page is not built yet leave their action out (its button disabled).
-    std::function<void()> onNew, onOpen;
-    if (ChartActions::canOpen(QStringLiteral("/new")))
-        onNew = [context] {
-            if (context)
-                ChartActions::push(context, QStringLiteral("/new"));
-        };
-    if (ChartActions::canOpen(QStringLiteral("/open")))
-        onOpen = [context] {
-            if (context)
-                ChartActions::push(context, QStringLiteral("/open"));
-        };
-    (new HoroscopesPreviewDialog(onNew, onOpen))->show(m_context ? m_context.data() : this);
+    HoroscopesPreviewDialog::showFor(m_context ? m_context.data() : this);
 }
 
 void FrameMenu::showSynastryDialog()

@@ -4,14 +4,13 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
-#include "ui/shell/app_router.h"
 #include "ui/shell/chart_actions.h"
 #include "ui/shell/home_screen.h"
+#include "ui/shell/open_charts_preview_dialog.h"
 #include "ui/shell/platform/window_services.h"
 #include "ui/shell/quick_search_overlay.h"
 #include "ui/shell/radix_stepper.h"
 #include "ui/shell/shortcut_help_overlay.h"
-#include "ui/widgets/app_dialog.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/quick_search_field.h"
 #include "wheel/astrogram_controller.h"
@@ -141,16 +140,9 @@ QList<KeyAction> HomeScreenKeys::bindings()
         KeyAction(Qt::Key_F11, pick("Teljes képernyő", "Fullscreen"), [this] { toggleFullScreen(); }),
         KeyAction(Qt::Key_F12, pick("Radix léptető", "Radix stepper"), [this] { toggleStepper(); }),
         KeyAction(Qt::Key_Tab, pick("Váltás a nyitott képletek között", "Switching between horoscopes"),
-                  [this, screen, push] {
-                      // The preview of the open charts, once its dialog exists.
-                      const PageBuilder builder = AppRouter::registeredPage(QStringLiteral("HoroscopesPreviewDialog"));
-                      if (!screen || !builder)
-                          return;
-                      RouteSettings settings{QStringLiteral("HoroscopesPreviewDialog"),
-                                             {{QStringLiteral("context"), QPointer<QWidget>(screen)},
-                                              {QStringLiteral("onNew"), std::function<void()>([this] { newHoroscope(); })},
-                                              {QStringLiteral("onOpen"), std::function<void()>([push] { push(QStringLiteral("/open")); })}}};
-                      showAppDialog(screen, [builder, settings] { return builder(settings); });
+                  [screen] {
+                      if (screen)
+                          HoroscopesPreviewDialog::showFor(screen);
                   },
                   true),
     };

@@ -3,6 +3,7 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/settings/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/shell/chart_actions.h"
 #include "ui/shell/open_charts_strip.h"
 #include "ui/shell/run_layout.h"
 #include "ui/widgets/app_icons.h"
@@ -83,6 +84,23 @@ void closeAllHoroscopes(QWidget* context, std::function<void()> afterClose)
         if (afterClose)
             afterClose();
     });
+}
+
+void HoroscopesPreviewDialog::showFor(QWidget* context)
+{
+    QPointer<QWidget> target = context;
+    std::function<void()> onNew, onOpen;
+    if (ChartActions::canOpen(QStringLiteral("/new")))
+        onNew = [target] {
+            if (target)
+                ChartActions::push(target, QStringLiteral("/new"));
+        };
+    if (ChartActions::canOpen(QStringLiteral("/open")))
+        onOpen = [target] {
+            if (target)
+                ChartActions::push(target, QStringLiteral("/open"));
+        };
+    (new HoroscopesPreviewDialog(onNew, onOpen))->show(context);
 }
 
 HoroscopesPreviewDialog::HoroscopesPreviewDialog(std::function<void()> onNew, std::function<void()> onOpen,

@@ -33,6 +33,9 @@ public:
     static constexpr int kMenuDelayMs = 100;
 
     HoroscopesPreviewDialog(std::function<void()> onNew, std::function<void()> onOpen, QWidget* parent = nullptr);
+    // Shows the dialog over the context, its "New" and "Open" leading to their routes once
+    // their pages exist (until then the buttons stay disabled).
+    static void showFor(QWidget* context);
 
     bool isNarrow() const { return m_narrow; }
     PreviewStrip* strip() const { return m_strip; }

@@ -249,6 +249,9 @@ void AppDialog::finish()
     m_finished = true;
     QDialog::done(m_value.isValid() ? QDialog::Accepted : QDialog::Rejected);
     hide();
+    // The keys go back to the window the dialog stood over, where its focus was left.
+    if (m_host && m_host->isVisible())
+        m_host->activateWindow();
     deleteLater();
 }
 
