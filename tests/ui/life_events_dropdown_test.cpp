@@ -354,8 +354,11 @@ TEST_F(LifeEventsChoosers, TheButtonCorrectsEveryEventOfTheChartOffTheWindowsThr
         LifeEventsDropdownButton dropped({});
         EXPECT_TRUE(dropped.isCalculating());
     }
-    settle();
-    SUCCEED();
+    QTest::qWait(100);
+    int arrived = 0;
+    for (const LifeEventPtr& event : many)
+        arrived += event->primaryCorrection ? 1 : 0;
+    EXPECT_EQ(arrived, 0) << "no result reaches an event after its button has gone";
 }
 
 TEST_F(LifeEventsChoosers, TheMenuListsTheChartsEventsAndHandsTheChosenOneToTheHost)

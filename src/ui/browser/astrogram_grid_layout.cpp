@@ -577,7 +577,6 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
         const double rowH = 20, lineH = 16;
         const double wheel = std::max(10.0, std::min(content, inner.height() - rowH - 2 * lineH - 8));
         const double top = inner.top() + std::max(0.0, (inner.height() - (rowH + wheel + 2 * lineH + 8)) / 2);
-        const QRectF column(inner.center().x() - content / 2, top, content, inner.height());
         p.setFont(nameFont);
         p.setPen(text);
         p.drawText(QRectF(inner.left(), top, inner.width(), rowH), Qt::AlignCenter,
@@ -616,7 +615,6 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
             : chart.location.city + QStringLiteral(", ") + chart.location.country;
         p.drawText(QRectF(inner.left(), y, inner.width(), lineH), Qt::AlignCenter,
                    QFontMetricsF(smallFont).elidedText(place, Qt::ElideRight, inner.width()));
-        Q_UNUSED(column);
         return;
     }
 

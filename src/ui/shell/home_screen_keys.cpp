@@ -11,6 +11,7 @@
 #include "ui/shell/quick_search_overlay.h"
 #include "ui/shell/radix_stepper.h"
 #include "ui/shell/shortcut_help_overlay.h"
+#include "ui/widgets/animation.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/quick_search_field.h"
 #include "wheel/astrogram_controller.h"
@@ -50,11 +51,6 @@ KeyTextStyle helpTextStyle()
     style.font.setPixelSize(12);
     style.color = theme.textColor;
     return style;
-}
-
-int animationMs(int ms)
-{
-    return App::hasSettings() ? int(App::animationDuration(std::chrono::milliseconds(ms)).count()) : ms;
 }
 
 } // namespace
@@ -268,7 +264,7 @@ void HomeScreenKeys::applyHeader()
     if (m_headerAnimation->state() == QAbstractAnimation::Running && m_headerAnimation->endValue().toDouble() == target)
         return;
     m_headerAnimation->stop();
-    const int duration = animationMs(250);
+    const int duration = animationMs(std::chrono::milliseconds(250));
     if (duration <= 0 || m_headerOffset == target) {
         m_headerOffset = target;
         placeHeader();

@@ -1,7 +1,5 @@
 #include "ui/shell/my_app.h"
 
-#include <QPointer>
-
 #include "core/app.h"
 #include "core/log.h"
 #include "core/text/texts.h"

@@ -202,7 +202,6 @@ private:
     ScopedSubscription m_onClose;
     ScopedSubscription m_onSwitch;
     ScopedSubscription m_onOpen;
-    ScopedSubscription m_onEvent;
 };
 
 } // namespace orvelle

@@ -1,6 +1,6 @@
 #include "ui/shell/quick_search_overlay.h"
 
-#include "core/app.h"
+#include "ui/widgets/animation.h"
 #include "ui/widgets/blur.h"
 #include "ui/widgets/quick_search_field.h"
 #include "wheel/themes.h"
@@ -108,7 +108,7 @@ void QuickSearchOverlay::setShown(bool shown)
         m_backdrop = QImage();
         update();
     }
-    const int duration = App::hasSettings() ? int(App::animationDuration(std::chrono::milliseconds(220)).count()) : 220;
+    const int duration = animationMs(std::chrono::milliseconds(220));
     m_animation->stop();
     if (duration <= 0) {
         m_progress = shown ? 1.0 : 0.0;
@@ -119,7 +119,7 @@ void QuickSearchOverlay::setShown(bool shown)
     }
     m_animation->setDirection(shown ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     m_animation->setDuration(duration);
-    m_animation->setCurrentTime(shown ? int(m_progress * duration) : int(m_progress * duration));
+    m_animation->setCurrentTime(int(m_progress * duration));
     m_animation->start();
 }
 
