@@ -123,6 +123,10 @@ TEST_F(MainPageTest, TheTableMenuListsItsTablesAndPicksTheTableTab)
     settle();
     EXPECT_EQ(p->tableContent(), p->tableContainer()) << "the aspect grid takes the whole area";
     EXPECT_EQ(p->tabBar()->title(1).toUpper(), QStringLiteral("ASPECTS"));
+    useLanguage(QStringLiteral("hu"));
+    QEvent languageChange(QEvent::LanguageChange);
+    QApplication::sendEvent(p, &languageChange);
+    EXPECT_EQ(p->tabBar()->title(1).toUpper(), QStringLiteral("FÉNYSZÖGEK")) << "the label follows the language";
 
     // The tab bar's own tabs switch without the menus.
     QTest::mouseClick(p->tabBar(), Qt::LeftButton, {}, p->tabBar()->tabRect(0).center() - QPoint(20, 0));

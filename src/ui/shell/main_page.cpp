@@ -511,6 +511,11 @@ void MainPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         guarded(this, [&] {
+            // The table's label was taken in the old language.
+            if (m_controller)
+                for (const TableEntry& entry : tableEntries())
+                    if (entry.value >= 0 && entry.value == m_controller->currentTableIndex())
+                        m_controller->setCurrentTableTitle(Texts::pick(entry.hu, entry.en));
             rebuildMenus();
             rebuild();
         });
