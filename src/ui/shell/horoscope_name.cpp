@@ -28,14 +28,19 @@ HoroscopeName::HoroscopeName(QWidget* parent) : TwoLine(QString(), QString(), na
     rebuild();
 }
 
+QString HoroscopeName::markedNameOf(const Horoscope& chart)
+{
+    QString name = chart.name();
+    if (name.isEmpty())
+        name = Texts::pick(QStringLiteral("Névtelen"), QStringLiteral("Unnamed"));
+    return chart.isModified ? QStringLiteral("* ") + name : name;
+}
+
 std::pair<QString, QString> HoroscopeName::linesOf(const HoroscopePtr& chart)
 {
     if (!chart)
         return {};
-    QString name = chart->name();
-    if (name.isEmpty())
-        name = Texts::pick(QStringLiteral("Névtelen"), QStringLiteral("Unnamed"));
-    QString first = (chart->isModified ? QStringLiteral("* ") : QString()) + name.toUpper();
+    QString first = markedNameOf(*chart).toUpper();
     QString second;
     if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart)) {
         second = DateTimeExtension::YYMMDDHHmmss(pair->inner->dateTime) + QStringLiteral(" - ")

@@ -17,6 +17,8 @@ public:
 
     // The two lines for a chart (none: empty texts).
     static std::pair<QString, QString> linesOf(const HoroscopePtr& chart);
+    // The chart's name, "* " in front while it is modified; "Névtelen"/"Unnamed" for no name.
+    static QString markedNameOf(const Horoscope& chart);
 };
 
 } // namespace orvelle

@@ -6,6 +6,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/shell/app_style.h"
+#include "ui/shell/horoscope_name.h"
 #include "ui/shell/run_layout.h"
 #include "ui/widgets/animation.h"
 #include "ui/widgets/app_icons.h"
@@ -181,14 +182,6 @@ HoroscopePreview::HoroscopePreview(HoroscopePtr chart, Options options, QWidget*
     refresh();
 }
 
-QString HoroscopePreview::titleOf(const Horoscope& chart)
-{
-    QString name = chart.name();
-    if (name.isEmpty())
-        name = Texts::pick(QStringLiteral("Névtelen"), QStringLiteral("Unnamed"));
-    return chart.isModified ? QStringLiteral("* ") + name : name;
-}
-
 QStringList HoroscopePreview::detailsOf(const Horoscope& chart)
 {
     if (const auto* pair = dynamic_cast<const SynastryHoroscope*>(&chart)) {
@@ -215,7 +208,7 @@ void HoroscopePreview::refresh()
     m_pairIcon->setVisible(pair);
     if (pair)
         static_cast<QLabel*>(m_pairIcon)->setPixmap(AppIcons::pixmap(AppIcon::people, 13, color, devicePixelRatioF()));
-    m_title->setFullText(titleOf(*m_chart));
+    m_title->setFullText(HoroscopeName::markedNameOf(*m_chart));
     setTextColor(m_title, m_chart->isModified ? modifiedColor : color);
     if (m_close)
         m_close->setIcon(AppIcons::icon(AppIcon::close, color));

@@ -50,8 +50,6 @@ public:
     HoroscopePreview(HoroscopePtr chart, Options options, QWidget* parent = nullptr);
 
     const HoroscopePtr& chart() const { return m_chart; }
-    // "* " for a modified chart, then the name, or "Névtelen"/"Unnamed".
-    static QString titleOf(const Horoscope& chart);
     // The date line and the place (or second date) line of the details.
     static QStringList detailsOf(const Horoscope& chart);
     // The chart's wheel in a square of the side (logical pixels), cached by chart, result,
