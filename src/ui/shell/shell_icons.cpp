@@ -233,6 +233,23 @@ void drawOutline(QPainter& p, ShellIcon icon, const QColor& color)
         p.drawLine(QPointF(12, 3.5), QPointF(12, 7.5));
         p.drawLine(QPointF(12, 16.5), QPointF(12, 20.5));
         break;
+    case ShellIcon::openExternal: {
+        // A box with an arrow leaving it at the top right.
+        QPainterPath box;
+        box.moveTo(11, 5);
+        box.lineTo(6, 5);
+        box.quadTo(5, 5, 5, 6);
+        box.lineTo(5, 18);
+        box.quadTo(5, 19, 6, 19);
+        box.lineTo(18, 19);
+        box.quadTo(19, 19, 19, 18);
+        box.lineTo(19, 13);
+        p.drawPath(box);
+        p.drawLine(QPointF(12, 12), QPointF(19, 5));
+        p.drawLine(QPointF(14, 5), QPointF(19, 5));
+        p.drawLine(QPointF(19, 5), QPointF(19, 10));
+        break;
+    }
     case ShellIcon::minus:
         p.drawLine(QPointF(6, 12), QPointF(18, 12));
         break;

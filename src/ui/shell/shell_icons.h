@@ -14,7 +14,7 @@ namespace orvelle {
 enum class ShellIcon {
     add, dropDown, open, settings, edit, save, print, note, close, menu, sync, table, fullScreen,
     exitFullScreen, stepper, import, transit, quarter, history, minimize, maximize, restore, expand, collapse,
-    back, search, tag, detailedSearch, list, tags, astrograms, minus
+    back, search, tag, detailedSearch, list, tags, astrograms, minus, openExternal
 };
 
 class ShellIcons {

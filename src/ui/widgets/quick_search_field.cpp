@@ -5,6 +5,7 @@
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "storage/quick_search_query.h"
+#include "ui/shell/shell_icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/text_form_field_select_all.h"
@@ -13,52 +14,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace orvelle {
 
 namespace {
-
-QIcon searchIcon(const QColor& color)
-{
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(20, 20), 11, 11);
-    p.drawLine(QPointF(28.5, 28.5), QPointF(39, 39));
-    return QIcon(pixmap);
-}
-
-QPixmap openIcon(const QColor& color, int size, qreal dpr)
-{
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    // A box with an arrow leaving it at the top right.
-    QPainterPath box;
-    box.moveTo(11, 5);
-    box.lineTo(6, 5);
-    box.quadTo(5, 5, 5, 6);
-    box.lineTo(5, 18);
-    box.quadTo(5, 19, 6, 19);
-    box.lineTo(18, 19);
-    box.quadTo(19, 19, 19, 18);
-    box.lineTo(19, 13);
-    p.drawPath(box);
-    p.drawLine(QPointF(12, 12), QPointF(19, 5));
-    p.drawLine(QPointF(14, 5), QPointF(19, 5));
-    p.drawLine(QPointF(19, 5), QPointF(19, 10));
-    return pixmap;
-}
 
 QString stringOf(const Json& map, const char* key)
 {
@@ -180,7 +140,7 @@ QWidget* QuickSearchTextField::buildRow(const Json& suggestion) const
     texts->addWidget(sub);
     line->addLayout(texts, 1);
     auto* icon = new QLabel(row);
-    icon->setPixmap(openIcon(theme.colorScheme.onSurfaceVariant, 20, devicePixelRatioF()));
+    icon->setPixmap(ShellIcons::pixmap(ShellIcon::openExternal, theme.colorScheme.onSurfaceVariant, 20, devicePixelRatioF()));
     line->addWidget(icon);
     return row;
 }
@@ -194,9 +154,9 @@ void QuickSearchTextField::applyLook()
     // The icon's action is kept: removing it would delete its button under a caller that walks
     // the widgets (the language switch does).
     if (!m_searchAction)
-        m_searchAction = edit->addAction(searchIcon(theme.colorScheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+        m_searchAction = edit->addAction(ShellIcons::icon(ShellIcon::search, theme.colorScheme.onSurfaceVariant), QLineEdit::LeadingPosition);
     else
-        m_searchAction->setIcon(searchIcon(theme.colorScheme.onSurfaceVariant));
+        m_searchAction->setIcon(ShellIcons::icon(ShellIcon::search, theme.colorScheme.onSurfaceVariant));
     edit->setObjectName(QStringLiteral("quickSearchEdit"));
     edit->setStyleSheet(QStringLiteral("#quickSearchEdit { border: 1px solid %1; border-radius: 25px; "
                                        "padding: 0px 16px 0px 8px; background: %2; min-height: 48px; }")
