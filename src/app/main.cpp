@@ -1,11 +1,11 @@
 #include "app/composition_root.h"
 #include "core/heap.h"
 
-#include "ui/shell/home_page.h"
-#include "ui/shell/home_screen.h"
-#include "ui/shell/main_page.h"
-#include "ui/shell/my_app.h"
-#include "ui/shell/theme_host.h"
+#include "ui/window/home_page.h"
+#include "ui/window/home_screen.h"
+#include "ui/window/main_page.h"
+#include "ui/window/my_app.h"
+#include "ui/widgets/theme_host.h"
 #include "ui/widgets/quick_search_field.h"
 
 #include <QApplication>

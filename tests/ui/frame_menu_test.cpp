@@ -4,11 +4,11 @@
 #include "open_charts_support.h"
 
 #include "core/time/date_time_extension.h"
-#include "ui/shell/frame_menu.h"
-#include "ui/shell/open_charts_preview_dialog.h"
-#include "ui/shell/open_charts_strip.h"
-#include "ui/shell/two_line.h"
-#include "ui/shell/home_page.h"
+#include "ui/frames/frame_menu.h"
+#include "ui/open_charts/open_charts_preview_dialog.h"
+#include "ui/open_charts/open_charts_strip.h"
+#include "ui/widgets/two_line.h"
+#include "ui/window/home_page.h"
 #include "ui/widgets/location_box.h"
 
 #include <QContextMenuEvent>

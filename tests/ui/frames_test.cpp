@@ -2,9 +2,9 @@
 // and the frame panel with its header, toolbar overflow and message rebuilds.
 #include "ui_support.h"
 
-#include "ui/shell/frame_container.h"
-#include "ui/shell/frame_controller.h"
-#include "ui/shell/main_controller.h"
+#include "ui/frames/frame_container.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/frames/main_controller.h"
 #include "ui/widgets/elided_label.h"
 #include "wheel/astrogram_controller.h"
 

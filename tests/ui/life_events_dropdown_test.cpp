@@ -8,8 +8,8 @@
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
-#include "ui/shell/frame_container.h"
-#include "ui/shell/frame_controller.h"
+#include "ui/frames/frame_container.h"
+#include "ui/frames/frame_controller.h"
 #include "ui/widgets/correction_marks.h"
 #include "wheel/astrogram_controller.h"
 

@@ -4,10 +4,10 @@
 // look at (run under xvfb-run with QT_QPA_PLATFORM=xcb for the real fonts).
 #include "open_charts_support.h"
 
-#include "ui/shell/frame_container.h"
-#include "ui/shell/frame_menu.h"
-#include "ui/shell/open_charts_strip.h"
-#include "ui/shell/vertical_split_view.h"
+#include "ui/frames/frame_container.h"
+#include "ui/frames/frame_menu.h"
+#include "ui/open_charts/open_charts_strip.h"
+#include "ui/widgets/vertical_split_view.h"
 
 #include <QDir>
 #include <QToolButton>

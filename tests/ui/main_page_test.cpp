@@ -3,10 +3,10 @@
 // switch to a pair that closes the frame.
 #include "open_charts_support.h"
 
-#include "ui/settings/dialogs/unsaved_horoscope_dialog.h"
-#include "ui/shell/frame_container.h"
-#include "ui/shell/open_charts_strip.h"
-#include "ui/shell/vertical_split_view.h"
+#include "ui/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/frames/frame_container.h"
+#include "ui/open_charts/open_charts_strip.h"
+#include "ui/widgets/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/table_container.h"
 

@@ -4,7 +4,7 @@
 #include "open_charts_support.h"
 
 #include "storage/close_manager.h"
-#include "ui/shell/open_charts_strip.h"
+#include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/elided_label.h"
 
 #include <QScrollArea>

@@ -5,13 +5,13 @@
 
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
-#include "ui/shell/app_router.h"
-#include "ui/shell/chart_sync.h"
-#include "ui/shell/frame_controller.h"
-#include "ui/shell/home_screen.h"
-#include "ui/shell/main_page.h"
-#include "ui/shell/my_app.h"
-#include "ui/shell/platform/window_services.h"
+#include "ui/navigation/app_router.h"
+#include "ui/window/chart_sync.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/window/home_screen.h"
+#include "ui/window/main_page.h"
+#include "ui/window/my_app.h"
+#include "ui/widgets/platform/window_services.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QTest>

@@ -2,9 +2,9 @@
 // and a click outside.
 #include "ui_support.h"
 
-#include "ui/settings/dialogs/restore_confirm_dialog.h"
-#include "ui/settings/dialogs/sync_dialog.h"
-#include "ui/settings/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/dialogs/restore_confirm_dialog.h"
+#include "ui/dialogs/sync_dialog.h"
+#include "ui/dialogs/unsaved_horoscope_dialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

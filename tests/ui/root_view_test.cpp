@@ -3,8 +3,8 @@
 #include "ui_support.h"
 
 #include "storage/events.h"
-#include "ui/shell/my_app.h"
-#include "ui/shell/theme_host.h"
+#include "ui/window/my_app.h"
+#include "ui/widgets/theme_host.h"
 
 #include <QLabel>
 

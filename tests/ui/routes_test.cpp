@@ -5,10 +5,10 @@
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
-#include "ui/shell/app_router.h"
-#include "ui/shell/my_app.h"
-#include "ui/shell/navigator.h"
-#include "ui/shell/new_transit_dialog.h"
+#include "ui/navigation/app_router.h"
+#include "ui/window/my_app.h"
+#include "ui/navigation/navigator.h"
+#include "ui/transits/new_transit_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>

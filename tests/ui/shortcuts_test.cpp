@@ -2,8 +2,8 @@
 // key shows over a screen, with real key events through the window.
 #include "ui_support.h"
 
-#include "ui/shell/keyboard_widget.h"
-#include "ui/shell/shortcut_help_overlay.h"
+#include "ui/widgets/keyboard_widget.h"
+#include "ui/widgets/shortcut_help_overlay.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 // Poppins, the theme mode with the desktop's preference behind "system".
 #include "ui_support.h"
 
-#include "ui/shell/app_style.h"
-#include "ui/shell/platform/system_color_scheme.h"
-#include "ui/shell/theme_host.h"
+#include "ui/widgets/app_style.h"
+#include "ui/widgets/platform/system_color_scheme.h"
+#include "ui/widgets/theme_host.h"
 #include "wheel/fonts.h"
 
 #include <QFontInfo>

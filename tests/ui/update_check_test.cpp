@@ -4,9 +4,9 @@
 #include "fake_release_server.h"
 #include "ui_support.h"
 
-#include "ui/shell/my_app.h"
-#include "ui/shell/update_notification.h"
-#include "ui/shell/update_service.h"
+#include "ui/window/my_app.h"
+#include "ui/window/update_notification.h"
+#include "ui/window/update_service.h"
 
 #include <QDir>
 #include <QFile>

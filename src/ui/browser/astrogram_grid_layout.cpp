@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/time/date_time_extension.h"
-#include "ui/shell/shell_icons.h"
+#include "ui/widgets/shell_icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/astrogram_radix_painter.h"
 #include "wheel/themes.h"

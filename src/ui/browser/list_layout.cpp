@@ -1,7 +1,7 @@
 #include "ui/browser/list_layout.h"
 
 #include "core/time/date_time_extension.h"
-#include "ui/shell/shell_icons.h"
+#include "ui/widgets/shell_icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 

@@ -10,9 +10,9 @@
 #include "ui/browser/astrogram_grid_layout.h"
 #include "ui/browser/list_layout.h"
 #include "ui/browser/tags_layout.h"
-#include "ui/settings/dialogs/edit_horoscope_dialog.h"
-#include "ui/settings/dialogs/tags_filter_dialog.h"
-#include "ui/shell/shell_icons.h"
+#include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/browser/tags_filter_dialog.h"
+#include "ui/widgets/shell_icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 

@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/text/string_extension.h"
 #include "core/text/texts.h"
-#include "ui/shell/shell_icons.h"
+#include "ui/widgets/shell_icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 

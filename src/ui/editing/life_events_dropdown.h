@@ -8,7 +8,7 @@
 // when it is made. Neither changes the list it shows.
 #include "storage/horoscope.h"
 #include "storage/life_event.h"
-#include "ui/shell/frame_widget.h"
+#include "ui/frames/frame_widget.h"
 
 #include <QList>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "storage/quick_search_query.h"
-#include "ui/shell/shell_icons.h"
+#include "ui/widgets/shell_icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/text_form_field_select_all.h"

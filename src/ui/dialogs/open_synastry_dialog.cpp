@@ -1,0 +1,118 @@
+#include "ui/dialogs/open_synastry_dialog.h"
+
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "ui/widgets/guarded.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QString t(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+} // namespace
+
+OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoroscopePtr preselected, QWidget* parent)
+    : AbstractDialog(parent), m_synastry(std::move(synastry))
+{
+    setObjectName(QStringLiteral("openSynastryDialog"));
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
+        if (auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h))
+            m_candidates.append(radix);
+    auto indexOf = [this](const RadixHoroscopePtr& chart) { return chart ? int(m_candidates.indexOf(chart)) : -1; };
+    if (m_synastry) {
+        for (const RadixHoroscopePtr& own : {m_synastry->inner, m_synastry->outer})
+            if (own && !m_candidates.contains(own))
+                m_candidates.append(own);
+        m_first = indexOf(m_synastry->inner);
+        m_second = indexOf(m_synastry->outer);
+    } else {
+        m_first = indexOf(preselected);
+    }
+
+    setTitle(m_synastry ? t("Összevetés", "Synastry") : t("Új összevetés", "New synastry"));
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_firstBox = new QComboBox();
+    m_firstBox->setObjectName(QStringLiteral("firstHoroscope"));
+    m_secondBox = new QComboBox();
+    m_secondBox->setObjectName(QStringLiteral("secondHoroscope"));
+    column->addWidget(new QLabel(t("Első képlet", "First horoscope")));
+    column->addWidget(m_firstBox);
+    column->addWidget(new QLabel(t("Második képlet", "Second horoscope")));
+    column->addWidget(m_secondBox);
+    content->setMinimumWidth(360);
+    setContent(content);
+    connect(m_firstBox, &QComboBox::activated, this, [this](int i) {
+        m_first = m_firstBox->itemData(i).toInt();
+        rebuild();
+    });
+    connect(m_secondBox, &QComboBox::activated, this, [this](int i) {
+        m_second = m_secondBox->itemData(i).toInt();
+        rebuild();
+    });
+
+    addButton(t("Mégse", "Cancel"), QVariant());
+    m_confirm = addButton(m_synastry ? t("Módositás", "Modify") : t("Megnyitás", "Open"), true);
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    disconnect(m_confirm, &QPushButton::clicked, nullptr, nullptr);
+    connect(m_confirm, &QPushButton::clicked, this, [this] { guarded(this, [this] { confirmChoice(); }); });
+    rebuild();
+}
+
+AppDialogOptions OpenSynastryDialog::dialogOptions() const
+{
+    AppDialogOptions o = AbstractDialog::dialogOptions();
+    o.blurSigma = 8;
+    return o;
+}
+
+void OpenSynastryDialog::rebuild()
+{
+    auto fill = [this](QComboBox* box, int chosen, int excluded) {
+        const QSignalBlocker block(box);
+        box->clear();
+        for (int i = 0; i < m_candidates.size(); ++i) {
+            if (i == excluded)
+                continue;
+            const QString name = m_candidates[i]->name();
+            box->addItem(name.isEmpty() ? t("Névtelen", "Unnamed") : name, i);
+        }
+        box->setCurrentIndex(box->findData(chosen));
+    };
+    fill(m_firstBox, m_first, m_second);
+    fill(m_secondBox, m_second, m_first);
+    m_confirm->setEnabled(m_first >= 0 && m_second >= 0);
+}
+
+void OpenSynastryDialog::confirmChoice()
+{
+    if (m_first < 0 || m_second < 0)
+        return;
+    const RadixHoroscopePtr first = m_candidates[m_first];
+    const RadixHoroscopePtr second = m_candidates[m_second];
+    const SynastryHoroscopePtr pair = m_synastry;
+    closeWith(true);
+    if (!pair) {
+        HoroscopeManager::add(std::make_shared<SynastryHoroscope>(*first, *second));
+        return;
+    }
+    // The chosen charts themselves, held by the pair's shared ownership: closing one of them
+    // elsewhere frees nothing the pair still shows.
+    pair->inner = first;
+    pair->outer = second;
+    HoroscopeManager::switchTo(pair, HoroscopeManager::current());
+}
+
+} // namespace orvelle

@@ -1,0 +1,59 @@
+#include "ui/dialogs/sync_dialog.h"
+
+#include "core/text/texts.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+SyncRunner& runner()
+{
+    static SyncRunner r;
+    return r;
+}
+} // namespace
+
+SyncDialog::SyncDialog(QWidget* parent) : AbstractDialog(parent)
+{
+    setObjectName(QStringLiteral("syncDialog"));
+    auto* box = new QWidget();
+    box->setMaximumSize(600, 80);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(15);
+    auto* label = new QLabel(Texts::pick(QStringLiteral("Képletek letöltése..."), QStringLiteral("Syncing horoscopes...")), box);
+    label->setObjectName(QStringLiteral("dialogText"));
+    label->setTextFormat(Qt::PlainText);
+    column->addWidget(label);
+    auto* progress = new QProgressBar(box);
+    progress->setRange(0, 0); // no known end
+    progress->setTextVisible(false);
+    column->addWidget(progress);
+    setContent(box);
+    addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
+}
+
+void SyncDialog::setRunner(SyncRunner r)
+{
+    runner() = std::move(r);
+}
+
+bool SyncDialog::hasRunner()
+{
+    return bool(runner());
+}
+
+void SyncDialog::run(SyncDone done)
+{
+    if (!runner()) {
+        if (done)
+            done(Texts::pick(QStringLiteral("A szinkronizálás nem érhető el."), QStringLiteral("Synchronisation is not available.")));
+        return;
+    }
+    runner()(std::move(done));
+}
+
+} // namespace orvelle

@@ -1,0 +1,124 @@
+#include "ui/editing/edit_horoscope_dialog.h"
+
+#include "calc/calc.h"
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "ui/editing/edit_horoscope_page.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/guarded.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace orvelle {
+
+void closeDialogOf(QWidget* content, const QVariant& value)
+{
+    if (AppDialog* dialog = AppDialog::of(content))
+        dialog->closeWith(value);
+    else if (Navigator* nav = Navigator::of(content))
+        nav->pop(value);
+    else
+        content->close();
+}
+
+EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved onSaved, QWidget* parent)
+    : QWidget(parent), m_horoscope(std::move(horoscope)), m_onSaved(std::move(onSaved))
+{
+    setObjectName(QStringLiteral("editHoroscopeDialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 12);
+    m_page = new EditHoroscopePage(
+        m_horoscope, [this] { if (m_valid) accept(); }, [this](bool v) { setValid(v); }, this);
+    m_page->setMaximumSize(800, 800);
+    m_page->setMinimumWidth(std::min(650, 800));
+    column->addWidget(m_page, 1);
+
+    auto* actions = new QHBoxLayout();
+    actions->setContentsMargins(16, 0, 16, 0);
+    actions->addStretch(1);
+    m_cancel = new QPushButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), this);
+    setButtonKind(m_cancel, DialogButtonKind::text);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("okButton"));
+    setButtonKind(m_ok, DialogButtonKind::text);
+    m_ok->setEnabled(false);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_ok);
+    column->addLayout(actions);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] { guarded(this, [this] { closeDialogOf(this); }); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { accept(); }); });
+}
+
+AppDialog* EditHoroscopeDialog::show(QWidget* context, RadixHoroscopePtr horoscope, OnSaved onSaved)
+{
+    AppDialogOptions o;
+    o.barrierDismissible = false;
+    o.blurSigma = 8;
+    o.maxSize = [](const QSize&) { return QSize(1024, 800); };
+    return showAppDialog(
+        context, [horoscope, onSaved] { return new EditHoroscopeDialog(horoscope, onSaved); }, {}, o);
+}
+
+void EditHoroscopeDialog::setValid(bool valid)
+{
+    if (valid == m_valid)
+        return;
+    m_valid = valid;
+    m_ok->setEnabled(valid);
+}
+
+void EditHoroscopeDialog::accept()
+{
+    // The chart is opened or switched to after the dialog has gone; the form itself is
+    // deleted only later, so it can still be read.
+    closeDialogOf(this, true);
+    apply();
+}
+
+RadixHoroscopePtr EditHoroscopeDialog::apply()
+{
+    const EditHoroscopePageState& s = m_page->state();
+    const bool isNew = !m_horoscope;
+    const std::optional<ChartDateTime> when = s.clockTime();
+    if (!when)
+        throw Error(Texts::pick(QStringLiteral("Az időpont nem értelmezhető."), QStringLiteral("The date cannot be read.")));
+    RadixHoroscopePtr chart = m_horoscope ? m_horoscope : std::make_shared<RadixHoroscope>(*when);
+    chart->setName(s.name);
+    chart->description = s.description;
+    chart->genderId = s.genderId;
+    chart->dateTime = *when;
+    auto axis = [](int sign, int degrees, int minutes, double seconds) {
+        return sign * (std::abs(degrees) + minutes / 60.0 + std::trunc(seconds) / 3600.0);
+    };
+    const GeoPosition position(
+        axis(s.longitudeDirection, s.longitudeDegree, s.longitudeMinute, s.longitudeSecond),
+        axis(s.latitudeDirection, s.latitudeDegree, s.latitudeMinute, s.latitudeSecond), 0);
+    chart->location = GeoLocation(s.city, position, s.country, s.timezoneName.value_or(QString()), s.timezoneOffset());
+    chart->houseSystem = s.houseSystem;
+    chart->timeZoneType = s.timeZoneType;
+    chart->calendarType = s.calendarType;
+    chart->lifeEvents = m_page->lifeEvents();
+    chart->tags = s.tags;
+    chart->isModified = true;
+
+    if (m_onSaved) {
+        m_onSaved(chart, isNew);
+        return chart;
+    }
+    if (isNew) {
+        HoroscopeManager::open(chart);
+    } else {
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        HoroscopeManager::switchTo(chart, chart);
+    }
+    return chart;
+}
+
+} // namespace orvelle

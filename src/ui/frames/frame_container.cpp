@@ -1,0 +1,286 @@
+#include "ui/frames/frame_container.h"
+
+#include "core/text/texts.h"
+#include "ui/widgets/app_icons.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/guarded.h"
+#include "wheel/themes.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QToolButton* iconButton(QWidget* parent, AppIcon icon, const QString& tooltip)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(AppIcons::icon(icon));
+    b->setIconSize(QSize(18, 18));
+    b->setToolTip(tooltip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    return b;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+FrameContainer::FrameContainer(const std::optional<QString>& frameId, bool isMaximized, std::function<void()> onClose,
+                               std::function<void()> onMaximize, std::function<void()> onRestore,
+                               FrameController* controller, QWidget* parent)
+    : QWidget(parent), m_frameId(frameId), m_maximized(isMaximized), m_onClose(std::move(onClose)),
+      m_onMaximize(std::move(onMaximize)), m_onRestore(std::move(onRestore))
+{
+    setObjectName(QStringLiteral("framePanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 10, 10, 10);
+    outer->setSpacing(0);
+
+    m_card = new QFrame(this);
+    m_card->setObjectName(QStringLiteral("frameContainer"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    outer->addWidget(m_card);
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new QWidget(m_card);
+    m_header->setObjectName(QStringLiteral("frameHeader"));
+    m_header->setAttribute(Qt::WA_StyledBackground);
+    auto* thirds = new QHBoxLayout(m_header);
+    thirds->setContentsMargins(0, 0, 0, 0);
+    thirds->setSpacing(0);
+
+    m_left = new QWidget(m_header);
+    m_left->setObjectName(QStringLiteral("frameToolbar"));
+    m_left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_left->setMinimumHeight(40);
+    m_toolbar = new QHBoxLayout(m_left);
+    m_toolbar->setContentsMargins(4, 2, 0, 2);
+    m_toolbar->setSpacing(0);
+    m_left->installEventFilter(this);
+
+    m_title = new ElidedLabel(m_header);
+    m_title->setObjectName(QStringLiteral("frameTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+
+    auto* right = new QWidget(m_header);
+    right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* buttons = new QHBoxLayout(right);
+    buttons->setContentsMargins(0, 2, 6, 2);
+    buttons->setSpacing(2);
+    buttons->addStretch(1);
+    m_maximize = iconButton(right, AppIcon::maximize, QString());
+    m_close = iconButton(right, AppIcon::close, QString());
+    buttons->addWidget(m_maximize);
+    buttons->addWidget(m_close);
+
+    thirds->addWidget(m_left, 1);
+    thirds->addWidget(m_title, 1);
+    thirds->addWidget(right, 1);
+    column->addWidget(m_header);
+
+    m_body = new QWidget(m_card);
+    m_body->setObjectName(QStringLiteral("frameBody"));
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_body, 1);
+
+    connect(m_maximize, &QToolButton::clicked, this, [this] {
+        guarded(this, [&] {
+            m_maximized = !m_maximized;
+            updateMaximizeButton();
+            if (m_maximized) {
+                if (m_onMaximize)
+                    m_onMaximize();
+            } else if (m_onRestore) {
+                m_onRestore();
+            }
+        });
+    });
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        guarded(this, [&] {
+            if (m_onClose)
+                m_onClose();
+        });
+    });
+
+    setController(controller);
+}
+
+FrameContainer::~FrameContainer()
+{
+    // The page belongs to its controller; it leaves with the panel only when the panel goes.
+    m_onMessage.cancel();
+}
+
+void FrameContainer::setController(FrameController* controller)
+{
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    if (m_controller) {
+        QPointer<FrameContainer> self(this);
+        m_onMessage = m_controller->messages().listen([self](const std::any&) {
+            if (self)
+                guarded(self, [&] { self->rebuildHeader(); });
+        });
+        connect(m_controller, &FrameController::changed, this, [this] { guarded(this, [&] { rebuild(); }); });
+    }
+    rebuild();
+}
+
+void FrameContainer::setMaximized(bool maximized)
+{
+    m_maximized = maximized;
+    updateMaximizeButton();
+}
+
+void FrameContainer::rebuild()
+{
+    rebuildBody();
+    rebuildHeader();
+}
+
+void FrameContainer::updateMaximizeButton()
+{
+    m_maximize->setIcon(AppIcons::icon(m_maximized ? AppIcon::restore : AppIcon::maximize));
+    m_maximize->setToolTip(m_maximized ? Texts::pick(QStringLiteral("Visszaállítás"), QStringLiteral("Restore"))
+                                       : Texts::pick(QStringLiteral("Teljes méret"), QStringLiteral("Maximize")));
+    m_close->setIcon(AppIcons::icon(AppIcon::close));
+    m_close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));
+}
+
+void FrameContainer::rebuildHeader()
+{
+    ++m_headerBuilds;
+    const std::optional<QString> title = m_controller ? m_controller->title() : std::nullopt;
+    m_title->setText(title.value_or(QString()).toUpper());
+    m_title->update();
+    updateMaximizeButton();
+    m_toolbarWidth = -1; // ask the page again
+    rebuildToolbar();
+}
+
+void FrameContainer::rebuildToolbar()
+{
+    FrameWidget* page = m_controller ? m_controller->frame() : nullptr;
+    const QList<FrameToolbarItem> items = page ? page->buildToolbar() : QList<FrameToolbarItem>();
+    const int width = m_left->width();
+    if (width == m_toolbarWidth && int(items.size()) == m_toolbarCount)
+        return;
+    m_toolbarWidth = width;
+    m_toolbarCount = int(items.size());
+    clearLayout(m_toolbar);
+    m_more = nullptr;
+    if (items.isEmpty()) {
+        m_toolbar->addStretch(1);
+        return;
+    }
+
+    if (!toolbarFitsInline(width, int(items.size()))) {
+        m_more = iconButton(m_left, AppIcon::moreActions,
+                            Texts::pick(QStringLiteral("További műveletek"), QStringLiteral("More operations")));
+        m_more->setObjectName(QStringLiteral("frameToolbarMore"));
+        m_more->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(m_more);
+        for (const FrameToolbarItem& item : items) {
+            if (item.kind != FrameToolbarItem::Kind::iconButton) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* entry = menu->addAction(item.icon, item.tooltip);
+            entry->setEnabled(bool(item.action));
+            if (item.action)
+                connect(entry, &QAction::triggered, this, [this, action = item.action] { guarded(this, action); });
+        }
+        m_more->setMenu(menu);
+        m_toolbar->addWidget(m_more);
+        m_toolbar->addStretch(1);
+        return;
+    }
+
+    for (const FrameToolbarItem& item : items) {
+        switch (item.kind) {
+        case FrameToolbarItem::Kind::iconButton: {
+            auto* b = new QToolButton(m_left);
+            b->setIcon(item.icon);
+            b->setIconSize(QSize(18, 18));
+            b->setToolTip(item.tooltip);
+            b->setAutoRaise(true);
+            b->setEnabled(bool(item.action));
+            if (item.action)
+                connect(b, &QToolButton::clicked, this, [this, action = item.action] { guarded(this, action); });
+            m_toolbar->addWidget(b);
+            break;
+        }
+        case FrameToolbarItem::Kind::spacer:
+            m_toolbar->addSpacing(8);
+            break;
+        case FrameToolbarItem::Kind::divider: {
+            auto* line = new QFrame(m_left);
+            line->setProperty("role", "vdivider");
+            line->setFixedHeight(20);
+            m_toolbar->addWidget(line);
+            break;
+        }
+        case FrameToolbarItem::Kind::widget:
+            if (item.makeWidget)
+                if (QWidget* w = item.makeWidget())
+                    m_toolbar->addWidget(w);
+            break;
+        }
+    }
+    m_toolbar->addStretch(1);
+}
+
+void FrameContainer::rebuildBody()
+{
+    QWidget* page = m_controller ? m_controller->frame() : nullptr;
+    if (page == m_shownPage)
+        return;
+    if (m_shownPage) {
+        m_bodyLayout->removeWidget(m_shownPage);
+        m_shownPage->hide();
+    }
+    m_shownPage = page;
+    if (page) {
+        page->setParent(m_body);
+        m_bodyLayout->addWidget(page);
+        page->setVisible(true);
+    }
+}
+
+bool FrameContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_left && event->type() == QEvent::Resize)
+        guarded(this, [&] { rebuildToolbar(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrameContainer::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuildHeader();
+    else if (event->type() == QEvent::PaletteChange)
+        updateMaximizeButton(); // the icons take the theme's text colour
+    QWidget::changeEvent(event);
+}
+
+} // namespace orvelle

@@ -1,0 +1,99 @@
+#include "ui/navigation/chart_actions.h"
+
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "ui/navigation/app_router.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/toast.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QPointer>
+
+namespace orvelle {
+
+namespace ChartActions {
+
+namespace {
+
+const QString kPairDialog = QStringLiteral("OpenSynastryDialog");
+
+} // namespace
+
+void push(QWidget* context, const QString& route, bool withContext)
+{
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return;
+    RouteArguments args;
+    if (withContext)
+        args[QStringLiteral("context")] = QPointer<QWidget>(context);
+    nav->pushNamed(route, args);
+}
+
+bool canOpen(const QString& route)
+{
+    return AppRouter::canOpen(route);
+}
+
+bool canEditCurrent()
+{
+    const HoroscopePtr current = HoroscopeManager::current();
+    if (std::dynamic_pointer_cast<SynastryHoroscope>(current))
+        return AppRouter::isRegistered(kPairDialog);
+    return current && AppRouter::canOpen(QStringLiteral("/edit"));
+}
+
+void editCurrent(QWidget* context)
+{
+    const HoroscopePtr current = HoroscopeManager::current();
+    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(current)) {
+        const PageBuilder builder = AppRouter::registeredPage(kPairDialog);
+        if (!builder)
+            return;
+        RouteSettings settings{QStringLiteral("OpenSynastryDialog"), {{QStringLiteral("horoscope"), current}}};
+        showAppDialog(context, [builder, settings] { return builder(settings); });
+        return;
+    }
+    if (!current)
+        return;
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return;
+    RouteArguments args;
+    args[QStringLiteral("horoscope")] = current;
+    args[QStringLiteral("context")] = QPointer<QWidget>(context);
+    nav->pushNamed(QStringLiteral("/edit"), args);
+}
+
+bool save(QWidget* context, const RadixHoroscopePtr& chart)
+{
+    if (!chart)
+        return false;
+    try {
+        RadixHoroscope::save(chart);
+    } catch (const std::exception& e) {
+        // The store clears the modified flag only after a commit, so the chart stays marked.
+        qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
+        Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: "), QStringLiteral("Saving failed: "))
+                                  + QString::fromUtf8(e.what()));
+        return false;
+    }
+    toast(context, Texts::pick(QStringLiteral("Mentve!"), QStringLiteral("Saved!")));
+    return true;
+}
+
+RadixHoroscopePtr chartToSave()
+{
+    return RadixHoroscope::inUse(HoroscopeManager::current(), AstrogramController::instance().synastryPaintMode());
+}
+
+void openStored(qint64 id)
+{
+    HoroscopeManager::open(RadixHoroscope::open(id));
+}
+
+} // namespace ChartActions
+
+} // namespace orvelle

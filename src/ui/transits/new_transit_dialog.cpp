@@ -1,0 +1,66 @@
+#include "ui/transits/new_transit_dialog.h"
+
+#include "core/places/geo_location.h"
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/guarded.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+NewTransitDialog::NewTransitDialog(QWidget* transitPage, QWidget* parent) : QWidget(parent), m_page(transitPage)
+{
+    setObjectName(QStringLiteral("newTransitDialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    if (m_page)
+        column->addWidget(m_page, 1);
+
+    auto* actions = new QHBoxLayout();
+    actions->setContentsMargins(8, 8, 8, 0);
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), this);
+    setButtonKind(cancel, DialogButtonKind::text);
+    auto* open = new QPushButton(Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")), this);
+    setButtonKind(open, DialogButtonKind::raised);
+    actions->addWidget(cancel);
+    actions->addWidget(open);
+    column->addLayout(actions);
+
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        guarded(this, [&] {
+            if (Navigator* nav = Navigator::of(this))
+                nav->pop();
+        });
+    });
+    connect(open, &QPushButton::clicked, this, [this] { guarded(this, [&] { this->open(); }); });
+}
+
+void NewTransitDialog::open()
+{
+    // Read the page before the dialog closes and takes the page with it.
+    auto* state = dynamic_cast<TransitPageState*>(m_page);
+    std::optional<ChartDateTime> date;
+    std::optional<GeoLocation> location;
+    if (state) {
+        const ChartDateTime d = state->transitDate();
+        // The page's calendar fields taken as a UTC reading.
+        date = ChartDateTime(d.year(), d.month(), d.day(), d.hour(), d.minute(), d.second(), d.millisecond(),
+                             d.calendar(), true);
+        if (const auto place = state->transitPlace())
+            location = GeoLocation(place->name, GeoPosition(place->longitude, place->latitude, 0), place->country,
+                                   place->timeZoneName);
+    }
+    if (Navigator* nav = Navigator::of(this))
+        nav->pop();
+    HoroscopeManager::newTransit(date, location);
+}
+
+} // namespace orvelle

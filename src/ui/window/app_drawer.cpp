@@ -1,0 +1,349 @@
+#include "ui/window/app_drawer.h"
+
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "ui/dialogs/sync_dialog.h"
+#include "ui/navigation/chart_actions.h"
+#include "ui/window/chart_sync.h"
+#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/blur.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/toast.h"
+#include "wheel/themes.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QString tr2(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+} // namespace
+
+AppDrawer::AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, QWidget* parent)
+    : QWidget(parent), m_callbacks(std::move(callbacks)), m_isFullScreen(isFullScreen)
+{
+    setObjectName(QStringLiteral("appDrawer"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedWidth(kWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void AppDrawer::update(AppDrawerCallbacks callbacks, bool isFullScreen)
+{
+    m_callbacks = std::move(callbacks);
+    m_isFullScreen = isFullScreen;
+    rebuild();
+}
+
+void AppDrawer::addDivider()
+{
+    auto* line = new QFrame(m_content);
+    line->setObjectName(QStringLiteral("drawerDivider"));
+    line->setProperty("entry", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    m_list->addSpacing(4);
+    m_list->addWidget(line);
+    m_list->addSpacing(4);
+}
+
+QPushButton* AppDrawer::addEntry(const QString& key, const QString& text, int icon, std::function<void()> action,
+                                 bool enabled, bool closes, int indent)
+{
+    auto* b = new QPushButton(text, m_content);
+    b->setObjectName(QStringLiteral("drawerEntry"));
+    b->setProperty("entry", key);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIcon(ShellIcons::icon(ShellIcon(icon), palette().color(QPalette::WindowText), 22));
+    b->setIconSize(QSize(22, 22));
+    b->setMinimumHeight(44);
+    b->setEnabled(enabled);
+    b->setStyleSheet(QStringLiteral("margin-left: %1px;").arg(indent));
+    QPointer<AppDrawer> self(this);
+    connect(b, &QPushButton::clicked, this, [self, action, closes] {
+        if (!self)
+            return;
+        if (closes)
+            emit self->closeRequested();
+        if (action)
+            guarded(self, action);
+    });
+    m_list->addWidget(b);
+    return b;
+}
+
+void AppDrawer::rebuild()
+{
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(this);
+    layout()->addWidget(m_content);
+    m_list = new QVBoxLayout(m_content);
+    m_list->setContentsMargins(0, 10, 0, 10);
+    m_list->setSpacing(0);
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    const QColor text = palette().color(QPalette::WindowText);
+
+    // 1: the logo and the settings button.
+    auto* header = new QWidget(m_content);
+    header->setProperty("entry", QStringLiteral("header"));
+    auto* hr = new QHBoxLayout(header);
+    hr->setContentsMargins(16, 0, 8, 0);
+    auto* logo = new QLabel(header);
+    QPixmap pm = ShellIcons::asset(QStringLiteral("assets/img/logo.svg"), 125, devicePixelRatioF());
+    if (!pm.isNull()) {
+        QPainter p(&pm);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pm.rect(), text);
+    }
+    logo->setPixmap(pm);
+    hr->addWidget(logo);
+    hr->addStretch();
+    auto* gear = new QToolButton(header);
+    gear->setObjectName(QStringLiteral("drawerHeaderSettings"));
+    gear->setAutoRaise(true);
+    gear->setToolTip(tr2("Beállítások", "Settings"));
+    gear->setIcon(ShellIcons::icon(ShellIcon::settings, text, 22));
+    gear->setIconSize(QSize(22, 22));
+    gear->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
+    connect(gear, &QToolButton::clicked, this, [this, context] {
+        emit closeRequested();
+        guarded(this, [&] { ChartActions::push(context, QStringLiteral("/settings")); });
+    });
+    hr->addWidget(gear);
+    m_list->addWidget(header);
+
+    // 2: the signed-in account (empty while none is).
+    auto* account = new QWidget(m_content);
+    account->setProperty("entry", QStringLiteral("account"));
+    auto* al = new QVBoxLayout(account);
+    al->setContentsMargins(16, 8, 16, 8);
+    auto* name = new QLabel(account);
+    name->setObjectName(QStringLiteral("drawerAccountName"));
+    auto* mail = new QLabel(account);
+    mail->setObjectName(QStringLiteral("drawerAccountMail"));
+    al->addWidget(name);
+    al->addWidget(mail);
+    m_list->addWidget(account);
+    addDivider();
+
+    // 4 with its expansion.
+    auto* newRow = new QWidget(m_content);
+    auto* nr = new QHBoxLayout(newRow);
+    nr->setContentsMargins(0, 0, 8, 0);
+    nr->setSpacing(0);
+    QPushButton* newEntry = addEntry(QStringLiteral("new"), tr2("Új képlet", "New horoscope"), int(ShellIcon::add),
+                                     m_callbacks.onNewHoroscope, ChartActions::canOpen(QStringLiteral("/new")));
+    m_list->removeWidget(newEntry);
+    newEntry->setParent(newRow);
+    nr->addWidget(newEntry, 1);
+    m_expand = new QPushButton(newRow);
+    m_expand->setObjectName(QStringLiteral("drawerExpand"));
+    m_expand->setFlat(true);
+    m_expand->setFixedSize(36, 36);
+    m_expand->setIcon(ShellIcons::icon(m_expanded ? ShellIcon::collapse : ShellIcon::expand, text, 20));
+    connect(m_expand, &QPushButton::clicked, this, [this] {
+        m_expanded = !m_expanded;
+        rebuild();
+    });
+    nr->addWidget(m_expand);
+    m_list->addWidget(newRow);
+    if (m_expanded) {
+        addEntry(QStringLiteral("transit"), tr2("Tranzit", "Transit"), int(ShellIcon::transit), m_callbacks.onNewTransit,
+                 ChartActions::canOpen(QStringLiteral("/transit")), true, 35);
+        addEntry(QStringLiteral("quarter"), tr2("Kvartál képlet", "Quarter horoscope"), int(ShellIcon::quarter),
+                 m_callbacks.onNewQuartal, ChartActions::canOpen(QStringLiteral("/quartals")), true, 35);
+    }
+    addEntry(QStringLiteral("open"), tr2("Megnyitás", "Open"), int(ShellIcon::open),
+             [context] { ChartActions::push(context, QStringLiteral("/open")); }, ChartActions::canOpen(QStringLiteral("/open")));
+    addEntry(QStringLiteral("import"), tr2("Importálás", "Import"), int(ShellIcon::import),
+             [context] { ChartActions::push(context, QStringLiteral("/import"), false); },
+             ChartActions::canOpen(QStringLiteral("/import")));
+
+    const HoroscopePtr current = HoroscopeManager::current();
+    if (current) {
+        const bool radix = bool(std::dynamic_pointer_cast<RadixHoroscope>(current));
+        addDivider();
+        addEntry(QStringLiteral("edit"), tr2("Adatok szerkesztése", "Edit data"), int(ShellIcon::edit),
+                 [context] { ChartActions::editCurrent(context); }, ChartActions::canEditCurrent());
+        // Drawn enabled for any chart; only a radix chart is saved.
+        addEntry(QStringLiteral("save"), tr2("Mentés", "Save"), int(ShellIcon::save), [this, radix] {
+            if (radix && m_callbacks.onSave)
+                m_callbacks.onSave();
+        });
+        addEntry(QStringLiteral("close"), tr2("Képlet bezárása", "Close horoscope"), int(ShellIcon::close),
+                 [] { HoroscopeManager::close(); });
+        addDivider();
+        addEntry(QStringLiteral("print"), tr2("Nyomtatás", "Print"), int(ShellIcon::print),
+                 [context] { ChartActions::push(context, QStringLiteral("/print")); },
+                 ChartActions::canOpen(QStringLiteral("/print")));
+        addEntry(QStringLiteral("notes"), tr2("Jegyzet írása", "Add notes"), int(ShellIcon::note),
+                 [context] { ChartActions::push(context, QStringLiteral("/notes")); },
+                 ChartActions::canOpen(QStringLiteral("/notes")));
+        addDivider();
+        addEntry(QStringLiteral("stepper"), tr2("Radix léptető", "Radix stepper"), int(ShellIcon::stepper),
+                 [this, radix] {
+                     if (radix && m_callbacks.onRadixStepper)
+                         m_callbacks.onRadixStepper();
+                 },
+                 bool(m_callbacks.onRadixStepper));
+    }
+    addDivider();
+    addEntry(QStringLiteral("sync"), tr2("Szinkronizálás", "Synchronize"), int(ShellIcon::sync), [this] { runSync(); },
+             ChartSync::available());
+    addEntry(QStringLiteral("ephemeris"), tr2("Efemerida táblázat", "Ephemeris table"), int(ShellIcon::table),
+             [context] { ChartActions::push(context, QStringLiteral("/ephemeris"), false); },
+             ChartActions::canOpen(QStringLiteral("/ephemeris")));
+    addDivider();
+    addEntry(QStringLiteral("fullScreen"),
+             m_isFullScreen ? tr2("Kilépés a teljes képernyőből", "Exit fullscreen") : tr2("Teljes képernyő", "Fullscreen"),
+             int(m_isFullScreen ? ShellIcon::exitFullScreen : ShellIcon::fullScreen), m_callbacks.onToggleFullScreen,
+             bool(m_callbacks.onToggleFullScreen), false);
+    addEntry(QStringLiteral("settings"), tr2("Beállítások", "Settings"), int(ShellIcon::settings),
+             [context] { ChartActions::push(context, QStringLiteral("/settings")); },
+             ChartActions::canOpen(QStringLiteral("/settings")));
+    m_list->addStretch(1);
+}
+
+void AppDrawer::runSync()
+{
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    auto* dialog = new SyncDialog();
+    dialog->onShown = [](QWidget* shown) {
+        QPointer<QWidget> mounted(shown);
+        SyncDialog::run([mounted](const std::optional<QString>& error) {
+            if (!mounted)
+                return;
+            if (!error)
+                toast(mounted, tr2("Szinkronizáció befejezve", "Sync ready"));
+            else
+                Toast::error(mounted, tr2("Hiba történt a horoszkópok letöltése közben.",
+                                          "An error occurred while syncing horoscopes."));
+            if (AppDialog* d = AppDialog::of(mounted))
+                d->closeWith();
+        });
+    };
+    dialog->show(context);
+}
+
+QStringList AppDrawer::entryKeys() const
+{
+    QStringList keys;
+    if (!m_content)
+        return keys;
+    // Layout order, dividers included.
+    std::function<void(QLayout*)> walk = [&](QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* w = item->widget()) {
+                const QString key = w->property("entry").toString();
+                if (!key.isEmpty()) {
+                    keys.append(key);
+                } else if (w->layout()) {
+                    walk(w->layout());
+                }
+            } else if (item->layout()) {
+                walk(item->layout());
+            }
+        }
+    };
+    walk(m_list);
+    return keys;
+}
+
+QPushButton* AppDrawer::entry(const QString& key) const
+{
+    if (!m_content)
+        return nullptr;
+    for (QPushButton* b : m_content->findChildren<QPushButton*>(QStringLiteral("drawerEntry")))
+        if (b->property("entry").toString() == key)
+            return b;
+    return nullptr;
+}
+
+void AppDrawer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_content)
+        rebuild();
+}
+
+DrawerHost::DrawerHost(QWidget* host) : QWidget(host), m_host(host)
+{
+    setObjectName(QStringLiteral("drawerHost"));
+    hide();
+    host->installEventFilter(this);
+}
+
+void DrawerHost::setDrawer(AppDrawer* drawer)
+{
+    m_drawer = drawer;
+    drawer->setParent(this);
+    connect(drawer, &AppDrawer::closeRequested, this, &DrawerHost::close);
+    resizeEvent(nullptr);
+}
+
+void DrawerHost::open()
+{
+    setGeometry(m_host->rect());
+    hide();
+    m_backdrop = gaussianBlur(m_host->grab().toImage(), 8);
+    if (m_drawer)
+        m_drawer->rebuild();
+    show();
+    raise();
+}
+
+void DrawerHost::close()
+{
+    hide();
+    m_backdrop = QImage();
+}
+
+void DrawerHost::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!m_backdrop.isNull())
+        p.drawImage(rect(), m_backdrop);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+void DrawerHost::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_drawer || !m_drawer->geometry().contains(event->position().toPoint()))
+        close();
+}
+
+void DrawerHost::resizeEvent(QResizeEvent*)
+{
+    if (m_drawer)
+        m_drawer->setGeometry(0, 0, AppDrawer::kWidth, height());
+}
+
+bool DrawerHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        setGeometry(m_host->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvelle

@@ -1,0 +1,600 @@
+#include "ui/window/home_screen.h"
+
+#include "core/app.h"
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "storage/close_manager.h"
+#include "storage/horoscope_manager.h"
+#include "ui/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/window/app_drawer.h"
+#include "ui/navigation/app_router.h"
+#include "ui/window/app_window_caption.h"
+#include "ui/navigation/chart_actions.h"
+#include "ui/window/chart_sync.h"
+#include "ui/frames/frame_menu.h"
+#include "ui/window/home_page.h"
+#include "ui/window/home_screen_keys.h"
+#include "ui/window/my_app.h"
+#include "ui/widgets/platform/window_services.h"
+#include "ui/widgets/shell_icons.h"
+#include "ui/window/toolbar.h"
+#include "ui/views/astrogram_page.h"
+#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/toast.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+MainPageBuilder& mainPageBuilder()
+{
+    static MainPageBuilder builder;
+    return builder;
+}
+
+// Stands where the main page goes until it exists: the wheel page of the current chart under
+// the band the main page's tab bar takes, with the wheel's title in that band.
+MainPageSlot wheelStandIn(QWidget* parent, const MainPageContext& context)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("mainPageStandIn"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto flags = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
+    auto* wheel = new AstrogramPage(flags, &AstrogramController::instance(), page);
+    wheel->setOnStepper(context.onStepper);
+    layout->addWidget(wheel);
+    auto* title = new QLabel(page);
+    title->setObjectName(QStringLiteral("wheelTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPointer<QLabel> t(title);
+    QPointer<QWidget> p(page);
+    auto place = [t, p] {
+        if (!t || !p)
+            return;
+        t->setText(AstrogramController::instance().title());
+        t->adjustSize();
+        t->setGeometry((p->width() - t->width() - 40) / 2, 10, t->width() + 40, 36);
+        t->raise();
+    };
+    QObject::connect(&AstrogramController::instance(), &AstrogramController::changed, title, place);
+    return {page, [wheel, place, shown = context.isStepperBannerShown] {
+                wheel->setStepperBannerShown(shown && shown()); // rebuilds the page
+                place();
+            }};
+}
+
+// "Kilépés megerősítése": Cancel gives false, Yes gives true.
+class QuitConfirmDialog : public AbstractDialog {
+public:
+    QuitConfirmDialog()
+    {
+        setObjectName(QStringLiteral("quitConfirmDialog"));
+        setTitle(QStringLiteral("Kilépés megerősítése"));
+        setContent(questionContent(QStringLiteral("Biztosan ki akarsz lépni az alkalmazásból?")));
+        addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), false);
+        addButton(Texts::pick(QStringLiteral("Igen"), QStringLiteral("Yes")), true, DialogButtonKind::raised);
+    }
+};
+
+QToolButton* menuButton(QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("mainMenuButton"));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(44, 40);
+    b->setIconSize(QSize(24, 24));
+    return b;
+}
+
+} // namespace
+
+void HomeScreen::registerPage()
+{
+    AppRouter::registerPage(QStringLiteral("HomeScreen"), [](const RouteSettings&) { return new HomeScreen(); });
+}
+
+void HomeScreen::setMainPageBuilder(MainPageBuilder builder)
+{
+    mainPageBuilder() = std::move(builder);
+}
+
+HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramController::instance())
+{
+    setObjectName(QStringLiteral("homeScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("homeHeader"));
+    auto* headerLayout = new QVBoxLayout(m_header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(0);
+    column->addWidget(m_header);
+    m_messageArea = new QWidget(this);
+    m_messageArea->setObjectName(QStringLiteral("messageArea"));
+    new QVBoxLayout(m_messageArea);
+    m_messageArea->layout()->setContentsMargins(0, 0, 0, 0);
+    m_messageArea->hide();
+    column->addWidget(m_messageArea);
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(QStringLiteral("homeBody"));
+    column->addWidget(m_body, 1);
+    m_homePage = new HomePage(m_body);
+    m_body->addWidget(m_homePage);
+    m_drawerHost = new DrawerHost(this);
+
+    QPointer<HomeScreen> self(this);
+    // Keeping the window open is switched on once the event loop runs (the window's close then
+    // comes here first).
+    QTimer::singleShot(0, this, [this] { guarded(this, [&] { init(); }); });
+
+    m_openSub = HoroscopeManager::onOpen().listen([self](const HoroscopeOpenEvent& e) {
+        if (self)
+            guarded(self, [&] { self->onOpen(e); });
+    });
+    m_changeSub = HoroscopeManager::onChange().listen([self](const HoroscopePtr& h) {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h)) {
+                self->m_wheel->setResult(radix->result);
+                Events::trigger(QStringLiteral("astrogram.changed"));
+            }
+            self->rebuild();
+        });
+    });
+    m_switchSub = HoroscopeManager::onSwitch().listen([self](const SwitchEvent& e) {
+        if (self)
+            guarded(self, [&] { self->onSwitch(e); });
+    });
+    m_beforeCloseSub = CloseManager::onBeforeClose().listen([self](const BeforeCloseEventPtr& e) {
+        if (self)
+            guarded(self, [&] { self->onBeforeClose(e); });
+    });
+    m_closeSub = HoroscopeManager::onClose().listen([self](const HoroscopePtr&) {
+        if (self)
+            guarded(self, [&] { self->onClosed(); });
+    });
+    m_eventSub = Events::on([self](const Event& e) {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            if (e.name == QStringLiteral("astrogram.changed")) {
+                if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(HoroscopeManager::current()))
+                    App::setTitle(pair->name());
+                self->rebuild();
+            } else if (e.name == QStringLiteral("frame.closed")) {
+                if (HoroscopeManager::isNotEmpty()) {
+                    self->rebuild();
+                    self->m_wheel->fitScreen(AstrogramController::defaultInsets());
+                }
+            } else if (e.name == QStringLiteral("user.signed_out") || e.name == QStringLiteral("sync.started")
+                       || e.name == QStringLiteral("sync.ready")) {
+                self->rebuild();
+            }
+            // Anything else, "settings.changed" included, leaves the screen alone.
+        });
+    });
+
+    m_mainController.setCurrentTableTitle(Texts::pick(QStringLiteral("Fényszögek"), QStringLiteral("Aspects")));
+    m_keys = new HomeScreenKeys(this);
+    rebuild();
+}
+
+HomeScreen::~HomeScreen()
+{
+    if (MyApp* root = MyApp::of(this))
+        root->setCloseGuard({});
+}
+
+void HomeScreen::init()
+{
+    WindowServices::instance().setPreventClose(true);
+    if (MyApp* root = MyApp::of(this)) {
+        QPointer<HomeScreen> self(this);
+        root->setCloseGuard([self](std::function<void(bool)> answer) {
+            if (!self || !WindowServices::instance().isPreventClose()) {
+                answer(true);
+                return;
+            }
+            self->onWindowClose(std::move(answer));
+        });
+    }
+    rebuild();
+}
+
+void HomeScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_firstFrameDone) {
+        m_firstFrameDone = true;
+        QTimer::singleShot(0, this, [this] { guarded(this, [&] { firstFrame(); }); });
+    }
+}
+
+void HomeScreen::firstFrame()
+{
+    WindowServices::instance().setBrightness(ThemeData::current().brightness());
+    doSync();
+    const QWidget* w = window();
+    m_wheel->viewportSize = QSizeF(w->width(), w->height() - kViewportReserve);
+}
+
+bool HomeScreen::isWide() const
+{
+    return window()->width() >= kWide;
+}
+
+Toolbar* HomeScreen::toolbar() const
+{
+    return isWide() ? m_wideToolbar : m_narrowToolbar;
+}
+
+QToolButton* HomeScreen::menuButton() const
+{
+    return isWide() ? m_wideMenu : m_narrowMenu;
+}
+
+QWidget* HomeScreen::rightMenuSlot() const
+{
+    return isWide() ? m_wideRight : m_narrowRight;
+}
+
+void HomeScreen::buildHeader()
+{
+    // Both layouts are built once; the width decides which shows.
+    const ThemeData& theme = ThemeData::current();
+    const QColor text = palette().color(QPalette::WindowText);
+
+    m_captionTitle = new QWidget();
+    m_captionTitle->setFixedHeight(kCaptionHeight);
+    auto* titleRow = new QHBoxLayout(m_captionTitle);
+    titleRow->setContentsMargins(0, 0, 15, 0);
+    titleRow->setSpacing(0);
+    m_wideMenu = ::orvelle::menuButton(m_captionTitle);
+    titleRow->addWidget(m_wideMenu);
+    m_wideToolbar = new Toolbar(true, m_captionTitle);
+    titleRow->addWidget(m_wideToolbar, 1);
+    // The frame menu group goes here while a chart is current.
+    m_wideRight = new QWidget(m_captionTitle);
+    m_wideRight->setObjectName(QStringLiteral("rightMenuSlot"));
+    new QHBoxLayout(m_wideRight);
+    m_wideRight->layout()->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(m_wideRight);
+    m_wideRight->layout()->addWidget(new FrameMenu(&m_mainController, this, true, m_wideRight));
+    m_narrowIcon = new QLabel(m_captionTitle);
+    m_narrowIcon->setContentsMargins(12, 0, 10, 0);
+    titleRow->insertWidget(0, m_narrowIcon);
+    m_narrowTitle = new QLabel(m_captionTitle);
+    m_narrowTitle->setObjectName(QStringLiteral("narrowTitle"));
+    m_narrowTitle->setTextFormat(Qt::RichText);
+    titleRow->insertWidget(1, m_narrowTitle, 1);
+
+    m_caption = new AppWindowCaption(m_captionTitle, theme.brightness(), m_header);
+    m_caption->setFixedHeight(kCaptionHeight);
+    m_header->layout()->addWidget(m_caption);
+
+    m_appBar = new QWidget(m_header);
+    m_appBar->setObjectName(QStringLiteral("narrowAppBar"));
+    m_appBar->setAttribute(Qt::WA_StyledBackground);
+    auto* barColumn = new QVBoxLayout(m_appBar);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->setSpacing(0);
+    auto* topLine = new QFrame(m_appBar);
+    topLine->setObjectName(QStringLiteral("headerDivider"));
+    topLine->setFixedHeight(1);
+    barColumn->addWidget(topLine);
+    auto* bar = new QWidget(m_appBar);
+    bar->setFixedHeight(55);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->setSpacing(0);
+    m_narrowMenu = ::orvelle::menuButton(bar);
+    barRow->addWidget(m_narrowMenu);
+    m_narrowToolbar = new Toolbar(false, bar);
+    barRow->addWidget(m_narrowToolbar, 1);
+    m_narrowRight = new QWidget(bar);
+    m_narrowRight->setObjectName(QStringLiteral("rightMenuSlot"));
+    new QHBoxLayout(m_narrowRight);
+    m_narrowRight->layout()->setContentsMargins(0, 0, 0, 0);
+    barRow->addWidget(m_narrowRight);
+    m_narrowRight->layout()->addWidget(new FrameMenu(&m_mainController, this, false, m_narrowRight));
+    barColumn->addWidget(bar);
+    auto* bottomLine = new QFrame(m_appBar);
+    bottomLine->setObjectName(QStringLiteral("headerDivider"));
+    bottomLine->setFixedHeight(1);
+    barColumn->addWidget(bottomLine);
+    m_header->layout()->addWidget(m_appBar);
+
+    for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
+        b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
+        b->setIcon(ShellIcons::icon(ShellIcon::menu, text, 24));
+        connect(b, &QToolButton::clicked, this, [this] { guarded(this, [&] { openDrawer(); }); });
+    }
+    m_headerBuilt = true;
+}
+
+void HomeScreen::updateHeader()
+{
+    if (!m_headerBuilt)
+        buildHeader();
+    const bool wide = isWide();
+    const bool chart = HoroscopeManager::current() != nullptr;
+    const ThemeData& theme = ThemeData::current();
+    m_caption->setBrightness(theme.brightness());
+    m_wideMenu->setVisible(wide);
+    m_wideToolbar->setVisible(wide);
+    m_wideRight->setVisible(wide && chart);
+    m_narrowIcon->setVisible(!wide);
+    m_narrowTitle->setVisible(!wide);
+    m_appBar->setVisible(!wide);
+    m_narrowRight->setVisible(!wide && chart);
+    if (chart)
+        if (auto* group = rightMenuSlot()->findChild<FrameMenu*>())
+            group->rebuild();
+    m_header->setFixedHeight(wide ? 106 - 56 : 107);
+    if (wide)
+        m_wideToolbar->rebuild();
+    else
+        m_narrowToolbar->rebuild();
+    const bool dark = theme.brightness() == Brightness::dark;
+    m_narrowIcon->setPixmap(ShellIcons::asset(dark ? QStringLiteral("assets/icons/icon_dark.svg")
+                                                   : QStringLiteral("assets/icons/icon.svg"),
+                                              20, devicePixelRatioF()));
+    m_narrowTitle->setText(App::title().toHtmlEscaped() + QStringLiteral(" :: Orvel<b>le</b>"));
+    // Sync running: the menu buttons show it in their tooltip's place of a ring.
+    const QColor text = palette().color(QPalette::WindowText);
+    for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
+        b->setIcon(ShellIcons::icon(ChartSync::running() ? ShellIcon::sync : ShellIcon::menu, text, 24));
+        b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
+    }
+}
+
+void HomeScreen::updateBody()
+{
+    if (!HoroscopeManager::current()) {
+        m_body->setCurrentWidget(m_homePage);
+        return;
+    }
+    if (!m_main.widget) {
+        MainPageContext context;
+        context.controller = &m_mainController;
+        QPointer<HomeScreen> self(this);
+        context.onFrameShown = [self] {
+            if (self) {
+                self->m_headerVisible = false;
+                self->rebuild();
+            }
+        };
+        context.onStepper = [self] {
+            if (self)
+                guarded(self, [&] { self->m_keys->toggleStepper(); });
+        };
+        context.isStepperBannerShown = [self] { return self && self->m_keys->stepperBanner() != nullptr; };
+        m_main = mainPageBuilder() ? mainPageBuilder()(m_body, context) : wheelStandIn(m_body, context);
+        m_body->addWidget(m_main.widget);
+    }
+    m_body->setCurrentWidget(m_main.widget);
+    if (m_main.rebuild)
+        m_main.rebuild();
+}
+
+AppDrawer* HomeScreen::makeDrawer()
+{
+    QPointer<HomeScreen> self(this);
+    AppDrawerCallbacks callbacks;
+    callbacks.onNewHoroscope = [self] {
+        if (self)
+            ChartActions::push(self, QStringLiteral("/new"));
+    };
+    callbacks.onNewTransit = [self] {
+        if (self)
+            ChartActions::push(self, QStringLiteral("/transit"));
+    };
+    callbacks.onNewQuartal = [self] {
+        if (self)
+            ChartActions::push(self, QStringLiteral("/quartals"));
+    };
+    callbacks.onSave = [self] {
+        if (self)
+            self->doSave();
+    };
+    callbacks.onRadixStepper = [self] {
+        if (self)
+            self->m_keys->toggleStepperFromDrawer();
+    };
+    callbacks.onToggleFullScreen = [self] {
+        if (self)
+            self->toggleFullScreen();
+    };
+    if (!m_drawer) {
+        m_drawer = new AppDrawer(callbacks, m_fullScreen, m_drawerHost);
+        m_drawerHost->setDrawer(m_drawer);
+    } else {
+        m_drawer->update(callbacks, m_fullScreen);
+    }
+    return m_drawer;
+}
+
+void HomeScreen::rebuild()
+{
+    ++m_buildCount;
+    updateHeader();
+    updateBody();
+    if (m_drawer && m_drawerHost->isOpen())
+        makeDrawer();
+    emit rebuilt();
+}
+
+void HomeScreen::openDrawer()
+{
+    makeDrawer();
+    m_drawerHost->open();
+}
+
+void HomeScreen::onOpen(const HoroscopeOpenEvent& e)
+{
+    if (e.silent)
+        return;
+    if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(e.horoscope)) {
+        m_wheel->setTitle(QStringLiteral("Radix").toUpper());
+        m_wheel->setResult(radix->result);
+        m_wheel->setType(AstrogramType::radix);
+    }
+    rebuild();
+    if (HoroscopeManager::horoscopes().size() == 1) {
+        QPointer<HomeScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->m_wheel->fitScreenImmediately(AstrogramController::defaultInsets());
+        });
+    }
+}
+
+void HomeScreen::onSwitch(const SwitchEvent& e)
+{
+    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(e.horoscope)) {
+        if (m_keys->stepperBanner())
+            m_keys->closeStepperBanner();
+        m_wheel->setTitle(Texts::pick(QStringLiteral("Összevetés"), QStringLiteral("Synastry")));
+        m_wheel->setResult(pair->inner->result);
+        m_wheel->setOuterResult(pair->outer->result);
+        m_wheel->setOuterPlanets(pair->outer->result ? pair->outer->result->planets : QList<PlanetInfoPtr>());
+        m_wheel->setSynastryPaintMode(pair->paintMode);
+        m_wheel->setType(AstrogramType::synastry);
+    } else if (std::dynamic_pointer_cast<SynastryHoroscope>(e.previous)) {
+        m_mainController.setCurrentDiagramIndex(0);
+        m_wheel->setTitle(QStringLiteral("Radix").toUpper());
+        if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(e.horoscope))
+            m_wheel->setResult(radix->result);
+        m_wheel->setType(AstrogramType::radix);
+    }
+    if (!e.previous)
+        m_wheel->fitScreenImmediately(AstrogramController::defaultInsets());
+    else
+        m_wheel->fitScreen(AstrogramController::defaultInsets());
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    rebuild();
+}
+
+void HomeScreen::onBeforeClose(const BeforeCloseEventPtr& e)
+{
+    const RadixHoroscopePtr chart = e->horoscope;
+    if (!chart)
+        return;
+    if (!chart->isModified) {
+        HoroscopeManager::close(chart, true);
+        return;
+    }
+    // Within the delivery: the close manager reads the flag 50 ms later.
+    e->cancel = true;
+    QPointer<HomeScreen> self(this);
+    QTimer::singleShot(0, this, [self, chart] {
+        if (self)
+            guarded(self, [&] { self->askUnsaved(chart); });
+    });
+}
+
+void HomeScreen::askUnsaved(const RadixHoroscopePtr& chart)
+{
+    QPointer<HomeScreen> self(this);
+    (new UnsavedHoroscopeDialog())->show(this, [self, chart](const QVariant& result) {
+        if (!self || !result.isValid())
+            return; // Cancel: the chart stays as it is.
+        if (!result.toBool()) {
+            HoroscopeManager::close(chart, true);
+            return;
+        }
+        // Yes: closed only once the save has gone through; a failed save keeps the chart open
+        // and modified, with an error toast.
+        if (ChartActions::save(self, chart))
+            HoroscopeManager::close(chart, true);
+        else
+            self->rebuild();
+    });
+}
+
+void HomeScreen::onClosed()
+{
+    if (HoroscopeManager::isEmpty()) {
+        m_mainController.showFrame();
+        if (m_keys->stepperBanner())
+            m_keys->closeStepperBanner();
+    }
+    rebuild();
+}
+
+void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
+{
+    bool anyModified = false;
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
+        anyModified = anyModified || h->isModified;
+    if (!anyModified) {
+        WindowServices::instance().setPreventClose(false);
+        answer(true);
+        return;
+    }
+    (new QuitConfirmDialog())->show(this, [answer](const QVariant& result) {
+        const bool yes = result.isValid() && result.toBool();
+        if (yes)
+            WindowServices::instance().setPreventClose(false);
+        answer(yes);
+    });
+}
+
+void HomeScreen::doSave()
+{
+    if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current()))
+        if (ChartActions::save(this, radix))
+            rebuild();
+}
+
+void HomeScreen::doSync()
+{
+    QPointer<HomeScreen> self(this);
+    ChartSync::start([self](bool) {
+        if (self)
+            guarded(self, [&] { self->rebuild(); });
+    });
+    rebuild();
+}
+
+void HomeScreen::toggleFullScreen(std::optional<bool> value)
+{
+    m_keys->toggleFullScreen(value);
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = isWide();
+    if (wide != m_wideBuilt || !m_headerBuilt) {
+        m_wideBuilt = wide;
+        rebuild();
+    }
+}
+
+void HomeScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_headerBuilt)
+        rebuild();
+}
+
+} // namespace orvelle

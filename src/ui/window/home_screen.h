@@ -1,0 +1,151 @@
+#pragma once
+// The one screen of the main window: our own caption (the window is frameless) with the
+// toolbar, the drawer, and the body: the start page while no chart is current, else the main
+// page. It is where the open charts meet the wheel: it listens to the open-chart manager's
+// streams, the before-close handshake and the event bus, and hands titles, results and types
+// to the wheel controller. It keeps the window open on close while charts are unsaved.
+#include "storage/events.h"
+#include "storage/horoscope.h"
+#include "storage/stream.h"
+#include "ui/frames/main_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace orvelle {
+
+class AppDrawer;
+class AppWindowCaption;
+class DrawerHost;
+class HomePage;
+class HomeScreenKeys;
+class HoroscopeName;
+class Toolbar;
+class AstrogramController;
+
+// The main page as the home screen hosts it. The main page with its tabs and frames is built
+// elsewhere and registers its builder; until then the wheel page stands in its place.
+struct MainPageSlot {
+    QWidget* widget = nullptr;
+    // Called on every rebuild of the home screen.
+    std::function<void()> rebuild;
+};
+struct MainPageContext {
+    MainController* controller = nullptr;
+    std::function<void()> onFrameShown;
+    std::function<void()> onStepper;
+    // Whether the radix-stepper banner is shown (the wheel's stepper button then hides).
+    std::function<bool()> isStepperBannerShown;
+};
+using MainPageBuilder = std::function<MainPageSlot(QWidget* parent, const MainPageContext& context)>;
+
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWide = 700;
+    static constexpr int kWider = 1000;
+    static constexpr int kCaptionHeight = 50;
+    // Header band of the main page below the title: 48 + 56 + 32 + 7.
+    static constexpr int kViewportReserve = 143;
+
+    explicit HomeScreen(QWidget* parent = nullptr);
+    ~HomeScreen() override;
+
+    // Registers the home screen as the root view's first page and the "/home" page.
+    static void registerPage();
+    static void setMainPageBuilder(MainPageBuilder builder);
+
+    bool isWide() const;
+    bool isFullScreen() const { return m_fullScreen; }
+    int buildCount() const { return m_buildCount; }
+    MainController* mainController() { return &m_mainController; }
+    // Shortcuts, quick search, full screen and the stepper banner.
+    HomeScreenKeys* keys() const { return m_keys; }
+    // The area between the header and the body that shows the stepper banner.
+    QWidget* messageArea() const { return m_messageArea; }
+
+    AppWindowCaption* caption() const { return m_caption; }
+    Toolbar* toolbar() const;
+    QToolButton* menuButton() const;
+    DrawerHost* drawerHost() const { return m_drawerHost; }
+    AppDrawer* drawer() const { return m_drawer; }
+    HomePage* homePage() const { return m_homePage; }
+    QWidget* mainPage() const { return m_main.widget; }
+    // The narrow layout's title text ("Orvelle :: Orvelle").
+    QLabel* narrowTitle() const { return m_narrowTitle; }
+    QWidget* rightMenuSlot() const;
+
+    void openDrawer();
+    void doSave();
+    void doSync();
+    void toggleFullScreen(std::optional<bool> value = std::nullopt);
+
+    // The window's close button: asks when any open chart is modified.
+    void onWindowClose(std::function<void(bool proceed)> answer);
+
+signals:
+    void rebuilt();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class HomeScreenKeys;
+    void init();
+    void firstFrame();
+    void rebuild();
+    void buildHeader();
+    void updateHeader();
+    void updateBody();
+    AppDrawer* makeDrawer();
+    void onOpen(const HoroscopeOpenEvent& e);
+    void onSwitch(const SwitchEvent& e);
+    void onBeforeClose(const BeforeCloseEventPtr& e);
+    void onClosed();
+    void askUnsaved(const RadixHoroscopePtr& chart);
+
+    AstrogramController* m_wheel;
+    MainController m_mainController;
+    bool m_fullScreen = false;
+    bool m_headerVisible = true;
+    bool m_firstFrameDone = false;
+    bool m_wideBuilt = false;
+    bool m_headerBuilt = false;
+    int m_buildCount = 0;
+
+    QWidget* m_header = nullptr;
+    AppWindowCaption* m_caption = nullptr;
+    QWidget* m_captionTitle = nullptr;
+    QWidget* m_appBar = nullptr;
+    Toolbar* m_wideToolbar = nullptr;
+    Toolbar* m_narrowToolbar = nullptr;
+    QToolButton* m_wideMenu = nullptr;
+    QToolButton* m_narrowMenu = nullptr;
+    QWidget* m_wideRight = nullptr;
+    QWidget* m_narrowRight = nullptr;
+    QLabel* m_narrowTitle = nullptr;
+    QLabel* m_narrowIcon = nullptr;
+    QStackedWidget* m_body = nullptr;
+    HomePage* m_homePage = nullptr;
+    MainPageSlot m_main;
+    DrawerHost* m_drawerHost = nullptr;
+    AppDrawer* m_drawer = nullptr;
+    QWidget* m_messageArea = nullptr;
+    HomeScreenKeys* m_keys = nullptr;
+
+    ScopedSubscription m_openSub;
+    ScopedSubscription m_changeSub;
+    ScopedSubscription m_switchSub;
+    ScopedSubscription m_beforeCloseSub;
+    ScopedSubscription m_closeSub;
+    ScopedSubscription m_eventSub;
+};
+
+} // namespace orvelle

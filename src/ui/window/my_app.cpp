@@ -1,0 +1,261 @@
+#include "ui/window/my_app.h"
+
+#include "core/app.h"
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "storage/events.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/theme_host.h"
+#include "ui/window/update_notification.h"
+#include "ui/widgets/guarded.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace orvelle {
+
+namespace {
+
+// The theme change fades the old look out over the new one, always over 200 ms.
+constexpr int kThemeFadeMs = 200;
+
+class FadeOverlay : public QWidget {
+public:
+    FadeOverlay(QWidget* parent, QPixmap from) : QWidget(parent), m_from(std::move(from))
+    {
+        setObjectName(QStringLiteral("themeFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        auto* fade = new QVariantAnimation(this);
+        fade->setDuration(kThemeFadeMs);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_opacity = v.toDouble();
+            update();
+        });
+        connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setOpacity(m_opacity);
+        p.drawPixmap(rect(), m_from);
+    }
+
+private:
+    QPixmap m_from;
+    double m_opacity = 1.0;
+};
+
+// The first page until the home screen is registered: the program's name on the theme's
+// background.
+QWidget* startPage()
+{
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("scaffold"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(page);
+    auto* name = new QLabel(QStringLiteral("Orvelle"), page);
+    name->setObjectName(QStringLiteral("startWordmark"));
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    return page;
+}
+
+QString languageOf(const QLocale& locale)
+{
+    return QLocale::languageToCode(locale.language());
+}
+
+} // namespace
+
+MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
+    : m_savedThemeMode(savedThemeMode), m_opener(std::move(options.desktopOpener))
+{
+    setObjectName(QStringLiteral("rootView"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (!m_opener)
+        m_opener = DesktopOpener::create();
+
+    // The locale: the settings' language, else the platform's.
+    const QString code = App::hasSettings() && !App::settings().languageCode.isEmpty()
+                             ? App::settings().languageCode
+                             : QLocale::system().name().section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
+    m_locale = QLocale(code);
+    QWidget::setLocale(m_locale);
+
+    auto system = std::move(options.systemColorScheme);
+    if (!system)
+        system = SystemColorScheme::create();
+    m_theme = new ThemeHost(savedThemeMode, std::move(system), this);
+    if (App::hasSettings())
+        App::settings().themeMode = savedThemeMode;
+    connect(m_theme, &ThemeHost::aboutToChange, this, [this] {
+        if (isVisible())
+            m_fadeFrom = grab();
+    });
+    connect(m_theme, &ThemeHost::changed, this, [this] { startThemeFade(); });
+    m_theme->apply();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+    m_navigator = new Navigator(m_pages, this);
+    QWidget* first = nullptr;
+    if (PageBuilder home = AppRouter::registeredPage(QStringLiteral("HomeScreen")))
+        guarded(this, [&] { first = home(RouteSettings{QStringLiteral("/"), {}}); });
+    m_navigator->setRoot(first ? first : startPage());
+
+    if (options.checkForUpdates) {
+        m_update = new UpdateService(options.update ? *options.update : UpdateService::defaultConfig(), this);
+        m_update->setInstallerLauncher([this](const QString& path) { launchInstaller(path); });
+        m_notice = new UpdateNotification(m_update, this);
+        // Once, when the root is first built.
+        QTimer::singleShot(0, m_update, [this] { guarded(this, [&] { m_update->check(); }); });
+    }
+
+    QPointer<MyApp> self(this);
+    m_settingsListener = std::make_unique<ScopedSubscription>(Events::on([self](const Event& e) {
+        if (self && e.name == QStringLiteral("settings.changed"))
+            guarded(self, [&] { self->rebuild(); });
+    }));
+
+    App::setWindowTitleListener([self](const QString& title) {
+        if (self)
+            self->setWindowTitle(title);
+    });
+    resize(1280, 800);
+}
+
+MyApp::~MyApp()
+{
+    m_settingsListener.reset();
+    App::setWindowTitleListener({});
+}
+
+MyApp* MyApp::of(const QWidget* context)
+{
+    const QWidget* w = context ? context->window() : nullptr;
+    while (w) {
+        if (auto* root = qobject_cast<MyApp*>(const_cast<QWidget*>(w)))
+            return root;
+        auto* dialog = qobject_cast<const AppDialog*>(w);
+        w = dialog && dialog->host() ? dialog->host()->window() : nullptr;
+    }
+    return nullptr;
+}
+
+void MyApp::rebuild()
+{
+    ++m_buildCount;
+    emit rebuilt();
+}
+
+void MyApp::setLocale(QWidget* context, const QLocale& locale)
+{
+    MyApp* root = MyApp::of(context);
+    const QString code = languageOf(locale);
+    App::setCurrentLanguageCode(code);
+    QLocale::setDefault(QLocale(code));
+    Texts::init();
+    App::settings().languageCode = code;
+    if (root)
+        root->updateLocale(locale);
+}
+
+void MyApp::updateLocale(const QLocale& locale)
+{
+    m_locale = locale;
+    QWidget::setLocale(locale);
+    // Widgets retranslate on the standard language-change event. A handler may rebuild (and
+    // so delete) widgets collected here: guard each one.
+    QList<QPointer<QWidget>> widgets{this};
+    for (QWidget* w : findChildren<QWidget*>())
+        widgets.append(w);
+    for (const QPointer<QWidget>& w : widgets) {
+        if (!w)
+            continue;
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(w, &change);
+    }
+    rebuild();
+}
+
+void MyApp::requestClose(std::function<void()> afterApproved)
+{
+    m_afterClose = std::move(afterApproved);
+    close();
+}
+
+void MyApp::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeApproved && m_closeGuard) {
+        event->ignore();
+        if (m_asking)
+            return;
+        m_asking = true;
+        QPointer<MyApp> self(this);
+        guarded(this, [&] {
+            m_closeGuard([self](bool proceed) {
+                if (!self)
+                    return;
+                self->m_asking = false;
+                if (!proceed) {
+                    self->m_afterClose = nullptr;
+                    return;
+                }
+                self->m_closeApproved = true;
+                // Not inside the close event the question may still be answering.
+                QTimer::singleShot(0, self, [self] { self->close(); });
+            });
+        });
+        return;
+    }
+    if (m_afterClose) {
+        auto after = std::move(m_afterClose);
+        m_afterClose = nullptr;
+        guarded(nullptr, after);
+    }
+    event->accept();
+}
+
+void MyApp::launchInstaller(const QString& path)
+{
+    // The server names a Windows installer; here the desktop is offered the file, after the
+    // same close road as closing the window (unsaved charts are asked about first).
+    requestClose([this, path] {
+        if (!m_opener->openFile(path))
+            qCInfo(lcUi).noquote() << QStringLiteral("The desktop did not take the installer: ") + path;
+    });
+}
+
+void MyApp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_notice && m_notice->isVisible())
+        m_notice->place();
+}
+
+void MyApp::startThemeFade()
+{
+    if (m_fadeFrom.isNull() || !isVisible())
+        return;
+    new FadeOverlay(this, std::exchange(m_fadeFrom, QPixmap()));
+}
+
+} // namespace orvelle

@@ -1,0 +1,96 @@
+#pragma once
+// The root view: the program's window. It hosts the theme (light, dark or the desktop's), the
+// language, the navigator with its route table, the toasts, the update check with its notice
+// and the first page. It rebuilds on every "settings.changed" and on a language switch.
+#include "core/settings/settings.h"
+#include "ui/widgets/platform/desktop_opener.h"
+#include "ui/widgets/platform/system_color_scheme.h"
+#include "ui/window/update_service.h"
+
+#include <QLocale>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+
+namespace orvelle {
+
+class Navigator;
+class ThemeHost;
+class UpdateNotification;
+class ScopedSubscription;
+
+struct MyAppOptions {
+    std::unique_ptr<SystemColorScheme> systemColorScheme; // none: the desktop's
+    std::unique_ptr<DesktopOpener> desktopOpener;        // none: the desktop's
+    bool checkForUpdates = true;
+    std::optional<UpdateConfig> update;                  // none: UpdateService::defaultConfig
+};
+
+// Asked before the window closes; answers whether the close may go on (the home screen asks
+// about unsaved charts here). It may answer later, after a dialog.
+using CloseGuard = std::function<void(std::function<void(bool proceed)> answer)>;
+
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyApp(ThemeMode savedThemeMode, MyAppOptions options = {});
+    ~MyApp() override;
+
+    // The root view holding the context (through any dialogs above it), or null.
+    static MyApp* of(const QWidget* context);
+
+    ThemeMode savedThemeMode() const { return m_savedThemeMode; }
+    QLocale appLocale() const { return m_locale; }
+    Navigator* navigator() const { return m_navigator; }
+    ThemeHost* themeHost() const { return m_theme; }
+    UpdateService* updateService() const { return m_update; }
+    UpdateNotification* updateNotification() const { return m_notice; }
+    // How many times the root has rebuilt (settings changes and language switches).
+    int buildCount() const { return m_buildCount; }
+
+    // Switches the interface language: texts, formats, the settings' language code, and the
+    // root view above the context rebuilt with the locale. The caller saves the settings.
+    static void setLocale(QWidget* context, const QLocale& locale);
+    void updateLocale(const QLocale& locale);
+
+    // The window's one close path: the guard is asked first; after an approved close the
+    // action runs and the window closes. Closing the window by its frame takes the same road.
+    void requestClose(std::function<void()> afterApproved = {});
+    void setCloseGuard(CloseGuard guard) { m_closeGuard = std::move(guard); }
+
+signals:
+    // Every page picks up changed settings and language on this.
+    void rebuilt();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void launchInstaller(const QString& path);
+    void startThemeFade();
+
+    ThemeMode m_savedThemeMode;
+    QLocale m_locale;
+    ThemeHost* m_theme = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    Navigator* m_navigator = nullptr;
+    UpdateService* m_update = nullptr;
+    UpdateNotification* m_notice = nullptr;
+    std::unique_ptr<DesktopOpener> m_opener;
+    std::unique_ptr<ScopedSubscription> m_settingsListener;
+    CloseGuard m_closeGuard;
+    std::function<void()> m_afterClose;
+    bool m_closeApproved = false;
+    bool m_asking = false;
+    int m_buildCount = 0;
+    QPixmap m_fadeFrom;
+};
+
+} // namespace orvelle

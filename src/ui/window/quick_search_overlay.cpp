@@ -1,0 +1,173 @@
+#include "ui/window/quick_search_overlay.h"
+
+#include "ui/widgets/animation.h"
+#include "ui/widgets/blur.h"
+#include "ui/widgets/quick_search_field.h"
+#include "wheel/themes.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace orvelle {
+
+namespace {
+
+constexpr int kElevation = 12;
+constexpr int kRadius = 25;
+constexpr int kListInset = 16;
+
+} // namespace
+
+int QuickSearchOverlay::maxOptionsFor(int windowHeight)
+{
+    return int(windowHeight / 42.0 / 1.5);
+}
+
+QuickSearchOverlay::QuickSearchOverlay(QWidget* screen, std::function<void()> onDismiss)
+    : QWidget(screen), m_screen(screen), m_onDismiss(std::move(onDismiss))
+{
+    setObjectName(QStringLiteral("quickSearchOverlay"));
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+
+    // The box moves and fades; the card inside it keeps its shadow.
+    m_box = new QWidget(this);
+    auto* boxLayout = new QVBoxLayout(m_box);
+    boxLayout->setContentsMargins(kElevation * 2, 0, kElevation * 2, kElevation * 3);
+    m_card = new QFrame(m_box);
+    m_card->setObjectName(QStringLiteral("quickSearchCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setBlurRadius(kElevation * 3);
+    shadow->setOffset(0, kElevation / 2.0);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    m_card->setGraphicsEffect(shadow);
+    auto* cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setAlignment(Qt::AlignTop);
+    boxLayout->addWidget(m_card);
+
+    QuickSearchOptions options;
+    options.limit = 25;
+    options.maxOptions = maxOptionsFor(screen->window()->height());
+    options.debounce = std::chrono::milliseconds(300);
+    options.optionsColor = QColor(Qt::transparent);
+    options.elevation = 0;
+    options.optionsInset = QMargins(0, kListInset, 0, kListInset);
+    options.onSelected = [this](const RadixHoroscopePtr&) {
+        if (m_onDismiss)
+            m_onDismiss();
+    };
+    m_field = new QuickSearchTextField(options, m_card);
+    cardLayout->addWidget(m_field);
+    // The suggestions stand under the field inside the card: the card grows around them.
+    connect(m_field, &QuickSearchTextField::optionsGeometryChanged, this, &QuickSearchOverlay::place);
+
+    m_animation = new QVariantAnimation(this);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_progress = v.toDouble();
+        place();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        m_progress = m_shown ? 1.0 : 0.0;
+        place();
+        if (!m_shown)
+            hide();
+    });
+    screen->installEventFilter(this);
+}
+
+void QuickSearchOverlay::setShown(bool shown)
+{
+    m_shown = shown;
+    const ThemeData& theme = ThemeData::current();
+    m_card->setStyleSheet(QStringLiteral("#quickSearchCard { background: %1; border-radius: %2px; }")
+                              .arg(theme.cardColor.name(QColor::HexArgb))
+                              .arg(kRadius));
+    // While it goes away the box takes no clicks; the veil goes at once.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    if (shown) {
+        m_field->setMaxOptions(maxOptionsFor(m_screen->window()->height()));
+        hide();
+        m_backdrop = gaussianBlur(m_screen->grab().toImage(), 8);
+        setGeometry(m_screen->rect());
+        show();
+        raise();
+    } else {
+        m_backdrop = QImage();
+        update();
+    }
+    const int duration = animationMs(std::chrono::milliseconds(220));
+    m_animation->stop();
+    if (duration <= 0) {
+        m_progress = shown ? 1.0 : 0.0;
+        place();
+        if (!shown)
+            hide();
+        return;
+    }
+    m_animation->setDirection(shown ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+    m_animation->setDuration(duration);
+    m_animation->setCurrentTime(int(m_progress * duration));
+    m_animation->start();
+}
+
+void QuickSearchOverlay::place()
+{
+    setGeometry(m_screen->rect());
+    const int width = std::min(kWidth, std::max(0, m_screen->width() - 2 * kListInset));
+    int cardHeight = m_field->sizeHint().height();
+    QFrame* panel = m_field->field()->optionsPanel();
+    if (panel && panel->isVisible())
+        cardHeight += panel->height();
+    m_card->setFixedSize(width, cardHeight);
+    m_box->adjustSize();
+    const int y = kTop + int((m_progress - 1.0) * kSlide);
+    m_box->move((this->width() - m_box->width()) / 2, y);
+    if (m_progress < 1.0) {
+        if (!m_fade) {
+            m_fade = new QGraphicsOpacityEffect(m_box);
+            m_box->setGraphicsEffect(m_fade);
+        }
+        m_fade->setOpacity(m_progress);
+    } else if (m_fade) {
+        m_box->setGraphicsEffect(nullptr); // deletes the effect; the card's shadow draws plainly
+    }
+}
+
+void QuickSearchOverlay::paintEvent(QPaintEvent*)
+{
+    if (!m_shown)
+        return;
+    QPainter p(this);
+    if (!m_backdrop.isNull())
+        p.drawImage(rect(), m_backdrop);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+void QuickSearchOverlay::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_shown && !m_box->geometry().contains(event->position().toPoint()) && m_onDismiss)
+        m_onDismiss();
+}
+
+bool QuickSearchOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_screen && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvelle

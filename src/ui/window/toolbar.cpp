@@ -1,0 +1,280 @@
+#include "ui/window/toolbar.h"
+
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "ui/navigation/chart_actions.h"
+#include "ui/widgets/horoscope_name.h"
+#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/two_line.h"
+#include "ui/widgets/guarded.h"
+#include "wheel/themes.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace orvelle {
+
+namespace {
+
+QString tr2(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+} // namespace
+
+Toolbar::Toolbar(bool wide, QWidget* parent) : QWidget(parent), m_wide(wide)
+{
+    setObjectName(QStringLiteral("toolbar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void Toolbar::setWide(bool wide)
+{
+    if (wide == m_wide)
+        return;
+    m_wide = wide;
+    rebuild();
+}
+
+QWidget* Toolbar::box(QWidget* parent, bool filled)
+{
+    auto* b = new QWidget(parent);
+    b->setObjectName(filled ? QStringLiteral("toolbarBox") : QStringLiteral("toolbarBoxClear"));
+    b->setAttribute(Qt::WA_StyledBackground);
+    b->setFixedHeight(36);
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return b;
+}
+
+QToolButton* Toolbar::addButton(QHBoxLayout* row, const QString& name, const QString& tooltip, int icon)
+{
+    auto* b = new QToolButton(row->parentWidget());
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    if (!tooltip.isEmpty())
+        b->setToolTip(tooltip);
+    const QColor color = palette().color(QPalette::WindowText);
+    if (icon == int(ShellIcon::dropDown)) {
+        b->setFixedSize(24, 36);
+        b->setIcon(ShellIcons::icon(ShellIcon::dropDown, color, 14));
+        b->setIconSize(QSize(14, 14));
+    } else {
+        b->setFixedSize(40, 36);
+        b->setIcon(ShellIcons::icon(ShellIcon(icon), color, 22));
+        b->setIconSize(QSize(22, 22));
+    }
+    row->addWidget(b);
+    return b;
+}
+
+void Toolbar::rebuild()
+{
+    // A button of the old row may be the caller (save).
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_name = nullptr;
+    m_content = new QWidget(this);
+    layout()->addWidget(m_content);
+    auto* row = new QHBoxLayout(m_content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->setAlignment(Qt::AlignVCenter);
+
+    const HoroscopePtr current = HoroscopeManager::current();
+    const bool open = bool(current);
+    const bool radix = bool(std::dynamic_pointer_cast<RadixHoroscope>(current));
+
+    auto openGroup = [&](QWidget* group) {
+        auto* l = static_cast<QHBoxLayout*>(group->layout());
+        QToolButton* o = addButton(l, QStringLiteral("toolbarOpen"), tr2("Megnyitás", "Open"), int(ShellIcon::open));
+        o->setEnabled(ChartActions::canOpen(QStringLiteral("/open")));
+        connect(o, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/open")); }); });
+        QToolButton* r = addButton(l, QStringLiteral("toolbarRecent"), tr2("Előzmények", "Recently opened"), int(ShellIcon::dropDown));
+        connect(r, &QToolButton::clicked, this, [this, r] {
+            guarded(this, [&] {
+                QMenu* menu = buildRecentMenu();
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(r->mapToGlobal(QPoint(0, r->height())));
+            });
+        });
+    };
+
+    if (m_wide || !open) {
+        QWidget* newBox = box(m_content);
+        auto* l = static_cast<QHBoxLayout*>(newBox->layout());
+        QToolButton* n = addButton(l, QStringLiteral("toolbarNew"), tr2("Új képlet", "New horoscope"), int(ShellIcon::add));
+        n->setEnabled(ChartActions::canOpen(QStringLiteral("/new")));
+        connect(n, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/new")); }); });
+        QToolButton* s = addButton(l, QStringLiteral("toolbarSpecial"), tr2("Új egyedi képlet", "New special horoscope"),
+                                   int(ShellIcon::dropDown));
+        connect(s, &QToolButton::clicked, this, [this, s] {
+            guarded(this, [&] {
+                QMenu* menu = buildSpecialMenu();
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(s->mapToGlobal(QPoint(0, s->height())));
+            });
+        });
+        row->addWidget(newBox);
+        QWidget* openBox = box(m_content);
+        openGroup(openBox);
+        row->addWidget(openBox);
+    }
+
+    if (!open) {
+        row->addStretch(1);
+        auto* holder = new QWidget(m_content);
+        auto* hl = new QHBoxLayout(holder);
+        hl->setContentsMargins(0, 0, 0, 0);
+        QToolButton* st = addButton(hl, QStringLiteral("toolbarSettings"), tr2("Beállítások", "Settings"), int(ShellIcon::settings));
+        st->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
+        connect(st, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/settings")); }); });
+        row->addWidget(holder);
+        return;
+    }
+
+    if (m_wide) {
+        QWidget* editBox = box(m_content);
+        auto* el = static_cast<QHBoxLayout*>(editBox->layout());
+        QToolButton* e = addButton(el, QStringLiteral("toolbarEdit"), tr2("Adatok szerkesztése", "Edit data"), int(ShellIcon::edit));
+        e->setEnabled(ChartActions::canEditCurrent());
+        connect(e, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::editCurrent(this); }); });
+        QToolButton* sv = addButton(el, QStringLiteral("toolbarSave"), tr2("Mentés", "Save"), int(ShellIcon::save));
+        sv->setEnabled(current->isModified);
+        connect(sv, &QToolButton::clicked, this, [this] { guarded(this, [&] { doSave(); }); });
+        row->addWidget(editBox);
+        QWidget* printBox = box(m_content);
+        auto* pl = static_cast<QHBoxLayout*>(printBox->layout());
+        QToolButton* p = addButton(pl, QStringLiteral("toolbarPrint"), tr2("Nyomtatás", "Print"), int(ShellIcon::print));
+        p->setEnabled(ChartActions::canOpen(QStringLiteral("/print")));
+        connect(p, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/print"), false); }); });
+        QToolButton* nt = addButton(pl, QStringLiteral("toolbarNotes"), tr2("Jegyzet írása", "Add notes"), int(ShellIcon::note));
+        nt->setEnabled(radix && ChartActions::canOpen(QStringLiteral("/notes")));
+        connect(nt, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/notes")); }); });
+        row->addWidget(printBox);
+    } else {
+        auto* holder = new QWidget(m_content);
+        auto* hl = new QHBoxLayout(holder);
+        hl->setContentsMargins(0, 0, 0, 0);
+        QToolButton* sv = addButton(hl, QStringLiteral("toolbarSave"), tr2("Mentés", "Save"), int(ShellIcon::save));
+        sv->setEnabled(radix);
+        connect(sv, &QToolButton::clicked, this, [this] { guarded(this, [&] { doSave(); }); });
+        row->addWidget(holder);
+        QWidget* openBox = box(m_content, false);
+        openGroup(openBox);
+        row->addWidget(openBox);
+    }
+
+    auto* nameButton = new QToolButton(m_content);
+    nameButton->setObjectName(QStringLiteral("toolbarName"));
+    nameButton->setAutoRaise(true);
+    nameButton->setFocusPolicy(Qt::NoFocus);
+    nameButton->setCursor(Qt::PointingHandCursor);
+    nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    nameButton->setMinimumHeight(40);
+    auto* nl = new QHBoxLayout(nameButton);
+    nl->setContentsMargins(15, 0, 15, 0);
+    m_name = new HoroscopeName(nameButton);
+    nl->addWidget(m_name);
+    connect(nameButton, &QToolButton::clicked, this, [this] {
+        guarded(this, [&] {
+            if (ChartActions::canEditCurrent())
+                ChartActions::editCurrent(this);
+        });
+    });
+    row->addWidget(nameButton, 1);
+}
+
+QToolButton* Toolbar::button(const QString& name) const
+{
+    return m_content ? m_content->findChild<QToolButton*>(name) : nullptr;
+}
+
+QStringList Toolbar::buttonNames() const
+{
+    QStringList names;
+    if (!m_content)
+        return names;
+    // In the order they stand.
+    QList<QToolButton*> buttons = m_content->findChildren<QToolButton*>();
+    std::sort(buttons.begin(), buttons.end(), [this](QToolButton* a, QToolButton* b) {
+        return a->mapTo(m_content, QPoint()).x() < b->mapTo(m_content, QPoint()).x();
+    });
+    for (QToolButton* b : buttons)
+        names.append(b->objectName());
+    return names;
+}
+
+QMenu* Toolbar::buildSpecialMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("specialMenu"));
+    QPointer<Toolbar> self(this);
+    QAction* transit = menu->addAction(tr2("Tranzit", "Transit"));
+    transit->setEnabled(ChartActions::canOpen(QStringLiteral("/transit")));
+    connect(transit, &QAction::triggered, this, [self] {
+        // After the menu has closed.
+        QTimer::singleShot(0, self, [self] { guarded(self, [&] { ChartActions::push(self, QStringLiteral("/transit")); }); });
+    });
+    QAction* quarter = menu->addAction(tr2("Kvartál képlet", "Quarter horoscope"));
+    quarter->setEnabled(ChartActions::canOpen(QStringLiteral("/quartals")));
+    connect(quarter, &QAction::triggered, this, [self] {
+        QTimer::singleShot(0, self, [self] { guarded(self, [&] { ChartActions::push(self, QStringLiteral("/quartals")); }); });
+    });
+    return menu;
+}
+
+QMenu* Toolbar::buildRecentMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("recentMenu"));
+    const QList<RadixHoroscopePtr> recent = HoroscopeManager::recent();
+    QPointer<Toolbar> self(this);
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const RadixHoroscopePtr chart = recent[i];
+        auto* action = new QWidgetAction(menu);
+        auto* tile = new HoroscopeTile(chart, QMargins(), QIcon(), [menu, action] { action->trigger(); menu->close(); });
+        tile->setMinimumWidth(300);
+        tile->setFixedHeight(48);
+        action->setDefaultWidget(tile);
+        action->setText(chart->name());
+        connect(action, &QAction::triggered, this, [self, chart] {
+            guarded(self, [&] {
+                if (chart->id)
+                    ChartActions::openStored(*chart->id);
+            });
+        });
+        menu->addAction(action);
+        if (i + 1 < recent.size())
+            menu->addSeparator();
+    }
+    return menu;
+}
+
+void Toolbar::doSave()
+{
+    if (ChartActions::save(this, ChartActions::chartToSave()))
+        rebuild();
+}
+
+void Toolbar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_content)
+        rebuild();
+}
+
+} // namespace orvelle
