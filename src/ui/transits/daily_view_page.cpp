@@ -175,7 +175,7 @@ protected:
         const QList<QRectF> rects = blocks();
         const double scrollTop = m_view->timeArea()->verticalScrollBar()->value();
         QFont small = font();
-        small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
+        small = TransitFrames::resized(small, -1.5);
         const QColor textColor = theme.textColor.value_or(QColor(Qt::black));
         for (qsizetype i = 0; i < rects.size(); ++i) {
             const QRectF r = rects[i];
@@ -361,12 +361,14 @@ DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const
     m_titleText->setAlignment(Qt::AlignCenter);
     QFont tf = m_titleText->font();
     tf.setWeight(QFont::DemiBold);
-    tf.setPointSizeF(tf.pointSizeF() + 2);
+    tf = TransitFrames::resized(tf, 2);
     m_titleText->setFont(tf);
     m_weekday = new QLabel(m_title);
     m_weekday->setAlignment(Qt::AlignCenter);
     titleColumn->addWidget(m_titleText);
     titleColumn->addWidget(m_weekday);
+    m_title->setMinimumHeight(QFontMetrics(tf).height() + m_weekday->fontMetrics().height() + 2);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_title->installEventFilter(this);
     header->addWidget(m_previous);
     header->addWidget(m_next);
@@ -393,7 +395,7 @@ DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const
     m_allDayHeading = new QLabel(m_allDaySection);
     QFont hf = m_allDayHeading->font();
     hf.setBold(true);
-    hf.setPointSizeF(std::max(7.0, hf.pointSizeF() - 1.5));
+    hf = TransitFrames::resized(hf, -1.5);
     m_allDayHeading->setFont(hf);
     m_allDayHeading->setForegroundRole(QPalette::PlaceholderText);
     allDayColumn->addWidget(m_allDayHeading);

@@ -23,8 +23,7 @@ QString clockText(int minutes)
 QFont chipFont(const QWidget* w)
 {
     QFont f = w->font();
-    f.setPointSizeF(std::max(7.0, f.pointSizeF() - 1));
-    return f;
+    return TransitFrames::resized(f, -1);
 }
 
 } // namespace

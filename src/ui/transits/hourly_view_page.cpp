@@ -10,6 +10,7 @@
 #include "wheel/astrogram_controller.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -142,6 +143,7 @@ void HourlyViewPage::fillTable()
         m_table->setRowHeight(row, 44);
         ++row;
     }
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     m_table->fitHeight();
 }
 

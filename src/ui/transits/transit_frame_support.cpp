@@ -7,6 +7,7 @@
 #include "wheel/themes.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -51,6 +52,15 @@ std::optional<QColor> tableAspectColor(Aspect aspect)
         return std::nullopt;
     const QColor c = App::settings().colors.aspects.value(aspect);
     return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+}
+
+QFont resized(QFont font, double points)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() + points));
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(8, font.pixelSize() + int(std::lround(points * 4 / 3))));
+    return font;
 }
 
 QString royalTransitTitle()

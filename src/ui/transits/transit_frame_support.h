@@ -8,6 +8,7 @@
 #include "ui/widgets/glyph_text.h"
 
 #include <QColor>
+#include <QFont>
 #include <QTableWidget>
 #include <any>
 #include <optional>
@@ -27,6 +28,9 @@ std::optional<QColor> tableAspectColor(Aspect aspect);
 
 inline const QColor natalGreen = QColor(0x2E, 0x7D, 0x32);
 inline const QColor transitRed = QColor(0xFF, 0x52, 0x52);
+
+// The font grown or shrunk by points, whether it was set in points or in pixels.
+QFont resized(QFont font, double points);
 
 // The "Király-tranzit"/"Royal transit" title in capitals.
 QString royalTransitTitle();

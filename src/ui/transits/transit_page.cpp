@@ -8,6 +8,7 @@
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/app_icons.h"
 #include "ui/widgets/date_pickers.h"
+#include "ui/widgets/field_label.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/places_autocomplete.h"
 
@@ -52,24 +53,24 @@ TransitPage::TransitPage(QWidget* parent) : QWidget(parent), m_date(TransitFrame
     auto* title = new QLabel(Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")), this);
     title->setObjectName(QStringLiteral("transitPageTitle"));
     QFont tf = title->font();
-    tf.setPointSizeF(tf.pointSizeF() + 3);
+    tf = TransitFrames::resized(tf, 3);
     tf.setWeight(QFont::Medium);
     title->setFont(tf);
-    title->setContentsMargins(16, 12, 16, 4);
+    title->setContentsMargins(16, 10, 16, 0);
+    title->setMinimumHeight(title->sizeHint().height());
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(title);
 
     auto* body = new QVBoxLayout();
-    body->setContentsMargins(16, 16, 16, 16);
-    body->setSpacing(10);
-    auto* label = new QLabel(Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date")), this);
-    body->addWidget(label);
-    m_dateField = new QLineEdit(isoDay(m_date), this);
+    body->setContentsMargins(16, 4, 16, 0);
+    body->setSpacing(8);
+    m_dateField = new QLineEdit(isoDay(m_date));
     m_dateField->setObjectName(QStringLiteral("transitDateField"));
     m_dateField->setReadOnly(true);
     m_dateField->setCursor(Qt::PointingHandCursor);
     m_dateField->addAction(AppIcons::icon(AppIcon::clock), QLineEdit::LeadingPosition);
     m_dateField->installEventFilter(this);
-    body->addWidget(m_dateField);
+    body->addWidget(withLabel(Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date")), m_dateField, this));
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), this);
     m_places->setText(m_place.nameText());
     connect(m_places, &PlacesAutocomplete::placeSelected, this, [this](const Place& p) { setPlace(p); });

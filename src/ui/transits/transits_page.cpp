@@ -140,12 +140,14 @@ void TransitsPage::calculate(bool silent)
 QList<GlyphRun> TransitsPage::buildAstroObject(const AstroObject& object, const QList<HouseCuspInfoPtr>& cusps)
 {
     const int house = cusps.size() >= 12 ? NumExtension::toHouse(object.longitude, cusps) : 0;
-    QString glyph = object.toString();
-    if (!glyph.isEmpty())
-        glyph[0] = AstroSign::displayGlyph(glyph.left(1)).at(0);
-    return {{NumExtension::toHouseString(house), false},
-            {QStringLiteral("  ") + NumExtension::toZodiac(object.longitude).value() + QStringLiteral("  "), true},
-            {glyph, true}};
+    const QString text = object.toString();
+    QList<GlyphRun> runs{{NumExtension::toHouseString(house), false},
+                         {QStringLiteral("  ") + NumExtension::toZodiac(object.longitude).value() + QStringLiteral("  "), true},
+                         {AstroSign::displayGlyph(text.left(1)), true}};
+    // The slow and retrograde marks, smaller, as the wheel draws them.
+    if (text.size() > 1)
+        runs.append({text.mid(1), true, std::nullopt, 10.0});
+    return runs;
 }
 
 void TransitsPage::fillTable()
