@@ -6,6 +6,7 @@
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/guarded.h"
+#include "ui/widgets/toast.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -54,9 +55,15 @@ void NewTransitDialog::open()
         // The page's calendar fields taken as a UTC reading.
         date = ChartDateTime(d.year(), d.month(), d.day(), d.hour(), d.minute(), d.second(), d.millisecond(),
                              d.calendar(), true);
-        if (const auto place = state->transitPlace())
-            location = GeoLocation(place->name, GeoPosition(place->longitude, place->latitude, 0), place->country,
-                                   place->timeZoneName);
+        const auto place = state->transitPlace();
+        // A chart needs a position: without coordinates the dialog stays open.
+        if (!place) {
+            Toast::error(this, Texts::pick(QStringLiteral("Válasszon egy települést a listából"),
+                                           QStringLiteral("Choose a settlement from the list")));
+            return;
+        }
+        location = GeoLocation(place->name, GeoPosition(place->longitude, place->latitude, 0), place->country,
+                               place->timeZoneName);
     }
     if (Navigator* nav = Navigator::of(this))
         nav->pop();

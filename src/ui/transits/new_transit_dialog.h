@@ -22,6 +22,7 @@ class TransitPageState {
 public:
     virtual ~TransitPageState() = default;
     virtual ChartDateTime transitDate() const = 0;
+    // None: the page has no place with coordinates, and no chart can be opened.
     virtual std::optional<TransitPlace> transitPlace() const = 0;
 };
 

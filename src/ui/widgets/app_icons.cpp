@@ -48,6 +48,12 @@ QByteArray svgOf(AppIcon icon)
         return R"(<svg viewBox="0 0 24 24"><path d="M12 5v14M5 12h14" stroke="C" stroke-width="2" stroke-linecap="round"/></svg>)";
     case AppIcon::open:
         return R"(<svg viewBox="0 0 24 24"><path d="M3 18V6h6l2 2h8v3" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round"/><path d="M3 18l3-7h15.5l-3 7z" stroke="C" stroke-width="1.8" fill="none" stroke-linejoin="round"/></svg>)";
+    case AppIcon::exportFile: // a sheet with an arrow leaving it
+        return R"(<svg viewBox="0 0 24 24"><path d="M13 3H6a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-6" stroke="C" stroke-width="1.8" fill="none" stroke-linecap="round" stroke-linejoin="round"/><path d="M11 13L21 3M15 3h6v6" stroke="C" stroke-width="1.8" fill="none" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+    case AppIcon::dayView: // a day's page with time blocks
+        return R"(<svg viewBox="0 0 24 24"><rect x="3.5" y="4.5" width="17" height="16" rx="2" stroke="C" stroke-width="1.8" fill="none"/><path d="M8 2.5v4M16 2.5v4M3.5 9h17" stroke="C" stroke-width="1.8" stroke-linecap="round"/><rect x="7" y="12" width="4" height="5" rx="1" fill="C"/><rect x="13" y="13.5" width="4" height="3.5" rx="1" fill="C"/></svg>)";
+    case AppIcon::hourView: // a list of rows
+        return R"(<svg viewBox="0 0 24 24"><path d="M8 6h12M8 12h12M8 18h12" stroke="C" stroke-width="1.8" stroke-linecap="round"/><circle cx="4" cy="6" r="1.3" fill="C"/><circle cx="4" cy="12" r="1.3" fill="C"/><circle cx="4" cy="18" r="1.3" fill="C"/></svg>)";
     }
     return {};
 }

@@ -7,7 +7,7 @@
 namespace orvelle {
 
 enum class AppIcon { close, maximize, restore, moreActions, install, success, successFilled, error, lifeEvents,
-                     previous, next, people, place, clock, closeAll, add, open };
+                     previous, next, people, place, clock, closeAll, add, open, exportFile, dayView, hourView };
 
 class AppIcons {
 public:

@@ -1,0 +1,157 @@
+#include "ui/transits/hourly_view_page.h"
+
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/guarded.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+using TransitFrames::GlyphTable;
+
+namespace {
+
+QStringList headers()
+{
+    return {QStringLiteral("Radix"), Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")),
+            Texts::pick(QStringLiteral("Fényszög"), QStringLiteral("Aspect")),
+            Texts::pick(QStringLiteral("Állócsillag"), QStringLiteral("Fixed Star"))};
+}
+
+// Star names one per line, at most two shown, the whole list in the tooltip.
+QLabel* starLabel(const QList<FixedStarObjectPtr>& stars, const QColor& color)
+{
+    QStringList names;
+    for (const FixedStarObjectPtr& s : stars)
+        names << s->name;
+    const QString full = names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char('\n'));
+    QString shown = full;
+    if (names.size() > 2)
+        shown = names[0] + QLatin1Char('\n') + names[1] + QStringLiteral("…");
+    auto* label = new QLabel(shown);
+    label->setAlignment(Qt::AlignCenter);
+    label->setToolTip(full);
+    label->setTextFormat(Qt::PlainText);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+} // namespace
+
+double HourlyViewPage::julianDayOf(const ChartDateTime& civil, const RadixHoroscope& chart)
+{
+    const TimeZoneInfo gmt = DateTimeExtension::toGMT(civil, chart.timeZoneType, chart.location.position,
+                                                      chart.location.timezone, chart.timezoneOffset());
+    return DateTimeExtension::toJulianDay(gmt.time, CalendarType::Gregorian);
+}
+
+HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(const ChartDateTime&)> onChanged,
+                               QWidget* parent)
+    : QWidget(parent), m_hostDate(date), m_transitDate(date), m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("hourlyViewPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(20);
+    m_fields = new DateCarryFields(m_transitDate, true, content);
+    column->addWidget(m_fields);
+    m_table = new GlyphTable(headers(), content);
+    column->addWidget(m_table);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
+        guarded(this, [&] {
+            m_transitDate = d;
+            if (m_onChanged)
+                m_onChanged(d);
+            calculate();
+        });
+    });
+    m_onChange = HoroscopeManager::onChange().listen([self = QPointer<HourlyViewPage>(this)](const HoroscopePtr&) {
+        if (self)
+            guarded(self, [&] { self->calculate(); });
+    });
+    guarded(this, [&] { calculate(); });
+}
+
+HourlyViewPage::~HourlyViewPage() = default;
+
+void HourlyViewPage::setDate(const ChartDateTime& date)
+{
+    if (date == m_hostDate)
+        return;
+    m_hostDate = date;
+    m_transitDate = date;
+    m_fields->setValue(date);
+    calculate();
+}
+
+void HourlyViewPage::calculate()
+{
+    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    if (!radix)
+        return;
+    const double jd = julianDayOf(m_transitDate, *radix);
+    m_result = getRoyalTransit(radix->result->fixedStars, radix->result->planets, jd);
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.setOuterPlanets(m_result.transitPlanets);
+    wheel.setOuterFixedStars(m_result.activeFixedStars);
+    fillTable();
+    Events::trigger(QStringLiteral("astrogram.changed"));
+}
+
+void HourlyViewPage::fillTable()
+{
+    m_table->setRowCountAndFit(int(m_result.items.size()));
+    int row = 0;
+    for (const RoyalTransitResultItem& item : m_result.items) {
+        m_table->setWidgetCell(row, 0, new PlanetText(*item.natalPlanet, 14, TransitFrames::natalGreen));
+        m_table->setWidgetCell(row, 1, new PlanetText(*item.transitPlanet, 14, TransitFrames::transitRed));
+        const Aspect aspect = item.aspect ? item.aspect->aspectType : Aspect(Aspect::NONE);
+        m_table->setGlyphCell(row, 2, {{aspect.value(), true, TransitFrames::tableAspectColor(aspect)}}, 16);
+        auto* stars = new QWidget();
+        auto* pair = new QHBoxLayout(stars);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(8);
+        pair->addWidget(starLabel(item.natalFixedStars, TransitFrames::natalGreen));
+        pair->addWidget(starLabel(item.transitFixedStars, TransitFrames::transitRed));
+        m_table->setWidgetCell(row, 3, stars);
+        m_table->setRowHeight(row, 44);
+        ++row;
+    }
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    m_table->fitHeight();
+}
+
+void HourlyViewPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_table->setHeaders(headers());
+    QWidget::changeEvent(event);
+}
+
+} // namespace orvelle

@@ -1,0 +1,55 @@
+#pragma once
+// The royal-transit frame's hour view: the royal transits of one instant, set to the second in
+// six carry fields, listed with their fixed stars; the transit planets and the stars on them go
+// to the wheel's outer ring.
+#include "calc/transits.h"
+#include "core/time/chart_date_time.h"
+#include "storage/horoscope.h"
+#include "storage/stream.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace orvelle {
+
+class DateCarryFields;
+namespace TransitFrames {
+class GlyphTable;
+}
+
+class HourlyViewPage : public QWidget {
+    Q_OBJECT
+public:
+    HourlyViewPage(const ChartDateTime& date, std::function<void(const ChartDateTime&)> onChanged,
+                   QWidget* parent = nullptr);
+    ~HourlyViewPage() override;
+
+    // The host's moment: a different one is taken and computed; the same one changes nothing.
+    void setDate(const ChartDateTime& date);
+    void calculate();
+
+    ChartDateTime transitDate() const { return m_transitDate; }
+    const RoyalTransitResult& result() const { return m_result; }
+    DateCarryFields* dateFields() const { return m_fields; }
+    TransitFrames::GlyphTable* table() const { return m_table; }
+
+    // The Julian day of a civil reading at the chart's own place, in the Gregorian calendar
+    // whatever the chart's calendar.
+    static double julianDayOf(const ChartDateTime& civil, const RadixHoroscope& chart);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fillTable();
+
+    ChartDateTime m_hostDate;
+    ChartDateTime m_transitDate;
+    std::function<void(const ChartDateTime&)> m_onChanged;
+    RoyalTransitResult m_result;
+    ScopedSubscription m_onChange;
+    DateCarryFields* m_fields;
+    TransitFrames::GlyphTable* m_table;
+};
+
+} // namespace orvelle

@@ -1,0 +1,164 @@
+#include "ui/transits/royal_transit_page.h"
+
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "io/exporters/royal_transit_exporter.h"
+#include "storage/events.h"
+#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/transits/daily_view_page.h"
+#include "ui/transits/hourly_view_page.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/app_icons.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/save_exported_file.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/astrogram_painter.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+void RoyalTransitPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("royal-transit"), [](const FramePageContext& c) -> FrameWidget* {
+        return new RoyalTransitPage(c.payload);
+    });
+}
+
+RoyalTransitPage::RoyalTransitPage(const std::any& payload, QWidget* parent)
+    : FrameWidget(parent), m_transitDate(TransitFrames::payloadDate(payload).value_or(TransitFrames::now())),
+      m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("royalTransitPage"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    buildView();
+}
+
+RoyalTransitPage::~RoyalTransitPage() = default;
+
+void RoyalTransitPage::buildView()
+{
+    // The outgoing view goes at once: a day view's worker ends with it.
+    delete m_hourly.data();
+    delete m_daily.data();
+    QPointer<RoyalTransitPage> self(this);
+    if (m_viewMode == ViewMode::hourly) {
+        m_hourly = new HourlyViewPage(m_transitDate, [self](const ChartDateTime& d) {
+            if (self)
+                self->m_transitDate = d;
+        });
+        m_layout->addWidget(m_hourly);
+    } else {
+        m_daily = new DailyViewPage(m_transitDate, [self](const ChartDateTime& d) {
+            if (self)
+                self->setTransitDate(d);
+        });
+        m_layout->addWidget(m_daily);
+    }
+}
+
+void RoyalTransitPage::setTransitDate(const ChartDateTime& date)
+{
+    m_transitDate = date;
+    if (m_hourly)
+        m_hourly->setDate(date);
+    if (m_daily)
+        m_daily->setDate(date);
+}
+
+void RoyalTransitPage::toggleViewMode()
+{
+    m_viewMode = m_viewMode == ViewMode::hourly ? ViewMode::daily : ViewMode::hourly;
+    buildView();
+    sendMessage(m_viewMode);
+}
+
+void RoyalTransitPage::setCurrentTime()
+{
+    if (m_daily) {
+        m_daily->setTransitDate(TransitFrames::now());
+        m_daily->clearSelection();
+    } else {
+        setTransitDate(TransitFrames::now());
+    }
+}
+
+void RoyalTransitPage::chooseLifeEvent(const ChartDateTime& date)
+{
+    if (m_daily) {
+        m_daily->setTransitDate(date);
+        m_daily->clearSelection();
+    } else {
+        setTransitDate(date);
+    }
+}
+
+QString RoyalTransitPage::exportTitle() const
+{
+    return Texts::pick(QStringLiteral("Király-tranzit"), QStringLiteral("Royal transit")) + QStringLiteral(" - ") +
+           DateTimeExtension::YYMMDDHHmmss(m_transitDate);
+}
+
+QByteArray RoyalTransitPage::exportBytes() const
+{
+    if (m_daily)
+        return m_daily->exportBytes();
+    return RoyalTransitExporter::exportToXLSX(m_hourly ? m_hourly->result() : RoyalTransitResult(), exportTitle());
+}
+
+void RoyalTransitPage::exportToFile()
+{
+    SaveExportedFile::save(this, [this] { return exportBytes(); });
+}
+
+void RoyalTransitPage::show()
+{
+    QPointer<RoyalTransitPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            AstrogramController& wheel = AstrogramController::instance();
+            wheel.setType(AstrogramType::royalTransit);
+            wheel.setTitle(TransitFrames::royalTransitTitle());
+            QList<Planet> planets;
+            for (int i = Planet::SUN; i <= Planet::PLUTO; ++i)
+                planets << Planet(Planet::Value(i));
+            wheel.settings()->allowedPlanets = planets;
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+            Events::trigger(QStringLiteral("astrogram.changed"));
+        });
+    });
+}
+
+QList<FrameToolbarItem> RoyalTransitPage::buildToolbar()
+{
+    QPointer<RoyalTransitPage> self(this);
+    auto act = [self](void (RoyalTransitPage::*f)()) {
+        return [self, f] {
+            if (self)
+                guarded(self, [&] { (self.data()->*f)(); });
+        };
+    };
+    QList<FrameToolbarItem> items;
+    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::clock),
+                                      Texts::pick(QStringLiteral("Beállítás a pontos időre"), QStringLiteral("Set current time")),
+                                      act(&RoyalTransitPage::setCurrentTime));
+    if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
+            if (self && event)
+                guarded(self, [&] { self->chooseLifeEvent(event->dateTime); });
+        }))
+        items << *lifeEvents;
+    items << FrameToolbarItem::button(AppIcons::icon(m_viewMode == ViewMode::hourly ? AppIcon::dayView : AppIcon::hourView),
+                                      Texts::pick(QStringLiteral("Nézet módosítása"), QStringLiteral("Change view mode")),
+                                      act(&RoyalTransitPage::toggleViewMode));
+    items << FrameToolbarItem::divider();
+    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::exportFile),
+                                      Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")),
+                                      act(&RoyalTransitPage::exportToFile));
+    return items;
+}
+
+} // namespace orvelle

@@ -1,0 +1,146 @@
+#include "ui/transits/transit_frame_support.h"
+
+#include "core/app.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "wheel/themes.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace orvelle::TransitFrames {
+
+RadixHoroscopePtr currentRadix()
+{
+    RadixHoroscopePtr chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    if (!chart || !chart->result)
+        return nullptr;
+    return chart;
+}
+
+ChartDateTime now()
+{
+    const QDateTime local = QDateTime::currentDateTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return ChartDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0, CalendarType::Gregorian, true);
+}
+
+std::optional<ChartDateTime> payloadDate(const std::any& payload)
+{
+    if (const auto* d = std::any_cast<ChartDateTime>(&payload))
+        return *d;
+    if (const auto* d = std::any_cast<std::optional<ChartDateTime>>(&payload))
+        return *d;
+    return std::nullopt;
+}
+
+QColor aspectColor(Aspect aspect)
+{
+    const QColor c = App::settings().colors.aspects.value(aspect);
+    return c.isValid() ? c : ThemeData::current().colorScheme.primary;
+}
+
+std::optional<QColor> tableAspectColor(Aspect aspect)
+{
+    if (!App::settings().useColorsOnTables)
+        return std::nullopt;
+    const QColor c = App::settings().colors.aspects.value(aspect);
+    return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+}
+
+QFont resized(QFont font, double points)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() + points));
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(8, font.pixelSize() + int(std::lround(points * 4 / 3))));
+    return font;
+}
+
+QString royalTransitTitle()
+{
+    return Texts::pick(QStringLiteral("Király-tranzit"), QStringLiteral("Royal transit")).toUpper();
+}
+
+GlyphTable::GlyphTable(const QStringList& headers, QWidget* parent) : QTableWidget(0, int(headers.size()), parent)
+{
+    setObjectName(QStringLiteral("glyphTable"));
+    setHeaders(headers);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setHighlightSections(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->setDefaultSectionSize(34);
+    fitHeight();
+}
+
+void GlyphTable::setHeaders(const QStringList& headers)
+{
+    QStringList upper;
+    for (const QString& h : headers)
+        upper << h.toUpper();
+    setHorizontalHeaderLabels(upper);
+}
+
+void GlyphTable::setRowCountAndFit(int rows)
+{
+    clearContents();
+    setRowCount(rows);
+    fitHeight();
+}
+
+void GlyphTable::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size)
+{
+    auto* line = new GlyphLine();
+    line->setRuns(runs, size);
+    line->setAlignment(Qt::AlignCenter);
+    setWidgetCell(row, column, line);
+}
+
+void GlyphTable::setWidgetCell(int row, int column, QWidget* widget)
+{
+    auto* holder = new QWidget();
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(widget, 0, Qt::AlignCenter);
+    setCellWidget(row, column, holder);
+}
+
+QString GlyphTable::cellText(int row, int column) const
+{
+    QWidget* holder = cellWidget(row, column);
+    if (!holder)
+        return {};
+    if (auto* line = holder->findChild<GlyphLine*>())
+        return line->plainText();
+    QStringList texts;
+    for (QLabel* l : holder->findChildren<QLabel*>())
+        texts << l->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+void GlyphTable::fitHeight()
+{
+    int h = horizontalHeader()->height() + 2;
+    for (int r = 0; r < rowCount(); ++r)
+        h += rowHeight(r);
+    if (horizontalScrollBar()->isVisible())
+        h += horizontalScrollBar()->height();
+    setFixedHeight(h);
+}
+
+} // namespace orvelle::TransitFrames

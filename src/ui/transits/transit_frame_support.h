@@ -1,0 +1,53 @@
+#pragma once
+// What the transit frames share: the radix chart they work on, the moment "now" as a civil
+// reading, a moment from a frame payload, the colours of their tables and a table of glyph
+// cells that grows with its rows.
+#include "core/enums.h"
+#include "core/time/chart_date_time.h"
+#include "storage/horoscope.h"
+#include "ui/widgets/glyph_text.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTableWidget>
+#include <any>
+#include <optional>
+
+namespace orvelle::TransitFrames {
+
+// The current chart when it is a radix chart with a computed result; else null.
+RadixHoroscopePtr currentRadix();
+// The local wall clock's fields, UTC-flagged as chart readings are.
+ChartDateTime now();
+// The moment a frame payload carries, if any.
+std::optional<ChartDateTime> payloadDate(const std::any& payload);
+// The aspect's colour of the settings, else the theme's primary colour.
+QColor aspectColor(Aspect aspect);
+// The aspect colour on tables: only when the settings colour tables, else none (text colour).
+std::optional<QColor> tableAspectColor(Aspect aspect);
+
+inline const QColor natalGreen = QColor(0x2E, 0x7D, 0x32);
+inline const QColor transitRed = QColor(0xFF, 0x52, 0x52);
+
+// The font grown or shrunk by points, whether it was set in points or in pixels.
+QFont resized(QFont font, double points);
+
+// The "Király-tranzit"/"Royal transit" title in capitals.
+QString royalTransitTitle();
+
+// A table of centred cells that is as high as its rows (the page around it scrolls) and at
+// least as wide as the frame less 20.
+class GlyphTable : public QTableWidget {
+    Q_OBJECT
+public:
+    GlyphTable(const QStringList& headers, QWidget* parent = nullptr);
+    void setHeaders(const QStringList& headers);
+    void setRowCountAndFit(int rows);
+    void setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size = std::nullopt);
+    void setWidgetCell(int row, int column, QWidget* widget);
+    // The runs of a cell, for tests and reading back.
+    QString cellText(int row, int column) const;
+    void fitHeight();
+};
+
+} // namespace orvelle::TransitFrames

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the transit frames ("transits", "royal-transit") and the "/transit" page.
+namespace orvelle {
+void registerTransitPages();
+}

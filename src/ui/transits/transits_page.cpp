@@ -1,0 +1,267 @@
+#include "ui/transits/transits_page.h"
+
+#include "core/json.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "io/exporters/transits_exporter.h"
+#include "storage/horoscope_manager.h"
+#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/app_icons.h"
+#include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/location_box.h"
+#include "ui/widgets/place_of_stay_dialog.h"
+#include "ui/widgets/save_exported_file.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+using TransitFrames::GlyphTable;
+
+namespace {
+
+QStringList headers()
+{
+    return {QStringLiteral("Radix"), Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")),
+            Texts::pick(QStringLiteral("Egzakt fényszög"), QStringLiteral("Exact aspect"))};
+}
+
+} // namespace
+
+void TransitsPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("transits"),
+                                  [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload); });
+}
+
+GeoLocation TransitsPage::placeOfStay(const RadixHoroscopePtr& chart)
+{
+    if (!chart)
+        return RadixHoroscope::defaultLocation();
+    return chart->currentLocation.value_or(chart->location);
+}
+
+TransitsPage::TransitsPage(const std::any& payload, QWidget* parent)
+    : FrameWidget(parent), m_transitDate(TransitFrames::payloadDate(payload).value_or(TransitFrames::now())),
+      m_location(placeOfStay(TransitFrames::currentRadix()))
+{
+    setObjectName(QStringLiteral("transitsPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(12);
+    m_fields = new DateCarryFields(m_transitDate, true, content);
+    column->addWidget(m_fields);
+    m_locationBox = new LocationBox(m_location, content);
+    column->addWidget(m_locationBox);
+    m_table = new GlyphTable(headers(), content);
+    column->addWidget(m_table);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
+        guarded(this, [&] {
+            m_transitDate = d;
+            calculate(true);
+        });
+    });
+
+    guarded(this, [&] { calculate(false); });
+    // Subscribed after the first computation, so its own announcement does not come back.
+    m_onEvent = Events::on([self = QPointer<TransitsPage>(this)](const Event& e) {
+        if (self)
+            guarded(self, [&] { self->onEvent(e); });
+    });
+}
+
+TransitsPage::~TransitsPage() = default;
+
+void TransitsPage::onEvent(const Event& event)
+{
+    if (event.name == QStringLiteral("astrogram.changed") || event.name == QStringLiteral("frame.closed")) {
+        const Json* map = event.as<Json>();
+        if (map && map->is_object() && map->contains("silent") && (*map)["silent"] != Json(true))
+            calculate(true);
+    } else if (event.name == QStringLiteral("horoscope.switched")) {
+        const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+        if (!chart)
+            return;
+        setLocation(placeOfStay(chart));
+        // The list is recomputed for the new chart: its natal points must not carry the old
+        // chart's houses.
+        calculate(true);
+    }
+}
+
+void TransitsPage::calculate(bool silent)
+{
+    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    if (!radix)
+        return;
+    const CalculationResult& natal = *radix->result;
+    const TimeZoneInfo gmt = DateTimeExtension::toGMT(m_transitDate, radix->timeZoneType, radix->location.position,
+                                                      m_location.timezone, radix->timezoneOffset());
+    const double jd = DateTimeExtension::toJulianDay(gmt.time, radix->calendarType);
+    CuspCollection cusps;
+    cusps.houses = natal.houses;
+    cusps.ASC = natal.ASC;
+    cusps.MC = natal.MC;
+    m_transits = getTransits(cusps, m_transitDate, radix->houseSystem, natal.planets, m_location, jd,
+                             TransitZoneRule{radix->timeZoneType, radix->timezoneOffset()});
+    m_natalHouses = natal.houses;
+    ++m_calculations;
+
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.setOuterPlanets(m_transits.transitChart.planets);
+    wheel.setOuterResult(m_transits.transitChart);
+    fillTable();
+    Json payload = Json::object();
+    payload["silent"] = silent;
+    Events::trigger(QStringLiteral("astrogram.changed"), payload);
+}
+
+QList<GlyphRun> TransitsPage::buildAstroObject(const AstroObject& object, const QList<HouseCuspInfoPtr>& cusps)
+{
+    const int house = cusps.size() >= 12 ? NumExtension::toHouse(object.longitude, cusps) : 0;
+    const QString text = object.toString();
+    QList<GlyphRun> runs{{NumExtension::toHouseString(house), false},
+                         {QStringLiteral("  ") + NumExtension::toZodiac(object.longitude).value() + QStringLiteral("  "), true},
+                         {AstroSign::displayGlyph(text.left(1)), true}};
+    // The slow and retrograde marks, smaller, as the wheel draws them.
+    if (text.size() > 1)
+        runs.append({text.mid(1), true, std::nullopt, 10.0});
+    return runs;
+}
+
+void TransitsPage::fillTable()
+{
+    m_table->setRowCountAndFit(int(m_transits.items.size()));
+    int row = 0;
+    for (const TransitsResultItem& item : m_transits.items) {
+        m_table->setGlyphCell(row, 0, buildAstroObject(*item.natal, m_natalHouses), 14);
+        m_table->setGlyphCell(row, 1, buildAstroObject(*item.transit, m_transits.transitChart.houses), 14);
+        m_table->setGlyphCell(row, 2, {{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect)}}, 16);
+        ++row;
+    }
+    m_table->fitHeight();
+}
+
+void TransitsPage::setTransitDate(const ChartDateTime& date, bool silent)
+{
+    m_transitDate = date;
+    m_fields->setValue(date);
+    calculate(silent);
+}
+
+void TransitsPage::setLocation(const GeoLocation& location)
+{
+    m_location = location;
+    m_locationBox->setPlace(location);
+}
+
+void TransitsPage::setCurrentTime()
+{
+    setTransitDate(TransitFrames::now(), true);
+}
+
+void TransitsPage::selectLocation()
+{
+    QPointer<TransitsPage> self(this);
+    PlaceOfStayDialog::select(this, m_location, [self](const GeoLocation& place) {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            self->setLocation(place);
+            if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+                chart->currentLocation = place;
+            self->calculate(true);
+        });
+    });
+}
+
+QString TransitsPage::exportTitle() const
+{
+    return Texts::pick(QStringLiteral("Tranzitok"), QStringLiteral("Transits")) + QStringLiteral(" - ") +
+           DateTimeExtension::YYMMDDHHmmss(m_transitDate) + QStringLiteral(" - ") + m_location.toString();
+}
+
+QByteArray TransitsPage::exportBytes() const
+{
+    return TransitsExporter::exportToXLSX(m_transits, exportTitle(), m_natalHouses);
+}
+
+void TransitsPage::exportToFile()
+{
+    SaveExportedFile::save(this, [this] { return exportBytes(); });
+}
+
+void TransitsPage::show()
+{
+    QPointer<TransitsPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            AstrogramController& wheel = AstrogramController::instance();
+            wheel.setType(AstrogramType::synastry);
+            wheel.setTitle(Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")).toUpper());
+            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+            Events::trigger(QStringLiteral("astrogram.changed"));
+        });
+    });
+}
+
+QList<FrameToolbarItem> TransitsPage::buildToolbar()
+{
+    QPointer<TransitsPage> self(this);
+    auto act = [self](void (TransitsPage::*f)()) {
+        return [self, f] {
+            if (self)
+                guarded(self, [&] { (self.data()->*f)(); });
+        };
+    };
+    QList<FrameToolbarItem> items;
+    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::clock),
+                                      Texts::pick(QStringLiteral("Beállítás a pontos időre"), QStringLiteral("Set current time")),
+                                      act(&TransitsPage::setCurrentTime));
+    if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
+            if (self && event)
+                guarded(self, [&] { self->setTransitDate(event->dateTime, false); });
+        }))
+        items << *lifeEvents;
+    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::place),
+                                      Texts::pick(QStringLiteral("Tartózkodási hely beállítása"), QStringLiteral("Set place")),
+                                      act(&TransitsPage::selectLocation));
+    items << FrameToolbarItem::divider();
+    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::exportFile),
+                                      Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")),
+                                      act(&TransitsPage::exportToFile));
+    return items;
+}
+
+void TransitsPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_table->setHeaders(headers());
+    FrameWidget::changeEvent(event);
+}
+
+} // namespace orvelle

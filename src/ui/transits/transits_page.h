@@ -1,0 +1,78 @@
+#pragma once
+// The transits frame: the sky of a chosen moment at the chart's place of stay, drawn as the
+// wheel's outer chart, and every contact within one degree between a transit point and a natal
+// point.
+#include "calc/transits.h"
+#include "core/places/geo_location.h"
+#include "storage/stream.h"
+#include "storage/events.h"
+#include "ui/frames/frame_widget.h"
+#include "ui/widgets/glyph_text.h"
+
+#include <any>
+
+class QScrollArea;
+
+namespace orvelle {
+
+class DateCarryFields;
+class LocationBox;
+namespace TransitFrames {
+class GlyphTable;
+}
+
+class TransitsPage : public FrameWidget {
+    Q_OBJECT
+public:
+    // The payload: the moment to start at (a ChartDateTime), else now.
+    explicit TransitsPage(const std::any& payload = {}, QWidget* parent = nullptr);
+    ~TransitsPage() override;
+
+    static void registerFrame();
+
+    void show() override;
+    QList<FrameToolbarItem> buildToolbar() override;
+
+    // Recomputes for the moment and the place, hands the transit chart to the wheel and raises
+    // "astrogram.changed" with {"silent": silent}.
+    void calculate(bool silent = false);
+    void setTransitDate(const ChartDateTime& date, bool silent = true);
+    void setLocation(const GeoLocation& location);
+    void setCurrentTime();
+    void selectLocation();
+    // The workbook of the list; the title names the moment and the place.
+    QByteArray exportBytes() const;
+    QString exportTitle() const;
+    void exportToFile();
+
+    ChartDateTime transitDate() const { return m_transitDate; }
+    const GeoLocation& location() const { return m_location; }
+    const TransitsResult& transits() const { return m_transits; }
+    DateCarryFields* dateFields() const { return m_fields; }
+    TransitFrames::GlyphTable* table() const { return m_table; }
+    LocationBox* locationBox() const { return m_locationBox; }
+    int calculations() const { return m_calculations; }
+
+    // The runs of one point: house, sign glyph, the point's glyph with its marks.
+    static QList<GlyphRun> buildAstroObject(const AstroObject& object, const QList<HouseCuspInfoPtr>& cusps);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void onEvent(const Event& event);
+    void fillTable();
+    static GeoLocation placeOfStay(const RadixHoroscopePtr& chart);
+
+    ChartDateTime m_transitDate;
+    GeoLocation m_location;
+    TransitsResult m_transits;
+    QList<HouseCuspInfoPtr> m_natalHouses; // of the chart the list was computed for
+    ScopedSubscription m_onEvent;
+    DateCarryFields* m_fields;
+    LocationBox* m_locationBox;
+    TransitFrames::GlyphTable* m_table;
+    int m_calculations = 0;
+};
+
+} // namespace orvelle

@@ -1,0 +1,85 @@
+#include "ui/widgets/save_exported_file.h"
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "ui/widgets/toast.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace orvelle {
+
+namespace {
+
+SavePathChooser& chooser()
+{
+    static SavePathChooser c;
+    return c;
+}
+
+std::optional<QString> platformChooser(QWidget* context, const QString& title, const QString& proposedName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(context, title, folder + QLatin1Char('/') + proposedName,
+                                                      QStringLiteral("Excel (*.xlsx)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+void SaveExportedFile::setPathChooser(SavePathChooser c)
+{
+    chooser() = std::move(c);
+}
+
+void SaveExportedFile::write(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Error(reason);
+    }
+    if (!file.commit())
+        throw Error(file.errorString());
+}
+
+bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>& build, const QString& proposedName)
+{
+    QPointer<QWidget> guard(context);
+    QByteArray bytes;
+    try {
+        bytes = build();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Export failed: ") + QString::fromUtf8(e.what());
+        if (guard)
+            Toast::error(guard, Texts::pick(QStringLiteral("Az exportálás nem sikerült"), QStringLiteral("Export failed")));
+        return false;
+    }
+    const QString title = Texts::pick(QStringLiteral("Kimeneti fájl kiválasztása"), QStringLiteral("Choose output file"));
+    const std::optional<QString> path = chooser() ? chooser()(context, title, proposedName)
+                                                  : platformChooser(context, title, proposedName);
+    if (!path)
+        return false;
+    try {
+        write(*path, bytes);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Saving the export failed: ") + QString::fromUtf8(e.what());
+        if (guard)
+            Toast::error(guard, Texts::pick(QStringLiteral("A fájl mentése nem sikerült: "), QStringLiteral("The file could not be saved: ")) +
+                                    QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (guard)
+        toast(guard, Texts::pick(QStringLiteral("Mentve!"), QStringLiteral("Saved!")));
+    return true;
+}
+
+} // namespace orvelle

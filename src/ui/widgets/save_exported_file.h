@@ -1,0 +1,31 @@
+#pragma once
+// Saving bytes an export made: the save dialog ("Kimeneti fájl kiválasztása", proposing
+// "export.xlsx"), then the file written whole through QSaveFile. "Mentve!" is shown only once
+// the file is in place; a failure shows an error toast and leaves any earlier file untouched.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace orvelle {
+
+// Asks for the path to save to; none when the user cancels. Tests install their own.
+using SavePathChooser = std::function<std::optional<QString>(QWidget* context, const QString& title,
+                                                             const QString& proposedName)>;
+
+class SaveExportedFile {
+public:
+    // Builds the bytes, asks for the path and writes them. A failure of the build or the write
+    // is shown in an error toast and logged; true only when the file was written.
+    static bool save(QWidget* context, const std::function<QByteArray()>& build,
+                     const QString& proposedName = QStringLiteral("export.xlsx"));
+    // Writes the bytes atomically; an Error with the reason when that fails.
+    static void write(const QString& path, const QByteArray& bytes);
+
+    // None restores the platform's save dialog.
+    static void setPathChooser(SavePathChooser chooser);
+};
+
+} // namespace orvelle
