@@ -47,9 +47,18 @@ bool EditHoroscopePageState::isValid() const
     if (!date || !filled(city))
         return false;
     for (int t : {LatitudeDegree, LatitudeMinute, LatitudeSecond, LongitudeDegree, LongitudeMinute, LongitudeSecond})
-        if (!filled(texts[t]))
+        if (!filled(texts[t]) || readInt(texts[t]) > coordinateTop(Text(t)))
             return false;
     return true;
+}
+
+int EditHoroscopePageState::coordinateTop(Text text)
+{
+    switch (text) {
+    case LatitudeDegree: return 90;
+    case LongitudeDegree: return 180;
+    default: return 59;
+    }
 }
 
 int EditHoroscopePageState::timezoneOffset() const
