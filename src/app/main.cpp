@@ -7,6 +7,8 @@
 #include "ui/shell/my_app.h"
 #include "ui/shell/theme_host.h"
 #include "ui/widgets/quick_search_field.h"
+#include "ui/window/window_edges.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QApplication>
 
@@ -27,9 +29,12 @@ int main(int argc, char** argv)
     orvelle::HomeScreen::registerPage();
     orvelle::HomePage::setQuickSearchBuilder([](QWidget* parent) { return new orvelle::QuickSearch(true, parent); });
     orvelle::MainPage::registerBuilder();
+    orvelle::WheelGuard::install();
     orvelle::MyApp window(orvelle::ThemeHost::storedMode());
     // Our own caption replaces the system's.
     window.setWindowFlag(Qt::FramelessWindowHint);
+    // Without the system's frame the window brings its own resize edges.
+    new orvelle::WindowEdges(&window);
     window.show();
     return app.exec();
 }
