@@ -109,8 +109,9 @@ void turnWheel(QWidget* over, int delta)
     const QPointF at(over->width() / 2.0, over->height() / 2.0);
     QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
+    // notify, as the window system's delivery does: sendEvent would clear the spontaneous mark.
     QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::sendEvent(over, &wheel);
+    qApp->notify(over, &wheel);
 }
 
 EditHoroscopeDialog* openEditor(QWidget* host, const RadixHoroscopePtr& chart,
@@ -688,25 +689,33 @@ TEST_F(ChartEditor, TheWheelOverAClosedDropDownScrollsTheFormInstead)
     page.nameField()->setFocus();
     const int rule = zone->currentIndex();
     const int top = scroll->verticalScrollBar()->value();
+    ASSERT_GT(top, 0);
+    turnWheel(zone, 120);
     turnWheel(zone, -120);
-    turnWheel(zone, -120);
+    turnWheel(zone, 120);
     test::settle();
     EXPECT_EQ(zone->currentIndex(), rule) << "the unfocused drop-down keeps its value";
     EXPECT_EQ(page.state().timeZoneType, TimeZoneType::ZONE);
-    EXPECT_GT(scroll->verticalScrollBar()->value(), top) << "the page scrolls";
+    EXPECT_LT(scroll->verticalScrollBar()->value(), top) << "the page scrolls";
 
     // Focused, it takes the wheel as before.
     zone->setFocus();
     turnWheel(zone, -120);
     EXPECT_NE(zone->currentIndex(), rule);
 
-    QSpinBox spin;
-    spin.setRange(0, 10);
-    spin.setValue(5);
-    ASSERT_TRUE(test::showActive(spin));
-    spin.clearFocus();
-    turnWheel(&spin, 120);
-    EXPECT_EQ(spin.value(), 5);
+    EXPECT_EQ(zone->focusPolicy(), Qt::StrongFocus) << "a wheel does not take the focus for it";
+
+    QWidget host;
+    auto* other = new QLineEdit(&host);
+    auto* spin = new QSpinBox(&host);
+    spin->move(0, 40);
+    spin->setRange(0, 10);
+    spin->setValue(5);
+    ASSERT_TRUE(test::showActive(host));
+    other->setFocus();
+    turnWheel(spin, 120);
+    EXPECT_EQ(spin->value(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), other);
 }
 
 TEST_F(ChartEditor, TheEraControlShowsTheChosenEraPlainly)

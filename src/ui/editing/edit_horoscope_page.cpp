@@ -554,8 +554,7 @@ QStringList EditHoroscopePage::problems() const
 
 bool EditHoroscopePage::coordinateOutOfRange(S::Text text) const
 {
-    const QString& value = m_state.texts[text];
-    return filled(value) && readInt(value) > S::coordinateTop(text);
+    return filled(m_state.texts[text]) && !m_state.coordinateInRange(text);
 }
 
 void EditHoroscopePage::showDateError(const QString& message)

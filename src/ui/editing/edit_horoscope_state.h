@@ -69,6 +69,8 @@ struct EditHoroscopePageState {
     bool isValid() const;
     // The largest value a coordinate text takes: 90 or 180 for the degrees, else 59.
     static int coordinateTop(Text text);
+    // Whether a coordinate part's value is within its range.
+    bool coordinateInRange(Text text) const;
     // sign × (hours × 3600 + minutes × 60 + seconds) of the three shift texts.
     int timezoneOffset() const;
     // Each coordinate its direction × (|degrees| + minutes / 60 + whole seconds / 3600).

@@ -16,11 +16,19 @@ void WheelGuard::install()
 
 bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Wheel && type != QEvent::Polish) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!qobject_cast<QComboBox*>(widget) && !qobject_cast<QAbstractSpinBox*>(widget))
         return false;
+    if (type == QEvent::Polish) {
+        // A wheel gives the focus to a wheel-focus control before any filter sees the event, so
+        // these controls take the focus by click and keys only.
+        if ((widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    }
     const QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == widget || widget->isAncestorOf(focus)))
         return false;
