@@ -494,6 +494,9 @@ TEST(WindowEdgesTest, EdgesAndCornersShowTheirShapeAndAPressResizesThroughTheSys
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWindow* handle = window.windowHandle();
+    // A click inside first: no button is left down from earlier input.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(400, 300));
+    settle();
     struct Case {
         QPoint at;
         Qt::Edges edges;
@@ -532,4 +535,24 @@ TEST(WindowEdgesTest, EdgesAndCornersShowTheirShapeAndAPressResizesThroughTheSys
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1, 300));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(1, 300));
     EXPECT_TRUE(asked.isEmpty()) << "a maximised window has no edges";
+}
+
+TEST_F(MainWindow, WithAChartOpenTheTitleBesideTheNameStillMaximisesOnADoubleClick)
+{
+    ASSERT_NE(start(1400, 800), nullptr);
+    openChart(QStringLiteral("Kata"));
+    settle();
+    QToolButton* name = screen->toolbar()->button(QStringLiteral("toolbarName"));
+    ASSERT_NE(name, nullptr);
+    QWidget* slot = name->parentWidget();
+    ASSERT_GT(slot->width(), name->width() + 100) << "the name button is only as wide as the name";
+    const QPoint beside(name->geometry().right() + 40, slot->height() / 2);
+    ASSERT_EQ(slot->childAt(beside), nullptr);
+    QTest::mouseDClick(slot, Qt::LeftButton, {}, beside);
+    settle();
+    EXPECT_TRUE(root->isMaximized());
+    EXPECT_EQ(openDialog(root.get()), nullptr) << "the double click did not edit the chart";
+    QTest::mouseDClick(slot, Qt::LeftButton, {}, beside);
+    settle();
+    EXPECT_FALSE(root->isMaximized());
 }

@@ -21,6 +21,14 @@ namespace orvelle {
 
 namespace {
 
+// The chart name's button is as wide as the name it holds (its layout), so the rest of the
+// title stays title bar: it drags the window and its double click maximises.
+class NameButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QToolButton::sizeHint(); }
+};
+
 QString tr2(const char* hu, const char* en)
 {
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
@@ -178,13 +186,22 @@ void Toolbar::rebuild()
         row->addWidget(openBox);
     }
 
-    auto* nameButton = new QToolButton(m_content);
+    // The name is centred in the width left; only the name itself is the button.
+    auto* nameSlot = new QWidget(m_content);
+    nameSlot->setObjectName(QStringLiteral("toolbarNameSlot"));
+    auto* slotRow = new QHBoxLayout(nameSlot);
+    slotRow->setContentsMargins(0, 0, 0, 0);
+    slotRow->setSpacing(0);
+    auto* nameButton = new NameButton(nameSlot);
     nameButton->setObjectName(QStringLiteral("toolbarName"));
     nameButton->setAutoRaise(true);
     nameButton->setFocusPolicy(Qt::NoFocus);
     nameButton->setCursor(Qt::PointingHandCursor);
-    nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    nameButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     nameButton->setMinimumHeight(40);
+    slotRow->addStretch(1);
+    slotRow->addWidget(nameButton);
+    slotRow->addStretch(1);
     auto* nl = new QHBoxLayout(nameButton);
     nl->setContentsMargins(15, 0, 15, 0);
     m_name = new HoroscopeName(nameButton);
@@ -195,7 +212,7 @@ void Toolbar::rebuild()
                 ChartActions::editCurrent(this);
         });
     });
-    row->addWidget(nameButton, 1);
+    row->addWidget(nameSlot, 1);
 }
 
 QToolButton* Toolbar::button(const QString& name) const
