@@ -546,6 +546,11 @@ TEST_F(MainWindow, WithAChartOpenTheTitleBesideTheNameStillMaximisesOnADoubleCli
     ASSERT_NE(name, nullptr);
     QWidget* slot = name->parentWidget();
     ASSERT_GT(slot->width(), name->width() + 100) << "the name button is only as wide as the name";
+    auto* lines = name->findChild<HoroscopeName*>();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_GE(name->width(), QFontMetrics(lines->firstLabel()->font()).horizontalAdvance(QStringLiteral("KATA")))
+        << "and the whole name shows";
+    EXPECT_EQ(lines->firstLabel()->text(), QStringLiteral("KATA"));
     const QPoint beside(name->geometry().right() + 40, slot->height() / 2);
     ASSERT_EQ(slot->childAt(beside), nullptr);
     QTest::mouseDClick(slot, Qt::LeftButton, {}, beside);

@@ -10,6 +10,8 @@
 #include "wheel/themes.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
@@ -26,7 +28,42 @@ namespace {
 class NameButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QToolButton::sizeHint(); }
+    QSize sizeHint() const override
+    {
+        const QSize base = layout() ? layout()->sizeHint() : QToolButton::sizeHint();
+        const auto* name = findChild<TwoLine*>();
+        if (!name)
+            return base;
+        // The full texts: the labels elide to whatever width they were last given.
+        const int text = std::max(QFontMetrics(name->firstLabel()->font()).horizontalAdvance(name->first()),
+                                  QFontMetrics(name->secondLabel()->font()).horizontalAdvance(name->second()));
+        const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+        return QSize(text + m.left() + m.right() + 4, base.height());
+    }
+
+    // A long name elides rather than widening the window.
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize() : QToolButton::minimumSizeHint();
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // A new name asks the row for the width it now needs (only when that changed, so the
+        // row's layout and this one do not ask each other in turn).
+        if (e->type() == QEvent::LayoutRequest) {
+            const QSize wanted = sizeHint();
+            if (wanted != m_asked) {
+                m_asked = wanted;
+                updateGeometry();
+            }
+        }
+        return QToolButton::event(e);
+    }
+
+private:
+    QSize m_asked;
 };
 
 QString tr2(const char* hu, const char* en)
