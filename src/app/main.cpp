@@ -8,6 +8,8 @@
 #include "ui/widgets/theme_host.h"
 #include "ui/transits/transit_pages.h"
 #include "ui/widgets/quick_search_field.h"
+#include "ui/window/window_edges.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QApplication>
 
@@ -29,9 +31,12 @@ int main(int argc, char** argv)
     orvelle::HomePage::setQuickSearchBuilder([](QWidget* parent) { return new orvelle::QuickSearch(true, parent); });
     orvelle::MainPage::registerBuilder();
     orvelle::registerTransitPages();
+    orvelle::WheelGuard::install();
     orvelle::MyApp window(orvelle::ThemeHost::storedMode());
     // Our own caption replaces the system's.
     window.setWindowFlag(Qt::FramelessWindowHint);
+    // Without the system's frame the window brings its own resize edges.
+    new orvelle::WindowEdges(&window);
     window.show();
     return app.exec();
 }

@@ -19,7 +19,7 @@ const QList<HouseSystem>& HouseSystems::all()
         {73, 'I', QStringLiteral("Treindl")},
         {105, 'i', QStringLiteral("Makransky")},
         {75, 'K', QStringLiteral("Koch")},
-        {85, 'U', QStringLiteral("Krusinkski-Pisa-Goelzer")},
+        {85, 'U', QStringLiteral("Krusinski-Pisa-Goelzer")},
         {77, 'M', QStringLiteral("Morinus")},
         {80, 'P', QStringLiteral("Placidus")},
         {84, 'T', QStringLiteral("Page-Polich")},

@@ -57,7 +57,7 @@ QString Utils::intToHouseSystem(int code)
     case 68: return QStringLiteral("Egyenlő (MC)");
     case 78: return QStringLiteral("Egyenlő (Kos)");
     case 72: return QStringLiteral("Horizontális");
-    case 85: return QStringLiteral("Krusinkski-Pisa-Goelzer");
+    case 85: return QStringLiteral("Krusinski-Pisa-Goelzer");
     case 75: return QStringLiteral("Koch");
     case 105: return QStringLiteral("Makransky");
     case 77: return QStringLiteral("Morinus");

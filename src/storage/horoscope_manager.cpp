@@ -1,5 +1,7 @@
 #include "storage/horoscope_manager.h"
 
+#include "core/text/texts.h"
+
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/time/date_time_extension.h"
@@ -161,7 +163,7 @@ void HoroscopeManager::newTransit(const std::optional<ChartDateTime>& dateTime,
 {
     const ChartDateTime moment = dateTime ? *dateTime : ChartDateTime::fromQDateTime(QDateTime::currentDateTime());
     RadixHoroscope::Options o;
-    o.name = QStringLiteral("Tranzit - ") + DateTimeExtension::YYMMDD(moment);
+    o.name = Texts::pick(QStringLiteral("Tranzit - "), QStringLiteral("Transit - ")) + DateTimeExtension::YYMMDD(moment);
     o.location = location ? *location : App::settings().defaultLocation;
     o.isModified = true;
     open(std::make_shared<RadixHoroscope>(moment, std::move(o)));

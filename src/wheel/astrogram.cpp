@@ -389,8 +389,15 @@ void Astrogram::zoomStepped()
 void Astrogram::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_controller)
-        m_controller->viewportSize = QSizeF(size());
+    if (!m_controller)
+        return;
+    const QSizeF now(size());
+    const bool changed = m_controller->viewportSize != now;
+    m_controller->viewportSize = now;
+    // A new area (window resized, a bar shown beside the wheel) keeps the wheel fitted unless
+    // the user has zoomed or panned since the last fit.
+    if (changed)
+        m_controller->refit();
 }
 
 // --- Selection -----------------------------------------------------------------------------

@@ -239,10 +239,19 @@ void AstrogramController::fit(bool animate, const QMarginsF& insets)
     options.centerOffset =
         QPointF((insets.left() - insets.right()) / 2, (insets.top() - insets.bottom()) / 2);
     scale(animate, s, options);
+    m_followsFit = true;
+    m_fitInsets = insets;
+}
+
+void AstrogramController::refit()
+{
+    if (m_followsFit)
+        fit(false, m_fitInsets);
 }
 
 void AstrogramController::scale(bool animate, double value, const ScaleOptions& options)
 {
+    m_followsFit = false;
     value = std::clamp(value, 0.05, 10.0);
     const QSizeF viewport = viewportSize.value_or(QSizeF(imageWidth, imageHeight));
     QPointF focal(viewport.width() / 2, viewport.height() / 2);
@@ -292,6 +301,7 @@ void AstrogramController::scale(bool animate, double value, const ScaleOptions& 
 
 void AstrogramController::setTransform(const QTransform& transform)
 {
+    m_followsFit = false;
     if (m_zoom)
         m_zoom->stop();
     writeTransform(transform);

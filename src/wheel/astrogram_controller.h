@@ -120,6 +120,11 @@ public:
     // Fits the wheel into the viewport less the insets, animated or at once.
     void fitScreen(const QMarginsF& insets = defaultInsets());
     void fitScreenImmediately(const QMarginsF& insets = defaultInsets());
+    // Whether the wheel still shows its last fit: no zoom or pan since.
+    bool followsFit() const { return m_followsFit; }
+    // Fits again at once with the last fit's insets, when the wheel still follows its fit; the
+    // view calls it when its size changes.
+    void refit();
 
     using ScaleOptions = AstrogramScaleOptions;
     // Zooms to the value, clamped to 0.05..10.
@@ -178,6 +183,8 @@ private:
     QTransform m_zoomFrom;
     QTransform m_zoomTo;
     bool m_measuring = false;
+    bool m_followsFit = false;
+    QMarginsF m_fitInsets = defaultInsets();
     QList<QPointF> m_innerPoints;
     QList<QPointF> m_outerPoints;
 };

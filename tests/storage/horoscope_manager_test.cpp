@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
@@ -189,7 +190,7 @@ TEST_F(Manager, NewTransitOpensAnUnsavedChartOfNow)
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->isModified);
     EXPECT_FALSE(h->id.has_value());
-    EXPECT_EQ(h->name(), QStringLiteral("Tranzit - ") +
+    EXPECT_EQ(h->name(), Texts::pick(QStringLiteral("Tranzit - "), QStringLiteral("Transit - ")) +
                              DateTimeExtension::YYMMDD(ChartDateTime::fromQDateTime(QDateTime::currentDateTime())));
     EXPECT_EQ(h->location, App::settings().defaultLocation);
     EXPECT_TRUE(r.take().endsWith(QStringLiteral("onRecent")));
@@ -263,12 +264,12 @@ TEST_F(Manager, BeforeCloseHandshake)
     EXPECT_EQ(openNames().size(), 2) << "the close manager never closes the chart itself";
     QTest::qWait(80);
     EXPECT_EQ(openNames(), QStringList{"edited"});
-    EXPECT_FALSE(log.contains(QStringLiteral("Close esemény megszakítva.")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Close cancelled by a listener.")));
 
     HoroscopeManager::close(edited);
     QTest::qWait(80);
     EXPECT_EQ(openNames(), QStringList{"edited"});
-    EXPECT_TRUE(log.contains(QStringLiteral("Close esemény megszakítva.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Close cancelled by a listener.")));
     EXPECT_EQ(notices, 2);
 
     listener.cancel();

@@ -1,12 +1,15 @@
 // The wheel page: its zoom and fit buttons, the stepper button, the synastry switcher and the
 // primary-directions ribbon that slides in beside the wheel.
 #include "calc/calc.h"
+#include "core/app.h"
+#include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/views/astrogram_page.h"
 #include "wheel/wheel_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 #include <QToolButton>
@@ -89,6 +92,70 @@ TEST_F(WheelPage, FixedFitHidesTheZoomButtonsAndRefitsWhenItEnds)
 
     QTest::mouseClick(page->measureButton(), Qt::LeftButton);
     EXPECT_TRUE(controller.isAngleMeasurementActive());
+}
+
+TEST_F(WheelPage, TheWheelRefitsWhenItsAreaChangesUntilTheUserZoomsOrPans)
+{
+    auto page = makePage(1000, 800);
+    QTest::mouseClick(page->fitButton(), Qt::LeftButton);
+    drain();
+    auto fitted = [&] {
+        const QSizeF v = page->view()->size();
+        return std::min(v.width() / 800, (v.height() - 56) / 800);
+    };
+    ASSERT_DOUBLE_EQ(controller.transform().m11(), fitted());
+    page->resize(700, 560);
+    drain();
+    EXPECT_DOUBLE_EQ(controller.transform().m11(), fitted()) << "a narrower window";
+    const QPointF centre = controller.transform().map(QPointF(400, 400));
+    EXPECT_NEAR(centre.x(), page->view()->width() / 2.0, 0.5) << "centred again";
+    page->resize(1200, 900);
+    drain();
+    EXPECT_DOUBLE_EQ(controller.transform().m11(), fitted()) << "a wider one";
+
+    // A pan is the user's: the next change of size keeps it.
+    QWidget* view = page->view();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(600, 450));
+    for (int x = 610; x <= 700; x += 10)
+        QTest::mouseMove(view, QPoint(x, 450));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(700, 450));
+    drain();
+    const QTransform panned = controller.transform();
+    ASSERT_NE(panned.dx(), 0);
+    page->resize(800, 600);
+    drain();
+    EXPECT_EQ(controller.transform(), panned);
+
+    // Fit again, then a zoom button: the same.
+    QTest::mouseClick(page->fitButton(), Qt::LeftButton);
+    drain();
+    page->resize(900, 700);
+    drain();
+    EXPECT_DOUBLE_EQ(controller.transform().m11(), fitted());
+    QTest::mouseClick(page->zoomInButton(), Qt::LeftButton);
+    const double zoomed = controller.transform().m11();
+    page->resize(1000, 800);
+    drain();
+    EXPECT_DOUBLE_EQ(controller.transform().m11(), zoomed);
+}
+
+TEST_F(WheelPage, TheButtonsFollowALanguageSwitch)
+{
+    const QString before = App::currentLanguageCode();
+    App::setCurrentLanguageCode(QStringLiteral("en"));
+    Texts::init();
+    auto page = makePage();
+    EXPECT_EQ(page->fitButton()->toolTip(), QStringLiteral("Fit"));
+    EXPECT_EQ(page->stepperButton()->text(), QStringLiteral("Stepper"));
+    App::setCurrentLanguageCode(QStringLiteral("hu"));
+    Texts::init();
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(page.get(), &change);
+    EXPECT_EQ(page->fitButton()->toolTip(), QStringLiteral("Teljes kitöltés"));
+    EXPECT_EQ(page->zoomInButton()->toolTip(), QStringLiteral("Nagyítás"));
+    EXPECT_EQ(page->stepperButton()->text(), QStringLiteral("Léptető"));
+    App::setCurrentLanguageCode(before);
+    Texts::init();
 }
 
 TEST_F(WheelPage, RibbonSlidesInOnlyBesideThePrimaryDirectionsFrameOnAWideWindow)

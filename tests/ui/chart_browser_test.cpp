@@ -298,7 +298,8 @@ TEST_F(ChartBrowser, TheViewModeIsKeptAndCtrlLAndArrowDownMoveTheFocus)
         page->viewModeButton()->menu()->actions()[2]->trigger();
         EXPECT_NE(page->astrogramGridLayout(), nullptr);
         EXPECT_EQ(page->listLayout(), nullptr);
-        EXPECT_EQ(page->viewModeButton()->menu()->actions()[2]->text(), QStringLiteral("Astrogramok"));
+        EXPECT_EQ(page->viewModeButton()->menu()->actions()[2]->text(), QStringLiteral("Chart wheels"))
+            << "the English name in the English interface";
 
         page->astrogramGridLayout()->setFocus();
         QTest::keyClick(page->astrogramGridLayout(), Qt::Key_L, Qt::ControlModifier);

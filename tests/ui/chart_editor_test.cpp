@@ -12,6 +12,7 @@
 #include "ui/widgets/autocomplete_field.h"
 #include "ui/widgets/date_time_edit.h"
 #include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/wheel_guard.h"
 #include "ui_support.h"
 #include "ui_test_support.h"
 
@@ -19,9 +20,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 using namespace orvelle;
@@ -75,6 +81,46 @@ RadixHoroscopePtr storedChart(double longitude, TimeZoneType type, int offset)
                              QStringLiteral("Europe/London"), offset);
     o.timeZoneType = type;
     return std::make_shared<RadixHoroscope>(ChartDateTime(1970, 1, 1, 12), o);
+}
+
+// Every column of the chart's row as stored, byte for byte.
+QByteArray rowBytes(qint64 id)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement q(db, "SELECT * FROM horoscopes WHERE id = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    QByteArray bytes;
+    if (!q.executeStep())
+        return bytes;
+    for (int i = 0; i < q.getColumnCount(); ++i) {
+        const SQLite::Column c = q.getColumn(i);
+        bytes += QByteArray::number(c.getType()) + ':';
+        if (!c.isNull())
+            bytes += QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes());
+        bytes += '|';
+    }
+    return bytes;
+}
+
+// A wheel turn as the window system delivers it, so it passes on to the parents it is not
+// taken by.
+void turnWheel(QWidget* over, int delta)
+{
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // notify, as the window system's delivery does: sendEvent would clear the spontaneous mark.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(over, &wheel);
+}
+
+EditHoroscopeDialog* openEditor(QWidget* host, const RadixHoroscopePtr& chart,
+                                EditHoroscopeDialog::OnSaved onSaved = {})
+{
+    EditHoroscopeDialog::show(host, chart, std::move(onSaved));
+    test::settle();
+    AppDialog* d = test::openDialog(host);
+    return d ? qobject_cast<EditHoroscopeDialog*>(d->content()) : nullptr;
 }
 
 class ChartEditor : public ::testing::Test {
@@ -473,3 +519,217 @@ TEST_F(ChartEditor, TheEditorRoutesCanOpen)
     EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/lifeevents/new")));
 }
 
+
+TEST_F(ChartEditor, OkWithAMomentTheEngineCannotComputeKeepsTheDialogAndTheChart)
+{
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    RadixHoroscope::save(chart);
+    HoroscopeManager::add(chart);
+    const QByteArray stored = rowBytes(*chart->id);
+    const ChartDateTime before = chart->dateTime;
+    const double sunBefore = chart->result->planets.first()->longitude;
+    int switches = 0;
+    ScopedSubscription sub = HoroscopeManager::onSwitch().listen([&](const SwitchEvent&) { ++switches; });
+
+    EditHoroscopeDialog* dialog = openEditor(&host, chart);
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->page()->nameField(), QStringLiteral("Renamed"));
+    type(dialog->page()->field(S::Year), QStringLiteral("99999"));
+    ASSERT_TRUE(dialog->okButton()->isEnabled());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+
+    AppDialog* still = test::openDialog(&host);
+    ASSERT_NE(still, nullptr) << "the dialog stays open";
+    EXPECT_EQ(still->content(), dialog);
+    QLabel* note = dialog->page()->dateNote();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("outside the ephemeris range"))) << note->text().toStdString();
+    EXPECT_TRUE(dialog->page()->field(S::Year)->property("problem").toBool());
+    EXPECT_EQ(chart->dateTime, before);
+    EXPECT_EQ(chart->name(), QStringLiteral("Stored"));
+    EXPECT_FALSE(chart->isModified);
+    EXPECT_DOUBLE_EQ(chart->result->planets.first()->longitude, sunBefore);
+    EXPECT_EQ(switches, 0);
+    EXPECT_EQ(rowBytes(*chart->id), stored);
+
+    // Hungarian reads the same place in its own words.
+    test::useLanguage(QStringLiteral("hu"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(note->text().contains(QStringLiteral("efemerisz"))) << note->text().toStdString();
+    test::useLanguage(QStringLiteral("en"));
+
+    // A year the engine holds clears the message and OK goes through.
+    type(dialog->page()->field(S::Year), QStringLiteral("1971"));
+    EXPECT_FALSE(note->isVisible());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(chart->dateTime.year(), 1971);
+    EXPECT_EQ(chart->name(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_EQ(switches, 1);
+    EXPECT_NE(chart->result->planets.first()->longitude, sunBefore);
+}
+
+TEST_F(ChartEditor, ANewChartOrTheBrowsersEditWithAnImpossibleYearLosesNothing)
+{
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    EditHoroscopeDialog* dialog = openEditor(&host, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage* page = dialog->page();
+    type(page->nameField(), QStringLiteral("Typed"));
+    for (auto [field, text] : {std::pair{S::Year, "6000"}, {S::Month, "5"}, {S::Day, "15"}, {S::Hour, "14"},
+                               {S::Minute, "0"}, {S::Second, "0"}})
+        type(page->field(field), QString::fromLatin1(text));
+    page->choosePlace(budapest());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_NE(test::openDialog(&host), nullptr);
+    EXPECT_TRUE(HoroscopeManager::isEmpty());
+    EXPECT_EQ(page->nameField()->text(), QStringLiteral("Typed")) << "nothing typed is lost";
+    EXPECT_TRUE(page->dateNote()->isVisible());
+    test::openDialog(&host)->closeWith();
+    test::settle();
+
+    // The browser's edit saves in its callback: it is not reached.
+    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    bool saved = false;
+    EditHoroscopeDialog* browserEdit = openEditor(&host, chart, [&](const RadixHoroscopePtr&, bool) { saved = true; });
+    ASSERT_NE(browserEdit, nullptr);
+    type(browserEdit->page()->field(S::Year), QStringLiteral("19900"));
+    QTest::mouseClick(browserEdit->okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(chart->dateTime.year(), 1970);
+    EXPECT_NE(test::openDialog(&host), nullptr);
+}
+
+TEST_F(ChartEditor, AnImpossibleDayIsShownAsTheDateItBecomes)
+{
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    type(page.field(S::Year), QStringLiteral("2023"));
+    type(page.field(S::Month), QStringLiteral("2"));
+    type(page.field(S::Day), QStringLiteral("28"));
+    EXPECT_FALSE(page.dateNote()->isVisible()) << "a real date needs no word";
+    type(page.field(S::Day), QStringLiteral("30"));
+    EXPECT_TRUE(page.dateNote()->isVisible());
+    EXPECT_TRUE(page.dateNote()->text().contains(QStringLiteral("2023. 03. 02."))) << page.dateNote()->text().toStdString();
+    EXPECT_FALSE(page.dateNote()->property("problem").toBool()) << "a hint, not an error";
+}
+
+TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
+{
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    EditHoroscopeDialog* dialog = openEditor(&host, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage* page = dialog->page();
+    for (auto [field, text] : {std::pair{S::Year, "1990"}, {S::Month, "5"}, {S::Day, "15"}, {S::Hour, "14"},
+                               {S::Minute, "0"}})
+        type(page->field(field), QString::fromLatin1(text));
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    const QString why = dialog->okButton()->toolTip();
+    EXPECT_TRUE(why.contains(QStringLiteral("Second"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("Place"))) << why.toStdString();
+    EXPECT_TRUE(page->field(S::Second)->property("problem").toBool());
+    EXPECT_FALSE(page->field(S::Minute)->property("problem").toBool());
+    EXPECT_TRUE(page->findChildren<QLabel*>().size() > 0);
+    bool starred = false;
+    for (QLabel* l : page->findChildren<QLabel*>())
+        starred = starred || l->text() == QStringLiteral("Second *");
+    EXPECT_TRUE(starred) << "required fields carry their mark";
+
+    type(page->field(S::Second), QStringLiteral("0"));
+    page->choosePlace(budapest());
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    EXPECT_TRUE(dialog->okButton()->toolTip().isEmpty());
+
+    // A latitude typed beyond its range keeps its keys and refuses OK with the range.
+    if (!page->locationSettings()->isVisible())
+        QTest::mouseClick(page->toggle(2), Qt::LeftButton);
+    TextFormFieldSelectAll* degree = page->field(S::LatitudeDegree);
+    type(degree, QStringLiteral("95"));
+    EXPECT_EQ(degree->text(), QStringLiteral("95"));
+    EXPECT_TRUE(degree->property("problem").toBool());
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    EXPECT_TRUE(dialog->okButton()->toolTip().contains(QStringLiteral("Latitude – Degree: 0 to 90")))
+        << dialog->okButton()->toolTip().toStdString();
+    type(degree, QStringLiteral("90"));
+    EXPECT_EQ(page->field(S::LatitudeMinute)->text(), QStringLiteral("0")) << "the top still clears the minutes";
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    type(page->field(S::LongitudeMinute), QStringLiteral("75"));
+    EXPECT_EQ(page->field(S::LongitudeMinute)->text(), QStringLiteral("75"));
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+}
+
+TEST_F(ChartEditor, TheWheelOverAClosedDropDownScrollsTheFormInstead)
+{
+    WheelGuard::install();
+    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    EditHoroscopePage page(chart, {}, {});
+    page.resize(700, 300);
+    ASSERT_TRUE(test::showActive(page));
+    test::settle();
+    if (!page.timeSettings()->isVisible())
+        QTest::mouseClick(page.toggle(1), Qt::LeftButton);
+    test::settle();
+    QComboBox* zone = page.zoneTypeBox();
+    auto* scroll = qobject_cast<QScrollArea*>(page.tabs()->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(zone);
+    test::settle();
+    page.nameField()->setFocus();
+    const int rule = zone->currentIndex();
+    const int top = scroll->verticalScrollBar()->value();
+    ASSERT_GT(top, 0);
+    turnWheel(zone, 120);
+    turnWheel(zone, -120);
+    turnWheel(zone, 120);
+    test::settle();
+    EXPECT_EQ(zone->currentIndex(), rule) << "the unfocused drop-down keeps its value";
+    EXPECT_EQ(page.state().timeZoneType, TimeZoneType::ZONE);
+    EXPECT_LT(scroll->verticalScrollBar()->value(), top) << "the page scrolls";
+
+    // Focused, it takes the wheel as before.
+    zone->setFocus();
+    turnWheel(zone, -120);
+    EXPECT_NE(zone->currentIndex(), rule);
+
+    EXPECT_EQ(zone->focusPolicy(), Qt::StrongFocus) << "a wheel does not take the focus for it";
+
+    QWidget host;
+    auto* other = new QLineEdit(&host);
+    auto* spin = new QSpinBox(&host);
+    spin->move(0, 40);
+    spin->setRange(0, 10);
+    spin->setValue(5);
+    ASSERT_TRUE(test::showActive(host));
+    other->setFocus();
+    turnWheel(spin, 120);
+    EXPECT_EQ(spin->value(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+}
+
+TEST_F(ChartEditor, TheEraControlShowsTheChosenEraPlainly)
+{
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    type(page.field(S::Year), QStringLiteral("500"));
+    EXPECT_FALSE(page.eraSwitch()->isVisible()) << "no tick box between the two words";
+    EXPECT_TRUE(page.adLabel()->property("current").toBool());
+    EXPECT_FALSE(page.bcLabel()->property("current").toBool());
+    QTest::mouseClick(page.bcLabel(), Qt::LeftButton);
+    EXPECT_EQ(page.state().year, -500);
+    EXPECT_TRUE(page.bcLabel()->property("current").toBool());
+    EXPECT_NE(page.bcLabel()->styleSheet(), page.adLabel()->styleSheet()) << "the era in force looks chosen";
+    QTest::mouseClick(page.adLabel(), Qt::LeftButton);
+    EXPECT_EQ(page.state().year, 500);
+}

@@ -19,6 +19,8 @@
 #include "ui/window/quick_search_overlay.h"
 #include "ui/views/radix_stepper.h"
 #include "ui/widgets/shortcut_help_overlay.h"
+#include "ui/dialogs/open_synastry_dialog.h"
+#include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/quick_search_field.h"
 #include "wheel/astrogram_controller.h"
@@ -31,6 +33,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QComboBox>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -472,4 +475,85 @@ TEST_F(HomeKeys, APairBecomingCurrentRemovesTheBannerAndSaveAndStepperKeysIgnore
     EXPECT_EQ(keys()->stepperBanner(), nullptr);
     EXPECT_TRUE(toasts.pending.empty()) << "nothing saved";
     EXPECT_EQ(HoroscopeManager::current(), HoroscopePtr(pair));
+}
+
+namespace {
+
+// Moves a closed drop-down to the item holding the value with the arrow keys, as a person does.
+void chooseByKeys(QComboBox* box, int value)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < box->count() && box->currentData().toInt() != value; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    settle();
+}
+
+OpenSynastryDialog* pairDialog(QWidget* root)
+{
+    AppDialog* d = openDialog(root);
+    return d ? qobject_cast<OpenSynastryDialog*>(d->content()) : nullptr;
+}
+
+} // namespace
+
+TEST_F(HomeKeys, APairIsEditedThroughF4TheToolbarTheNameAndTheDrawer)
+{
+    start(1400, 900);
+    RadixHoroscopePtr a = openNew(ChartDateTime(1990, 1, 1, 12, 0));
+    RadixHoroscopePtr b = openNew(ChartDateTime(1991, 1, 1, 12, 0));
+    RadixHoroscopePtr c = openNew(ChartDateTime(1962, 2, 4, 15, 30));
+    RadixHoroscopePtr d = openNew(ChartDateTime(1975, 7, 7, 7, 0));
+    c->setName(QStringLiteral("Cecil"));
+    d->setName(QStringLiteral("Dóra"));
+    auto pair = std::make_shared<SynastryHoroscope>(*a, *b);
+    HoroscopeManager::add(pair);
+    ASSERT_TRUE(waitFor([&] { return HoroscopeManager::current() == HoroscopePtr(pair); }));
+    settle();
+
+    press(Qt::Key_F4);
+    OpenSynastryDialog* dialog = pairDialog(root.get());
+    ASSERT_NE(dialog, nullptr) << "F4 opens the pair dialog";
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Módositás"));
+    const int cIndex = int(dialog->candidates().indexOf(c));
+    const int dIndex = int(dialog->candidates().indexOf(d));
+    chooseByKeys(dialog->secondBox(), dIndex);
+    chooseByKeys(dialog->firstBox(), cIndex);
+    ASSERT_EQ(dialog->firstBox()->currentData().toInt(), cIndex);
+    ASSERT_EQ(dialog->secondBox()->currentData().toInt(), dIndex);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(pair->inner, c);
+    EXPECT_EQ(pair->outer, d);
+    EXPECT_EQ(HoroscopeManager::current(), HoroscopePtr(pair));
+    const AstrogramController& wheel = AstrogramController::instance();
+    ASSERT_TRUE(waitFor([&] {
+        return wheel.result() && wheel.outerResult() &&
+               wheel.result()->planets.first()->longitude == c->result->planets.first()->longitude &&
+               wheel.outerResult()->planets.first()->longitude == d->result->planets.first()->longitude;
+    })) << "the wheel draws the changed pair";
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+
+    // The toolbar's edit button and the chart name lead to the same dialog.
+    for (const QString& name : {QStringLiteral("toolbarEdit"), QStringLiteral("toolbarName")}) {
+        QToolButton* button = screen->toolbar()->button(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        OpenSynastryDialog* again = pairDialog(root.get());
+        ASSERT_NE(again, nullptr) << name.toStdString();
+        EXPECT_EQ(again->firstBox()->currentText(), QStringLiteral("Cecil"));
+        EXPECT_EQ(again->secondBox()->currentText(), QStringLiteral("Dóra"));
+        openDialog(root.get())->closeWith();
+        ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    }
+    screen->openDrawer();
+    settle();
+    QPushButton* entry = screen->drawer()->entry(QStringLiteral("edit"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    QTest::mouseClick(entry, Qt::LeftButton);
+    settle();
+    EXPECT_NE(pairDialog(root.get()), nullptr) << "the drawer's entry";
 }

@@ -20,13 +20,16 @@
 #include "ui/window/my_app.h"
 #include "ui/widgets/platform/window_services.h"
 #include "ui/window/toolbar.h"
+#include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/abstract_dialog.h"
+#include "ui/window/window_edges.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -427,6 +430,13 @@ TEST_F(MainWindow, TheChartNameShowsTheStarAndAmberWhileModified)
     EXPECT_EQ(HoroscopeName::linesOf(unnamed).first, QStringLiteral("UNNAMED"));
     auto pair = std::make_shared<SynastryHoroscope>(*kata, *unnamed);
     EXPECT_EQ(HoroscopeName::linesOf(pair).second, QStringLiteral("1990. 03. 05. 09:05:07 - 1991. 01. 01. 00:00:00"));
+    // Led by the other chart, the dates follow the names' order.
+    pair->paintMode = SynastryPaintMode::outerInner;
+    EXPECT_EQ(HoroscopeName::linesOf(pair).first, QStringLiteral("UNNAMED - KATA"));
+    EXPECT_EQ(HoroscopeName::linesOf(pair).second, QStringLiteral("1991. 01. 01. 00:00:00 - 1990. 03. 05. 09:05:07"));
+    EXPECT_EQ(HoroscopePreview::detailsOf(*pair),
+              (QStringList{QStringLiteral("1991. 01. 01. 00:00:00"), QStringLiteral("1990. 03. 05. 09:05:07")}));
+    pair->paintMode = SynastryPaintMode::innerOuter;
 
     HoroscopeManager::add(kata);
     kata->isModified = true;
@@ -466,3 +476,88 @@ TEST_F(MainWindow, TheCaptionFollowsTheWindowsMaximisedState)
 }
 
 } // namespace
+
+TEST(WindowEdgesTest, EdgesAndCornersShowTheirShapeAndAPressResizesThroughTheSystem)
+{
+    quietUi();
+    QWidget window;
+    window.resize(800, 600);
+    auto* inner = new QWidget(&window);
+    inner->setGeometry(0, 0, 800, 600);
+    inner->setCursor(Qt::PointingHandCursor);
+    auto* edges = new WindowEdges(&window);
+    QList<Qt::Edges> asked;
+    edges->startResize = [&](QWindow*, Qt::Edges e) {
+        asked << e;
+        return true;
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    // A click inside first: no button is left down from earlier input.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(400, 300));
+    settle();
+    struct Case {
+        QPoint at;
+        Qt::Edges edges;
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {{798, 300}, Qt::RightEdge, Qt::SizeHorCursor},
+        {{1, 300}, Qt::LeftEdge, Qt::SizeHorCursor},
+        {{400, 1}, Qt::TopEdge, Qt::SizeVerCursor},
+        {{400, 598}, Qt::BottomEdge, Qt::SizeVerCursor},
+        {{1, 1}, Qt::TopEdge | Qt::LeftEdge, Qt::SizeFDiagCursor},
+        {{798, 598}, Qt::BottomEdge | Qt::RightEdge, Qt::SizeFDiagCursor},
+        {{798, 1}, Qt::TopEdge | Qt::RightEdge, Qt::SizeBDiagCursor},
+        {{1, 598}, Qt::BottomEdge | Qt::LeftEdge, Qt::SizeBDiagCursor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+        QTest::mouseMove(handle, QPoint(400, 300));
+        settle();
+        EXPECT_EQ(handle->cursor().shape(), Qt::PointingHandCursor) << "inside, the control's own shape";
+        QTest::mouseMove(handle, c.at);
+        settle();
+        EXPECT_EQ(handle->cursor().shape(), c.shape);
+        asked.clear();
+        QTest::mousePress(handle, Qt::LeftButton, {}, c.at);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, c.at);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first(), c.edges);
+    }
+    asked.clear();
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_TRUE(asked.isEmpty()) << "a press inside is the control's";
+    window.showMaximized();
+    settle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1, 300));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(1, 300));
+    EXPECT_TRUE(asked.isEmpty()) << "a maximised window has no edges";
+}
+
+TEST_F(MainWindow, WithAChartOpenTheTitleBesideTheNameStillMaximisesOnADoubleClick)
+{
+    ASSERT_NE(start(1400, 800), nullptr);
+    openChart(QStringLiteral("Kata"));
+    settle();
+    QToolButton* name = screen->toolbar()->button(QStringLiteral("toolbarName"));
+    ASSERT_NE(name, nullptr);
+    QWidget* slot = name->parentWidget();
+    ASSERT_GT(slot->width(), name->width() + 100) << "the name button is only as wide as the name";
+    auto* lines = name->findChild<HoroscopeName*>();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_GE(name->width(), QFontMetrics(lines->firstLabel()->font()).horizontalAdvance(QStringLiteral("KATA")))
+        << "and the whole name shows";
+    EXPECT_EQ(lines->firstLabel()->text(), QStringLiteral("KATA"));
+    const QPoint beside(name->geometry().right() + 40, slot->height() / 2);
+    ASSERT_EQ(slot->childAt(beside), nullptr);
+    QTest::mouseDClick(slot, Qt::LeftButton, {}, beside);
+    settle();
+    EXPECT_TRUE(root->isMaximized());
+    EXPECT_EQ(openDialog(root.get()), nullptr) << "the double click did not edit the chart";
+    QTest::mouseDClick(slot, Qt::LeftButton, {}, beside);
+    settle();
+    EXPECT_FALSE(root->isMaximized());
+}

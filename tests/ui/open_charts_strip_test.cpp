@@ -279,3 +279,16 @@ TEST_F(Strip, CardsShowTheNameTheModifiedMarkAndTheDetails)
 }
 
 } // namespace
+
+TEST_F(Strip, ASaveClearsTheUnsavedMarkOfTheSavedCard)
+{
+    open({"A", "B"});
+    charts["B"]->isModified = true;
+    strip->rebuild();
+    HoroscopePreview* card = strip->previewOf(charts["B"]);
+    ASSERT_EQ(card->titleLabel()->fullText(), QStringLiteral("* B"));
+    RadixHoroscope::save(charts["B"]);
+    ASSERT_TRUE(waitFor([&] { return card->titleLabel()->fullText() == QStringLiteral("B"); }))
+        << card->titleLabel()->fullText().toStdString();
+    EXPECT_NE(card->titleLabel()->palette().color(QPalette::WindowText), HoroscopePreview::modifiedColor);
+}

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QGeoPositionInfoSource>
 #include <QListWidget>
 #include <QMenu>
@@ -108,6 +109,10 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
     QTest::keyClick(f.line(), Qt::Key_Return);
     f.places->field()->choose(0);
     EXPECT_EQ(f.taken->count(), 1) << "the blank suggestion cannot be chosen";
+    bool said = false;
+    for (QLabel* l : f.places->window()->findChildren<QLabel*>(QStringLiteral("noSettlement")))
+        said = said || (l->isVisible() && !l->text().isEmpty());
+    EXPECT_TRUE(said) << "the row without a match says so";
 
     const std::optional<Place> quito = PlacesAutocomplete::getPlace(QStringLiteral("3"));
     ASSERT_TRUE(quito);

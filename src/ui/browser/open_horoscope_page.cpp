@@ -340,7 +340,7 @@ void OpenHoroscopePage::updateIcons()
         action->setIcon(ShellIcons::icon(iconOf(mode), text));
         action->setText(mode == ViewMode::list   ? t("Lista", "List")
                         : mode == ViewMode::tags ? t("Címkék", "Tags")
-                                                 : QStringLiteral("Astrogramok"));
+                                                 : t("Astrogramok", "Chart wheels"));
     }
     if (QWidget* divider = findChild<QWidget*>(QStringLiteral("browserDivider"))) {
         QPalette palette = divider->palette();

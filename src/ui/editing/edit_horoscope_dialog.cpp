@@ -1,6 +1,7 @@
 #include "ui/editing/edit_horoscope_dialog.h"
 
 #include "calc/calc.h"
+#include "core/log.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/edit_horoscope_page.h"
@@ -68,6 +69,8 @@ AppDialog* EditHoroscopeDialog::show(QWidget* context, RadixHoroscopePtr horosco
 
 void EditHoroscopeDialog::setValid(bool valid)
 {
+    // A disabled OK says why on hover; the reasons can change while validity stays.
+    m_ok->setToolTip(valid ? QString() : m_page->problems().join(QLatin1Char('\n')));
     if (valid == m_valid)
         return;
     m_valid = valid;
@@ -76,37 +79,92 @@ void EditHoroscopeDialog::setValid(bool valid)
 
 void EditHoroscopeDialog::accept()
 {
+    // Computed before anything is closed or written: a moment the engine cannot compute keeps
+    // the dialog open with the chart as it was.
+    const std::optional<CalculationResult> result = compute();
+    if (!result)
+        return;
     // The chart is opened or switched to after the dialog has gone; the form itself is
     // deleted only later, so it can still be read.
     closeDialogOf(this, true);
-    apply();
+    commit(*result);
 }
 
-RadixHoroscopePtr EditHoroscopeDialog::apply()
+namespace {
+
+bool outsideEphemeris(const QString& engineMessage)
+{
+    return engineMessage.contains(QLatin1String("outside the range"));
+}
+
+QString yearOutOfRange()
+{
+    return Texts::pick(QStringLiteral("Ez az év kívül esik az efemerisz tartományán (kb. i.e. 5400 és i.sz. 5400 között "
+                                      "számolható)."),
+                       QStringLiteral("This year is outside the ephemeris range (about 5400 B.C. to A.D. 5400 can be "
+                                      "computed)."));
+}
+
+} // namespace
+
+void EditHoroscopeDialog::writeForm(RadixHoroscope& chart, const ChartDateTime& when) const
 {
     const EditHoroscopePageState& s = m_page->state();
-    const bool isNew = !m_horoscope;
-    const std::optional<ChartDateTime> when = s.clockTime();
-    if (!when)
-        throw Error(Texts::pick(QStringLiteral("Az időpont nem értelmezhető."), QStringLiteral("The date cannot be read.")));
-    RadixHoroscopePtr chart = m_horoscope ? m_horoscope : std::make_shared<RadixHoroscope>(*when);
-    chart->setName(s.name);
-    chart->description = s.description;
-    chart->genderId = s.genderId;
-    chart->dateTime = *when;
+    chart.setName(s.name);
+    chart.description = s.description;
+    chart.genderId = s.genderId;
+    chart.dateTime = when;
     auto axis = [](int sign, int degrees, int minutes, double seconds) {
         return sign * (std::abs(degrees) + minutes / 60.0 + std::trunc(seconds) / 3600.0);
     };
     const GeoPosition position(
         axis(s.longitudeDirection, s.longitudeDegree, s.longitudeMinute, s.longitudeSecond),
         axis(s.latitudeDirection, s.latitudeDegree, s.latitudeMinute, s.latitudeSecond), 0);
-    chart->location = GeoLocation(s.city, position, s.country, s.timezoneName.value_or(QString()), s.timezoneOffset());
-    chart->houseSystem = s.houseSystem;
-    chart->timeZoneType = s.timeZoneType;
-    chart->calendarType = s.calendarType;
-    chart->lifeEvents = m_page->lifeEvents();
-    chart->tags = s.tags;
-    chart->isModified = true;
+    chart.location = GeoLocation(s.city, position, s.country, s.timezoneName.value_or(QString()), s.timezoneOffset());
+    chart.houseSystem = s.houseSystem;
+    chart.timeZoneType = s.timeZoneType;
+    chart.calendarType = s.calendarType;
+    chart.lifeEvents = m_page->lifeEvents();
+    chart.tags = s.tags;
+    chart.isModified = true;
+}
+
+std::optional<CalculationResult> EditHoroscopeDialog::compute()
+{
+    const std::optional<ChartDateTime> when = m_page->state().clockTime();
+    if (!when) {
+        m_page->showDateError(yearOutOfRange());
+        return std::nullopt;
+    }
+    RadixHoroscope probe(*when);
+    writeForm(probe, *when);
+    try {
+        return Calc::radixFromHoroscope(probe.chartFields());
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qCWarning(lcUi).noquote() << QStringLiteral("The edited chart cannot be computed: ") + message;
+        m_page->showDateError(outsideEphemeris(message)
+                                  ? yearOutOfRange()
+                                  : Texts::pick(QStringLiteral("Ezt az időpontot és helyet nem lehet kiszámítani."),
+                                                QStringLiteral("This moment and place cannot be computed.")));
+        return std::nullopt;
+    }
+}
+
+RadixHoroscopePtr EditHoroscopeDialog::apply()
+{
+    const std::optional<CalculationResult> result = compute();
+    if (!result)
+        return nullptr;
+    return commit(*result);
+}
+
+RadixHoroscopePtr EditHoroscopeDialog::commit(const CalculationResult& result)
+{
+    const std::optional<ChartDateTime> when = m_page->state().clockTime();
+    const bool isNew = !m_horoscope;
+    RadixHoroscopePtr chart = m_horoscope ? m_horoscope : std::make_shared<RadixHoroscope>(*when);
+    writeForm(*chart, *when);
 
     if (m_onSaved) {
         m_onSaved(chart, isNew);
@@ -115,7 +173,7 @@ RadixHoroscopePtr EditHoroscopeDialog::apply()
     if (isNew) {
         HoroscopeManager::open(chart);
     } else {
-        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        chart->result = result;
         HoroscopeManager::switchTo(chart, chart);
     }
     return chart;

@@ -2,6 +2,7 @@
 // The chart-editor dialog: the chart editor form between Cancel and OK. OK turns the form into
 // a chart (a new one, or the edited one changed in place), then hands it to the caller's
 // onSaved, or opens a new chart, or recomputes an edited one and switches to it again.
+#include "core/chart/calculation_result.h"
 #include "storage/horoscope.h"
 
 #include <QWidget>
@@ -34,12 +35,16 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     bool isFormValid() const { return m_valid; }
 
-    // Writes the form into the chart and finishes; the chart it wrote.
+    // Computes the form on a probe chart, then writes it into the chart and finishes; the
+    // chart it wrote, or none when the engine refused the moment (the form then says why).
     RadixHoroscopePtr apply();
 
 private:
     void setValid(bool valid);
     void accept();
+    void writeForm(RadixHoroscope& chart, const ChartDateTime& when) const;
+    std::optional<CalculationResult> compute();
+    RadixHoroscopePtr commit(const CalculationResult& result);
 
     RadixHoroscopePtr m_horoscope;
     OnSaved m_onSaved;

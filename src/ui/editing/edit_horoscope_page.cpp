@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
 #include "storage/suggestions.h"
 #include "ui/editing/life_events_page.h"
 #include "ui/widgets/abstract_dialog.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimeZone>
@@ -99,17 +101,59 @@ void setComboData(QComboBox* box, const QVariant& value)
     box->setCurrentIndex(box->findData(value));
 }
 
+// Marks a control for the style sheet's problem look; repolished only on a change.
+void markProblem(QWidget* w, bool problem)
+{
+    if (!w || w->property("problem").toBool() == problem)
+        return;
+    w->setProperty("problem", problem);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+bool filled(const QString& text)
+{
+    return !text.trimmed().isEmpty();
+}
+
+// Required fields carry the usual asterisk after their label.
+QString required(const QString& label)
+{
+    return label + QStringLiteral(" *");
+}
+
 } // namespace
 
 const QList<HouseSystemEntry>& houseSystemEntries()
 {
+    // Hungarian and English names; the dropdown keeps the Hungarian order.
     static const QList<HouseSystemEntry> entries = {
-        {66, "Alcabitius"}, {59, "APC"}, {58, "Axiális"}, {67, "Campanus"}, {70, "Carter"},
-        {87, "Egész jegyes"}, {65, "Egyenlő (Asc)"}, {68, "Egyenlő (MC)"}, {78, "Egyenlő (Kos)"},
-        {72, "Horizontális"}, {85, "Krusinkski-Pisa-Goelzer"}, {75, "Koch"}, {105, "Makransky"},
-        {77, "Morinus"}, {1, "Napház (Asc)"}, {2, "Napház (Egész jegyes)"}, {3, "Napház (I. ház közepe)"},
-        {84, "Page-Polich"}, {80, "Placidus"}, {79, "Porphyrius"}, {76, "Pullen SD"}, {81, "Pullen SR"},
-        {82, "Regiomontanus"}, {83, "Sripati"}, {73, "Treindl"}, {86, "Vehlow"},
+        {66, "Alcabitius", "Alcabitius"},
+        {59, "APC", "APC"},
+        {58, "Axiális", "Axial rotation"},
+        {67, "Campanus", "Campanus"},
+        {70, "Carter", "Carter"},
+        {87, "Egész jegyes", "Whole sign"},
+        {65, "Egyenlő (Asc)", "Equal (Asc)"},
+        {68, "Egyenlő (MC)", "Equal (MC)"},
+        {78, "Egyenlő (Kos)", "Equal (Aries)"},
+        {72, "Horizontális", "Horizontal"},
+        {85, "Krusinski-Pisa-Goelzer", "Krusinski-Pisa-Goelzer"},
+        {75, "Koch", "Koch"},
+        {105, "Makransky", "Makransky"},
+        {77, "Morinus", "Morinus"},
+        {1, "Napház (Asc)", "Sun houses (Asc)"},
+        {2, "Napház (Egész jegyes)", "Sun houses (whole sign)"},
+        {3, "Napház (I. ház közepe)", "Sun houses (middle of the 1st house)"},
+        {84, "Page-Polich", "Page-Polich"},
+        {80, "Placidus", "Placidus"},
+        {79, "Porphyrius", "Porphyry"},
+        {76, "Pullen SD", "Pullen SD"},
+        {81, "Pullen SR", "Pullen SR"},
+        {82, "Regiomontanus", "Regiomontanus"},
+        {83, "Sripati", "Sripati"},
+        {73, "Treindl", "Treindl"},
+        {86, "Vehlow", "Vehlow"},
     };
     return entries;
 }
@@ -136,14 +180,14 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     m_tabs->setObjectName(QStringLiteral("editHoroscopeTabs"));
     layout->addWidget(m_tabs);
 
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = new QScrollArea();
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     auto* column = new QWidget();
     column->setObjectName(QStringLiteral("basicData"));
     buildBasic(column);
-    scroll->setWidget(column);
-    m_tabs->addTab(scroll, t("Alapadatok", "Basic data"));
+    m_scroll->setWidget(column);
+    m_tabs->addTab(m_scroll, t("Alapadatok", "Basic data"));
     m_lifeEventsTab = new QWidget();
     new QVBoxLayout(m_lifeEventsTab);
     m_lifeEventsTab->layout()->setContentsMargins(0, 0, 0, 0);
@@ -245,6 +289,9 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     er->addWidget(m_bc);
     er->addWidget(m_era);
     er->addWidget(m_ad);
+    // The two era segments say which era is in force; the switch stays as the keyboard's
+    // toggle behind them.
+    m_era->setVisible(false);
     er->addWidget(toggleButton(1));
     col->addWidget(eraRow);
 
@@ -254,7 +301,8 @@ void EditHoroscopePage::buildBasic(QWidget* column)
             auto* f = numberField(text, range);
             connect(f, &TextFormFieldSelectAll::changed, this,
                     [this, text = text] { guarded(this, [&] { onDateText(text); }); });
-            row->addWidget(labelled(label, f));
+            m_fieldNames[text] = label;
+            row->addWidget(labelled(required(label), f));
         }
         col->addLayout(row);
     };
@@ -264,6 +312,12 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     dateRow({{S::Hour, t("Óra", "Hour"), std::pair(0, 23)},
              {S::Minute, t("Perc", "Minute"), std::pair(0, 59)},
              {S::Second, t("Másodperc", "Second"), std::pair(0, 59)}});
+    // What the typed date will be read as, or why it cannot be computed.
+    m_dateNote = new QLabel();
+    m_dateNote->setObjectName(QStringLiteral("dateNote"));
+    m_dateNote->setWordWrap(true);
+    m_dateNote->setVisible(false);
+    col->addWidget(m_dateNote);
 
     // Time settings
     m_timeSettings = new QWidget();
@@ -409,10 +463,13 @@ void EditHoroscopePage::buildBasic(QWidget* column)
                                                  {t("Másodperc", "Second"), 59}};
         for (int k = 0; k < 3; ++k) {
             const auto text = S::Text(first + k);
-            auto* f = numberField(text, std::pair(0, parts[k].second));
+            // No range filter: a key past the range is kept and the field marked, not dropped.
+            auto* f = numberField(text, std::nullopt);
             connect(f, &TextFormFieldSelectAll::changed, this,
                     [this, text] { guarded(this, [&] { onCoordinateText(text); }); });
-            row->addWidget(labelled(parts[k].first, f));
+            m_fieldNames[text] = (latitude ? t("Szélesség", "Latitude") : t("Hosszúság", "Longitude")) +
+                                 QStringLiteral(" – ") + parts[k].first;
+            row->addWidget(labelled(required(parts[k].first), f));
         }
         ls->addLayout(row);
     };
@@ -420,7 +477,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     coordinateRow(false);
     m_houseSystem = new QComboBox();
     for (const HouseSystemEntry& e : houseSystemEntries())
-        m_houseSystem->addItem(QString::fromUtf8(e.label), e.code);
+        m_houseSystem->addItem(t(e.label, e.english), e.code);
     connect(m_houseSystem, &QComboBox::activated, this,
             [this](int i) { m_state.houseSystem = m_houseSystem->itemData(i).toInt(); });
     ls->addWidget(labelled(t("Házrendszer", "House system"), m_houseSystem));
@@ -464,17 +521,77 @@ bool EditHoroscopePage::isValid() const
 
 void EditHoroscopePage::report()
 {
+    m_touched = true;
+    markProblems();
     if (m_onValidChanged)
         m_onValidChanged(isValid());
 }
 
+QStringList EditHoroscopePage::problems() const
+{
+    const S& s = m_state;
+    QStringList out;
+    QStringList missing;
+    for (int i : {S::Year, S::Month, S::Day, S::Hour, S::Minute, S::Second})
+        if (!filled(s.texts[i]))
+            missing << m_fieldNames[i];
+    if (!filled(s.city))
+        missing << t("Hely", "Place");
+    for (int i = S::LongitudeDegree; i <= S::LatitudeSecond; ++i)
+        if (!filled(s.texts[i]))
+            missing << m_fieldNames[i];
+    if (!missing.isEmpty())
+        out << t("Kitöltendő: ", "Still to fill in: ") + missing.join(QStringLiteral(", "));
+    if (filled(s.texts[S::Year]) && s.year == 0)
+        out << t("Nincs 0. év: i.e. 1 után i.sz. 1 következik.", "There is no year 0: 1 B.C. is followed by A.D. 1.");
+    for (int i = S::LongitudeDegree; i <= S::LatitudeSecond; ++i)
+        if (coordinateOutOfRange(S::Text(i)))
+            out << m_fieldNames[i] + t(": 0 és %1 között", ": 0 to %1").arg(S::coordinateTop(S::Text(i)));
+    if (m_lifeEvents && !m_lifeEvents->conflictMessage().isEmpty())
+        out << m_lifeEvents->conflictMessage();
+    return out;
+}
+
+bool EditHoroscopePage::coordinateOutOfRange(S::Text text) const
+{
+    return filled(m_state.texts[text]) && !m_state.coordinateInRange(text);
+}
+
+void EditHoroscopePage::showDateError(const QString& message)
+{
+    m_dateError = message;
+    refresh();
+    markProblems();
+    m_tabs->setCurrentIndex(0);
+    m_scroll->ensureWidgetVisible(m_dateNote);
+    m_fields[S::Year]->setFocus();
+}
+
+void EditHoroscopePage::markProblems()
+{
+    const S& s = m_state;
+    for (int i = 0; i < S::TextCount; ++i) {
+        if (!m_fields[i] || i >= S::ShiftHours)
+            continue;
+        bool problem = m_touched && !filled(s.texts[i]);
+        if (i >= S::LongitudeDegree)
+            problem = problem || coordinateOutOfRange(S::Text(i));
+        if (i == S::Year)
+            problem = problem || (filled(s.texts[i]) && s.year == 0) || !m_dateError.isEmpty();
+        markProblem(m_fields[i], problem);
+    }
+    markProblem(m_place->field()->lineEdit(), m_touched && !filled(s.city));
+}
+
 void EditHoroscopePage::dateTimeCheck(bool keepCalendar, bool keepZoneName, bool keepZoneType)
 {
+    m_dateError.clear();
     setState([&] { m_state.dateTimeCheck(keepCalendar, keepZoneName, keepZoneType); });
 }
 
 void EditHoroscopePage::choosePlace(const Place& place)
 {
+    m_dateError.clear();
     setState([&] { m_state.updatePlace(place); });
 }
 
@@ -509,7 +626,8 @@ void EditHoroscopePage::onCoordinateText(S::Text text)
     const int k = text - first;
     if (k == 0) {
         degree = readInt(value) * direction;
-        if (std::abs(degree) > top - 1) {
+        // Beyond the top the text stays as typed and the form refuses it.
+        if (std::abs(degree) == top) {
             degree = direction * top;
             minute = 0;
             second = 0;
@@ -620,11 +738,19 @@ void EditHoroscopePage::refresh()
     m_bc->setProperty("current", s.isBC);
     m_ad->setProperty("current", !s.isBC);
     const QColor primary = palette().color(QPalette::Highlight);
+    const QColor onPrimary = palette().color(QPalette::HighlightedText);
     const QColor plain = palette().color(QPalette::WindowText);
-    // Era labels are words, not buttons: the one in force in the primary colour.
-    const QString look = QStringLiteral("QPushButton { background: transparent; border: none; padding: 0 4px; color: %1; }");
-    m_bc->setStyleSheet(look.arg((s.isBC ? primary : plain).name()));
-    m_ad->setStyleSheet(look.arg((s.isBC ? plain : primary).name()));
+    // The era is shown as two segments, the one in force filled in the primary colour: a tick
+    // box between the two words read as "B.C. ticked" whatever the era was.
+    const QString chosen = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1; "
+                                          "border-radius: 4px; padding: 2px 10px; font-weight: 600; }");
+    const QString other = QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                                         "border-radius: 4px; padding: 2px 10px; }");
+    auto look = [&](bool current) {
+        return current ? chosen.arg(primary.name(), onPrimary.name()) : other.arg(plain.name(), primary.name());
+    };
+    m_bc->setStyleSheet(look(s.isBC));
+    m_ad->setStyleSheet(look(!s.isBC));
 
     const bool zone = s.timeZoneType == TimeZoneType::ZONE;
     const bool manual = s.timeZoneType == TimeZoneType::MANUAL;
@@ -636,6 +762,21 @@ void EditHoroscopePage::refresh()
         m_fields[i]->setEnabled(manual);
     m_shiftSign->setEnabled(manual);
     m_tabs->setTabText(1, lifeEventsTitle());
+
+    // A day the month lacks rolls over on OK (31 April is 1 May): the date that will be
+    // stored is shown before that, and an engine refusal takes the same place.
+    QString note;
+    if (!m_dateError.isEmpty()) {
+        note = m_dateError;
+    } else if (filled(s.texts[S::Year]) && filled(s.texts[S::Month]) && filled(s.texts[S::Day])) {
+        const std::optional<ChartDateTime> when = s.year != 0 ? s.clockTime() : std::nullopt;
+        if (when && (when->year() != s.year || when->month() != s.month || when->day() != s.day))
+            note = t("Ilyen nap nincs; a képlet dátuma ez lesz: ", "No such day; the chart will be dated ") +
+                   DateTimeExtension::YYMMDD(*when);
+    }
+    m_dateNote->setText(note);
+    m_dateNote->setVisible(!note.isEmpty());
+    markProblem(m_dateNote, !m_dateError.isEmpty());
     m_refreshing = false;
 }
 

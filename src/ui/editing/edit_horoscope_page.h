@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 
 namespace orvelle {
@@ -28,7 +29,8 @@ class TextFormFieldSelectAll;
 // A short list of a value and its label.
 struct HouseSystemEntry {
     int code;
-    const char* label;
+    const char* label;   // Hungarian
+    const char* english;
 };
 // Every house system of the engine's table, in the order of the dropdown.
 const QList<HouseSystemEntry>& houseSystemEntries();
@@ -47,6 +49,12 @@ public:
     // The life-event tab's result when it was built, else the chart's own events, else none.
     QList<LifeEventPtr> lifeEvents() const;
     int timezoneOffset() const { return m_state.timezoneOffset(); }
+    // Why the form is not complete, one line a reason (empty while it is).
+    QStringList problems() const;
+    // A message at the date (the engine refused the moment); cleared by the next edit of the
+    // date, the time rules or the place.
+    void showDateError(const QString& message);
+    QLabel* dateNote() const { return m_dateNote; }
 
     // A place chosen in the place field (also what the field's choice calls).
     void choosePlace(const Place& place);
@@ -84,6 +92,8 @@ private:
     void setState(const std::function<void()>& change);
     void refresh();
     void report();
+    void markProblems();
+    bool coordinateOutOfRange(EditHoroscopePageState::Text text) const;
     void buildBasic(QWidget* column);
     void onDateText(EditHoroscopePageState::Text text);
     void onCoordinateText(EditHoroscopePageState::Text text);
@@ -97,8 +107,14 @@ private:
     EditHoroscopePageState m_state;
     QStringList m_timeZoneNames;
     bool m_refreshing = false;
+    // Empty required fields are marked once the user has started.
+    bool m_touched = false;
+    QString m_dateError;
+    std::array<QString, EditHoroscopePageState::TextCount> m_fieldNames;
 
     QTabWidget* m_tabs = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_dateNote = nullptr;
     TextFormFieldSelectAll* m_name = nullptr;
     QComboBox* m_gender = nullptr;
     QCheckBox* m_era = nullptr;

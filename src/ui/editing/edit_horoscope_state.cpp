@@ -47,9 +47,32 @@ bool EditHoroscopePageState::isValid() const
     if (!date || !filled(city))
         return false;
     for (int t : {LatitudeDegree, LatitudeMinute, LatitudeSecond, LongitudeDegree, LongitudeMinute, LongitudeSecond})
-        if (!filled(texts[t]))
+        if (!filled(texts[t]) || !coordinateInRange(Text(t)))
             return false;
     return true;
+}
+
+int EditHoroscopePageState::coordinateTop(Text text)
+{
+    switch (text) {
+    case LatitudeDegree: return 90;
+    case LongitudeDegree: return 180;
+    default: return 59;
+    }
+}
+
+bool EditHoroscopePageState::coordinateInRange(Text text) const
+{
+    // The values, not the texts: a loaded 59.9 seconds shows as "60" and is in range.
+    switch (text) {
+    case LatitudeDegree: return std::abs(latitudeDegree) <= 90;
+    case LongitudeDegree: return std::abs(longitudeDegree) <= 180;
+    case LatitudeMinute: return latitudeMinute <= 59;
+    case LongitudeMinute: return longitudeMinute <= 59;
+    case LatitudeSecond: return latitudeSecond < 60;
+    case LongitudeSecond: return longitudeSecond < 60;
+    default: return true;
+    }
 }
 
 int EditHoroscopePageState::timezoneOffset() const

@@ -64,8 +64,13 @@ struct EditHoroscopePageState {
     static ChartDateTime lmtLimit();
 
     // The six date texts filled with a non-zero year and parts in range, a city and the six
-    // coordinate texts filled. The name is not checked, nor the length of the month.
+    // coordinate texts filled and within their range (a coordinate typed beyond it is kept as
+    // typed and refused here). The name is not checked, nor the length of the month.
     bool isValid() const;
+    // The largest value a coordinate text takes: 90 or 180 for the degrees, else 59.
+    static int coordinateTop(Text text);
+    // Whether a coordinate part's value is within its range.
+    bool coordinateInRange(Text text) const;
     // sign × (hours × 3600 + minutes × 60 + seconds) of the three shift texts.
     int timezoneOffset() const;
     // Each coordinate its direction × (|degrees| + minutes / 60 + whole seconds / 3600).

@@ -259,7 +259,10 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         auto* box = new QCheckBox(QString::fromLatin1(kPlanetLetters[p]));
         box->setMinimumWidth(75);
         QFont glyphs(Fonts::glyphFamily());
-        glyphs.setPointSize(font().pointSize() + 2);
+        if (font().pointSizeF() > 0)
+            glyphs.setPointSizeF(font().pointSizeF() + 2);
+        else if (font().pixelSize() > 0)
+            glyphs.setPixelSize(font().pixelSize() + 3);
         box->setFont(glyphs);
         m_planets[p] = box;
         connect(box, &QCheckBox::toggled, this, [this, p](bool on) {

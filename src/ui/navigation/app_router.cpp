@@ -6,6 +6,7 @@
 #include "ui/transits/new_transit_dialog.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/life_events_dialog.h"
+#include "ui/dialogs/open_synastry_dialog.h"
 
 #include <QHash>
 #include <QWidget>
@@ -144,6 +145,14 @@ const QHash<QString, PageBuilder>& builtIn()
                 chart = std::dynamic_pointer_cast<RadixHoroscope>(
                     s.argument<HoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr));
             return new EditHoroscopeDialog(chart);
+        });
+        // The pair's edit action (F4, toolbar, drawer, the chart name) changes an open pair.
+        built.insert(QStringLiteral("OpenSynastryDialog"), [](const RouteSettings& s) -> QWidget* {
+            SynastryHoroscopePtr pair = s.argument<SynastryHoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr);
+            if (!pair)
+                pair = std::dynamic_pointer_cast<SynastryHoroscope>(
+                    s.argument<HoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr));
+            return new OpenSynastryDialog(pair);
         });
         built.insert(QStringLiteral("OpenHoroscopePage"),
                      [](const RouteSettings&) -> QWidget* { return new OpenHoroscopePage(); });

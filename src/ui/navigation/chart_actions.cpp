@@ -5,6 +5,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
+#include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/toast.h"
 #include "wheel/astrogram_controller.h"
@@ -53,7 +54,12 @@ void editCurrent(QWidget* context)
         if (!builder)
             return;
         RouteSettings settings{QStringLiteral("OpenSynastryDialog"), {{QStringLiteral("horoscope"), current}}};
-        showAppDialog(context, [builder, settings] { return builder(settings); });
+        QWidget* page = builder(settings);
+        // A dialog of our own opens the way it asks (its blur, its barrier).
+        if (auto* dialog = qobject_cast<AbstractDialog*>(page))
+            dialog->show(context);
+        else
+            showAppDialog(context, [page] { return page; });
         return;
     }
     if (!current)

@@ -187,6 +187,9 @@ QStringList HoroscopePreview::detailsOf(const Horoscope& chart)
     if (const auto* pair = dynamic_cast<const SynastryHoroscope*>(&chart)) {
         const QString first = pair->inner ? DateTimeExtension::YYMMDDHHmmss(pair->inner->dateTime) : QString();
         const QString second = pair->outer ? DateTimeExtension::YYMMDDHHmmss(pair->outer->dateTime) : QString();
+        // In the order of the name above them.
+        if (pair->paintMode == SynastryPaintMode::outerInner)
+            return {second, first};
         return {first, second};
     }
     if (const auto* radix = dynamic_cast<const RadixHoroscope*>(&chart))
@@ -859,6 +862,10 @@ PreviewStrip::PreviewStrip(PreviewStripOptions options, QWidget* parent) : QWidg
             self->syncWithManager();
             self->doScroll(e.horoscope);
         });
+    });
+    m_onSaved = Events::on([self](const Event& e) {
+        if (self && e.name == QLatin1String("horoscope.saved"))
+            guarded(self, [&] { self->rebuild(); });
     });
     rebuild();
 }

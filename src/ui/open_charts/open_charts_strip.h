@@ -200,6 +200,8 @@ private:
     ScopedSubscription m_onClose;
     ScopedSubscription m_onSwitch;
     ScopedSubscription m_onOpen;
+    // A save clears a chart's unsaved mark without a switch or change.
+    ScopedSubscription m_onSaved;
 };
 
 } // namespace orvelle

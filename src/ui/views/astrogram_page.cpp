@@ -65,10 +65,10 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     auto* row = new QHBoxLayout(m_buttonRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_fit = iconButton(m_buttonRow, Texts::pick(QStringLiteral("Teljes kitöltés"), QStringLiteral("Fit")));
-    m_zoomOut = iconButton(m_buttonRow, Texts::pick(QStringLiteral("Kicsinyítés"), QStringLiteral("Zoom out")));
-    m_zoomIn = iconButton(m_buttonRow, Texts::pick(QStringLiteral("Nagyítás"), QStringLiteral("Zoom in")));
-    m_measure = iconButton(m_buttonRow, Texts::pick(QStringLiteral("Szögmérés"), QStringLiteral("Measure angle")));
+    m_fit = iconButton(m_buttonRow, QString());
+    m_zoomOut = iconButton(m_buttonRow, QString());
+    m_zoomIn = iconButton(m_buttonRow, QString());
+    m_measure = iconButton(m_buttonRow, QString());
     for (QToolButton* button : {m_fit, m_zoomOut, m_zoomIn, m_measure})
         row->addWidget(button);
 
@@ -97,7 +97,6 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
 
     m_stepper = new QToolButton(this);
     m_stepper->setObjectName(QStringLiteral("stepperButton"));
-    m_stepper->setText(Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
     m_stepper->setIconSize(QSize(24, 24));
     m_stepper->setFocusPolicy(Qt::NoFocus);
     m_stepper->hide();
@@ -126,7 +125,27 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
         layoutChildren();
     });
 
+    retranslate();
     rebuild();
+}
+
+void AstrogramPage::retranslate()
+{
+    m_fit->setToolTip(Texts::pick(QStringLiteral("Teljes kitöltés"), QStringLiteral("Fit")));
+    m_zoomOut->setToolTip(Texts::pick(QStringLiteral("Kicsinyítés"), QStringLiteral("Zoom out")));
+    m_zoomIn->setToolTip(Texts::pick(QStringLiteral("Nagyítás"), QStringLiteral("Zoom in")));
+    m_measure->setToolTip(Texts::pick(QStringLiteral("Szögmérés"), QStringLiteral("Measure angle")));
+    m_stepper->setText(Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
+}
+
+void AstrogramPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The texts were taken in the language of the build; a switch takes them again.
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        updateStepper();
+    }
 }
 
 AstrogramPage::~AstrogramPage()

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -84,7 +85,11 @@ void AutocompleteField::setDecoration(const QString& label, QWidget* trailing)
         m_label->setObjectName(QStringLiteral("fieldLabel"));
         m_label->setTextFormat(Qt::PlainText);
         QFont font = m_label->font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
+        // A font sized by a style sheet has pixels and no point size (-1).
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 0.85);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, qRound(font.pixelSize() * 0.85)));
         m_label->setFont(font);
         m_label->setForegroundRole(QPalette::PlaceholderText);
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_label);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -15,7 +16,11 @@ QWidget* withLabel(const QString& label, QWidget* field, QWidget* parent)
     caption->setObjectName(QStringLiteral("fieldLabel"));
     caption->setTextFormat(Qt::PlainText);
     QFont font = caption->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    // A font sized by a style sheet has pixels and no point size (-1).
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * 0.85)));
     caption->setFont(font);
     caption->setForegroundRole(QPalette::PlaceholderText);
     caption->setBuddy(field);

@@ -43,8 +43,12 @@ std::pair<QString, QString> HoroscopeName::linesOf(const HoroscopePtr& chart)
     QString first = markedNameOf(*chart).toUpper();
     QString second;
     if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart)) {
-        second = DateTimeExtension::YYMMDDHHmmss(pair->inner->dateTime) + QStringLiteral(" - ")
-                 + DateTimeExtension::YYMMDDHHmmss(pair->outer->dateTime);
+        // In the order of the name, which leads with the outer chart in outerInner mode.
+        const bool swapped = pair->paintMode == SynastryPaintMode::outerInner;
+        const RadixHoroscopePtr& lead = swapped ? pair->outer : pair->inner;
+        const RadixHoroscopePtr& other = swapped ? pair->inner : pair->outer;
+        second = DateTimeExtension::YYMMDDHHmmss(lead->dateTime) + QStringLiteral(" - ")
+                 + DateTimeExtension::YYMMDDHHmmss(other->dateTime);
     } else if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart)) {
         second = DateTimeExtension::YYMMDDHHmmss(radix->dateTime);
     }

@@ -293,6 +293,16 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent)
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(12, 4, 12, 4);
         lines->setSpacing(0);
+        if (textOf(option, "placeId").isEmpty() && textOf(option, "city").isEmpty()) {
+            // The blank suggestion of a search without a match says so instead of an empty row.
+            auto* none = new QLabel(Tr{QStringLiteral("Nincs ilyen település; a + gombbal felvehető."),
+                                       QStringLiteral("No such settlement; the + button adds it.")});
+            none->setObjectName(QStringLiteral("noSettlement"));
+            none->setTextFormat(Qt::PlainText);
+            none->setForegroundRole(QPalette::PlaceholderText);
+            lines->addWidget(none);
+            return row;
+        }
         auto* city = new QLabel(textOf(option, "city"));
         city->setTextFormat(Qt::PlainText);
         auto* country = new QLabel(textOf(option, "country"));

@@ -10,6 +10,8 @@
 #include "wheel/themes.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
@@ -20,6 +22,49 @@
 namespace orvelle {
 
 namespace {
+
+// The chart name's button is as wide as the name it holds (its layout), so the rest of the
+// title stays title bar: it drags the window and its double click maximises.
+class NameButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override
+    {
+        const QSize base = layout() ? layout()->sizeHint() : QToolButton::sizeHint();
+        const auto* name = findChild<TwoLine*>();
+        if (!name)
+            return base;
+        // The full texts: the labels elide to whatever width they were last given.
+        const int text = std::max(QFontMetrics(name->firstLabel()->font()).horizontalAdvance(name->first()),
+                                  QFontMetrics(name->secondLabel()->font()).horizontalAdvance(name->second()));
+        const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+        return QSize(text + m.left() + m.right() + 4, base.height());
+    }
+
+    // A long name elides rather than widening the window.
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize() : QToolButton::minimumSizeHint();
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // A new name asks the row for the width it now needs (only when that changed, so the
+        // row's layout and this one do not ask each other in turn).
+        if (e->type() == QEvent::LayoutRequest) {
+            const QSize wanted = sizeHint();
+            if (wanted != m_asked) {
+                m_asked = wanted;
+                updateGeometry();
+            }
+        }
+        return QToolButton::event(e);
+    }
+
+private:
+    QSize m_asked;
+};
 
 QString tr2(const char* hu, const char* en)
 {
@@ -178,13 +223,22 @@ void Toolbar::rebuild()
         row->addWidget(openBox);
     }
 
-    auto* nameButton = new QToolButton(m_content);
+    // The name is centred in the width left; only the name itself is the button.
+    auto* nameSlot = new QWidget(m_content);
+    nameSlot->setObjectName(QStringLiteral("toolbarNameSlot"));
+    auto* slotRow = new QHBoxLayout(nameSlot);
+    slotRow->setContentsMargins(0, 0, 0, 0);
+    slotRow->setSpacing(0);
+    auto* nameButton = new NameButton(nameSlot);
     nameButton->setObjectName(QStringLiteral("toolbarName"));
     nameButton->setAutoRaise(true);
     nameButton->setFocusPolicy(Qt::NoFocus);
     nameButton->setCursor(Qt::PointingHandCursor);
-    nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    nameButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     nameButton->setMinimumHeight(40);
+    slotRow->addStretch(1);
+    slotRow->addWidget(nameButton);
+    slotRow->addStretch(1);
     auto* nl = new QHBoxLayout(nameButton);
     nl->setContentsMargins(15, 0, 15, 0);
     m_name = new HoroscopeName(nameButton);
@@ -195,7 +249,7 @@ void Toolbar::rebuild()
                 ChartActions::editCurrent(this);
         });
     });
-    row->addWidget(nameButton, 1);
+    row->addWidget(nameSlot, 1);
 }
 
 QToolButton* Toolbar::button(const QString& name) const
