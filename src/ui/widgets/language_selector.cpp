@@ -3,9 +3,9 @@
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "storage/events.h"
-#include "ui/window/my_app.h"
 #include "ui/widgets/shell_icons.h"
 #include "ui/widgets/guarded.h"
+#include "ui/widgets/language_switch.h"
 #include "wheel/themes.h"
 
 #include <QHBoxLayout>
@@ -71,7 +71,7 @@ void LanguageSelector::setLanguage(const QString& code)
     App::settings().languageCode = code;
     App::applySettings();
     const QString used = App::settings().languageCode.isEmpty() ? App::currentLanguageCode() : App::settings().languageCode;
-    MyApp::setLocale(this, QLocale(used));
+    switchLanguage(this, QLocale(used));
     Events::trigger(QStringLiteral("settings.changed"));
     m_hu->update();
     m_en->update();

@@ -8,6 +8,7 @@
 #include "ui/widgets/theme_host.h"
 #include "ui/window/update_notification.h"
 #include "ui/widgets/guarded.h"
+#include "ui/widgets/language_switch.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -73,11 +74,6 @@ QWidget* startPage()
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
     return page;
-}
-
-QString languageOf(const QLocale& locale)
-{
-    return QLocale::languageToCode(locale.language());
 }
 
 } // namespace
@@ -168,14 +164,17 @@ void MyApp::rebuild()
 
 void MyApp::setLocale(QWidget* context, const QLocale& locale)
 {
-    MyApp* root = MyApp::of(context);
-    const QString code = languageOf(locale);
-    App::setCurrentLanguageCode(code);
-    QLocale::setDefault(QLocale(code));
-    Texts::init();
-    App::settings().languageCode = code;
-    if (root)
-        root->updateLocale(locale);
+    switchLanguage(context, locale);
+}
+
+bool MyApp::event(QEvent* event)
+{
+    if (event->type() == LanguageSwitchEvent::type()) {
+        event->accept();
+        updateLocale(static_cast<LanguageSwitchEvent*>(event)->locale());
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MyApp::updateLocale(const QLocale& locale)
