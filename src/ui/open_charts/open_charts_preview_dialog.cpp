@@ -5,7 +5,7 @@
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/run_layout.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/app_icons.h"
 #include "ui/widgets/guarded.h"
 
@@ -127,7 +127,7 @@ HoroscopesPreviewDialog::HoroscopesPreviewDialog(std::function<void()> onNew, st
     auto* holder = new QVBoxLayout(m_barHolder);
     holder->setContentsMargins(20, 20, 20, 20);
     m_bar = new PreviewBar(m_barHolder);
-    m_actions = new RunLayout(m_bar, 20, 15);
+    m_actions = new FlowLayout(m_bar, 20, 15, FlowLayout::Alignment::center);
     m_actions->setContentsMargins(10, 10, 10, 10);
     holder->addWidget(m_bar);
     column->addWidget(m_barHolder);
@@ -196,7 +196,7 @@ void HoroscopesPreviewDialog::buildBar()
 
     static_cast<PreviewBar*>(m_bar)->rounded = !narrow;
     m_barHolder->layout()->setContentsMargins(narrow ? QMargins() : QMargins(20, 20, 20, 20));
-    m_actions->setAlignmentMode(narrow ? RunLayout::Alignment::spaceBetween : RunLayout::Alignment::center);
+    m_actions->setAlignmentMode(narrow ? FlowLayout::Alignment::spaceBetween : FlowLayout::Alignment::center);
 
     QPointer<HoroscopesPreviewDialog> self(this);
     const QString newText = Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope"));

@@ -7,7 +7,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/horoscope_name.h"
-#include "ui/widgets/run_layout.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/animation.h"
 #include "ui/widgets/app_icons.h"
 #include "ui/widgets/elided_label.h"
@@ -819,7 +819,7 @@ PreviewStrip::PreviewStrip(PreviewStripOptions options, QWidget* parent) : QWidg
             box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             m_layout = box;
         } else {
-            m_layout = new RunLayout(m_content);
+            m_layout = new FlowLayout(m_content, 0, 0, FlowLayout::Alignment::center);
         }
         outer->addWidget(m_content);
     }
