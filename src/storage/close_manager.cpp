@@ -15,7 +15,7 @@ void CloseManager::tryClose(const RadixHoroscopePtr& chart, std::function<void(b
     // The listeners run in the event loop during the wait, so their answer is in by then.
     QTimer::singleShot(waitTime, QCoreApplication::instance(), [event, done = std::move(done)]() {
         if (event->cancel)
-            qCInfo(lcStorage).noquote() << QStringLiteral("Close esemény megszakítva.");
+            qCInfo(lcStorage).noquote() << QStringLiteral("Close cancelled.");
         if (done)
             done(event->cancel);
     });

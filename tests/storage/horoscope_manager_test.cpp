@@ -263,12 +263,12 @@ TEST_F(Manager, BeforeCloseHandshake)
     EXPECT_EQ(openNames().size(), 2) << "the close manager never closes the chart itself";
     QTest::qWait(80);
     EXPECT_EQ(openNames(), QStringList{"edited"});
-    EXPECT_FALSE(log.contains(QStringLiteral("Close esemény megszakítva.")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Close cancelled.")));
 
     HoroscopeManager::close(edited);
     QTest::qWait(80);
     EXPECT_EQ(openNames(), QStringList{"edited"});
-    EXPECT_TRUE(log.contains(QStringLiteral("Close esemény megszakítva.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Close cancelled.")));
     EXPECT_EQ(notices, 2);
 
     listener.cancel();

@@ -32,13 +32,11 @@ protected:
         chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
         chart->result = Calc::radixFromHoroscope(chart->chartFields());
         current = chart;
-        AstrogramController::setCurrentChartSource([this] { return current; });
         controller.setResult(chart->result);
         controller.setType(AstrogramType::radix);
     }
     void TearDown() override
     {
-        AstrogramController::setCurrentChartSource({});
         HoroscopeManager::reset();
     }
     std::unique_ptr<AstrogramPage> makePage(int width = 1000, int height = 800)
@@ -50,7 +48,7 @@ protected:
         return page;
     }
 
-    AstrogramController controller;
+    AstrogramController controller{[this] { return current; }};
     SynastryToggleButtonsPtr flags = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
     RadixHoroscopePtr chart;
     HoroscopePtr current;

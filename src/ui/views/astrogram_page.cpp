@@ -156,7 +156,7 @@ void AstrogramPage::setStepperBannerShown(bool shown)
 void AstrogramPage::rebuild()
 {
     try {
-        const HoroscopePtr chart = AstrogramController::currentChart();
+        const HoroscopePtr chart = m_controller->currentChart();
         const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart);
         const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart);
 
@@ -211,7 +211,7 @@ void AstrogramPage::updateButtons()
 
 void AstrogramPage::updateStepper()
 {
-    const bool radix = std::dynamic_pointer_cast<RadixHoroscope>(AstrogramController::currentChart()) != nullptr;
+    const bool radix = std::dynamic_pointer_cast<RadixHoroscope>(m_controller->currentChart()) != nullptr;
     const QWidget* top = window();
     const bool withLabel = top && top->width() >= 300;
     m_stepper->setIcon(WheelIcons::icon(WheelIcons::Kind::stepper, palette().color(QPalette::ButtonText)));
@@ -252,7 +252,7 @@ void AstrogramPage::updateRibbonAnimation()
     if (wanted && !m_showRibbon) {
         m_showRibbon = true;
         if (!m_ribbon) {
-            m_ribbon = new PrimaryDirectionsRibbon(m_year, m_ribbonClip);
+            m_ribbon = new PrimaryDirectionsRibbon(m_year, m_ribbonClip, m_controller->chartSource());
             m_ribbon->show();
         }
         m_ribbonClip->show();
