@@ -4,6 +4,7 @@
 #include "ui_support.h"
 
 #include "calc/calc.h"
+#include "core/app.h"
 #include "core/db.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
@@ -25,6 +26,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -100,6 +102,7 @@ protected:
     }
     void TearDown() override
     {
+        App::setWindowTitleListener({});
         root.reset();
         HoroscopeManager::reset();
         AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
@@ -112,6 +115,11 @@ protected:
         MyAppOptions o;
         o.checkForUpdates = false;
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
+        // The window follows the title, as the composition root attaches it.
+        App::setWindowTitleListener([w = QPointer<MyApp>(root.get())](const QString& title) {
+            if (w)
+                w->setWindowTitle(title);
+        });
         root->resize(width, height);
         root->show();
         QApplication::setActiveWindow(root.get());

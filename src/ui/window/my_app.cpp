@@ -130,18 +130,12 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
         if (self && e.name == QStringLiteral("settings.changed"))
             guarded(self, [&] { self->rebuild(); });
     }));
-
-    App::setWindowTitleListener([self](const QString& title) {
-        if (self)
-            self->setWindowTitle(title);
-    });
     resize(1280, 800);
 }
 
 MyApp::~MyApp()
 {
     m_settingsListener.reset();
-    App::setWindowTitleListener({});
 }
 
 MyApp* MyApp::of(const QWidget* context)
