@@ -9,7 +9,7 @@
 #include "ui/widgets/horoscope_name.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/animation.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/astrogram_radix_painter.h"
@@ -207,11 +207,11 @@ void HoroscopePreview::refresh()
     const QColor color = textColor();
     m_pairIcon->setVisible(pair);
     if (pair)
-        static_cast<QLabel*>(m_pairIcon)->setPixmap(AppIcons::pixmap(AppIcon::people, 13, color, devicePixelRatioF()));
+        static_cast<QLabel*>(m_pairIcon)->setPixmap(Icons::pixmap(Icon::people, 13, color, devicePixelRatioF()));
     m_title->setFullText(HoroscopeName::markedNameOf(*m_chart));
     setTextColor(m_title, m_chart->isModified ? modifiedColor : color);
     if (m_close)
-        m_close->setIcon(AppIcons::icon(AppIcon::close, color));
+        m_close->setIcon(Icons::icon(Icon::close, color));
     if (m_options.showDetails) {
         const QStringList lines = detailsOf(*m_chart);
         m_date->setFullText(lines.value(0));
@@ -444,7 +444,7 @@ protected:
         p.setPen(QPen(ThemeData::current().primaryColor, 3));
         p.setBrush(fill);
         p.drawRoundedRect(box, 10, 10);
-        const QPixmap icon = AppIcons::pixmap(AppIcon::people, 32, Qt::white, devicePixelRatioF());
+        const QPixmap icon = Icons::pixmap(Icon::people, 32, Qt::white, devicePixelRatioF());
         p.drawPixmap(QPointF((width() - 32) / 2.0, (height() - 32) / 2.0), icon);
     }
 };
