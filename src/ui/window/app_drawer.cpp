@@ -7,7 +7,6 @@
 #include "ui/window/chart_sync.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/app_dialog.h"
-#include "ui/widgets/blur.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
 #include "wheel/themes.h"
@@ -287,11 +286,10 @@ void AppDrawer::changeEvent(QEvent* event)
         rebuild();
 }
 
-DrawerHost::DrawerHost(QWidget* host) : QWidget(host), m_host(host)
+DrawerHost::DrawerHost(QWidget* host) : BackdropOverlay(host), m_host(host)
 {
     setObjectName(QStringLiteral("drawerHost"));
     hide();
-    host->installEventFilter(this);
 }
 
 void DrawerHost::setDrawer(AppDrawer* drawer)
@@ -306,7 +304,7 @@ void DrawerHost::open()
 {
     setGeometry(m_host->rect());
     hide();
-    m_backdrop = gaussianBlur(m_host->grab().toImage(), 8);
+    capture();
     if (m_drawer)
         m_drawer->rebuild();
     show();
@@ -316,15 +314,7 @@ void DrawerHost::open()
 void DrawerHost::close()
 {
     hide();
-    m_backdrop = QImage();
-}
-
-void DrawerHost::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    if (!m_backdrop.isNull())
-        p.drawImage(rect(), m_backdrop);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    release();
 }
 
 void DrawerHost::mousePressEvent(QMouseEvent* event)
@@ -337,13 +327,6 @@ void DrawerHost::resizeEvent(QResizeEvent*)
 {
     if (m_drawer)
         m_drawer->setGeometry(0, 0, AppDrawer::kWidth, height());
-}
-
-bool DrawerHost::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_host && event->type() == QEvent::Resize)
-        setGeometry(m_host->rect());
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace orvelle
