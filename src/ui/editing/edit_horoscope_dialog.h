@@ -3,8 +3,8 @@
 // a chart (a new one, or the edited one changed in place), then hands it to the caller's
 // onSaved, or opens a new chart, or recomputes an edited one and switches to it again.
 #include "storage/horoscope.h"
+#include "ui/widgets/abstract_dialog.h"
 
-#include <QWidget>
 #include <functional>
 
 class QPushButton;
@@ -17,7 +17,7 @@ class EditHoroscopePage;
 // Closes the dialog or the route page holding the widget.
 void closeDialogOf(QWidget* content, const QVariant& value = {});
 
-class EditHoroscopeDialog : public QWidget {
+class EditHoroscopeDialog : public AbstractDialog {
     Q_OBJECT
 public:
     using OnSaved = std::function<void(const RadixHoroscopePtr& chart, bool isNew)>;
