@@ -237,8 +237,6 @@ TEST_F(MainWindow, ClosingAModifiedChartAsksCancelKeepsNoDropsYesSavesAndCloses)
         QTest::mouseClick(q->buttons()[c.button], Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
         settle();
-        QTest::qWait(80);
-        settle();
         EXPECT_EQ(HoroscopeManager::horoscopes().contains(chart), c.stillOpen);
         if (c.button == 2) {
             EXPECT_FALSE(chart->isModified);
@@ -267,7 +265,6 @@ TEST_F(MainWindow, YesWithAFailingSaveKeepsTheChartOpenAndModifiedWithAnErrorToa
     ASSERT_NE(q, nullptr);
     QTest::mouseClick(q->buttons()[2], Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return root->findChild<Toast*>() != nullptr; }));
-    QTest::qWait(80);
     settle();
     EXPECT_TRUE(HoroscopeManager::horoscopes().contains(chart));
     EXPECT_TRUE(chart->isModified);
