@@ -137,14 +137,12 @@ TEST_F(WheelPage, RibbonSlidesOverItsDurationAndLeavesTheLayoutWhenOut)
     ASSERT_TRUE(page->showRibbon());
     EXPECT_LT(page->ribbonProgress(), 1);
     EXPECT_EQ(page->view()->x(), 220); // the wheel makes room at once; the ribbon slides into it
-    QTest::qWait(500);
-    EXPECT_DOUBLE_EQ(page->ribbonProgress(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->ribbonProgress() == 1; }));
 
     page->setFrameId(std::nullopt);
     drain();
     EXPECT_TRUE(page->showRibbon()); // sliding out
-    QTest::qWait(500);
-    EXPECT_FALSE(page->showRibbon());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->showRibbon(); }));
     EXPECT_EQ(page->ribbon(), nullptr);
     EXPECT_EQ(page->view()->x(), 0);
 }

@@ -51,8 +51,10 @@ QuickSearchTextField::QuickSearchTextField(QuickSearchOptions options, QWidget* 
     layout->addWidget(m_field);
     applyLook();
 
-    m_debounce.setSingleShot(true);
-    connect(&m_debounce, &QTimer::timeout, this, [this] {
+    m_debounce = new QTimer(this);
+    m_debounce->setObjectName(QStringLiteral("quickSearchPause"));
+    m_debounce->setSingleShot(true);
+    connect(m_debounce, &QTimer::timeout, this, [this] {
         OptionsReply reply = std::move(m_pendingReply);
         m_pendingReply = nullptr;
         const QString text = m_pendingText;
@@ -94,10 +96,10 @@ void QuickSearchTextField::setMaxOptions(int maxOptions)
 void QuickSearchTextField::debouncedFetch(const QString& text, OptionsReply reply)
 {
     // A request superseded within the pause is dropped: its text is no longer the field's.
-    m_debounce.stop();
+    m_debounce->stop();
     m_pendingText = text;
     m_pendingReply = std::move(reply);
-    m_debounce.start(int(m_options.debounce.count()));
+    m_debounce->start(int(m_options.debounce.count()));
 }
 
 void QuickSearchTextField::openSuggestion(const Json& suggestion)
