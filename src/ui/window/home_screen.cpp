@@ -154,6 +154,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramCon
         guarded(self, [&] {
             if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h)) {
                 self->m_wheel->setResult(radix->result);
+                ++self->m_ownWheelChanges;
                 Events::trigger(QStringLiteral("astrogram.changed"));
             }
             self->rebuild();
@@ -178,7 +179,10 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramCon
             if (e.name == QStringLiteral("astrogram.changed")) {
                 if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(HoroscopeManager::current()))
                     App::setTitle(pair->name());
-                self->rebuild();
+                if (self->m_ownWheelChanges > 0)
+                    --self->m_ownWheelChanges;
+                else
+                    self->rebuild();
             } else if (e.name == QStringLiteral("frame.closed")) {
                 if (HoroscopeManager::isNotEmpty()) {
                     self->rebuild();
@@ -489,6 +493,7 @@ void HomeScreen::onSwitch(const SwitchEvent& e)
         m_wheel->fitScreenImmediately(AstrogramController::defaultInsets());
     else
         m_wheel->fitScreen(AstrogramController::defaultInsets());
+    ++m_ownWheelChanges;
     Events::trigger(QStringLiteral("astrogram.changed"));
     rebuild();
 }
