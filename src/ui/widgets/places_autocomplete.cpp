@@ -66,7 +66,7 @@ GetLocationButton::GetLocationButton(QWidget* parent) : QWidget(parent)
 {
     m_button = new QToolButton(this);
     m_button->setAutoRaise(true);
-    m_button->setIcon(Icons::icon(Icon::myLocation, ThemeData::current().textColor, 20));
+    m_button->setIcon(Icons::icon(Icon::myLocation, ThemeData::current().textColor.value_or(QColor()), 20));
     connect(m_button, &QToolButton::clicked, this, &GetLocationButton::press);
     m_spinner = new BusySpinner(18, this);
     auto* layout = new QHBoxLayout(this);
@@ -238,7 +238,7 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent)
     m_add = new QToolButton;
     m_add->setAutoRaise(true);
     m_add->setToolTip(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("Add new settlement")});
-    m_add->setIcon(Icons::icon(Icon::addLocation, ThemeData::current().textColor, 20));
+    m_add->setIcon(Icons::icon(Icon::addLocation, ThemeData::current().textColor.value_or(QColor()), 20));
     connect(m_add, &QToolButton::clicked, this, [this] { guarded(this, [this] { addNewCity(); }); });
 
     auto* divider = new QFrame;
@@ -255,7 +255,7 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent)
     m_service->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_service);
     auto* group = new QActionGroup(menu);
-    QAction* local = menu->addAction(Icons::icon(Icon::map, ThemeData::current().textColor, 24),
+    QAction* local = menu->addAction(Icons::icon(Icon::map, ThemeData::current().textColor.value_or(QColor()), 24),
                                      Tr{QStringLiteral("Saját adatbázis"), QStringLiteral("Local database")});
     local->setData(QStringLiteral("local"));
     menu->addSeparator();

@@ -153,6 +153,9 @@ void ShortcutHelpOverlay::mousePressEvent(QMouseEvent* event)
 
 bool ShortcutHelpOverlay::eventFilter(QObject* watched, QEvent* event)
 {
+    // The screen is watched from the backdrop's construction on, before the table exists.
+    if (!m_scroll)
+        return BackdropOverlay::eventFilter(watched, event);
     if (watched == m_screen && event->type() == QEvent::Resize)
         place();
     // A click on the card or beside it closes the table as well.
