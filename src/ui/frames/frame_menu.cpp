@@ -300,7 +300,7 @@ void FrameMenu::fillPopup()
             });
             continue;
         }
-        // A frame whose page is not built yet opens nothing: its entry waits disabled.
+        // A frame with no registered page opens nothing: its entry stays disabled.
         action->setEnabled(FrameController::isAvailable(entry.id));
         connect(action, &QAction::triggered, this, [self, id = entry.id, title = entry.label()] {
             if (self && self->m_controller)
