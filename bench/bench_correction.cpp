@@ -3,12 +3,15 @@
 // the search must agree with. Counters: steps per second.
 #include "calc/calc.h"
 #include "calc/primary_correction.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/time/date_time_extension.h"
 #include "core/settings/settings.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace orvelle;
@@ -115,3 +118,33 @@ static void BM_PlainStep(benchmark::State& state)
 }
 BENCHMARK(BM_PlainStep)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
 
+
+// How long a running whole-day search takes to stop once its cancel flag is set (the test of the
+// cancel once bounded it by 100 ms), on one thread and on four.
+static void BM_CancelLatency(benchmark::State& state)
+{
+    ensureSettings();
+    const RadixChartFields c = chart();
+    const CalculationResult result = Calc::radixFromHoroscope(c);
+    const QList<PrimaryCorrectionEvent> list = events(5);
+    const int threads = int(state.range(0));
+    for (auto _ : state) {
+        std::atomic<bool> started{false};
+        WorkerThread worker;
+        worker.post([&](const WorkerThread::Job& job) {
+            started = true;
+            PrimaryCorrection::SearchOptions options;
+            options.threads = threads;
+            options.cancel = job.cancelFlag();
+            PrimaryCorrection::search(c, result, list, PrimaryCorrectionSearchMode::fullDay, {}, result.julianDay,
+                                      options);
+        });
+        while (!started)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto set = std::chrono::steady_clock::now();
+        worker.stop();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - set).count());
+    }
+}
+BENCHMARK(BM_CancelLatency)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -1,10 +1,15 @@
 #include "calc/calc.h"
 #include "calc/directions.h"
+#include "calc/return_search.h"
 #include "calc/returns.h"
+#include "core/errors.h"
 #include "core/app.h"
 #include "core/settings/settings.h"
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <limits>
 
 using namespace orvelle;
 
@@ -61,3 +66,37 @@ BENCHMARK(BM_MoonReturns11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SunReturn1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SolarRevolution)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllPrimaryForTenYears)->Unit(benchmark::kMillisecond);
+
+// Bad input is refused before any search runs: a descending node, non-finite dates and places.
+static void BM_ReturnsRefuseBadInput(benchmark::State& state)
+{
+    useDefaults();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto _ : state) {
+        for (const auto& call : std::initializer_list<std::function<void()>>{
+                 [&] { Calc::calcRevolutionJulDay(Planet::MOON_DESC_NODE, 1, kNatal, kNatal + 10); },
+                 [&] { calcRevolutions(Planet::MOON_DESC_NODE, kBudapest, 3, 1, kNatal, kNatal + 10); },
+                 [&] { Calc::calcRevolutionJulDay(Planet::PLUTO, 1, nan, kNatal); },
+                 [&] { Calc::solarRevolution(kNatal, nan, 47.5, 19.04); },
+                 [&] { Calc::planetReturn(nan, kNatal); }}) {
+            try {
+                call();
+            } catch (const Error&) {
+            }
+        }
+    }
+}
+BENCHMARK(BM_ReturnsRefuseBadInput)->Unit(benchmark::kMicrosecond);
+
+// A body that never reaches its target: the walk ends at the span of the search.
+static void BM_CrossingThatNeverArrives(benchmark::State& state)
+{
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(returnsearch::findCrossing([](double) { return 5.0; }, 0, 1,
+                                                                returnsearch::Stepping{1, 1.1, 400}));
+        } catch (const Error&) {
+        }
+    }
+}
+BENCHMARK(BM_CrossingThatNeverArrives)->Unit(benchmark::kMicrosecond);

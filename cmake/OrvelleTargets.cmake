@@ -9,12 +9,15 @@ function(orvelle_layer name)
     ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp
     ${CMAKE_SOURCE_DIR}/src/${name}/*.h
     ${CMAKE_SOURCE_DIR}/src/${name}/*.qrc)
-  list(FILTER sources EXCLUDE REGEX ".*/placeholder\\.cpp$")
   # The program's entry point is the executable's own source, not part of a library.
   list(FILTER sources EXCLUDE REGEX ".*/src/app/main\\.cpp$")
   list(FILTER sources INCLUDE REGEX ".*\\.(cpp|qrc)$")
+  # A layer with no sources of its own is only its place in the link order.
   if(NOT sources)
-    set(sources ${CMAKE_SOURCE_DIR}/src/${name}/placeholder.cpp)
+    add_library(orvelle_${name} INTERFACE)
+    target_include_directories(orvelle_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(orvelle_${name} INTERFACE ${ARGN})
+    return()
   endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
   add_library(orvelle_${name} STATIC ${sources} ${headers})

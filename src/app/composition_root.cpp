@@ -11,6 +11,18 @@
 #include "storage/databases.h"
 #include "storage/ephemeris_files.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
+#include "ui/widgets/platform/window_services.h"
+#include "ui/widgets/quick_search_field.h"
+#include "ui/widgets/theme_host.h"
+#include "ui/window/chart_sync.h"
+#include "ui/window/home_page.h"
+#include "ui/window/home_screen.h"
+#include "ui/window/main_page.h"
+#include "ui/window/my_app.h"
+#include "ui/window/window_edges.h"
+#include "ui/widgets/wheel_guard.h"
+#include "ui/transits/transit_pages.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -24,6 +36,7 @@ CompositionRoot::~CompositionRoot()
 {
     WorkerThread::stopAll();
     App::setWindowTitleListener({});
+    App::setProgressListener({});
 }
 
 void CompositionRoot::start()
@@ -50,12 +63,28 @@ void CompositionRoot::start()
     }
 }
 
+std::unique_ptr<MyApp> CompositionRoot::createWindow()
+{
+    HomeScreen::registerPage();
+    HomePage::setQuickSearchBuilder([](QWidget* parent) { return new QuickSearch(true, parent); });
+    MainPage::registerBuilder();
+    registerTransitPages();
+    WheelGuard::install();
+    auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
+    window->setWindowFlag(Qt::FramelessWindowHint);
+    // Without the system's frame the window brings its own resize edges.
+    new WindowEdges(window.get());
+    attachWindow(*window);
+    return window;
+}
+
 void CompositionRoot::attachWindow(QWidget& window)
 {
     App::setWindowTitleListener([w = QPointer<QWidget>(&window)](const QString& title) {
         if (w)
             w->setWindowTitle(title);
     });
+    App::setProgressListener([](double value) { WindowServices::instance().setProgress(value); });
 }
 
 void CompositionRoot::runSteps()
@@ -77,9 +106,9 @@ void CompositionRoot::runSteps()
     Databases::init();
     HoroscopeManager::init();
 
-    // Hooks of the layers below, filled here when their providers land: the chart sync that
-    // every committed save starts (HoroscopeStore::setAfterSave, online layer) and the
-    // process-wide HTTP client settings.
+    // Every committed save starts a background chart sync (nothing while no online account
+    // is installed).
+    HoroscopeStore::setAfterSave([] { ChartSync::start(); });
 }
 
 QStringList CompositionRoot::installEphemeris()

@@ -3,10 +3,13 @@
 // between the layers are set here and nowhere else: a layer below declares what it needs
 // from above (a listener, a starter) and this root fills it in.
 #include <QStringList>
+#include <memory>
 
 class QWidget;
 
 namespace orvelle {
+
+class MyApp;
 
 class CompositionRoot {
 public:
@@ -23,7 +26,12 @@ public:
     // At exit (aboutToQuit) every worker thread is stopped and joined.
     void start();
 
-    // The window follows App's title from now on.
+    // The window of the run: the pages the router and the home screen build are registered,
+    // the root view made with the stored theme mode and our own caption (frameless), and
+    // attached. After start.
+    std::unique_ptr<MyApp> createWindow();
+
+    // The window follows App's title from now on, and the taskbar shows App's progress.
     void attachWindow(QWidget& window);
 
     // The steps after the members that are set once per run, so that they can run again on

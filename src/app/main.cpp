@@ -1,15 +1,6 @@
 #include "app/composition_root.h"
 #include "core/heap.h"
-
-#include "ui/window/home_page.h"
-#include "ui/window/home_screen.h"
-#include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
-#include "ui/widgets/theme_host.h"
-#include "ui/transits/transit_pages.h"
-#include "ui/widgets/quick_search_field.h"
-#include "ui/window/window_edges.h"
-#include "ui/widgets/wheel_guard.h"
 
 #include <QApplication>
 
@@ -26,17 +17,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The window: the root view follows the title itself.
-    orvelle::HomeScreen::registerPage();
-    orvelle::HomePage::setQuickSearchBuilder([](QWidget* parent) { return new orvelle::QuickSearch(true, parent); });
-    orvelle::MainPage::registerBuilder();
-    orvelle::registerTransitPages();
-    orvelle::WheelGuard::install();
-    orvelle::MyApp window(orvelle::ThemeHost::storedMode());
-    // Our own caption replaces the system's.
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    // Without the system's frame the window brings its own resize edges.
-    new orvelle::WindowEdges(&window);
-    window.show();
+    const std::unique_ptr<orvelle::MyApp> window = root.createWindow();
+    window->show();
     return app.exec();
 }

@@ -2,9 +2,6 @@
 
 #include "core/log.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 namespace orvelle {
 
 void CloseManager::tryClose(const RadixHoroscopePtr& chart, std::function<void(bool)> done)
@@ -12,8 +9,8 @@ void CloseManager::tryClose(const RadixHoroscopePtr& chart, std::function<void(b
     auto event = std::make_shared<BeforeCloseEvent>();
     event->horoscope = chart;
     onBeforeClose().add(event);
-    // The listeners run in the event loop during the wait, so their answer is in by then.
-    QTimer::singleShot(waitTime, QCoreApplication::instance(), [event, done = std::move(done)]() {
+    // The listeners answer while the notice is delivered, before this runs.
+    afterDeliveries([event, done = std::move(done)]() {
         if (event->cancel)
             qCInfo(lcStorage).noquote() << QStringLiteral("Close cancelled by a listener.");
         if (done)

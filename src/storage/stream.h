@@ -24,6 +24,13 @@ void post(std::function<void()> task);
 void guarded(const std::function<void()>& call);
 } // namespace stream_detail
 
+// Runs the task once every value published so far, on any stream, has been delivered: it is
+// queued behind their deliveries.
+inline void afterDeliveries(std::function<void()> task)
+{
+    stream_detail::post(std::move(task));
+}
+
 // A handle to one listener; copies share the same subscription. Cancelling is idempotent.
 class Subscription {
 public:

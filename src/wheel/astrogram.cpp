@@ -734,7 +734,7 @@ bool Astrogram::saveAsImage()
     if (!m_painter || !m_controller)
         return false;
     QString name = m_controller->title();
-    if (const HoroscopePtr chart = AstrogramController::currentChart())
+    if (const HoroscopePtr chart = m_controller->currentChart())
         name = chart->name();
     return WheelImageExport::saveAsImage(*m_painter, name);
 }

@@ -29,8 +29,9 @@ QTransform lerp(const QTransform& a, const QTransform& b, double t)
 
 } // namespace
 
-AstrogramController::AstrogramController()
-    : m_settings(std::make_shared<AstrogramPainterSettings>()), m_title(radixTitle)
+AstrogramController::AstrogramController(ChartSource currentChart)
+    : m_settings(std::make_shared<AstrogramPainterSettings>()), m_title(radixTitle),
+      m_chartSource(std::move(currentChart))
 {
 }
 
@@ -179,22 +180,9 @@ void AstrogramController::setTheme(std::optional<ThemeData> theme)
     emit changed();
 }
 
-namespace {
-std::function<HoroscopePtr()>& chartSource()
+HoroscopePtr AstrogramController::currentChart() const
 {
-    static std::function<HoroscopePtr()> source;
-    return source;
-}
-} // namespace
-
-void AstrogramController::setCurrentChartSource(std::function<HoroscopePtr()> source)
-{
-    chartSource() = std::move(source);
-}
-
-HoroscopePtr AstrogramController::currentChart()
-{
-    return chartSource() ? chartSource()() : HoroscopeManager::current();
+    return m_chartSource ? m_chartSource() : HoroscopeManager::current();
 }
 
 std::optional<CalculationResult> AstrogramController::currentResult() const

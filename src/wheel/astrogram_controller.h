@@ -46,7 +46,10 @@ struct AstrogramScaleOptions {
 class AstrogramController : public QObject {
     Q_OBJECT
 public:
-    AstrogramController();
+    // Where the current chart comes from; none: the open-chart manager.
+    using ChartSource = std::function<HoroscopePtr()>;
+
+    explicit AstrogramController(ChartSource currentChart = {});
     ~AstrogramController() override;
 
     // The one wheel state of the run, made on first use and never replaced. It belongs with the
@@ -112,10 +115,9 @@ public:
     // The chart the wheel presents as the main one: `result` in innerOuter mode, else
     // `outerResult`; when that is none, the result of the radix chart in use, if any.
     std::optional<CalculationResult> currentResult() const;
-    // The open-chart manager's current chart, or null. Tests that draw without the manager set
-    // another source (none restores the manager).
-    static void setCurrentChartSource(std::function<HoroscopePtr()> source);
-    static HoroscopePtr currentChart();
+    // The current chart of the source given at construction, or null.
+    HoroscopePtr currentChart() const;
+    const ChartSource& chartSource() const { return m_chartSource; }
 
     // Fits the wheel into the viewport less the insets, animated or at once.
     void fitScreen(const QMarginsF& insets = defaultInsets());
@@ -187,6 +189,7 @@ private:
     QMarginsF m_fitInsets = defaultInsets();
     QList<QPointF> m_innerPoints;
     QList<QPointF> m_outerPoints;
+    ChartSource m_chartSource;
 };
 
 } // namespace orvelle

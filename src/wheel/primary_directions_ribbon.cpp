@@ -5,7 +5,7 @@
 #include "calc/house_systems.h"
 #include "core/time/date_time_extension.h"
 #include "core/log.h"
-#include "wheel/astrogram_controller.h"
+#include "storage/horoscope_manager.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,7 +36,8 @@ constexpr double maxZoom = 2.5;
 
 } // namespace
 
-PrimaryDirectionsRibbon::PrimaryDirectionsRibbon(int year, QWidget* parent) : QWidget(parent), m_year(year)
+PrimaryDirectionsRibbon::PrimaryDirectionsRibbon(int year, QWidget* parent, std::function<HoroscopePtr()> currentChart)
+    : QWidget(parent), m_currentChart(std::move(currentChart)), m_year(year)
 {
     setMinimumWidth(canvasWidth + 2 * sideMargin);
     calc();
@@ -79,9 +80,14 @@ RibbonData PrimaryDirectionsRibbon::compute(const RadixHoroscope& chart, int yea
     return data;
 }
 
+HoroscopePtr PrimaryDirectionsRibbon::currentChart() const
+{
+    return m_currentChart ? m_currentChart() : HoroscopeManager::current();
+}
+
 void PrimaryDirectionsRibbon::calc()
 {
-    m_chart = RadixHoroscope::inUse(AstrogramController::currentChart(), SynastryPaintMode::innerOuter);
+    m_chart = RadixHoroscope::inUse(currentChart(), SynastryPaintMode::innerOuter);
     m_data = RibbonData();
     m_data.year = m_year;
     if (m_chart) {
@@ -107,7 +113,7 @@ void PrimaryDirectionsRibbon::setYear(int year)
 
 void PrimaryDirectionsRibbon::refresh()
 {
-    if (RadixHoroscope::inUse(AstrogramController::currentChart(), SynastryPaintMode::innerOuter) != m_chart)
+    if (RadixHoroscope::inUse(currentChart(), SynastryPaintMode::innerOuter) != m_chart)
         calc();
     else
         update();

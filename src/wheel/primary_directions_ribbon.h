@@ -7,6 +7,7 @@
 
 #include <QTransform>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace orvelle {
@@ -18,7 +19,9 @@ public:
     static constexpr int canvasWidth = 200;
     static constexpr int sideMargin = 10;
 
-    explicit PrimaryDirectionsRibbon(int year, QWidget* parent = nullptr);
+    // The current chart comes from the source; none: the open-chart manager.
+    explicit PrimaryDirectionsRibbon(int year, QWidget* parent = nullptr,
+                                     std::function<HoroscopePtr()> currentChart = {});
 
     int year() const { return m_year; }
     // Recomputes for another year; the same year changes nothing.
@@ -47,7 +50,9 @@ protected:
 
 private:
     void calc();
+    HoroscopePtr currentChart() const;
 
+    std::function<HoroscopePtr()> m_currentChart;
     int m_year;
     RadixHoroscopePtr m_chart;
     RibbonData m_data;

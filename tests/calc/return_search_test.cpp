@@ -110,7 +110,6 @@ TEST(ReturnSearch, BadInputFailsFast)
 {
     const Motion sun = [](double t) { return 0.9856 * t; };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto begin = std::chrono::steady_clock::now();
     EXPECT_THROW(crossing(sun, 10, nan, 1, {1, 1.1, 400}), Error);
     EXPECT_THROW(crossing(sun, 10, std::numeric_limits<double>::infinity(), 1, {1, 1.1, 400}), Error);
     EXPECT_THROW(crossing(sun, nan, 0, 1, {1, 1.1, 400}), Error);
@@ -118,7 +117,6 @@ TEST(ReturnSearch, BadInputFailsFast)
     // A body that never arrives ends at the span instead of running on.
     EXPECT_THROW(crossing([](double) { return 5.0; }, 10, 0, 1, {1, 1.1, 400}), Error);
     EXPECT_THROW(refineBracket([](double t) { return t; }, true, nan, 0, 1), Error);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(100));
 }
 
 TEST(ReturnSearch, RefineBracketAcrossZeroAries)

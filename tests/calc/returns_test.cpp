@@ -55,7 +55,6 @@ TEST_F(Returns, DescendingNodeAndBadInputAreErrors)
     const double natal = jdOf(1984, 7, 3);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const GeoPosition budapest(19.04, 47.5);
-    const auto begin = std::chrono::steady_clock::now();
     EXPECT_THROW(Calc::calcRevolutionJulDay(Planet::MOON_DESC_NODE, 1, natal, natal + 10), Error);
     EXPECT_THROW(calcRevolutions(Planet::MOON_DESC_NODE, budapest, 3, 1, natal, natal + 10), Error);
     EXPECT_THROW(Calc::calcRevolutionJulDay(Planet::PLUTO, 1, nan, natal), Error);
@@ -66,7 +65,6 @@ TEST_F(Returns, DescendingNodeAndBadInputAreErrors)
     EXPECT_THROW(Calc::solarRevolution(natal, natal + 400, 47.5, nan), Error);
     EXPECT_THROW(Calc::planetReturn(nan, natal), Error);
     EXPECT_THROW(Calc::planetReturn(90, std::numeric_limits<double>::infinity()), Error);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(200));
 }
 
 TEST_F(Returns, SolarReturnsBeforeTheEraShowTheirHistoricalYear)

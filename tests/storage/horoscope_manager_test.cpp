@@ -262,19 +262,19 @@ TEST_F(Manager, BeforeCloseHandshake)
 
     HoroscopeManager::close(saved);
     EXPECT_EQ(openNames().size(), 2) << "the close manager never closes the chart itself";
-    QTest::qWait(80);
+    QCoreApplication::sendPostedEvents(); // the notice and the reading of its answer
     EXPECT_EQ(openNames(), QStringList{"edited"});
     EXPECT_FALSE(log.contains(QStringLiteral("Close cancelled by a listener.")));
 
     HoroscopeManager::close(edited);
-    QTest::qWait(80);
+    QCoreApplication::sendPostedEvents(); // the notice and the reading of its answer
     EXPECT_EQ(openNames(), QStringList{"edited"});
     EXPECT_TRUE(log.contains(QStringLiteral("Close cancelled by a listener.")));
     EXPECT_EQ(notices, 2);
 
     listener.cancel();
     HoroscopeManager::close(edited); // nobody listens: the chart stays open
-    QTest::qWait(80);
+    QCoreApplication::sendPostedEvents(); // the notice and the reading of its answer
     EXPECT_EQ(openNames(), QStringList{"edited"});
 }
 

@@ -35,13 +35,11 @@ protected:
         chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
         chart->result = Calc::radixFromHoroscope(chart->chartFields());
         current = chart;
-        AstrogramController::setCurrentChartSource([this] { return current; });
         controller.setResult(chart->result);
         controller.setType(AstrogramType::radix);
     }
     void TearDown() override
     {
-        AstrogramController::setCurrentChartSource({});
         HoroscopeManager::reset();
     }
     std::unique_ptr<AstrogramPage> makePage(int width = 1000, int height = 800)
@@ -53,7 +51,7 @@ protected:
         return page;
     }
 
-    AstrogramController controller;
+    AstrogramController controller{[this] { return current; }};
     SynastryToggleButtonsPtr flags = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
     RadixHoroscopePtr chart;
     HoroscopePtr current;
@@ -206,14 +204,12 @@ TEST_F(WheelPage, RibbonSlidesOverItsDurationAndLeavesTheLayoutWhenOut)
     ASSERT_TRUE(page->showRibbon());
     EXPECT_LT(page->ribbonProgress(), 1);
     EXPECT_EQ(page->view()->x(), 220); // the wheel makes room at once; the ribbon slides into it
-    QTest::qWait(500);
-    EXPECT_DOUBLE_EQ(page->ribbonProgress(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->ribbonProgress() == 1; }));
 
     page->setFrameId(std::nullopt);
     drain();
     EXPECT_TRUE(page->showRibbon()); // sliding out
-    QTest::qWait(500);
-    EXPECT_FALSE(page->showRibbon());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->showRibbon(); }));
     EXPECT_EQ(page->ribbon(), nullptr);
     EXPECT_EQ(page->view()->x(), 0);
 }

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QComboBox>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -426,14 +427,21 @@ TEST(QuickSearchField, OnlyTheLastKeystrokeBeforeThePauseQueriesAndRowsShowDateA
     storedChart(QStringLiteral("Anna"));
     QWidget window;
     window.resize(700, 500);
-    auto* search = new QuickSearch(true, &window);
+    // A pause that never runs out by itself: the test ends it.
+    auto* search = new QuickSearchTextField(QuickSearchOptions{.debounce = std::chrono::hours(1)}, &window);
     search->setGeometry(20, 20, 500, 50);
     ASSERT_TRUE(showActive(window));
     search->lineEdit()->setFocus();
+    auto* pause = search->findChild<QTimer*>(QStringLiteral("quickSearchPause"));
+    ASSERT_NE(pause, nullptr);
     QSignalSpy queries(search, &QuickSearchTextField::queried);
     typeText(search->lineEdit(), QStringLiteral("an"));
-    QTest::qWait(100);
+    settle();
+    EXPECT_TRUE(pause->isActive());
     typeText(search->lineEdit(), QStringLiteral("n"));
+    settle();
+    EXPECT_EQ(queries.count(), 0);
+    pause->start(0);
     ASSERT_TRUE(waitFor([&] { return search->field()->optionsVisible(); }));
     settle();
     ASSERT_EQ(queries.count(), 1);
@@ -447,8 +455,9 @@ TEST(QuickSearchField, OnlyTheLastKeystrokeBeforeThePauseQueriesAndRowsShowDateA
             texts << label->text();
     EXPECT_EQ(texts, (QStringList{"Anna", "1980. 06. 26. 18:30:00, Budapest"}));
 
-    QTest::qWait(350);
     typeText(search->lineEdit(), QStringLiteral("a"));
+    settle();
+    pause->start(0);
     ASSERT_TRUE(waitFor([&] { return queries.count() == 2; }));
     EXPECT_EQ(queries.at(1).at(0).toString(), QStringLiteral("anna"));
     HoroscopeManager::reset();

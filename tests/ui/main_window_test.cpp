@@ -4,6 +4,7 @@
 #include "ui_support.h"
 
 #include "calc/calc.h"
+#include "core/app.h"
 #include "core/db.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
@@ -27,6 +28,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
@@ -103,6 +105,7 @@ protected:
     }
     void TearDown() override
     {
+        App::setWindowTitleListener({});
         root.reset();
         HoroscopeManager::reset();
         AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
@@ -115,6 +118,11 @@ protected:
         MyAppOptions o;
         o.checkForUpdates = false;
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
+        // The window follows the title, as the composition root attaches it.
+        App::setWindowTitleListener([w = QPointer<MyApp>(root.get())](const QString& title) {
+            if (w)
+                w->setWindowTitle(title);
+        });
         root->resize(width, height);
         root->show();
         QApplication::setActiveWindow(root.get());
@@ -232,8 +240,6 @@ TEST_F(MainWindow, ClosingAModifiedChartAsksCancelKeepsNoDropsYesSavesAndCloses)
         QTest::mouseClick(q->buttons()[c.button], Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
         settle();
-        QTest::qWait(80);
-        settle();
         EXPECT_EQ(HoroscopeManager::horoscopes().contains(chart), c.stillOpen);
         if (c.button == 2) {
             EXPECT_FALSE(chart->isModified);
@@ -262,7 +268,6 @@ TEST_F(MainWindow, YesWithAFailingSaveKeepsTheChartOpenAndModifiedWithAnErrorToa
     ASSERT_NE(q, nullptr);
     QTest::mouseClick(q->buttons()[2], Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return root->findChild<Toast*>() != nullptr; }));
-    QTest::qWait(80);
     settle();
     EXPECT_TRUE(HoroscopeManager::horoscopes().contains(chart));
     EXPECT_TRUE(chart->isModified);

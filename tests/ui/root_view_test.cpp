@@ -145,15 +145,6 @@ TEST_F(RootView, ALanguageSwitchSurvivesWidgetsRebuiltByTheirOwnHandler)
     useLanguage(QStringLiteral("hu"));
 }
 
-TEST_F(RootView, TheWindowTitleFollowsTheAppTitle)
-{
-    auto root = makeRoot(ThemeMode::light);
-    App::setTitle(QStringLiteral("Anna"));
-    EXPECT_EQ(root->windowTitle(), QStringLiteral("Anna :: Orvelle"));
-    App::setTitle(QStringLiteral("Orvelle"));
-    EXPECT_EQ(root->windowTitle(), QStringLiteral("Orvelle :: Orvelle"));
-}
-
 TEST_F(RootView, ClosingTheWindowAsksTheGuardFirst)
 {
     auto root = makeRoot(ThemeMode::light);

@@ -49,15 +49,13 @@ protected:
     void TearDown() override
     {
         subscription.cancel();
-        AstrogramController::setCurrentChartSource({});
         HoroscopeManager::reset();
     }
-    void useChart(HoroscopePtr chart)
-    {
-        AstrogramController::setCurrentChartSource([chart] { return chart; });
-    }
+    void useChart(HoroscopePtr chart) { used = std::move(chart); }
 
-    AstrogramController controller;
+    // The wheel shows the chart a test uses, else the manager's current one.
+    HoroscopePtr used;
+    AstrogramController controller{[this] { return used ? used : HoroscopeManager::current(); }};
     Subscription subscription;
     int changes = 0;
 };

@@ -43,16 +43,14 @@ protected:
         quietUi();
         useLanguage(QStringLiteral("en"));
         ensureKeyStorage();
-        UpdateService::allowLoopbackHttpForTests(true);
         folder = dir.path() + QStringLiteral("/updates");
     }
     void TearDown() override
     {
         root.reset();
-        UpdateService::allowLoopbackHttpForTests(false);
     }
 
-    UpdateConfig config() const { return UpdateConfig{server.url(), QStringLiteral("0.1.0"), folder}; }
+    UpdateConfig config() const { return UpdateConfig{server.url(), QStringLiteral("0.1.0"), folder, true}; }
 
     void startRoot()
     {
@@ -195,7 +193,7 @@ TEST_F(UpdateCheck, ARepliesWithoutAUsableVersionShowAndWriteNothing)
         SCOPED_TRACE(c.name);
         FakeReleaseServer own;
         own.answerJson(kLatest, c.body);
-        UpdateService s(UpdateConfig{own.url(), QStringLiteral("0.1.0"), folder});
+        UpdateService s(UpdateConfig{own.url(), QStringLiteral("0.1.0"), folder, true});
         LogCapture quiet;
         s.check();
         waitFor([&] { return !own.requested.isEmpty(); });
@@ -210,9 +208,10 @@ TEST_F(UpdateCheck, ARepliesWithoutAUsableVersionShowAndWriteNothing)
 TEST_F(UpdateCheck, OnlyHttpsUnlessATestAllowsLoopback)
 {
     server.answerJson(kLatest, R"({"version":"2.0.0"})");
-    UpdateService::allowLoopbackHttpForTests(false);
     LogCapture log;
-    UpdateService s(config());
+    UpdateConfig plain = config();
+    plain.loopbackHttp = false;
+    UpdateService s(plain);
     s.check();
     settle();
     QTest::qWait(50);

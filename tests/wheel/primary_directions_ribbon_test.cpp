@@ -119,8 +119,7 @@ TEST(PrimaryDirectionsRibbon, RecomputesForAnotherYearOrAnotherChartOnly)
 {
     test::defaultSettings();
     RadixHoroscopePtr current = budapestChart();
-    AstrogramController::setCurrentChartSource([&current] { return current; });
-    PrimaryDirectionsRibbon ribbon(2021);
+    PrimaryDirectionsRibbon ribbon(2021, nullptr, [&current] { return current; });
     EXPECT_EQ(ribbon.chart(), current);
     EXPECT_EQ(ribbon.data().year, 2021);
 
@@ -136,7 +135,6 @@ TEST(PrimaryDirectionsRibbon, RecomputesForAnotherYearOrAnotherChartOnly)
     current = other;
     ribbon.refresh();
     EXPECT_EQ(ribbon.chart(), other);
-    AstrogramController::setCurrentChartSource({});
 }
 
 } // namespace

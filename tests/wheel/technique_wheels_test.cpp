@@ -362,7 +362,6 @@ protected:
     void SetUp() override { test::quietSettings(); }
     void TearDown() override
     {
-        AstrogramController::setCurrentChartSource({});
         HoroscopeManager::reset();
     }
 };
@@ -410,7 +409,8 @@ TEST_F(TechniqueController, BuildsThePainterOfEachWheelType)
 
 TEST_F(TechniqueController, TechniqueResultsReachTheirWheels)
 {
-    AstrogramController c;
+    HoroscopePtr current;
+    AstrogramController c([&current] { return current; });
     const CalculationResult natal = test::sampleChart(), ingressChart = test::partnerChart();
     c.setResult(natal);
 
@@ -432,7 +432,7 @@ TEST_F(TechniqueController, TechniqueResultsReachTheirWheels)
 
     // The Glahn wheel reads the directions the current chart holds.
     auto chartRecord = std::make_shared<RadixHoroscope>(ChartDateTime(1987, 12, 14));
-    AstrogramController::setCurrentChartSource([chartRecord] { return chartRecord; });
+    current = chartRecord;
     c.setType(AstrogramType::glahn);
     EXPECT_EQ(c.painter()->layers.size(), 3);
     GlahnDirection direction;

@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/time/date_time_extension.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/astrogram_radix_painter.h"
 #include "wheel/themes.h"
@@ -198,10 +198,10 @@ SizeSlider::SizeSlider(double minExtent, double maxExtent, std::function<void(do
     const QColor color = textColor(ThemeData::current());
     m_minus = new QToolButton(this);
     m_minus->setObjectName(QStringLiteral("sizeMinus"));
-    m_minus->setIcon(ShellIcons::icon(ShellIcon::minus, color));
+    m_minus->setIcon(Icons::icon(Icon::minus, color, 24));
     m_plus = new QToolButton(this);
     m_plus->setObjectName(QStringLiteral("sizePlus"));
-    m_plus->setIcon(ShellIcons::icon(ShellIcon::add, color));
+    m_plus->setIcon(Icons::icon(Icon::add, color, 24));
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(int(m_min), int(m_max));
     row->addWidget(m_minus);

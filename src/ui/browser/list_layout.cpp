@@ -1,7 +1,7 @@
 #include "ui/browser/list_layout.h"
 
 #include "core/time/date_time_extension.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 
@@ -301,8 +301,8 @@ void ListLayout::paintEvent(QPaintEvent*)
         const QRect open(width - kRightMargin - kButton, r.center().y() - kButton / 2, kButton, kButton);
         const QRect edit = open.translated(-kButton - 4, 0);
         const QColor iconColor = error ? t.disabledColor : t.primaryColor;
-        ShellIcons::draw(p, ShellIcon::edit, QRectF(edit).adjusted(6, 6, -6, -6), iconColor);
-        ShellIcons::draw(p, ShellIcon::open, QRectF(open).adjusted(6, 6, -6, -6), iconColor);
+        Icons::draw(p, Icon::edit, QRectF(edit).adjusted(6, 6, -6, -6), iconColor);
+        Icons::draw(p, Icon::open, QRectF(open).adjusted(6, 6, -6, -6), iconColor);
         p.fillRect(QRect(0, r.bottom(), width, 1), t.dividerColor);
     }
 

@@ -12,7 +12,7 @@
 #include "ui/browser/tags_layout.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 
@@ -39,13 +39,13 @@ QString t(const char* hu, const char* en)
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
 }
 
-ShellIcon iconOf(ViewMode mode)
+Icon iconOf(ViewMode mode)
 {
     if (mode == ViewMode::tags)
-        return ShellIcon::tags;
+        return Icon::tags;
     if (mode == ViewMode::astrograms)
-        return ShellIcon::astrograms;
-    return ShellIcon::list;
+        return Icon::astrograms;
+    return Icon::list;
 }
 
 // A centred turning arc while the list loads.
@@ -317,27 +317,27 @@ void OpenHoroscopePage::updateIcons()
 {
     const ThemeData& theme = ThemeData::current();
     const QColor text = theme.textColor.value_or(theme.colorScheme.onSurface);
-    m_back->setIcon(ShellIcons::icon(ShellIcon::back, text));
+    m_back->setIcon(Icons::icon(Icon::back, text, 24));
     if (m_search->actions().isEmpty())
-        m_search->addAction(ShellIcons::icon(ShellIcon::search, theme.hintColor), QLineEdit::LeadingPosition);
+        m_search->addAction(Icons::icon(Icon::search, theme.hintColor, 24), QLineEdit::LeadingPosition);
     else
-        m_search->actions().first()->setIcon(ShellIcons::icon(ShellIcon::search, theme.hintColor));
-    m_clear->setIcon(ShellIcons::icon(ShellIcon::close, text));
+        m_search->actions().first()->setIcon(Icons::icon(Icon::search, theme.hintColor, 24));
+    m_clear->setIcon(Icons::icon(Icon::close, text, 24));
     const auto tags = m_filters.find("tags");
     const bool tagFilter = tags != m_filters.end() && tags->is_array() && !tags->empty();
-    m_tags->setIcon(ShellIcons::icon(ShellIcon::tag, tagFilter ? theme.primaryColor : theme.hintColor));
+    m_tags->setIcon(Icons::icon(Icon::tag, tagFilter ? theme.primaryColor : theme.hintColor, 24));
     bool detailed = false;
     const auto groups = m_filters.find("logicGroups");
     if (groups != m_filters.end() && groups->is_array() && !groups->empty() && (*groups)[0].is_object()) {
         const auto conditions = (*groups)[0].find("conditions");
         detailed = conditions != (*groups)[0].end() && conditions->is_array() && !conditions->empty();
     }
-    m_detailed->setIcon(ShellIcons::icon(ShellIcon::detailedSearch, detailed ? theme.primaryColor : theme.hintColor));
-    m_viewModeButton->setIcon(ShellIcons::icon(iconOf(m_viewMode), text));
+    m_detailed->setIcon(Icons::icon(Icon::detailedSearch, detailed ? theme.primaryColor : theme.hintColor, 24));
+    m_viewModeButton->setIcon(Icons::icon(iconOf(m_viewMode), text, 24));
     const QList<QAction*> actions = m_viewModeButton->menu()->actions();
     for (QAction* action : actions) {
         const ViewMode mode = ViewMode::values()[action->data().toInt()];
-        action->setIcon(ShellIcons::icon(iconOf(mode), text));
+        action->setIcon(Icons::icon(iconOf(mode), text, 24));
         action->setText(mode == ViewMode::list   ? t("Lista", "List")
                         : mode == ViewMode::tags ? t("Címkék", "Tags")
                                                  : t("Astrogramok", "Chart wheels"));

@@ -2,7 +2,7 @@
 
 #include "core/text/texts.h"
 #include "ui/browser/tags_filter_page.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/responsive_buttons.h"
 #include "wheel/themes.h"
@@ -47,7 +47,7 @@ TagsFilterDialog::TagsFilterDialog(const Json& filters, OnChanged onChanged, QWi
     title->setMinimumWidth(10);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
-    m_clear = new ResponsiveTextButton(ShellIcons::icon(ShellIcon::close, ThemeData::current().primaryColor, 18),
+    m_clear = new ResponsiveTextButton(Icons::icon(Icon::close, ThemeData::current().primaryColor, 18),
                                        Texts::pick(QStringLiteral("Törlés"), QStringLiteral("Clear")),
                                        [this] { guarded(this, [this] { m_page->reset(); }); }, titleRow);
     m_clear->setObjectName(QStringLiteral("tagsClear"));

@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/text/string_extension.h"
 #include "core/text/texts.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 
@@ -295,7 +295,7 @@ void TagsLayout::openCard(int card)
     m_openTag = m_cards[card].tag;
     m_tagCharts = chartsOf(*m_openTag);
     const ThemeData& t = ThemeData::current();
-    m_headerIcon->setPixmap(ShellIcons::icon(ShellIcon::tag, t.primaryColor, 20).pixmap(20, 20));
+    m_headerIcon->setPixmap(Icons::icon(Icon::tag, t.primaryColor, 20).pixmap(20, 20));
     if (m_openTag->isEmpty()) {
         m_headerText->setText(untagged());
         m_headerText->setStyleSheet(QStringLiteral("color: %1; font-weight: 300; font-size: 16px;").arg(t.hintColor.name()));

@@ -29,32 +29,20 @@ void closeDialogOf(QWidget* content, const QVariant& value)
 }
 
 EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved onSaved, QWidget* parent)
-    : QWidget(parent), m_horoscope(std::move(horoscope)), m_onSaved(std::move(onSaved))
+    : AbstractDialog(parent), m_horoscope(std::move(horoscope)), m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("editHoroscopeDialog"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
+    setFrame(QMargins(0, 0, 0, 12), QMargins(16, 0, 16, 0), -1, -1);
     m_page = new EditHoroscopePage(
         m_horoscope, [this] { if (m_valid) accept(); }, [this](bool v) { setValid(v); }, this);
     m_page->setMaximumSize(800, 800);
     m_page->setMinimumWidth(std::min(650, 800));
-    column->addWidget(m_page, 1);
+    setContent(m_page);
 
-    auto* actions = new QHBoxLayout();
-    actions->setContentsMargins(16, 0, 16, 0);
-    actions->addStretch(1);
-    m_cancel = new QPushButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), this);
-    setButtonKind(m_cancel, DialogButtonKind::text);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeDialogOf(this); });
+    m_ok = addButton(QStringLiteral("OK"), [this] { accept(); });
     m_ok->setObjectName(QStringLiteral("okButton"));
-    setButtonKind(m_ok, DialogButtonKind::text);
     m_ok->setEnabled(false);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_ok);
-    column->addLayout(actions);
-
-    connect(m_cancel, &QPushButton::clicked, this, [this] { guarded(this, [this] { closeDialogOf(this); }); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { accept(); }); });
 }
 
 AppDialog* EditHoroscopeDialog::show(QWidget* context, RadixHoroscopePtr horoscope, OnSaved onSaved)

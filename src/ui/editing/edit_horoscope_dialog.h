@@ -4,8 +4,8 @@
 // onSaved, or opens a new chart, or recomputes an edited one and switches to it again.
 #include "core/chart/calculation_result.h"
 #include "storage/horoscope.h"
+#include "ui/widgets/abstract_dialog.h"
 
-#include <QWidget>
 #include <functional>
 
 class QPushButton;
@@ -18,7 +18,7 @@ class EditHoroscopePage;
 // Closes the dialog or the route page holding the widget.
 void closeDialogOf(QWidget* content, const QVariant& value = {});
 
-class EditHoroscopeDialog : public QWidget {
+class EditHoroscopeDialog : public AbstractDialog {
     Q_OBJECT
 public:
     using OnSaved = std::function<void(const RadixHoroscopePtr& chart, bool isNew)>;

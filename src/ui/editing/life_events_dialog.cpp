@@ -15,7 +15,7 @@ namespace orvelle {
 
 LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool isNew, RadixHoroscopePtr chart,
                                    QWidget* parent)
-    : QWidget(parent), m_chart(std::move(chart))
+    : AbstractDialog(parent), m_chart(std::move(chart))
 {
     setObjectName(QStringLiteral("lifeEventsDialog"));
     if (!m_chart)
@@ -26,28 +26,17 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
     if (!m_chart)
         throw Error(QStringLiteral("No open chart for the life events"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
+    setFrame(QMargins(0, 0, 0, 12), QMargins(16, 0, 16, 0), -1, -1);
     m_page = new LifeEventsPage(m_chart->lifeEvents, initialLifeEvent, m_chart->location, isNew, {}, {}, this);
     m_page->setMaximumSize(1024, 800);
-    column->addWidget(m_page, 1);
-    auto* actions = new QHBoxLayout();
-    actions->setContentsMargins(16, 0, 16, 0);
-    actions->addStretch(1);
-    m_cancel = new QPushButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), this);
-    setButtonKind(m_cancel, DialogButtonKind::text);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    setContent(m_page);
+    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeDialogOf(this); });
+    m_ok = addButton(QStringLiteral("OK"), [this] { accept(); }, DialogButtonKind::raised);
     m_ok->setObjectName(QStringLiteral("okButton"));
-    setButtonKind(m_ok, DialogButtonKind::raised);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_ok);
-    column->addLayout(actions);
     // The chart database takes no two events with the same analogies and second: OK waits.
     m_ok->setEnabled(m_page->conflictMessage().isEmpty());
     connect(m_page, &LifeEventsPage::conflictChanged, this,
             [this](const QString& message) { m_ok->setEnabled(message.isEmpty()); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { guarded(this, [this] { closeDialogOf(this); }); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { accept(); }); });
 }
 
 void LifeEventsDialog::accept()

@@ -3,8 +3,7 @@
 // the life-event editor on the events of the radix chart in use. OK replaces the chart's
 // events with the editor's result, marks the chart modified and switches to it again.
 #include "storage/horoscope.h"
-
-#include <QWidget>
+#include "ui/widgets/abstract_dialog.h"
 
 class QPushButton;
 
@@ -12,7 +11,7 @@ namespace orvelle {
 
 class LifeEventsPage;
 
-class LifeEventsDialog : public QWidget {
+class LifeEventsDialog : public AbstractDialog {
     Q_OBJECT
 public:
     // The chart defaults to the radix chart in use (RadixHoroscope::inUse of the current one).

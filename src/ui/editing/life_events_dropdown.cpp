@@ -6,7 +6,7 @@
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/correction_marks.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
@@ -278,8 +278,8 @@ LifeEventsDropdown::LifeEventsDropdown(QList<LifeEventPtr> lifeEvents, int index
 
 void LifeEventsDropdown::retheme()
 {
-    m_previous->setIcon(AppIcons::icon(AppIcon::previous));
-    m_next->setIcon(AppIcons::icon(AppIcon::next));
+    m_previous->setIcon(Icons::icon(Icon::previous));
+    m_next->setIcon(Icons::icon(Icon::next));
 }
 
 void LifeEventsDropdown::changeEvent(QEvent* event)
@@ -384,7 +384,7 @@ LifeEventsDropdownButton::LifeEventsDropdownButton(OnSelected onSelected, QWidge
 
 void LifeEventsDropdownButton::retheme()
 {
-    setIcon(AppIcons::icon(AppIcon::lifeEvents));
+    setIcon(Icons::icon(Icon::lifeEvents));
     setToolTip(Texts::pick(QStringLiteral("Életesemények"), QStringLiteral("Life events")));
 }
 

@@ -1,7 +1,7 @@
 #include "ui/frames/frame_container.h"
 
 #include "core/text/texts.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
@@ -17,10 +17,10 @@ namespace orvelle {
 
 namespace {
 
-QToolButton* iconButton(QWidget* parent, AppIcon icon, const QString& tooltip)
+QToolButton* iconButton(QWidget* parent, Icon icon, const QString& tooltip)
 {
     auto* b = new QToolButton(parent);
-    b->setIcon(AppIcons::icon(icon));
+    b->setIcon(Icons::icon(icon));
     b->setIconSize(QSize(18, 18));
     b->setToolTip(tooltip);
     b->setCursor(Qt::PointingHandCursor);
@@ -86,8 +86,8 @@ FrameContainer::FrameContainer(const std::optional<QString>& frameId, bool isMax
     buttons->setContentsMargins(0, 2, 6, 2);
     buttons->setSpacing(2);
     buttons->addStretch(1);
-    m_maximize = iconButton(right, AppIcon::maximize, QString());
-    m_close = iconButton(right, AppIcon::close, QString());
+    m_maximize = iconButton(right, Icon::maximize, QString());
+    m_close = iconButton(right, Icon::close, QString());
     buttons->addWidget(m_maximize);
     buttons->addWidget(m_close);
 
@@ -160,10 +160,10 @@ void FrameContainer::rebuild()
 
 void FrameContainer::updateMaximizeButton()
 {
-    m_maximize->setIcon(AppIcons::icon(m_maximized ? AppIcon::restore : AppIcon::maximize));
+    m_maximize->setIcon(Icons::icon(m_maximized ? Icon::restore : Icon::maximize));
     m_maximize->setToolTip(m_maximized ? Texts::pick(QStringLiteral("Visszaállítás"), QStringLiteral("Restore"))
                                        : Texts::pick(QStringLiteral("Teljes méret"), QStringLiteral("Maximize")));
-    m_close->setIcon(AppIcons::icon(AppIcon::close));
+    m_close->setIcon(Icons::icon(Icon::close));
     m_close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));
 }
 
@@ -195,7 +195,7 @@ void FrameContainer::rebuildToolbar()
     }
 
     if (!toolbarFitsInline(width, int(items.size()))) {
-        m_more = iconButton(m_left, AppIcon::moreActions,
+        m_more = iconButton(m_left, Icon::moreActions,
                             Texts::pick(QStringLiteral("További műveletek"), QStringLiteral("More operations")));
         m_more->setObjectName(QStringLiteral("frameToolbarMore"));
         m_more->setPopupMode(QToolButton::InstantPopup);

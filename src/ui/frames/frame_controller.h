@@ -1,7 +1,7 @@
 #pragma once
 // Builds the frame page for a frame id, holds it with its title, and relays the pages'
-// messages to the frame panel. Pages built by later parts of the program register their
-// builder by id; an id with no page closes the frame.
+// messages to the frame panel. Each frame page registers its builder by id; an id with no
+// page closes the frame.
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
 

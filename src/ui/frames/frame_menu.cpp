@@ -10,7 +10,7 @@
 #include "ui/frames/main_controller.h"
 #include "ui/open_charts/open_charts_preview_dialog.h"
 #include "ui/widgets/two_line.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/location_box.h"
@@ -252,9 +252,9 @@ void FrameMenu::rebuild()
     m_counter->setCount(int(HoroscopeManager::horoscopes().size()));
     m_counter->setToolTip(Texts::pick(QStringLiteral("Nyitott képletek"), QStringLiteral("Active horoscopes")));
     const QColor color = textColor(this);
-    m_placeIcon->setPixmap(AppIcons::pixmap(AppIcon::place, 20, color, devicePixelRatioF()));
-    m_clockIcon->setPixmap(AppIcons::pixmap(AppIcon::clock, 20, color, devicePixelRatioF()));
-    m_menuButton->setIcon(AppIcons::icon(AppIcon::moreActions, color));
+    m_placeIcon->setPixmap(Icons::pixmap(Icon::place, 20, color, devicePixelRatioF()));
+    m_clockIcon->setPixmap(Icons::pixmap(Icon::clock, 20, color, devicePixelRatioF()));
+    m_menuButton->setIcon(Icons::icon(Icon::moreActions, color));
     if (m_wide)
         m_menuButton->setToolTip(Texts::pick(QStringLiteral("További műveletek"), QStringLiteral("More operations")));
     updateArmc();
@@ -300,7 +300,7 @@ void FrameMenu::fillPopup()
             });
             continue;
         }
-        // A frame whose page is not built yet opens nothing: its entry waits disabled.
+        // A frame with no registered page opens nothing: its entry stays disabled.
         action->setEnabled(FrameController::isAvailable(entry.id));
         connect(action, &QAction::triggered, this, [self, id = entry.id, title = entry.label()] {
             if (self && self->m_controller)
@@ -314,24 +314,24 @@ void FrameMenu::fillCounterMenu()
     m_counterMenu->clear();
     QPointer<FrameMenu> self(this);
     QPointer<QWidget> context = m_context;
-    QAction* close = m_counterMenu->addAction(AppIcons::icon(AppIcon::close),
+    QAction* close = m_counterMenu->addAction(Icons::icon(Icon::close),
                                               Texts::pick(QStringLiteral("Képlet bezárása"), QStringLiteral("Close horoscope")));
     connect(close, &QAction::triggered, this, [context] { guarded(context, [] { HoroscopeManager::close(); }); });
-    QAction* closeAll = m_counterMenu->addAction(AppIcons::icon(AppIcon::closeAll),
+    QAction* closeAll = m_counterMenu->addAction(Icons::icon(Icon::closeAll),
                                                  Texts::pick(QStringLiteral("Mind bezárása"), QStringLiteral("Close all")));
     connect(closeAll, &QAction::triggered, this, [context] {
         if (context)
             guarded(context, [&] { closeAllHoroscopes(context); });
     });
     m_counterMenu->addSeparator();
-    QAction* add = m_counterMenu->addAction(AppIcons::icon(AppIcon::add),
+    QAction* add = m_counterMenu->addAction(Icons::icon(Icon::add),
                                             Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope")));
     add->setEnabled(ChartActions::canOpen(QStringLiteral("/new")));
     connect(add, &QAction::triggered, this, [context] {
         if (context)
             guarded(context, [&] { ChartActions::push(context, QStringLiteral("/new")); });
     });
-    QAction* open = m_counterMenu->addAction(AppIcons::icon(AppIcon::open),
+    QAction* open = m_counterMenu->addAction(Icons::icon(Icon::open),
                                              Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")));
     open->setEnabled(ChartActions::canOpen(QStringLiteral("/open")));
     connect(open, &QAction::triggered, this, [context] {

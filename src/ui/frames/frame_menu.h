@@ -2,7 +2,7 @@
 // The right-hand group of the header while a chart is current: the place and ARMC of the
 // chart (from 1000 pixels), the counter of the open charts with its menu, and the frame menu,
 // which opens the analysis frames through the main controller (a popup menu from 700 pixels,
-// a dialog below). Frames without a page yet stand in the menu disabled.
+// a dialog below). Frames with no registered page stand in the menu disabled.
 #include "ui/widgets/abstract_dialog.h"
 
 #include <QPointer>

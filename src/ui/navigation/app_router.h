@@ -1,8 +1,8 @@
 #pragma once
 // The route table: route names to the page or dialog they show. Most routes are responsive:
 // from a window 700 wide a blurred modal dialog in a bounded box, below it a full page.
-// Pages built by later parts of the program are registered by name when they exist; a route
-// whose page is not registered opens nothing (and the entries leading to it are disabled).
+// Pages are registered by name; a route whose page is not registered opens nothing (and the
+// entries leading to it are disabled).
 #include "ui/navigation/route.h"
 
 #include <QStringList>

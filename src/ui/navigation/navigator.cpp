@@ -1,5 +1,6 @@
 #include "ui/navigation/navigator.h"
 
+#include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/animation.h"
 #include "ui/widgets/guarded.h"
 
@@ -97,6 +98,9 @@ void Navigator::push(Route route, DialogCallback onResult)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
     }
+    // A dialog shown as a page closes by leaving the stack.
+    if (auto* dialog = qobject_cast<AbstractDialog*>(content))
+        connect(dialog, &AbstractDialog::closeRequested, this, [this](const QVariant& value) { pop(value); });
     entry.page = page;
     m_stack.append(std::move(entry));
     m_pages->addWidget(page);

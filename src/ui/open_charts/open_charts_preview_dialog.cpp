@@ -5,8 +5,8 @@
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/run_layout.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 
 #include <QCoreApplication>
@@ -41,9 +41,9 @@ protected:
     }
 };
 
-QPushButton* barButton(QWidget* parent, AppIcon icon, const QString& text, const char* name)
+QPushButton* barButton(QWidget* parent, Icon icon, const QString& text, const char* name)
 {
-    auto* b = new QPushButton(AppIcons::icon(icon, Qt::white), text, parent);
+    auto* b = new QPushButton(Icons::icon(icon, Qt::white), text, parent);
     b->setObjectName(QLatin1String(name));
     b->setCursor(Qt::PointingHandCursor);
     b->setIconSize(QSize(18, 18));
@@ -127,7 +127,7 @@ HoroscopesPreviewDialog::HoroscopesPreviewDialog(std::function<void()> onNew, st
     auto* holder = new QVBoxLayout(m_barHolder);
     holder->setContentsMargins(20, 20, 20, 20);
     m_bar = new PreviewBar(m_barHolder);
-    m_actions = new RunLayout(m_bar, 20, 15);
+    m_actions = new FlowLayout(m_bar, 20, 15, FlowLayout::Alignment::center);
     m_actions->setContentsMargins(10, 10, 10, 10);
     holder->addWidget(m_bar);
     column->addWidget(m_barHolder);
@@ -196,7 +196,7 @@ void HoroscopesPreviewDialog::buildBar()
 
     static_cast<PreviewBar*>(m_bar)->rounded = !narrow;
     m_barHolder->layout()->setContentsMargins(narrow ? QMargins() : QMargins(20, 20, 20, 20));
-    m_actions->setAlignmentMode(narrow ? RunLayout::Alignment::spaceBetween : RunLayout::Alignment::center);
+    m_actions->setAlignmentMode(narrow ? FlowLayout::Alignment::spaceBetween : FlowLayout::Alignment::center);
 
     QPointer<HoroscopesPreviewDialog> self(this);
     const QString newText = Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope"));
@@ -213,9 +213,9 @@ void HoroscopesPreviewDialog::buildBar()
         });
     };
     if (!narrow) {
-        m_new = barButton(m_bar, AppIcon::add, newText, "previewNew");
-        m_open = barButton(m_bar, AppIcon::open, openText, "previewOpen");
-        m_closeAll = barButton(m_bar, AppIcon::closeAll, closeAllText, "previewCloseAll");
+        m_new = barButton(m_bar, Icon::add, newText, "previewNew");
+        m_open = barButton(m_bar, Icon::open, openText, "previewOpen");
+        m_closeAll = barButton(m_bar, Icon::closeAll, closeAllText, "previewCloseAll");
         connect(m_new, &QPushButton::clicked, this, [self] {
             if (self)
                 self->finish(self->m_onNew);
@@ -231,18 +231,18 @@ void HoroscopesPreviewDialog::buildBar()
         m_actions->addWidget(m_open);
         m_actions->addWidget(m_closeAll);
     } else {
-        m_closeAll = barButton(m_bar, AppIcon::closeAll, closeAllText, "previewCloseAll");
+        m_closeAll = barButton(m_bar, Icon::closeAll, closeAllText, "previewCloseAll");
         connect(m_closeAll, &QPushButton::clicked, this, closeAll);
         m_more = new QToolButton(m_bar);
         m_more->setObjectName(QStringLiteral("previewMore"));
-        m_more->setIcon(AppIcons::icon(AppIcon::moreActions, Qt::white));
+        m_more->setIcon(Icons::icon(Icon::moreActions, Qt::white));
         m_more->setIconSize(QSize(22, 22));
         m_more->setAutoRaise(true);
         m_more->setPopupMode(QToolButton::InstantPopup);
         m_more->setToolTip(Texts::pick(QStringLiteral("További műveletek"), QStringLiteral("More operations")));
         m_menu = new QMenu(m_more);
-        QAction* add = m_menu->addAction(AppIcons::icon(AppIcon::add), newText);
-        QAction* open = m_menu->addAction(AppIcons::icon(AppIcon::open), openText);
+        QAction* add = m_menu->addAction(Icons::icon(Icon::add), newText);
+        QAction* open = m_menu->addAction(Icons::icon(Icon::open), openText);
         add->setEnabled(bool(m_onNew));
         open->setEnabled(bool(m_onOpen));
         connect(add, &QAction::triggered, this, [self] {

@@ -12,7 +12,7 @@ class QToolButton;
 namespace orvelle {
 
 class PreviewStrip;
-class RunLayout;
+class FlowLayout;
 
 // Closes every open chart at once. When any of them holds unsaved changes it asks once first,
 // and closes nothing unless the answer is Yes. `afterClose` runs once the charts are closed.
@@ -65,7 +65,7 @@ private:
     bool m_built = false;
     QWidget* m_barHolder = nullptr;
     QWidget* m_bar = nullptr;
-    RunLayout* m_actions = nullptr;
+    FlowLayout* m_actions = nullptr;
     PreviewStrip* m_strip = nullptr;
     QPushButton* m_new = nullptr;
     QPushButton* m_open = nullptr;

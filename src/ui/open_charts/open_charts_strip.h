@@ -8,6 +8,7 @@
 // Dragging is our own mouse handling (press, move, release) on the cards: the card keeps the
 // mouse from the press on, and the strip finds the zone under the pointer itself.
 #include "storage/horoscope.h"
+#include "ui/open_charts/horoscope_preview.h"
 #include "storage/stream.h"
 
 #include <QColor>
@@ -27,57 +28,6 @@ class QToolButton;
 class QVariantAnimation;
 
 namespace orvelle {
-
-class ElidedLabel;
-
-using ChartCallback = std::function<void(const HoroscopePtr&)>;
-
-// One chart: the title row (a pair icon, the name, the close button), the wheel scaled down
-// to a square, and optionally the date and place lines.
-class HoroscopePreview : public QWidget {
-    Q_OBJECT
-public:
-    struct Options {
-        double size = 80;
-        bool showClose = false;
-        bool showDetails = false;
-        ChartCallback onClose;
-        std::optional<QColor> color;
-    };
-    // The yellow of a modified chart's name.
-    static inline const QColor modifiedColor = QColor(255, 235, 59);
-
-    HoroscopePreview(HoroscopePtr chart, Options options, QWidget* parent = nullptr);
-
-    const HoroscopePtr& chart() const { return m_chart; }
-    // The date line and the place (or second date) line of the details.
-    static QStringList detailsOf(const Horoscope& chart);
-    // The chart's wheel in a square of the side (logical pixels), cached by chart, result,
-    // theme and size; the cache empties on "settings.changed".
-    static QImage thumbnail(const HoroscopePtr& chart, int side, qreal devicePixelRatio);
-
-    // Reads the name, the modified flag and the result again.
-    void refresh();
-
-    ElidedLabel* titleLabel() const { return m_title; }
-    QToolButton* closeButton() const { return m_close; }
-    QWidget* wheel() const { return m_wheel; }
-    QStringList detailTexts() const;
-    QColor textColor() const;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    HoroscopePtr m_chart;
-    Options m_options;
-    QWidget* m_pairIcon = nullptr;
-    ElidedLabel* m_title = nullptr;
-    QToolButton* m_close = nullptr;
-    QWidget* m_wheel = nullptr;
-    ElidedLabel* m_date = nullptr;
-    ElidedLabel* m_place = nullptr;
-};
 
 struct PreviewStripOptions {
     Qt::Orientation axis = Qt::Vertical;

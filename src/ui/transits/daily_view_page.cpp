@@ -10,7 +10,7 @@
 #include "ui/transits/hour_label_column.h"
 #include "ui/transits/hourly_view_page.h"
 #include "ui/transits/transit_frame_support.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/date_pickers.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/guarded.h"
@@ -346,10 +346,10 @@ DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const
     auto* header = new QHBoxLayout();
     header->setSpacing(4);
     m_previous = new QToolButton(this);
-    m_previous->setIcon(AppIcons::icon(AppIcon::previous));
+    m_previous->setIcon(Icons::icon(Icon::previous));
     m_previous->setAutoRaise(true);
     m_next = new QToolButton(this);
-    m_next->setIcon(AppIcons::icon(AppIcon::next));
+    m_next->setIcon(Icons::icon(Icon::next));
     m_next->setAutoRaise(true);
     m_title = new QWidget(this);
     m_title->setObjectName(QStringLiteral("dayTitle"));

@@ -14,34 +14,18 @@
 
 namespace orvelle {
 
-NewTransitDialog::NewTransitDialog(QWidget* transitPage, QWidget* parent) : QWidget(parent), m_page(transitPage)
+NewTransitDialog::NewTransitDialog(QWidget* transitPage, QWidget* parent) : AbstractDialog(parent), m_page(transitPage)
 {
     setObjectName(QStringLiteral("newTransitDialog"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
+    setFrame(QMargins(0, 0, 0, 8), QMargins(8, 8, 8, 0), 8, 0);
     if (m_page)
-        column->addWidget(m_page, 1);
-
-    auto* actions = new QHBoxLayout();
-    actions->setContentsMargins(8, 8, 8, 0);
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), this);
-    setButtonKind(cancel, DialogButtonKind::text);
-    auto* open = new QPushButton(Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")), this);
-    setButtonKind(open, DialogButtonKind::raised);
-    actions->addWidget(cancel);
-    actions->addWidget(open);
-    column->addLayout(actions);
-
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        guarded(this, [&] {
-            if (Navigator* nav = Navigator::of(this))
-                nav->pop();
-        });
+        setContent(m_page);
+    addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->pop();
     });
-    connect(open, &QPushButton::clicked, this, [this] { guarded(this, [&] { this->open(); }); });
+    addButton(Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")), [this] { open(); },
+              DialogButtonKind::raised);
 }
 
 void NewTransitDialog::open()

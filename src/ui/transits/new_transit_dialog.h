@@ -2,8 +2,7 @@
 // The "/transit" dialog: the transit page (date and place) with Cancel and Open; Open opens
 // a transit chart of that moment and place.
 #include "core/time/chart_date_time.h"
-
-#include <QWidget>
+#include "ui/widgets/abstract_dialog.h"
 #include <optional>
 
 namespace orvelle {
@@ -26,7 +25,7 @@ public:
     virtual std::optional<TransitPlace> transitPlace() const = 0;
 };
 
-class NewTransitDialog : public QWidget {
+class NewTransitDialog : public AbstractDialog {
     Q_OBJECT
 public:
     // Takes the page.

@@ -9,7 +9,7 @@
 #include "ui/transits/daily_view_page.h"
 #include "ui/transits/hourly_view_page.h"
 #include "ui/transits/transit_frame_support.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
@@ -143,7 +143,7 @@ QList<FrameToolbarItem> RoyalTransitPage::buildToolbar()
         };
     };
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::clock),
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock),
                                       Texts::pick(QStringLiteral("Beállítás a pontos időre"), QStringLiteral("Set current time")),
                                       act(&RoyalTransitPage::setCurrentTime));
     if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
@@ -151,11 +151,11 @@ QList<FrameToolbarItem> RoyalTransitPage::buildToolbar()
                 guarded(self, [&] { self->chooseLifeEvent(event->dateTime); });
         }))
         items << *lifeEvents;
-    items << FrameToolbarItem::button(AppIcons::icon(m_viewMode == ViewMode::hourly ? AppIcon::dayView : AppIcon::hourView),
+    items << FrameToolbarItem::button(Icons::icon(m_viewMode == ViewMode::hourly ? Icon::dayView : Icon::hourView),
                                       Texts::pick(QStringLiteral("Nézet módosítása"), QStringLiteral("Change view mode")),
                                       act(&RoyalTransitPage::toggleViewMode));
     items << FrameToolbarItem::divider();
-    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::exportFile),
+    items << FrameToolbarItem::button(Icons::icon(Icon::exportFile),
                                       Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")),
                                       act(&RoyalTransitPage::exportToFile));
     return items;

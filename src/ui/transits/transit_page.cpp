@@ -6,7 +6,7 @@
 #include "core/text/texts.h"
 #include "ui/navigation/app_router.h"
 #include "ui/transits/transit_frame_support.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/date_pickers.h"
 #include "ui/widgets/field_label.h"
 #include "ui/widgets/guarded.h"
@@ -68,7 +68,7 @@ TransitPage::TransitPage(QWidget* parent) : QWidget(parent), m_date(TransitFrame
     m_dateField->setObjectName(QStringLiteral("transitDateField"));
     m_dateField->setReadOnly(true);
     m_dateField->setCursor(Qt::PointingHandCursor);
-    m_dateField->addAction(AppIcons::icon(AppIcon::clock), QLineEdit::LeadingPosition);
+    m_dateField->addAction(Icons::icon(Icon::clock), QLineEdit::LeadingPosition);
     m_dateField->installEventFilter(this);
     body->addWidget(withLabel(Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date")), m_dateField, this));
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), this);

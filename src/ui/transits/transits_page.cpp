@@ -10,7 +10,7 @@
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/transits/transit_frame_support.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/location_box.h"
@@ -239,7 +239,7 @@ QList<FrameToolbarItem> TransitsPage::buildToolbar()
         };
     };
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::clock),
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock),
                                       Texts::pick(QStringLiteral("Beállítás a pontos időre"), QStringLiteral("Set current time")),
                                       act(&TransitsPage::setCurrentTime));
     if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
@@ -247,11 +247,11 @@ QList<FrameToolbarItem> TransitsPage::buildToolbar()
                 guarded(self, [&] { self->setTransitDate(event->dateTime, false); });
         }))
         items << *lifeEvents;
-    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::place),
+    items << FrameToolbarItem::button(Icons::icon(Icon::place),
                                       Texts::pick(QStringLiteral("Tartózkodási hely beállítása"), QStringLiteral("Set place")),
                                       act(&TransitsPage::selectLocation));
     items << FrameToolbarItem::divider();
-    items << FrameToolbarItem::button(AppIcons::icon(AppIcon::exportFile),
+    items << FrameToolbarItem::button(Icons::icon(Icon::exportFile),
                                       Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")),
                                       act(&TransitsPage::exportToFile));
     return items;

@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "ui/views/pair_labels.h"
-#include "ui/views/wheel_icons.h"
+#include "ui/widgets/icons.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -175,7 +175,7 @@ void AstrogramPage::setStepperBannerShown(bool shown)
 void AstrogramPage::rebuild()
 {
     try {
-        const HoroscopePtr chart = AstrogramController::currentChart();
+        const HoroscopePtr chart = m_controller->currentChart();
         const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart);
         const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart);
 
@@ -217,12 +217,11 @@ void AstrogramPage::updateButtons()
 {
     const ThemeData& theme = ThemeData::current();
     const QColor normal = palette().color(QPalette::ButtonText);
-    m_fit->setIcon(WheelIcons::icon(m_fixedFit ? WheelIcons::Kind::fitFilled : WheelIcons::Kind::fitOutline, normal,
-                                    true));
-    m_zoomOut->setIcon(WheelIcons::icon(WheelIcons::Kind::zoomOut, normal, true));
-    m_zoomIn->setIcon(WheelIcons::icon(WheelIcons::Kind::zoomIn, normal, true));
+    m_fit->setIcon(Icons::shadowed(m_fixedFit ? Icon::fitFilled : Icon::fitOutline, normal));
+    m_zoomOut->setIcon(Icons::shadowed(Icon::zoomOut, normal));
+    m_zoomIn->setIcon(Icons::shadowed(Icon::zoomIn, normal));
     const bool measuring = m_controller->isAngleMeasurementActive();
-    m_measure->setIcon(WheelIcons::icon(WheelIcons::Kind::measure, measuring ? theme.colorScheme.primary : normal));
+    m_measure->setIcon(Icons::icon(Icon::measure, measuring ? theme.colorScheme.primary : normal, 24));
     m_zoomOut->setVisible(!m_fixedFit);
     m_zoomIn->setVisible(!m_fixedFit);
     m_buttonRow->adjustSize();
@@ -230,10 +229,10 @@ void AstrogramPage::updateButtons()
 
 void AstrogramPage::updateStepper()
 {
-    const bool radix = std::dynamic_pointer_cast<RadixHoroscope>(AstrogramController::currentChart()) != nullptr;
+    const bool radix = std::dynamic_pointer_cast<RadixHoroscope>(m_controller->currentChart()) != nullptr;
     const QWidget* top = window();
     const bool withLabel = top && top->width() >= 300;
-    m_stepper->setIcon(WheelIcons::icon(WheelIcons::Kind::stepper, palette().color(QPalette::ButtonText)));
+    m_stepper->setIcon(Icons::icon(Icon::stepper, palette().color(QPalette::ButtonText), 24));
     m_stepper->setToolButtonStyle(withLabel ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_stepper->setToolTip(withLabel ? QString() : Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
     m_stepper->adjustSize();
@@ -271,7 +270,7 @@ void AstrogramPage::updateRibbonAnimation()
     if (wanted && !m_showRibbon) {
         m_showRibbon = true;
         if (!m_ribbon) {
-            m_ribbon = new PrimaryDirectionsRibbon(m_year, m_ribbonClip);
+            m_ribbon = new PrimaryDirectionsRibbon(m_year, m_ribbonClip, m_controller->chartSource());
             m_ribbon->show();
         }
         m_ribbonClip->show();

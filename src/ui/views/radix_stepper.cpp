@@ -2,7 +2,7 @@
 
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 
@@ -241,7 +241,7 @@ StepperBanner::StepperBanner(std::function<void()> onClose, QWidget* parent) : Q
     m_close->setAutoRaise(true);
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setIcon(ShellIcons::icon(ShellIcon::close, Qt::white, 24));
+    m_close->setIcon(Icons::icon(Icon::close, Qt::white, 24));
     m_close->setIconSize(QSize(24, 24));
     m_close->setFixedSize(40, 40);
     m_close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));

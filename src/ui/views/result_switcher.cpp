@@ -25,7 +25,7 @@ ResultSwitcher::ResultSwitcher(AstrogramController* controller, QWidget* parent)
         update();
     });
     connect(m_segments, &SegmentController::changed, this, &ResultSwitcher::onSegmentChanged);
-    const PairLabels labels = pairLabels(*m_controller, AstrogramController::currentChart());
+    const PairLabels labels = pairLabels(*m_controller, m_controller->currentChart());
     m_first = labels.first;
     m_second = labels.second;
 }
@@ -41,7 +41,7 @@ void ResultSwitcher::onSegmentChanged()
 void ResultSwitcher::refresh()
 {
     m_segments->setValue(m_controller->synastryPaintMode().index());
-    const PairLabels labels = pairLabels(*m_controller, AstrogramController::currentChart());
+    const PairLabels labels = pairLabels(*m_controller, m_controller->currentChart());
     m_first = labels.first;
     m_second = labels.second;
     slideTo(std::clamp(m_segments->value().value_or(0), 0, 1));

@@ -47,7 +47,7 @@ SynastrySwitcher::SynastrySwitcher(SynastryToggleButtonsPtr synastryToggleButton
 
 void SynastrySwitcher::refresh()
 {
-    const PairLabels labels = pairLabels(*m_controller, AstrogramController::currentChart());
+    const PairLabels labels = pairLabels(*m_controller, m_controller->currentChart());
     m_labels = {labels.first, labels.second, Texts::pick(QStringLiteral("Mindkettő"), QStringLiteral("Both")).toLower()};
     for (int i = 0; i < 3; ++i) {
         QPushButton* button = m_buttons[size_t(i)];
@@ -66,7 +66,7 @@ void SynastrySwitcher::press(int index)
                                    : index == 1 ? SynastryPaintMode::outerInner
                                                 : SynastryPaintMode::innerOuter;
     m_controller->setSynastryPaintMode(mode);
-    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(AstrogramController::currentChart()))
+    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(m_controller->currentChart()))
         pair->paintMode = mode;
     if (mode != before)
         m_controller->fitScreen(QMarginsF(0, 56, 0, 0));

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -71,14 +72,30 @@ void AbstractDialog::setContent(QWidget* content)
 
 QPushButton* AbstractDialog::addButton(const QString& text, const QVariant& value, DialogButtonKind kind)
 {
-    auto* b = new QPushButton(text, this);
+    // An answer button: Enter does not press it, and it shows it is one to click.
+    QPushButton* b = addButton(text, [this, value] { closeWith(value); }, kind);
     b->setAutoDefault(false);
-    setButtonKind(b, kind);
     b->setCursor(Qt::PointingHandCursor);
-    connect(b, &QPushButton::clicked, this, [this, value] { guarded(this, [&] { closeWith(value); }); });
+    return b;
+}
+
+QPushButton* AbstractDialog::addButton(const QString& text, std::function<void()> action, DialogButtonKind kind)
+{
+    auto* b = new QPushButton(text, this);
+    setButtonKind(b, kind);
+    connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] { guarded(this, [&] { action(); }); });
     m_actions->addWidget(b);
     m_buttons.append(b);
     return b;
+}
+
+void AbstractDialog::setFrame(const QMargins& margins, const QMargins& actionMargins, int actionSpacing,
+                              int spacing)
+{
+    m_column->setContentsMargins(margins);
+    m_column->setSpacing(spacing);
+    m_actions->setContentsMargins(actionMargins);
+    m_actions->setSpacing(actionSpacing);
 }
 
 QPushButton* AbstractDialog::button(const QString& text) const
@@ -100,6 +117,10 @@ void AbstractDialog::closeWith(const QVariant& value)
 {
     if (AppDialog* d = AppDialog::of(this))
         d->closeWith(value);
+    else if (isSignalConnected(QMetaMethod::fromSignal(&AbstractDialog::closeRequested)))
+        emit closeRequested(value);
+    else
+        close();
 }
 
 AppDialog* AbstractDialog::show(QWidget* context, DialogCallback onResult)

@@ -1,7 +1,8 @@
 #pragma once
-// The base of the program's own small dialogs: an alert-style box (optional title, content,
-// a row of buttons at the end) over the window blurred with sigma 8. Subclasses build their
-// content and buttons; AbstractDialog::show opens them through showAppDialog.
+// The base of every dialog of the program: an alert-style box (optional title, content, a row
+// of buttons at the end) over the window blurred with sigma 8. Subclasses build their content
+// and buttons; AbstractDialog::show opens them through showAppDialog, and a route may show one
+// as a page instead.
 #include "ui/widgets/app_dialog.h"
 
 #include <QWidget>
@@ -30,13 +31,18 @@ public:
     AppDialog* show(QWidget* context, DialogCallback onResult = {});
     using QWidget::show;
 
-    // Closes the dialog holding this widget with the value.
+    // Closes the dialog holding this widget with the value; shown as a page, asks the page's
+    // holder through closeRequested, else closes the widget.
     void closeWith(const QVariant& value);
 
     // The title label (hidden when there is no title), the content area and the buttons.
     QLabel* titleLabel() const { return m_title; }
     QList<QPushButton*> buttons() const { return m_buttons; }
     QPushButton* button(const QString& text) const;
+
+signals:
+    // closeWith on a dialog no AppDialog holds (a route shows it as a page).
+    void closeRequested(const QVariant& value);
 
 protected:
     explicit AbstractDialog(QWidget* parent = nullptr);
@@ -47,6 +53,14 @@ protected:
     void setContent(QWidget* content);
     // A button at the end of the action row that closes the dialog with the value.
     QPushButton* addButton(const QString& text, const QVariant& value, DialogButtonKind kind = DialogButtonKind::text);
+    // A button at the end of the action row that runs the action (which closes the dialog when
+    // it is done).
+    QPushButton* addButton(const QString& text, std::function<void()> action,
+                           DialogButtonKind kind = DialogButtonKind::text);
+    // The margins around title, content and buttons, those of the button row, the gap between
+    // its buttons and the gap between content and row (an alert's 24/24/24/8, 0/20/0/0, 8 and
+    // 0 by default; -1: the style's).
+    void setFrame(const QMargins& margins, const QMargins& actionMargins, int actionSpacing, int spacing);
 
     // How show opens the dialog; subclasses may widen or narrow it.
     virtual AppDialogOptions dialogOptions() const;

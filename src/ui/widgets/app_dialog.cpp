@@ -1,7 +1,7 @@
 #include "ui/widgets/app_dialog.h"
 
 #include "ui/widgets/animation.h"
-#include "ui/widgets/blur.h"
+#include "ui/widgets/backdrop_overlay.h"
 #include "ui/widgets/guarded.h"
 
 #include <QCoreApplication>
@@ -16,28 +16,6 @@
 
 namespace orvelle {
 
-namespace {
-
-// Blurs at half resolution when the blur is wide: the result looks the same and costs a
-// quarter.
-QImage blurredSnapshot(const QPixmap& snapshot, double sigma)
-{
-    QImage image = snapshot.toImage();
-    const qreal dpr = image.devicePixelRatio();
-    const double deviceSigma = sigma * dpr;
-    if (deviceSigma >= 4 && image.width() > 2 && image.height() > 2) {
-        const QSize full = image.size();
-        QImage half = image.scaled(full / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QImage blurred = gaussianBlur(half, deviceSigma / 2).scaled(full, Qt::IgnoreAspectRatio,
-                                                                    Qt::SmoothTransformation);
-        blurred.setDevicePixelRatio(dpr);
-        return blurred;
-    }
-    return gaussianBlur(image, deviceSigma);
-}
-
-} // namespace
-
 AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     : QDialog(host, Qt::Dialog | Qt::FramelessWindowHint), m_host(host), m_content(content),
       m_options(std::move(options))
@@ -48,6 +26,8 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setSizeGripEnabled(false);
 
+    // The window beneath stays sharp while its blur and the veil fade in over it.
+    m_backdrop = new BackdropOverlay(this, BackdropOptions{m_options.barrierColor, m_options.blurSigma, true});
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("appDialogBox"));
     m_box->setProperty("boxed", m_options.boxBackground);
@@ -68,6 +48,7 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     const int ms = animationMs(m_options.transition);
     if (ms > 0) {
         m_progress = 0.0;
+        m_backdrop->setProgress(0.0);
         auto* effect = new QGraphicsOpacityEffect(m_box);
         effect->setOpacity(0.0);
         m_box->setGraphicsEffect(effect);
@@ -99,13 +80,15 @@ AppDialog* AppDialog::of(const QWidget* widget)
     return nullptr;
 }
 
+QImage AppDialog::backdrop() const
+{
+    return m_backdrop->picture();
+}
+
 void AppDialog::takeSnapshot()
 {
-    if (!m_host)
-        return;
-    m_snapshot = m_host->grab();
-    m_backdrop = m_options.blurSigma > 0 ? blurredSnapshot(m_snapshot, m_options.blurSigma) : m_snapshot.toImage();
-    update();
+    if (m_host)
+        m_backdrop->capture(m_host);
 }
 
 void AppDialog::followHost()
@@ -134,6 +117,7 @@ void AppDialog::showEvent(QShowEvent* event)
 void AppDialog::setProgress(double t)
 {
     m_progress = t;
+    m_backdrop->setProgress(t);
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_box->graphicsEffect())) {
         if (t >= 1.0 && !m_closing)
             m_box->setGraphicsEffect(nullptr);
@@ -141,17 +125,6 @@ void AppDialog::setProgress(double t)
             effect->setOpacity(t);
     }
     update();
-}
-
-void AppDialog::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    if (!m_snapshot.isNull())
-        p.drawPixmap(rect(), m_snapshot);
-    p.setOpacity(m_progress);
-    if (!m_backdrop.isNull() && m_options.blurSigma > 0)
-        p.drawImage(rect(), m_backdrop);
-    p.fillRect(rect(), m_options.barrierColor);
 }
 
 void AppDialog::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 // The one way the program opens a dialog: a modal window laid exactly over the window it
-// belongs to, painting a snapshot of that window (blurred and dimmed) behind a centred box.
+// belongs to, its backdrop (BackdropOverlay) a snapshot of that window, blurred and dimmed,
+// behind a centred box.
 // A click on the dimmed area closes it when the barrier is dismissible; Escape always does.
 #include <QDialog>
 #include <QImage>
@@ -15,6 +16,8 @@ class QFrame;
 class QVariantAnimation;
 
 namespace orvelle {
+
+class BackdropOverlay;
 
 struct AppDialogOptions {
     bool barrierDismissible = true;
@@ -58,7 +61,7 @@ public:
     QWidget* host() const { return m_host; }
     const AppDialogOptions& options() const { return m_options; }
     // The snapshot as painted behind the barrier (blurred when the options say so).
-    QImage backdrop() const { return m_backdrop; }
+    QImage backdrop() const;
     // The running open or close fade, or null.
     QVariantAnimation* transition() const { return m_fade; }
 
@@ -69,7 +72,6 @@ signals:
     void closedWith(const QVariant& value);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -86,8 +88,7 @@ private:
     QWidget* m_content;
     QFrame* m_box;
     AppDialogOptions m_options;
-    QPixmap m_snapshot;
-    QImage m_backdrop;
+    BackdropOverlay* m_backdrop;
     double m_progress = 1.0;
     QVariantAnimation* m_fade = nullptr;
     bool m_closing = false;

@@ -1,7 +1,7 @@
 #include "ui/widgets/correction_marks.h"
 
 #include "calc/primary_correction.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 
 namespace orvelle {
 
@@ -16,7 +16,7 @@ std::optional<CorrectionMarks::EventStatus> CorrectionMarks::eventStatus(const P
 
 QIcon CorrectionMarks::icon(const EventStatus& status)
 {
-    return AppIcons::icon(status.filled ? AppIcon::successFilled : AppIcon::success, status.color);
+    return Icons::icon(status.filled ? Icon::successFilled : Icon::success, status.color);
 }
 
 } // namespace orvelle

@@ -1,10 +1,13 @@
 #include "ui/widgets/flow_layout.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace orvelle {
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_gap(spacing)
+FlowLayout::FlowLayout(QWidget* parent, int spacing, int runSpacing, Alignment alignment)
+    : QLayout(parent), m_spacing(spacing), m_runSpacing(runSpacing < 0 ? spacing : runSpacing),
+      m_alignment(alignment)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -13,6 +16,12 @@ FlowLayout::~FlowLayout()
 {
     while (QLayoutItem* item = takeAt(0))
         delete item;
+}
+
+void FlowLayout::setAlignmentMode(Alignment alignment)
+{
+    m_alignment = alignment;
+    invalidate();
 }
 
 void FlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
@@ -26,9 +35,29 @@ QSize FlowLayout::minimumSize() const
 {
     QSize size;
     for (const QLayoutItem* item : m_items)
-        size = size.expandedTo(item->minimumSize());
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize FlowLayout::sizeHint() const
+{
+    if (m_alignment == Alignment::start)
+        return minimumSize();
+    // One run of everything: the width it would like; the height follows the given width.
+    int width = 0;
+    int height = 0;
+    int shown = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        width += hint.width() + (shown++ ? m_spacing : 0);
+        height = std::max(height, hint.height());
+    }
+    const QMargins m = contentsMargins();
+    return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
 }
 
 void FlowLayout::setGeometry(const QRect& rect)
@@ -40,24 +69,55 @@ void FlowLayout::setGeometry(const QRect& rect)
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
-    int y = area.y();
-    int rowHeight = 0;
+    const int available = std::max(area.width(), 1);
+
+    // Split into runs first, then place each run.
+    QList<QList<QLayoutItem*>> runs;
+    QList<QLayoutItem*> run;
+    int runWidth = 0;
     for (QLayoutItem* item : m_items) {
-        if (item->widget() && item->widget()->isHidden())
+        if (item->isEmpty())
             continue;
-        const QSize size = item->sizeHint();
-        if (x + size.width() > area.right() + 1 && rowHeight > 0) {
-            x = area.x();
-            y += rowHeight + m_gap;
-            rowHeight = 0;
+        const int w = item->sizeHint().width();
+        const int next = run.isEmpty() ? w : runWidth + m_spacing + w;
+        if (!run.isEmpty() && next > available) {
+            runs.append(run);
+            run.clear();
+            runWidth = w;
+        } else {
+            runWidth = next;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + m_gap;
-        rowHeight = std::max(rowHeight, size.height());
+        run.append(item);
     }
-    return y + rowHeight - rect.y() + contentsMargins().bottom();
+    if (!run.isEmpty())
+        runs.append(run);
+
+    int y = area.top();
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<QLayoutItem*>& items = runs.at(r);
+        int total = 0;
+        int height = 0;
+        for (QLayoutItem* item : items) {
+            total += item->sizeHint().width();
+            height = std::max(height, item->sizeHint().height());
+        }
+        const int gaps = int(items.size()) - 1;
+        double gap = m_spacing;
+        double x = area.left();
+        if (m_alignment == Alignment::spaceBetween && gaps > 0)
+            gap = std::max<double>(m_spacing, double(available - total) / gaps);
+        else if (m_alignment == Alignment::center)
+            x = area.left() + std::max(0, available - total - gaps * m_spacing) / 2.0;
+        if (apply) {
+            for (QLayoutItem* item : items) {
+                const QSize hint = item->sizeHint();
+                item->setGeometry(QRect(int(x), y + (height - hint.height()) / 2, hint.width(), hint.height()));
+                x += hint.width() + gap;
+            }
+        }
+        y += height + (r + 1 < runs.size() ? m_runSpacing : 0);
+    }
+    return y - area.top() + contentsMargins().top() + contentsMargins().bottom();
 }
 
 } // namespace orvelle

@@ -3,9 +3,9 @@
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "storage/events.h"
-#include "ui/window/my_app.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
+#include "ui/widgets/language_switch.h"
 #include "wheel/themes.h"
 
 #include <QHBoxLayout>
@@ -34,7 +34,7 @@ void FlagButton::paintEvent(QPaintEvent*)
     const QRectF outer = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
     const QRectF inner = outer.adjusted(3, 3, -3, -3);
     const qreal dpr = devicePixelRatioF();
-    const QPixmap flag = ShellIcons::asset(m_asset, int(inner.height() * 1.5) + 2, dpr);
+    const QPixmap flag = Icons::asset(m_asset, int(inner.height() * 1.5) + 2, dpr);
     QPainterPath circle;
     circle.addEllipse(inner);
     p.save();
@@ -71,7 +71,7 @@ void LanguageSelector::setLanguage(const QString& code)
     App::settings().languageCode = code;
     App::applySettings();
     const QString used = App::settings().languageCode.isEmpty() ? App::currentLanguageCode() : App::settings().languageCode;
-    MyApp::setLocale(this, QLocale(used));
+    switchLanguage(this, QLocale(used));
     Events::trigger(QStringLiteral("settings.changed"));
     m_hu->update();
     m_en->update();

@@ -16,7 +16,7 @@
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/no_focus.h"
-#include "ui/widgets/svg_icon.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "ui/widgets/toast.h"
 #include "wheel/themes.h"
@@ -66,7 +66,7 @@ GetLocationButton::GetLocationButton(QWidget* parent) : QWidget(parent)
 {
     m_button = new QToolButton(this);
     m_button->setAutoRaise(true);
-    m_button->setIcon(svgIcon(QStringLiteral("my-location.svg"), 20, ThemeData::current().textColor));
+    m_button->setIcon(Icons::icon(Icon::myLocation, ThemeData::current().textColor.value_or(QColor()), 20));
     connect(m_button, &QToolButton::clicked, this, &GetLocationButton::press);
     m_spinner = new BusySpinner(18, this);
     auto* layout = new QHBoxLayout(this);
@@ -238,7 +238,7 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent)
     m_add = new QToolButton;
     m_add->setAutoRaise(true);
     m_add->setToolTip(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("Add new settlement")});
-    m_add->setIcon(svgIcon(QStringLiteral("add-location.svg"), 20, ThemeData::current().textColor));
+    m_add->setIcon(Icons::icon(Icon::addLocation, ThemeData::current().textColor.value_or(QColor()), 20));
     connect(m_add, &QToolButton::clicked, this, [this] { guarded(this, [this] { addNewCity(); }); });
 
     auto* divider = new QFrame;
@@ -255,11 +255,11 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent)
     m_service->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_service);
     auto* group = new QActionGroup(menu);
-    QAction* local = menu->addAction(svgIcon(QStringLiteral("map.svg"), 24, ThemeData::current().textColor),
+    QAction* local = menu->addAction(Icons::icon(Icon::map, ThemeData::current().textColor.value_or(QColor()), 24),
                                      Tr{QStringLiteral("Saját adatbázis"), QStringLiteral("Local database")});
     local->setData(QStringLiteral("local"));
     menu->addSeparator();
-    QAction* web = menu->addAction(svgIcon(QStringLiteral("google-maps.svg"), 24),
+    QAction* web = menu->addAction(Icons::icon(Icon::googleMaps, {}, 24),
                                    Tr{QStringLiteral("Google Térkép"), QStringLiteral("Google Maps")});
     web->setData(QStringLiteral("googlemaps"));
     for (QAction* a : {local, web}) {
@@ -359,7 +359,7 @@ void PlacesAutocomplete::paintServiceIcon()
 {
     const ThemeData& theme = ThemeData::current();
     if (m_web && m_enabled) {
-        m_service->setIcon(svgIcon(QStringLiteral("google-maps.svg"), 24));
+        m_service->setIcon(Icons::icon(Icon::googleMaps, {}, 24));
         return;
     }
     QColor tint = theme.textColor.value_or(QColor(Qt::black));
@@ -367,7 +367,7 @@ void PlacesAutocomplete::paintServiceIcon()
         tint = theme.disabledColor;
     else if (m_field && m_field->lineEdit()->hasFocus())
         tint = theme.primaryColor;
-    m_service->setIcon(svgIcon(m_web ? QStringLiteral("google-maps.svg") : QStringLiteral("map.svg"), 24, tint));
+    m_service->setIcon(Icons::icon(m_web ? Icon::googleMaps : Icon::map, tint, 24));
 }
 
 void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)

@@ -5,7 +5,7 @@
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "storage/quick_search_query.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/text_form_field_select_all.h"
@@ -51,8 +51,10 @@ QuickSearchTextField::QuickSearchTextField(QuickSearchOptions options, QWidget* 
     layout->addWidget(m_field);
     applyLook();
 
-    m_debounce.setSingleShot(true);
-    connect(&m_debounce, &QTimer::timeout, this, [this] {
+    m_debounce = new QTimer(this);
+    m_debounce->setObjectName(QStringLiteral("quickSearchPause"));
+    m_debounce->setSingleShot(true);
+    connect(m_debounce, &QTimer::timeout, this, [this] {
         OptionsReply reply = std::move(m_pendingReply);
         m_pendingReply = nullptr;
         const QString text = m_pendingText;
@@ -94,10 +96,10 @@ void QuickSearchTextField::setMaxOptions(int maxOptions)
 void QuickSearchTextField::debouncedFetch(const QString& text, OptionsReply reply)
 {
     // A request superseded within the pause is dropped: its text is no longer the field's.
-    m_debounce.stop();
+    m_debounce->stop();
     m_pendingText = text;
     m_pendingReply = std::move(reply);
-    m_debounce.start(int(m_options.debounce.count()));
+    m_debounce->start(int(m_options.debounce.count()));
 }
 
 void QuickSearchTextField::openSuggestion(const Json& suggestion)
@@ -140,7 +142,7 @@ QWidget* QuickSearchTextField::buildRow(const Json& suggestion) const
     texts->addWidget(sub);
     line->addLayout(texts, 1);
     auto* icon = new QLabel(row);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcon::openExternal, theme.colorScheme.onSurfaceVariant, 20, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(Icon::openExternal, 20, theme.colorScheme.onSurfaceVariant, devicePixelRatioF()));
     line->addWidget(icon);
     return row;
 }
@@ -154,9 +156,9 @@ void QuickSearchTextField::applyLook()
     // The icon's action is kept: removing it would delete its button under a caller that walks
     // the widgets (the language switch does).
     if (!m_searchAction)
-        m_searchAction = edit->addAction(ShellIcons::icon(ShellIcon::search, theme.colorScheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+        m_searchAction = edit->addAction(Icons::icon(Icon::search, theme.colorScheme.onSurfaceVariant, 24), QLineEdit::LeadingPosition);
     else
-        m_searchAction->setIcon(ShellIcons::icon(ShellIcon::search, theme.colorScheme.onSurfaceVariant));
+        m_searchAction->setIcon(Icons::icon(Icon::search, theme.colorScheme.onSurfaceVariant, 24));
     edit->setObjectName(QStringLiteral("quickSearchEdit"));
     edit->setStyleSheet(QStringLiteral("#quickSearchEdit { border: 1px solid %1; border-radius: 25px; "
                                        "padding: 0px 16px 0px 8px; background: %2; min-height: 48px; }")

@@ -68,7 +68,8 @@ private:
 
     QuickSearchOptions m_options;
     AutocompleteField* m_field;
-    QTimer m_debounce;
+    // Named, so that a test can run out the pause at once.
+    QTimer* m_debounce;
     QString m_pendingText;
     OptionsReply m_pendingReply;
     QPointer<QFrame> m_watchedPanel;

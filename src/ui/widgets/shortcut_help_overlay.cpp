@@ -1,6 +1,5 @@
 #include "ui/widgets/shortcut_help_overlay.h"
 
-#include "ui/widgets/blur.h"
 #include "ui/widgets/elided_label.h"
 #include "wheel/themes.h"
 
@@ -28,12 +27,11 @@ constexpr int kColumnGap = 6;
 
 ShortcutHelpOverlay::ShortcutHelpOverlay(QWidget* screen, const QList<KeyAction>& bindings, int columnCount,
                                          const KeyTextStyle& textStyle)
-    : QWidget(screen), m_screen(screen)
+    : BackdropOverlay(screen, BackdropOptions{QColor(0, 0, 0, 31)}), m_screen(screen)
 {
     setObjectName(QStringLiteral("shortcutHelpOverlay"));
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(screen->rect());
-    m_backdrop = gaussianBlur(screen->grab().toImage(), 8);
+    capture();
     screen->installEventFilter(this);
 
     const ThemeData& theme = ThemeData::current();
@@ -147,14 +145,6 @@ bool ShortcutHelpOverlay::cellInverted(int row, int column) const
     return item && item->widget() && item->widget()->property("inverted").toBool();
 }
 
-void ShortcutHelpOverlay::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    if (!m_backdrop.isNull())
-        p.drawImage(rect(), m_backdrop);
-    p.fillRect(rect(), QColor(0, 0, 0, 31));
-}
-
 void ShortcutHelpOverlay::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
@@ -163,6 +153,9 @@ void ShortcutHelpOverlay::mousePressEvent(QMouseEvent* event)
 
 bool ShortcutHelpOverlay::eventFilter(QObject* watched, QEvent* event)
 {
+    // The screen is watched from the backdrop's construction on, before the table exists.
+    if (!m_scroll)
+        return BackdropOverlay::eventFilter(watched, event);
     if (watched == m_screen && event->type() == QEvent::Resize)
         place();
     // A click on the card or beside it closes the table as well.
@@ -170,7 +163,7 @@ bool ShortcutHelpOverlay::eventFilter(QObject* watched, QEvent* event)
         emit dismissed();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return BackdropOverlay::eventFilter(watched, event);
 }
 
 } // namespace orvelle

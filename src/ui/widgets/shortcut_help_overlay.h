@@ -2,10 +2,8 @@
 // The table of a screen's shortcuts over the blurred, faintly veiled screen: modifier cap, key
 // cap and description per shortcut, as many shortcuts side by side as there are columns, in a
 // card centred on the screen. A click anywhere closes it.
+#include "ui/widgets/backdrop_overlay.h"
 #include "ui/widgets/keyboard_widget.h"
-
-#include <QImage>
-#include <QWidget>
 
 class QGridLayout;
 class QLabel;
@@ -13,7 +11,7 @@ class QScrollArea;
 
 namespace orvelle {
 
-class ShortcutHelpOverlay : public QWidget {
+class ShortcutHelpOverlay : public BackdropOverlay {
     Q_OBJECT
 public:
     ShortcutHelpOverlay(QWidget* screen, const QList<KeyAction>& bindings, int columnCount,
@@ -31,7 +29,6 @@ signals:
     void dismissed();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -40,7 +37,6 @@ private:
     void place();
 
     QWidget* m_screen;
-    QImage m_backdrop;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_card = nullptr;
     QGridLayout* m_table = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/text/texts.h"
 #include "ui/widgets/animation.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "wheel/themes.h"
 
 #include <QEvent>
@@ -98,7 +98,7 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type) : QFrame(host)
     row->setContentsMargins(14, 10, 6, 10);
     row->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(AppIcons::pixmap(type == ToastType::error ? AppIcon::error : AppIcon::success, 22, ink,
+    icon->setPixmap(Icons::pixmap(type == ToastType::error ? Icon::error : Icon::success, 22, ink,
                                      devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     m_title = new QLabel(title, this);
@@ -108,7 +108,7 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type) : QFrame(host)
     row->addWidget(m_title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("toastClose"));
-    close->setIcon(AppIcons::icon(AppIcon::close, ink));
+    close->setIcon(Icons::icon(Icon::close, ink));
     close->setIconSize(QSize(16, 16));
     close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));
     close->setCursor(Qt::PointingHandCursor);

@@ -5,9 +5,8 @@
 #include "ui/dialogs/sync_dialog.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/window/chart_sync.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/app_dialog.h"
-#include "ui/widgets/blur.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
 #include "wheel/themes.h"
@@ -71,7 +70,7 @@ QPushButton* AppDrawer::addEntry(const QString& key, const QString& text, int ic
     b->setProperty("entry", key);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(ShellIcons::icon(ShellIcon(icon), palette().color(QPalette::WindowText), 22));
+    b->setIcon(Icons::icon(Icon(icon), palette().color(QPalette::WindowText), 22));
     b->setIconSize(QSize(22, 22));
     b->setMinimumHeight(44);
     b->setEnabled(enabled);
@@ -109,7 +108,7 @@ void AppDrawer::rebuild()
     auto* hr = new QHBoxLayout(header);
     hr->setContentsMargins(16, 0, 8, 0);
     auto* logo = new QLabel(header);
-    QPixmap pm = ShellIcons::asset(QStringLiteral("assets/img/logo.svg"), 125, devicePixelRatioF());
+    QPixmap pm = Icons::asset(QStringLiteral("assets/img/logo.svg"), 125, devicePixelRatioF());
     if (!pm.isNull()) {
         QPainter p(&pm);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -122,7 +121,7 @@ void AppDrawer::rebuild()
     gear->setObjectName(QStringLiteral("drawerHeaderSettings"));
     gear->setAutoRaise(true);
     gear->setToolTip(tr2("Beállítások", "Settings"));
-    gear->setIcon(ShellIcons::icon(ShellIcon::settings, text, 22));
+    gear->setIcon(Icons::icon(Icon::settings, text, 22));
     gear->setIconSize(QSize(22, 22));
     gear->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
     connect(gear, &QToolButton::clicked, this, [this, context] {
@@ -151,7 +150,7 @@ void AppDrawer::rebuild()
     auto* nr = new QHBoxLayout(newRow);
     nr->setContentsMargins(0, 0, 8, 0);
     nr->setSpacing(0);
-    QPushButton* newEntry = addEntry(QStringLiteral("new"), tr2("Új képlet", "New horoscope"), int(ShellIcon::add),
+    QPushButton* newEntry = addEntry(QStringLiteral("new"), tr2("Új képlet", "New horoscope"), int(Icon::add),
                                      m_callbacks.onNewHoroscope, ChartActions::canOpen(QStringLiteral("/new")));
     m_list->removeWidget(newEntry);
     newEntry->setParent(newRow);
@@ -160,7 +159,7 @@ void AppDrawer::rebuild()
     m_expand->setObjectName(QStringLiteral("drawerExpand"));
     m_expand->setFlat(true);
     m_expand->setFixedSize(36, 36);
-    m_expand->setIcon(ShellIcons::icon(m_expanded ? ShellIcon::collapse : ShellIcon::expand, text, 20));
+    m_expand->setIcon(Icons::icon(m_expanded ? Icon::collapse : Icon::expand, text, 20));
     connect(m_expand, &QPushButton::clicked, this, [this] {
         m_expanded = !m_expanded;
         rebuild();
@@ -168,14 +167,14 @@ void AppDrawer::rebuild()
     nr->addWidget(m_expand);
     m_list->addWidget(newRow);
     if (m_expanded) {
-        addEntry(QStringLiteral("transit"), tr2("Tranzit", "Transit"), int(ShellIcon::transit), m_callbacks.onNewTransit,
+        addEntry(QStringLiteral("transit"), tr2("Tranzit", "Transit"), int(Icon::transit), m_callbacks.onNewTransit,
                  ChartActions::canOpen(QStringLiteral("/transit")), true, 35);
-        addEntry(QStringLiteral("quarter"), tr2("Kvartál képlet", "Quarter horoscope"), int(ShellIcon::quarter),
+        addEntry(QStringLiteral("quarter"), tr2("Kvartál képlet", "Quarter horoscope"), int(Icon::quarter),
                  m_callbacks.onNewQuartal, ChartActions::canOpen(QStringLiteral("/quartals")), true, 35);
     }
-    addEntry(QStringLiteral("open"), tr2("Megnyitás", "Open"), int(ShellIcon::open),
+    addEntry(QStringLiteral("open"), tr2("Megnyitás", "Open"), int(Icon::open),
              [context] { ChartActions::push(context, QStringLiteral("/open")); }, ChartActions::canOpen(QStringLiteral("/open")));
-    addEntry(QStringLiteral("import"), tr2("Importálás", "Import"), int(ShellIcon::import),
+    addEntry(QStringLiteral("import"), tr2("Importálás", "Import"), int(Icon::import),
              [context] { ChartActions::push(context, QStringLiteral("/import"), false); },
              ChartActions::canOpen(QStringLiteral("/import")));
 
@@ -183,24 +182,24 @@ void AppDrawer::rebuild()
     if (current) {
         const bool radix = bool(std::dynamic_pointer_cast<RadixHoroscope>(current));
         addDivider();
-        addEntry(QStringLiteral("edit"), tr2("Adatok szerkesztése", "Edit data"), int(ShellIcon::edit),
+        addEntry(QStringLiteral("edit"), tr2("Adatok szerkesztése", "Edit data"), int(Icon::edit),
                  [context] { ChartActions::editCurrent(context); }, ChartActions::canEditCurrent());
         // Drawn enabled for any chart; only a radix chart is saved.
-        addEntry(QStringLiteral("save"), tr2("Mentés", "Save"), int(ShellIcon::save), [this, radix] {
+        addEntry(QStringLiteral("save"), tr2("Mentés", "Save"), int(Icon::save), [this, radix] {
             if (radix && m_callbacks.onSave)
                 m_callbacks.onSave();
         });
-        addEntry(QStringLiteral("close"), tr2("Képlet bezárása", "Close horoscope"), int(ShellIcon::close),
+        addEntry(QStringLiteral("close"), tr2("Képlet bezárása", "Close horoscope"), int(Icon::close),
                  [] { HoroscopeManager::close(); });
         addDivider();
-        addEntry(QStringLiteral("print"), tr2("Nyomtatás", "Print"), int(ShellIcon::print),
+        addEntry(QStringLiteral("print"), tr2("Nyomtatás", "Print"), int(Icon::print),
                  [context] { ChartActions::push(context, QStringLiteral("/print")); },
                  ChartActions::canOpen(QStringLiteral("/print")));
-        addEntry(QStringLiteral("notes"), tr2("Jegyzet írása", "Add notes"), int(ShellIcon::note),
+        addEntry(QStringLiteral("notes"), tr2("Jegyzet írása", "Add notes"), int(Icon::note),
                  [context] { ChartActions::push(context, QStringLiteral("/notes")); },
                  ChartActions::canOpen(QStringLiteral("/notes")));
         addDivider();
-        addEntry(QStringLiteral("stepper"), tr2("Radix léptető", "Radix stepper"), int(ShellIcon::stepper),
+        addEntry(QStringLiteral("stepper"), tr2("Radix léptető", "Radix stepper"), int(Icon::stepper),
                  [this, radix] {
                      if (radix && m_callbacks.onRadixStepper)
                          m_callbacks.onRadixStepper();
@@ -208,17 +207,17 @@ void AppDrawer::rebuild()
                  bool(m_callbacks.onRadixStepper));
     }
     addDivider();
-    addEntry(QStringLiteral("sync"), tr2("Szinkronizálás", "Synchronize"), int(ShellIcon::sync), [this] { runSync(); },
+    addEntry(QStringLiteral("sync"), tr2("Szinkronizálás", "Synchronize"), int(Icon::sync), [this] { runSync(); },
              ChartSync::available());
-    addEntry(QStringLiteral("ephemeris"), tr2("Efemerida táblázat", "Ephemeris table"), int(ShellIcon::table),
+    addEntry(QStringLiteral("ephemeris"), tr2("Efemerida táblázat", "Ephemeris table"), int(Icon::table),
              [context] { ChartActions::push(context, QStringLiteral("/ephemeris"), false); },
              ChartActions::canOpen(QStringLiteral("/ephemeris")));
     addDivider();
     addEntry(QStringLiteral("fullScreen"),
              m_isFullScreen ? tr2("Kilépés a teljes képernyőből", "Exit fullscreen") : tr2("Teljes képernyő", "Fullscreen"),
-             int(m_isFullScreen ? ShellIcon::exitFullScreen : ShellIcon::fullScreen), m_callbacks.onToggleFullScreen,
+             int(m_isFullScreen ? Icon::exitFullScreen : Icon::fullScreen), m_callbacks.onToggleFullScreen,
              bool(m_callbacks.onToggleFullScreen), false);
-    addEntry(QStringLiteral("settings"), tr2("Beállítások", "Settings"), int(ShellIcon::settings),
+    addEntry(QStringLiteral("settings"), tr2("Beállítások", "Settings"), int(Icon::settings),
              [context] { ChartActions::push(context, QStringLiteral("/settings")); },
              ChartActions::canOpen(QStringLiteral("/settings")));
     m_list->addStretch(1);
@@ -287,11 +286,10 @@ void AppDrawer::changeEvent(QEvent* event)
         rebuild();
 }
 
-DrawerHost::DrawerHost(QWidget* host) : QWidget(host), m_host(host)
+DrawerHost::DrawerHost(QWidget* host) : BackdropOverlay(host), m_host(host)
 {
     setObjectName(QStringLiteral("drawerHost"));
     hide();
-    host->installEventFilter(this);
 }
 
 void DrawerHost::setDrawer(AppDrawer* drawer)
@@ -306,7 +304,7 @@ void DrawerHost::open()
 {
     setGeometry(m_host->rect());
     hide();
-    m_backdrop = gaussianBlur(m_host->grab().toImage(), 8);
+    capture();
     if (m_drawer)
         m_drawer->rebuild();
     show();
@@ -316,15 +314,7 @@ void DrawerHost::open()
 void DrawerHost::close()
 {
     hide();
-    m_backdrop = QImage();
-}
-
-void DrawerHost::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    if (!m_backdrop.isNull())
-        p.drawImage(rect(), m_backdrop);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    release();
 }
 
 void DrawerHost::mousePressEvent(QMouseEvent* event)
@@ -337,13 +327,6 @@ void DrawerHost::resizeEvent(QResizeEvent*)
 {
     if (m_drawer)
         m_drawer->setGeometry(0, 0, AppDrawer::kWidth, height());
-}
-
-bool DrawerHost::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_host && event->type() == QEvent::Resize)
-        setGeometry(m_host->rect());
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace orvelle

@@ -1,8 +1,10 @@
 #pragma once
 // The main menu: a panel sliding in from the left over the blurred window. It repeats the
 // toolbar's commands for every width and adds import, closing the chart, the radix stepper,
-// synchronisation, the ephemeris table and full screen. Entries whose page does not exist yet
+// synchronisation, the ephemeris table and full screen. Entries whose page is not registered
 // are shown disabled.
+#include "ui/widgets/backdrop_overlay.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -64,7 +66,7 @@ private:
 
 // The drawer with its blurred, dimmed backdrop over a host widget; a click beside the panel
 // closes it.
-class DrawerHost : public QWidget {
+class DrawerHost : public BackdropOverlay {
     Q_OBJECT
 public:
     explicit DrawerHost(QWidget* host);
@@ -76,15 +78,12 @@ public:
     bool isOpen() const { return isVisible(); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_host;
     AppDrawer* m_drawer = nullptr;
-    QImage m_backdrop;
 };
 
 } // namespace orvelle

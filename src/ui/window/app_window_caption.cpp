@@ -1,7 +1,7 @@
 #include "ui/window/app_window_caption.h"
 
 #include "core/text/texts.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -141,9 +141,9 @@ void AppWindowCaption::refresh()
     f.setPixelSize(14);
     m_area->setFont(f);
     m_showsRestore = window() != this && window()->isMaximized();
-    m_minimize->setIcon(ShellIcons::icon(ShellIcon::minimize, color));
-    m_maximize->setIcon(ShellIcons::icon(m_showsRestore ? ShellIcon::restore : ShellIcon::maximize, color));
-    m_close->setIcon(ShellIcons::icon(ShellIcon::close, color, 24));
+    m_minimize->setIcon(Icons::icon(Icon::minimize, color, 24));
+    m_maximize->setIcon(Icons::icon(m_showsRestore ? Icon::restore : Icon::maximize, color, 24));
+    m_close->setIcon(Icons::icon(Icon::close, color, 24));
     m_minimize->setToolTip(Texts::pick(QStringLiteral("Kis méret"), QStringLiteral("Minimize")));
     m_maximize->setToolTip(m_showsRestore ? Texts::pick(QStringLiteral("Előző méret"), QStringLiteral("Restore"))
                                           : Texts::pick(QStringLiteral("Teljes méret"), QStringLiteral("Maximize")));

@@ -1,7 +1,7 @@
 #pragma once
 // The background chart synchronisation as the main window starts it: through the installed
-// synchronisation (none until the online account exists), whether one runs, and when the
-// last one ended well.
+// synchronisation (none while no online account is installed), whether one runs, and when
+// the last one ended well.
 #include <QDateTime>
 #include <functional>
 #include <optional>

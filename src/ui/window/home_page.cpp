@@ -9,7 +9,7 @@
 #include "ui/navigation/app_router.h"
 #include "ui/window/chart_sync.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/two_line.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/guarded.h"
@@ -184,7 +184,7 @@ void HomePage::updateLogo()
     const bool light = ThemeData::current().brightness() == Brightness::light;
     const QString key = QStringLiteral("assets/img/logo_") + (light ? QStringLiteral("light") : QStringLiteral("dark"))
                         + QStringLiteral(".svg");
-    m_logo->setPixmap(ShellIcons::asset(key, logoWidth(), devicePixelRatioF()));
+    m_logo->setPixmap(Icons::asset(key, logoWidth(), devicePixelRatioF()));
     m_logo->setFixedWidth(logoWidth());
 }
 
@@ -194,9 +194,9 @@ void HomePage::retranslate()
     m_open->setText(Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")));
     m_transit->setText(Texts::pick(QStringLiteral("Mai tranzit"), QStringLiteral("Current transit")));
     const ThemeData& t = ThemeData::current();
-    m_new->setIcon(ShellIcons::icon(ShellIcon::add, t.colorScheme.onPrimary, 18));
-    m_open->setIcon(ShellIcons::icon(ShellIcon::open, t.colorScheme.onSurfaceVariant, 18));
-    m_transit->setIcon(ShellIcons::icon(ShellIcon::transit, t.colorScheme.onSurfaceVariant, 18));
+    m_new->setIcon(Icons::icon(Icon::add, t.colorScheme.onPrimary, 18));
+    m_open->setIcon(Icons::icon(Icon::open, t.colorScheme.onSurfaceVariant, 18));
+    m_transit->setIcon(Icons::icon(Icon::transit, t.colorScheme.onSurfaceVariant, 18));
     m_new->setEnabled(AppRouter::canOpen(QStringLiteral("/new")));
     m_open->setEnabled(AppRouter::canOpen(QStringLiteral("/open")));
     const std::optional<QDateTime> last = ChartSync::lastSync();
@@ -236,7 +236,7 @@ void HomePage::buildRecent()
     row->setContentsMargins(16, 0, 0, 0);
     row->setSpacing(5);
     auto* icon = new QLabel(header);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcon::history, palette().color(QPalette::WindowText), 22, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(Icon::history, 22, palette().color(QPalette::WindowText), devicePixelRatioF()));
     row->addWidget(icon);
     auto* title = new QLabel(Texts::pick(QStringLiteral("Előzmények"), QStringLiteral("Recently opened")), header);
     title->setObjectName(QStringLiteral("recentTitle"));
@@ -265,7 +265,7 @@ void HomePage::buildRecent()
             if (i > 0)
                 column->addWidget(divider(m_recent));
             const RadixHoroscopePtr chart = recent[i];
-            auto* tile = new HoroscopeTile(chart, QMargins(), ShellIcons::icon(ShellIcon::open, iconColor, 22), [this, chart] {
+            auto* tile = new HoroscopeTile(chart, QMargins(), Icons::icon(Icon::open, iconColor, 22), [this, chart] {
                 guarded(this, [&] {
                     if (!chart->id)
                         return;

@@ -16,7 +16,7 @@
 #include "ui/window/home_screen_keys.h"
 #include "ui/window/my_app.h"
 #include "ui/widgets/platform/window_services.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/abstract_dialog.h"
@@ -154,6 +154,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramCon
         guarded(self, [&] {
             if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h)) {
                 self->m_wheel->setResult(radix->result);
+                ++self->m_ownWheelChanges;
                 Events::trigger(QStringLiteral("astrogram.changed"));
             }
             self->rebuild();
@@ -178,7 +179,10 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramCon
             if (e.name == QStringLiteral("astrogram.changed")) {
                 if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(HoroscopeManager::current()))
                     App::setTitle(pair->name());
-                self->rebuild();
+                if (self->m_ownWheelChanges > 0)
+                    --self->m_ownWheelChanges;
+                else
+                    self->rebuild();
             } else if (e.name == QStringLiteral("frame.closed")) {
                 if (HoroscopeManager::isNotEmpty()) {
                     self->rebuild();
@@ -324,7 +328,7 @@ void HomeScreen::buildHeader()
 
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
-        b->setIcon(ShellIcons::icon(ShellIcon::menu, text, 24));
+        b->setIcon(Icons::icon(Icon::menu, text, 24));
         connect(b, &QToolButton::clicked, this, [this] { guarded(this, [&] { openDrawer(); }); });
     }
     m_headerBuilt = true;
@@ -354,14 +358,14 @@ void HomeScreen::updateHeader()
     else
         m_narrowToolbar->rebuild();
     const bool dark = theme.brightness() == Brightness::dark;
-    m_narrowIcon->setPixmap(ShellIcons::asset(dark ? QStringLiteral("assets/icons/icon_dark.svg")
+    m_narrowIcon->setPixmap(Icons::asset(dark ? QStringLiteral("assets/icons/icon_dark.svg")
                                                    : QStringLiteral("assets/icons/icon.svg"),
                                               20, devicePixelRatioF()));
     m_narrowTitle->setText(App::title().toHtmlEscaped() + QStringLiteral(" :: Orvel<b>le</b>"));
     // Sync running: the menu buttons show it in their tooltip's place of a ring.
     const QColor text = palette().color(QPalette::WindowText);
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
-        b->setIcon(ShellIcons::icon(ChartSync::running() ? ShellIcon::sync : ShellIcon::menu, text, 24));
+        b->setIcon(Icons::icon(ChartSync::running() ? Icon::sync : Icon::menu, text, 24));
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
     }
 }
@@ -489,6 +493,7 @@ void HomeScreen::onSwitch(const SwitchEvent& e)
         m_wheel->fitScreenImmediately(AstrogramController::defaultInsets());
     else
         m_wheel->fitScreen(AstrogramController::defaultInsets());
+    ++m_ownWheelChanges;
     Events::trigger(QStringLiteral("astrogram.changed"));
     rebuild();
 }

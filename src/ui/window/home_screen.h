@@ -146,6 +146,9 @@ private:
     ScopedSubscription m_beforeCloseSub;
     ScopedSubscription m_closeSub;
     ScopedSubscription m_eventSub;
+    // "astrogram.changed" raised here and not yet delivered back: the screen has rebuilt for
+    // them already.
+    int m_ownWheelChanges = 0;
 };
 
 } // namespace orvelle

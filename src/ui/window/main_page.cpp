@@ -8,7 +8,7 @@
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/animation.h"
@@ -308,8 +308,8 @@ void MainTabBar::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         const QColor text = ThemeData::current().textColor.value_or(palette().color(QPalette::WindowText));
-        m_chartMenu->setIcon(ShellIcons::icon(ShellIcon::dropDown, text, 20));
-        m_tableMenu->setIcon(ShellIcons::icon(ShellIcon::dropDown, text, 20));
+        m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
+        m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
         invalidateBackdrop();
     }
 }
@@ -322,7 +322,7 @@ void MainTabBar::placeButtons()
         QToolButton* b = const_cast<QToolButton*>(buttons[tab]);
         const QRect r = tabRect(tab);
         b->move(r.right() - 26, (height() - b->height()) / 2);
-        b->setIcon(ShellIcons::icon(ShellIcon::dropDown, text, 20));
+        b->setIcon(Icons::icon(Icon::dropDown, text, 20));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ui/widgets/theme_host.h"
 #include "ui/window/update_notification.h"
 #include "ui/widgets/guarded.h"
+#include "ui/widgets/language_switch.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -75,11 +76,6 @@ QWidget* startPage()
     return page;
 }
 
-QString languageOf(const QLocale& locale)
-{
-    return QLocale::languageToCode(locale.language());
-}
-
 } // namespace
 
 MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
@@ -134,18 +130,12 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
         if (self && e.name == QStringLiteral("settings.changed"))
             guarded(self, [&] { self->rebuild(); });
     }));
-
-    App::setWindowTitleListener([self](const QString& title) {
-        if (self)
-            self->setWindowTitle(title);
-    });
     resize(1280, 800);
 }
 
 MyApp::~MyApp()
 {
     m_settingsListener.reset();
-    App::setWindowTitleListener({});
 }
 
 MyApp* MyApp::of(const QWidget* context)
@@ -168,14 +158,17 @@ void MyApp::rebuild()
 
 void MyApp::setLocale(QWidget* context, const QLocale& locale)
 {
-    MyApp* root = MyApp::of(context);
-    const QString code = languageOf(locale);
-    App::setCurrentLanguageCode(code);
-    QLocale::setDefault(QLocale(code));
-    Texts::init();
-    App::settings().languageCode = code;
-    if (root)
-        root->updateLocale(locale);
+    switchLanguage(context, locale);
+}
+
+bool MyApp::event(QEvent* event)
+{
+    if (event->type() == LanguageSwitchEvent::type()) {
+        event->accept();
+        updateLocale(static_cast<LanguageSwitchEvent*>(event)->locale());
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MyApp::updateLocale(const QLocale& locale)

@@ -53,8 +53,9 @@ public:
     // How many times the root has rebuilt (settings changes and language switches).
     int buildCount() const { return m_buildCount; }
 
-    // Switches the interface language: texts, formats, the settings' language code, and the
-    // root view above the context rebuilt with the locale. The caller saves the settings.
+    // Switches the interface language (switchLanguage): texts, formats, the settings' language
+    // code, and the root view above the context rebuilt with the locale. The caller saves the
+    // settings.
     static void setLocale(QWidget* context, const QLocale& locale);
     void updateLocale(const QLocale& locale);
 
@@ -68,6 +69,8 @@ signals:
     void rebuilt();
 
 protected:
+    // Retranslates on a LanguageSwitchEvent.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,7 +1,6 @@
 #include "ui/window/quick_search_overlay.h"
 
 #include "ui/widgets/animation.h"
-#include "ui/widgets/blur.h"
 #include "ui/widgets/quick_search_field.h"
 #include "wheel/themes.h"
 
@@ -32,7 +31,7 @@ int QuickSearchOverlay::maxOptionsFor(int windowHeight)
 }
 
 QuickSearchOverlay::QuickSearchOverlay(QWidget* screen, std::function<void()> onDismiss)
-    : QWidget(screen), m_screen(screen), m_onDismiss(std::move(onDismiss))
+    : BackdropOverlay(screen), m_screen(screen), m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("quickSearchOverlay"));
     setFocusPolicy(Qt::NoFocus);
@@ -100,13 +99,12 @@ void QuickSearchOverlay::setShown(bool shown)
     if (shown) {
         m_field->setMaxOptions(maxOptionsFor(m_screen->window()->height()));
         hide();
-        m_backdrop = gaussianBlur(m_screen->grab().toImage(), 8);
+        capture();
         setGeometry(m_screen->rect());
         show();
         raise();
     } else {
-        m_backdrop = QImage();
-        update();
+        release();
     }
     const int duration = animationMs(std::chrono::milliseconds(220));
     m_animation->stop();
@@ -146,14 +144,10 @@ void QuickSearchOverlay::place()
     }
 }
 
-void QuickSearchOverlay::paintEvent(QPaintEvent*)
+void QuickSearchOverlay::paintEvent(QPaintEvent* event)
 {
-    if (!m_shown)
-        return;
-    QPainter p(this);
-    if (!m_backdrop.isNull())
-        p.drawImage(rect(), m_backdrop);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    if (m_shown)
+        BackdropOverlay::paintEvent(event);
 }
 
 void QuickSearchOverlay::mousePressEvent(QMouseEvent* event)
@@ -167,7 +161,7 @@ bool QuickSearchOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_screen && event->type() == QEvent::Resize && isVisible())
         place();
-    return QWidget::eventFilter(watched, event);
+    return BackdropOverlay::eventFilter(watched, event);
 }
 
 } // namespace orvelle

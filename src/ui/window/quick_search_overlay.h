@@ -2,7 +2,8 @@
 // The home screen's quick search over everything (Ctrl+K): the screen blurred and darkened,
 // and above it a round card with the quick-search field that fades in while it slides down
 // 120 px into place, 50 px below the top. A click beside the card closes it.
-#include <QImage>
+#include "ui/widgets/backdrop_overlay.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -15,7 +16,7 @@ namespace orvelle {
 
 class QuickSearchTextField;
 
-class QuickSearchOverlay : public QWidget {
+class QuickSearchOverlay : public BackdropOverlay {
     Q_OBJECT
 public:
     static constexpr int kTop = 50;
@@ -51,7 +52,6 @@ private:
     QuickSearchTextField* m_field;
     QVariantAnimation* m_animation;
     QPointer<QGraphicsOpacityEffect> m_fade;
-    QImage m_backdrop;
     bool m_shown = false;
     double m_progress = 0;
 };

@@ -4,7 +4,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/widgets/horoscope_name.h"
-#include "ui/widgets/shell_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/two_line.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
@@ -111,13 +111,13 @@ QToolButton* Toolbar::addButton(QHBoxLayout* row, const QString& name, const QSt
     if (!tooltip.isEmpty())
         b->setToolTip(tooltip);
     const QColor color = palette().color(QPalette::WindowText);
-    if (icon == int(ShellIcon::dropDown)) {
+    if (icon == int(Icon::dropDown)) {
         b->setFixedSize(24, 36);
-        b->setIcon(ShellIcons::icon(ShellIcon::dropDown, color, 14));
+        b->setIcon(Icons::icon(Icon::dropDown, color, 14));
         b->setIconSize(QSize(14, 14));
     } else {
         b->setFixedSize(40, 36);
-        b->setIcon(ShellIcons::icon(ShellIcon(icon), color, 22));
+        b->setIcon(Icons::icon(Icon(icon), color, 22));
         b->setIconSize(QSize(22, 22));
     }
     row->addWidget(b);
@@ -145,10 +145,10 @@ void Toolbar::rebuild()
 
     auto openGroup = [&](QWidget* group) {
         auto* l = static_cast<QHBoxLayout*>(group->layout());
-        QToolButton* o = addButton(l, QStringLiteral("toolbarOpen"), tr2("Megnyitás", "Open"), int(ShellIcon::open));
+        QToolButton* o = addButton(l, QStringLiteral("toolbarOpen"), tr2("Megnyitás", "Open"), int(Icon::open));
         o->setEnabled(ChartActions::canOpen(QStringLiteral("/open")));
         connect(o, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/open")); }); });
-        QToolButton* r = addButton(l, QStringLiteral("toolbarRecent"), tr2("Előzmények", "Recently opened"), int(ShellIcon::dropDown));
+        QToolButton* r = addButton(l, QStringLiteral("toolbarRecent"), tr2("Előzmények", "Recently opened"), int(Icon::dropDown));
         connect(r, &QToolButton::clicked, this, [this, r] {
             guarded(this, [&] {
                 QMenu* menu = buildRecentMenu();
@@ -161,11 +161,11 @@ void Toolbar::rebuild()
     if (m_wide || !open) {
         QWidget* newBox = box(m_content);
         auto* l = static_cast<QHBoxLayout*>(newBox->layout());
-        QToolButton* n = addButton(l, QStringLiteral("toolbarNew"), tr2("Új képlet", "New horoscope"), int(ShellIcon::add));
+        QToolButton* n = addButton(l, QStringLiteral("toolbarNew"), tr2("Új képlet", "New horoscope"), int(Icon::add));
         n->setEnabled(ChartActions::canOpen(QStringLiteral("/new")));
         connect(n, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/new")); }); });
         QToolButton* s = addButton(l, QStringLiteral("toolbarSpecial"), tr2("Új egyedi képlet", "New special horoscope"),
-                                   int(ShellIcon::dropDown));
+                                   int(Icon::dropDown));
         connect(s, &QToolButton::clicked, this, [this, s] {
             guarded(this, [&] {
                 QMenu* menu = buildSpecialMenu();
@@ -184,7 +184,7 @@ void Toolbar::rebuild()
         auto* holder = new QWidget(m_content);
         auto* hl = new QHBoxLayout(holder);
         hl->setContentsMargins(0, 0, 0, 0);
-        QToolButton* st = addButton(hl, QStringLiteral("toolbarSettings"), tr2("Beállítások", "Settings"), int(ShellIcon::settings));
+        QToolButton* st = addButton(hl, QStringLiteral("toolbarSettings"), tr2("Beállítások", "Settings"), int(Icon::settings));
         st->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
         connect(st, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/settings")); }); });
         row->addWidget(holder);
@@ -194,19 +194,19 @@ void Toolbar::rebuild()
     if (m_wide) {
         QWidget* editBox = box(m_content);
         auto* el = static_cast<QHBoxLayout*>(editBox->layout());
-        QToolButton* e = addButton(el, QStringLiteral("toolbarEdit"), tr2("Adatok szerkesztése", "Edit data"), int(ShellIcon::edit));
+        QToolButton* e = addButton(el, QStringLiteral("toolbarEdit"), tr2("Adatok szerkesztése", "Edit data"), int(Icon::edit));
         e->setEnabled(ChartActions::canEditCurrent());
         connect(e, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::editCurrent(this); }); });
-        QToolButton* sv = addButton(el, QStringLiteral("toolbarSave"), tr2("Mentés", "Save"), int(ShellIcon::save));
+        QToolButton* sv = addButton(el, QStringLiteral("toolbarSave"), tr2("Mentés", "Save"), int(Icon::save));
         sv->setEnabled(current->isModified);
         connect(sv, &QToolButton::clicked, this, [this] { guarded(this, [&] { doSave(); }); });
         row->addWidget(editBox);
         QWidget* printBox = box(m_content);
         auto* pl = static_cast<QHBoxLayout*>(printBox->layout());
-        QToolButton* p = addButton(pl, QStringLiteral("toolbarPrint"), tr2("Nyomtatás", "Print"), int(ShellIcon::print));
+        QToolButton* p = addButton(pl, QStringLiteral("toolbarPrint"), tr2("Nyomtatás", "Print"), int(Icon::print));
         p->setEnabled(ChartActions::canOpen(QStringLiteral("/print")));
         connect(p, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/print"), false); }); });
-        QToolButton* nt = addButton(pl, QStringLiteral("toolbarNotes"), tr2("Jegyzet írása", "Add notes"), int(ShellIcon::note));
+        QToolButton* nt = addButton(pl, QStringLiteral("toolbarNotes"), tr2("Jegyzet írása", "Add notes"), int(Icon::note));
         nt->setEnabled(radix && ChartActions::canOpen(QStringLiteral("/notes")));
         connect(nt, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/notes")); }); });
         row->addWidget(printBox);
@@ -214,7 +214,7 @@ void Toolbar::rebuild()
         auto* holder = new QWidget(m_content);
         auto* hl = new QHBoxLayout(holder);
         hl->setContentsMargins(0, 0, 0, 0);
-        QToolButton* sv = addButton(hl, QStringLiteral("toolbarSave"), tr2("Mentés", "Save"), int(ShellIcon::save));
+        QToolButton* sv = addButton(hl, QStringLiteral("toolbarSave"), tr2("Mentés", "Save"), int(Icon::save));
         sv->setEnabled(radix);
         connect(sv, &QToolButton::clicked, this, [this] { guarded(this, [&] { doSave(); }); });
         row->addWidget(holder);

@@ -1,7 +1,7 @@
 #include "ui/window/update_notification.h"
 
 #include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/app_icons.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -53,7 +53,7 @@ UpdateNotification::UpdateNotification(UpdateService* service, QWidget* parent) 
     setButtonKind(m_later, DialogButtonKind::text);
     m_install = new QPushButton(QStringLiteral("Telepítés most"), this);
     setButtonKind(m_install, DialogButtonKind::raised);
-    m_install->setIcon(AppIcons::icon(AppIcon::install, QColor(Qt::white)));
+    m_install->setIcon(Icons::icon(Icon::install, QColor(Qt::white)));
     buttons->addWidget(m_later);
     buttons->addWidget(m_install);
     buttons->addStretch(1);

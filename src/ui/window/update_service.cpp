@@ -21,7 +21,6 @@ namespace orvelle {
 
 namespace {
 
-bool g_allowLoopbackHttp = false;
 const QString kServerKey = QStringLiteral("vendorHost");
 constexpr int kTimeoutMs = 30000;
 
@@ -80,11 +79,6 @@ bool UpdateService::isValidVersion(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-void UpdateService::allowLoopbackHttpForTests(bool allow)
-{
-    g_allowLoopbackHttp = allow;
-}
-
 QString UpdateService::installerFileName(const QString& version)
 {
     return QStringLiteral("Orvelle-") + version + QStringLiteral(".msi");
@@ -109,7 +103,7 @@ bool UpdateService::allowed(const QUrl& url) const
         return false;
     if (url.scheme() == QStringLiteral("https"))
         return true;
-    return g_allowLoopbackHttp && url.scheme() == QStringLiteral("http") && url.host() == QStringLiteral("127.0.0.1");
+    return m_config.loopbackHttp && url.scheme() == QStringLiteral("http") && url.host() == QStringLiteral("127.0.0.1");
 }
 
 QUrl UpdateService::endpoint(const QString& path) const

@@ -23,6 +23,8 @@ struct UpdateConfig {
     QUrl server;             // the vendor's update server, https
     QString currentVersion;  // the program's own version
     QString downloadFolder;  // where the installer is saved
+    // Plain HTTP to 127.0.0.1 as well (a test's own server); the program never sets it.
+    bool loopbackHttp = false;
 };
 
 class UpdateService : public QObject {
@@ -37,9 +39,6 @@ public:
     static QString defaultServer();
     // A plain "major.minor.patch" of decimal numbers without leading zeros.
     static bool isValidVersion(const QString& text);
-    // Lets tests reach a server of their own over plain HTTP on 127.0.0.1; never set by the
-    // program itself.
-    static void allowLoopbackHttpForTests(bool allow);
 
     UpdateStatus status() const { return m_status; }
     QString currentVersion() const { return m_config.currentVersion; }

@@ -1,0 +1,50 @@
+#pragma once
+// The one backdrop of the program's dialogs, drawer and overlays: a widget laid over its parent
+// that paints a blurred picture of a source widget (the parent unless told otherwise) under a
+// veil. A press on it is left to the parent unless a subclass takes it.
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+namespace orvelle {
+
+struct BackdropOptions {
+    // Laid over the picture; black at 54 % unless the overlay asks for its own.
+    QColor veil = QColor(0, 0, 0, 138);
+    // Gaussian blur of the picture; 0: the picture stays sharp and only the veil shows.
+    double blurSigma = 8;
+    // Keep the sharp picture beneath the fading blur (a dialog that fades in over its window).
+    bool sharpBeneath = false;
+};
+
+class BackdropOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit BackdropOverlay(QWidget* parent, BackdropOptions options = {});
+
+    // Takes the picture of the source as it looks now (null: the parent), without this overlay.
+    void capture(QWidget* source = nullptr);
+    // Lets go of the picture; the veil alone is painted until the next capture.
+    void release();
+    // The picture as painted (blurred when the options say so); null before a capture.
+    QImage picture() const { return m_picture; }
+    // How far the blur and the veil have faded in, 0 to 1.
+    void setProgress(double progress);
+    double progress() const { return m_progress; }
+
+    const BackdropOptions& backdropOptions() const { return m_options; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    BackdropOptions m_options;
+    QPixmap m_sharp;
+    QImage m_picture;
+    double m_progress = 1.0;
+};
+
+} // namespace orvelle
