@@ -35,7 +35,7 @@ Cell icon(const QString& text, const QColor& color)
     return cell;
 }
 
-QWidget* block(const QString& title, PaintedGrid* grid, bool bottomGap)
+QWidget* block(const QString& title, PaintedGrid* grid)
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -43,8 +43,7 @@ QWidget* block(const QString& title, PaintedGrid* grid, bool bottomGap)
     column->setSpacing(0);
     column->addWidget(heading(title));
     column->addWidget(card(grid, 10, 0, 10));
-    if (bottomGap)
-        column->addStretch();
+    column->addStretch();
     return box;
 }
 
@@ -85,8 +84,8 @@ AstroZigZagTable::AstroZigZagTable(QWidget* parent) : TableView(parent)
     m_positive = zigZagGrid("positiveGrid");
     m_negative = zigZagGrid("negativeGrid");
     m_pair = new ResponsivePair(
-        block(Texts::pick(QStringLiteral("Pozitív megélés"), QStringLiteral("Positive experience")), m_positive, false),
-        block(Texts::pick(QStringLiteral("Negatív megélés"), QStringLiteral("Negative experience")), m_negative, true),
+        block(Texts::pick(QStringLiteral("Pozitív megélés"), QStringLiteral("Positive experience")), m_positive),
+        block(Texts::pick(QStringLiteral("Negatív megélés"), QStringLiteral("Negative experience")), m_negative),
         kSideBySide);
     m_column->addWidget(m_pair);
     guarded(this, [&] { rebuild(); });

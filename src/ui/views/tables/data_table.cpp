@@ -114,7 +114,7 @@ void CellHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     painter->save();
     painter->fillRect(rect, background);
     if (cells && logicalIndex < cells->columnCount()) {
-        const QColor onTint = background.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor onTint = textOn(background);
         Cell heading = cells->headerCell(logicalIndex);
         paintCell(*painter, QRectF(rect).adjusted(kCellPadding, 0, -kCellPadding, 0), heading, font(), onTint);
     }

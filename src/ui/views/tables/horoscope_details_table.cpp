@@ -10,6 +10,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
+#include "wheel/fonts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -83,6 +84,7 @@ QWidget* section(const QString& title, QWidget* grid)
     column->setSpacing(0);
     column->addWidget(heading(title));
     column->addWidget(card(grid, 10));
+    column->addStretch();
     return box;
 }
 
@@ -132,14 +134,15 @@ HoroscopeDetailsTable::HoroscopeDetailsTable(QWidget* parent) : TableView(parent
     auto* buttons = new QHBoxLayout(m_prompt);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
-    m_male = new QPushButton(QStringLiteral("\u2642"), m_prompt);
+    // The male and female signs are the glyphs of Mars and Venus.
+    m_male = new QPushButton(Planet(Planet::MARS).value(), m_prompt);
     m_male->setObjectName(QStringLiteral("maleButton"));
-    m_female = new QPushButton(QStringLiteral("\u2640"), m_prompt);
+    m_female = new QPushButton(Planet(Planet::VENUS).value(), m_prompt);
     m_female->setObjectName(QStringLiteral("femaleButton"));
     for (QPushButton* b : {m_male, m_female}) {
         b->setFixedSize(kButtonSize, kButtonSize);
         b->setCursor(Qt::PointingHandCursor);
-        QFont f = b->font();
+        QFont f(Fonts::glyphFamily());
         f.setPixelSize(20);
         b->setFont(f);
     }

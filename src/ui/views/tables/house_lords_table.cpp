@@ -22,6 +22,7 @@ QWidget* section(const QString& title, QWidget* grid, int minWidth)
     column->setSpacing(0);
     column->addWidget(heading(title));
     column->addWidget(card(grid, 10, minWidth));
+    column->addStretch();
     return box;
 }
 

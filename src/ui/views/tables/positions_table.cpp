@@ -23,6 +23,7 @@ QWidget* section(const QString& title, QWidget* grid)
     column->setSpacing(0);
     column->addWidget(heading(title));
     column->addWidget(card(grid, 10, 260));
+    column->addStretch();
     return box;
 }
 

@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -72,8 +73,12 @@ std::unique_ptr<QTextDocument> cellDocument(const Cell& cell, const QFont& base,
         for (const Run& run : line) {
             QTextCharFormat format;
             QFont runFont = font;
-            if (run.glyph)
+            if (run.glyph) {
                 runFont.setFamilies({Fonts::glyphFamily()});
+                // The glyph font draws small at the text's size; unless told, a third larger.
+                if (!run.size && !cell.size)
+                    runFont.setPixelSize(int(std::lround(QFontInfo(font).pixelSize() * 1.3)));
+            }
             if (run.size)
                 runFont.setPixelSize(int(std::lround(*run.size)));
             if (run.weight)
@@ -196,6 +201,17 @@ QColor textColor()
     if (theme.textColor)
         return *theme.textColor;
     return theme.brightness() == Brightness::dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor textOn(const QColor& tint)
+{
+    const QColor card = ThemeData::current().cardColor;
+    const double a = tint.alphaF();
+    const double r = tint.redF() * a + card.redF() * (1 - a);
+    const double g = tint.greenF() * a + card.greenF() * (1 - a);
+    const double b = tint.blueF() * a + card.blueF() * (1 - a);
+    const double luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    return luminance < 0.5 ? QColor(Qt::white) : textColor();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,7 +387,7 @@ void PaintedGrid::paintEvent(QPaintEvent*)
     if (m_headerHeight > 0) {
         const QColor tint = m_headerTint.value_or(palette().color(QPalette::AlternateBase));
         p.fillRect(QRect(0, 0, width(), m_headerHeight), tint);
-        const QColor onTint = tint.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor onTint = textOn(tint);
         double x = 0;
         for (int c = 0; c < m_header.size() && c < widths.size(); ++c) {
             paintCell(p, QRectF(x + m_padding, 0, widths[c] - 2 * m_padding, m_headerHeight), m_header[c], font(),
@@ -453,7 +469,10 @@ QWidget* card(QWidget* child, int margin, int minWidth, int innerMargin)
 
 QWidget* heading(const QString& text)
 {
-    return Headline::h3(text.toUpper(), primaryColor(), std::nullopt, QMargins(10, 0, 0, 0));
+    Headline* headline = Headline::h3(text.toUpper(), primaryColor(), std::nullopt, QMargins(10, 0, 0, 0));
+    // The application's style sheet colours labels; the heading keeps the primary colour.
+    headline->label()->setStyleSheet(QStringLiteral("color: %1;").arg(primaryColor().name()));
+    return headline;
 }
 
 void TableView::placeSwitcher(QVBoxLayout* column)
@@ -490,8 +509,8 @@ ResponsivePair::ResponsivePair(QWidget* first, QWidget* second, int breakpoint, 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addStretch(0);
-    m_layout->addWidget(first, 0, Qt::AlignTop);
-    m_layout->addWidget(second, 0, Qt::AlignTop);
+    m_layout->addWidget(first);
+    m_layout->addWidget(second);
     m_layout->addStretch(0);
     arrange(0);
 }
@@ -509,9 +528,6 @@ void ResponsivePair::arrange(int width)
     m_layout->setStretch(1, blockStretch);
     m_layout->setStretch(2, blockStretch);
     m_layout->setStretch(3, edgeStretch);
-    // Stacked blocks fill the width, side-by-side ones stand at the top.
-    m_layout->setAlignment(m_first, side ? Qt::AlignTop : Qt::Alignment());
-    m_layout->setAlignment(m_second, side ? Qt::AlignTop : Qt::Alignment());
 }
 
 QSize ResponsivePair::minimumSizeHint() const

@@ -88,6 +88,8 @@ bool trueNodeChosen();
 QColor primaryColor();
 QColor disabledColor();
 QColor textColor();
+// The text colour that reads on a tint laid over the card colour.
+QColor textOn(const QColor& tint);
 
 // A grid painted as one widget: column shares (or fixed widths), an optional heading row,
 // hairline inner lines and no outer border. Cells wrap to their column's width, and the grid's
