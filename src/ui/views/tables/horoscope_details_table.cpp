@@ -142,9 +142,8 @@ HoroscopeDetailsTable::HoroscopeDetailsTable(QWidget* parent) : TableView(parent
     for (QPushButton* b : {m_male, m_female}) {
         b->setFixedSize(kButtonSize, kButtonSize);
         b->setCursor(Qt::PointingHandCursor);
-        QFont f(Fonts::glyphFamily());
-        f.setPixelSize(20);
-        b->setFont(f);
+        // The application's style sheet sets the buttons' font; these draw glyphs.
+        b->setStyleSheet(QStringLiteral("font-family: '%1'; font-size: 20px; padding: 0;").arg(Fonts::glyphFamily()));
     }
     buttons->addStretch();
     buttons->addWidget(m_male);

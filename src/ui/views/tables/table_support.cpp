@@ -233,6 +233,7 @@ void PaintedGrid::setColumns(QList<Column> columns)
     m_layoutWidth = -1;
     updateGeometry();
     update();
+    fitHeight();
 }
 
 void PaintedGrid::setRows(QList<QList<Cell>> rows)
@@ -241,6 +242,7 @@ void PaintedGrid::setRows(QList<QList<Cell>> rows)
     m_layoutWidth = -1;
     updateGeometry();
     update();
+    fitHeight();
 }
 
 void PaintedGrid::setHeader(QList<Cell> header, int height, std::optional<QColor> tint)
@@ -251,6 +253,7 @@ void PaintedGrid::setHeader(QList<Cell> header, int height, std::optional<QColor
     m_layoutWidth = -1;
     updateGeometry();
     update();
+    fitHeight();
 }
 
 void PaintedGrid::setPadding(int padding)
@@ -258,6 +261,7 @@ void PaintedGrid::setPadding(int padding)
     m_padding = padding;
     m_layoutWidth = -1;
     updateGeometry();
+    fitHeight();
 }
 
 void PaintedGrid::setInnerLines(bool lines)
@@ -369,10 +373,22 @@ QRect PaintedGrid::cellRect(int row, int column) const
     return QRectF(x, y, widths[column], m_rowHeights[row]).toRect();
 }
 
+void PaintedGrid::fitHeight()
+{
+    if (width() <= 0)
+        return;
+    // Rows wrap at the width the grid was given; ask for the height they need there, which
+    // layouts that place by size hints would not give.
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+}
+
 void PaintedGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutFor(width());
+    fitHeight();
 }
 
 void PaintedGrid::paintEvent(QPaintEvent*)

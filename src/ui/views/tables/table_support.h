@@ -132,6 +132,7 @@ protected:
 private:
     QList<double> columnWidths(int width) const;
     void layoutFor(int width) const;
+    void fitHeight();
     int naturalWidth() const;
 
     QList<Column> m_columns;
