@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -51,7 +52,6 @@ QStringList ScoringTable::shownKeys()
 ScoringTable::ScoringTable(QWidget* parent) : TableView(parent)
 {
     setObjectName(QStringLiteral("scoringTable"));
-    setMaximumWidth(kMaxWidth);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(5);
@@ -87,6 +87,14 @@ ScoringTable::ScoringTable(QWidget* parent) : TableView(parent)
         });
     });
     guarded(this, [&] { rebuild(); });
+}
+
+void ScoringTable::resizeEvent(QResizeEvent* event)
+{
+    // At most 950 wide, centred in what the table area gives.
+    const int side = std::max(0, (width() - kMaxWidth) / 2);
+    m_column->setContentsMargins(side, 0, side, 0);
+    TableView::resizeEvent(event);
 }
 
 void ScoringTable::calculate()

@@ -31,6 +31,9 @@ public:
     ScoringWideTable* housesGrid() const { return m_houses; }
     QList<ScoringShortTable*> shortCards() const { return {m_thermal, m_seasonal, m_directional, m_quarterly}; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void fill();
 
