@@ -22,6 +22,7 @@
 #include "ui/views/tables/scoring_short_table.h"
 #include "ui/views/tables/scoring_table.h"
 #include "ui/views/tables/scoring_wide_table.h"
+#include "ui/widgets/headline.h"
 #include "ui/widgets/table_container.h"
 #include "ui_test_support.h"
 #include "wheel/astrogram_controller.h"
@@ -32,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
@@ -326,6 +328,15 @@ TEST_F(Tables, PositionsListFourteenPointsAndTheCusps)
     table.resize(500, 900);
     drain();
     EXPECT_FALSE(table.sections()->isSideBySide()) << "below 550 the houses stand under the planets";
+
+    // A language switch reaches the headings too.
+    test::useLanguage("hu");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&table, &change);
+    QStringList headings;
+    for (const Headline* h : table.findChildren<Headline*>())
+        headings << h->label()->text();
+    EXPECT_EQ(headings, (QStringList{"BOLYGÓK ÉS TENGELYEK", "HÁZAK"}));
 }
 
 TEST_F(Tables, FixedStarTablesShowTheEnginesStars)

@@ -35,7 +35,7 @@ Cell icon(const QString& text, const QColor& color)
     return cell;
 }
 
-QWidget* block(const QString& title, PaintedGrid* grid)
+QWidget* block(const Tr& title, PaintedGrid* grid)
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -84,8 +84,8 @@ AstroZigZagTable::AstroZigZagTable(QWidget* parent) : TableView(parent)
     m_positive = zigZagGrid("positiveGrid");
     m_negative = zigZagGrid("negativeGrid");
     m_pair = new ResponsivePair(
-        block(Texts::pick(QStringLiteral("Pozitív megélés"), QStringLiteral("Positive experience")), m_positive),
-        block(Texts::pick(QStringLiteral("Negatív megélés"), QStringLiteral("Negative experience")), m_negative),
+        block(Tr{QStringLiteral("Pozitív megélés"), QStringLiteral("Positive experience")}, m_positive),
+        block(Tr{QStringLiteral("Negatív megélés"), QStringLiteral("Negative experience")}, m_negative),
         kSideBySide);
     m_column->addWidget(m_pair);
     guarded(this, [&] { rebuild(); });

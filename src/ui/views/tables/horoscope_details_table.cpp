@@ -76,7 +76,7 @@ PaintedGrid* detailsGrid(const char* name)
     return grid;
 }
 
-QWidget* section(const QString& title, QWidget* grid)
+QWidget* section(const Tr& title, QWidget* grid)
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -122,9 +122,9 @@ HoroscopeDetailsTable::HoroscopeDetailsTable(QWidget* parent) : TableView(parent
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
-    rightColumn->addWidget(section(Texts::pick(QStringLiteral("Idő"), QStringLiteral("Time")), m_time));
-    rightColumn->addWidget(section(Texts::pick(QStringLiteral("Egyéb"), QStringLiteral("Other")), m_other));
-    m_pair = new ResponsivePair(section(Texts::pick(QStringLiteral("Áttekintő"), QStringLiteral("Summary")), m_summary),
+    rightColumn->addWidget(section(Tr{QStringLiteral("Idő"), QStringLiteral("Time")}, m_time));
+    rightColumn->addWidget(section(Tr{QStringLiteral("Egyéb"), QStringLiteral("Other")}, m_other));
+    m_pair = new ResponsivePair(section(Tr{QStringLiteral("Áttekintő"), QStringLiteral("Summary")}, m_summary),
                                 right, kSideBySide, true);
     m_column->addWidget(m_pair);
 

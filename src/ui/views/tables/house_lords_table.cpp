@@ -14,7 +14,7 @@ using namespace tables;
 
 namespace {
 
-QWidget* section(const QString& title, QWidget* grid, int minWidth)
+QWidget* section(const Tr& title, QWidget* grid, int minWidth)
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -45,8 +45,8 @@ HouseLordsTable::HouseLordsTable(QWidget* parent) : TableView(parent)
     m_horizonGrid = lordsGrid("horizonLordsGrid");
     m_mundaneGrid = lordsGrid("mundaneLordsGrid");
     m_pair = new ResponsivePair(
-        section(Texts::pick(QStringLiteral("Horizontházak"), QStringLiteral("Horizon houses")), m_horizonGrid, 220),
-        section(Texts::pick(QStringLiteral("Mundánházak"), QStringLiteral("Mundane houses")), m_mundaneGrid, 250),
+        section(Tr{QStringLiteral("Horizontházak"), QStringLiteral("Horizon houses")}, m_horizonGrid, 220),
+        section(Tr{QStringLiteral("Mundánházak"), QStringLiteral("Mundane houses")}, m_mundaneGrid, 250),
         kSideBySide);
     m_column->addWidget(m_pair);
     guarded(this, [&] { rebuild(); });

@@ -15,7 +15,7 @@ using namespace tables;
 
 namespace {
 
-QWidget* section(const QString& title, QWidget* grid)
+QWidget* section(const Tr& title, QWidget* grid)
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -41,9 +41,9 @@ PositionsTable::PositionsTable(QWidget* parent) : TableView(parent)
     m_houses = new PaintedGrid;
     m_houses->setObjectName(QStringLiteral("housesGrid"));
     m_houses->setColumns({{1}, {3}, {1}});
-    m_pair = new ResponsivePair(section(Texts::pick(QStringLiteral("Bolygók és tengelyek"), QStringLiteral("Planets and axes")),
+    m_pair = new ResponsivePair(section(Tr{QStringLiteral("Bolygók és tengelyek"), QStringLiteral("Planets and axes")},
                                         m_planets),
-                                section(Texts::pick(QStringLiteral("Házak"), QStringLiteral("Houses")), m_houses),
+                                section(Tr{QStringLiteral("Házak"), QStringLiteral("Houses")}, m_houses),
                                 kSideBySide);
     m_column->addWidget(m_pair);
     guarded(this, [&] { rebuild(); });

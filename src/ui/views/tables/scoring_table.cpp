@@ -72,7 +72,7 @@ ScoringTable::ScoringTable(QWidget* parent) : TableView(parent)
         {{QStringLiteral("Házak szerinti felosztás"), QStringLiteral("House-based division")}, m_houses},
     };
     for (const auto& [title, grid] : sections) {
-        m_column->addWidget(heading(title.text()));
+        m_column->addWidget(heading(title));
         m_column->addWidget(card(grid, 10));
     }
 

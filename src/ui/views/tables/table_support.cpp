@@ -483,12 +483,26 @@ QWidget* card(QWidget* child, int margin, int minWidth, int innerMargin)
     return outer;
 }
 
-QWidget* heading(const QString& text)
+QWidget* heading(const Tr& text)
 {
-    Headline* headline = Headline::h3(text.toUpper(), primaryColor(), std::nullopt, QMargins(10, 0, 0, 0));
+    Headline* headline = Headline::h3(text.text().toUpper(), primaryColor(), std::nullopt, QMargins(10, 0, 0, 0));
+    headline->setProperty("headingHu", text.hu);
+    headline->setProperty("headingEn", text.en);
     // The application's style sheet colours labels; the heading keeps the primary colour.
     headline->label()->setStyleSheet(QStringLiteral("color: %1;").arg(primaryColor().name()));
     return headline;
+}
+
+void TableView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    for (Headline* headline : findChildren<Headline*>())
+        if (headline->property("headingHu").isValid())
+            headline->label()->setText(
+                Texts::pick(headline->property("headingHu").toString(), headline->property("headingEn").toString())
+                    .toUpper());
 }
 
 void TableView::placeSwitcher(QVBoxLayout* column)

@@ -3,6 +3,7 @@
 // grids (lines of styled runs, the glyph font among them), the painted grid itself, and the
 // small pieces of layout every table repeats (headings, cards, the result switcher on top).
 #include "core/chart/calculation_result.h"
+#include "core/text/texts.h"
 #include "storage/horoscope.h"
 
 #include <QColor>
@@ -150,8 +151,9 @@ private:
 
 // An elevated card with a margin of 10 around it, holding one child.
 QWidget* card(QWidget* child, int margin = 10, int minWidth = 0, int innerMargin = 0);
-// An upper-cased level-3 heading in the theme's primary colour, inset 10 from the left.
-QWidget* heading(const QString& text);
+// An upper-cased level-3 heading in the theme's primary colour, inset 10 from the left; it
+// follows a language switch.
+QWidget* heading(const Tr& text);
 
 // The base of the tables: a widget that rebuilds what it shows when its host asks.
 class TableView : public QWidget {
@@ -165,6 +167,7 @@ public:
     ResultSwitcher* resultSwitcher() const { return m_switcher; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     // Puts the result switcher, centred, first in the column while two charts are shown, and
     // refreshes it on every later call; removes it otherwise.
     void placeSwitcher(QVBoxLayout* column);
