@@ -100,8 +100,11 @@ void SegmentBar::paintEvent(QPaintEvent*)
     p.setBrush(pal.color(QPalette::Button));
     p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const QRectF thumb(bar.left() + 2 + m_thumb * kSegmentWidth, bar.top() + 2, kSegmentWidth - 4, kBarHeight - 4);
+    // The selection in a tint of the primary colour: the card and button colours match.
+    QColor selection = theme.primaryColor;
+    selection.setAlpha(48);
     p.setPen(Qt::NoPen);
-    p.setBrush(pal.color(QPalette::Base));
+    p.setBrush(selection);
     p.drawRoundedRect(thumb, 7, 7);
 
     QFont font = this->font();
