@@ -20,6 +20,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
+#include "ui/views/tables/table_support.h"
 #include "ui/window/window_edges.h"
 #include "ui/widgets/wheel_guard.h"
 #include "ui/transits/transit_pages.h"
@@ -69,6 +70,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     HomePage::setQuickSearchBuilder([](QWidget* parent) { return new QuickSearch(true, parent); });
     MainPage::registerBuilder();
     registerTransitPages();
+    registerTables();
     WheelGuard::install();
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
     window->setWindowFlag(Qt::FramelessWindowHint);

@@ -12,6 +12,7 @@
 #include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
 #include "ui/widgets/platform/window_services.h"
+#include "ui/views/tables/table_support.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QTest>
@@ -98,6 +99,7 @@ protected:
         WindowServices::install(std::make_unique<QuietWindowServices>());
         HomeScreen::registerPage();
         MainPage::registerBuilder();
+        registerTables();
         AstrogramController::instance().viewportSize.reset();
     }
     void TearDown() override

@@ -41,11 +41,31 @@ QHash<int, std::function<QWidget*()>>& tables()
     return registry;
 }
 
+QHash<int, std::function<void(QWidget*)>>& refreshers()
+{
+    static QHash<int, std::function<void(QWidget*)>> registry;
+    return registry;
+}
+
 } // namespace
 
-void TableContainer::registerTable(int index, std::function<QWidget*()> make)
+void TableContainer::registerTable(int index, std::function<QWidget*()> make, std::function<void(QWidget*)> refresh)
 {
     tables().insert(index, std::move(make));
+    refreshers().insert(index, std::move(refresh));
+}
+
+bool TableContainer::isRegistered(int index)
+{
+    return placementFor(index) != Placement::empty && tables().contains(index);
+}
+
+void TableContainer::refresh()
+{
+    if (!m_table)
+        return;
+    if (const auto refresh = refreshers().value(m_index))
+        refresh(m_table);
 }
 
 TableContainer::Placement TableContainer::placementFor(int index)

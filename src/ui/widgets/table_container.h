@@ -36,8 +36,14 @@ public:
     explicit TableContainer(int index, QWidget* parent = nullptr);
 
     static Placement placementFor(int index);
-    // The table views register how each table of theirs is made.
-    static void registerTable(int index, std::function<QWidget*()> make);
+    // The table views register how each table of theirs is made, and how it redraws when the
+    // host rebuilds without replacing it.
+    static void registerTable(int index, std::function<QWidget*()> make,
+                              std::function<void(QWidget*)> refresh = {});
+    static bool isRegistered(int index);
+
+    // The host's rebuild of the table shown.
+    void refresh();
 
     int index() const { return m_index; }
     // The table shown, or null for an empty box.

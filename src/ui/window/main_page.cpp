@@ -694,6 +694,7 @@ void MainPage::rebuildMenus()
         QAction* a = m_tableMenu->addAction(Texts::pick(entry.hu, entry.en));
         a->setCheckable(true);
         a->setChecked(entry.value == table);
+        a->setEnabled(TableContainer::isRegistered(entry.value));
         a->setData(entry.value);
         connect(a, &QAction::triggered, this, [this, v = entry.value] { guarded(this, [&] { chooseTable(v); }); });
     }
@@ -734,8 +735,10 @@ void MainPage::selectTab(int index)
 void MainPage::rebuildTable()
 {
     const int index = m_controller->currentTableIndex();
-    if (index == m_builtTable)
+    if (index == m_builtTable) {
+        m_tableContainer->refresh();
         return;
+    }
     m_builtTable = index;
     if (m_tableContent) {
         m_tableLayout->removeWidget(m_tableContent);

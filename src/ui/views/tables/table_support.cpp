@@ -1,0 +1,576 @@
+#include "ui/views/tables/table_support.h"
+
+#include "core/app.h"
+#include "core/settings/settings.h"
+#include "ui/views/result_switcher.h"
+#include "ui/widgets/headline.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/fonts.h"
+#include "wheel/themes.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+namespace orvelle::tables {
+
+Cell Cell::text(const QString& text, Qt::Alignment align, std::optional<int> weight, std::optional<QColor> color)
+{
+    Cell cell({Line{Run::plain(text)}}, align);
+    cell.weight = weight;
+    cell.color = color;
+    return cell;
+}
+
+QString Cell::plainText() const
+{
+    QStringList out;
+    for (const Line& line : lines) {
+        QString text;
+        for (const Run& run : line)
+            text += run.text;
+        out << text;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<QTextDocument> cellDocument(const Cell& cell, const QFont& base, const QColor& text, double width)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentMargin(0);
+    QFont font = base;
+    if (cell.size)
+        font.setPixelSize(int(std::lround(*cell.size)));
+    if (cell.weight)
+        font.setWeight(QFont::Weight(*cell.weight));
+    doc->setDefaultFont(font);
+    QTextOption option;
+    option.setWrapMode(cell.elide ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(cell.align & Qt::AlignHorizontal_Mask);
+    doc->setDefaultTextOption(option);
+    if (width > 0)
+        doc->setTextWidth(width);
+
+    QTextCursor cursor(doc.get());
+    QTextBlockFormat block;
+    block.setAlignment(cell.align & Qt::AlignHorizontal_Mask);
+    bool first = true;
+    for (const Line& line : cell.lines) {
+        if (first)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
+        first = false;
+        for (const Run& run : line) {
+            QTextCharFormat format;
+            QFont runFont = font;
+            if (run.glyph) {
+                runFont.setFamilies({Fonts::glyphFamily()});
+                // The glyph font draws small at the text's size; unless told, a third larger.
+                if (!run.size && !cell.size)
+                    runFont.setPixelSize(int(std::lround(QFontInfo(font).pixelSize() * 1.3)));
+            }
+            if (run.size)
+                runFont.setPixelSize(int(std::lround(*run.size)));
+            if (run.weight)
+                runFont.setWeight(QFont::Weight(*run.weight));
+            if (run.letterSpacing != 0)
+                runFont.setLetterSpacing(QFont::AbsoluteSpacing, run.letterSpacing);
+            format.setFont(runFont);
+            format.setForeground(run.color.value_or(cell.color.value_or(text)));
+            cursor.insertText(run.text, format);
+        }
+    }
+    return doc;
+}
+
+void paintCell(QPainter& painter, const QRectF& rect, const Cell& cell, const QFont& base, const QColor& text)
+{
+    if (cell.lines.isEmpty())
+        return;
+    Cell shown = cell;
+    if (cell.elide) {
+        // Cut each line's last runs so that the line fits, ending in an ellipsis.
+        for (Line& line : shown.lines) {
+            auto doc = cellDocument(Cell({line}, cell.align), base, text, -1);
+            if (doc->idealWidth() <= rect.width())
+                continue;
+            QFont f = base;
+            if (cell.size)
+                f.setPixelSize(int(std::lround(*cell.size)));
+            if (!line.isEmpty() && line.last().size)
+                f.setPixelSize(int(std::lround(*line.last().size)));
+            const QFontMetricsF metrics(f);
+            double used = 0;
+            Line cut;
+            for (const Run& run : line) {
+                QFont rf = f;
+                if (run.size)
+                    rf.setPixelSize(int(std::lround(*run.size)));
+                const double w = QFontMetricsF(rf).horizontalAdvance(run.text);
+                if (used + w <= rect.width()) {
+                    cut << run;
+                    used += w;
+                    continue;
+                }
+                Run last = run;
+                last.text = QFontMetricsF(rf).elidedText(run.text, Qt::ElideRight, std::max(0.0, rect.width() - used));
+                cut << last;
+                break;
+            }
+            line = cut;
+        }
+    }
+    auto doc = cellDocument(shown, base, text, cell.elide ? -1 : rect.width());
+    if (!cell.elide)
+        doc->setTextWidth(rect.width());
+    const double h = doc->size().height();
+    double top = rect.top();
+    if (cell.align & Qt::AlignVCenter)
+        top += (rect.height() - h) / 2;
+    else if (cell.align & Qt::AlignBottom)
+        top += rect.height() - h;
+    double left = rect.left();
+    if (cell.elide) {
+        const double w = doc->idealWidth();
+        if (cell.align & Qt::AlignHCenter)
+            left += (rect.width() - w) / 2;
+        else if (cell.align & Qt::AlignRight)
+            left += rect.width() - w;
+    }
+    painter.save();
+    painter.translate(left, top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, text);
+    doc->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+std::optional<CalculationResult> currentTableResult()
+{
+    return AstrogramController::instance().currentResult();
+}
+
+RadixHoroscopePtr chartInUse()
+{
+    return RadixHoroscope::inUse(AstrogramController::currentChart(),
+                                 AstrogramController::instance().synastryPaintMode());
+}
+
+bool showsTwoCharts()
+{
+    return AstrogramController::instance().type() == AstrogramType::synastry;
+}
+
+bool trueNodeChosen()
+{
+    return App::hasSettings() && App::settings().moonNodeType == MoonNodeType::TRUE;
+}
+
+QString displayGlyph(const QString& glyph)
+{
+    if (glyph == QLatin1String("K"))
+        return Planet(Planet::MOON_ASC_NODE).glyph(trueNodeChosen());
+    if (glyph == QLatin1String("L"))
+        return Planet(Planet::MOON_DESC_NODE).glyph(trueNodeChosen());
+    return glyph;
+}
+
+QColor primaryColor()
+{
+    return ThemeData::current().primaryColor;
+}
+
+QColor disabledColor()
+{
+    return ThemeData::current().disabledColor;
+}
+
+QColor textColor()
+{
+    const ThemeData& theme = ThemeData::current();
+    if (theme.textColor)
+        return *theme.textColor;
+    return theme.brightness() == Brightness::dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor textOn(const QColor& tint)
+{
+    const QColor card = ThemeData::current().cardColor;
+    const double a = tint.alphaF();
+    const double r = tint.redF() * a + card.redF() * (1 - a);
+    const double g = tint.greenF() * a + card.greenF() * (1 - a);
+    const double b = tint.blueF() * a + card.blueF() * (1 - a);
+    const double luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    return luminance < 0.5 ? QColor(Qt::white) : textColor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// PaintedGrid
+
+PaintedGrid::PaintedGrid(QWidget* parent) : QWidget(parent)
+{
+    Fonts::load();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+}
+
+void PaintedGrid::setColumns(QList<Column> columns)
+{
+    m_columns = std::move(columns);
+    m_layoutWidth = -1;
+    updateGeometry();
+    update();
+    fitHeight();
+}
+
+void PaintedGrid::setRows(QList<QList<Cell>> rows)
+{
+    m_rows = std::move(rows);
+    m_layoutWidth = -1;
+    updateGeometry();
+    update();
+    fitHeight();
+}
+
+void PaintedGrid::setHeader(QList<Cell> header, int height, std::optional<QColor> tint)
+{
+    m_header = std::move(header);
+    m_headerHeight = m_header.isEmpty() ? 0 : height;
+    m_headerTint = tint;
+    m_layoutWidth = -1;
+    updateGeometry();
+    update();
+    fitHeight();
+}
+
+void PaintedGrid::setPadding(int padding)
+{
+    m_padding = padding;
+    m_layoutWidth = -1;
+    updateGeometry();
+    fitHeight();
+}
+
+void PaintedGrid::setInnerLines(bool lines)
+{
+    m_lines = lines;
+    update();
+}
+
+void PaintedGrid::setMinimumTableWidth(int width)
+{
+    m_minWidth = width;
+    updateGeometry();
+}
+
+QList<double> PaintedGrid::columnWidths(int width) const
+{
+    double fixed = 0;
+    double flex = 0;
+    for (const Column& c : m_columns) {
+        fixed += c.fixed;
+        if (c.fixed == 0)
+            flex += c.flex;
+    }
+    const double rest = std::max(0.0, width - fixed);
+    QList<double> out;
+    for (const Column& c : m_columns)
+        out << (c.fixed > 0 ? double(c.fixed) : (flex > 0 ? rest * c.flex / flex : 0));
+    return out;
+}
+
+void PaintedGrid::layoutFor(int width) const
+{
+    if (width == m_layoutWidth)
+        return;
+    m_layoutWidth = width;
+    m_rowHeights.clear();
+    const QList<double> widths = columnWidths(width);
+    const QColor text = textColor();
+    for (const QList<Cell>& row : m_rows) {
+        double h = 0;
+        for (int c = 0; c < row.size() && c < widths.size(); ++c) {
+            const double inner = std::max(1.0, widths[c] - 2 * m_padding);
+            const auto doc = cellDocument(row[c], font(), text, row[c].elide ? -1 : inner);
+            h = std::max(h, doc->size().height() + 2 * row[c].verticalPadding.value_or(m_padding));
+        }
+        m_rowHeights << int(std::ceil(h));
+    }
+}
+
+int PaintedGrid::heightForWidth(int width) const
+{
+    layoutFor(width);
+    int h = m_headerHeight;
+    for (int r : m_rowHeights)
+        h += r;
+    return h;
+}
+
+int PaintedGrid::naturalWidth() const
+{
+    double w = 0;
+    const QColor text = textColor();
+    // The widest cell of each column decides what it needs; flexible columns share by ratio,
+    // so the grid needs the largest need per share.
+    double perFlex = 0;
+    double fixed = 0;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].fixed > 0) {
+            fixed += m_columns[c].fixed;
+            continue;
+        }
+        double need = 0;
+        for (const QList<Cell>& row : m_rows)
+            if (c < row.size())
+                need = std::max(need, cellDocument(row[c], font(), text, -1)->idealWidth());
+        if (c < m_header.size())
+            need = std::max(need, cellDocument(m_header[c], font(), text, -1)->idealWidth());
+        perFlex = std::max(perFlex, (need + 2 * m_padding) / m_columns[c].flex);
+    }
+    double flex = 0;
+    for (const Column& c : m_columns)
+        if (c.fixed == 0)
+            flex += c.flex;
+    w = fixed + perFlex * flex;
+    return std::max(m_minWidth, int(std::ceil(w)));
+}
+
+QSize PaintedGrid::sizeHint() const
+{
+    const int w = naturalWidth();
+    return {w, heightForWidth(w)};
+}
+
+QSize PaintedGrid::minimumSizeHint() const
+{
+    return {m_minWidth, 0};
+}
+
+QRect PaintedGrid::cellRect(int row, int column) const
+{
+    layoutFor(width());
+    const QList<double> widths = columnWidths(width());
+    double x = 0;
+    for (int c = 0; c < column; ++c)
+        x += widths[c];
+    int y = m_headerHeight;
+    for (int r = 0; r < row; ++r)
+        y += m_rowHeights[r];
+    return QRectF(x, y, widths[column], m_rowHeights[row]).toRect();
+}
+
+void PaintedGrid::fitHeight()
+{
+    if (width() <= 0)
+        return;
+    // Rows wrap at the width the grid was given; ask for the height they need there, which
+    // layouts that place by size hints would not give.
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+}
+
+void PaintedGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutFor(width());
+    fitHeight();
+}
+
+void PaintedGrid::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    layoutFor(width());
+    const QList<double> widths = columnWidths(width());
+    const QColor text = textColor();
+
+    if (m_headerHeight > 0) {
+        const QColor tint = m_headerTint.value_or(palette().color(QPalette::AlternateBase));
+        p.fillRect(QRect(0, 0, width(), m_headerHeight), tint);
+        const QColor onTint = textOn(tint);
+        double x = 0;
+        for (int c = 0; c < m_header.size() && c < widths.size(); ++c) {
+            paintCell(p, QRectF(x + m_padding, 0, widths[c] - 2 * m_padding, m_headerHeight), m_header[c], font(),
+                      onTint);
+            x += widths[c];
+        }
+    }
+
+    double y = m_headerHeight;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        double x = 0;
+        const int h = m_rowHeights[r];
+        for (int c = 0; c < m_rows[r].size() && c < widths.size(); ++c) {
+            const int vertical = m_rows[r][c].verticalPadding.value_or(m_padding);
+            paintCell(p, QRectF(x + m_padding, y + vertical, widths[c] - 2 * m_padding, h - 2 * vertical),
+                      m_rows[r][c], font(), text);
+            x += widths[c];
+        }
+        y += h;
+    }
+
+    if (!m_lines)
+        return;
+    QColor line = kLineColor;
+    if (ThemeData::current().brightness() == Brightness::dark)
+        line = QColor(255, 255, 255, 31); // the same hairline, visible on a dark card
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(line, 1));
+    double ly = m_headerHeight;
+    for (int r = 0; r + 1 < m_rows.size(); ++r) {
+        ly += m_rowHeights[r];
+        p.drawLine(QPointF(0, ly), QPointF(width(), ly));
+    }
+    if (m_headerHeight > 0 && !m_rows.isEmpty())
+        p.drawLine(QPointF(0, m_headerHeight), QPointF(width(), m_headerHeight));
+    double lx = 0;
+    for (int c = 0; c + 1 < widths.size(); ++c) {
+        lx += widths[c];
+        p.drawLine(QPointF(lx, 0), QPointF(lx, height()));
+    }
+}
+
+bool PaintedGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (int r = 0; r < m_rows.size(); ++r)
+            for (int c = 0; c < m_rows[r].size(); ++c)
+                if (cellRect(r, c).contains(help->pos()) && !m_rows[r][c].toolTip.isEmpty()) {
+                    QToolTip::showText(help->globalPos(), m_rows[r][c].toolTip, this, cellRect(r, c));
+                    return true;
+                }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout pieces
+
+QWidget* card(QWidget* child, int margin, int minWidth, int innerMargin)
+{
+    auto* outer = new QWidget;
+    auto* outerLayout = new QVBoxLayout(outer);
+    outerLayout->setContentsMargins(margin, margin, margin, margin);
+    auto* frame = new QFrame(outer);
+    frame->setProperty("role", QStringLiteral("card"));
+    frame->setObjectName(QStringLiteral("tableCard"));
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(innerMargin, innerMargin, innerMargin, innerMargin);
+    inner->addWidget(child);
+    if (minWidth > 0)
+        frame->setMinimumWidth(minWidth);
+    outerLayout->addWidget(frame);
+    return outer;
+}
+
+QWidget* heading(const Tr& text)
+{
+    Headline* headline = Headline::h3(text.text().toUpper(), primaryColor(), std::nullopt, QMargins(10, 0, 0, 0));
+    headline->setProperty("headingHu", text.hu);
+    headline->setProperty("headingEn", text.en);
+    // The application's style sheet colours labels; the heading keeps the primary colour.
+    headline->label()->setStyleSheet(QStringLiteral("color: %1;").arg(primaryColor().name()));
+    return headline;
+}
+
+void TableView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    for (Headline* headline : findChildren<Headline*>())
+        if (headline->property("headingHu").isValid())
+            headline->label()->setText(
+                Texts::pick(headline->property("headingHu").toString(), headline->property("headingEn").toString())
+                    .toUpper());
+}
+
+void TableView::placeSwitcher(QVBoxLayout* column)
+{
+    if (!showsTwoCharts()) {
+        if (m_switcherRow) {
+            m_switcherRow->hide();
+            m_switcherRow->deleteLater();
+            m_switcherRow = nullptr;
+            m_switcher = nullptr;
+        }
+        return;
+    }
+    if (m_switcher) {
+        m_switcher->refresh();
+        return;
+    }
+    m_switcherRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_switcherRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_switcher = new ResultSwitcher(&AstrogramController::instance(), m_switcherRow);
+    row->addStretch();
+    row->addWidget(m_switcher);
+    row->addStretch();
+    column->insertWidget(0, m_switcherRow);
+}
+
+ResponsivePair::ResponsivePair(QWidget* first, QWidget* second, int breakpoint, bool equalWidths, QWidget* parent)
+    : QWidget(parent), m_first(first), m_second(second), m_breakpoint(breakpoint), m_equal(equalWidths)
+{
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    // The side-by-side minimum must not keep the pair from narrowing to where it stacks.
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addStretch(0);
+    m_layout->addWidget(first);
+    m_layout->addWidget(second);
+    m_layout->addStretch(0);
+    arrange(0);
+}
+
+void ResponsivePair::arrange(int width)
+{
+    const bool side = width >= m_breakpoint;
+    if (side == m_sideBySide && m_layout->direction() == (side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
+        return;
+    m_sideBySide = side;
+    m_layout->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const int blockStretch = side && m_equal ? 1 : 0;
+    const int edgeStretch = side && !m_equal ? 1 : 0;
+    m_layout->setStretch(0, edgeStretch);
+    m_layout->setStretch(1, blockStretch);
+    m_layout->setStretch(2, blockStretch);
+    m_layout->setStretch(3, edgeStretch);
+}
+
+QSize ResponsivePair::minimumSizeHint() const
+{
+    const QSize a = m_first->minimumSizeHint();
+    const QSize b = m_second->minimumSizeHint();
+    return {std::max(a.width(), b.width()), 0};
+}
+
+void ResponsivePair::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width());
+}
+
+} // namespace orvelle::tables
