@@ -6,6 +6,7 @@
 #include "ui/shell/main_page.h"
 #include "ui/shell/my_app.h"
 #include "ui/shell/theme_host.h"
+#include "ui/rectification/primary_correction_page.h"
 #include "ui/widgets/quick_search_field.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     orvelle::HomeScreen::registerPage();
     orvelle::HomePage::setQuickSearchBuilder([](QWidget* parent) { return new orvelle::QuickSearch(true, parent); });
     orvelle::MainPage::registerBuilder();
+    orvelle::PrimaryCorrectionPage::registerFrame();
     orvelle::MyApp window(orvelle::ThemeHost::storedMode());
     // Our own caption replaces the system's.
     window.setWindowFlag(Qt::FramelessWindowHint);
