@@ -457,6 +457,7 @@ TEST_F(LifeEventsChoosers, FramesOfferTheButtonOnlyWhileTheCurrentRadixChartHasE
     with->result.reset();
     HoroscopeManager::switchTo(with);
     with->result.reset();
+    with->lifeEvents[0]->primaryCorrection.reset();
     LifeEventsDropdownButton uncomputed({});
     EXPECT_FALSE(with->lifeEvents[0]->primaryCorrection);
 }

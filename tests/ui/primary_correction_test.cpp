@@ -145,7 +145,9 @@ TEST_F(Correction, TheFrameRegistersAndSortsTheChartsOwnEventsAndCorrectsEachOne
     ASSERT_EQ(chart->lifeEvents.size(), 7);
     for (const LifeEventPtr& e : chart->lifeEvents)
         EXPECT_TRUE(e->isActive) << "events read from the database are active";
-    chart->lifeEvents[0]->isActive = false; // Költözés, the only third-priority one
+    for (const LifeEventPtr& e : chart->lifeEvents)
+        if (e->name == QStringLiteral("Költözés"))
+            e->isActive = false; // the only third-priority one
 
     PrimaryCorrectionPage* page = showPage();
     EXPECT_EQ(&page->lifeEvents(), &chart->lifeEvents) << "the chart's own list";
@@ -232,8 +234,9 @@ TEST_F(Correction, EventsTabRowsMarksAndSelectionMode)
         const auto& result = chart->lifeEvents[i]->primaryCorrection;
         auto* mark = list->cellWidget(i, LifeEventList::statusColumn)->findChild<QLabel*>(QStringLiteral("statusMark"));
         EXPECT_EQ(bool(mark), result->isValid()) << i;
-        if (mark)
+        if (mark) {
             EXPECT_EQ(mark->property("filled").toBool(), result->matchingType() == MT::VALID) << i;
+        }
     }
 
     // A right click (the desktop's long press) starts marking: the event flips, the header counts.
@@ -276,6 +279,20 @@ TEST_F(Correction, EventsTabRowsMarksAndSelectionMode)
 TEST_F(Correction, DirectionsTabMarksAndChoosingAnEventOpensItsAnalysis)
 {
     RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
+    // Each event gets the first house that makes some direction match, as new objects (as the
+    // life-events dialog hands them over).
+    const CalculationResult& r0 = *chart->result;
+    for (LifeEventPtr& e : chart->lifeEvents)
+        for (int house = 1; house <= 12; ++house) {
+            auto edited = std::make_shared<LifeEvent>(*e);
+            edited->analogies = {house};
+            if (PrimaryCorrection::calcLifeEvent(chart->location.position, r0.planets, r0.aspects, r0.houses,
+                                                 edited->toCorrectionEvent(), r0.julianDay)
+                    .isValid()) {
+                e = edited;
+                break;
+            }
+        }
     PrimaryCorrectionPage* page = showPage();
     DirectionList* directions = page->directionsTab();
     ASSERT_TRUE(directions);
@@ -433,8 +450,9 @@ TEST_F(Correction, SearchProtocolRequestProgressOneReadyAndStop)
     for (int i = 0; i < progress.size(); ++i) {
         EXPECT_GT(progress[i], 0.0);
         EXPECT_LE(progress[i], 1.0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(progress[i], progress[i - 1]);
+        }
     }
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     EXPECT_NEAR(ready[0].julianDay, chart->result->julianDay, 1e-9);

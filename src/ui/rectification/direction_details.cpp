@@ -11,6 +11,7 @@
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 

@@ -3,6 +3,7 @@
 // grid of its directed planets with the natal aspects that tie them to the event.
 #include "storage/life_event.h"
 
+#include <QHash>
 #include <QWidget>
 
 class QGridLayout;

@@ -1,6 +1,7 @@
 #include "ui/rectification/search_tab.h"
 
 #include "core/app.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
@@ -527,6 +528,7 @@ void Search::rebuildResult()
     if (!shown) {
         m_shownResult.reset();
         m_itemRows.clear();
+        m_itemTimes.clear();
         m_table->setRowCount(0);
         return;
     }
@@ -538,16 +540,25 @@ void Search::rebuildResult()
     m_resultInterval->setText(result->getInterval(chart->chartFields()));
     m_table->setMinimumWidth(std::max(0, tabWidth - 5 - 16));
 
-    // The rows change with the result, the chart's time (the selected row) and the language.
-    if (m_shownResult == result && m_shownDateTime == chart->dateTime && m_shownWidth == tabWidth)
+    m_shownWidth = tabWidth;
+    const qint64 present = chart->dateTime.withUtc(true).toMSecsSinceEpoch();
+    // The rows change with the result and the language; the chart's time only moves the selection.
+    if (m_shownResult == result) {
+        if (m_shownDateTime != chart->dateTime) {
+            m_shownDateTime = chart->dateTime;
+            m_table->clearSelection();
+            const int at = int(m_itemTimes.indexOf(present));
+            if (at >= 0)
+                m_table->selectRow(m_itemRows[at]);
+        }
         return;
+    }
     m_shownResult = result;
     m_shownDateTime = chart->dateTime;
-    m_shownWidth = tabWidth;
+    m_itemTimes.clear();
 
     const RadixChartFields fields = chart->chartFields();
     const int allEvents = int(chart->lifeEvents.size());
-    const qint64 present = chart->dateTime.withUtc(true).toMSecsSinceEpoch();
     const bool fullDay = result->mode == PrimaryCorrectionSearchMode::fullDay;
     m_table->clearContents();
     m_table->setRowCount(0);
@@ -593,6 +604,7 @@ void Search::rebuildResult()
         const int row = m_table->rowCount();
         m_table->insertRow(row);
         m_itemRows << row;
+        m_itemTimes << time.toMSecsSinceEpoch();
         if (time.toMSecsSinceEpoch() == present)
             selectedRow = row;
 

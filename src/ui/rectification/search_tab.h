@@ -130,6 +130,7 @@ private:
     QLabel* m_resultInterval = nullptr;
     QTableWidget* m_table = nullptr;
     QList<int> m_itemRows;
+    QList<qint64> m_itemTimes; // the items' clock readings, as milliseconds
 };
 
 } // namespace orvelle

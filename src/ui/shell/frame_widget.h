@@ -1,11 +1,12 @@
 #pragma once
 // The base of every frame page: an analysis page shown in the right pane beside the wheel.
 #include <QIcon>
-#include <QMenu>
 #include <QList>
 #include <QWidget>
 #include <any>
 #include <functional>
+
+class QMenu;
 
 namespace orvelle {
 
