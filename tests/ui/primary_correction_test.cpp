@@ -591,7 +591,7 @@ TEST_F(Correction, WholeDayNeedsAnActiveFirstPriorityEventAndTheBoxesCarry)
     EXPECT_TRUE(tab->fullDayHint()->isVisible());
     EXPECT_EQ(tab->fullDayHint()->text(),
               QStringLiteral("24 órás kereséshez legalább egy első körös eseményt meg kell adni."));
-    EXPECT_EQ(tab->fullDayHint()->palette().color(QPalette::WindowText), QColor(0xF4, 0x43, 0x36));
+    EXPECT_TRUE(tab->fullDayHint()->styleSheet().contains(QStringLiteral("rgba(244, 67, 54, 255)"))) << "red";
     EXPECT_FALSE(tab->hourBox()->isVisible());
 
     // Activating one in the events tab enables the start.

@@ -57,6 +57,15 @@ QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight, bool ita
     return f;
 }
 
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    widget->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue())
+                              .arg(color.alpha()));
+}
+
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text.toUpper(), parent);
@@ -64,9 +73,7 @@ QLabel* caption(const QString& text, QWidget* parent)
     f.setPointSize(11);
     f.setWeight(QFont::DemiBold);
     label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, primaryColor());
-    label->setPalette(pal);
+    setTextColor(label, primaryColor());
     label->setTextFormat(Qt::PlainText);
     return label;
 }

@@ -30,6 +30,10 @@ QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::
 // The radix chart in use: the current one, or the half of a pair the wheel leads with.
 RadixHoroscopePtr currentChart();
 
+// The text colour of a widget: a style sheet of its own, since the window's style sheet gives
+// every widget the theme's text colour over any palette.
+void setTextColor(QWidget* widget, const QColor& color);
+
 // A caption in capitals: 11 point, semi-bold, the primary colour.
 QLabel* caption(const QString& text, QWidget* parent);
 // A horizontal divider line.

@@ -10,6 +10,7 @@
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
+#include "wheel/themes.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -257,9 +258,7 @@ void Details::fill()
     if (!result || result->details.isEmpty()) {
         m_noDirections = plain(t("Nem találhatóak direkciók.", "No directions found."), m_body);
         m_noDirections->setObjectName(QStringLiteral("noDirections"));
-        QPalette p = m_noDirections->palette();
-        p.setColor(QPalette::WindowText, hintColor());
-        m_noDirections->setPalette(p);
+        setTextColor(m_noDirections, hintColor());
         QFont light = m_noDirections->font();
         light.setWeight(QFont::Light);
         m_noDirections->setFont(light);
@@ -283,7 +282,7 @@ void Details::fill()
     int depth = 0;
     for (const auto& d : details)
         depth = std::max(depth, int(d.aspects.size()));
-    const QColor base = palette().color(QPalette::Base);
+    const QColor base = ThemeData::current().cardColor;
     QColor tint = primaryColor();
     tint.setAlpha(24);
     const QColor headBackground = QColor::fromRgbF(
@@ -292,10 +291,8 @@ void Details::fill()
         base.blueF() * (1 - tint.alphaF()) + tint.blueF() * tint.alphaF());
     auto cellBox = [&](const QColor& background) {
         auto* cell = new QFrame(gridHost);
-        cell->setAutoFillBackground(true);
-        QPalette p = cell->palette();
-        p.setColor(QPalette::Window, background);
-        cell->setPalette(p);
+        cell->setObjectName(QStringLiteral("gridCell"));
+        cell->setStyleSheet(QStringLiteral("QFrame#gridCell { background: %1; }").arg(background.name()));
         auto* l = new QVBoxLayout(cell);
         l->setContentsMargins(6, 6, 6, 6);
         l->setSpacing(1);
@@ -319,9 +316,7 @@ void Details::fill()
         head->layout()->addWidget(title);
         auto* houses = plain(houseList(d.houses), head);
         houses->setFont(houseFont);
-        QPalette hp = houses->palette();
-        hp.setColor(QPalette::WindowText, primaryColor());
-        houses->setPalette(hp);
+        setTextColor(houses, primaryColor());
         head->layout()->addWidget(houses);
         head->setMinimumWidth(kColumnWidth);
         m_grid->addWidget(head, 0, c);
@@ -331,7 +326,8 @@ void Details::fill()
             if (k < d.aspects.size()) {
                 const PrimaryCorrectionAspect& a = d.aspects[k];
                 if (a.isWeakReference)
-                    cell->setStyleSheet(QStringLiteral("QFrame { border-left: 3px solid %1; }").arg(primaryColor().name()));
+                    cell->setStyleSheet(QStringLiteral("QFrame#gridCell { background: %1; border-left: 3px solid %2; }")
+                                            .arg(base.name(), primaryColor().name()));
                 if (a.matchingType == PrimaryDirectionMatchingType::WITH_CONJUNCTION)
                     cell->setToolTip(t("A solar kapcsolat ellenőrzést igényel.", "Solar connection requires inspection."));
                 const bool marked = a.matchingType == PrimaryDirectionMatchingType::VALID ||
@@ -359,9 +355,7 @@ void Details::fill()
                 cell->layout()->addWidget(upper);
                 auto* analog = plain(houseList(a.analogies), cell);
                 analog->setFont(houseFont);
-                QPalette ap = analog->palette();
-                ap.setColor(QPalette::WindowText, primaryColor());
-                analog->setPalette(ap);
+                setTextColor(analog, primaryColor());
                 cell->layout()->addWidget(analog);
             }
             m_grid->addWidget(cell, k + 1, c);

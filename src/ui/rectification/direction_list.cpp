@@ -163,9 +163,7 @@ void DirectionList::fill()
                 name->setObjectName(QStringLiteral("eventName"));
                 name->setTextFormat(Qt::PlainText);
                 name->setFont(pixelFont(font(), 10, QFont::Normal, !active));
-                QPalette p = name->palette();
-                p.setColor(QPalette::WindowText, active ? kNameGrey : disabled);
-                name->setPalette(p);
+                setTextColor(name, active ? kNameGrey : disabled);
                 name->setMaximumWidth(110);
                 fl->addWidget(name);
             }
@@ -231,9 +229,7 @@ void DirectionList::fill()
         solar->setAlignment(Qt::AlignCenter);
         if (!active) {
             solar->setFont(pixelFont(font(), 12, QFont::Normal, true));
-            QPalette p = solar->palette();
-            p.setColor(QPalette::WindowText, disabled);
-            solar->setPalette(p);
+            setTextColor(solar, disabled);
         }
         setCellWidget(row, 4, solar);
     }

@@ -46,18 +46,14 @@ QWidget* twoLines(const QString& first, const QString& second, const QFont& base
     auto* a = new QLabel(first, cell);
     a->setTextFormat(Qt::PlainText);
     a->setFont(pixelFont(base, 14, QFont::Normal, italic || firstItalic));
-    QPalette pa = a->palette();
-    pa.setColor(QPalette::WindowText, firstColor);
-    a->setPalette(pa);
+    setTextColor(a, firstColor);
     a->setAlignment(align);
     column->addWidget(a);
     if (!second.isNull()) {
         auto* b = new QLabel(second, cell);
         b->setTextFormat(Qt::PlainText);
         b->setFont(pixelFont(base, 12, QFont::Normal, italic));
-        QPalette pb = b->palette();
-        pb.setColor(QPalette::WindowText, secondColor);
-        b->setPalette(pb);
+        setTextColor(b, secondColor);
         b->setAlignment(align);
         column->addWidget(b);
     }

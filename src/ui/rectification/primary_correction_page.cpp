@@ -96,9 +96,7 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
     for (QLabel* l : {m_emptyTitle, m_emptyText}) {
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, hintColor());
-        l->setPalette(p);
+        setTextColor(l, hintColor());
     }
     QFont title = m_emptyTitle->font();
     title.setPointSize(16);
@@ -173,6 +171,26 @@ void PrimaryCorrectionPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("primary-correction"),
                                   [](const FramePageContext&) -> FrameWidget* { return new PrimaryCorrectionPage(); });
+}
+
+LifeEventList* PrimaryCorrectionPage::eventsTab() const
+{
+    return m_events;
+}
+
+DirectionList* PrimaryCorrectionPage::directionsTab() const
+{
+    return m_directions;
+}
+
+Details* PrimaryCorrectionPage::detailsTab() const
+{
+    return m_details;
+}
+
+Search* PrimaryCorrectionPage::searchTab() const
+{
+    return m_search;
 }
 
 const QList<LifeEventPtr>& PrimaryCorrectionPage::lifeEvents() const

@@ -55,10 +55,11 @@ public:
     QPushButton* newEventButton() const { return m_newEvent; }
     QWidget* emptyHint() const { return m_empty; }
     QPushButton* emptyNewEventButton() const { return m_emptyNewEvent; }
-    LifeEventList* eventsTab() const { return m_events; }
-    DirectionList* directionsTab() const { return m_directions; }
-    Details* detailsTab() const { return m_details; }
-    Search* searchTab() const { return m_search; }
+    // The tabs; null while the chart has no events.
+    LifeEventList* eventsTab() const;
+    DirectionList* directionsTab() const;
+    Details* detailsTab() const;
+    Search* searchTab() const;
     // Whether the floating button shows now.
     bool newEventButtonShown() const;
 

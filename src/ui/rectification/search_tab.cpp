@@ -376,9 +376,7 @@ void Search::build()
     m_fullDayHint->setObjectName(QStringLiteral("fullDayHint"));
     m_fullDayHint->setWordWrap(true);
     m_fullDayHint->setAlignment(Qt::AlignCenter);
-    QPalette red = m_fullDayHint->palette();
-    red.setColor(QPalette::WindowText, kRed);
-    m_fullDayHint->setPalette(red);
+    setTextColor(m_fullDayHint, kRed);
     column->addWidget(m_fullDayHint);
 
     // While searching.
@@ -618,9 +616,7 @@ void Search::rebuildResult()
         QFont small = date->font();
         small.setPointSize(10);
         date->setFont(small);
-        QPalette hint = date->palette();
-        hint.setColor(QPalette::WindowText, hintColor());
-        date->setPalette(hint);
+        setTextColor(date, hintColor());
         clock->setAlignment(Qt::AlignCenter);
         date->setAlignment(Qt::AlignCenter);
         wl->addWidget(clock);
@@ -646,7 +642,7 @@ void Search::rebuildResult()
         auto* share = new QLabel(QStringLiteral("%1 / %2").arg(validSum).arg(allEvents), acceptable);
         share->setObjectName(QStringLiteral("validShare"));
         share->setFont(small);
-        share->setPalette(hint);
+        setTextColor(share, hintColor());
         share->setAlignment(Qt::AlignCenter);
         al->addWidget(share);
         m_table->setCellWidget(row, 1, centred(acceptable));
@@ -680,9 +676,7 @@ void Search::rebuildResult()
         QFont twelve = valid->font();
         twelve.setPointSize(12);
         valid->setFont(twelve);
-        QPalette green = valid->palette();
-        green.setColor(QPalette::WindowText, kGreen);
-        valid->setPalette(green);
+        setTextColor(valid, kGreen);
         directed->setAlignment(Qt::AlignCenter);
         valid->setAlignment(Qt::AlignCenter);
         sl->addWidget(directed);
