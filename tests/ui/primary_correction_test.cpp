@@ -297,7 +297,7 @@ TEST_F(Correction, DirectionsTabMarksAndChoosingAnEventOpensItsAnalysis)
     DirectionList* directions = page->directionsTab();
     ASSERT_TRUE(directions);
     for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(directions->horizontalHeaderItem(c)->text(), DirectionList::prefixes()[c]);
+        EXPECT_EQ(directions->horizontalHeaderItem(c)->data(Qt::UserRole).toString(), DirectionList::prefixes()[c]);
 
     // Every direction of each list, with the tooltip of its verdict.
     const QHash<int, QString> tips = {{MT::NONE, QString()},

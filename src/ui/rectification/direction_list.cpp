@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -67,6 +68,28 @@ std::optional<QColor> aspectColour(Aspect aspect)
     return std::nullopt;
 }
 
+// The heading draws the four prefixes in the glyph font; the window's style sheet would give a
+// heading item's own font up.
+class GlyphHeader : public QHeaderView {
+public:
+    GlyphHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int index) const override
+    {
+        QHeaderView::paintSection(painter, rect, index);
+        if (index < 0 || index >= 4)
+            return;
+        painter->save();
+        QFont glyph = glyphFont(16);
+        glyph.setWeight(QFont::DemiBold);
+        painter->setFont(glyph);
+        painter->setPen(textColor(this));
+        painter->drawText(rect, Qt::AlignCenter, DirectionList::prefixes()[index]);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 const QStringList& DirectionList::prefixes()
@@ -79,6 +102,7 @@ DirectionList::DirectionList(QList<LifeEventPtr> lifeEvents, OnChosen onChosen, 
     : QTableWidget(parent), m_lifeEvents(std::move(lifeEvents)), m_onChosen(std::move(onChosen))
 {
     setObjectName(QStringLiteral("directionList"));
+    setHorizontalHeader(new GlyphHeader(this));
     setColumnCount(5);
     verticalHeader()->hide();
     horizontalHeader()->setFixedHeight(kHeaderHeight);
@@ -129,10 +153,8 @@ void DirectionList::fill()
 {
     const int scroll = verticalScrollBar()->value();
     for (int c = 0; c < 4; ++c) {
-        auto* head = new QTableWidgetItem(prefixes()[c]);
-        QFont glyph = glyphFont(16);
-        glyph.setWeight(QFont::DemiBold);
-        head->setFont(glyph);
+        auto* head = new QTableWidgetItem();
+        head->setData(Qt::UserRole, prefixes()[c]); // drawn by the heading
         setHorizontalHeaderItem(c, head);
     }
     setHorizontalHeaderItem(4, new QTableWidgetItem(QStringLiteral("SOLAR")));

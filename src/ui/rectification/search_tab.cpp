@@ -313,6 +313,11 @@ void Search::build()
     originalRow->addLayout(originalColumn, 1);
     m_restore = new QPushButton(panel);
     m_restore->setObjectName(QStringLiteral("restoreButton"));
+    // Outlined: a quieter action than the start of a search.
+    const QColor primary = primaryColor();
+    m_restore->setStyleSheet(QStringLiteral("QPushButton#restoreButton { background: transparent; color: %1; "
+                                            "border: 1px solid %1; border-radius: 4px; padding: 5px 12px; }")
+                                 .arg(primary.name()));
     originalRow->addWidget(m_restore, 0, Qt::AlignVCenter);
     pc->addLayout(originalRow);
     pc->addWidget(divider(panel));
