@@ -20,6 +20,7 @@
 #include "ui/rectification/primary_correction_chart.h"
 #include "ui/rectification/primary_correction_page.h"
 #include "ui/rectification/search_tab.h"
+#include "ui/shell/app_style.h"
 #include "ui/shell/frame_controller.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -298,6 +300,22 @@ TEST_F(Correction, DirectionsTabMarksAndChoosingAnEventOpensItsAnalysis)
     ASSERT_TRUE(directions);
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(directions->horizontalHeaderItem(c)->data(Qt::UserRole).toString(), DirectionList::prefixes()[c]);
+
+    // The heading draws the prefixes: ink in the middle of each of the four sections.
+    AppStyle::apply(LightTheme().themeData);
+    page->setCurrentTab(1);
+    settle();
+    const QImage heading = directions->horizontalHeader()->grab().toImage();
+    for (int c = 0; c < 4; ++c) {
+        const int x0 = directions->horizontalHeader()->sectionViewportPosition(c);
+        const int w = directions->horizontalHeader()->sectionSize(c);
+        const QColor background = heading.pixelColor(x0 + 2, 2);
+        int ink = 0;
+        for (int x = x0 + w / 4; x < x0 + 3 * w / 4; ++x)
+            for (int y = 4; y < heading.height() - 4; ++y)
+                ink += heading.pixelColor(x, y) != background ? 1 : 0;
+        EXPECT_GT(ink, 10) << c;
+    }
 
     // Every direction of each list, with the tooltip of its verdict.
     const QHash<int, QString> tips = {{MT::NONE, QString()},

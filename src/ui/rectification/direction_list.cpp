@@ -81,6 +81,8 @@ protected:
         if (index < 0 || index >= 4)
             return;
         painter->save();
+        // The styled section leaves the painter clipped to its (empty) label.
+        painter->setClipRect(rect, Qt::ReplaceClip);
         QFont glyph = glyphFont(16);
         glyph.setWeight(QFont::DemiBold);
         painter->setFont(glyph);
@@ -106,6 +108,8 @@ DirectionList::DirectionList(QList<LifeEventPtr> lifeEvents, OnChosen onChosen, 
     setColumnCount(5);
     verticalHeader()->hide();
     horizontalHeader()->setFixedHeight(kHeaderHeight);
+    // "SOLAR" fits its narrow column.
+    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 6px 2px; }"));
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     setEditTriggers(NoEditTriggers);
