@@ -266,6 +266,16 @@ TEST_F(Correction, EventsTabRowsMarksAndSelectionMode)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, firstRow.center());
     settle();
     EXPECT_TRUE(chart->lifeEvents[0]->isActive);
+    // The row's own check box does the same.
+    auto* box = list->cellWidget(2, LifeEventList::checkColumn)->findChild<QCheckBox*>();
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(chart->lifeEvents[2]->isActive);
+    EXPECT_EQ(page->activeCountLabel()->text(), QStringLiteral("4"));
+    list->cellWidget(2, LifeEventList::checkColumn)->findChild<QCheckBox*>()->click();
+    settle();
+    EXPECT_TRUE(chart->lifeEvents[2]->isActive);
 
     // Ending selection mode re-sorts: the inactive one moves down.
     QTest::mouseClick(page->endSelectionButton(), Qt::LeftButton);
