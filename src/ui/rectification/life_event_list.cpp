@@ -7,6 +7,7 @@
 #include "ui/rectification/correction_support.h"
 #include "ui/shell/navigator.h"
 #include "ui/widgets/correction_marks.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 
 #include <QCheckBox>
@@ -43,14 +44,14 @@ QWidget* twoLines(const QString& first, const QString& second, const QFont& base
     column->setContentsMargins(6, 0, 6, 0);
     column->setSpacing(2);
     column->setAlignment(Qt::AlignVCenter);
-    auto* a = new QLabel(first, cell);
+    auto* a = new ElidedLabel(first, cell);
     a->setTextFormat(Qt::PlainText);
     a->setFont(pixelFont(base, 14, QFont::Normal, italic || firstItalic));
     setTextColor(a, firstColor);
     a->setAlignment(align);
     column->addWidget(a);
     if (!second.isNull()) {
-        auto* b = new QLabel(second, cell);
+        auto* b = new ElidedLabel(second, cell);
         b->setTextFormat(Qt::PlainText);
         b->setFont(pixelFont(base, 12, QFont::Normal, italic));
         setTextColor(b, secondColor);

@@ -10,6 +10,7 @@
 #include "ui/rectification/correction_support.h"
 #include "ui/rectification/primary_correction_chart.h"
 #include "ui/widgets/app_icons.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
 #include "ui/widgets/toast.h"
@@ -56,7 +57,7 @@ QString modeLabel(PrimaryCorrectionSearchMode mode)
 
 QLabel* oneLine(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new ElidedLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
