@@ -7,6 +7,10 @@
 #include "core/app.h"
 #include "core/time/date_time_extension.h"
 #include "core/settings/settings.h"
+#include "storage/horoscope.h"
+#include "ui/rectification/birth_time_search.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +99,42 @@ static void BM_WholeDay(benchmark::State& state)
     runSearch(state, PrimaryCorrectionSearchMode::fullDay, 20, state.range(0) == 0 ? cores() : int(state.range(0)));
 }
 BENCHMARK(BM_WholeDay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole day with twenty events as the correction frame runs it: a job of its worker, the
+// window's thread taking the progress and ready messages meanwhile. Compare with BM_WholeDay/0.
+static void BM_WholeDayThroughTheFrameWorker(benchmark::State& state)
+{
+    ensureSettings();
+    const RadixChartFields c = chart();
+    RadixHoroscope::Options o;
+    o.location = c.location;
+    o.timeZoneType = c.timeZoneType;
+    o.result = Calc::radixFromHoroscope(c);
+    for (const PrimaryCorrectionEvent& e : events(20)) {
+        LifeEvent::Options eo;
+        eo.analogies = e.analogies;
+        eo.determines = e.determines;
+        eo.aspectDirection = e.aspectDirection;
+        eo.priority = e.priority;
+        o.lifeEvents << std::make_shared<LifeEvent>(e.dateTime, c.location, eo);
+    }
+    const RadixHoroscope horoscope(c.dateTime, o);
+    WorkerThread worker;
+    BirthTimeSearch search(&worker);
+    int messages = 0;
+    bool done = false;
+    QObject::connect(&search, &BirthTimeSearch::progressed, [&](double) { ++messages; });
+    QObject::connect(&search, &BirthTimeSearch::ready, [&](const PrimaryCorrectionSearchResult&) { done = true; });
+    for (auto _ : state) {
+        done = false;
+        search.start(BirthTimeSearch::request(horoscope, horoscope.lifeEvents, PrimaryCorrectionSearchMode::fullDay,
+                                              horoscope.dateTime));
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.counters["messages"] = double(messages) / double(state.iterations());
+}
+BENCHMARK(BM_WholeDayThroughTheFrameWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Half an hour with twenty events on every core.
 static void BM_HalfHourAllCores(benchmark::State& state)

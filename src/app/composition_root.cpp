@@ -20,6 +20,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
+#include "ui/rectification/primary_correction_page.h"
 #include "ui/views/tables/table_support.h"
 #include "ui/window/window_edges.h"
 #include "ui/widgets/wheel_guard.h"
@@ -71,6 +72,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     MainPage::registerBuilder();
     registerTransitPages();
     registerTables();
+    PrimaryCorrectionPage::registerFrame();
     WheelGuard::install();
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
     window->setWindowFlag(Qt::FramelessWindowHint);

@@ -7,15 +7,18 @@
 #include "calc/primary_correction.h"
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
+#include "ui/editing/life_event_corrections.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/editing/life_events_dialog.h"
 #include "ui/widgets/correction_marks.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QListView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -312,7 +315,7 @@ TEST_F(LifeEventsChoosers, TheHostsRebuildMovesThePositionOnlyForAnotherIndexOrL
 
 // ---- LifeEventsDropdownButton ----
 
-TEST_F(LifeEventsChoosers, TheButtonCorrectsEveryEventOfTheChartOffTheWindowsThread)
+TEST_F(LifeEventsChoosers, TheButtonCorrectsEveryEventOncePerChartResult)
 {
     const QList<LifeEventPtr> events = {lifeEvent(QStringLiteral("Wedding"), true, 1990), lifeEvent(QString(), true, 1996),
                                         lifeEvent(QStringLiteral("Move"), false, 2004)};
@@ -322,14 +325,8 @@ TEST_F(LifeEventsChoosers, TheButtonCorrectsEveryEventOfTheChartOffTheWindowsThr
     HoroscopeManager::add(chart);
     settle();
 
-    auto* button = new LifeEventsDropdownButton({});
-    QSignalSpy done(button, &LifeEventsDropdownButton::calculated);
-    EXPECT_TRUE(button->isCalculating()) << "the window goes on while the worker computes";
-    EXPECT_EQ(events[0]->primaryCorrection, earlier);
-    EXPECT_FALSE(events[1]->primaryCorrection);
-    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 10000));
-    EXPECT_FALSE(button->isCalculating());
-
+    auto button = std::make_unique<LifeEventsDropdownButton>(LifeEventsDropdownButton::OnSelected{});
+    EXPECT_TRUE(LifeEventCorrections::isCurrent(chart));
     const CalculationResult& r = *chart->result;
     for (int i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);
@@ -342,23 +339,24 @@ TEST_F(LifeEventsChoosers, TheButtonCorrectsEveryEventOfTheChartOffTheWindowsThr
         EXPECT_EQ(got.revolution.house, expected.revolution.house);
         EXPECT_EQ(PrimaryCorrection::signature(got.directions), PrimaryCorrection::signature(expected.directions));
     }
-    EXPECT_NE(events[0]->primaryCorrection, earlier) << "an earlier result is replaced";
-    delete button;
+    EXPECT_NE(events[0]->primaryCorrection, earlier) << "a result of no known chart result is replaced";
 
-    // A button dropped while its worker runs stops it; nothing arrives afterwards.
-    QList<LifeEventPtr> many;
-    for (int y = 1970; y < 2030; ++y)
-        many << lifeEvent(QStringLiteral("Y%1").arg(y), true, y);
-    chart->lifeEvents = many;
-    {
-        LifeEventsDropdownButton dropped({});
-        EXPECT_TRUE(dropped.isCalculating());
-    }
-    QTest::qWait(100);
-    int arrived = 0;
-    for (const LifeEventPtr& event : many)
-        arrived += event->primaryCorrection ? 1 : 0;
-    EXPECT_EQ(arrived, 0) << "no result reaches an event after its button has gone";
+    // A toolbar rebuild makes a new button: it finds the results in place and computes nothing.
+    QList<std::shared_ptr<PrimaryCorrectionResult>> first;
+    for (const LifeEventPtr& e : events)
+        first << e->primaryCorrection;
+    button = std::make_unique<LifeEventsDropdownButton>(LifeEventsDropdownButton::OnSelected{});
+    EXPECT_EQ(LifeEventCorrections::ensure(chart), 0);
+    for (int i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events[i]->primaryCorrection, first[i]) << i;
+
+    // A new event, then a recomputed chart: only what is out of date is corrected again.
+    chart->lifeEvents << lifeEvent(QStringLiteral("Child"), true, 2008);
+    EXPECT_FALSE(LifeEventCorrections::isCurrent(chart));
+    EXPECT_EQ(LifeEventCorrections::ensure(chart), 1);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    EXPECT_EQ(LifeEventCorrections::ensure(chart), 4);
+    EXPECT_NE(events[1]->primaryCorrection, first[1]);
 }
 
 TEST_F(LifeEventsChoosers, TheMenuListsTheChartsEventsAndHandsTheChosenOneToTheHost)
@@ -427,7 +425,6 @@ TEST_F(LifeEventsChoosers, FramesOfferTheButtonOnlyWhileTheCurrentRadixChartHasE
     EXPECT_FALSE(LifeEventsDropdownButton::toolbarItem({}));
     {
         LifeEventsDropdownButton idle({});
-        EXPECT_FALSE(idle.isCalculating());
         QTest::mouseClick(&idle, Qt::LeftButton);
         EXPECT_FALSE(idle.menu()) << "no menu over no events";
     }
@@ -460,8 +457,9 @@ TEST_F(LifeEventsChoosers, FramesOfferTheButtonOnlyWhileTheCurrentRadixChartHasE
     with->result.reset();
     HoroscopeManager::switchTo(with);
     with->result.reset();
+    with->lifeEvents[0]->primaryCorrection.reset();
     LifeEventsDropdownButton uncomputed({});
-    EXPECT_FALSE(uncomputed.isCalculating());
+    EXPECT_FALSE(with->lifeEvents[0]->primaryCorrection);
 }
 
 TEST_F(LifeEventsChoosers, AFramesToolbarCarriesTheButtonAndItsChoiceReachesThePage)
@@ -496,7 +494,6 @@ TEST_F(LifeEventsChoosers, AFramesToolbarCarriesTheButtonAndItsChoiceReachesTheP
     settle();
     auto* button = panel.toolbarArea()->findChild<LifeEventsDropdownButton*>();
     ASSERT_TRUE(button);
-    ASSERT_TRUE(waitFor([&] { return !button->isCalculating(); }, 10000));
     EXPECT_TRUE(chart->lifeEvents[0]->primaryCorrection);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(button->menuList());
@@ -505,6 +502,86 @@ TEST_F(LifeEventsChoosers, AFramesToolbarCarriesTheButtonAndItsChoiceReachesTheP
     ASSERT_TRUE(page);
     ASSERT_EQ(page->chosen.size(), 1);
     EXPECT_EQ(page->chosen[0], chart->lifeEvents[0]);
+}
+
+TEST_F(LifeEventsChoosers, ANarrowFramesOverflowMenuListsTheEventsAndAToolbarRebuildComputesNothing)
+{
+    struct Page : FrameWidget {
+        QList<LifeEventPtr> chosen;
+        int ran = 0;
+        QList<FrameToolbarItem> buildToolbar() override
+        {
+            QList<FrameToolbarItem> items;
+            items << FrameToolbarItem::button(QIcon(), QStringLiteral("Export"), [this] { ++ran; });
+            if (auto item = LifeEventsDropdownButton::toolbarItem([this](const LifeEventPtr& e) { chosen << e; }))
+                items << *item;
+            items << FrameToolbarItem::button(QIcon(), QStringLiteral("Print"), [this] { ++ran; });
+            return items;
+        }
+    };
+    const QString id = QStringLiteral("tertiary-directions");
+    Page* page = nullptr;
+    FrameController::registerPage(id, [&](const FramePageContext&) { return page = new Page; });
+    struct Unregister {
+        QString id;
+        ~Unregister() { FrameController::unregisterPage(id); }
+    } unregister{id};
+
+    RadixHoroscopePtr chart = computedChart({lifeEvent(QStringLiteral("Wedding")), lifeEvent(QStringLiteral("Move"), false, 2004)});
+    HoroscopeManager::add(chart);
+    settle();
+    AstrogramController wheel;
+    FrameController frames(&wheel);
+    frames.show(id);
+    FrameContainer panel(id, false, [] {}, [] {}, [] {}, &frames);
+    panel.resize(600, 400);
+    panel.show();
+    settle();
+    ASSERT_TRUE(panel.toolbarArea()->findChild<LifeEventsDropdownButton*>());
+    const auto result = chart->lifeEvents[0]->primaryCorrection;
+    ASSERT_TRUE(result);
+
+    // Narrow: everything goes into the overflow menu; the chooser as a submenu, not a divider.
+    for (int w : {200, 180, 160}) {
+        panel.resize(w, 400);
+        settle();
+    }
+    EXPECT_EQ(chart->lifeEvents[0]->primaryCorrection, result) << "rebuilds at every width computed nothing";
+    ASSERT_TRUE(panel.moreButton());
+    const QList<QAction*> entries = panel.moreButton()->menu()->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_FALSE(entries[1]->isSeparator());
+    QMenu* events = entries[1]->menu();
+    ASSERT_TRUE(events);
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("Life events"));
+    emit events->aboutToShow();
+    const QList<QAction*> listed = events->actions();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0]->text(), QStringLiteral("Wedding\t2000. 05. 10."));
+    EXPECT_TRUE(listed[0]->isEnabled());
+    EXPECT_FALSE(listed[1]->isEnabled()) << "an inactive event cannot be chosen";
+    EXPECT_TRUE(listed[1]->font().italic());
+    listed[0]->trigger();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->chosen.size(), 1);
+    EXPECT_EQ(page->chosen[0], chart->lifeEvents[0]);
+}
+
+TEST_F(LifeEventsChoosers, TheLifeEventsDialogTakesTheChartTheWheelLeadsWith)
+{
+    RadixHoroscopePtr anna = computedChart({lifeEvent(QStringLiteral("Wedding"))}, QStringLiteral("Anna"));
+    RadixHoroscopePtr bela = computedChart({lifeEvent(QStringLiteral("Move")), lifeEvent(QStringLiteral("Child"))},
+                                           QStringLiteral("Béla"));
+    auto pair = std::make_shared<SynastryHoroscope>(*anna, *bela);
+    HoroscopeManager::add(pair);
+    settle();
+    {
+        LifeEventsDialog dialog(nullptr, false);
+        EXPECT_EQ(dialog.chart(), pair->inner);
+    }
+    AstrogramController::instance().setSynastryPaintMode(SynastryPaintMode::outerInner);
+    LifeEventsDialog dialog(nullptr, false);
+    EXPECT_EQ(dialog.chart(), pair->outer) << "the chart the wheel leads with, as the save action takes it";
 }
 
 } // namespace

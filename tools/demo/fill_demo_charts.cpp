@@ -76,6 +76,32 @@ int main(int argc, char** argv)
         chart->result = Calc::radixFromHoroscope(chart->chartFields());
         charts.append(chart);
     }
+    // One chart with a life's events, for the rectification frame.
+    {
+        const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("Magyarország"),
+                                   QStringLiteral("Europe/Budapest"));
+        struct Event {
+            const char* name;
+            int year, month, day, hour, priority;
+            QList<int> analogies;
+        };
+        const Event events[] = {{"Érettségi", 1986, 6, 15, 10, 2, {3, 9}}, {"Házasság", 1992, 8, 22, 15, 1, {7}},
+                                {"Első gyermek", 1995, 3, 10, 8, 1, {5}}, {"Költözés", 2001, 9, 1, 12, 3, {4}},
+                                {"Apa halála", 2005, 11, 30, 20, 1, {8, 9}}};
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Életút Anna");
+        o.location = budapest;
+        for (const Event& e : events) {
+            LifeEvent::Options eo;
+            eo.name = QString::fromUtf8(e.name);
+            eo.priority = e.priority;
+            eo.analogies = e.analogies;
+            o.lifeEvents << std::make_shared<LifeEvent>(ChartDateTime(e.year, e.month, e.day, e.hour), budapest, eo);
+        }
+        auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1968, 3, 21, 6, 30), std::move(o));
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        charts.append(chart);
+    }
     RadixHoroscope::saveAll(charts);
     std::printf("%d charts stored in %s\n", count, qPrintable(DB::path(DB::horoscopesFile)));
     return 0;

@@ -6,6 +6,7 @@
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/guarded.h"
+#include "wheel/astrogram_controller.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -18,11 +19,9 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
     : AbstractDialog(parent), m_chart(std::move(chart))
 {
     setObjectName(QStringLiteral("lifeEventsDialog"));
+    // The chart the wheel leads with, as the save action takes it.
     if (!m_chart)
-        m_chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
-    if (!m_chart)
-        if (auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(HoroscopeManager::current()))
-            m_chart = pair->inner;
+        m_chart = RadixHoroscope::inUse(HoroscopeManager::current(), AstrogramController::instance().synastryPaintMode());
     if (!m_chart)
         throw Error(QStringLiteral("No open chart for the life events"));
 

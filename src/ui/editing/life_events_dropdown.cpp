@@ -1,12 +1,12 @@
 #include "ui/editing/life_events_dropdown.h"
 
 #include "calc/primary_correction.h"
-#include "calc/threads.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "ui/widgets/icons.h"
+#include "ui/editing/life_event_corrections.h"
 #include "ui/widgets/correction_marks.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -227,12 +228,6 @@ protected:
     }
 };
 
-// What the worker hands back: one result per event in order, none where it failed.
-struct CorrectionOutcome {
-    QList<std::shared_ptr<PrimaryCorrectionResult>> results;
-    QStringList errors;
-};
-
 } // namespace
 
 // ---- LifeEventsDropdown ----
@@ -379,7 +374,9 @@ LifeEventsDropdownButton::LifeEventsDropdownButton(OnSelected onSelected, QWidge
     setCursor(Qt::PointingHandCursor);
     retheme();
     connect(this, &QToolButton::clicked, this, [this] { guarded(this, [this] { openMenu(); }); });
-    calculate();
+    // Once per computed result of the chart: a rebuilt toolbar makes a new button and finds the
+    // results in place.
+    LifeEventCorrections::ensure(currentChart());
 }
 
 void LifeEventsDropdownButton::retheme()
@@ -410,70 +407,44 @@ std::optional<FrameToolbarItem> LifeEventsDropdownButton::toolbarItem(OnSelected
 {
     if (!isOffered())
         return std::nullopt;
-    return FrameToolbarItem::widget([onSelected = std::move(onSelected)]() -> QWidget* {
+    FrameToolbarItem item = FrameToolbarItem::widget([onSelected]() -> QWidget* {
         return new LifeEventsDropdownButton(onSelected);
     });
+    item.addToMenu = [onSelected](QMenu* menu) { addMenuForm(menu, onSelected); };
+    return item;
 }
 
-void LifeEventsDropdownButton::calculate()
+void LifeEventsDropdownButton::addMenuForm(QMenu* menu, const OnSelected& onSelected)
 {
-    const RadixHoroscopePtr chart = currentChart();
-    if (!chart || !chart->result || chart->lifeEvents.isEmpty())
-        return;
-    QList<LifeEventPtr> events;
-    QList<PrimaryCorrectionEvent> inputs;
-    for (const LifeEventPtr& event : chart->lifeEvents)
-        if (event) {
-            events << event;
-            inputs << event->toCorrectionEvent();
-        }
-    const CalculationResult& result = *chart->result;
-    m_worker = new WorkerThread(this);
-    connect(m_worker, &WorkerThread::message, this, [this, events](const WorkerMessage& message) {
-        guarded(this, [&] { received(events, message); });
-    });
-    // The chart's point, aspect and cusp records never change once computed (only the wheel's
-    // plot positions, which the correction does not read), so the worker shares them; a
-    // recomputation of the chart makes new ones and leaves these to the worker.
-    m_worker->post([position = chart->location.position, planets = result.planets, aspects = result.aspects,
-                    houses = result.houses, julianDay = result.julianDay,
-                    inputs = std::move(inputs)](const WorkerThread::Job& job) {
-        CorrectionOutcome outcome;
-        for (const PrimaryCorrectionEvent& input : inputs) {
-            if (job.cancelled())
-                return;
-            try {
-                outcome.results << std::make_shared<PrimaryCorrectionResult>(
-                    PrimaryCorrection::calcLifeEvent(position, planets, aspects, houses, input, julianDay));
-            } catch (const std::exception& e) {
-                // One event that cannot be corrected leaves the others their results.
-                outcome.results << nullptr;
-                outcome.errors << QString::fromUtf8(e.what());
+    QMenu* events = menu->addMenu(Icons::icon(Icon::lifeEvents),
+                                  Texts::pick(QStringLiteral("Életesemények"), QStringLiteral("Life events")));
+    events->setObjectName(QStringLiteral("lifeEventsOverflowMenu"));
+    // Filled when opened, so that it lists the chart's events as they are then.
+    QObject::connect(events, &QMenu::aboutToShow, events, [events, onSelected] {
+        events->clear();
+        const RadixHoroscopePtr chart = currentChart();
+        if (!chart)
+            return;
+        for (const LifeEventPtr& event : chart->lifeEvents) {
+            if (!event)
+                continue;
+            const QString name = event->name.isEmpty() ? unnamed() : event->name;
+            // The date stands in the menu's right-hand column.
+            QAction* action = events->addAction(name + QLatin1Char('\t') + DateTimeExtension::YYMMDD(event->dateTime));
+            if (event->name.isEmpty() || !event->isActive) {
+                QFont italic = events->font();
+                italic.setItalic(true);
+                action->setFont(italic);
             }
+            action->setEnabled(event->isActive);
+            QObject::connect(action, &QAction::triggered, events, [events, event, onSelected] {
+                guarded(events, [&] {
+                    if (onSelected)
+                        onSelected(event);
+                });
+            });
         }
-        job.send({QStringLiteral("ready"), QVariant::fromValue(outcome)});
     });
-}
-
-void LifeEventsDropdownButton::received(const QList<LifeEventPtr>& events, const WorkerMessage& message)
-{
-    WorkerThread* worker = m_worker;
-    m_worker = nullptr;
-    if (worker) {
-        worker->stop();
-        worker->deleteLater();
-    }
-    if (message.id == QLatin1String("error")) {
-        emit calculated();
-        throw Error(message.value.toString());
-    }
-    const auto outcome = message.value.value<CorrectionOutcome>();
-    for (int i = 0; i < events.size() && i < outcome.results.size(); ++i)
-        if (outcome.results[i])
-            events[i]->primaryCorrection = outcome.results[i];
-    for (const QString& error : outcome.errors)
-        qCWarning(lcUi).noquote() << QStringLiteral("Primary correction of a life event failed: ") + error;
-    emit calculated();
 }
 
 QListView* LifeEventsDropdownButton::menuList() const

@@ -20,12 +20,11 @@
 class QComboBox;
 class QFrame;
 class QListView;
+class QMenu;
 class QModelIndex;
 
 namespace orvelle {
 
-class WorkerThread;
-struct WorkerMessage;
 
 class LifeEventsDropdown : public QWidget {
     Q_OBJECT
@@ -83,9 +82,8 @@ public:
     // Qt::FontRole) and the position (Qt::UserRole).
     enum Role { SubtitleRole = Qt::UserRole + 1 };
 
-    // Starts computing the primary correction of every life event of the current radix chart on
-    // a worker; each result is put on its event when it arrives.
-    // The worker is a child: deleting the button cancels it and joins it between two events.
+    // Puts the primary correction on every life event of the current radix chart, unless the
+    // events already carry it for the chart's present result (LifeEventCorrections).
     explicit LifeEventsDropdownButton(OnSelected onSelected, QWidget* parent = nullptr);
 
     // The radix chart the button serves: the current chart, or the half of the current pair the
@@ -93,11 +91,12 @@ public:
     static RadixHoroscopePtr currentChart();
     // Whether a frame shows the button now: the current radix chart has a life event.
     static bool isOffered();
-    // The toolbar entry a frame adds while the button is offered; none otherwise.
+    // The toolbar entry a frame adds while the button is offered; none otherwise. In a narrow
+    // frame's overflow menu it is a submenu of the events.
     static std::optional<FrameToolbarItem> toolbarItem(OnSelected onSelected);
-
-    // The computation of the results is still under way.
-    bool isCalculating() const { return m_worker != nullptr; }
+    // The overflow form: a submenu "Életesemények"/"Life events" listing the current radix
+    // chart's events when it opens (title and date; only active ones can be chosen).
+    static void addMenuForm(QMenu* menu, const OnSelected& onSelected);
 
     // Opens the menu over the current radix chart's events as they are now; nothing for none.
     void openMenu();
@@ -105,22 +104,15 @@ public:
     QFrame* menu() const { return m_menu; }
     QListView* menuList() const;
 
-signals:
-    // The results are on the events (also when some could not be computed).
-    void calculated();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void retheme();
-    void calculate();
-    void received(const QList<LifeEventPtr>& events, const WorkerMessage& message);
     void choose(const QModelIndex& index);
 
     OnSelected m_onSelected;
-    WorkerThread* m_worker = nullptr;
     QPointer<QFrame> m_menu;
     QList<LifeEventPtr> m_menuEvents;
 };

@@ -201,6 +201,10 @@ void FrameContainer::rebuildToolbar()
         m_more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(m_more);
         for (const FrameToolbarItem& item : items) {
+            if (item.kind == FrameToolbarItem::Kind::widget && item.addToMenu) {
+                item.addToMenu(menu);
+                continue;
+            }
             if (item.kind != FrameToolbarItem::Kind::iconButton) {
                 menu->addSeparator();
                 continue;

@@ -6,10 +6,12 @@
 #include <any>
 #include <functional>
 
+class QMenu;
+
 namespace orvelle {
 
-// One control of a frame page's toolbar. Icon buttons go into the overflow menu as entries;
-// every other kind becomes a divider there.
+// One control of a frame page's toolbar. Icon buttons go into the overflow menu as entries, a
+// widget with a menu form as that form; every other kind becomes a divider there.
 struct FrameToolbarItem {
     enum class Kind { iconButton, spacer, divider, widget };
     Kind kind = Kind::iconButton;
@@ -19,6 +21,8 @@ struct FrameToolbarItem {
     std::function<void()> action;
     // Kind widget: builds the control.
     std::function<QWidget*()> makeWidget;
+    // Kind widget: adds the control's entries to the overflow menu; none: a divider.
+    std::function<void(QMenu* menu)> addToMenu;
 
     static FrameToolbarItem button(const QIcon& icon, const QString& tooltip, std::function<void()> action = {})
     {

@@ -1,0 +1,128 @@
+#include "ui/rectification/correction_support.h"
+
+#include "core/num_extension.h"
+#include "storage/horoscope_manager.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/fonts.h"
+#include "wheel/themes.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+namespace orvelle::correction_ui {
+
+QColor textColor(const QWidget* widget)
+{
+    return ThemeData::current().textColor.value_or(widget ? widget->palette().color(QPalette::WindowText)
+                                                          : QApplication::palette().color(QPalette::WindowText));
+}
+
+RadixHoroscopePtr currentChart()
+{
+    return RadixHoroscope::inUse(HoroscopeManager::current(), AstrogramController::instance().synastryPaintMode());
+}
+
+QColor primaryColor()
+{
+    return ThemeData::current().primaryColor;
+}
+
+QColor hintColor()
+{
+    return ThemeData::current().hintColor;
+}
+
+QColor disabledColor()
+{
+    return ThemeData::current().disabledColor;
+}
+
+QFont glyphFont(int pixelSize)
+{
+    Fonts::load();
+    QFont f(Fonts::glyphFamily());
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight, bool italic)
+{
+    QFont f = base;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    f.setItalic(italic);
+    return f;
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    widget->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue())
+                              .arg(color.alpha()));
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text.toUpper(), parent);
+    QFont f = label->font();
+    f.setPointSize(11);
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    setTextColor(label, primaryColor());
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("role", "divider");
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QString unnamedEvent()
+{
+    return t("Névtelen esemény", "Unnamed life event");
+}
+
+QString houseLabel(int house)
+{
+    return NumExtension::toHouseString(house) + t(". ház", ". house");
+}
+
+QString houseList(const QList<int>& houses)
+{
+    QStringList parts;
+    for (int h : houses)
+        parts << NumExtension::toHouseString(h);
+    return parts.join(QStringLiteral(", "));
+}
+
+QPixmap houseMark(int size, const QColor& color)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    QPainterPath path;
+    path.moveTo(s * 0.5, s * 0.1);
+    path.lineTo(s * 0.92, s * 0.48);
+    path.lineTo(s * 0.8, s * 0.48);
+    path.lineTo(s * 0.8, s * 0.9);
+    path.lineTo(s * 0.2, s * 0.9);
+    path.lineTo(s * 0.2, s * 0.48);
+    path.lineTo(s * 0.08, s * 0.48);
+    path.closeSubpath();
+    p.fillPath(path, color);
+    return pixmap;
+}
+
+} // namespace orvelle::correction_ui

@@ -1,0 +1,367 @@
+#include "ui/rectification/primary_correction_page.h"
+
+#include "calc/threads.h"
+#include "core/text/string_extension.h"
+#include "storage/horoscope_manager.h"
+#include "ui/editing/life_event_corrections.h"
+#include "ui/rectification/correction_support.h"
+#include "ui/rectification/direction_details.h"
+#include "ui/rectification/direction_list.h"
+#include "ui/rectification/life_event_list.h"
+#include "ui/rectification/search_tab.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/guarded.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+using namespace correction_ui;
+
+namespace {
+
+const QList<LifeEventPtr>& noEvents()
+{
+    static const QList<LifeEventPtr> none;
+    return none;
+}
+
+} // namespace
+
+PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(parent)
+{
+    setObjectName(QStringLiteral("primaryCorrectionPage"));
+    m_worker = new WorkerThread(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    m_header = new QWidget(this);
+    auto* hl = new QHBoxLayout(m_header);
+    hl->setContentsMargins(0, 0, 0, 0);
+    m_tabBar = new QTabBar(m_header);
+    m_tabBar->setObjectName(QStringLiteral("correctionTabs"));
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setExpanding(false);
+    for (int i = 0; i < 4; ++i)
+        m_tabBar->addTab(QString());
+    const QColor primary = primaryColor();
+    m_tabBar->setStyleSheet(
+        QStringLiteral("QTabBar::tab { height: 30px; padding: 0 12px; border: none; background: transparent; }"
+                       "QTabBar::tab:selected { background: rgba(%1, %2, %3, 64); border-radius: 5px; }")
+            .arg(primary.red())
+            .arg(primary.green())
+            .arg(primary.blue()));
+    hl->addStretch(1);
+    hl->addWidget(m_tabBar);
+    hl->addStretch(1);
+    m_selectionHeader = new QWidget(m_header);
+    auto* sl = new QHBoxLayout(m_selectionHeader);
+    sl->setContentsMargins(0, 0, 0, 0);
+    m_endSelection = new QToolButton(m_selectionHeader);
+    m_endSelection->setObjectName(QStringLiteral("endSelectionButton"));
+    m_endSelection->setAutoRaise(true);
+    m_endSelection->setIcon(Icons::icon(Icon::close));
+    m_activeCount = new QLabel(m_selectionHeader);
+    m_activeCount->setObjectName(QStringLiteral("activeEventCount"));
+    QFont big = m_activeCount->font();
+    big.setPointSize(20);
+    m_activeCount->setFont(big);
+    sl->addWidget(m_endSelection);
+    sl->addWidget(m_activeCount);
+    sl->addStretch(1);
+    hl->addWidget(m_selectionHeader, 1);
+    column->addWidget(m_header);
+
+    m_stack = new QStackedWidget(this);
+    column->addWidget(m_stack, 1);
+
+    m_empty = new QWidget(this);
+    m_empty->setObjectName(QStringLiteral("noLifeEvents"));
+    auto* el = new QVBoxLayout(m_empty);
+    el->setAlignment(Qt::AlignCenter);
+    m_emptyTitle = new QLabel(m_empty);
+    m_emptyText = new QLabel(m_empty);
+    for (QLabel* l : {m_emptyTitle, m_emptyText}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        setTextColor(l, hintColor());
+    }
+    QFont title = m_emptyTitle->font();
+    title.setPointSize(16);
+    title.setWeight(QFont::DemiBold);
+    m_emptyTitle->setFont(title);
+    QFont light = m_emptyText->font();
+    light.setWeight(QFont::Light);
+    m_emptyText->setFont(light);
+    m_emptyNewEvent = new QPushButton(m_empty);
+    m_emptyNewEvent->setObjectName(QStringLiteral("emptyNewEventButton"));
+    m_emptyNewEvent->setProperty("variant", "raised");
+    el->addWidget(m_emptyTitle);
+    el->addSpacing(m_emptyTitle->fontMetrics().height());
+    el->addWidget(m_emptyText);
+    el->addSpacing(25);
+    el->addWidget(m_emptyNewEvent, 0, Qt::AlignHCenter);
+    column->addWidget(m_empty, 1);
+
+    m_newEvent = new QPushButton(this);
+    m_newEvent->setObjectName(QStringLiteral("newEventButton"));
+    m_newEvent->setProperty("variant", "raised");
+    m_newEvent->setIcon(Icons::icon(Icon::add));
+    m_newEvent->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; padding: 6px 18px; }"));
+
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        guarded(this, [&] {
+            m_stack->setCurrentIndex(index);
+            rebuild();
+        });
+    });
+    connect(m_endSelection, &QToolButton::clicked, this, [this] { guarded(this, [this] { setSelectionMode(false); }); });
+    auto open = [this](const char* route) {
+        return [this, route] {
+            guarded(this, [&] {
+                if (Navigator* nav = Navigator::of(this))
+                    nav->pushNamed(QString::fromLatin1(route), {});
+            });
+        };
+    };
+    connect(m_emptyNewEvent, &QPushButton::clicked, this, open("/lifeevents"));
+    connect(m_newEvent, &QPushButton::clicked, this, open("/lifeevents/new"));
+
+    takeChart();
+    m_onSwitch = HoroscopeManager::onSwitch().listen([this](const SwitchEvent&) {
+        guarded(this, [this] {
+            m_selectedIndex = 0;
+            takeChart();
+            rebuild();
+        });
+    });
+    m_onChange = HoroscopeManager::onChange().listen([this](const HoroscopePtr&) {
+        guarded(this, [this] {
+            calculate();
+            rebuild();
+        });
+    });
+    calculate();
+    retranslate();
+    rebuild();
+}
+
+PrimaryCorrectionPage::~PrimaryCorrectionPage()
+{
+    m_onChange.cancel();
+    m_onSwitch.cancel();
+    // The search stops before its worker is joined.
+    dropTabs();
+    m_worker->stop();
+}
+
+void PrimaryCorrectionPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("primary-correction"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new PrimaryCorrectionPage(); });
+}
+
+LifeEventList* PrimaryCorrectionPage::eventsTab() const
+{
+    return m_events;
+}
+
+DirectionList* PrimaryCorrectionPage::directionsTab() const
+{
+    return m_directions;
+}
+
+Details* PrimaryCorrectionPage::detailsTab() const
+{
+    return m_details;
+}
+
+Search* PrimaryCorrectionPage::searchTab() const
+{
+    return m_search;
+}
+
+const QList<LifeEventPtr>& PrimaryCorrectionPage::lifeEvents() const
+{
+    return m_chart ? m_chart->lifeEvents : noEvents();
+}
+
+void PrimaryCorrectionPage::sortLifeEvents(QList<LifeEventPtr>& events)
+{
+    std::stable_sort(events.begin(), events.end(), [](const LifeEventPtr& a, const LifeEventPtr& b) {
+        if (!a || !b)
+            return bool(a) && !b;
+        if (a->isActive != b->isActive)
+            return a->isActive;
+        if (a->priority != b->priority)
+            return a->priority < b->priority;
+        const qint64 ta = a->dateTime.toMSecsSinceEpoch(), tb = b->dateTime.toMSecsSinceEpoch();
+        if (ta != tb)
+            return ta < tb;
+        return StringExtension::compareToLocalized(a->name, b->name) < 0;
+    });
+}
+
+void PrimaryCorrectionPage::sortLifeEvents()
+{
+    if (m_chart)
+        sortLifeEvents(m_chart->lifeEvents);
+}
+
+void PrimaryCorrectionPage::takeChart()
+{
+    m_chart = currentChart();
+    sortLifeEvents();
+}
+
+void PrimaryCorrectionPage::calculate()
+{
+    LifeEventCorrections::ensure(m_chart);
+}
+
+int PrimaryCorrectionPage::currentTab() const
+{
+    return m_tabBar->currentIndex();
+}
+
+void PrimaryCorrectionPage::setCurrentTab(int index)
+{
+    m_tabBar->setCurrentIndex(index);
+}
+
+void PrimaryCorrectionPage::setSelectionMode(bool on)
+{
+    if (m_selectionMode == on)
+        return;
+    m_selectionMode = on;
+    if (!on)
+        sortLifeEvents(); // newly activated events move up
+    rebuild();
+}
+
+void PrimaryCorrectionPage::chosen(int index)
+{
+    m_selectedIndex = index;
+    rebuild();
+    // After that frame is drawn, the analysis shows the chosen event.
+    QTimer::singleShot(0, this, [this] { guarded(this, [this] { setCurrentTab(2); }); });
+}
+
+void PrimaryCorrectionPage::buildTabs()
+{
+    const QList<LifeEventPtr>& events = lifeEvents();
+    LifeEventList::Notices notices;
+    notices.markingStarted = [this] { setSelectionMode(true); };
+    notices.activeChanged = [this] { rebuild(); };
+    m_events = new LifeEventList(m_selectionMode, events, notices);
+    m_directions = new DirectionList(events, [this](const LifeEventPtr&, int index) { chosen(index); });
+    m_details = new Details(events, m_selectedIndex);
+    m_search = new Search(events, m_worker);
+    m_stack->addWidget(m_events);
+    m_stack->addWidget(m_directions);
+    m_stack->addWidget(m_details);
+    m_stack->addWidget(m_search);
+    m_stack->setCurrentIndex(m_tabBar->currentIndex());
+    // The two tables scroll together.
+    QScrollBar* a = m_events->verticalScrollBar();
+    QScrollBar* b = m_directions->verticalScrollBar();
+    connect(a, &QScrollBar::valueChanged, b, [b](int v) {
+        if (b->value() != v)
+            b->setValue(v);
+    });
+    connect(b, &QScrollBar::valueChanged, a, [a](int v) {
+        if (a->value() != v)
+            a->setValue(v);
+    });
+}
+
+void PrimaryCorrectionPage::dropTabs()
+{
+    // The search tab's disposal stops a running search.
+    for (QWidget* tab : {static_cast<QWidget*>(m_events), static_cast<QWidget*>(m_directions),
+                         static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_search)})
+        delete tab;
+}
+
+void PrimaryCorrectionPage::rebuild()
+{
+    const QList<LifeEventPtr>& events = lifeEvents();
+    const bool empty = events.isEmpty();
+    if (empty) {
+        if (m_events)
+            dropTabs();
+    } else if (!m_events) {
+        buildTabs();
+    } else {
+        m_events->rebuild(m_selectionMode, events);
+        m_directions->rebuild(events);
+        m_details->rebuild(events, m_selectedIndex);
+        m_search->setLifeEvents(events);
+    }
+    m_empty->setVisible(empty);
+    m_header->setVisible(!empty);
+    m_stack->setVisible(!empty);
+    m_tabBar->setVisible(!m_selectionMode);
+    m_selectionHeader->setVisible(m_selectionMode);
+    int active = 0;
+    for (const LifeEventPtr& e : events)
+        active += (e && e->isActive) ? 1 : 0;
+    m_activeCount->setText(QString::number(active));
+    m_newEvent->setVisible(newEventButtonShown());
+    placeNewEventButton();
+}
+
+bool PrimaryCorrectionPage::newEventButtonShown() const
+{
+    return !lifeEvents().isEmpty() && width() >= kButtonMinWidth && currentTab() < 2 && !m_selectionMode;
+}
+
+void PrimaryCorrectionPage::placeNewEventButton()
+{
+    m_newEvent->adjustSize();
+    const QSize size = m_newEvent->sizeHint();
+    m_newEvent->setGeometry((width() - size.width()) / 2, height() - size.height() - 5, size.width(), size.height());
+    m_newEvent->raise();
+}
+
+void PrimaryCorrectionPage::resizeEvent(QResizeEvent* event)
+{
+    FrameWidget::resizeEvent(event);
+    m_newEvent->setVisible(newEventButtonShown());
+    placeNewEventButton();
+}
+
+void PrimaryCorrectionPage::retranslate()
+{
+    const QStringList titles = {t("Események", "Events"), t("Direkciók", "Directions"), t("Elemzés", "Analysis"),
+                                t("Kereső", "Search")};
+    for (int i = 0; i < 4; ++i)
+        m_tabBar->setTabText(i, titles[i].toUpper());
+    m_emptyTitle->setText(t("Nincsenek életesemények.", "No life events"));
+    m_emptyText->setText(t("A pontosítás megkezdéséhez legalább egy életeseményt fel kell venni.",
+                           "To start the correction, at least one life event must be included."));
+    m_emptyNewEvent->setText(t("Új esemény", "New event"));
+    m_newEvent->setText(t("Új esemény", "New event"));
+    m_endSelection->setToolTip(t("Kijelölés vége", "End selection"));
+}
+
+void PrimaryCorrectionPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_tabBar)
+        guarded(this, [this] { retranslate(); });
+    FrameWidget::changeEvent(event);
+}
+
+} // namespace orvelle

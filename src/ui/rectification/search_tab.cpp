@@ -1,0 +1,703 @@
+#include "ui/rectification/search_tab.h"
+
+#include "core/app.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/time/date_time_extension.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/rectification/birth_time_search.h"
+#include "ui/rectification/correction_support.h"
+#include "ui/rectification/primary_correction_chart.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/headline.h"
+#include "ui/widgets/toast.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace orvelle {
+
+using namespace correction_ui;
+
+namespace {
+
+constexpr int kWideBoxes = 450;  // the number boxes stand side by side from this width
+constexpr int kBoxesWidth = 400;
+constexpr int kStartWidth = 350;
+const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kGreen(0x4C, 0xAF, 0x50);
+
+QString modeLabel(PrimaryCorrectionSearchMode mode)
+{
+    switch (mode) {
+    case PrimaryCorrectionSearchMode::acceptedOnly:
+        return t("csak elfogadott", "only accepted");
+    case PrimaryCorrectionSearchMode::fullDay:
+        return t("Egész nap", "Whole day");
+    default:
+        return t("±30 perc", "±30 min");
+    }
+}
+
+QLabel* oneLine(QWidget* parent)
+{
+    auto* label = new ElidedLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+} // namespace
+
+// The share of a search as a ring with its percentage inside.
+class ProgressRing : public QWidget {
+public:
+    explicit ProgressRing(QWidget* parent) : QWidget(parent) { setFixedSize(64, 64); }
+    void setValue(double value)
+    {
+        m_value = value;
+        update();
+    }
+    QString text() const { return QString::number(std::lround(m_value * 100)) + QLatin1Char('%'); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+        QColor track = primaryColor();
+        track.setAlpha(40);
+        p.setPen(QPen(track, 5));
+        p.drawEllipse(box);
+        p.setPen(QPen(primaryColor(), 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(box, 90 * 16, -int(std::lround(360 * 16 * std::clamp(m_value, 0.0, 1.0))));
+        p.setPen(textColor(this));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    double m_value = 0;
+};
+
+Search::Search(QList<LifeEventPtr> lifeEvents, WorkerThread* worker, QWidget* parent)
+    : QWidget(parent), m_lifeEvents(std::move(lifeEvents)), m_search(new BirthTimeSearch(worker, this))
+{
+    setObjectName(QStringLiteral("correctionSearch"));
+    if (const RadixHoroscopePtr chart = currentChart(); chart && chart->primaryCorrectionSearch)
+        m_mode = chart->primaryCorrectionSearch->mode;
+    takeSearchTime();
+    build();
+
+    connect(m_search, &BirthTimeSearch::progressed, this, [this](double v) { guarded(this, [&] { onProgress(v); }); });
+    connect(m_search, &BirthTimeSearch::ready, this, [this](const PrimaryCorrectionSearchResult& result) {
+        guarded(this, [&] {
+            if (m_searchChart)
+                m_searchChart->primaryCorrectionSearch = std::make_shared<PrimaryCorrectionSearchResult>(result);
+            stopSearching();
+            onProgress(0);
+        });
+    });
+    connect(m_search, &BirthTimeSearch::failed, this, [this](const QString& message) {
+        guarded(this, [&] {
+            qCWarning(lcUi).noquote() << QStringLiteral("Birth-time search failed: ") + message;
+            stopSearching();
+            rebuild();
+            Toast::error(this, t("A keresés nem sikerült: ", "The search failed: ") + message);
+        });
+    });
+
+    m_onEvent = Events::on([this](const Event& e) {
+        if (e.name == QLatin1String("horoscope.saved"))
+            guarded(this, [this] { rebuild(); });
+    });
+    m_onSwitch = HoroscopeManager::onSwitch().listen([this](const SwitchEvent&) {
+        guarded(this, [this] {
+            stopSearching();
+            takeSearchTime();
+            rebuild();
+        });
+    });
+    m_onChange = HoroscopeManager::onChange().listen([this](const HoroscopePtr&) {
+        guarded(this, [this] {
+            const RadixHoroscopePtr chart = currentChart();
+            // With a result the search time stays at its centre, also after a candidate was adopted.
+            if (chart && !chart->primaryCorrectionSearch)
+                m_searchDateTime = chart->dateTime;
+            rebuild();
+        });
+    });
+    rebuild();
+}
+
+Search::~Search()
+{
+    m_onEvent.cancel();
+    m_onSwitch.cancel();
+    m_onChange.cancel();
+    stopSearching();
+    m_disposed = true;
+}
+
+RadixHoroscopePtr Search::currentChart() const
+{
+    return correction_ui::currentChart();
+}
+
+void Search::setLifeEvents(QList<LifeEventPtr> lifeEvents)
+{
+    m_lifeEvents = std::move(lifeEvents);
+    rebuild();
+}
+
+bool Search::isSearching() const
+{
+    return m_search->isSearching();
+}
+
+double Search::progress() const
+{
+    return m_search->progress();
+}
+
+int Search::activeCount(int priority) const
+{
+    int n = 0;
+    for (const LifeEventPtr& e : m_lifeEvents)
+        n += (e && e->isActive && e->priority == priority) ? 1 : 0;
+    return n;
+}
+
+bool Search::canStart() const
+{
+    if (isSearching())
+        return false;
+    return m_mode != PrimaryCorrectionSearchMode::fullDay || activeCount(1) > 0;
+}
+
+void Search::takeSearchTime()
+{
+    const RadixHoroscopePtr chart = currentChart();
+    if (!chart)
+        return;
+    if (chart->primaryCorrectionSearch)
+        m_searchDateTime =
+            DoubleExtension::toDateTimeFromHoroscope(chart->primaryCorrectionSearch->julianDay, chart->chartFields())
+                .withUtc(true);
+    else
+        m_searchDateTime = chart->dateTime;
+}
+
+void Search::setMode(PrimaryCorrectionSearchMode mode)
+{
+    m_mode = mode;
+    rebuild();
+}
+
+void Search::search()
+{
+    stopSearching();
+    const RadixHoroscopePtr chart = currentChart();
+    if (!chart || !chart->result)
+        throw Error(t("Nincs kiszámolt képlet a kereséshez.", "There is no computed chart to search."));
+    chart->primaryCorrectionSearch.reset();
+    const QVariantMap request = BirthTimeSearch::request(*chart, m_lifeEvents, m_mode, m_searchDateTime);
+    m_searchChart = chart;
+    m_search->start(request);
+    rebuild();
+}
+
+void Search::stopSearching()
+{
+    m_search->stop();
+    m_searchChart.reset();
+    App::showProgress(0);
+}
+
+void Search::onProgress(double value)
+{
+    if (m_disposed)
+        return;
+    App::showProgress(value);
+    if (m_ring)
+        m_ring->setValue(value);
+    rebuild();
+}
+
+void Search::selectResult(const PrimaryCorrectionSearchResultItem& item)
+{
+    const RadixHoroscopePtr chart = currentChart();
+    if (!chart)
+        return;
+    // The chart's own rule and calendar turn the instant back into its clock reading.
+    chart->dateTime = DoubleExtension::toDateTimeFromHoroscope(item.julianDay, chart->chartFields()).withUtc(true);
+    chart->isModified = true;
+    HoroscopeManager::reCalculate();
+}
+
+void Search::restore()
+{
+    const RadixHoroscopePtr chart = currentChart();
+    if (!chart)
+        return;
+    chart->dateTime = chart->originalDateTime;
+    HoroscopeManager::reCalculate();
+}
+
+void Search::changeField(int field, int value)
+{
+    const ChartDateTime& d = m_searchDateTime;
+    qint64 parts[3] = {d.hour(), d.minute(), d.second()};
+    parts[field] = value;
+    // Values one past either end carry into the next field, as a clock would.
+    const std::optional<ChartDateTime> moved = ChartDateTime::rollOver(d.year(), d.month(), d.day(), parts[0], parts[1],
+                                                                       parts[2], d.calendar(), d.isUtc());
+    if (moved)
+        m_searchDateTime = *moved;
+    rebuild();
+}
+
+void Search::showSearchTime()
+{
+    const QSignalBlocker b1(m_hour), b2(m_minute), b3(m_second);
+    m_hour->setValue(m_searchDateTime.hour());
+    m_minute->setValue(m_searchDateTime.minute());
+    m_second->setValue(m_searchDateTime.second());
+}
+
+void Search::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 8, 8, 24);
+    column->setSpacing(10);
+
+    // The panel.
+    auto* panel = new QFrame(content);
+    panel->setObjectName(QStringLiteral("searchPanel"));
+    panel->setProperty("role", "card");
+    auto* pc = new QVBoxLayout(panel);
+    pc->setContentsMargins(12, 10, 12, 10);
+    pc->setSpacing(5);
+    auto* originalRow = new QHBoxLayout();
+    auto* originalColumn = new QVBoxLayout();
+    originalColumn->setSpacing(2);
+    m_originalCaption = caption(QString(), panel);
+    m_original = oneLine(panel);
+    m_original->setObjectName(QStringLiteral("originalDateTime"));
+    originalColumn->addWidget(m_originalCaption);
+    originalColumn->addWidget(m_original);
+    originalRow->addLayout(originalColumn, 1);
+    m_restore = new QPushButton(panel);
+    m_restore->setObjectName(QStringLiteral("restoreButton"));
+    // Outlined: a quieter action than the start of a search.
+    const QColor primary = primaryColor();
+    m_restore->setStyleSheet(QStringLiteral("QPushButton#restoreButton { background: transparent; color: %1; "
+                                            "border: 1px solid %1; border-radius: 4px; padding: 5px 12px; }")
+                                 .arg(primary.name()));
+    originalRow->addWidget(m_restore, 0, Qt::AlignVCenter);
+    pc->addLayout(originalRow);
+    pc->addWidget(divider(panel));
+    m_settingsCaption = caption(QString(), panel);
+    pc->addWidget(m_settingsCaption);
+    auto row = [&](QLabel*& text, QWidget* value) {
+        auto* r = new QHBoxLayout();
+        text = oneLine(panel);
+        r->addWidget(text, 1);
+        r->addWidget(value, 0, Qt::AlignRight);
+        pc->addLayout(r);
+    };
+    m_activeCounts = new QLabel(panel);
+    m_activeCounts->setObjectName(QStringLiteral("activeCounts"));
+    row(m_activeText, m_activeCounts);
+    m_modeLabel = new QLabel(panel);
+    m_modeLabel->setObjectName(QStringLiteral("modeLabel"));
+    row(m_intervalText, m_modeLabel);
+    pc->addSpacing(12);
+    pc->addWidget(divider(panel));
+    m_fullDay = new QCheckBox(panel);
+    m_fullDay->setObjectName(QStringLiteral("fullDaySwitch"));
+    row(m_fullDayText, m_fullDay);
+    column->addWidget(panel);
+
+    // The number boxes.
+    m_boxes = new QWidget(content);
+    m_boxes->setObjectName(QStringLiteral("searchTimeBoxes"));
+    m_boxes->setMaximumWidth(kBoxesWidth);
+    m_boxesLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_boxes);
+    m_boxesLayout->setContentsMargins(0, 0, 0, 0);
+    m_boxesLayout->setSpacing(8);
+    QSpinBox** boxes[3] = {&m_hour, &m_minute, &m_second};
+    const int maxima[3] = {24, 60, 60};
+    const char* names[3] = {"hourBox", "minuteBox", "secondBox"};
+    for (int i = 0; i < 3; ++i) {
+        auto* cell = new QWidget(m_boxes);
+        auto* cl = new QVBoxLayout(cell);
+        cl->setContentsMargins(0, 0, 0, 0);
+        cl->setSpacing(2);
+        m_boxLabels[i] = new QLabel(cell);
+        auto* box = new QSpinBox(cell);
+        box->setObjectName(QString::fromLatin1(names[i]));
+        box->setRange(-1, maxima[i]);
+        box->setSingleStep(1);
+        box->setKeyboardTracking(false);
+        cl->addWidget(m_boxLabels[i]);
+        cl->addWidget(box);
+        m_boxesLayout->addWidget(cell, 1);
+        *boxes[i] = box;
+        connect(box, &QSpinBox::valueChanged, this, [this, i](int v) { guarded(this, [&] { changeField(i, v); }); });
+    }
+    column->addWidget(m_boxes);
+
+    m_start = new QPushButton(content);
+    m_start->setObjectName(QStringLiteral("startSearchButton"));
+    m_start->setProperty("variant", "raised");
+    m_start->setMaximumWidth(kStartWidth);
+    column->addWidget(m_start);
+    m_fullDayHint = new QLabel(content);
+    m_fullDayHint->setObjectName(QStringLiteral("fullDayHint"));
+    m_fullDayHint->setWordWrap(true);
+    m_fullDayHint->setAlignment(Qt::AlignCenter);
+    setTextColor(m_fullDayHint, kRed);
+    column->addWidget(m_fullDayHint);
+
+    // While searching.
+    m_searching = new QWidget(content);
+    m_searching->setObjectName(QStringLiteral("searchingBox"));
+    auto* sc = new QVBoxLayout(m_searching);
+    sc->setAlignment(Qt::AlignHCenter);
+    m_searchingText = new QLabel(m_searching);
+    m_searchingText->setAlignment(Qt::AlignCenter);
+    m_ring = new ProgressRing(m_searching);
+    sc->addWidget(m_searchingText, 0, Qt::AlignHCenter);
+    sc->addWidget(m_ring, 0, Qt::AlignHCenter);
+    column->addWidget(m_searching);
+
+    // The result.
+    m_chart = new PrimaryCorrectionChart(content);
+    m_chart->setContentsMargins(0, 0, 20, 0);
+    m_chart->setOnSelect([this](const PrimaryCorrectionSearchResultItem& item) {
+        guarded(this, [&] { selectResult(item); });
+    });
+    auto* chartBox = new QWidget(content);
+    auto* chartLayout = new QVBoxLayout(chartBox);
+    chartLayout->setContentsMargins(0, 20, 20, 20);
+    chartLayout->addWidget(m_chart);
+    m_chart->setProperty("box", QVariant::fromValue<QObject*>(chartBox));
+    column->addWidget(chartBox);
+    m_resultHeader = new QWidget(content);
+    auto* hl = new QHBoxLayout(m_resultHeader);
+    hl->setContentsMargins(0, 16, 0, 0);
+    auto* heading = new Headline(QString(), HeadlineLevel::h1, std::nullopt, QMargins(0, 0, 0, 0), std::nullopt, m_resultHeader);
+    m_resultsTitle = heading->label();
+    hl->addWidget(heading, 1);
+    m_resultInterval = new QLabel(m_resultHeader);
+    m_resultInterval->setObjectName(QStringLiteral("resultInterval"));
+    hl->addWidget(m_resultInterval, 0, Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(m_resultHeader);
+    m_table = new QTableWidget(content);
+    m_table->setObjectName(QStringLiteral("searchResultTable"));
+    m_table->setColumnCount(4);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setFixedHeight(35);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->verticalHeader()->setDefaultSectionSize(60);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_table->setShowGrid(false);
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) {
+        guarded(this, [&] {
+            const RadixHoroscopePtr chart = currentChart();
+            const int at = m_itemRows.indexOf(row);
+            if (chart && chart->primaryCorrectionSearch && at >= 0 && at < chart->primaryCorrectionSearch->items.size())
+                selectResult(chart->primaryCorrectionSearch->items[at]);
+            else
+                rebuildResult(); // an hour row: the selection stays where it was
+        });
+    });
+    column->addWidget(m_table);
+    column->addStretch(1);
+
+    connect(m_restore, &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
+    connect(m_fullDay, &QCheckBox::toggled, this, [this](bool on) {
+        guarded(this, [&] { setMode(on ? PrimaryCorrectionSearchMode::fullDay : PrimaryCorrectionSearchMode::all); });
+    });
+    connect(m_start, &QPushButton::clicked, this, [this] { guarded(this, [this] { search(); }); });
+    retranslate();
+}
+
+void Search::retranslate()
+{
+    m_originalCaption->setText(t("Eredeti időpont", "Original date & time").toUpper());
+    m_restore->setText(t("Visszaállítás", "Restore"));
+    m_settingsCaption->setText(t("Beállítások", "Settings").toUpper());
+    m_activeText->setText(t("Aktív események:", "Active life events:"));
+    m_intervalText->setText(t("Intervallum:", "Interval:"));
+    m_fullDayText->setText(t("24 órás keresés", "24-hours search"));
+    m_boxLabels[0]->setText(t("Óra", "Hour"));
+    m_boxLabels[1]->setText(t("Perc", "Minute"));
+    m_boxLabels[2]->setText(t("Mperc", "Sec"));
+    m_start->setText(t("Keresés indítása", "Start search"));
+    m_fullDayHint->setText(t("24 órás kereséshez legalább egy első körös eseményt meg kell adni.",
+                             "For a 24-hour search, at least one first priority event must be specified."));
+    m_searchingText->setText(t("Keresés...", "Searching..."));
+    m_resultsTitle->setText(t("Találatok", "Results"));
+    m_table->setHorizontalHeaderLabels({t("Időpont", "Date").toUpper(), t("Elfogadható", "Acceptable").toUpper(),
+                                        t("Mundán", "Mundane").toUpper(), t("Eloszlás", "Distribution").toUpper()});
+    m_shownResult.reset(); // the rows' texts too
+}
+
+void Search::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_start)
+        guarded(this, [this] {
+            retranslate();
+            rebuild();
+        });
+    QWidget::changeEvent(event);
+}
+
+void Search::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    guarded(this, [this] {
+        arrangeBoxes();
+        if (m_shownWidth != width())
+            rebuildResult();
+    });
+}
+
+void Search::arrangeBoxes()
+{
+    m_boxesLayout->setDirection(width() >= kWideBoxes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void Search::rebuild()
+{
+    const RadixHoroscopePtr chart = currentChart();
+    const bool fullDay = m_mode == PrimaryCorrectionSearchMode::fullDay;
+    m_original->setText(chart ? DateTimeExtension::YYMMDDHHmmss(chart->originalDateTime) : QString());
+    m_activeCounts->setText(QStringLiteral("%1 / %2 / %3").arg(activeCount(1)).arg(activeCount(2)).arg(activeCount(3)));
+    m_modeLabel->setText(modeLabel(m_mode));
+    {
+        const QSignalBlocker block(m_fullDay);
+        m_fullDay->setChecked(fullDay);
+    }
+    m_boxes->setVisible(!fullDay);
+    showSearchTime();
+    arrangeBoxes();
+    m_start->setEnabled(canStart());
+    m_fullDayHint->setVisible(fullDay && activeCount(1) == 0);
+    m_searching->setVisible(isSearching());
+    m_ring->setValue(progress());
+    rebuildResult();
+}
+
+void Search::rebuildResult()
+{
+    const RadixHoroscopePtr chart = currentChart();
+    const std::shared_ptr<PrimaryCorrectionSearchResult> result = chart ? chart->primaryCorrectionSearch : nullptr;
+    const bool shown = result && !result->items.isEmpty();
+    auto* chartBox = qobject_cast<QWidget*>(m_chart->property("box").value<QObject*>());
+    chartBox->setVisible(shown && result->mode != PrimaryCorrectionSearchMode::fullDay);
+    m_resultHeader->setVisible(shown);
+    m_table->setVisible(shown);
+    if (!shown) {
+        m_shownResult.reset();
+        m_itemRows.clear();
+        m_itemTimes.clear();
+        m_table->setRowCount(0);
+        return;
+    }
+    int activeAll = 0;
+    for (const LifeEventPtr& e : m_lifeEvents)
+        activeAll += (e && e->isActive) ? 1 : 0;
+    const int tabWidth = width();
+    m_chart->setData(PrimaryCorrectionChart::buildGroups(*result, *chart, tabWidth), result->items, activeAll);
+    m_resultInterval->setText(result->getInterval(chart->chartFields()));
+    m_table->setMinimumWidth(std::max(0, tabWidth - 5 - 16));
+
+    m_shownWidth = tabWidth;
+    const qint64 present = chart->dateTime.withUtc(true).toMSecsSinceEpoch();
+    // The rows change with the result and the language; the chart's time only moves the selection.
+    if (m_shownResult == result) {
+        if (m_shownDateTime != chart->dateTime) {
+            m_shownDateTime = chart->dateTime;
+            m_table->clearSelection();
+            const int at = int(m_itemTimes.indexOf(present));
+            if (at >= 0)
+                m_table->selectRow(m_itemRows[at]);
+        }
+        return;
+    }
+    m_shownResult = result;
+    m_shownDateTime = chart->dateTime;
+    m_itemTimes.clear();
+
+    const RadixChartFields fields = chart->chartFields();
+    const int allEvents = int(chart->lifeEvents.size());
+    const bool fullDay = result->mode == PrimaryCorrectionSearchMode::fullDay;
+    m_table->clearContents();
+    m_table->setRowCount(0);
+    m_itemRows.clear();
+    int lastHour = -1;
+    int selectedRow = -1;
+    const QColor primary = primaryColor();
+    auto centred = [](QWidget* w) {
+        auto* holder = new QWidget();
+        holder->setAttribute(Qt::WA_TransparentForMouseEvents); // a click chooses the row
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->setSpacing(0);
+        l->setAlignment(Qt::AlignCenter);
+        l->addWidget(w, 0, Qt::AlignHCenter);
+        return holder;
+    };
+    for (const PrimaryCorrectionSearchResultItem& item : result->items) {
+        const ChartDateTime time = DoubleExtension::toDateTimeFromHoroscope(item.julianDay, fields).withUtc(true);
+        if (fullDay && time.hour() != lastHour) {
+            lastHour = time.hour();
+            const int row = m_table->rowCount();
+            m_table->insertRow(row);
+            QColor background = primary;
+            background.setAlpha(40);
+            auto* hour = new QTableWidgetItem(QStringLiteral("%1:00").arg(time.hour(), 2, 10, QLatin1Char('0')));
+            QFont bold = m_table->font();
+            bold.setBold(true);
+            hour->setFont(bold);
+            hour->setForeground(primary);
+            hour->setTextAlignment(Qt::AlignCenter);
+            hour->setFlags(Qt::ItemIsEnabled);
+            m_table->setItem(row, 0, hour);
+            for (int c = 0; c < 4; ++c) {
+                if (c > 0) {
+                    auto* empty = new QTableWidgetItem();
+                    empty->setFlags(Qt::ItemIsEnabled);
+                    m_table->setItem(row, c, empty);
+                }
+                m_table->item(row, c)->setBackground(background);
+            }
+        }
+        const int row = m_table->rowCount();
+        m_table->insertRow(row);
+        m_itemRows << row;
+        m_itemTimes << time.toMSecsSinceEpoch();
+        if (time.toMSecsSinceEpoch() == present)
+            selectedRow = row;
+
+        // Time over date.
+        auto* when = new QWidget();
+        auto* wl = new QVBoxLayout(when);
+        wl->setContentsMargins(0, 0, 0, 0);
+        wl->setSpacing(0);
+        auto* clock = new QLabel(DateTimeExtension::HHmmss(time), when);
+        auto* date = new QLabel(DateTimeExtension::YYMMDD(time), when);
+        QFont small = date->font();
+        small.setPointSize(10);
+        date->setFont(small);
+        setTextColor(date, hintColor());
+        clock->setAlignment(Qt::AlignCenter);
+        date->setAlignment(Qt::AlignCenter);
+        wl->addWidget(clock);
+        wl->addWidget(date);
+        m_table->setCellWidget(row, 0, centred(when));
+
+        // Acceptable: the mark, then valid / all events.
+        auto* acceptable = new QWidget();
+        acceptable->setObjectName(QStringLiteral("acceptableCell"));
+        auto* al = new QVBoxLayout(acceptable);
+        al->setContentsMargins(0, 0, 0, 0);
+        al->setSpacing(0);
+        const int validSum = item.validCount1 + item.validCount2 + item.validCount3;
+        if (item.allFirstPriorityValid) {
+            auto* mark = new QLabel(acceptable);
+            const bool filled = validSum == allEvents;
+            mark->setObjectName(filled ? QStringLiteral("acceptedFilled") : QStringLiteral("acceptedOutline"));
+            mark->setPixmap(Icons::pixmap(filled ? Icon::successFilled : Icon::success, 24, kGreen));
+            mark->setAlignment(Qt::AlignCenter);
+            al->addWidget(mark);
+            al->addSpacing(5);
+        }
+        auto* share = new QLabel(QStringLiteral("%1 / %2").arg(validSum).arg(allEvents), acceptable);
+        share->setObjectName(QStringLiteral("validShare"));
+        share->setFont(small);
+        setTextColor(share, hintColor());
+        share->setAlignment(Qt::AlignCenter);
+        al->addWidget(share);
+        m_table->setCellWidget(row, 1, centred(acceptable));
+
+        // Mundane: all houses agree, and an axis too.
+        auto* mundane = new QWidget();
+        mundane->setObjectName(QStringLiteral("mundaneCell"));
+        auto* ml = new QHBoxLayout(mundane);
+        ml->setContentsMargins(0, 0, 0, 0);
+        ml->setSpacing(10);
+        if (item.allHousesMatch) {
+            const int marks = item.anyAxisMatches ? 2 : 1;
+            for (int k = 0; k < marks; ++k) {
+                auto* mark = new QLabel(mundane);
+                mark->setObjectName(QStringLiteral("houseMark"));
+                mark->setPixmap(houseMark(18, textColor(this)));
+                ml->addWidget(mark);
+            }
+        }
+        m_table->setCellWidget(row, 2, centred(mundane));
+
+        // Distribution: directed, then valid, by priority.
+        auto* spread = new QWidget();
+        auto* sl = new QVBoxLayout(spread);
+        sl->setContentsMargins(0, 0, 0, 0);
+        sl->setSpacing(0);
+        auto* directed = new QLabel(
+            QStringLiteral("%1 / %2 / %3").arg(item.directedCount1).arg(item.directedCount2).arg(item.directedCount3), spread);
+        auto* valid = new QLabel(
+            QStringLiteral("%1 / %2 / %3").arg(item.validCount1).arg(item.validCount2).arg(item.validCount3), spread);
+        QFont twelve = valid->font();
+        twelve.setPointSize(12);
+        valid->setFont(twelve);
+        setTextColor(valid, kGreen);
+        directed->setAlignment(Qt::AlignCenter);
+        valid->setAlignment(Qt::AlignCenter);
+        sl->addWidget(directed);
+        sl->addWidget(valid);
+        m_table->setCellWidget(row, 3, centred(spread));
+        for (int c = 0; c < 4; ++c)
+            m_table->setItem(row, c, new QTableWidgetItem());
+    }
+    m_table->clearSelection();
+    if (selectedRow >= 0)
+        m_table->selectRow(selectedRow);
+    int height = m_table->horizontalHeader()->height() + 4;
+    for (int r = 0; r < m_table->rowCount(); ++r)
+        height += m_table->rowHeight(r);
+    m_table->setFixedHeight(height);
+}
+
+} // namespace orvelle
