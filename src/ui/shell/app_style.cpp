@@ -148,6 +148,10 @@ QWidget#toolbarBoxClear { background: transparent; margin-left: 5px; margin-righ
 QToolButton#toolbarName { border-radius: 5px; }
 QToolButton#captionClose:hover { background: #E81123; }
 QPushButton[variant="quiet"] { background: @altBase; color: @onSurfaceVariant; }
+QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; border-radius: 18px; padding: 6px 18px; }
+QPushButton[variant="outlined"]:hover { background: @primaryFaint; }
+QPushButton[variant="outlined"]:pressed { background: @primarySplash; }
+QPushButton[variant="outlined"]:disabled { background: transparent; color: @textDisabled; border-color: @divider; }
 QPushButton[variant="quiet"]:hover { background: @hover; }
 QPushButton[variant="quiet"]:disabled { background: @altBase; color: @textDisabled; }
 QPushButton#homeNew, QPushButton#homeOpen, QPushButton#homeTransit { padding: 8px 18px; border-radius: 20px; font-size: 14px; }
@@ -270,6 +274,7 @@ QString AppStyle::styleSheet(const ThemeData& t)
     v[QStringLiteral("indicator")] = css(withAlpha(text, 200));
     v[QStringLiteral("indicatorDisabled")] = css(dark ? QColor::fromRgba(0xFF616161) : t.disabledColor.darker(115));
     v[QStringLiteral("frameBorder")] = css(frameBorderColor(t));
+    v[QStringLiteral("outline")] = css(s.outline);
     return fill(QString::fromUtf8(kSheet), v);
 }
 
