@@ -44,6 +44,7 @@ QWidget* colorRow(const QString& name, const QColor& color, QWidget* label, std:
 QWidget* flow(const QList<QWidget*>& cells, int gap = 8)
 {
     auto* holder = new QWidget();
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new FlowLayout(holder, gap);
     layout->setContentsMargins(16, 4, 16, 8);
     for (QWidget* c : cells) {

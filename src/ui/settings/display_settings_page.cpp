@@ -66,6 +66,7 @@ QWidget* glyphCheck(const QString& name, const QString& glyph, bool checked, std
 QWidget* wrapRow(const QList<QWidget*>& cells, QWidget* parent)
 {
     auto* holder = new QWidget(parent);
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* flow = new FlowLayout(holder, 0);
     flow->setContentsMargins(16, 4, 16, 8);
     for (QWidget* c : cells) {
@@ -107,6 +108,7 @@ ToggleTile::ToggleTile(const QString& title, bool value, std::function<void(bool
     : QFrame(parent), m_onChanged(std::move(onChanged))
 {
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 6, 16, 6);
     m_title = new QLabel(title, this);
@@ -139,6 +141,7 @@ DropdownTile::DropdownTile(const QString& title, const QVariant& value, const QL
                            std::function<void(const QVariant&)> onChanged, QWidget* parent)
     : QFrame(parent), m_entries(entries)
 {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);

@@ -42,7 +42,6 @@ public:
         m_editor = new LocationSelect(location, true, true);
         scroll->setWidget(m_editor);
         scroll->setMaximumSize(600, 400);
-        scroll->setMinimumWidth(std::min(600, m_editor->sizeHint().width()));
         scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setContent(scroll);
         addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), false);
@@ -54,6 +53,16 @@ public:
         });
     }
     LocationSelect* editor() const { return m_editor; }
+
+protected:
+    AppDialogOptions dialogOptions() const override
+    {
+        // As wide as the window allows, the place editor at most 600 of it.
+        AppDialogOptions o = AbstractDialog::dialogOptions();
+        o.fillWidth = true;
+        o.maxSize = [](const QSize& window) { return QSize(std::min(window.width(), 600 + 48), window.height()); };
+        return o;
+    }
 
 private:
     LocationSelect* m_editor;

@@ -138,7 +138,7 @@ void SettingsItem::paintEvent(QPaintEvent*)
 
     QColor ink = isEnabled() ? textColor() : t.disabledColor;
     if (!isEnabled())
-        ink.setAlpha(dark ? 90 : 110);
+        ink.setAlpha(dark ? 120 : 150);
     QFont f = font();
     f.setPixelSize(12);
     f.setWeight(QFont::Light);
@@ -317,6 +317,7 @@ SettingsRoot::SettingsRoot(std::function<void(const QString&)> open, std::functi
 
     auto* header = new QWidget(content);
     header->setObjectName(QStringLiteral("settingsAccount"));
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(16);
@@ -455,6 +456,8 @@ void SettingsHomePage::closeWindow()
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsPage"));
+    // The box takes all the route allows.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_home = new SettingsHomePage(App::settings().copyWith(), this);

@@ -93,9 +93,10 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     const ThemeData& t = ThemeData::current();
     const QRectF track = QRectF(0, 0, 40, 22).translated(2, (height() - 22) / 2.0);
     const bool on = isChecked();
+    // White on the primary colour, as the style sheet's buttons; the hint colour when off.
     QColor fill = on ? t.primaryColor : t.colorScheme.surfaceContainerHighest;
-    QColor edge = on ? t.primaryColor : t.colorScheme.outline;
-    QColor knob = on ? t.colorScheme.onPrimary : t.colorScheme.outline;
+    QColor edge = on ? t.primaryColor : t.hintColor;
+    QColor knob = on ? QColor(Qt::white) : t.hintColor;
     if (!isEnabled()) {
         fill.setAlpha(60);
         edge.setAlpha(60);
@@ -121,6 +122,7 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
 SettingsTapRow::SettingsTapRow(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("settingsTapRow"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

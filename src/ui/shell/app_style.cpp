@@ -148,7 +148,7 @@ QWidget#toolbarBoxClear { background: transparent; margin-left: 5px; margin-righ
 QToolButton#toolbarName { border-radius: 5px; }
 QToolButton#captionClose:hover { background: #E81123; }
 QPushButton[variant="quiet"] { background: @altBase; color: @onSurfaceVariant; }
-QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; border-radius: 18px; padding: 6px 18px; }
+QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @hint; border-radius: 14px; padding: 6px 18px; }
 QPushButton[variant="outlined"]:hover { background: @primaryFaint; }
 QPushButton[variant="outlined"]:pressed { background: @primarySplash; }
 QPushButton[variant="outlined"]:disabled { background: transparent; color: @textDisabled; border-color: @divider; }
@@ -274,7 +274,6 @@ QString AppStyle::styleSheet(const ThemeData& t)
     v[QStringLiteral("indicator")] = css(withAlpha(text, 200));
     v[QStringLiteral("indicatorDisabled")] = css(dark ? QColor::fromRgba(0xFF616161) : t.disabledColor.darker(115));
     v[QStringLiteral("frameBorder")] = css(frameBorderColor(t));
-    v[QStringLiteral("outline")] = css(s.outline);
     return fill(QString::fromUtf8(kSheet), v);
 }
 
