@@ -9,6 +9,7 @@
 #include "ui/settings/dignities_settings_page.h"
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
+#include "ui/settings/rules_settings_page.h"
 #include "ui/settings/settings_home_page.h"
 #include "ui/settings/settings_navigator.h"
 #include "ui/shell/language_selector.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -244,7 +246,7 @@ TEST_F(SettingsWindow, TenTilesInBothLanguagesWithSignOutDisabled)
     EXPECT_EQ(labels, english);
     EXPECT_EQ(grid->signOutButton()->text(), QStringLiteral("Sign Out"));
     EXPECT_FALSE(grid->signOutButton()->isEnabled());
-    for (const char* built : {"/general", "/display", "/colors", "/dignities"})
+    for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules"})
         EXPECT_TRUE(grid->tile(QLatin1String(built))->isEnabled()) << built;
     EXPECT_FALSE(grid->tile(QStringLiteral("/orbis"))->isEnabled()) << "its page has not landed";
 
@@ -686,6 +688,41 @@ TEST_F(SettingsWindow, TheSignGridHas4Or6Or12ColumnsByTheWindowsWidth)
     }
 }
 
+// --- Rules ---
+
+TEST_F(SettingsWindow, TheRuleAndTheSwitchLeaveEachOtherAndRestoreTogether)
+{
+    auto* page = openPage<RulesSettingsPage>(QStringLiteral("/rules"));
+    ASSERT_NE(page, nullptr);
+    ChangeCount changes;
+    QTest::mouseClick(page->findChild<SettingsSwitch*>(QStringLiteral("switch_directionAspectThroughConjunction")),
+                      Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QRadioButton*>(QStringLiteral("rule_orbis")), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(changes.settled(), 2);
+    EXPECT_EQ(App::settings().rules.conjunction, ConjunctionRule::ORBIS);
+    EXPECT_TRUE(App::settings().rules.directionAspectThroughConjunction) << "the radio leaves the switch";
+    QTest::mouseClick(page->findChild<SettingsSwitch*>(QStringLiteral("switch_directionAspectThroughConjunction")),
+                      Qt::LeftButton);
+    EXPECT_EQ(App::settings().rules.conjunction, ConjunctionRule::ORBIS) << "the switch leaves the radio";
+    EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("rule_orbis"))->isChecked());
+    QTest::mouseClick(page->findChild<SettingsSwitch*>(QStringLiteral("switch_directionAspectThroughConjunction")),
+                      Qt::LeftButton);
+    changes.settled();
+    changes.count = 0;
+
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    answerRestore(host.get(), QStringLiteral("Yes"));
+    EXPECT_EQ(changes.settled(), 1);
+    EXPECT_TRUE(App::settings().rules == Rules());
+    EXPECT_EQ(App::settings().rules.conjunction, ConjunctionRule::HOUSE_OR_ZODIAC);
+    auto* sameHouseOrSign = page->findChild<QRadioButton*>(QStringLiteral("rule_") + ConjunctionRule(ConjunctionRule::HOUSE_OR_ZODIAC).value());
+    ASSERT_NE(sameHouseOrSign, nullptr);
+    EXPECT_TRUE(sameHouseOrSign->isChecked());
+    EXPECT_EQ(sameHouseOrSign->text(), QStringLiteral("Same house or zodiac"));
+    EXPECT_FALSE(page->findChild<SettingsSwitch*>(QStringLiteral("switch_directionAspectThroughConjunction"))->isChecked());
+    EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
+}
+
 // --- Looking at it ---
 
 // ORVELLE_SCREENSHOT=dir writes the grid and every page in both themes and languages, a dialog
@@ -723,7 +760,7 @@ TEST_F(SettingsWindow, Screenshots)
                                        + QStringLiteral(".png")));
         };
         shoot(QStringLiteral("grid"));
-        for (const char* route : {"/general", "/display", "/colors", "/dignities"}) {
+        for (const char* route : {"/general", "/display", "/colors", "/dignities", "/rules"}) {
             page->home()->navigator()->pushNamed(QLatin1String(route));
             settle();
             shoot(QLatin1String(route + 1));

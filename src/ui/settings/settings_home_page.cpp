@@ -5,6 +5,7 @@
 #include "ui/settings/dignities_settings_page.h"
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
+#include "ui/settings/rules_settings_page.h"
 #include "ui/settings/settings_navigator.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/shell_icons.h"
@@ -69,6 +70,7 @@ const QHash<QString, NestedBuilder>& nestedPages()
         {QStringLiteral("/display"), [] { return new DisplaySettingsPage(); }},
         {QStringLiteral("/colors"), [] { return new ColorsSettingsPage(); }},
         {QStringLiteral("/dignities"), [] { return new DignitiesSettingsPage(); }},
+        {QStringLiteral("/rules"), [] { return new RulesSettingsPage(); }},
     };
     return pages;
 }
