@@ -10,6 +10,7 @@
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
 #include "ui/settings/rules_settings_page.h"
+#include "ui/settings/scores_settings_page.h"
 #include "ui/settings/settings_home_page.h"
 #include "ui/settings/settings_navigator.h"
 #include "ui/shell/language_selector.h"
@@ -246,7 +247,7 @@ TEST_F(SettingsWindow, TenTilesInBothLanguagesWithSignOutDisabled)
     EXPECT_EQ(labels, english);
     EXPECT_EQ(grid->signOutButton()->text(), QStringLiteral("Sign Out"));
     EXPECT_FALSE(grid->signOutButton()->isEnabled());
-    for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules"})
+    for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores"})
         EXPECT_TRUE(grid->tile(QLatin1String(built))->isEnabled()) << built;
     EXPECT_FALSE(grid->tile(QStringLiteral("/orbis"))->isEnabled()) << "its page has not landed";
 
@@ -723,6 +724,73 @@ TEST_F(SettingsWindow, TheRuleAndTheSwitchLeaveEachOtherAndRestoreTogether)
     EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
 }
 
+// --- Scores ---
+
+TEST_F(SettingsWindow, EachKeystrokeStoresItsScoreAndTheFieldKeepsItsText)
+{
+    auto* page = openPage<ScoresSettingsPage>(QStringLiteral("/scores"));
+    ASSERT_NE(page, nullptr);
+    const QString mars = Planet(Planet::MARS).value();
+    TextFormFieldSelectAll* second = page->field(mars, 1);
+    ASSERT_NE(second, nullptr);
+    const int first = App::settings().scores.value(mars)[0];
+    ChangeCount changes;
+    second->setFocus();
+    second->selectAll();
+    QTest::keyClicks(second, QStringLiteral("15"));
+    EXPECT_EQ(changes.settled(), 2) << "one save and one event per keystroke";
+    EXPECT_EQ(App::settings().scores.value(mars)[1], 15);
+    EXPECT_EQ(App::settings().scores.value(mars)[0], first) << "the second field leaves the first";
+    EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
+
+    second->selectAll();
+    QTest::keyClick(second, Qt::Key_Delete);
+    EXPECT_EQ(App::settings().scores.value(mars)[1], 0);
+    EXPECT_EQ(second->text(), QString()) << "the field stays empty";
+
+    struct Case {
+        const char* text;
+        int score;
+    };
+    for (const Case& c : {Case{"007", 7}, Case{"2147483647", 2147483647}, Case{"2147483648", 0},
+                          Case{"99999999999999999999", 0}, Case{"", 0}})
+        EXPECT_EQ(ScoresSettingsPage::scoreOf(QLatin1String(c.text)), c.score) << c.text;
+
+    // Reopened, the cleared field shows 0.
+    home->navigator()->pop();
+    page = qobject_cast<ScoresSettingsPage*>(home->navigator()->pushNamed(QStringLiteral("/scores")));
+    EXPECT_EQ(page->field(mars, 1)->text(), QStringLiteral("0"));
+}
+
+TEST_F(SettingsWindow, TheScoreRestoreShowsTheDefaultsSavesOnceAndLeavesThemIntact)
+{
+    auto* page = openPage<ScoresSettingsPage>(QStringLiteral("/scores"));
+    ASSERT_NE(page, nullptr);
+    for (const QString& key : ScoresSettingsPage::points())
+        App::settings().scores[key] = ScoreWeights{9, 9};
+    ChangeCount changes;
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    answerRestore(host.get(), QStringLiteral("Yes"));
+    EXPECT_EQ(changes.settled(), 1) << "one event for the restore, none for the texts it sets";
+    const QList<std::pair<QString, ScoreWeights>> expected{
+        {"n", {2, 2}}, {"o", {0, 0}}, {"A", {2, 2}}, {"B", {2, 2}}, {"C", {2, 2}}, {"D", {1, 1}}, {"E", {1, 1}},
+        {"F", {1, 0}}, {"G", {1, 0}}, {"H", {1, 0}}, {"I", {1, 0}}, {"J", {1, 0}}, {"K", {0, 0}}, {"L", {0, 0}}};
+    for (const auto& [key, weights] : expected) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(App::settings().scores.value(key), weights);
+        EXPECT_EQ(page->field(key, 0)->text(), QString::number(weights[0]));
+        EXPECT_EQ(page->field(key, 1)->text(), QString::number(weights[1]));
+    }
+    TextFormFieldSelectAll* sun = page->field(QStringLiteral("A"), 0);
+    sun->setFocus();
+    sun->selectAll();
+    QTest::keyClicks(sun, QStringLiteral("5"));
+    EXPECT_EQ(App::settings().scores.value(QStringLiteral("A")), (ScoreWeights{5, 2}));
+    EXPECT_EQ(App::settings().scores.value(QStringLiteral("B")), (ScoreWeights{2, 2}));
+    EXPECT_EQ(Settings::defaultScores().value(QStringLiteral("A")), (ScoreWeights{2, 2}));
+    EXPECT_EQ(Settings::defaults().scores.value(QStringLiteral("A")), (ScoreWeights{2, 2}));
+}
+
 // --- Looking at it ---
 
 // ORVELLE_SCREENSHOT=dir writes the grid and every page in both themes and languages, a dialog
@@ -760,7 +828,7 @@ TEST_F(SettingsWindow, Screenshots)
                                        + QStringLiteral(".png")));
         };
         shoot(QStringLiteral("grid"));
-        for (const char* route : {"/general", "/display", "/colors", "/dignities", "/rules"}) {
+        for (const char* route : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores"}) {
             page->home()->navigator()->pushNamed(QLatin1String(route));
             settle();
             shoot(QLatin1String(route + 1));

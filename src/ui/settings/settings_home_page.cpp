@@ -6,6 +6,7 @@
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
 #include "ui/settings/rules_settings_page.h"
+#include "ui/settings/scores_settings_page.h"
 #include "ui/settings/settings_navigator.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/shell_icons.h"
@@ -71,6 +72,7 @@ const QHash<QString, NestedBuilder>& nestedPages()
         {QStringLiteral("/colors"), [] { return new ColorsSettingsPage(); }},
         {QStringLiteral("/dignities"), [] { return new DignitiesSettingsPage(); }},
         {QStringLiteral("/rules"), [] { return new RulesSettingsPage(); }},
+        {QStringLiteral("/scores"), [] { return new ScoresSettingsPage(); }},
     };
     return pages;
 }
