@@ -9,6 +9,7 @@
 #include "ui/settings/dignities_settings_page.h"
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
+#include "ui/settings/orbis_settings_page.h"
 #include "ui/settings/rules_settings_page.h"
 #include "ui/settings/scores_settings_page.h"
 #include "ui/settings/settings_home_page.h"
@@ -27,6 +28,8 @@
 #include "ui/widgets/text_form_field_select_all.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -247,9 +250,9 @@ TEST_F(SettingsWindow, TenTilesInBothLanguagesWithSignOutDisabled)
     EXPECT_EQ(labels, english);
     EXPECT_EQ(grid->signOutButton()->text(), QStringLiteral("Sign Out"));
     EXPECT_FALSE(grid->signOutButton()->isEnabled());
-    for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores"})
+    for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores", "/orbis"})
         EXPECT_TRUE(grid->tile(QLatin1String(built))->isEnabled()) << built;
-    EXPECT_FALSE(grid->tile(QStringLiteral("/orbis"))->isEnabled()) << "its page has not landed";
+    EXPECT_FALSE(grid->tile(QStringLiteral("/fixed_stars"))->isEnabled()) << "its page has not landed";
 
     MyApp::setLocale(page, QLocale(QStringLiteral("hu")));
     settle();
@@ -724,6 +727,86 @@ TEST_F(SettingsWindow, TheRuleAndTheSwitchLeaveEachOtherAndRestoreTogether)
     EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
 }
 
+// --- Orbs ---
+
+void typeInto(TextFormFieldSelectAll* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+TEST_F(SettingsWindow, OrbCellsStoreEachKeystrokeAndKeepTheTextAsTyped)
+{
+    auto* page = openPage<OrbisSettingsPage>(QStringLiteral("/orbis"));
+    ASSERT_NE(page, nullptr);
+    const Aspect trine(Aspect::TRINE);
+    TextFormFieldSelectAll* cell = page->cell(QStringLiteral("A"), trine);
+    ASSERT_NE(cell, nullptr);
+    ChangeCount changes;
+    typeInto(cell, QStringLiteral("15"));
+    EXPECT_EQ(changes.settled(), 2) << "1, then 15, each saved and announced";
+    EXPECT_EQ(App::settings().orbises.planets.at(QStringLiteral("A")).value(trine), 15.0);
+    EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
+
+    typeInto(cell, QStringLiteral("007"));
+    EXPECT_EQ(App::settings().orbises.planets.at(QStringLiteral("A")).value(trine), 7.0);
+    EXPECT_EQ(cell->text(), QStringLiteral("007"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("1a2"));
+    cell->selectAll();
+    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(cell->text(), QStringLiteral("12"));
+    EXPECT_EQ(App::settings().orbises.planets.at(QStringLiteral("A")).value(trine), 12.0);
+
+    typeInto(page->angularField(), QStringLiteral("9"));
+    EXPECT_EQ(App::settings().orbises.cusps.value(Cusp::ANGULAR), 9);
+    cell->selectAll();
+    QTest::keyClick(cell, Qt::Key_Delete);
+    EXPECT_EQ(App::settings().orbises.planets.at(QStringLiteral("A")).value(trine), 0.0);
+    EXPECT_EQ(cell->text(), QString());
+
+    EXPECT_EQ(OrbisSettingsPage::orbOf(QStringLiteral("99999999999999999999")), 0) << "beyond 64 bits";
+    EXPECT_EQ(OrbisSettingsPage::orbOf(QStringLiteral("9223372036854775807")), std::numeric_limits<qint64>::max());
+
+    home->navigator()->pop();
+    page = qobject_cast<OrbisSettingsPage*>(home->navigator()->pushNamed(QStringLiteral("/orbis")));
+    EXPECT_EQ(page->cell(QStringLiteral("A"), trine)->text(), QStringLiteral("0")) << "reopened, the cleared cell shows 0";
+    EXPECT_EQ(page->angularField()->text(), QStringLiteral("9"));
+}
+
+TEST_F(SettingsWindow, TheOrbRestoreShowsTheDefaultsAndALaterEditChangesOnlyItsCell)
+{
+    auto* page = openPage<OrbisSettingsPage>(QStringLiteral("/orbis"));
+    ASSERT_NE(page, nullptr);
+    const Aspect square(Aspect::SQUARE);
+    typeInto(page->cell(QStringLiteral("B"), square), QStringLiteral("33"));
+    typeInto(page->fixedStarsField(), QStringLiteral("4"));
+    ChangeCount changes;
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    answerRestore(host.get(), QStringLiteral("No"));
+    EXPECT_EQ(changes.settled(), 0);
+    EXPECT_EQ(page->cell(QStringLiteral("B"), square)->text(), QStringLiteral("33"));
+
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    answerRestore(host.get(), QStringLiteral("Yes"));
+    EXPECT_EQ(changes.settled(), 1);
+    EXPECT_TRUE(App::settings().orbises == OrbisDefaults());
+    const double defaultSquare = OrbisDefaults().planets.at(QStringLiteral("B")).value(square);
+    EXPECT_EQ(page->cell(QStringLiteral("B"), square)->text(), QString::number(qint64(defaultSquare)));
+    EXPECT_EQ(page->fixedStarsField()->text(), QStringLiteral("1"));
+    EXPECT_EQ(page->angularField()->text(), QStringLiteral("5"));
+    EXPECT_EQ(page->intermediateField()->text(), QStringLiteral("3"));
+
+    typeInto(page->cell(QStringLiteral("C"), square), QStringLiteral("2"));
+    Orbises expected = OrbisDefaults();
+    expected.planets[QStringLiteral("C")][square] = 2;
+    EXPECT_TRUE(App::settings().orbises == expected) << "only that cell changed";
+    EXPECT_EQ(OrbisDefaults().planets.at(QStringLiteral("C")).value(square),
+              Settings::defaults().orbises.planets.at(QStringLiteral("C")).value(square));
+    EXPECT_NE(OrbisDefaults().planets.at(QStringLiteral("C")).value(square), 2.0);
+}
+
 // --- Scores ---
 
 TEST_F(SettingsWindow, EachKeystrokeStoresItsScoreAndTheFieldKeepsItsText)
@@ -732,6 +815,7 @@ TEST_F(SettingsWindow, EachKeystrokeStoresItsScoreAndTheFieldKeepsItsText)
     ASSERT_NE(page, nullptr);
     const QString mars = Planet(Planet::MARS).value();
     TextFormFieldSelectAll* second = page->field(mars, 1);
+    ASSERT_NE(second, nullptr) << "rows for every point";
     ASSERT_NE(second, nullptr);
     const int first = App::settings().scores.value(mars)[0];
     ChangeCount changes;
@@ -828,7 +912,7 @@ TEST_F(SettingsWindow, Screenshots)
                                        + QStringLiteral(".png")));
         };
         shoot(QStringLiteral("grid"));
-        for (const char* route : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores"}) {
+        for (const char* route : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores", "/orbis"}) {
             page->home()->navigator()->pushNamed(QLatin1String(route));
             settle();
             shoot(QLatin1String(route + 1));

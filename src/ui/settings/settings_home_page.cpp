@@ -5,6 +5,7 @@
 #include "ui/settings/dignities_settings_page.h"
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
+#include "ui/settings/orbis_settings_page.h"
 #include "ui/settings/rules_settings_page.h"
 #include "ui/settings/scores_settings_page.h"
 #include "ui/settings/settings_navigator.h"
@@ -73,6 +74,7 @@ const QHash<QString, NestedBuilder>& nestedPages()
         {QStringLiteral("/dignities"), [] { return new DignitiesSettingsPage(); }},
         {QStringLiteral("/rules"), [] { return new RulesSettingsPage(); }},
         {QStringLiteral("/scores"), [] { return new ScoresSettingsPage(); }},
+        {QStringLiteral("/orbis"), [] { return new OrbisSettingsPage(); }},
     };
     return pages;
 }
