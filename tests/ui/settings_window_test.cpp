@@ -7,6 +7,7 @@
 #include "ui/settings/colors_settings_page.h"
 #include "ui/settings/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/dignities_settings_page.h"
+#include "ui/settings/directions_settings_page.h"
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
 #include "ui/settings/orbis_settings_page.h"
@@ -41,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -807,6 +809,137 @@ TEST_F(SettingsWindow, TheOrbRestoreShowsTheDefaultsAndALaterEditChangesOnlyItsC
     EXPECT_NE(OrbisDefaults().planets.at(QStringLiteral("C")).value(square), 2.0);
 }
 
+// --- Directions ---
+
+TEST_F(SettingsWindow, TheOrbTextIsTheShortestThatReadsBack)
+{
+    struct Case {
+        double orb;
+        const char* text;
+    };
+    for (const Case& c : {Case{2, "2.0"}, Case{0.3, "0.3"}, Case{0.75, "0.75"}, Case{1000000, "1000000.0"},
+                          Case{0, "0.0"}, Case{123456789.125, "123456789.125"}})
+        EXPECT_EQ(DirectionsSettingsPage::orbText(c.orb), QLatin1String(c.text)) << c.orb;
+    for (double orb : {1e21, 1e-7, 0.1 + 0.2, 1e20})
+        EXPECT_EQ(DirectionsSettingsPage::orbText(orb).toDouble(), orb) << orb;
+    EXPECT_TRUE(DirectionsSettingsPage::orbText(1e21).contains(QLatin1Char('e')));
+    EXPECT_FALSE(DirectionsSettingsPage::orbText(1e20).contains(QLatin1Char('e')));
+    EXPECT_TRUE(DirectionsSettingsPage::orbText(1e-7).contains(QLatin1Char('e')));
+}
+
+TEST_F(SettingsWindow, TheDirectionOrbAppliesOnEnterAndLeavingAndEveryChangeShowsTheStoredOrb)
+{
+    host = hostWindow(600, 400);
+    auto* layout = new QVBoxLayout(host.get());
+    auto* page = new DirectionsSettingsPage(DirectionsSettingsPage::Kind::tertiary, host.get());
+    layout->addWidget(page);
+    auto* other = new QLineEdit(host.get());
+    layout->addWidget(other);
+    settle();
+    QApplication::setActiveWindow(host.get());
+    TextFormFieldSelectAll* orb = page->orbField();
+    EXPECT_EQ(orb->text(), QStringLiteral("0.75"));
+    ChangeCount changes;
+    auto submit = [&](const QString& text) {
+        orb->setFocus();
+        orb->selectAll();
+        QTest::keyClicks(orb, text);
+        QTest::keyClick(orb, Qt::Key_Return);
+    };
+    submit(QStringLiteral("0,5"));
+    EXPECT_EQ(App::settings().tertiaryDirectionsSettings.orbis, 0.5);
+    EXPECT_EQ(orb->text(), QStringLiteral("0.5"));
+    submit(QStringLiteral("2"));
+    EXPECT_EQ(orb->text(), QStringLiteral("2.0"));
+    submit(QStringLiteral("1000000"));
+    EXPECT_EQ(orb->text(), QStringLiteral("1000000.0"));
+    EXPECT_EQ(changes.settled(), 3);
+    EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
+
+    // Pasted text keeps only its leading number.
+    for (auto [pasted, kept] : {std::pair{"1.5x", "1.5"}, {"1.2.3", "1.2"}, {"abc", ""}, {"3,25,1", "3,25"}}) {
+        QGuiApplication::clipboard()->setText(QLatin1String(pasted));
+        orb->setFocus();
+        orb->selectAll();
+        QTest::keyClick(orb, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(orb->text(), QLatin1String(kept)) << pasted;
+    }
+
+    // Cleared and left: the orb stays and shows again; the apply still saves and announces once.
+    changes.settled();
+    changes.count = 0;
+    orb->setFocus();
+    orb->selectAll();
+    QTest::keyClick(orb, Qt::Key_Delete);
+    other->setFocus();
+    EXPECT_EQ(changes.settled(), 1);
+    EXPECT_EQ(App::settings().tertiaryDirectionsSettings.orbis, 1000000.0);
+    EXPECT_EQ(orb->text(), QStringLiteral("1000000.0"));
+
+    // A box ticked while "9" waits in the field stores the box and shows the stored orb.
+    orb->setFocus();
+    orb->selectAll();
+    QTest::keyClicks(orb, QStringLiteral("9"));
+    auto* pluto = page->findChild<QCheckBox*>(QStringLiteral("planet_J"));
+    pluto->click();
+    EXPECT_FALSE(App::settings().tertiaryDirectionsSettings.planets.value(QStringLiteral("J"), true));
+    EXPECT_EQ(orb->text(), QStringLiteral("1000000.0"));
+}
+
+TEST_F(SettingsWindow, DirectionRestoresGiveTheDefaultPlanetsAndTheKindsOrb)
+{
+    App::settings().tertiaryDirectionsSettings.planets.remove(QStringLiteral("K"));
+    struct Case {
+        DirectionsSettingsPage::Kind kind;
+        double orb;
+        const char* title;
+    };
+    for (const Case& c : {Case{DirectionsSettingsPage::Kind::tertiary, 0.75, "Tertiary directions"},
+                          Case{DirectionsSettingsPage::Kind::primary, 0.3, "Primary directions"}}) {
+        SCOPED_TRACE(c.title);
+        host = hostWindow(600, 400);
+        auto* layout = new QVBoxLayout(host.get());
+        auto* page = new DirectionsSettingsPage(c.kind, host.get());
+        layout->addWidget(page);
+        settle();
+        EXPECT_EQ(page->titleLabel()->fullText(), QLatin1String(c.title));
+        if (c.kind == DirectionsSettingsPage::Kind::tertiary)
+            EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("planet_K"))->isChecked()) << "no entry shows ticked";
+        page->findChild<QCheckBox*>(QStringLiteral("planet_A"))->click();
+        ChangeCount changes;
+        QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+        answerRestore(host.get(), QStringLiteral("Yes"));
+        EXPECT_EQ(changes.settled(), 1);
+        const DirectionsSettings& d = c.kind == DirectionsSettingsPage::Kind::primary
+                                          ? App::settings().primaryDirectionsSettings
+                                          : App::settings().tertiaryDirectionsSettings;
+        EXPECT_EQ(d.orbis, c.orb);
+        EXPECT_TRUE(d.planets == DirectionsSettings::defaultPlanets());
+        for (Planet p : Planet::values())
+            EXPECT_EQ(page->findChild<QCheckBox*>(QStringLiteral("planet_") + p.value())->isChecked(),
+                      p != Planet::MOON_ASC_NODE && p != Planet::MOON_DESC_NODE)
+                << p.value().toStdString();
+        EXPECT_EQ(page->orbField()->text(), DirectionsSettingsPage::orbText(c.orb));
+    }
+}
+
+TEST_F(SettingsWindow, TheDirectionPagesBackClosesItsRoute)
+{
+    root = std::make_unique<MyApp>(ThemeMode::light, quietOptions());
+    root->resize(1400, 900);
+    root->show();
+    settle();
+    nav = root->navigator();
+    ASSERT_TRUE(nav->pushNamed(QStringLiteral("/directions/primary/settings")));
+    settle();
+    ASSERT_NE(nav->topDialog(), nullptr);
+    auto* page = qobject_cast<DirectionsSettingsPage*>(nav->topDialog()->content());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(nav->topDialog()->box()->size(), QSize(600, 300));
+    QTest::mouseClick(page->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
+}
+
 // --- Scores ---
 
 TEST_F(SettingsWindow, EachKeystrokeStoresItsScoreAndTheFieldKeepsItsText)
@@ -941,6 +1074,11 @@ TEST_F(SettingsWindow, Screenshots)
             page->home()->navigator()->pop();
             settle();
         }
+        nav->pop();
+        settle();
+        ASSERT_TRUE(nav->pushNamed(QStringLiteral("/directions/tertiary/settings")));
+        settle();
+        shoot(QStringLiteral("tertiary_directions"));
         root.reset();
     }
 }

@@ -6,6 +6,7 @@
 #include "ui/shell/new_transit_dialog.h"
 #include "ui/settings/dialogs/edit_horoscope_dialog.h"
 #include "ui/settings/dialogs/life_events_dialog.h"
+#include "ui/settings/directions_settings_page.h"
 #include "ui/settings/settings_home_page.h"
 
 #include <QHash>
@@ -149,6 +150,12 @@ const QHash<QString, PageBuilder>& builtIn()
         built.insert(QStringLiteral("OpenHoroscopePage"),
                      [](const RouteSettings&) -> QWidget* { return new OpenHoroscopePage(); });
         built.insert(QStringLiteral("SettingsPage"), [](const RouteSettings&) -> QWidget* { return new SettingsPage(); });
+        built.insert(QStringLiteral("PrimaryDirectionsSettingsPage"), [](const RouteSettings&) -> QWidget* {
+            return new DirectionsSettingsPage(DirectionsSettingsPage::Kind::primary);
+        });
+        built.insert(QStringLiteral("TertiaryDirectionsSettingsPage"), [](const RouteSettings&) -> QWidget* {
+            return new DirectionsSettingsPage(DirectionsSettingsPage::Kind::tertiary);
+        });
         built.insert(QStringLiteral("LifeEventsDialog"), [](const RouteSettings& s) -> QWidget* {
             return new LifeEventsDialog(s.argument<LifeEventPtr>(QStringLiteral("initialValue")).value_or(nullptr),
                                         s.argument<bool>(QStringLiteral("isNew")).value_or(false));
