@@ -7,6 +7,8 @@
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/life_events_dialog.h"
 #include "ui/dialogs/open_synastry_dialog.h"
+#include "ui/settings/directions_settings_page.h"
+#include "ui/settings/settings_home_page.h"
 
 #include <QHash>
 #include <QWidget>
@@ -156,6 +158,13 @@ const QHash<QString, PageBuilder>& builtIn()
         });
         built.insert(QStringLiteral("OpenHoroscopePage"),
                      [](const RouteSettings&) -> QWidget* { return new OpenHoroscopePage(); });
+        built.insert(QStringLiteral("SettingsPage"), [](const RouteSettings&) -> QWidget* { return new SettingsPage(); });
+        built.insert(QStringLiteral("PrimaryDirectionsSettingsPage"), [](const RouteSettings&) -> QWidget* {
+            return new DirectionsSettingsPage(DirectionsSettingsPage::Kind::primary);
+        });
+        built.insert(QStringLiteral("TertiaryDirectionsSettingsPage"), [](const RouteSettings&) -> QWidget* {
+            return new DirectionsSettingsPage(DirectionsSettingsPage::Kind::tertiary);
+        });
         built.insert(QStringLiteral("LifeEventsDialog"), [](const RouteSettings& s) -> QWidget* {
             return new LifeEventsDialog(s.argument<LifeEventPtr>(QStringLiteral("initialValue")).value_or(nullptr),
                                         s.argument<bool>(QStringLiteral("isNew")).value_or(false));

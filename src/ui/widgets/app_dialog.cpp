@@ -132,7 +132,7 @@ void AppDialog::mousePressEvent(QMouseEvent* event)
     if (!m_box->geometry().contains(event->position().toPoint())) {
         event->accept();
         if (m_options.barrierDismissible)
-            closeWith();
+            requestClose();
         return;
     }
     QDialog::mousePressEvent(event);
@@ -184,7 +184,20 @@ void AppDialog::layoutBox()
 
 void AppDialog::reject()
 {
+    requestClose();
+}
+
+bool AppDialog::requestClose()
+{
+    if (m_closing)
+        return false;
+    if (m_closeGuard) {
+        bool kept = false;
+        if (!guarded(m_content, [&] { kept = m_closeGuard(); }) || kept)
+            return false;
+    }
     closeWith();
+    return true;
 }
 
 void AppDialog::closeWith(const QVariant& value)

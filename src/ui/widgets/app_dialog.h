@@ -67,6 +67,12 @@ public:
 
     void reject() override;
 
+    // Asked before a click beside the box or Escape closes the dialog; returning true keeps it
+    // open (the guard has dealt with the request). closeWith is never asked.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Whether a plain close request (barrier click or Escape) went past the guard and closed.
+    bool requestClose();
+
 signals:
     // Emitted once, when the dialog starts to close.
     void closedWith(const QVariant& value);
@@ -94,6 +100,7 @@ private:
     bool m_closing = false;
     bool m_finished = false;
     QVariant m_value;
+    std::function<bool()> m_closeGuard;
 };
 
 // Opens the builder's view as a modal dialog over the context's window and calls back with

@@ -151,6 +151,10 @@ QWidget#toolbarBoxClear { background: transparent; margin-left: 5px; margin-righ
 QToolButton#toolbarName { border-radius: 5px; }
 QToolButton#captionClose:hover { background: #E81123; }
 QPushButton[variant="quiet"] { background: @altBase; color: @onSurfaceVariant; }
+QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @hint; border-radius: 14px; padding: 6px 18px; }
+QPushButton[variant="outlined"]:hover { background: @primaryFaint; }
+QPushButton[variant="outlined"]:pressed { background: @primarySplash; }
+QPushButton[variant="outlined"]:disabled { background: transparent; color: @textDisabled; border-color: @divider; }
 QPushButton[variant="quiet"]:hover { background: @hover; }
 QPushButton[variant="quiet"]:disabled { background: @altBase; color: @textDisabled; }
 QPushButton#homeNew, QPushButton#homeOpen, QPushButton#homeTransit { padding: 8px 18px; border-radius: 20px; font-size: 14px; }

@@ -83,7 +83,9 @@ SettingsCard::SettingsCard(const QString& title, const QList<QWidget*>& children
 
 void SettingsCard::addChild(QWidget* child)
 {
-    m_children->addWidget(child, 0, Qt::AlignLeft);
+    // A row that asks to expand (a switch row, a wrapping row) takes the card's width.
+    const bool fills = child->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+    m_children->addWidget(child, 0, fills ? Qt::Alignment() : Qt::AlignLeft);
 }
 
 } // namespace orvelle

@@ -37,7 +37,8 @@ private:
 };
 
 // A card: its title as an h3 heading in capitals and the theme's primary colour, 10 below the
-// top; a divider; then the children, aligned to the start.
+// top; a divider; then the children, aligned to the start (those that expand horizontally take
+// the whole width).
 class SettingsCard : public QFrame {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "ui/widgets/input_formatters.h"
 
+#include <QRegularExpression>
+
 #include <QLineEdit>
 
 namespace orvelle {
@@ -14,6 +16,16 @@ InputFormatter digitsOnly()
             if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
                 digits += c;
         return digits;
+    };
+}
+
+InputFormatter leadingMatch(const QString& pattern)
+{
+    const QRegularExpression re(pattern);
+    return [re](const QString&, const QString& after) -> std::optional<QString> {
+        const QRegularExpressionMatch m = re.match(after, 0, QRegularExpression::NormalMatch,
+                                                   QRegularExpression::AnchorAtOffsetMatchOption);
+        return m.hasMatch() ? m.captured(0) : QString();
     };
 }
 

@@ -20,6 +20,9 @@ InputFormatter digitsOnly();
 // After digitsOnly: an empty text passes; a number below min becomes min; a number above max
 // is refused.
 InputFormatter numericRange(qint64 min, qint64 max);
+// Keeps only the start of the text that the pattern matches there (nothing when it matches
+// nowhere at the start); the rest is dropped.
+InputFormatter leadingMatch(const QString& pattern);
 } // namespace InputFormatters
 
 // Runs formatters on a line edit's edits.

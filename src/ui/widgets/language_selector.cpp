@@ -6,6 +6,9 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/language_switch.h"
+#include "ui/widgets/icons.h"
+#include "core/text/texts.h"
+#include "ui/widgets/toast.h"
 #include "wheel/themes.h"
 
 #include <QHBoxLayout>
@@ -69,10 +72,13 @@ LanguageSelector::LanguageSelector(QWidget* parent)
 void LanguageSelector::setLanguage(const QString& code)
 {
     App::settings().languageCode = code;
-    App::applySettings();
+    const bool saved = App::applySettings();
     const QString used = App::settings().languageCode.isEmpty() ? App::currentLanguageCode() : App::settings().languageCode;
     switchLanguage(this, QLocale(used));
     Events::trigger(QStringLiteral("settings.changed"));
+    if (!saved)
+        Toast::error(this, Texts::pick(QStringLiteral("A beállítások mentése nem sikerült"),
+                                       QStringLiteral("The settings could not be saved")));
     m_hu->update();
     m_en->update();
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The orb settings ("/orbis"): the orb of every point for every aspect, the fixed-star orb and
+// the cusp orbs. Each keystroke stores, saves and announces; the field keeps the text as typed.
+#include "core/enums.h"
+#include "ui/settings/settings_page_frame.h"
+#include "ui/widgets/text_form_field_select_all.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace orvelle {
+
+
+
+class OrbisSettingsPage : public SettingsPageFrame {
+    Q_OBJECT
+public:
+    explicit OrbisSettingsPage(QWidget* parent = nullptr);
+
+    // The nine aspects of the header, conjunction to opposition.
+    static QList<Aspect> aspects();
+    // An orb text as degrees: 0 for an empty text or one that is no 64-bit integer.
+    static qint64 orbOf(const QString& text);
+
+    TextFormFieldSelectAll* cell(const QString& row, Aspect aspect) const;
+    TextFormFieldSelectAll* fixedStarsField() const { return m_fixedStars; }
+    TextFormFieldSelectAll* angularField() const { return m_angular; }
+    TextFormFieldSelectAll* intermediateField() const { return m_intermediate; }
+
+protected:
+    QWidget* buildBody() override;
+    void installDefaults(Settings& settings) override;
+    void restored() override;
+    void refresh() override {}
+
+private:
+    void showStored();
+
+    QHash<QString, QPointer<TextFormFieldSelectAll>> m_cells; // row key + aspect letter
+    QPointer<TextFormFieldSelectAll> m_fixedStars;
+    QPointer<TextFormFieldSelectAll> m_angular;
+    QPointer<TextFormFieldSelectAll> m_intermediate;
+};
+
+} // namespace orvelle

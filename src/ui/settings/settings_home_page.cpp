@@ -1,0 +1,500 @@
+#include "ui/settings/settings_home_page.h"
+
+#include "core/app.h"
+#include "ui/settings/colors_settings_page.h"
+#include "ui/settings/dignities_settings_page.h"
+#include "ui/settings/display_settings_page.h"
+#include "ui/settings/general_settings_page.h"
+#include "ui/settings/orbis_settings_page.h"
+#include "ui/settings/rules_settings_page.h"
+#include "ui/settings/scores_settings_page.h"
+#include "ui/settings/settings_navigator.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/guarded.h"
+#include "wheel/themes.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+constexpr int kGap = 8;
+
+QColor textColor()
+{
+    const ThemeData& t = ThemeData::current();
+    return t.textColor.value_or(t.colorScheme.onSurface);
+}
+
+struct TileSpec {
+    Tr label;
+    SettingsIcon icon;
+    const char* route;
+};
+
+const QList<TileSpec>& tileSpecs()
+{
+    static const QList<TileSpec> specs = {
+        {{QStringLiteral("Általános"), QStringLiteral("General")}, SettingsIcon::general, "/general"},
+        {{QStringLiteral("Megjelenés"), QStringLiteral("Display")}, SettingsIcon::display, "/display"},
+        {{QStringLiteral("Orbiszok"), QStringLiteral("Orbises")}, SettingsIcon::orbis, "/orbis"},
+        {{QStringLiteral("Pontszámok"), QStringLiteral("Scores")}, SettingsIcon::scores, "/scores"},
+        {{QStringLiteral("Színek"), QStringLiteral("Colors")}, SettingsIcon::colors, "/colors"},
+        {{QStringLiteral("Állócsillagok"), QStringLiteral("Fixed stars")}, SettingsIcon::fixedStars, "/fixed_stars"},
+        {{QStringLiteral("Települések"), QStringLiteral("Cities")}, SettingsIcon::cities, "/cities"},
+        {{QStringLiteral("Életesemények"), QStringLiteral("Life events")}, SettingsIcon::lifeEvents, "/life_events"},
+        {{QStringLiteral("Szabályok"), QStringLiteral("Rules")}, SettingsIcon::rules, "/rules"},
+        {{QStringLiteral("Méltóságok"), QStringLiteral("Dignities")}, SettingsIcon::dignities, "/dignities"},
+    };
+    return specs;
+}
+
+// The nested routes whose pages exist; the other tiles stay disabled until theirs land.
+using NestedBuilder = std::function<QWidget*()>;
+const QHash<QString, NestedBuilder>& nestedPages()
+{
+    static const QHash<QString, NestedBuilder> pages = {
+        {QStringLiteral("/general"), [] { return new GeneralSettingsPage(); }},
+        {QStringLiteral("/display"), [] { return new DisplaySettingsPage(); }},
+        {QStringLiteral("/colors"), [] { return new ColorsSettingsPage(); }},
+        {QStringLiteral("/dignities"), [] { return new DignitiesSettingsPage(); }},
+        {QStringLiteral("/rules"), [] { return new RulesSettingsPage(); }},
+        {QStringLiteral("/scores"), [] { return new ScoresSettingsPage(); }},
+        {QStringLiteral("/orbis"), [] { return new OrbisSettingsPage(); }},
+    };
+    return pages;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("role", "divider");
+    return line;
+}
+
+} // namespace
+
+// --- SettingsItem ---
+
+SettingsItem::SettingsItem(const QString& label, SettingsIcon icon, const QString& route, QWidget* parent)
+    : QAbstractButton(parent), m_icon(icon), m_route(route)
+{
+    setText(label);
+    setObjectName(QStringLiteral("settingsItem"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void SettingsItem::setIconExtent(int size)
+{
+    if (size == m_iconSize)
+        return;
+    m_iconSize = size;
+    update();
+}
+
+void SettingsItem::enterEvent(QEnterEvent* event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SettingsItem::leaveEvent(QEvent* event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SettingsItem::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemeData& t = ThemeData::current();
+    const bool dark = t.brightness() == Brightness::dark;
+    QColor fill = dark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 8);
+    if (isEnabled() && (m_hover || isDown()))
+        fill = dark ? QColor(255, 255, 255, isDown() ? 40 : 24) : QColor(0, 0, 0, isDown() ? 30 : 18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    if (hasFocus()) {
+        QColor ring = t.primaryColor;
+        ring.setAlpha(150);
+        p.setPen(QPen(ring, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+    }
+
+    QColor ink = isEnabled() ? textColor() : t.disabledColor;
+    if (!isEnabled())
+        ink.setAlpha(dark ? 120 : 150);
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::Light);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const int textWidth = std::max(10, width() - 12);
+    // At most two lines, the second cut with an ellipsis.
+    QStringList lines;
+    QString rest = text();
+    while (!rest.isEmpty() && lines.size() < 2) {
+        if (lines.size() == 1 || fm.horizontalAdvance(rest) <= textWidth) {
+            lines << fm.elidedText(rest, Qt::ElideRight, textWidth);
+            break;
+        }
+        int cut = rest.size();
+        while (cut > 0 && fm.horizontalAdvance(rest.left(cut)) > textWidth)
+            cut = rest.lastIndexOf(QLatin1Char(' '), cut - 1);
+        if (cut <= 0) {
+            lines << fm.elidedText(rest, Qt::ElideRight, textWidth);
+            break;
+        }
+        lines << rest.left(cut);
+        rest = rest.mid(cut + 1);
+    }
+    const int textHeight = int(lines.size()) * fm.lineSpacing();
+    const int total = m_iconSize + kGap + textHeight;
+    int y = (height() - total) / 2;
+    p.drawPixmap((width() - m_iconSize) / 2, y, SettingsIcons::pixmap(m_icon, m_iconSize, ink, devicePixelRatioF()));
+    y += m_iconSize + kGap;
+    p.setPen(ink);
+    for (const QString& line : lines) {
+        p.drawText(QRect(6, y, width() - 12, fm.lineSpacing()), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += fm.lineSpacing();
+    }
+}
+
+// --- SettingsGrid ---
+
+SettingsGrid::SettingsGrid(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsGrid"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int SettingsGrid::columnsFor(int gridWidth)
+{
+    if (gridWidth >= 900)
+        return 7;
+    if (gridWidth >= 700)
+        return 6;
+    if (gridWidth >= 400)
+        return 4;
+    return 3;
+}
+
+int SettingsGrid::iconSizeFor(int windowWidth)
+{
+    if (windowWidth >= 900)
+        return 64;
+    if (windowWidth >= 600)
+        return 52;
+    if (windowWidth >= 400)
+        return 44;
+    return 36;
+}
+
+void SettingsGrid::setItems(const QList<SettingsItem*>& items)
+{
+    qDeleteAll(m_items);
+    m_items = items;
+    for (SettingsItem* item : m_items) {
+        item->setParent(this);
+        item->setIconExtent(m_iconSize);
+        item->show();
+    }
+    updateGeometry();
+    place();
+}
+
+int SettingsGrid::heightForWidth(int width) const
+{
+    const int columns = columnsFor(width);
+    const int tile = std::max(1, (width - (columns - 1) * kGap) / columns);
+    const int rows = int((m_items.size() + columns - 1) / columns);
+    return rows * tile + std::max(0, rows - 1) * kGap;
+}
+
+QSize SettingsGrid::sizeHint() const
+{
+    return {700, heightForWidth(700)};
+}
+
+void SettingsGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void SettingsGrid::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followWindow();
+}
+
+bool SettingsGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize)
+        followWindow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsGrid::followWindow()
+{
+    // The icons follow the application window, not the settings box.
+    QWidget* w = window();
+    if (auto* dialog = qobject_cast<AppDialog*>(w); dialog && dialog->host())
+        w = dialog->host()->window();
+    if (w != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = w;
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+    const int size = iconSizeFor(m_window ? m_window->width() : width());
+    if (size != m_iconSize) {
+        m_iconSize = size;
+        for (SettingsItem* item : m_items)
+            item->setIconExtent(size);
+    }
+}
+
+void SettingsGrid::place()
+{
+    const int cols = columns();
+    const int tile = std::max(1, (width() - (cols - 1) * kGap) / cols);
+    for (int i = 0; i < m_items.size(); ++i) {
+        const int row = i / cols;
+        const int col = i % cols;
+        m_items[i]->setGeometry(col * (tile + kGap), row * (tile + kGap), tile, tile);
+    }
+}
+
+// --- SettingsRoot ---
+
+SettingsRoot::SettingsRoot(std::function<void(const QString&)> open, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_open(std::move(open)), m_close(std::move(close))
+{
+    setObjectName(QStringLiteral("settingsRoot"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 16, 8);
+    m_back = new QToolButton(bar);
+    m_back->setObjectName(QStringLiteral("settingsBack"));
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setCursor(Qt::PointingHandCursor);
+    connect(m_back, &QToolButton::clicked, this, [this] { guarded(this, [&] { m_close(); }); });
+    barRow->addWidget(m_back);
+    barRow->addStretch();
+    column->addWidget(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(16, 0, 16, 16);
+    inner->setSpacing(12);
+
+    auto* header = new QWidget(content);
+    header->setObjectName(QStringLiteral("settingsAccount"));
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(16);
+    m_accountIcon = new QLabel(header);
+    m_accountIcon->setFixedSize(64, 64);
+    headerRow->addWidget(m_accountIcon);
+    auto* names = new QVBoxLayout();
+    names->setSpacing(2);
+    m_name = new ElidedLabel(header);
+    m_name->setObjectName(QStringLiteral("settingsAccountName"));
+    QFont nameFont = m_name->font();
+    nameFont.setPixelSize(16);
+    nameFont.setWeight(QFont::Medium);
+    m_name->setFont(nameFont);
+    m_email = new ElidedLabel(header);
+    m_email->setObjectName(QStringLiteral("settingsAccountEmail"));
+    QFont mailFont = m_email->font();
+    mailFont.setPixelSize(12);
+    mailFont.setWeight(QFont::Light);
+    m_email->setFont(mailFont);
+    names->addStretch();
+    names->addWidget(m_name);
+    names->addWidget(m_email);
+    names->addStretch();
+    headerRow->addLayout(names, 1);
+    m_signOut = new QPushButton(header);
+    m_signOut->setObjectName(QStringLiteral("settingsSignOut"));
+    m_signOut->setProperty("variant", QStringLiteral("raised"));
+    // The account and the sign-in screen come with the online services; until then there is
+    // nothing to sign out of.
+    m_signOut->setEnabled(false);
+    headerRow->addWidget(m_signOut, 0, Qt::AlignVCenter);
+    inner->addWidget(header);
+    inner->addWidget(divider(content));
+
+    m_grid = new SettingsGrid(content);
+    inner->addWidget(m_grid);
+    inner->addStretch();
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+
+    buildTiles();
+    retranslate();
+}
+
+SettingsItem* SettingsRoot::tile(const QString& route) const
+{
+    for (SettingsItem* item : m_grid->items())
+        if (item->route() == route)
+            return item;
+    return nullptr;
+}
+
+void SettingsRoot::buildTiles()
+{
+    QList<SettingsItem*> items;
+    for (const TileSpec& spec : tileSpecs()) {
+        const QString route = QString::fromLatin1(spec.route);
+        auto* item = new SettingsItem(spec.label.text(), spec.icon, route);
+        item->setEnabled(SettingsHomePage::hasPage(route));
+        connect(item, &QAbstractButton::clicked, this, [this, route] { guarded(this, [&] { m_open(route); }); });
+        items << item;
+    }
+    m_grid->setItems(items);
+}
+
+void SettingsRoot::retranslate()
+{
+    m_back->setToolTip(Texts::pick(QStringLiteral("Vissza"), QStringLiteral("Back")));
+    m_back->setIcon(Icons::icon(Icon::back, textColor()));
+    m_accountIcon->setPixmap(SettingsIcons::pixmap(SettingsIcon::account, 64, textColor(), devicePixelRatioF()));
+    m_signOut->setText(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")));
+    // No account is kept by this program yet: the header stands empty, as after a sign-out.
+    m_name->setFullText(QString());
+    m_email->setFullText(QString());
+    const QList<SettingsItem*>& items = m_grid->items();
+    for (int i = 0; i < items.size() && i < tileSpecs().size(); ++i)
+        items[i]->setText(tileSpecs()[i].label.text());
+}
+
+void SettingsRoot::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::PaletteChange)
+        retranslate();
+}
+
+// --- SettingsHomePage ---
+
+SettingsHomePage::SettingsHomePage(const Settings& settings, QWidget* parent)
+    : QWidget(parent), m_settings(settings.copyWith())
+{
+    setObjectName(QStringLiteral("settingsHomePage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+    m_navigator = new SettingsNavigator(m_stack, [](const QString& route) { return buildPage(route); });
+    m_root = new SettingsRoot([this](const QString& route) { m_navigator->pushNamed(route); },
+                              [this] { closeWindow(); });
+    m_navigator->setRoot(m_root);
+}
+
+QWidget* SettingsHomePage::buildPage(const QString& route)
+{
+    const auto it = nestedPages().find(route);
+    return it == nestedPages().end() ? nullptr : (*it)();
+}
+
+bool SettingsHomePage::hasPage(const QString& route)
+{
+    return nestedPages().contains(route);
+}
+
+bool SettingsHomePage::back()
+{
+    if (!m_navigator->canPop())
+        return false;
+    m_navigator->pop();
+    return true;
+}
+
+void SettingsHomePage::closeWindow()
+{
+    if (AppDialog* dialog = AppDialog::of(this)) {
+        dialog->closeWith();
+        return;
+    }
+    if (Navigator* nav = Navigator::of(this); nav && nav->canPop())
+        nav->pop();
+}
+
+// --- SettingsPage ---
+
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsPage"));
+    // The box takes all the route allows.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_home = new SettingsHomePage(App::settings().copyWith(), this);
+    layout->addWidget(m_home);
+}
+
+void SettingsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // In the box over the window, a click beside it and Escape go back one page first.
+    if (AppDialog* dialog = AppDialog::of(this)) {
+        QPointer<SettingsHomePage> home(m_home);
+        dialog->setCloseGuard([home] { return home && home->back(); });
+    }
+}
+
+void SettingsPage::keyPressEvent(QKeyEvent* event)
+{
+    // As a full page there is no dialog to catch Escape: it is a back request here.
+    if (event->key() == Qt::Key_Escape && !AppDialog::of(this)) {
+        event->accept();
+        guarded(this, [&] { backRequest(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SettingsPage::backRequest()
+{
+    if (!m_home->back())
+        m_home->closeWindow();
+}
+
+} // namespace orvelle

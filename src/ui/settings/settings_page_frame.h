@@ -1,0 +1,105 @@
+#pragma once
+// What every settings page shares: the header (back, title, Restore), a body rebuilt from the
+// live settings, and the two ways a page writes them: apply-and-notify and restore.
+#include "core/text/texts.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvelle {
+
+class ElidedLabel;
+class Settings;
+
+// Changes the live settings, saves them whole and raises "settings.changed" once. When the
+// store refused the text, an error toast says so: the change holds for this run only.
+// Returns whether the store took it.
+bool applyAndNotify(QWidget* context, const std::function<void(Settings&)>& change);
+
+// Asks the restore question; only Yes installs the defaults (through applyAndNotify) and then
+// runs after. No, Escape or a click beside the question writes and raises nothing.
+void restoreDefaults(QWidget* context, std::function<void(Settings&)> install, std::function<void()> after = {});
+
+// One step back from a settings page: the settings window's own stack when it can go back,
+// else the window's navigator (a settings page opened as a route of its own closes).
+void settingsBack(QWidget* from);
+
+// The width of the application window holding the widget (through a dialog laid over it).
+int applicationWindowWidth(const QWidget* widget);
+// That window, or null.
+QWidget* applicationWindow(const QWidget* widget);
+
+// A two-state switch painted as a track and a thumb.
+class SettingsSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SettingsSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {44, 26}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A row that reacts to a click over its whole area, and to Enter or Space when it has the keys.
+class SettingsTapRow : public QFrame {
+    Q_OBJECT
+public:
+    explicit SettingsTapRow(std::function<void()> onTap, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
+class SettingsPageFrame : public QWidget {
+    Q_OBJECT
+public:
+    // Restorable pages show the outlined Restore button at the header's end.
+    SettingsPageFrame(Tr title, bool restorable, QWidget* parent = nullptr);
+
+    QToolButton* backButton() const { return m_back; }
+    QPushButton* restoreButton() const { return m_restore; }
+    ElidedLabel* titleLabel() const { return m_title; }
+    QWidget* body() const { return m_body; }
+
+    // Builds the body anew from the live settings.
+    void rebuild();
+
+protected:
+    // Makes the body; called by rebuild.
+    virtual QWidget* buildBody() = 0;
+    // After Yes to the restore question: what this page sets back.
+    virtual void installDefaults(Settings& settings);
+    // After a restore was installed; rebuilds by default.
+    virtual void restored();
+
+    // Changes the settings through applyAndNotify, then shows them.
+    bool apply(const std::function<void(Settings&)>& change);
+    // Called after apply; rebuilds by default.
+    virtual void refresh();
+
+    void changeEvent(QEvent* event) override;
+
+private:
+    void reset();
+    void retitle();
+
+    Tr m_titleText;
+    QToolButton* m_back;
+    ElidedLabel* m_title;
+    QPushButton* m_restore = nullptr;
+    QVBoxLayout* m_column;
+    QWidget* m_body = nullptr;
+};
+
+} // namespace orvelle
