@@ -1,0 +1,38 @@
+#include "io/import/legacy_horoscope_importer.h"
+
+#include "io/import/formats/astrologos4free/astrologos4free_importer.h"
+#include "io/import/formats/regiomontanus/regiomontanus_importer.h"
+#include "io/import/import_error.h"
+#include "io/import/import_file_utils.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace orvelle {
+
+const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
+{
+    static const Astrologos4freeHoroscopeImporter astrologos4free;
+    static const RegiomontanusHoroscopeImporter regiomontanus;
+    static const QList<const HoroscopeFormatImporter*> all = {
+        &astrologos4free,
+        &regiomontanus,
+    };
+    return all;
+}
+
+LegacyImportResult LegacyHoroscopeImporter::scanDirectory(const QString& folder,
+                                                          const HoroscopeFormatImporter& importer,
+                                                          const ImportContext& context)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw FormatError(QStringLiteral("A kiválasztott mappa nem érhető el."));
+    QStringList files = ImportFileUtils::listFiles(folder);
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return ImportFileUtils::baseName(a).toLower() < ImportFileUtils::baseName(b).toLower();
+    });
+    HoroscopeImportBatch batch = importer.importFiles(files, context);
+    return {batch.charts, batch.problems};
+}
+
+} // namespace orvelle
