@@ -6,6 +6,7 @@
 #include "ui/shell/main_page.h"
 #include "ui/shell/my_app.h"
 #include "ui/shell/theme_host.h"
+#include "ui/import/import_horoscopes_page.h"
 #include "ui/widgets/quick_search_field.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
 
     // The window: the root view follows the title itself.
     orvelle::HomeScreen::registerPage();
+    orvelle::ImportHoroscopesPage::registerPage();
     orvelle::HomePage::setQuickSearchBuilder([](QWidget* parent) { return new orvelle::QuickSearch(true, parent); });
     orvelle::MainPage::registerBuilder();
     orvelle::MyApp window(orvelle::ThemeHost::storedMode());
