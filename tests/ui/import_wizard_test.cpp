@@ -96,9 +96,9 @@ TEST_F(ImportWizard, FormatStepListsTheRegistryInOrder)
 {
     const QList<QPushButton*> buttons = page->formatButtons();
     ASSERT_EQ(buttons.size(), LegacyHoroscopeImporter::formats().size());
-    EXPECT_TRUE(buttons.first()->text().startsWith(QStringLiteral("Astrologos4free\n.AST")));
+    EXPECT_TRUE(buttons.first()->accessibleName().startsWith(QStringLiteral("Astrologos4free\n.AST")));
     for (int i = 0; i < buttons.size(); ++i)
-        EXPECT_TRUE(buttons[i]->text().startsWith(LegacyHoroscopeImporter::formats()[i]->displayName()));
+        EXPECT_TRUE(buttons[i]->accessibleName().startsWith(LegacyHoroscopeImporter::formats()[i]->displayName()));
     EXPECT_EQ(page->stepIndicator()->currentNumber(), 1);
     EXPECT_EQ(page->leadingButton()->toolTip(), QStringLiteral("Bezárás"));
 }

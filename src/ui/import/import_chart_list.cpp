@@ -217,7 +217,11 @@ void ImportChartDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect card = option.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
     QPainterPath path;
     path.addRoundedRect(card, 8, 8);
-    painter->fillPath(path, option.state & QStyle::State_MouseOver ? theme.highlightColor : theme.cardColor);
+    QColor hover = theme.primaryColor;
+    hover.setAlpha(20);
+    painter->fillPath(path, theme.cardColor);
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillPath(path, hover);
     painter->setPen(QPen(theme.dividerColor, 1));
     painter->drawPath(path);
 

@@ -165,11 +165,28 @@ QWidget* ImportHoroscopesPage::buildFormatStep()
     m_formatList->setContentsMargins(0, 8, 8, 0);
     m_formatList->setSpacing(8);
     for (const HoroscopeFormatImporter* importer : LegacyHoroscopeImporter::formats()) {
+        // A card-like button: the name over the file kinds, both plain labels the clicks pass.
         auto* button = new QPushButton(list);
         button->setObjectName(QStringLiteral("importFormatButton"));
         button->setProperty("variant", QStringLiteral("text"));
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 16px;"));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumHeight(64);
+        auto* inner = new QVBoxLayout(button);
+        inner->setContentsMargins(16, 8, 16, 8);
+        inner->setSpacing(2);
+        auto* name = new QLabel(importer->displayName(), button);
+        name->setObjectName(QStringLiteral("importFormatButtonName"));
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        auto* kinds = new QLabel(button);
+        kinds->setObjectName(QStringLiteral("importFormatButtonFiles"));
+        kinds->setProperty("role", QStringLiteral("hint"));
+        for (QLabel* l : {name, kinds}) {
+            l->setTextFormat(Qt::PlainText);
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inner->addWidget(l);
+        }
         connect(button, &QPushButton::clicked, this,
                 [this, importer] { guarded(this, [this, importer] { chooseFormat(importer); }); });
         m_formatButtons << button;
@@ -320,8 +337,11 @@ void ImportHoroscopesPage::retranslate()
     m_title->setText(tr2("Horoszkópok importálása", "Import horoscopes"));
     m_formatIntro->setText(tr2("Válaszd ki a forrás fájlformátumát.", "Choose the source file format."));
     const QList<const HoroscopeFormatImporter*>& formats = LegacyHoroscopeImporter::formats();
-    for (int i = 0; i < m_formatButtons.size(); ++i)
-        m_formatButtons[i]->setText(formats[i]->displayName() + QLatin1Char('\n') + requirementsText(*formats[i]));
+    for (int i = 0; i < m_formatButtons.size(); ++i) {
+        const QString kinds = requirementsText(*formats[i]);
+        m_formatButtons[i]->findChild<QLabel*>(QStringLiteral("importFormatButtonFiles"))->setText(kinds);
+        m_formatButtons[i]->setAccessibleName(formats[i]->displayName() + QLatin1Char('\n') + kinds);
+    }
     m_folderIntro->setText(tr2("Válaszd ki a formátum fájljait tartalmazó mappát.",
                                "Choose the folder containing files in this format."));
     m_folderSubfolders->setText(tr2("A kiválasztott mappa almappáit is átnézi.",
@@ -344,8 +364,11 @@ void ImportHoroscopesPage::refresh()
     m_indicator->setStep(m_step);
     // Without a result the charts step shows the success content, as the route would.
     m_steps->setCurrentIndex(m_step == 2 && !m_result ? 3 : m_step);
-    for (QPushButton* b : m_formatButtons)
+    for (QPushButton* b : m_formatButtons) {
         b->setEnabled(!m_busy);
+        b->setStyleSheet(QStringLiteral("QPushButton#importFormatButton { border: 1px solid %1; border-radius: 8px; }")
+                             .arg(theme.dividerColor.name()));
+    }
     refreshFolderStep();
     refreshChartsStep();
     m_successIcon->setPixmap(AppIcons::pixmap(AppIcon::successFilled, 96, theme.primaryColor, devicePixelRatioF()));

@@ -1,0 +1,53 @@
+// An Astrologos4free list of 10,000 rows read and built into charts, zone lookups included,
+// on one core: the target is under 2 s.
+#include "io/import/formats/astrologos4free/astrologos4free_importer.h"
+#include "io/import/legacy_import_models.h"
+
+#include <QByteArray>
+#include <benchmark/benchmark.h>
+
+using namespace orvelle;
+
+namespace {
+
+// Places spread over Europe and beyond, so the lookups do not all land in one square.
+QByteArray astList(int rows)
+{
+    QByteArray bytes;
+    bytes.reserve(rows * 64);
+    for (int i = 0; i < rows; ++i) {
+        const int latitude = 35 + i % 25;
+        const int longitude = -10 + (i * 7) % 50;
+        bytes += QStringLiteral("Person %1,%2,%3,%4,%5,%6,%7,%8,%9,%10,x,1,notes\r\n")
+                     .arg(i)
+                     .arg(1900 + i % 120)
+                     .arg(1 + i % 12)
+                     .arg(1 + i % 28)
+                     .arg(i % 24)
+                     .arg(i % 60)
+                     .arg(latitude)
+                     .arg(i % 60)
+                     .arg(longitude)
+                     .arg((i * 3) % 60)
+                     .toLatin1();
+    }
+    return bytes;
+}
+
+void BM_Astrologos4freeTenThousandRows(benchmark::State& state)
+{
+    const QByteArray bytes = astList(10000);
+    const ZoneLookup lookup = ImportContext::standard().zoneLookup;
+    // The boundary asset loads once per process; that is not the list's cost.
+    lookup(GeoPosition(19, 47));
+    for (auto _ : state) {
+        const QList<ImportedChart> charts =
+            Astrologos4freeHoroscopeImporter::parse(bytes, QStringLiteral("/bench/lista.ast"), lookup);
+        if (charts.size() != 10000)
+            state.SkipWithError("not every row became a chart");
+        benchmark::DoNotOptimize(charts);
+    }
+}
+BENCHMARK(BM_Astrologos4freeTenThousandRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
