@@ -6,6 +6,7 @@
 #include "ui/import/import_chart_list.h"
 #include "ui/import/import_horoscopes_page.h"
 #include "ui/import/import_step_indicator.h"
+#include "ui/widgets/app_dialog.h"
 #include "ui_test_support.h"
 
 #include <QLabel>
@@ -275,4 +276,21 @@ TEST_F(ImportWizard, EnglishTexts)
     EXPECT_EQ(page->importButton()->text(), QStringLiteral("Import 3 charts"));
     EXPECT_EQ(ImportChartDelegate::subtitleLines(page->result()->charts[0]).at(1),
               QStringLiteral("Coordinates: 47.500000°, 19.033333°"));
+}
+
+TEST_F(ImportWizard, EscapeOverTheDialogGoesBackAStepAndClosesOnlyFromTheFirst)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    ASSERT_TRUE(showActive(window));
+    ImportHoroscopesPage* dialogPage = nullptr;
+    AppDialog* dialog = showAppDialog(&window, [&] { return dialogPage = new ImportHoroscopesPage(); });
+    QTRY_VERIFY(dialogPage && dialogPage->isVisible());
+    QTest::mouseClick(dialogPage->formatButtons().first(), Qt::LeftButton);
+    ASSERT_EQ(dialogPage->step(), 1);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialogPage->step(), 0);
+    EXPECT_FALSE(dialog->isClosing());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isClosing());
 }

@@ -366,8 +366,13 @@ void ImportHoroscopesPage::refresh()
     m_steps->setCurrentIndex(m_step == 2 && !m_result ? 3 : m_step);
     for (QPushButton* b : m_formatButtons) {
         b->setEnabled(!m_busy);
-        b->setStyleSheet(QStringLiteral("QPushButton#importFormatButton { border: 1px solid %1; border-radius: 8px; }")
-                             .arg(theme.dividerColor.name()));
+        const QColor line = theme.dividerColor;
+        b->setStyleSheet(QStringLiteral("QPushButton#importFormatButton { border: 1px solid rgba(%1, %2, %3, %4); "
+                                        "border-radius: 8px; padding: 0px; min-height: 60px; }")
+                             .arg(line.red())
+                             .arg(line.green())
+                             .arg(line.blue())
+                             .arg(line.alpha()));
     }
     refreshFolderStep();
     refreshChartsStep();
