@@ -1,6 +1,7 @@
-// An Astrologos4free list of 10,000 rows read and built into charts, zone lookups included,
-// on one core: the target is under 2 s.
+// Chart lists of 10,000 records read and built into charts, zone lookups included, on one
+// core: the target is under 2 s for each format.
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
+#include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/legacy_import_models.h"
 
 #include <QByteArray>
@@ -49,5 +50,41 @@ void BM_Astrologos4freeTenThousandRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Astrologos4freeTenThousandRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QByteArray jieList(int rows)
+{
+    static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    QByteArray bytes;
+    for (int i = 0; i < rows; ++i)
+        bytes += QStringLiteral("Person %1^%2 %3 %4 AD GC^%5:%6:00^GMT+01:00^City^Country^%7E%8^%9N%10\r\n")
+                     .arg(i)
+                     .arg(1 + i % 28)
+                     .arg(QString::fromLatin1(months[i % 12]))
+                     .arg(1900 + i % 120)
+                     .arg(i % 24)
+                     .arg(i % 60)
+                     .arg((i * 7) % 40)
+                     .arg(i % 60)
+                     .arg(35 + i % 25)
+                     .arg((i * 3) % 60)
+                     .toLatin1();
+    return bytes;
+}
+
+void BM_Janus4TenThousandLines(benchmark::State& state)
+{
+    const QByteArray bytes = jieList(10000);
+    const ZoneLookup lookup = ImportContext::standard().zoneLookup;
+    lookup(GeoPosition(19, 47));
+    for (auto _ : state) {
+        QStringList problems;
+        const QList<ImportedChart> charts =
+            Janus4HoroscopeImporter::parse(bytes, QStringLiteral("/bench/lista.jie"), problems, lookup);
+        if (charts.size() != 10000)
+            state.SkipWithError("not every line became a chart");
+        benchmark::DoNotOptimize(charts);
+    }
+}
+BENCHMARK(BM_Janus4TenThousandLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

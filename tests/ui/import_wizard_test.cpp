@@ -294,3 +294,33 @@ TEST_F(ImportWizard, EscapeOverTheDialogGoesBackAStepAndClosesOnlyFromTheFirst)
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isClosing());
 }
+
+TEST_F(ImportWizard, AJanus4ListImportedThroughTheWizardReadsBackFromTheStore)
+{
+    FixtureFolder other;
+    other.write(QStringLiteral("lista.jie"),
+                ByteWriter().latin2(QStringLiteral("Anna^12 jan 1961 AD GC^09:07:00^GMT+01:00^Győr^Magyarország^17E38^47N41\r\n"
+                                                   "rossz^sor\r\n")));
+    picked = other.path();
+    QPushButton* janus = nullptr;
+    for (QPushButton* b : page->formatButtons())
+        if (b->accessibleName().startsWith(QStringLiteral("Janus 4\n")))
+            janus = b;
+    ASSERT_NE(janus, nullptr);
+    click(janus);
+    click(page->chooseFolderButton());
+    EXPECT_EQ(page->fileStatusLabels().first()->text(), QStringLiteral("1 db .JIE fájl"));
+    click(page->readButton());
+    QTRY_COMPARE(page->step(), 2);
+    EXPECT_EQ(page->result()->problems, QStringList{"lista.jie · 2. rekord: Hiányos Janus 4 rekord."});
+    click(page->importButton());
+    ASSERT_EQ(page->step(), 3);
+    const RadixHoroscopePtr back = RadixHoroscope::open(*page->result()->charts[0].horoscope->id);
+    EXPECT_EQ(back->name(), QStringLiteral("Anna"));
+    EXPECT_EQ(back->dateTime, ChartDateTime(1961, 1, 12, 9, 7, 0));
+    EXPECT_EQ(back->timeZoneType, TimeZoneType::MANUAL);
+    EXPECT_EQ(back->location.timezoneOffset, 3600);
+    EXPECT_EQ(back->location.city, QStringLiteral("Győr"));
+    EXPECT_NEAR(back->location.position.longitude, 17 + 38 / 60.0, 1e-6);
+    EXPECT_EQ(back->tags, QStringList{"janus4"});
+}

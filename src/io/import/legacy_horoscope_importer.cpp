@@ -1,6 +1,7 @@
 #include "io/import/legacy_horoscope_importer.h"
 
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
+#include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/import_error.h"
 #include "io/import/import_file_utils.h"
@@ -13,9 +14,11 @@ namespace orvelle {
 const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
 {
     static const Astrologos4freeHoroscopeImporter astrologos4free;
+    static const Janus4HoroscopeImporter janus4;
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const QList<const HoroscopeFormatImporter*> all = {
         &astrologos4free,
+        &janus4,
         &regiomontanus,
     };
     return all;
