@@ -2,10 +2,12 @@
 // core: the target is under 2 s for each format.
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
 #include "io/import/formats/janus4/janus4_importer.h"
+#include "io/import/formats/janus6/janus6_importer.h"
 #include "io/import/legacy_import_models.h"
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>
+#include <cstring>
 
 using namespace orvelle;
 
@@ -86,5 +88,37 @@ void BM_Janus4TenThousandLines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Janus4TenThousandLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A .chd of 2,000 chart records: the target is under 1 s.
+void BM_Janus6TwoThousandRecords(benchmark::State& state)
+{
+    QByteArray record(int(Janus6HoroscopeImporter::kRecordBytes), '\0');
+    auto put = [&](int offset, const void* v, int size) { std::memcpy(record.data() + offset, v, size); };
+    const qint32 type = 5, day = 12, month = 4, year = 1961;
+    const double time = 9.5, zone = -1.0, longitude = -19.04, latitude = 47.5;
+    put(0, &type, 4);
+    put(214, &day, 4);
+    put(218, &month, 4);
+    put(222, &year, 4);
+    put(234, &time, 8);
+    put(317, &zone, 8);
+    put(325, &longitude, 8);
+    put(333, &latitude, 8);
+    std::memcpy(record.data() + 94, "Anna", 4);
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += record;
+    const ZoneLookup lookup = ImportContext::standard().zoneLookup;
+    lookup(GeoPosition(19, 47));
+    for (auto _ : state) {
+        QStringList problems;
+        const QList<ImportedChart> charts =
+            Janus6HoroscopeImporter::parse(bytes, QStringLiteral("/bench/k.chd"), problems, lookup);
+        if (charts.size() != 2000)
+            state.SkipWithError("not every record became a chart");
+        benchmark::DoNotOptimize(charts);
+    }
+}
+BENCHMARK(BM_Janus6TwoThousandRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

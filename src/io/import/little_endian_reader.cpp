@@ -36,6 +36,24 @@ int LittleEndianReader::readInt16()
     return qint16(quint16(lo | (hi << 8)));
 }
 
+qint32 LittleEndianReader::readInt32()
+{
+    need(4);
+    quint32 bits = 0;
+    for (int i = 3; i >= 0; --i)
+        bits = (bits << 8) | quint8(m_bytes[m_position + i]);
+    m_position += 4;
+    return qint32(bits);
+}
+
+QByteArray LittleEndianReader::readBytes(qint64 count)
+{
+    need(count);
+    const QByteArray out = m_bytes.mid(m_position, count);
+    m_position += count;
+    return out;
+}
+
 double LittleEndianReader::readDouble()
 {
     need(8);

@@ -17,6 +17,9 @@ public:
     int readUint8();
     int readInt8();
     int readInt16();
+    qint32 readInt32();
+    // count raw bytes.
+    QByteArray readBytes(qint64 count);
     double readDouble();
     // n bytes, cut at the first zero byte, decoded (LegacyTextDecoder) and trimmed.
     QString readFixedString(qint64 count);
