@@ -3,9 +3,14 @@
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
 #include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/janus6/janus6_importer.h"
+#include "io/import/formats/morinus/morinus_importer.h"
+#include "io/import/legacy_horoscope_importer.h"
 #include "io/import/legacy_import_models.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
 
@@ -120,5 +125,33 @@ void BM_Janus6TwoThousandRecords(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Janus6TwoThousandRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A folder of 10,000 Morinus files, one chart each, through the folder scan: the target is
+// under 2 s.
+void BM_MorinusTenThousandFiles(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    QFile seed(QStringLiteral(ORVELLE_SOURCE_DIR "/tests/io/fixtures/morinus/chart_p2.hor"));
+    if (!folder.isValid() || !seed.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no folder or no seed chart");
+        return;
+    }
+    const QByteArray bytes = seed.readAll();
+    for (int i = 0; i < 10000; ++i) {
+        QFile f(folder.filePath(QStringLiteral("c%1.hor").arg(i)));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    const ImportContext context = ImportContext::standard();
+    context.zoneLookup(GeoPosition(19, 47));
+    const MorinusHoroscopeImporter importer;
+    for (auto _ : state) {
+        const LegacyImportResult r = LegacyHoroscopeImporter::scanDirectory(folder.path(), importer, context);
+        if (r.charts.size() != 10000)
+            state.SkipWithError("not every file became a chart");
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_MorinusTenThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

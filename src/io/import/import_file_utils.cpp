@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -60,8 +61,17 @@ QByteArray ImportFileUtils::readFile(const QString& path)
         throw FormatError(QStringLiteral("A fájl nagyobb 256 MiB-nál, ezért nem olvasható be."));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("A fájl nem olvasható: %1 (%2)").arg(path, file.errorString()));
-    // Read no more than the cap even when the file grew after the size check.
-    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // In chunks, never more than the cap even when the file grew after the size check; one
+    // read of the cap would ask for the whole cap in memory for every file.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(file.size(), kMaxFileBytes)));
+    constexpr qint64 kChunk = qint64(4) * 1024 * 1024;
+    while (bytes.size() <= kMaxFileBytes) {
+        const QByteArray chunk = file.read(std::min(kChunk, kMaxFileBytes + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
     if (bytes.size() > kMaxFileBytes)
         throw FormatError(QStringLiteral("A fájl nagyobb 256 MiB-nál, ezért nem olvasható be."));
     if (file.error() != QFileDevice::NoError)

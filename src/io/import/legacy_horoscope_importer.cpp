@@ -3,6 +3,7 @@
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
 #include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/janus6/janus6_importer.h"
+#include "io/import/formats/morinus/morinus_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/import_error.h"
 #include "io/import/import_file_utils.h"
@@ -17,11 +18,13 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
     static const Astrologos4freeHoroscopeImporter astrologos4free;
     static const Janus4HoroscopeImporter janus4;
     static const Janus6HoroscopeImporter janus6;
+    static const MorinusHoroscopeImporter morinus;
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const QList<const HoroscopeFormatImporter*> all = {
         &astrologos4free,
         &janus4,
         &janus6,
+        &morinus,
         &regiomontanus,
     };
     return all;
