@@ -600,7 +600,11 @@ void ImportHoroscopesPage::readFiles()
 
 void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
 {
-    if (message.requestId != m_request || !m_busy)
+    // The worker's own catch answers without a request id; while a read runs it can only be
+    // that read's.
+    const bool current = message.requestId == m_request
+        || (message.requestId == 0 && message.id == QLatin1String("error"));
+    if (!current || !m_busy)
         return;
     if (message.id == QLatin1String("ready")) {
         const auto result = message.value.value<std::shared_ptr<LegacyImportResult>>();
