@@ -1,5 +1,6 @@
 #include "io/import/legacy_horoscope_importer.h"
 
+#include "io/import/astrosky/astro_sky_importer.h"
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
 #include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/janus6/janus6_importer.h"
@@ -16,12 +17,14 @@ namespace orvelle {
 const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
 {
     static const Astrologos4freeHoroscopeImporter astrologos4free;
+    static const AstroSkyHoroscopeImporter astrosky;
     static const Janus4HoroscopeImporter janus4;
     static const Janus6HoroscopeImporter janus6;
     static const MorinusHoroscopeImporter morinus;
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const QList<const HoroscopeFormatImporter*> all = {
         &astrologos4free,
+        &astrosky,
         &janus4,
         &janus6,
         &morinus,
