@@ -1,5 +1,7 @@
 // Chart lists of 10,000 records read and built into charts, zone lookups included, on one
 // core: the target is under 2 s for each format.
+#include "io/import/astrosky/astro_sky_importer.h"
+#include "io/import/astrosky/nrbf_reader.h"
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
 #include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/janus6/janus6_importer.h"
@@ -153,5 +155,99 @@ void BM_MorinusTenThousandFiles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MorinusTenThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// MS-NRBF bytes for the AstroSky benchmarks, record by record.
+class Nrbf {
+public:
+    QByteArray bytes;
+    qint32 next = 1;
+
+    Nrbf& byte(int v) { bytes.append(char(quint8(v))); return *this; }
+    Nrbf& i32(qint32 v) { for (int i = 0; i < 4; ++i) byte(int((quint32(v) >> (8 * i)) & 0xFF)); return *this; }
+    Nrbf& f64(double v)
+    {
+        quint64 b;
+        std::memcpy(&b, &v, 8);
+        for (int i = 0; i < 8; ++i)
+            byte(int((b >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Nrbf& str(const char* s)
+    {
+        const int n = int(std::strlen(s));
+        byte(n);
+        bytes.append(s, n);
+        return *this;
+    }
+    qint32 id() { return next++; }
+    // A class whose members are all records; the members are written by the caller.
+    Nrbf& object(const char* name, std::initializer_list<const char*> members)
+    {
+        byte(3).i32(id()).str(name).i32(qint32(members.size()));
+        for (const char* m : members)
+            str(m);
+        return i32(2);
+    }
+    Nrbf& integer(qint32 v) { return byte(8).byte(8).i32(v); }
+    Nrbf& real(double v) { return byte(8).byte(6).f64(v); }
+    Nrbf& text(const char* s) { return byte(6).i32(id()).str(s); }
+    Nrbf& date(int y, int h)
+    {
+        object("ASTRO.DateTime", {"year", "month", "day", "hour", "min", "sec"});
+        return integer(y).integer(4).integer(12).integer(h).integer(7).integer(0);
+    }
+    Nrbf& sheet(int i)
+    {
+        object("ASTRO.DataSheet", {"person"});
+        object("ASTRO.Person", {"name", "spaceTime"}).text("Anna");
+        object("ASTRO.SpaceTime", {"dateTime", "geo", "timeZone"});
+        object("ASTRO.DT", {"zoneDateTime", "gmtDateTime"}).date(1900 + i % 120, 9).date(1900 + i % 120, 8);
+        object("ASTRO.Geo", {"lonDec", "latDec", "locality"}).real(-10 + (i * 7) % 50).real(35 + i % 25).text("City");
+        return object("ASTRO.TZ", {});
+    }
+};
+
+// An .asd of 10,000 data sheets: the target is under 2 s.
+void BM_AstroSkyTenThousandSheets(benchmark::State& state)
+{
+    Nrbf w;
+    w.byte(0).i32(1).i32(-1).i32(1).i32(0);
+    w.object("System.Collections.Generic.List`1[[ASTRO.DataSheet]]", {"_items", "_size"});
+    w.byte(16).i32(w.id()).i32(10000);
+    for (int i = 0; i < 10000; ++i)
+        w.sheet(i);
+    w.integer(10000).byte(11);
+    const ZoneLookup lookup = ImportContext::standard().zoneLookup;
+    lookup(GeoPosition(19, 47));
+    for (auto _ : state) {
+        QStringList problems;
+        const QList<ImportedChart> charts =
+            AstroSkyHoroscopeImporter::parse(w.bytes, QStringLiteral("/bench/x.asd"), problems, lookup);
+        if (charts.size() != 10000)
+            state.SkipWithError("not every sheet became a chart");
+        benchmark::DoNotOptimize(charts);
+    }
+}
+BENCHMARK(BM_AstroSkyTenThousandSheets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 64 MiB of arrays of a million elements filled by five-byte null runs: the element budget
+// ends the read; the target is 2 s and 1 GiB.
+void BM_AstroSkyNullRunFlood(benchmark::State& state)
+{
+    Nrbf w;
+    w.byte(0).i32(1).i32(-1).i32(1).i32(0);
+    w.byte(16).i32(w.id()).i32(1000000);
+    while (w.bytes.size() < 64 * 1024 * 1024 - 32)
+        w.byte(16).i32(w.id()).i32(1000000).byte(14).i32(1000000);
+    w.bytes.resize(64 * 1024 * 1024);
+    for (auto _ : state) {
+        try {
+            AstroSkyBinaryReader::readDataSheets(w.bytes);
+            state.SkipWithError("the flood was read");
+        } catch (const std::exception&) {
+        }
+    }
+}
+BENCHMARK(BM_AstroSkyNullRunFlood)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

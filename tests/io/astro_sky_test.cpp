@@ -6,6 +6,8 @@
 #include "io/import/legacy_horoscope_importer.h"
 #include "nrbf_writer.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <functional>
 #include <optional>
@@ -66,78 +68,78 @@ public:
     void text(const QString& s) { m_w.objectString(id(), s); }
     void integer(qint32 v) { m_w.primitiveInt32(v); }
     void real(double v) { m_w.primitiveDouble(v); }
-    void enumeration(int v) { object(QStringLiteral("ASTRO.Enum"), {{"value__", [=] { integer(v); }}}); }
+    void enumeration(int v) { object(QStringLiteral("ASTRO.Enum"), {{"value__", [=, this] { integer(v); }}}); }
     void null() { m_w.null(); }
 
     void date(const Date& d)
     {
-        QList<std::pair<QString, std::function<void()>>> m{{"year", [=] { integer(d.year); }},
-                                                           {"month", [=] { integer(d.month); }},
-                                                           {"day", [=] { integer(d.day); }},
-                                                           {"hour", [=] { integer(d.hour); }},
-                                                           {"min", [=] { integer(d.minute); }},
-                                                           {"sec", [=] { integer(d.second); }}};
+        QList<std::pair<QString, std::function<void()>>> m{{"year", [=, this] { integer(d.year); }},
+                                                           {"month", [=, this] { integer(d.month); }},
+                                                           {"day", [=, this] { integer(d.day); }},
+                                                           {"hour", [=, this] { integer(d.hour); }},
+                                                           {"min", [=, this] { integer(d.minute); }},
+                                                           {"sec", [=, this] { integer(d.second); }}};
         if (d.bc)
             m.append({"bc", [=, this] { m_w.primitiveBool(*d.bc); }});
         object(QStringLiteral("ASTRO.DateTime"), m);
     }
     void geo(double lon, double lat, const QString& locality, const QString& country)
     {
-        object(QStringLiteral("ASTRO.Geo"), {{"lonDec", [=] { real(lon); }},
-                                             {"latDec", [=] { real(lat); }},
-                                             {"locality", [=] { text(locality); }},
-                                             {"country", [=] { text(country); }}});
+        object(QStringLiteral("ASTRO.Geo"), {{"lonDec", [=, this] { real(lon); }},
+                                             {"latDec", [=, this] { real(lat); }},
+                                             {"locality", [=, this] { text(locality); }},
+                                             {"country", [=, this] { text(country); }}});
     }
     void event(const Event& e)
     {
         object(QStringLiteral("ASTRO.EventItem"),
-               {{"eventType", [=] { enumeration(e.type); }},
-                {"notes", [=] { text(e.notes); }},
-                {"spaceTime", [=] {
+               {{"eventType", [=, this] { enumeration(e.type); }},
+                {"notes", [=, this] { text(e.notes); }},
+                {"spaceTime", [=, this] {
                      object(QStringLiteral("ASTRO.SpaceTime"),
-                            {{"dateTime", [=] { object(QStringLiteral("ASTRO.DT"), {{"zoneDateTime", [=] { date(e.date); }}}); }},
-                             {"geo", [=] { geo(e.lon, e.lat, QStringLiteral("Pécs"), QString()); }}});
+                            {{"dateTime", [=, this] { object(QStringLiteral("ASTRO.DT"), {{"zoneDateTime", [=, this] { date(e.date); }}}); }},
+                             {"geo", [=, this] { geo(e.lon, e.lat, QStringLiteral("Pécs"), QString()); }}});
                  }}});
     }
     void sheet(const Sheet& s)
     {
         object(QStringLiteral("ASTRO.DataSheet"),
-               {{"person", [=] {
+               {{"person", [=, this] {
                      QList<std::pair<QString, std::function<void()>>> p{
-                         {"name", [=] { text(s.name); }},
-                         {"notes", [=] { text(s.notes); }},
-                         {"address", [=] { text(s.address); }},
-                         {"eMail", [=] { text(s.email); }},
-                         {"telephoneNumber", [=] { text(s.telephone); }},
-                         {"spaceTime", [=] {
+                         {"name", [=, this] { text(s.name); }},
+                         {"notes", [=, this] { text(s.notes); }},
+                         {"address", [=, this] { text(s.address); }},
+                         {"eMail", [=, this] { text(s.email); }},
+                         {"telephoneNumber", [=, this] { text(s.telephone); }},
+                         {"spaceTime", [=, this] {
                               QList<std::pair<QString, std::function<void()>>> st{
-                                  {"dateTime", [=] {
-                                       object(QStringLiteral("ASTRO.DT"), {{"zoneDateTime", [=] { date(s.zone); }},
-                                                                           {"gmtDateTime", [=] { date(s.gmt); }}});
+                                  {"dateTime", [=, this] {
+                                       object(QStringLiteral("ASTRO.DT"), {{"zoneDateTime", [=, this] { date(s.zone); }},
+                                                                           {"gmtDateTime", [=, this] { date(s.gmt); }}});
                                    }},
-                                  {"geo", [=] { geo(s.lon, s.lat, s.locality, s.country); }},
-                                  {"timeZone", [=] {
+                                  {"geo", [=, this] { geo(s.lon, s.lat, s.locality, s.country); }},
+                                  {"timeZone", [=, this] {
                                        if (s.zoneType)
-                                           object(QStringLiteral("ASTRO.TZ"), {{"type", [=] { enumeration(*s.zoneType); }}});
+                                           object(QStringLiteral("ASTRO.TZ"), {{"type", [=, this] { enumeration(*s.zoneType); }}});
                                        else
                                            object(QStringLiteral("ASTRO.TZ"), {});
                                    }}};
                               object(QStringLiteral("ASTRO.SpaceTime"), st);
                           }}};
                      if (s.gender)
-                         p.append({"gender", [=] { enumeration(*s.gender); }});
+                         p.append({"gender", [=, this] { enumeration(*s.gender); }});
                      if (s.type)
-                         p.append({"type", [=] { enumeration(*s.type); }});
+                         p.append({"type", [=, this] { enumeration(*s.type); }});
                      object(QStringLiteral("ASTRO.Person"), p);
                  }},
-                {"events", [=] {
-                     object(QStringLiteral("ASTRO.Events"), {{"eventList", [=] {
+                {"events", [=, this] {
+                     object(QStringLiteral("ASTRO.Events"), {{"eventList", [=, this] {
                                                                   if (s.eventsMalformed) {
                                                                       text(QStringLiteral("not a list"));
                                                                       return;
                                                                   }
                                                                   list(QStringLiteral("System.Collections.Generic.List`1[[ASTRO.EventItem]]"),
-                                                                       qint32(s.events.size()), qint32(s.events.size()), [=] {
+                                                                       qint32(s.events.size()), qint32(s.events.size()), [=, this] {
                                                                            for (const Event& e : s.events)
                                                                                event(e);
                                                                        });
@@ -291,4 +293,16 @@ TEST(AstroSky, AFailingNamelessSheetIsNamedByItsNumber)
         AsdWriter().collection({good, good, nameless}), QStringLiteral("/x/x.asd"), problems, lookup);
     EXPECT_EQ(charts.size(), 2);
     EXPECT_EQ(problems, QStringList{"x.asd · adatlap 3: no zone"});
+}
+
+TEST(AstroSky, TheFuzzSeedWrittenByPythonReadsAsOneSheet)
+{
+    QFile seed(QStringLiteral(ORVELLE_SOURCE_DIR "/fuzz/corpus/astrosky/one_sheet.asd"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    QStringList problems;
+    const QList<ImportedChart> charts = parse(seed.readAll(), problems);
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_EQ(charts[0].horoscope->name(), QStringLiteral("Anna"));
+    ASSERT_EQ(charts[0].horoscope->lifeEvents.size(), 1);
+    EXPECT_EQ(charts[0].horoscope->lifeEvents[0]->name, QStringLiteral("Költözés: Pecs"));
 }

@@ -280,8 +280,10 @@ void Parser::readArrayValues(qsizetype list, qint64 count, std::optional<int> pr
         if (const NullRun* run = std::get_if<NullRun>(&v)) {
             if (run->count < 1 || run->count > count - have)
                 fail(QStringLiteral("Hibás AstroSky null tömbrekord."));
-            // The array's length was counted when it was declared; the run only fills it.
-            m_arenaLists[size_t(list)].insert(m_arenaLists[size_t(list)].end(), size_t(run->count), Raw(NrbfNull{}));
+            // Kept as one entry until the graph is handed out, so that a flood of runs in a
+            // damaged file costs nothing before the element budget ends it (the array's length
+            // was counted when it was declared).
+            m_arenaLists[size_t(list)].push_back(v);
             have += run->count;
             continue;
         }
@@ -489,8 +491,12 @@ NrbfGraph Parser::run()
     for (const std::vector<Raw>& l : m_arenaLists) {
         NrbfList out;
         out.items.reserve(l.size());
-        for (const Raw& v : l)
-            out.items.push_back(finalValue(v));
+        for (const Raw& v : l) {
+            if (const NullRun* run = std::get_if<NullRun>(&v))
+                out.items.resize(out.items.size() + size_t(run->count));
+            else
+                out.items.push_back(finalValue(v));
+        }
         graph.lists.push_back(std::move(out));
     }
     return graph;
