@@ -9,6 +9,7 @@
 #include "ui/widgets/app_dialog.h"
 #include "ui_test_support.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -323,4 +324,32 @@ TEST_F(ImportWizard, AJanus4ListImportedThroughTheWizardReadsBackFromTheStore)
     EXPECT_EQ(back->location.city, QStringLiteral("Győr"));
     EXPECT_NEAR(back->location.position.longitude, 17 + 38 / 60.0, 1e-6);
     EXPECT_EQ(back->tags, QStringList{"janus4"});
+}
+
+TEST_F(ImportWizard, AnAstroSkyCollectionImportedThroughTheWizardReopensWithItsLifeEvents)
+{
+    QFile seed(QStringLiteral(ORVELLE_SOURCE_DIR "/fuzz/corpus/astrosky/one_sheet.asd"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    FixtureFolder other;
+    other.write(QStringLiteral("gyujtemeny.asd"), seed.readAll());
+    picked = other.path();
+    QPushButton* astrosky = nullptr;
+    for (QPushButton* b : page->formatButtons())
+        if (b->accessibleName().startsWith(QStringLiteral("AstroSky\n")))
+            astrosky = b;
+    ASSERT_NE(astrosky, nullptr);
+    click(astrosky);
+    click(page->chooseFolderButton());
+    click(page->readButton());
+    QTRY_COMPARE(page->step(), 2);
+    ASSERT_EQ(page->selection(), QList<int>{0});
+    click(page->importButton());
+    ASSERT_EQ(page->step(), 3);
+    const RadixHoroscopePtr back = RadixHoroscope::open(*page->result()->charts[0].horoscope->id);
+    EXPECT_EQ(back->name(), QStringLiteral("Anna"));
+    EXPECT_EQ(back->location.timezoneOffset, 3600);
+    ASSERT_EQ(back->lifeEvents.size(), 1);
+    EXPECT_EQ(back->lifeEvents[0]->name, QStringLiteral("Költözés: Pecs"));
+    EXPECT_EQ(back->lifeEvents[0]->dateTime, ChartDateTime(2001, 3, 4, 5, 6, 7));
+    EXPECT_EQ(back->lifeEvents[0]->location.city, QStringLiteral("Pecs"));
 }
