@@ -6,6 +6,7 @@
 #include "io/import/legacy_horoscope_importer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -101,6 +102,7 @@ TEST(LegacyHoroscopeImporter, ReadsMatchingFilesInBaseNameOrderAcrossSubfoldersW
     const QString target = outside.write(QStringLiteral("linked.ast"), "Linked");
     folder.link(QStringLiteral("alink.ast"), target);
     folder.link(QStringLiteral("dirlink"), outside.path());
+    ASSERT_EQ(::mkfifo(folder.file(QStringLiteral("pipe.ast")).toLocal8Bit().constData(), 0600), 0);
 
     LineImporter importer;
     const LegacyImportResult r = LegacyHoroscopeImporter::scanDirectory(folder.path(), importer, stubContext());

@@ -42,8 +42,8 @@ QStringList ImportFileUtils::filesWithExtension(const QStringList& files, const 
 QStringList ImportFileUtils::listFiles(const QString& folder)
 {
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
+    // Regular files only: a pipe or a device named like a chart file would block the read.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         // NoSymLinks keeps links out of the listing; the check stays for a link that changed
