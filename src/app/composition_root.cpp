@@ -20,6 +20,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
+#include "ui/import/import_horoscopes_page.h"
 #include "ui/rectification/primary_correction_page.h"
 #include "ui/views/tables/table_support.h"
 #include "ui/window/window_edges.h"
@@ -73,6 +74,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     registerTransitPages();
     registerTables();
     PrimaryCorrectionPage::registerFrame();
+    ImportHoroscopesPage::registerPage();
     WheelGuard::install();
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
     window->setWindowFlag(Qt::FramelessWindowHint);

@@ -1,0 +1,23 @@
+#pragma once
+// Failures of the importers. A format error carries a Hungarian message for the user; its text
+// form is "FormatException: " and the message, and problem lines show it without that prefix.
+#include "core/errors.h"
+
+#include <exception>
+
+namespace orvelle {
+
+class FormatError : public Error {
+public:
+    explicit FormatError(const QString& message) : Error(message) {}
+};
+
+// The text form of a failure: "FormatException: " + message for a format error, the message of
+// any other.
+QString importErrorText(const std::exception& failure);
+
+// The text form with its first "FormatException: " removed.
+QString shortImportError(const std::exception& failure);
+QString shortImportError(const QString& textForm);
+
+} // namespace orvelle

@@ -1,0 +1,55 @@
+#pragma once
+// Turns the fields read from a foreign file into a checked ImportedChart holding a new,
+// unsaved RadixHoroscope.
+#include "io/import/legacy_import_models.h"
+
+#include <optional>
+
+namespace orvelle {
+
+class ImportedChartFactory {
+public:
+    // Whole numbers are taken in 64 bits as the readers parse them, so that a value beyond int
+    // is refused here instead of wrapping on the way in.
+    struct Input {
+        QString name;
+        qint64 year = 0;
+        qint64 month = 1;
+        qint64 day = 1;
+        qint64 hour = 0;
+        qint64 minute = 0;
+        QString sourcePath;
+        QString formatTag;
+        qint64 zoneOffset = 0; // seconds east of UTC
+        qint64 second = 0;
+        CalendarType calendarType = CalendarType::Gregorian;
+        QString city;
+        QString country;
+        QString description;
+        qint64 genderId = 0;
+        int houseSystem = 80;
+        bool importable = true;
+        qint64 latitudeDegree = 0;
+        qint64 latitudeMinute = 0;
+        qint64 latitudeSecond = 0;
+        qint64 longitudeDegree = 0;
+        qint64 longitudeMinute = 0;
+        qint64 longitudeSecond = 0;
+        std::optional<GeoPosition> position;
+        std::optional<QString> problem;
+        QStringList tags;
+        QList<LifeEventPtr> lifeEvents;
+        TimeZoneType timeZoneType = TimeZoneType::ZONE;
+    };
+
+    // Format errors: "Érvénytelen dátum vagy idő." for a field out of its range, "Érvénytelen
+    // naptári dátum." for a day the month lacks (always judged in the Gregorian calendar),
+    // "Érvénytelen évszám." for a year a chart date-time cannot hold. A failed zone lookup gives
+    // "Europe/Budapest". A place the chart store would refuse (a coordinate out of range, an
+    // offset beyond a day) makes the chart not importable instead of failing the file.
+    static ImportedChart create(const Input& input, const ZoneLookup& zoneLookup);
+
+    static constexpr const char* kFallbackZone = "Europe/Budapest";
+};
+
+} // namespace orvelle

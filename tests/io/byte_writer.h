@@ -1,0 +1,103 @@
+#pragma once
+// Fixtures of the import tests, written by the tests themselves: bytes put together field by
+// field, and files in a temporary folder.
+#include "core/places/geo_position.h"
+#include "io/import/legacy_import_models.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+#include <initializer_list>
+
+namespace orvelle::test {
+
+class ByteWriter {
+public:
+    ByteWriter& bytes(std::initializer_list<int> values)
+    {
+        for (int v : values)
+            m_data.append(char(quint8(v)));
+        return *this;
+    }
+    // Text in a one-byte encoding: code points up to 0xFF as they are, and the Hungarian
+    // letters ő, Ő, ű, Ű at their ISO-8859-2 places.
+    ByteWriter& latin2(const QString& text)
+    {
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case 0x0151: m_data.append(char(0xF5)); break;
+            case 0x0150: m_data.append(char(0xD5)); break;
+            case 0x0171: m_data.append(char(0xFB)); break;
+            case 0x0170: m_data.append(char(0xDB)); break;
+            default: m_data.append(char(quint8(c.unicode()))); break;
+            }
+        }
+        return *this;
+    }
+    ByteWriter& utf8(const QString& text)
+    {
+        m_data.append(text.toUtf8());
+        return *this;
+    }
+    ByteWriter& utf16le(const QString& text, bool mark = true)
+    {
+        if (mark)
+            bytes({0xFF, 0xFE});
+        for (const QChar c : text)
+            bytes({c.unicode() & 0xFF, c.unicode() >> 8});
+        return *this;
+    }
+    ByteWriter& int16(int v) { return bytes({v & 0xFF, (v >> 8) & 0xFF}); }
+
+    QByteArray data() const { return m_data; }
+    operator QByteArray() const { return m_data; }
+
+private:
+    QByteArray m_data;
+};
+
+// A temporary folder to write fixture files into.
+class FixtureFolder {
+public:
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+    QString write(const QString& relative, const QByteArray& bytes) const
+    {
+        const QString full = file(relative);
+        QDir().mkpath(QFileInfo(full).absolutePath());
+        QFile f(full);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return full;
+    }
+    QString link(const QString& relative, const QString& target) const
+    {
+        const QString full = file(relative);
+        QFile::link(target, full);
+        return full;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Lookups that need no boundary asset.
+inline ZoneLookup fixedZone(const QString& name = QStringLiteral("Europe/Vienna"))
+{
+    return [name](const GeoPosition&) { return name; };
+}
+
+inline ZoneLookup failingZone()
+{
+    return [](const GeoPosition&) -> QString { throw std::runtime_error("no zone here"); };
+}
+
+inline ImportContext stubContext(ZoneLookup lookup = fixedZone())
+{
+    return {std::move(lookup), {}};
+}
+
+} // namespace orvelle::test

@@ -1,0 +1,355 @@
+// The import wizard driven with real clicks: a format, a folder, the charts read, the save.
+#include "core/db.h"
+#include "io/byte_writer.h"
+#include "storage/events.h"
+#include "support/chart_database.h"
+#include "ui/import/import_chart_list.h"
+#include "ui/import/import_horoscopes_page.h"
+#include "ui/import/import_step_indicator.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui_test_support.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+// Three good records and one whose latitude no place has.
+const char* kList = "Anna,1980,1,2,3,4,47,30,19,2,x,1,első,,Nő\r\n"
+                    "Béla,1981,2,3,4,5,46,0,18,0,x,1,második\r\n"
+                    "Rossz hely,1982,3,4,5,6,95,0,18,0,x,1,harmadik\r\n"
+                    "Cili,1983,4,5,6,7,47,0,21,0,x,1,negyedik\r\n";
+
+class ImportWizard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        useLanguage("hu");
+        useDefaultSettings();
+        freshChartDatabase();
+        folder.write(QStringLiteral("lista.ast"), ByteWriter().latin2(QString::fromUtf8(kList)));
+        folder.write(QStringLiteral("sub/ures.ast"), QByteArray());
+        ImportHoroscopesPage::setZoneLookup(fixedZone(QStringLiteral("Europe/Budapest")));
+        ImportHoroscopesPage::setFolderPicker([this](QWidget*, const QString&, const QString&) {
+            return std::optional<QString>(picked);
+        });
+        picked = folder.path();
+        page = std::make_unique<ImportHoroscopesPage>();
+        page->resize(900, 800);
+        ASSERT_TRUE(showActive(*page));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        ImportHoroscopesPage::setZoneLookup({});
+        ImportHoroscopesPage::setFolderPicker({});
+    }
+
+    void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Format, folder and read, up to the charts step.
+    void readFolder()
+    {
+        click(page->formatButtons().first());
+        ASSERT_EQ(page->step(), 1);
+        click(page->chooseFolderButton());
+        click(page->readButton());
+        QTRY_COMPARE(page->step(), 2);
+    }
+
+    void clickCheckBox(int row)
+    {
+        QListView* list = page->chartList();
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        const QRect box = ImportChartDelegate::checkBoxRect(list->visualRect(index));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+    int storedCharts()
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        return db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt();
+    }
+
+    FixtureFolder folder;
+    QString picked;
+    std::unique_ptr<ImportHoroscopesPage> page;
+};
+
+} // namespace
+
+TEST_F(ImportWizard, FormatStepListsTheRegistryInOrder)
+{
+    const QList<QPushButton*> buttons = page->formatButtons();
+    ASSERT_EQ(buttons.size(), LegacyHoroscopeImporter::formats().size());
+    EXPECT_TRUE(buttons.first()->accessibleName().startsWith(QStringLiteral("Astrologos4free\n.AST")));
+    for (int i = 0; i < buttons.size(); ++i)
+        EXPECT_TRUE(buttons[i]->accessibleName().startsWith(LegacyHoroscopeImporter::formats()[i]->displayName()));
+    EXPECT_EQ(page->stepIndicator()->currentNumber(), 1);
+    EXPECT_EQ(page->leadingButton()->toolTip(), QStringLiteral("Bezárás"));
+}
+
+TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
+{
+    click(page->formatButtons().first());
+    EXPECT_EQ(page->stepIndicator()->currentNumber(), 2);
+    EXPECT_FALSE(page->readButton()->isEnabled());
+    click(page->chooseFolderButton());
+    ASSERT_EQ(page->fileStatusLabels().size(), 1);
+    EXPECT_EQ(page->fileStatusLabels().first()->text(), QStringLiteral("2 db .AST fájl"));
+    click(page->readButton());
+    QTRY_COMPARE(page->step(), 2);
+
+    EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
+    EXPECT_TRUE(page->selectionLabel()->text().endsWith(QStringLiteral("(3 / 3).")));
+    EXPECT_TRUE(page->problemCard()->isVisible());
+    EXPECT_TRUE(page->problemCard()->text().startsWith(QStringLiteral("1 fájlt vagy rekordot")));
+    EXPECT_EQ(page->chartList()->model()->rowCount(), 5); // four charts and the empty file's line
+    const ImportedChart& bad = page->result()->charts[2];
+    EXPECT_FALSE(bad.importable);
+    EXPECT_TRUE(ImportChartDelegate::subtitleLines(bad).last().contains(QStringLiteral("koordináta")));
+
+    clickCheckBox(2); // cannot be ticked
+    EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
+    clickCheckBox(0);
+    EXPECT_EQ(page->selection(), (QList<int>{1, 3}));
+    EXPECT_TRUE(page->selectionLabel()->text().endsWith(QStringLiteral("(2 / 3).")));
+    click(page->clearSelectionButton());
+    EXPECT_FALSE(page->importButton()->isEnabled());
+    click(page->selectAllButton());
+    EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
+    clickCheckBox(0);
+    clickCheckBox(0);
+    EXPECT_EQ(page->selection(), (QList<int>{1, 3, 0}));
+    EXPECT_EQ(page->importButton()->text(), QStringLiteral("3 képlet importálása"));
+
+    QList<HoroscopePtr> saved;
+    ScopedSubscription sub = Events::on([&](const Event& e) {
+        if (e.name == QLatin1String("horoscope.saved"))
+            saved << *e.as<HoroscopePtr>();
+    });
+    click(page->importButton());
+    QTRY_COMPARE(saved.size(), 3);
+    EXPECT_EQ(page->step(), 3);
+    EXPECT_EQ(page->successLabel()->text(), QStringLiteral("Sikeresen importált képletek száma: 3"));
+    EXPECT_EQ(storedCharts(), 3);
+    QStringList names;
+    for (const HoroscopePtr& h : saved)
+        names << h->name();
+    EXPECT_EQ(names, (QStringList{"Béla", "Cili", "Anna"}));
+    // Anna went in last.
+    EXPECT_GT(*page->result()->charts[0].horoscope->id, *page->result()->charts[3].horoscope->id);
+    EXPECT_FALSE(page->result()->charts[0].horoscope->isModified);
+    QTest::qWait(0);
+    EXPECT_EQ(saved.size(), 3);
+}
+
+TEST_F(ImportWizard, AReadErrorStaysOnTheFolderStepWithoutThePrefix)
+{
+    FixtureFolder other;
+    other.write(QStringLiteral("x.szk"), "[BirthInfo]\n");
+    picked = other.path();
+    click(page->formatButtons().first());
+    click(page->chooseFolderButton());
+    EXPECT_EQ(page->fileStatusLabels().first()->text(), QStringLiteral("Hiányzó .AST fájl"));
+    EXPECT_TRUE(page->readButton()->isEnabled());
+    click(page->readButton());
+    QTRY_VERIFY(!page->isBusy());
+    EXPECT_EQ(page->step(), 1);
+    EXPECT_TRUE(page->stepOneError()->isVisible());
+    EXPECT_EQ(page->stepOneError()->text(), QStringLiteral("A mappában nem található .AST fájl."));
+
+    picked = folder.path();
+    click(page->chooseFolderButton());
+    EXPECT_FALSE(page->stepOneError()->isVisible());
+    EXPECT_FALSE(page->errorText().has_value());
+}
+
+TEST_F(ImportWizard, ASaveErrorShowsInFullOnTheChartsStepAndStoresNothing)
+{
+    readFolder();
+    // The chart store cannot be written: its file is a folder now.
+    const QString dbFile = DB::path(DB::horoscopesFile);
+    ASSERT_TRUE(QFile::remove(dbFile));
+    ASSERT_TRUE(QDir().mkpath(dbFile));
+    click(page->importButton());
+    EXPECT_EQ(page->step(), 2);
+    ASSERT_TRUE(page->errorText().has_value());
+    EXPECT_TRUE(page->stepTwoError()->isVisible());
+    EXPECT_FALSE(page->stepTwoError()->text().isEmpty());
+    EXPECT_TRUE(page->importButton()->isEnabled());
+    EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
+    for (const ImportedChart& c : page->result()->charts)
+        EXPECT_FALSE(c.horoscope->id.has_value());
+    ASSERT_TRUE(QDir(dbFile).removeRecursively());
+    freshChartDatabase();
+    click(page->importButton());
+    EXPECT_EQ(page->step(), 3);
+    EXPECT_EQ(storedCharts(), 3);
+}
+
+TEST_F(ImportWizard, BackDoesNothingWhileReadingAndKeepsTheChoicesAfterwards)
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> entered{false};
+    ImportHoroscopesPage::setZoneLookup([&](const GeoPosition&) {
+        entered = true;
+        while (!release)
+            QThread::yieldCurrentThread();
+        return QStringLiteral("Europe/Budapest");
+    });
+    click(page->formatButtons().first());
+    click(page->chooseFolderButton());
+    click(page->readButton());
+    QTRY_VERIFY(entered.load());
+    EXPECT_TRUE(page->isBusy());
+    EXPECT_FALSE(page->leadingButton()->isEnabled());
+    EXPECT_FALSE(page->chooseFolderButton()->isEnabled());
+    EXPECT_EQ(page->readButton()->text(), QStringLiteral("Beolvasás…"));
+    page->back();
+    EXPECT_EQ(page->step(), 1);
+    release = true;
+    QTRY_COMPARE(page->step(), 2);
+
+    click(page->leadingButton());
+    EXPECT_EQ(page->step(), 1);
+    EXPECT_EQ(page->folder(), folder.path());
+    click(page->readButton());
+    QTRY_COMPARE(page->step(), 2);
+    EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
+}
+
+TEST_F(ImportWizard, ClosingMidScanDropsTheAnswer)
+{
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    ImportHoroscopesPage::setZoneLookup([&](const GeoPosition&) {
+        entered = true;
+        while (!release)
+            QThread::yieldCurrentThread();
+        return QStringLiteral("Europe/Budapest");
+    });
+    click(page->formatButtons().first());
+    click(page->chooseFolderButton());
+    click(page->readButton());
+    QTRY_VERIFY(entered.load());
+    release = true;
+    page.reset(); // joins the worker; nothing arrives afterwards
+    QTest::qWait(0);
+    SUCCEED();
+}
+
+TEST_F(ImportWizard, AFolderWithoutChartsStillOpensTheChartsStep)
+{
+    FixtureFolder other;
+    other.write(QStringLiteral("ures.ast"), "csak,három,mező\n");
+    picked = other.path();
+    readFolder();
+    EXPECT_TRUE(page->emptyLabel()->isVisible());
+    EXPECT_EQ(page->emptyLabel()->text(), QStringLiteral("Nem található importálható horoszkóp."));
+    EXPECT_FALSE(page->chartList()->isVisible());
+    EXPECT_FALSE(page->importButton()->isEnabled());
+}
+
+TEST_F(ImportWizard, EnglishTexts)
+{
+    useLanguage("en");
+    page = std::make_unique<ImportHoroscopesPage>();
+    ASSERT_TRUE(showActive(*page));
+    readFolder();
+    EXPECT_TRUE(page->selectionLabel()->text().startsWith(QStringLiteral("Select the charts to import (3 / 3)")));
+    EXPECT_EQ(page->importButton()->text(), QStringLiteral("Import 3 charts"));
+    EXPECT_EQ(ImportChartDelegate::subtitleLines(page->result()->charts[0]).at(1),
+              QStringLiteral("Coordinates: 47.500000°, 19.033333°"));
+}
+
+TEST_F(ImportWizard, EscapeOverTheDialogGoesBackAStepAndClosesOnlyFromTheFirst)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    ASSERT_TRUE(showActive(window));
+    ImportHoroscopesPage* dialogPage = nullptr;
+    AppDialog* dialog = showAppDialog(&window, [&] { return dialogPage = new ImportHoroscopesPage(); });
+    QTRY_VERIFY(dialogPage && dialogPage->isVisible());
+    QTest::mouseClick(dialogPage->formatButtons().first(), Qt::LeftButton);
+    ASSERT_EQ(dialogPage->step(), 1);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialogPage->step(), 0);
+    EXPECT_FALSE(dialog->isClosing());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isClosing());
+}
+
+TEST_F(ImportWizard, AJanus4ListImportedThroughTheWizardReadsBackFromTheStore)
+{
+    FixtureFolder other;
+    other.write(QStringLiteral("lista.jie"),
+                ByteWriter().latin2(QStringLiteral("Anna^12 jan 1961 AD GC^09:07:00^GMT+01:00^Győr^Magyarország^17E38^47N41\r\n"
+                                                   "rossz^sor\r\n")));
+    picked = other.path();
+    QPushButton* janus = nullptr;
+    for (QPushButton* b : page->formatButtons())
+        if (b->accessibleName().startsWith(QStringLiteral("Janus 4\n")))
+            janus = b;
+    ASSERT_NE(janus, nullptr);
+    click(janus);
+    click(page->chooseFolderButton());
+    EXPECT_EQ(page->fileStatusLabels().first()->text(), QStringLiteral("1 db .JIE fájl"));
+    click(page->readButton());
+    QTRY_COMPARE(page->step(), 2);
+    EXPECT_EQ(page->result()->problems, QStringList{"lista.jie · 2. rekord: Hiányos Janus 4 rekord."});
+    click(page->importButton());
+    ASSERT_EQ(page->step(), 3);
+    const RadixHoroscopePtr back = RadixHoroscope::open(*page->result()->charts[0].horoscope->id);
+    EXPECT_EQ(back->name(), QStringLiteral("Anna"));
+    EXPECT_EQ(back->dateTime, ChartDateTime(1961, 1, 12, 9, 7, 0));
+    EXPECT_EQ(back->timeZoneType, TimeZoneType::MANUAL);
+    EXPECT_EQ(back->location.timezoneOffset, 3600);
+    EXPECT_EQ(back->location.city, QStringLiteral("Győr"));
+    EXPECT_NEAR(back->location.position.longitude, 17 + 38 / 60.0, 1e-6);
+    EXPECT_EQ(back->tags, QStringList{"janus4"});
+}
+
+TEST_F(ImportWizard, AnAstroSkyCollectionImportedThroughTheWizardReopensWithItsLifeEvents)
+{
+    QFile seed(QStringLiteral(ORVELLE_SOURCE_DIR "/fuzz/corpus/astrosky/one_sheet.asd"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    FixtureFolder other;
+    other.write(QStringLiteral("gyujtemeny.asd"), seed.readAll());
+    picked = other.path();
+    QPushButton* astrosky = nullptr;
+    for (QPushButton* b : page->formatButtons())
+        if (b->accessibleName().startsWith(QStringLiteral("AstroSky\n")))
+            astrosky = b;
+    ASSERT_NE(astrosky, nullptr);
+    click(astrosky);
+    click(page->chooseFolderButton());
+    click(page->readButton());
+    QTRY_COMPARE(page->step(), 2);
+    ASSERT_EQ(page->selection(), QList<int>{0});
+    click(page->importButton());
+    ASSERT_EQ(page->step(), 3);
+    const RadixHoroscopePtr back = RadixHoroscope::open(*page->result()->charts[0].horoscope->id);
+    EXPECT_EQ(back->name(), QStringLiteral("Anna"));
+    EXPECT_EQ(back->location.timezoneOffset, 3600);
+    ASSERT_EQ(back->lifeEvents.size(), 1);
+    EXPECT_EQ(back->lifeEvents[0]->name, QStringLiteral("Költözés: Pecs"));
+    EXPECT_EQ(back->lifeEvents[0]->dateTime, ChartDateTime(2001, 3, 4, 5, 6, 7));
+    EXPECT_EQ(back->lifeEvents[0]->location.city, QStringLiteral("Pecs"));
+}
