@@ -11,6 +11,9 @@
 #include "storage/databases.h"
 #include "storage/ephemeris_files.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscopes.h"
+#include "storage/startup_notices.h"
+#include "app/startup_dialogs.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -40,12 +43,19 @@ void CompositionRoot::start()
         App::setSupportPath(DB::folder());
 
         App::openKeyStorage();
-        runSteps();
+        runSteps(m_dialogs);
 
         // Every worker is joined before the program ends.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { WorkerThread::stopAll(); });
+    } catch (const StartupDeclined& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Start-up ended by the user: ") + QString::fromUtf8(e.what());
+        throw;
     } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what());
+        const QString why = QString::fromUtf8(e.what());
+        qCWarning(lcUi).noquote() << QStringLiteral("Start-up failed: ") + why;
+        // Started from a menu, the user sees no terminal: the reason is shown too.
+        if (m_dialogs)
+            m_dialogs->showFailure(why);
         throw;
     }
 }
@@ -58,7 +68,7 @@ void CompositionRoot::attachWindow(QWidget& window)
     });
 }
 
-void CompositionRoot::runSteps()
+void CompositionRoot::runSteps(StartupDialogs* dialogs)
 {
     // No language is chosen while the settings load, so settings that name none keep none (and
     // follow the platform at every start) until the user picks one.
@@ -74,7 +84,16 @@ void CompositionRoot::runSteps()
 
     installEphemeris();
     loadTimeZones();
-    Databases::init();
+    Horoscopes::KeepAsideQuestion ask;
+    if (dialogs)
+        ask = [dialogs](const QString& file, const QString& reason) {
+            const bool keep = dialogs->askKeepAside(file, reason);
+            qCWarning(lcUi).noquote() << QStringLiteral("Damaged chart database %1: the user chose to %2")
+                                             .arg(file, keep ? QStringLiteral("keep it aside and start a new one")
+                                                             : QStringLiteral("quit"));
+            return keep;
+        };
+    Databases::init(ask);
     HoroscopeManager::init();
 
     // Hooks of the layers below, filled here when their providers land: the chart sync that
@@ -84,11 +103,30 @@ void CompositionRoot::runSteps()
 
 QStringList CompositionRoot::installEphemeris()
 {
-    const QString folder = App::getEpheFilesPath();
-    qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris init: ") + folder;
-    const QStringList copied = EphemerisFiles::install(EphemerisFiles::packagedFolder(), folder);
+    QStringList copied;
+    QStringList keptAside;
+    QString folder;
+    try {
+        folder = App::getEpheFilesPath();
+        qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris init: ") + folder;
+        copied = EphemerisFiles::install(EphemerisFiles::packagedFolder(), folder, &keptAside);
+    } catch (const std::exception& e) {
+        // Every chart still computes from the packaged files; the copy is tried again next start.
+        const QString packaged = EphemerisFiles::packagedFolder();
+        qCWarning(lcUi).noquote() << QStringLiteral("Ephemeris files could not be copied (%1); reading them from %2")
+                                         .arg(QString::fromUtf8(e.what()), packaged);
+        StartupNotices::add(Texts::pick(QStringLiteral("Az efemerisz-fájlok nem másolhatók: %1"),
+                                        QStringLiteral("The ephemeris files could not be copied: %1"))
+                                .arg(QString::fromUtf8(e.what())));
+        eph::setDefaultDataPath(packaged);
+        return copied;
+    }
     if (!copied.isEmpty())
         qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris files copied: %1").arg(copied.size());
+    for (const QString& aside : keptAside)
+        StartupNotices::add(Texts::pick(QStringLiteral("Sérült efemerisz-fájl helyére új másolat került; a sérült megmaradt: %1"),
+                                        QStringLiteral("A damaged ephemeris file was copied again; the damaged one was kept as %1"))
+                                .arg(aside));
     eph::setDefaultDataPath(folder);
     return copied;
 }

@@ -1,5 +1,7 @@
 #include "app/composition_root.h"
+#include "app/startup_dialogs.h"
 #include "core/heap.h"
+#include "storage/startup_notices.h"
 
 #include "ui/shell/home_page.h"
 #include "ui/shell/home_screen.h"
@@ -8,15 +10,19 @@
 #include "ui/shell/theme_host.h"
 #include "ui/widgets/quick_search_field.h"
 
+#include "ui/widgets/toast.h"
+
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     orvelle::Heap::keepFreedMemory();
     QApplication app(argc, argv);
-    orvelle::CompositionRoot root;
+    orvelle::MessageBoxDialogs dialogs;
+    orvelle::CompositionRoot root(&dialogs);
 
-    // A failed start has been logged; there is nothing to show without it.
+    // A failed start has been logged and shown; there is nothing to open without it.
     try {
         root.start();
     } catch (const std::exception&) {
@@ -31,5 +37,10 @@ int main(int argc, char** argv)
     // Our own caption replaces the system's.
     window.setWindowFlag(Qt::FramelessWindowHint);
     window.show();
+    // What start-up repaired on its own (a file kept aside, a shipped copy renewed).
+    QTimer::singleShot(0, &window, [&window] {
+        for (const QString& notice : orvelle::StartupNotices::take())
+            orvelle::toast(&window, notice, orvelle::ToastType::error);
+    });
     return app.exec();
 }

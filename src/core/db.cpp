@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
 #include <cmath>
@@ -17,6 +18,26 @@
 namespace orvelle {
 
 QString DB::s_folder;
+
+namespace {
+QStringList& readOnlyFiles()
+{
+    static QStringList files;
+    return files;
+}
+} // namespace
+
+void DB::setReadOnly(const QString& fileName, bool readOnly)
+{
+    readOnlyFiles().removeAll(fileName);
+    if (readOnly)
+        readOnlyFiles() << fileName;
+}
+
+bool DB::isReadOnly(const QString& fileName)
+{
+    return readOnlyFiles().contains(fileName);
+}
 
 void DB::initPath()
 {
@@ -44,6 +65,8 @@ SQLite::Database DB::open(const QString& fileName, int extraFlags)
 {
     const QString file = path(fileName);
     qCInfo(lcCore).noquote() << QStringLiteral("Open: ") + s_folder + QStringLiteral(" -> ") + fileName;
+    if (isReadOnly(fileName))
+        extraFlags = (extraFlags & ~(SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) | SQLite::OPEN_READONLY;
     // A read-only connection creates nothing: a missing file stays missing.
     const int mode = (extraFlags & SQLite::OPEN_READONLY) ? 0 : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     SQLite::Database db(file.toStdString(), mode | extraFlags);
