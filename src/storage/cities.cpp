@@ -124,12 +124,12 @@ void Cities::init(const QString& asset)
     const QString name = QFileInfo(aside).fileName();
     if (carried)
         StartupNotices::add(Texts::pick(
-            QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került (%1 saját település "
-                           "átmásolva). A sérült fájl megmaradt: %2")
+            QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került (átmásolt saját "
+                           "települések: %1). A sérült fájl megmaradt: %2")
                 .arg(*carried)
                 .arg(name),
-            QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program (%1 "
-                           "settlements you added were carried over). The damaged file was kept as %2")
+            QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program "
+                           "(settlements you added, carried over: %1). The damaged file was kept as %2")
                 .arg(*carried)
                 .arg(name)));
     else

@@ -283,8 +283,13 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
             saved << std::make_shared<RadixHoroscope>(ChartDateTime(1980, 3, 1 + i % 28, 12), std::move(o));
         }
         RadixHoroscope::saveAll(saved);
-        for (int i = 0; i < 100; ++i)
-            Filters::save(QStringLiteral("Filter %1").arg(i), QString(300, QLatin1Char('[')));
+        {
+            SQLite::Database db = DB::open(DB::filtersFile);
+            db.exec("BEGIN");
+            for (int i = 0; i < 100; ++i)
+                Filters::save(db, QStringLiteral("Filter %1").arg(i), QString(300, QLatin1Char('[')));
+            db.exec("COMMIT");
+        }
         HoroscopeManager::reset();
         StartupNotices::take();
 

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <unistd.h>
@@ -153,6 +154,7 @@ TEST_F(DamagedDatabase, TheChartDatabaseIsKeptAsideOnlyWhenTheUserSaysSo)
         SCOPED_TRACE(nameOf(how));
         QDir(file).removeRecursively();
         storeCharts(300);
+        lines.clear();
         damage(file, how);
         const bool wasFolder = QFileInfo(file).isDir();
         const QByteArray damaged = readAll(file);
@@ -266,8 +268,13 @@ TEST_F(DamagedDatabase, ADamagedFilterDatabaseIsKeptAsideAndRenewedWithoutAQuest
         QDir(file).removeRecursively();
         QFile::remove(file);
         Filters::init();
-        for (int i = 0; i < 200; ++i)
-            Filters::save(QStringLiteral("Filter %1").arg(i), QString(200, QLatin1Char('{')));
+        {
+            SQLite::Database db = DB::open(DB::filtersFile);
+            SQLite::Transaction transaction(db);
+            for (int i = 0; i < 200; ++i)
+                Filters::save(db, QStringLiteral("Filter %1").arg(i), QString(200, QLatin1Char('{')));
+            transaction.commit();
+        }
         damage(file, how);
         const QByteArray damaged = readAll(file);
 
@@ -291,7 +298,7 @@ TEST_F(DamagedDatabase, ADamagedFilterDatabaseIsKeptAsideAndRenewedWithoutAQuest
 
 namespace {
 
-class DamagedGazetteer : public DamagedDatabase {
+class GazetteerRepair : public DamagedDatabase {
 protected:
     void SetUp() override
     {
@@ -330,7 +337,7 @@ protected:
 
 } // namespace
 
-TEST_F(DamagedGazetteer, IsKeptAsideAndReinstalledCarryingTheSettlementsTheUserAdded)
+TEST_F(GazetteerRepair, IsKeptAsideAndReinstalledCarryingTheSettlementsTheUserAdded)
 {
     const QString file = DB::path(DB::citiesFile);
     for (const Damage how : kDamages) {
@@ -370,7 +377,7 @@ TEST_F(DamagedGazetteer, IsKeptAsideAndReinstalledCarryingTheSettlementsTheUserA
     }
 }
 
-TEST_F(DamagedGazetteer, AnAddedSettlementIsCarriedFromADamagedButReadableCopy)
+TEST_F(GazetteerRepair, AnAddedSettlementIsCarriedFromADamagedButReadableCopy)
 {
     const QString file = DB::path(DB::citiesFile);
     Cities::init(asset);
@@ -399,5 +406,5 @@ TEST_F(DamagedGazetteer, AnAddedSettlementIsCarriedFromADamagedButReadableCopy)
     EXPECT_EQ(countNamed(QStringLiteral("Győr")), 1);
     const QStringList notices = StartupNotices::take();
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0].contains(QLatin1String(" 1 "))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains(QLatin1String(": 1)"))) << notices[0].toStdString();
 }

@@ -15,6 +15,15 @@ thread_local std::unique_ptr<Settings> t_settings;
 Settings readStored()
 {
     QSettings store;
+    // A store that cannot be read (random bytes, a folder in its place) is left as it is until
+    // the user saves.
+    if (store.status() != QSettings::NoError) {
+        qCWarning(lcCore).noquote() << QStringLiteral("Preferences %1 could not be read (%2), using the defaults")
+                                           .arg(store.fileName(), store.status() == QSettings::AccessError
+                                                                      ? QStringLiteral("access error")
+                                                                      : QStringLiteral("format error"));
+        return Settings();
+    }
     if (!store.contains(QStringLiteral("settings")))
         return Settings();
     const QString text = store.value(QStringLiteral("settings")).toString();
