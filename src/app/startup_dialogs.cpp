@@ -39,7 +39,8 @@ bool MessageBoxDialogs::askKeepAside(const QString& file, const QString& reason)
     QPushButton* keep = box.addButton(pick(QStringLiteral("Félretesz és újat kezd"), QStringLiteral("Keep aside and start new")),
                                       QMessageBox::AcceptRole);
     QPushButton* quit = box.addButton(pick(QStringLiteral("Kilépés"), QStringLiteral("Quit")), QMessageBox::RejectRole);
-    box.setDefaultButton(quit);
+    // Keeping aside loses nothing, so it is the default; Escape quits.
+    box.setDefaultButton(keep);
     box.setEscapeButton(quit);
     box.exec();
     return box.clickedButton() == keep;

@@ -30,8 +30,11 @@ void Filters::init()
         damage = QStringLiteral("not a file");
     } else {
         try {
-            SQLite::Database db = DB::open(DB::filtersFile);
-            init(db);
+            // One the user may not change is only read: saving a filter then fails with its error.
+            const bool readOnly = QFileInfo::exists(file) && !userMayWrite(QFileInfo(file));
+            SQLite::Database db = DB::open(DB::filtersFile, readOnly ? SQLite::OPEN_READONLY : 0);
+            if (!readOnly)
+                init(db);
             db.execAndGet("SELECT COUNT(*) FROM saved_filters");
             return;
         } catch (const std::exception& e) {

@@ -228,15 +228,23 @@ SQLite::Database Horoscopes::open()
     return db;
 }
 
+bool userMayWrite(const QFileInfo& info)
+{
+    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+}
+
 std::optional<QString> damageOf(const QString& file, const std::exception& failure)
 {
     const QString what = QString::fromUtf8(failure.what());
+    // A missing file that cannot be made (a read-only folder) is no damage of a file.
+    if (!QFileInfo(file).isFile())
+        return std::nullopt;
     if (const auto* e = dynamic_cast<const SQLite::Exception*>(&failure)) {
         switch (e->getErrorCode() & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
         case SQLITE_FORMAT:
+        case SQLITE_CANTOPEN:
             return what;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -261,11 +269,6 @@ std::optional<QString> damageOf(const QString& file, const std::exception& failu
 }
 
 namespace {
-
-bool userMayWrite(const QFileInfo& info)
-{
-    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
-}
 
 // The first query that reads the charts' pages, so that a damaged file shows at start-up and not
 // at the first list.
@@ -295,6 +298,9 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
             SQLite::Database db = open();
             readCharts(db);
             qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is read-only: opened read-only").arg(file);
+            StartupNotices::add(Texts::pick(
+                QStringLiteral("A horoszkóp-adatbázis csak olvasható (%1): a horoszkópok megnyithatók, de semmi sem menthető.").arg(file),
+                QStringLiteral("The chart database is read-only (%1): charts open, but nothing can be saved.").arg(file)));
             return;
         } else {
             SQLite::Database db = open();

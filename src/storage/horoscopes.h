@@ -1,5 +1,6 @@
 #pragma once
 // The schema of the chart database and its default life-event schemes.
+#include <QFileInfo>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -18,6 +19,10 @@ public:
 // Why a database failed, when the failure is damage (the file cannot be opened, is no database
 // or is malformed, by its error code or PRAGMA quick_check); none for other failures.
 std::optional<QString> damageOf(const QString& file, const std::exception& failure);
+
+// True when the user may change the file: it and its folder are writable (SQLite writes its
+// journal beside the file).
+bool userMayWrite(const QFileInfo& file);
 
 class Horoscopes {
 public:

@@ -296,7 +296,8 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         const QString file = DB::folder() + QLatin1Char('/') + QString::fromLatin1(c.file);
         damage(file, c.how);
         QMap<QString, QByteArray> before = snapshot();
-        before.remove(file);
+        // The file and its record (a renewed copy is recorded anew).
+        before.removeIf([&](const auto& entry) { return entry.key().startsWith(file); });
 
         FakeDialogs dialogs;
         lines.clear();

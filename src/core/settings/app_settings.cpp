@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <memory>
 
@@ -24,8 +25,14 @@ Settings readStored()
                                                                       : QStringLiteral("format error"));
         return Settings();
     }
-    if (!store.contains(QStringLiteral("settings")))
+    if (!store.contains(QStringLiteral("settings"))) {
+        // The store writes keys and nothing else: a file with none readable is damaged.
+        const QFileInfo file(store.fileName());
+        if (file.size() > 0 && store.allKeys().isEmpty())
+            qCWarning(lcCore).noquote()
+                << QStringLiteral("Preferences %1 could not be read (no readable key), using the defaults").arg(store.fileName());
         return Settings();
+    }
     const QString text = store.value(QStringLiteral("settings")).toString();
     try {
         const Json map = parseJson(text);
