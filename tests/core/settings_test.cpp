@@ -405,6 +405,7 @@ TEST_F(StoredSettings, AnUnreadablePreferencesFileIsLoggedAndLeftAlone)
         SCOPED_TRACE(folder ? "a folder" : "random bytes");
         lines.clear();
         QFile::remove(file);
+        QDir().mkpath(QFileInfo(file).absolutePath());
         if (folder) {
             ASSERT_TRUE(QDir().mkpath(file));
         } else {
@@ -434,7 +435,7 @@ TEST(Settings, AnUnknownZoneAndNegativeOrbsOrExtentsFallBackWithALine)
     stored["defaultLocation"]["position"]["longitude"] = 19.04;
     stored["defaultLocation"]["position"]["latitude"] = 47.5;
     stored["astrogramViewModeTileExtent"] = -220.0;
-    stored["orbises"]["planets"]["A"]["a"] = -5.0;
+    stored["orbises"]["planets"]["A"]["M"] = -5.0;
     stored["orbises"]["fixedStars"] = -1.0;
     stored["orbises"]["cusps"]["1"] = -3;
     stored["tertiaryDirectionsSettings"]["orbis"] = -0.5;
@@ -459,11 +460,11 @@ TEST(Settings, AnUnknownZoneAndNegativeOrbsOrExtentsFallBackWithALine)
 
     // Zero orbs and a known zone are the user's choice.
     stored = Settings().toMap();
-    stored["orbises"]["planets"]["A"]["a"] = 0.0;
+    stored["orbises"]["planets"]["A"]["M"] = 0.0;
     stored["tertiaryDirectionsSettings"]["orbis"] = 0.0;
     stored["defaultLocation"]["timezone"] = "Asia/Tokyo";
     const Settings zero = Settings::fromMap(stored);
-    EXPECT_EQ(zero.orbises.planetOrb(QStringLiteral("A"), Aspect::fromValue(QStringLiteral("a"))), 0.0);
+    EXPECT_EQ(zero.orbises.planetOrb(QStringLiteral("A"), Aspect::CONJUNCTION), 0.0);
     EXPECT_EQ(zero.tertiaryDirectionsSettings.orbis, 0.0);
     EXPECT_EQ(zero.defaultLocation.timezone, QStringLiteral("Asia/Tokyo"));
 }

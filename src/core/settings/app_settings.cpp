@@ -4,7 +4,9 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QSettings>
 #include <memory>
 
@@ -13,26 +15,34 @@ namespace orvelle {
 namespace {
 thread_local std::unique_ptr<Settings> t_settings;
 
+// The store writes plain ASCII text; its reader takes random bytes for keys without a complaint.
+bool isText(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // absent, or unreadable: the store's own status tells
+    const QByteArray bytes = file.read(1 << 20);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString decoded = decoder(bytes);
+    return !decoder.hasError() && !bytes.contains('\0');
+}
+
 Settings readStored()
 {
     QSettings store;
     // A store that cannot be read (random bytes, a folder in its place) is left as it is until
     // the user saves.
-    if (store.status() != QSettings::NoError) {
+    if (store.status() != QSettings::NoError || !isText(store.fileName())) {
         qCWarning(lcCore).noquote() << QStringLiteral("Preferences %1 could not be read (%2), using the defaults")
                                            .arg(store.fileName(), store.status() == QSettings::AccessError
                                                                       ? QStringLiteral("access error")
-                                                                      : QStringLiteral("format error"));
+                                                                      : QStringLiteral("not a preferences file"));
         return Settings();
     }
-    if (!store.contains(QStringLiteral("settings"))) {
-        // The store writes keys and nothing else: a file with none readable is damaged.
-        const QFileInfo file(store.fileName());
-        if (file.size() > 0 && store.allKeys().isEmpty())
-            qCWarning(lcCore).noquote()
-                << QStringLiteral("Preferences %1 could not be read (no readable key), using the defaults").arg(store.fileName());
+    if (!store.contains(QStringLiteral("settings")))
         return Settings();
-    }
     const QString text = store.value(QStringLiteral("settings")).toString();
     try {
         const Json map = parseJson(text);
