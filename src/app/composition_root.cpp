@@ -16,6 +16,7 @@
 #include "app/startup_dialogs.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QTimeZone>
@@ -124,9 +125,11 @@ QStringList CompositionRoot::installEphemeris()
     if (!copied.isEmpty())
         qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris files copied: %1").arg(copied.size());
     for (const QString& aside : keptAside)
-        StartupNotices::add(Texts::pick(QStringLiteral("Sérült efemerisz-fájl helyére új másolat került; a sérült megmaradt: %1"),
-                                        QStringLiteral("A damaged ephemeris file was copied again; the damaged one was kept as %1"))
-                                .arg(aside));
+        StartupNotices::add(Texts::pick(QStringLiteral("Sérült efemerisz-fájl helyére új másolat került; a sérült ugyanabban a "
+                                                       "mappában megmaradt: %1"),
+                                        QStringLiteral("A damaged ephemeris file was copied again; the damaged one was kept in "
+                                                       "the same folder as %1"))
+                                .arg(QFileInfo(aside).fileName()));
     eph::setDefaultDataPath(folder);
     return copied;
 }

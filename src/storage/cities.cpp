@@ -125,21 +125,21 @@ void Cities::init(const QString& asset)
     if (carried)
         StartupNotices::add(Texts::pick(
             QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került (átmásolt saját "
-                           "települések: %1). A sérült fájl megmaradt: %2")
+                           "települések: %1). A sérült fájl ugyanabban a mappában megmaradt: %2")
                 .arg(*carried)
                 .arg(name),
             QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program "
-                           "(settlements you added, carried over: %1). The damaged file was kept as %2")
+                           "(settlements you added, carried over: %1). The damaged file was kept in the same folder as %2")
                 .arg(*carried)
                 .arg(name)));
     else
         StartupNotices::add(Texts::pick(
             QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került. A saját települések "
-                           "nem voltak kiolvashatók; a sérült fájl megmaradt: %1")
-                .arg(aside),
+                           "nem voltak kiolvashatók; a sérült fájl ugyanabban a mappában megmaradt: %1")
+                .arg(name),
             QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program. The "
-                           "settlements you added could not be read; the damaged file was kept as %1")
-                .arg(aside)));
+                           "settlements you added could not be read; the damaged file was kept in the same folder as %1")
+                .arg(name)));
 }
 
 void Cities::reset(const QString& file, const QString& asset)

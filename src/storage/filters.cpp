@@ -48,11 +48,14 @@ void Filters::init()
     qCWarning(lcStorage).noquote()
         << QStringLiteral("Filter database %1 cannot be used (%2); kept aside as %3, starting with a new one")
                .arg(file, *damage, aside);
+    const QString name = QFileInfo(aside).fileName();
     StartupNotices::add(Texts::pick(
-        QStringLiteral("A mentett szűrők adatbázisa sérült volt; megmaradt ezen a néven: %1. Új, üres adatbázis készült.")
-            .arg(aside),
-        QStringLiteral("The saved-filter database was damaged and was kept as %1. A new, empty one was created.")
-            .arg(aside)));
+        QStringLiteral("A mentett szűrők adatbázisa sérült volt; ugyanabban a mappában megmaradt ezen a néven: %1. Új, "
+                       "üres adatbázis készült.")
+            .arg(name),
+        QStringLiteral("The saved-filter database was damaged and was kept in the same folder as %1. A new, empty one "
+                       "was created.")
+            .arg(name)));
     try {
         SQLite::Database db = DB::open(DB::filtersFile);
         init(db);

@@ -324,9 +324,11 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
     const QString aside = keepAside(file);
     qCWarning(lcStorage).noquote()
         << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
+    // The name alone: the folder is the one it was in, and the log holds the full path.
+    const QString name = QFileInfo(aside).fileName();
     StartupNotices::add(Texts::pick(
-        QStringLiteral("A sérült horoszkóp-adatbázis megmaradt ezen a néven: %1. Új, üres adatbázis készült.").arg(aside),
-        QStringLiteral("The damaged chart database was kept as %1. A new, empty database was created.").arg(aside)));
+        QStringLiteral("A sérült horoszkóp-adatbázis ugyanabban a mappában megmaradt ezen a néven: %1. Új, üres adatbázis készült.").arg(name),
+        QStringLiteral("The damaged chart database was kept in the same folder as %1. A new, empty database was created.").arg(name)));
     try {
         SQLite::Database db = open();
         init(db);

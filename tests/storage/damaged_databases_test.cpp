@@ -193,7 +193,7 @@ TEST_F(DamagedDatabase, TheChartDatabaseIsKeptAsideOnlyWhenTheUserSaysSo)
         EXPECT_EQ(linesWith(QStringLiteral("kept aside as ") + asidePath), 1);
         const QStringList notices = StartupNotices::take();
         ASSERT_EQ(notices.size(), 1);
-        EXPECT_TRUE(notices[0].contains(asidePath));
+        EXPECT_TRUE(notices[0].contains(aside[0]));
         removeKeptAside();
     }
 }
