@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
 #include <cmath>
+#include <mutex>
 #include <sqlite3.h>
 #include <optional>
 #include <variant>
@@ -20,23 +21,23 @@ namespace orvelle {
 QString DB::s_folder;
 
 namespace {
-QStringList& readOnlyFiles()
-{
-    static QStringList files;
-    return files;
-}
+// Set on the UI thread at start-up, read by every thread that opens a connection.
+std::mutex g_readOnlyMutex;
+QStringList g_readOnlyFiles;
 } // namespace
 
 void DB::setReadOnly(const QString& fileName, bool readOnly)
 {
-    readOnlyFiles().removeAll(fileName);
+    std::lock_guard lock(g_readOnlyMutex);
+    g_readOnlyFiles.removeAll(fileName);
     if (readOnly)
-        readOnlyFiles() << fileName;
+        g_readOnlyFiles << fileName;
 }
 
 bool DB::isReadOnly(const QString& fileName)
 {
-    return readOnlyFiles().contains(fileName);
+    std::lock_guard lock(g_readOnlyMutex);
+    return g_readOnlyFiles.contains(fileName);
 }
 
 void DB::initPath()

@@ -338,6 +338,22 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
     }
 }
 
+// When no copy can be made (a file where the ephemeris folder belongs), the charts compute from
+// the packaged files and the window is told.
+TEST_F(Start, WithoutACopyTheEphemerisReadsThePackagedFiles)
+{
+    QFile blocker(ephe());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    StartupNotices::take();
+    EXPECT_TRUE(CompositionRoot::installEphemeris().isEmpty());
+    EXPECT_EQ(eph::defaultDataPath(), EphemerisFiles::packagedFolder());
+    EXPECT_EQ(StartupNotices::take().size(), 1);
+    EXPECT_TRUE(logged(QStringLiteral("Ephemeris files could not be copied")));
+    QFile::remove(ephe());
+}
+
 TEST(AppState, WindowTitleAnimationDurationAndSetOnceMembers)
 {
     QStringList shown;
