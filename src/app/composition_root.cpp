@@ -26,8 +26,12 @@
 #include "ui/window/window_edges.h"
 #include "ui/widgets/wheel_guard.h"
 #include "ui/transits/transit_pages.h"
+#include "storage/horoscopes.h"
+#include "storage/startup_notices.h"
+#include "app/startup_dialogs.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QTimeZone>
@@ -56,12 +60,19 @@ void CompositionRoot::start()
         App::setSupportPath(DB::folder());
 
         App::openKeyStorage();
-        runSteps();
+        runSteps(m_dialogs);
 
         // Every worker is joined before the program ends.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { WorkerThread::stopAll(); });
+    } catch (const StartupDeclined& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Start-up ended by the user: ") + QString::fromUtf8(e.what());
+        throw;
     } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what());
+        const QString why = QString::fromUtf8(e.what());
+        qCWarning(lcUi).noquote() << QStringLiteral("Start-up failed: ") + why;
+        // Started from a menu, the user sees no terminal: the reason is shown too.
+        if (m_dialogs)
+            m_dialogs->showFailure(why);
         throw;
     }
 }
@@ -93,7 +104,7 @@ void CompositionRoot::attachWindow(QWidget& window)
     App::setProgressListener([](double value) { WindowServices::instance().setProgress(value); });
 }
 
-void CompositionRoot::runSteps()
+void CompositionRoot::runSteps(StartupDialogs* dialogs)
 {
     // No language is chosen while the settings load, so settings that name none keep none (and
     // follow the platform at every start) until the user picks one.
@@ -109,7 +120,16 @@ void CompositionRoot::runSteps()
 
     installEphemeris();
     loadTimeZones();
-    Databases::init();
+    Horoscopes::KeepAsideQuestion ask;
+    if (dialogs)
+        ask = [dialogs](const QString& file, const QString& reason) {
+            const bool keep = dialogs->askKeepAside(file, reason);
+            qCWarning(lcUi).noquote() << QStringLiteral("Damaged chart database %1: the user chose to %2")
+                                             .arg(file, keep ? QStringLiteral("keep it aside and start a new one")
+                                                             : QStringLiteral("quit"));
+            return keep;
+        };
+    Databases::init(ask);
     HoroscopeManager::init();
 
     // Every committed save starts a background chart sync (nothing while no online account
@@ -119,11 +139,32 @@ void CompositionRoot::runSteps()
 
 QStringList CompositionRoot::installEphemeris()
 {
-    const QString folder = App::getEpheFilesPath();
-    qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris init: ") + folder;
-    const QStringList copied = EphemerisFiles::install(EphemerisFiles::packagedFolder(), folder);
+    QStringList copied;
+    QStringList keptAside;
+    QString folder;
+    try {
+        folder = App::getEpheFilesPath();
+        qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris init: ") + folder;
+        copied = EphemerisFiles::install(EphemerisFiles::packagedFolder(), folder, &keptAside);
+    } catch (const std::exception& e) {
+        // Every chart still computes from the packaged files; the copy is tried again next start.
+        const QString packaged = EphemerisFiles::packagedFolder();
+        qCWarning(lcUi).noquote() << QStringLiteral("Ephemeris files could not be copied (%1); reading them from %2")
+                                         .arg(QString::fromUtf8(e.what()), packaged);
+        StartupNotices::add(Texts::pick(QStringLiteral("Az efemerisz-fájlok nem másolhatók: %1"),
+                                        QStringLiteral("The ephemeris files could not be copied: %1"))
+                                .arg(QString::fromUtf8(e.what())));
+        eph::setDefaultDataPath(packaged);
+        return copied;
+    }
     if (!copied.isEmpty())
         qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris files copied: %1").arg(copied.size());
+    for (const QString& aside : keptAside)
+        StartupNotices::add(Texts::pick(QStringLiteral("Sérült efemerisz-fájl helyére új másolat került; a sérült ugyanabban a "
+                                                       "mappában megmaradt: %1"),
+                                        QStringLiteral("A damaged ephemeris file was copied again; the damaged one was kept in "
+                                                       "the same folder as %1"))
+                                .arg(QFileInfo(aside).fileName()));
     eph::setDefaultDataPath(folder);
     return copied;
 }

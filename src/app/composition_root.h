@@ -10,10 +10,13 @@ class QWidget;
 namespace orvelle {
 
 class MyApp;
+class StartupDialogs;
 
 class CompositionRoot {
 public:
-    CompositionRoot() = default;
+    // The dialogs answer start-up's questions and show a failed step; without them a damaged
+    // chart database fails start-up and a failure is only logged.
+    explicit CompositionRoot(StartupDialogs* dialogs = nullptr) : m_dialogs(dialogs) {}
     // Stops every worker and lets go of the window's hooks.
     ~CompositionRoot();
     CompositionRoot(const CompositionRoot&) = delete;
@@ -22,7 +25,9 @@ public:
     // The start-up of the UI thread, in order: the application's names (they name the
     // preferences store and the support folder); the desktop flag and the title "Orvelle";
     // the application-support folder; the preferences store; then runSteps. A failing step is
-    // logged as "Start-up failed: ..." and thrown; the window must not open then. Once per run.
+    // logged as "Start-up failed: ...", shown through the dialogs and thrown; the window must
+    // not open then. The user's choice to quit (StartupDeclined) is logged and thrown without a
+    // second message. Once per run.
     // At exit (aboutToQuit) every worker thread is stopped and joined.
     void start();
 
@@ -37,16 +42,22 @@ public:
     // The steps after the members that are set once per run, so that they can run again on
     // the same folder: settings from the preferences store (defaults when absent or
     // unreadable); the language and its texts; the signed-in account; the ephemeris files
-    // and path; the time-zone database; the databases; the open-chart manager. Needs
-    // App::supportPath. Throws on the first failing step.
-    static void runSteps();
+    // and path; the time-zone database; the databases (a damaged chart database goes to the
+    // dialogs' question); the open-chart manager. Needs App::supportPath. Throws on the first
+    // failing step. What was repaired on the way waits in StartupNotices for the window.
+    static void runSteps(StartupDialogs* dialogs = nullptr);
 
-    // Copies the ephemeris files that are missing or truncated into App::getEpheFilesPath
-    // and points the ephemeris there; logs the step. Returns the names copied.
+    // Copies the ephemeris files that are missing or damaged into App::getEpheFilesPath (the
+    // damaged ones kept aside) and points the ephemeris there; logs the step. When the copy
+    // cannot be made the ephemeris reads the packaged files instead, with a notice. Returns the
+    // names copied.
     static QStringList installEphemeris();
 
     // Makes sure the system's time-zone database is there; an Error when it holds no zones.
     static void loadTimeZones();
+
+private:
+    StartupDialogs* m_dialogs = nullptr;
 };
 
 } // namespace orvelle

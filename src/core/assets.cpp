@@ -3,6 +3,8 @@
 #include "core/errors.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +70,77 @@ void copyReplacing(const QString& from, const QString& to)
     }
     if (!out.commit())
         throw Error(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+}
+
+QString keepAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    // A folder is moved the same way as a file.
+    if (!QDir().rename(path, target))
+        throw Error(QStringLiteral("Cannot rename %1 to %2").arg(path, target));
+    return target;
+}
+
+namespace {
+QString recordPath(const QString& copy) { return copy + QStringLiteral(".shipped"); }
+} // namespace
+
+std::optional<ShippedRecord> readShippedRecord(const QString& copy)
+{
+    QFile file(recordPath(copy));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> parts = file.read(256).trimmed().split(' ');
+    if (parts.size() != 3)
+        return std::nullopt;
+    ShippedRecord r;
+    bool sizeOk = false, timeOk = false;
+    r.size = parts[0].toLongLong(&sizeOk);
+    r.modifiedMs = parts[1].toLongLong(&timeOk);
+    r.sha256 = parts[2];
+    if (!sizeOk || !timeOk || r.sha256.size() != 64)
+        return std::nullopt;
+    return r;
+}
+
+bool writeShippedRecord(const QString& copy, const QByteArray& sha256)
+{
+    const QFileInfo info(copy);
+    QSaveFile out(recordPath(copy));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(QByteArray::number(info.size()) + ' '
+              + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' ' + sha256 + '\n');
+    return out.commit();
+}
+
+QByteArray fileSha256(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+bool matchesShippedRecord(const QString& copy, const ShippedRecord& record)
+{
+    const QFileInfo info(copy);
+    return info.isFile() && info.size() == record.size
+           && info.lastModified().toMSecsSinceEpoch() == record.modifiedMs;
+}
+
+QByteArray copyShipped(const QString& from, const QString& to)
+{
+    copyReplacing(from, to);
+    const QByteArray sum = fileSha256(to);
+    writeShippedRecord(to, sum);
+    return sum;
 }
 
 } // namespace orvelle

@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace orvelle {
 
@@ -18,5 +20,29 @@ void setAssetFolder(const QString& folder);
 // the target and renamed over it only when complete, so a failed copy leaves the old file. An
 // Error names the file that could not be read or written.
 void copyReplacing(const QString& from, const QString& to);
+
+// Moves a damaged file, or a folder standing where a file belongs, out of the way: renamed to
+// "<name>.damaged-YYYYMMDD-HHMMSS" in the same folder (a counter added when that name is taken),
+// never deleted. Returns the new path; an Error names the file when the rename fails.
+QString keepAside(const QString& path);
+
+// Copies of shipped files (the gazetteer, the ephemeris files) carry a record beside them,
+// "<copy>.shipped": the size, the modification time and the SHA-256 of the copy as last found
+// sound, so that a damaged copy is recognised and a normal start reads no file whole.
+struct ShippedRecord {
+    qint64 size = -1;
+    qint64 modifiedMs = -1;
+    QByteArray sha256; // hex
+};
+std::optional<ShippedRecord> readShippedRecord(const QString& copy);
+// Records the copy as it is now; false when the record could not be written (only costs a
+// check at the next start).
+bool writeShippedRecord(const QString& copy, const QByteArray& sha256);
+// SHA-256 of a file as hex; empty when it cannot be read.
+QByteArray fileSha256(const QString& path);
+// True when the copy's size and time are the recorded ones: unchanged since it was found sound.
+bool matchesShippedRecord(const QString& copy, const ShippedRecord& record);
+// copyReplacing, then the record of the fresh copy. Returns the copy's SHA-256.
+QByteArray copyShipped(const QString& from, const QString& to);
 
 } // namespace orvelle

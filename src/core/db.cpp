@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
 #include <cmath>
+#include <mutex>
 #include <sqlite3.h>
 #include <optional>
 #include <variant>
@@ -17,6 +19,26 @@
 namespace orvelle {
 
 QString DB::s_folder;
+
+namespace {
+// Set on the UI thread at start-up, read by every thread that opens a connection.
+std::mutex g_readOnlyMutex;
+QStringList g_readOnlyFiles;
+} // namespace
+
+void DB::setReadOnly(const QString& fileName, bool readOnly)
+{
+    std::lock_guard lock(g_readOnlyMutex);
+    g_readOnlyFiles.removeAll(fileName);
+    if (readOnly)
+        g_readOnlyFiles << fileName;
+}
+
+bool DB::isReadOnly(const QString& fileName)
+{
+    std::lock_guard lock(g_readOnlyMutex);
+    return g_readOnlyFiles.contains(fileName);
+}
 
 void DB::initPath()
 {
@@ -44,6 +66,8 @@ SQLite::Database DB::open(const QString& fileName, int extraFlags)
 {
     const QString file = path(fileName);
     qCInfo(lcCore).noquote() << QStringLiteral("Open: ") + s_folder + QStringLiteral(" -> ") + fileName;
+    if (isReadOnly(fileName))
+        extraFlags = (extraFlags & ~(SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) | SQLite::OPEN_READONLY;
     // A read-only connection creates nothing: a missing file stays missing.
     const int mode = (extraFlags & SQLite::OPEN_READONLY) ? 0 : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     SQLite::Database db(file.toStdString(), mode | extraFlags);

@@ -28,6 +28,11 @@ public:
     // SQLite::OPEN_READONLY the connection is read-only and a missing file is an error.
     static SQLite::Database open(const QString& fileName, int extraFlags = 0);
 
+    // A file marked read-only is opened read-only by open(), whatever the caller asks: start-up
+    // marks the chart database so when the user may not write it.
+    static void setReadOnly(const QString& fileName, bool readOnly);
+    static bool isReadOnly(const QString& fileName);
+
     // Deletes "horoscopes.db" when it exists (the account changed). Named remove because
     // delete is a keyword.
     static void remove();

@@ -103,6 +103,7 @@ struct RawRow {
     int longDeg, longMin, latDeg, latMin;
     int timeZoneType, timeZoneOffset;
     bool julian;
+    bool dateIsNumber;
     int wideColumn = -1; // a whole-number column whose value does not fit an int
     Span name, zone, city, country, description;
 };
@@ -110,7 +111,8 @@ struct RawRow {
 // The statement's columns by position (ChartListQuery::select), for the messages.
 constexpr const char* kColumns[] = {"id", "remote_id", "name", "date_time", "calendar_type", "time_zone_type",
                                     "time_zone_name", "time_zone_offset", "city", "country", "long_deg",
-                                    "long_min", "long_sec", "lat_deg", "lat_min", "lat_sec", "description"};
+                                    "long_min", "long_sec", "lat_deg", "lat_min", "lat_sec", "description",
+                                    "gender_id", "house_system"};
 
 struct RawRows {
     std::vector<RawRow> rows;
@@ -195,7 +197,9 @@ RawRows readCharts(SQLite::Database& db, const SqlText& query)
         r.name = raw.keep(st, 2);
         // sqlite3_column_int and _double give 0 for NULL, as the record wants.
         r.stored = sqlite3_column_double(st, 3);
-        r.julian = sqlite3_column_type(st, 4) != SQLITE_NULL && sqlite3_column_int(st, 4) == 0;
+        // A text would read as 0, a chart of 1970.
+        r.dateIsNumber = sqlite3_column_type(st, 3) == SQLITE_INTEGER || sqlite3_column_type(st, 3) == SQLITE_FLOAT;
+        r.julian = sqlite3_column_type(st, 4) != SQLITE_NULL && whole(4) == 0;
         r.timeZoneType = whole(5);
         r.zone = raw.keep(st, 6);
         r.timeZoneOffset = whole(7);
@@ -208,6 +212,9 @@ RawRows readCharts(SQLite::Database& db, const SqlText& query)
         r.latMin = whole(14);
         r.latSec = sqlite3_column_double(st, 15);
         r.description = raw.keep(st, 16);
+        // Not listed, but open() reads them: a row it refuses is not offered either.
+        whole(17);
+        whole(18);
         raw.rows.push_back(r);
     }
     return raw;
@@ -228,6 +235,8 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& r
         try {
             if (r.wideColumn >= 0)
                 throw Error(QStringLiteral("\"%1\": out of range").arg(QLatin1String(kColumns[r.wideColumn])));
+            if (!r.dateIsNumber)
+                throw Error(QStringLiteral("\"date_time\": not a number"));
             o.timeZoneType = HoroscopeStore::storedTimeZoneType(r.timeZoneType);
             const GeoPosition position =
                 GeoPosition::angle(r.longDeg, r.longMin, r.longSec, r.latDeg, r.latMin, r.latSec);
@@ -298,7 +307,7 @@ constexpr unsigned kMaxThreads = 4;
 
 } // namespace
 
-QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
+QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QString& listName)
 {
     std::optional<Built> built;
     std::vector<std::pair<size_t, QString>> tags;
@@ -344,7 +353,7 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query)
 
     // A damaged row costs its own chart, not the list.
     for (size_t k = 0; k < rejected.size(); ++k)
-        qCInfo(lcStorage).noquote() << QStringLiteral("Chart list: chart %1 left out: %2").arg(ids[k]).arg(rejected[k].second);
+        qCInfo(lcStorage).noquote() << QStringLiteral("%1: chart %2 left out: %3").arg(listName).arg(ids[k]).arg(rejected[k].second);
     if (!rejected.empty())
         std::erase_if(built->order, [&](const SortRow& r) { return !built->charts[r.index]; });
 

@@ -12,9 +12,10 @@ public:
     // The charts the statement selects (ChartListQuery::select), each with its tags, ordered
     // by ChartListQuery::sortKey of the name, then the stored date-time, then the id. Opens
     // and closes its own connection; SQLite errors pass as SQLite::Exception. A row whose values
-    // make no chart (a place off the globe, an unknown zone rule, a date out of range) is left
-    // out with one log line naming its id.
-    static QList<RadixHoroscopePtr> read(const SqlText& query);
+    // make no chart (a place off the globe, an unknown zone rule, a date out of range or not a
+    // number, a whole number beyond its column) is left out with one log line naming the list
+    // and its id; RadixHoroscope::open refuses the same rows.
+    static QList<RadixHoroscopePtr> read(const SqlText& query, const QString& listName = QStringLiteral("Chart list"));
 };
 
 } // namespace orvelle

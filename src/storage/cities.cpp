@@ -4,39 +4,148 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/text/texts.h"
+#include "storage/startup_notices.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Transaction.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace orvelle {
 
+namespace {
+
+QString shippedAsset(const QString& asset)
+{
+    return asset.isEmpty() ? assetPath(QStringLiteral("db/cities.db")) : asset;
+}
+
+// What stands in the way of using the file as the gazetteer; none when it is sound. named is
+// the number of named settlements (0 for a file without any table).
+std::optional<QString> problemOf(const QString& file, qint64& named)
+{
+    named = 0;
+    try {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        // An empty file, or one without any table, is no gazetteer yet: it is installed over.
+        if (db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() == 0)
+            return std::nullopt;
+        named = db.execAndGet("SELECT COUNT(name) FROM cities").getInt64();
+        const std::string check = db.execAndGet("PRAGMA quick_check").getString();
+        if (check != "ok")
+            return QString::fromStdString(check);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+// Settlements the user added (row ids past the shipped ones) from a kept-aside gazetteer into
+// the fresh copy; the number carried, or none when the old file could not be read.
+std::optional<int> carryAddedSettlements(const QString& from, const QString& to)
+{
+    try {
+        SQLite::Database fresh(to.toStdString(), SQLite::OPEN_READWRITE);
+        const qint64 shipped = fresh.execAndGet("SELECT COALESCE(MAX(id), 0) FROM cities").getInt64();
+        SQLite::Database old(from.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(old, "SELECT name, country, time_zone_name, latitude, longitude FROM cities "
+                                    "WHERE id > ? AND name IS NOT NULL ORDER BY id");
+        rows.bind(1, static_cast<int64_t>(shipped));
+        SQLite::Transaction transaction(fresh);
+        SQLite::Statement insert(fresh, "INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
+                                        "VALUES (?, ?, ?, ?, ?)");
+        int carried = 0;
+        while (rows.executeStep()) {
+            for (int i = 0; i < 5; ++i) {
+                const SQLite::Column c = rows.getColumn(i);
+                if (c.isNull())
+                    insert.bind(i + 1);
+                else if (i >= 3)
+                    insert.bind(i + 1, c.getDouble());
+                else
+                    insert.bind(i + 1, c.getString());
+            }
+            insert.exec();
+            insert.reset();
+            ++carried;
+        }
+        transaction.commit();
+        return carried;
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Added settlements could not be carried over from %1: %2")
+                                              .arg(from, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 void Cities::init(const QString& asset)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Init cities DB");
     const QString file = DB::path(DB::citiesFile);
-    if (!QFile::exists(file)) {
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink()) {
         reset(file, asset);
         return;
     }
+    if (info.isFile()) {
+        const std::optional<ShippedRecord> record = readShippedRecord(file);
+        if (record && matchesShippedRecord(file, *record)) {
+            qCInfo(lcStorage).noquote() << QStringLiteral("Cities DB exists");
+            return;
+        }
+    }
     qint64 named = 0;
-    {
-        SQLite::Database db = DB::open(DB::citiesFile);
-        // An empty file, or one without any table, is no gazetteer yet: it is installed over.
-        if (db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() > 0)
-            named = db.execAndGet("SELECT COUNT(name) FROM cities").getInt64();
-    } // closed before the file may be replaced
-    if (named == 0)
-        reset(file, asset);
+    const std::optional<QString> problem = info.isFile()
+        ? problemOf(file, named)
+        : std::optional<QString>(QStringLiteral("not a file"));
+    if (!problem) {
+        if (named == 0) {
+            reset(file, asset);
+        } else {
+            // The user's own gazetteer (settlements added or edited): sound, recorded as it is.
+            writeShippedRecord(file, fileSha256(file));
+            qCInfo(lcStorage).noquote() << QStringLiteral("Cities DB exists");
+        }
+        return;
+    }
+
+    // Damaged: kept aside, never deleted; the shipped copy takes its place.
+    const QString aside = keepAside(file);
+    qCWarning(lcStorage).noquote()
+        << QStringLiteral("Cities DB %1 cannot be used (%2); kept aside as %3").arg(file, *problem, aside);
+    reset(file, asset);
+    const std::optional<int> carried = QFileInfo(aside).isFile() ? carryAddedSettlements(aside, file) : std::nullopt;
+    if (carried)
+        writeShippedRecord(file, fileSha256(file));
+    const QString name = QFileInfo(aside).fileName();
+    if (carried)
+        StartupNotices::add(Texts::pick(
+            QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került (átmásolt saját "
+                           "települések: %1). A sérült fájl ugyanabban a mappában megmaradt: %2")
+                .arg(*carried)
+                .arg(name),
+            QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program "
+                           "(settlements you added, carried over: %1). The damaged file was kept in the same folder as %2")
+                .arg(*carried)
+                .arg(name)));
     else
-        qCInfo(lcStorage).noquote() << QStringLiteral("Cities DB exists");
+        StartupNotices::add(Texts::pick(
+            QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került. A saját települések "
+                           "nem voltak kiolvashatók; a sérült fájl ugyanabban a mappában megmaradt: %1")
+                .arg(name),
+            QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program. The "
+                           "settlements you added could not be read; the damaged file was kept in the same folder as %1")
+                .arg(name)));
 }
 
 void Cities::reset(const QString& file, const QString& asset)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Copy cities DB");
-    const QString source = asset.isEmpty() ? assetPath(QStringLiteral("db/cities.db")) : asset;
-    copyReplacing(source, file);
+    copyShipped(shippedAsset(asset), file);
 }
 
 std::optional<GeoLocation> Cities::nearest(double latitude, double longitude)

@@ -5,10 +5,12 @@
 #include "storage/cities.h"
 #include "storage/filters.h"
 #include "storage/horoscopes.h"
+#include "storage/startup_notices.h"
+#include "core/text/texts.h"
 
 namespace orvelle {
 
-void Databases::init()
+void Databases::init(const Horoscopes::KeepAsideQuestion& ask)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("DB init");
     DB::initPath();
@@ -19,8 +21,11 @@ void Databases::init()
         Cities::init();
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QStringLiteral("Cities init failed: ") + QString::fromUtf8(e.what());
+        StartupNotices::add(Texts::pick(QStringLiteral("A településadatbázis nem használható: "),
+                                        QStringLiteral("The gazetteer cannot be used: "))
+                            + QString::fromUtf8(e.what()));
     }
-    Horoscopes::init();
+    Horoscopes::init(ask);
     Filters::init();
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // Start-up of the three databases.
+#include "storage/horoscopes.h"
+
 namespace orvelle {
 
 class Databases {
 public:
-    // Logs "DB init", finds the folder (DB::initPath), installs the gazetteer (a failure there is
-    // logged and start-up goes on) and creates the chart and filter schemas. A chart database that
+    // Logs "DB init", finds the folder (DB::initPath), installs or repairs the gazetteer (a
+    // failure there is logged and start-up goes on) and prepares the chart database
+    // (Horoscopes::init with the question) and the filter database. A chart database that
     // cannot be opened or created throws.
-    static void init();
+    static void init(const Horoscopes::KeepAsideQuestion& ask = {});
 };
 
 } // namespace orvelle

@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "core/errors.h"
+#include "core/log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +32,7 @@ QString EphemerisFiles::packagedFolder()
     return QStringLiteral(ORVELLE_SWE_EPHEDIR);
 }
 
-QStringList EphemerisFiles::install(const QString& source, const QString& target)
+QStringList EphemerisFiles::install(const QString& source, const QString& target, QStringList* keptAside)
 {
     if (!QDir().mkpath(target))
         throw Error(QStringLiteral("Cannot create the ephemeris folder %1").arg(target));
@@ -41,10 +42,27 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
         const QFileInfo to(QDir(target).filePath(name));
         if (!from.isFile())
             throw Error(QStringLiteral("Ephemeris data file missing: %1").arg(from.filePath()));
-        if (to.exists() && to.size() >= from.size())
-            continue;
-
-        copyReplacing(from.filePath(), to.filePath());
+        const QString copy = to.filePath();
+        if (to.isFile()) {
+            const std::optional<ShippedRecord> record = readShippedRecord(copy);
+            if (record && matchesShippedRecord(copy, *record))
+                continue;
+            // Changed since it was recorded (or never recorded): its bytes decide.
+            const QByteArray expected = record ? record->sha256 : fileSha256(from.filePath());
+            const QByteArray actual = fileSha256(copy);
+            if (!actual.isEmpty() && actual == expected) {
+                writeShippedRecord(copy, actual);
+                continue;
+            }
+        }
+        if (to.exists() || to.isSymLink()) {
+            const QString aside = keepAside(copy);
+            qCWarning(lcStorage).noquote() << QStringLiteral("Ephemeris file %1 is damaged; kept aside as %2")
+                                                  .arg(copy, aside);
+            if (keptAside)
+                *keptAside << aside;
+        }
+        copyShipped(from.filePath(), copy);
         written << name;
     }
     return written;

@@ -16,11 +16,14 @@ public:
     // The packaged data folder of the Swiss Ephemeris.
     static QString packagedFolder();
 
-    // Copies each file that is missing in `target`, or shorter than its source (left by an
-    // interrupted copy), from `source`; a complete file is never overwritten. Each file is
-    // written to a temporary file and renamed into place. Returns the names written.
-    // Throws Error when a source file is missing or a file cannot be written.
-    static QStringList install(const QString& source, const QString& target);
+    // Copies each file that is missing in `target` from `source`, and repairs the copies: one
+    // that differs from what was copied (its record beside it, assets.h; without a record, the
+    // source itself), cannot be read, or is a folder, is kept aside (keepAside) and copied
+    // again. A sound copy is never rewritten, and an unchanged one is not read. Each file is
+    // written to a temporary file and renamed into place. Returns the names written; the paths
+    // kept aside are added to keptAside. Throws Error when a source file is missing or a file
+    // cannot be written.
+    static QStringList install(const QString& source, const QString& target, QStringList* keptAside = nullptr);
 };
 
 } // namespace orvelle

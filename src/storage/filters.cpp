@@ -2,7 +2,14 @@
 
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/assets.h"
 #include "core/log.h"
+#include "core/text/texts.h"
+#include "storage/horoscopes.h"
+#include "storage/startup_notices.h"
+
+#include <QFileInfo>
+#include <optional>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -17,12 +24,43 @@ QString text(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
 void Filters::init()
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Init filters DB");
+    const QString file = DB::path(DB::filtersFile);
+    std::optional<QString> damage;
+    if (QFileInfo(file).exists() && !QFileInfo(file).isFile()) {
+        damage = QStringLiteral("not a file");
+    } else {
+        try {
+            // One the user may not change is only read: saving a filter then fails with its error.
+            const bool readOnly = QFileInfo::exists(file) && !userMayWrite(QFileInfo(file));
+            SQLite::Database db = DB::open(DB::filtersFile, readOnly ? SQLite::OPEN_READONLY : 0);
+            if (!readOnly)
+                init(db);
+            db.execAndGet("SELECT COUNT(*) FROM saved_filters");
+            return;
+        } catch (const std::exception& e) {
+            damage = damageOf(file, e);
+            if (!damage)
+                throw Error(QStringLiteral("Cannot prepare the filter database %1: %2").arg(file, QString::fromUtf8(e.what())));
+        }
+    }
+    // It only holds saved searches: kept aside without a question, and a new one made.
+    const QString aside = keepAside(file);
+    qCWarning(lcStorage).noquote()
+        << QStringLiteral("Filter database %1 cannot be used (%2); kept aside as %3, starting with a new one")
+               .arg(file, *damage, aside);
+    const QString name = QFileInfo(aside).fileName();
+    StartupNotices::add(Texts::pick(
+        QStringLiteral("A mentett szűrők adatbázisa sérült volt; ugyanabban a mappában megmaradt ezen a néven: %1. Új, "
+                       "üres adatbázis készült.")
+            .arg(name),
+        QStringLiteral("The saved-filter database was damaged and was kept in the same folder as %1. A new, empty one "
+                       "was created.")
+            .arg(name)));
     try {
         SQLite::Database db = DB::open(DB::filtersFile);
         init(db);
     } catch (const SQLite::Exception& e) {
-        throw Error(QStringLiteral("Cannot prepare the filter database %1: %2")
-                        .arg(DB::path(DB::filtersFile), QString::fromUtf8(e.what())));
+        throw Error(QStringLiteral("Cannot create the filter database %1: %2").arg(file, QString::fromUtf8(e.what())));
     }
 }
 

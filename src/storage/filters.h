@@ -13,8 +13,9 @@ struct SavedFilter {
 
 class Filters {
 public:
-    // Start-up: logs "Init filters DB" and creates the table when missing. A file that is
-    // not a database is an Error naming the file.
+    // Start-up: logs "Init filters DB" and creates the table when missing. A damaged file (not
+    // a database, malformed, a folder in its place) is kept aside (keepAside), a new one made
+    // and a startup notice added; other failures are an Error naming the file.
     static void init();
     static QList<SavedFilter> list();
     static QString load(qint64 id);

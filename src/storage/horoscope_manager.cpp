@@ -1,4 +1,5 @@
 #include "storage/horoscope_manager.h"
+#include "storage/horoscopes.h"
 
 #include "core/text/texts.h"
 
@@ -14,6 +15,7 @@
 #include "storage/close_manager.h"
 #include "storage/horoscope_store.h"
 
+#include <QHash>
 #include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -72,7 +74,7 @@ qsizetype indexOf(const HoroscopePtr& chart)
 void HoroscopeManager::init()
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("HoroscopeManager init");
-    {
+    if (!Horoscopes::isReadOnly()) {
         // The recent list sorts by this column; the index is an addition older files accept.
         SQLite::Database db = DB::open(DB::horoscopesFile);
         db.exec("CREATE INDEX IF NOT EXISTS horoscopes_last_opened_idx ON horoscopes (last_opened_on)");
@@ -110,8 +112,8 @@ void HoroscopeManager::open(const RadixHoroscopePtr& chart)
     state().stale.remove(chart.get());
     chart->lastOpened = QDateTime::currentDateTime();
     add(chart);
-    // A chart never stored (a new transit) has no row to stamp.
-    if (chart->id) {
+    // A chart never stored (a new transit) has no row to stamp; a read-only database is not written.
+    if (chart->id && !Horoscopes::isReadOnly()) {
         SQLite::Database db = DB::open(DB::horoscopesFile);
         SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
         update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(*chart->lastOpened)));
@@ -242,25 +244,26 @@ QString HoroscopeManager::exportChanges(const std::optional<QDateTime>& since) {
 
 QList<RadixHoroscopePtr> HoroscopeManager::getRecentList()
 {
-    SQLite::Database db = DB::open(DB::horoscopesFile);
-    SQLite::Statement q(db, "SELECT id, name, date_time, city, country, lat_deg, lat_min, lat_sec, long_deg, "
-                            "long_min, long_sec FROM horoscopes ORDER BY last_opened_on DESC LIMIT 5");
-    QList<RadixHoroscopePtr> out;
-    while (q.executeStep()) {
-        const qint64 id = q.getColumn(0).getInt64();
-        // A damaged chart is left out: the list is read at every start and must not stop it.
-        try {
-            RadixHoroscope::Options o;
-            o.id = id;
-            o.name = HoroscopeStore::columnText(q.getColumn(1));
-            o.location = GeoLocation(HoroscopeStore::columnText(q.getColumn(3)),
-                                     HoroscopeStore::storedPosition(q, 8, 5), HoroscopeStore::columnText(q.getColumn(4)));
-            out.append(std::make_shared<RadixHoroscope>(HoroscopeStore::storedReading(q.getColumn(2).getDouble()),
-                                                        std::move(o)));
-        } catch (const Error& e) {
-            qCInfo(lcStorage).noquote() << QStringLiteral("Recent list: chart %1 left out: %2").arg(id).arg(e.message());
-        }
+    QList<qint64> ids;
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(db, "SELECT id FROM horoscopes ORDER BY last_opened_on DESC LIMIT 5");
+        while (q.executeStep())
+            ids << q.getColumn(0).getInt64();
     }
+    if (ids.isEmpty())
+        return {};
+    // Read as the chart list reads them, so that a chart it leaves out (and open refuses) is not
+    // offered here either; the list is read at every start and a damaged row must not stop it.
+    SqlText query = ChartListQuery::select(Json::object());
+    query.sql += QStringLiteral(" WHERE h.id IN (SELECT id FROM horoscopes ORDER BY last_opened_on DESC LIMIT 5)");
+    QHash<qint64, RadixHoroscopePtr> byId;
+    for (const RadixHoroscopePtr& h : ChartListReader::read(query, QStringLiteral("Recent list")))
+        byId.insert(*h->id, h);
+    QList<RadixHoroscopePtr> out;
+    for (const qint64 id : ids)
+        if (const RadixHoroscopePtr h = byId.value(id))
+            out.append(h);
     return out;
 }
 

@@ -365,6 +365,7 @@ GeoPosition HoroscopeStore::storedPosition(const SQLite::Statement& q, int longi
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {
+    Horoscopes::checkWritable();
     SQLite::Database db = Horoscopes::open();
     Statements st(db);
 
@@ -422,8 +423,20 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
                 return std::nullopt;
             return QDateTime::fromSecsSinceEpoch(q.getColumn(i).getInt64());
         };
-        const CalendarType calendar =
-            q.getColumn(8).isNull() || q.getColumn(8).getInt() != 0 ? CalendarType::Gregorian : CalendarType::Julian;
+        // Read in 64 bits and checked, as the chart list reads them: a 32-bit read would keep the
+        // low bits of a larger number, a silently wrong value.
+        auto wholeAt = [&](int i, int fallback) {
+            const SQLite::Column c = q.getColumn(i);
+            if (c.isNull())
+                return fallback;
+            const qint64 v = c.getInt64();
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                throw Error(QStringLiteral("\"%1\": out of range").arg(QString::fromUtf8(q.getColumnName(i))));
+            return int(v);
+        };
+        if (!q.getColumn(6).isInteger() && !q.getColumn(6).isFloat())
+            throw Error(QStringLiteral("\"date_time\": not a number"));
+        const CalendarType calendar = wholeAt(8, 1) != 0 ? CalendarType::Gregorian : CalendarType::Julian;
 
         Options o;
         o.id = q.getColumn(0).getInt64();
@@ -432,12 +445,12 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
         o.name = text(q.getColumn(2));
         o.description = text(q.getColumn(3));
         o.note = text(q.getColumn(4));
-        o.genderId = q.getColumn(5).isNull() ? 0 : q.getColumn(5).getInt();
-        o.houseSystem = q.getColumn(7).isNull() ? 80 : q.getColumn(7).getInt();
+        o.genderId = wholeAt(5, 0);
+        o.houseSystem = wholeAt(7, 80);
         o.calendarType = calendar;
-        o.timeZoneType = HoroscopeStore::storedTimeZoneType(q.getColumn(9).isNull() ? 0 : q.getColumn(9).getInt64());
+        o.timeZoneType = HoroscopeStore::storedTimeZoneType(wholeAt(9, 0));
         o.location = GeoLocation(text(q.getColumn(12)), positionOf(q, 14, 17), text(q.getColumn(13)),
-                                 text(q.getColumn(10)), q.getColumn(11).isNull() ? 0 : q.getColumn(11).getInt());
+                                 text(q.getColumn(10)), wholeAt(11, 0));
         o.created = stampAt(20);
         o.lastOpened = stampAt(21);
         o.lastModified = stampAt(22);
@@ -454,6 +467,10 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
     return h;
 }
 
+namespace {
+LifeEventPtr storedLifeEvent(SQLite::Statement& q);
+} // namespace
+
 void RadixHoroscope::getLifeEvents()
 {
     if (!id)
@@ -465,31 +482,49 @@ void RadixHoroscope::getLifeEvents()
     q.bind(1, static_cast<int64_t>(*id));
     lifeEvents.clear();
     while (q.executeStep()) {
-        LifeEvent::Options o;
-        o.name = text(q.getColumn(0));
-        for (const QString& part : text(q.getColumn(1)).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const int house = part.trimmed().toInt(&ok);
-            if (ok)
-                o.analogies << house;
+        // A damaged event costs itself, not its chart.
+        try {
+            lifeEvents.append(storedLifeEvent(q));
+        } catch (const Error& e) {
+            qCWarning(lcStorage).noquote() << QStringLiteral("Chart %1: life event \"%2\" left out: %3")
+                                                  .arg(*id)
+                                                  .arg(text(q.getColumn(0)), e.message());
         }
-        // Read in 64 bits: a larger number is refused, not cut to its low bits.
-        const qint64 priority = q.getColumn(2).isNull() ? 1 : q.getColumn(2).getInt64();
-        if (priority < 1 || priority > 3)
-            throw Error(QStringLiteral("\"priority\": %1 is outside 1..3").arg(priority));
-        o.priority = int(priority);
-        for (const QChar c : text(q.getColumn(3))) {
-            const int index = c.unicode() - 'A';
-            if (index >= 0 && index < Planet::values().size())
-                o.determines << Planet::fromIndex(index);
-        }
-        const qint64 direction = q.getColumn(4).isNull() ? 0 : q.getColumn(4).getInt64();
-        if (direction < -1 || direction > 1)
-            throw Error(QStringLiteral("\"approaching\": %1 is no aspect direction").arg(direction));
-        o.aspectDirection = LifeEventAspectDirection::fromValue(int(direction));
-        const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)));
-        lifeEvents.append(std::make_shared<LifeEvent>(HoroscopeStore::reading(q.getColumn(5).getInt64()), place, o));
     }
 }
+
+namespace {
+
+LifeEventPtr storedLifeEvent(SQLite::Statement& q)
+{
+    LifeEvent::Options o;
+    o.name = text(q.getColumn(0));
+    for (const QString& part : text(q.getColumn(1)).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int house = part.trimmed().toInt(&ok);
+        if (ok)
+            o.analogies << house;
+    }
+    // Read in 64 bits: a larger number is refused, not cut to its low bits.
+    const qint64 priority = q.getColumn(2).isNull() ? 1 : q.getColumn(2).getInt64();
+    if (priority < 1 || priority > 3)
+        throw Error(QStringLiteral("\"priority\": %1 is outside 1..3").arg(priority));
+    o.priority = int(priority);
+    for (const QChar c : text(q.getColumn(3))) {
+        const int index = c.unicode() - 'A';
+        if (index >= 0 && index < Planet::values().size())
+            o.determines << Planet::fromIndex(index);
+    }
+    const qint64 direction = q.getColumn(4).isNull() ? 0 : q.getColumn(4).getInt64();
+    if (direction < -1 || direction > 1)
+        throw Error(QStringLiteral("\"approaching\": %1 is no aspect direction").arg(direction));
+    o.aspectDirection = LifeEventAspectDirection::fromValue(int(direction));
+    const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)));
+    if (!q.getColumn(5).isInteger() && !q.getColumn(5).isFloat())
+        throw Error(QStringLiteral("\"datetime\": not a number"));
+    return std::make_shared<LifeEvent>(HoroscopeStore::reading(q.getColumn(5).getInt64()), place, o);
+}
+
+} // namespace
 
 } // namespace orvelle

@@ -2,7 +2,13 @@
 
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/assets.h"
 #include "core/log.h"
+#include "core/text/texts.h"
+#include "storage/startup_notices.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -222,16 +228,126 @@ SQLite::Database Horoscopes::open()
     return db;
 }
 
-void Horoscopes::init()
+bool userMayWrite(const QFileInfo& info)
+{
+    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+}
+
+std::optional<QString> damageOf(const QString& file, const std::exception& failure)
+{
+    const QString what = QString::fromUtf8(failure.what());
+    // A missing file that cannot be made (a read-only folder) is no damage of a file.
+    if (!QFileInfo(file).isFile())
+        return std::nullopt;
+    if (const auto* e = dynamic_cast<const SQLite::Exception*>(&failure)) {
+        switch (e->getErrorCode() & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_CANTOPEN:
+            return what;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_FULL:
+        case SQLITE_NOMEM:
+        case SQLITE_INTERRUPT:
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    // Anything else: the file's own check decides.
+    try {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        const std::string check = db.execAndGet("PRAGMA quick_check").getString();
+        if (check != "ok")
+            return what + QStringLiteral(" (") + QString::fromStdString(check) + QLatin1Char(')');
+    } catch (const std::exception& e) {
+        return what + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The first query that reads the charts' pages, so that a damaged file shows at start-up and not
+// at the first list.
+void readCharts(SQLite::Database& db)
+{
+    db.execAndGet("SELECT COUNT(*) FROM horoscopes");
+    db.execAndGet("SELECT COUNT(*) FROM life_event_schemes");
+}
+
+} // namespace
+
+void Horoscopes::init(const KeepAsideQuestion& ask)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Init horoscopes DB");
+    DB::setReadOnly(DB::horoscopesFile, false);
+    const QString file = DB::path(DB::horoscopesFile);
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink())
+        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database %1 not found; creating a new one").arg(file);
+    std::optional<QString> damage;
+    try {
+        if (info.exists() && !info.isFile()) {
+            damage = QStringLiteral("not a file");
+        } else if (info.exists() && !userMayWrite(info)) {
+            // The user may read it but not change it: the charts list and open, nothing is written.
+            DB::setReadOnly(DB::horoscopesFile, true);
+            SQLite::Database db = open();
+            readCharts(db);
+            qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is read-only: opened read-only").arg(file);
+            StartupNotices::add(Texts::pick(
+                QStringLiteral("A horoszkóp-adatbázis csak olvasható (%1): a horoszkópok megnyithatók, de semmi sem menthető.").arg(file),
+                QStringLiteral("The chart database is read-only (%1): charts open, but nothing can be saved.").arg(file)));
+            return;
+        } else {
+            SQLite::Database db = open();
+            init(db);
+            readCharts(db);
+            return;
+        }
+    } catch (const std::exception& e) {
+        damage = damageOf(file, e);
+        if (!damage)
+            throw Error(QStringLiteral("Cannot prepare the chart database %1: %2").arg(file, QString::fromUtf8(e.what())));
+    }
+    DB::setReadOnly(DB::horoscopesFile, false);
+    qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 cannot be used: %2").arg(file, *damage);
+    if (!ask)
+        throw Error(QStringLiteral("Cannot prepare the chart database %1: %2").arg(file, *damage));
+    if (!ask(file, *damage)) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 left as it is; start-up ends").arg(file);
+        throw StartupDeclined(QStringLiteral("The chart database %1 cannot be used").arg(file).toStdString());
+    }
+    const QString aside = keepAside(file);
+    qCWarning(lcStorage).noquote()
+        << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
+    // The name alone: the folder is the one it was in, and the log holds the full path.
+    const QString name = QFileInfo(aside).fileName();
+    StartupNotices::add(Texts::pick(
+        QStringLiteral("A sérült horoszkóp-adatbázis ugyanabban a mappában megmaradt ezen a néven: %1. Új, üres adatbázis készült.").arg(name),
+        QStringLiteral("The damaged chart database was kept in the same folder as %1. A new, empty database was created.").arg(name)));
     try {
         SQLite::Database db = open();
         init(db);
     } catch (const SQLite::Exception& e) {
-        throw Error(QStringLiteral("Cannot prepare the chart database %1: %2")
-                        .arg(DB::path(DB::horoscopesFile), QString::fromUtf8(e.what())));
+        throw Error(QStringLiteral("Cannot create the chart database %1: %2").arg(file, QString::fromUtf8(e.what())));
     }
+}
+
+bool Horoscopes::isReadOnly()
+{
+    return DB::isReadOnly(DB::horoscopesFile);
+}
+
+void Horoscopes::checkWritable()
+{
+    if (isReadOnly())
+        throw Error(Texts::pick(
+            QStringLiteral("A horoszkóp-adatbázis csak olvasható (%1), ezért nem menthető.").arg(DB::path(DB::horoscopesFile)),
+            QStringLiteral("The chart database is read-only (%1); nothing can be saved.").arg(DB::path(DB::horoscopesFile))));
 }
 
 void Horoscopes::resetLifeEvents()
@@ -246,7 +362,10 @@ void Horoscopes::init(SQLite::Database& db)
     SQLite::Transaction transaction(db);
     for (const char* sql : kSchema)
         db.exec(sql);
-    writeDefaults(db);
+    // Only into an empty table: the user's edits and deletions of the defaults stay; "Restore"
+    // on the scheme page brings the defaults back.
+    if (db.execAndGet("SELECT COUNT(*) FROM life_event_schemes").getInt64() == 0)
+        writeDefaults(db);
     transaction.commit();
 }
 

@@ -1,25 +1,54 @@
 #pragma once
 // The schema of the chart database and its default life-event schemes.
+#include <QFileInfo>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include <SQLiteCpp/Database.h>
+#include <stdexcept>
 
 namespace orvelle {
+
+// The user chose to quit rather than keep a damaged database aside.
+class StartupDeclined : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Why a database failed, when the failure is damage (the file cannot be opened, is no database
+// or is malformed, by its error code or PRAGMA quick_check); none for other failures.
+std::optional<QString> damageOf(const QString& file, const std::exception& failure);
+
+// True when the user may change the file: it and its folder are writable (SQLite writes its
+// journal beside the file).
+bool userMayWrite(const QFileInfo& file);
 
 class Horoscopes {
 public:
     // A connection to the chart database (DB::open) with foreign keys enforced.
     static SQLite::Database open();
 
+    // Asked when the chart database cannot be opened or is damaged: true keeps the file aside
+    // and starts with a new database, false ends start-up.
+    using KeepAsideQuestion = std::function<bool(const QString& file, const QString& reason)>;
+
     // Start-up, and again after the file was deleted: logs "Init horoscopes DB", creates
-    // what is missing and writes the default schemes. A file that is not a database is an
-    // Error naming the file.
-    static void init();
+    // what is missing and writes the default schemes into an empty scheme table. A file the user
+    // may not write is opened read-only (DB::setReadOnly) and nothing is written. A file that
+    // cannot be opened or is damaged (a folder in its place too) goes to the question: kept
+    // aside (keepAside) and replaced by a new database, or StartupDeclined. Without a question,
+    // or when the failure is no damage (a lock, a full disk), an Error naming the file.
+    static void init(const KeepAsideQuestion& ask = {});
+    // True while the chart database is open read-only.
+    static bool isReadOnly();
+    // The error a write meets while the database is read-only; nothing when it is not.
+    static void checkWritable();
     // The restore-defaults action of the scheme settings.
     static void resetLifeEvents();
 
-    // Creates the tables and indexes (each only when missing) and writes the default
-    // schemes again, on an open connection to the chart database.
+    // Creates the tables and indexes (each only when missing) and writes the default schemes
+    // when the scheme table is empty, on an open connection to the chart database.
     static void init(SQLite::Database& db);
     // Leaves exactly the default schemes, in one transaction; charts are not touched.
     static void resetLifeEvents(SQLite::Database& db);

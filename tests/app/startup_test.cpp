@@ -1,4 +1,5 @@
 #include "app/composition_root.h"
+#include "app/startup_dialogs.h"
 #include "calc/ephemeris.h"
 #include "calc/threads.h"
 #include "core/app.h"
@@ -7,11 +8,17 @@
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/ephemeris_files.h"
+#include "storage/filters.h"
+#include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
+#include "storage/startup_notices.h"
+#include <SQLiteCpp/Database.h>
 #include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMap>
 #include <QSettings>
 #include <QStringList>
 #include <QWidget>
@@ -31,8 +38,16 @@ protected:
     {
         DB::initPath();
         App::setSupportPath(DB::folder());
-        for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
+        for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile}) {
+            QDir(DB::path(f)).removeRecursively();
             QFile::remove(DB::path(f));
+            QFile::remove(DB::path(f) + QStringLiteral(".shipped"));
+        }
+        for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("*.damaged-*")},
+                                                               QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QDir(DB::path(name)).removeRecursively();
+            QFile::remove(DB::path(name));
+        }
         QDir(ephe()).removeRecursively();
         QSettings().remove(QStringLiteral("settings"));
         m_capture.emplace(lines);
@@ -61,7 +76,7 @@ TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyO
     CompositionRoot::runSteps();
     for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
         EXPECT_TRUE(QFile::exists(DB::path(f))) << f.toStdString();
-    EXPECT_EQ(QDir(ephe()).entryList(QDir::Files).size(), 36);
+    EXPECT_EQ(QDir(ephe()).entryList(QDir::Files).size(), 72) << "the 36 files and their records";
     EXPECT_TRUE(lines.contains(QStringLiteral("Ephemeris files copied: 36")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Texts init")));
     EXPECT_TRUE(lines.contains(QStringLiteral("DB init")));
@@ -136,24 +151,207 @@ TEST_F(Start, TheLanguageFollowsThePlatformUntilTheUserPicksOne)
     }
 }
 
-TEST_F(Start, AppInitStopsWithALoggedErrorOnAChartDatabaseThatIsNotSQLite)
+namespace {
+
+// Answers start-up's questions as a test says and remembers what was asked and shown.
+class FakeDialogs : public StartupDialogs {
+public:
+    bool keep = true;
+    QStringList asked;
+    QStringList failures;
+    bool askKeepAside(const QString& file, const QString&) override
+    {
+        asked << file;
+        return keep;
+    }
+    void showFailure(const QString& message) override { failures << message; }
+};
+
+} // namespace
+
+// A failing step is shown before the program ends, not only logged: a user starting from a menu
+// has no terminal. A locked chart database (another copy of the program holds it) is no damage:
+// nothing is asked and nothing moved.
+TEST_F(Start, AFailedStepIsShownAndLoggedAndTheWindowNeverOpens)
 {
     if (App::isDesktop())
         GTEST_SKIP() << "start-up runs once per process";
-    QFile f(DB::path(DB::horoscopesFile));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("this is not a database, this is a note of mine");
-    f.close();
+    CompositionRoot::runSteps();
+    SQLite::Database holder(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
+    holder.exec("BEGIN EXCLUSIVE");
+    holder.exec("CREATE TABLE held (x)");
 
-    CompositionRoot root;
+    FakeDialogs dialogs;
+    CompositionRoot root(&dialogs);
     EXPECT_THROW(root.start(), std::exception);
+    holder.exec("ROLLBACK");
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().startsWith(QLatin1String("Start-up failed: ")));
-    EXPECT_TRUE(lines.last().contains(QLatin1String("horoscopes.db"))) << lines.last().toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Ephemeris files copied: 36"))) << "the steps before it ran";
+    ASSERT_EQ(dialogs.failures.size(), 1);
+    EXPECT_TRUE(dialogs.failures[0].contains(DB::path(DB::horoscopesFile))) << dialogs.failures[0].toStdString();
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(QFileInfo(DB::path(DB::horoscopesFile)).isFile());
     EXPECT_TRUE(App::isDesktop());
     EXPECT_EQ(App::supportPath(), DB::folder());
     EXPECT_THROW(App::openKeyStorage(), Error) << "the preferences store is set once";
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file of the support folder and the preferences, by path, to tell what a start changed.
+QMap<QString, QByteArray> snapshot()
+{
+    QMap<QString, QByteArray> files;
+    QStringList folders{DB::folder()};
+    while (!folders.isEmpty()) {
+        const QDir dir(folders.takeFirst());
+        for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (info.isDir())
+                folders << info.filePath();
+            else
+                files.insert(info.filePath(), readAll(info.filePath()));
+        }
+    }
+    const QString preferences = QSettings().fileName();
+    files.insert(preferences, readAll(preferences));
+    return files;
+}
+
+enum class Damage { halved, noise, folder, deleted };
+
+void damage(const QString& file, Damage how)
+{
+    const QByteArray bytes = readAll(file);
+    QFile f(file);
+    switch (how) {
+    case Damage::halved:
+        ASSERT_TRUE(f.resize(bytes.size() / 2));
+        break;
+    case Damage::noise: {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray noise(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 2654435761u) >> 13);
+        f.write(noise);
+        break;
+    }
+    case Damage::folder:
+        ASSERT_TRUE(f.remove());
+        ASSERT_TRUE(QDir().mkpath(file));
+        break;
+    case Damage::deleted:
+        ASSERT_TRUE(f.remove());
+        break;
+    }
+}
+
+} // namespace
+
+// Each kind of damage to the chart database, the saved filters and the ephemeris copies: the start
+// comes up, asks only about the chart database, keeps the damaged file, changes no other file, and a
+// chart saved before still opens wherever its database could be read.
+TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
+{
+    struct Case {
+        const char* file; // in the support folder
+        Damage how;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"horoscopes.db", Damage::halved, true},     {"horoscopes.db", Damage::noise, true},
+        {"horoscopes.db", Damage::folder, true},     {"horoscopes.db", Damage::deleted, false},
+        {"filters.db", Damage::halved, false},       {"filters.db", Damage::noise, false},
+        {"filters.db", Damage::folder, false},       {"filters.db", Damage::deleted, false},
+        {"ephe_files/sepl_18.se1", Damage::halved, false}, {"ephe_files/sepl_18.se1", Damage::noise, false},
+        {"ephe_files/semo_00.se1", Damage::folder, false}, {"ephe_files/semo_00.se1", Damage::deleted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(int(c.how)));
+        SetUp();
+        CompositionRoot::runSteps();
+        QList<RadixHoroscopePtr> saved;
+        for (int i = 0; i < 200; ++i) {
+            RadixHoroscope::Options o;
+            o.name = QStringLiteral("Saved %1").arg(i);
+            o.note = QString(300, QLatin1Char('n'));
+            saved << std::make_shared<RadixHoroscope>(ChartDateTime(1980, 3, 1 + i % 28, 12), std::move(o));
+        }
+        RadixHoroscope::saveAll(saved);
+        {
+            SQLite::Database db = DB::open(DB::filtersFile);
+            db.exec("BEGIN");
+            for (int i = 0; i < 100; ++i)
+                Filters::save(db, QStringLiteral("Filter %1").arg(i), QString(300, QLatin1Char('[')));
+            db.exec("COMMIT");
+        }
+        HoroscopeManager::reset();
+        StartupNotices::take();
+
+        const QString file = DB::folder() + QLatin1Char('/') + QString::fromLatin1(c.file);
+        damage(file, c.how);
+        QMap<QString, QByteArray> before = snapshot();
+        // The file and its record (a renewed copy is recorded anew).
+        before.removeIf([&](const auto& entry) { return entry.key().startsWith(file); });
+
+        FakeDialogs dialogs;
+        lines.clear();
+        ASSERT_NO_THROW(CompositionRoot::runSteps(&dialogs));
+        EXPECT_EQ(dialogs.asked.size(), c.asks ? 1 : 0);
+        EXPECT_TRUE(dialogs.failures.isEmpty());
+
+        // The damaged file is kept beside its place; every other file is as it was.
+        QMap<QString, QByteArray> after = snapshot();
+        const QString keptPrefix = file + QStringLiteral(".damaged-");
+        int kept = 0;
+        for (auto it = after.begin(); it != after.end();) {
+            if (it.key().startsWith(keptPrefix) || it.key().startsWith(file)) {
+                kept += it.key().startsWith(keptPrefix);
+                it = after.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString() << " changed";
+        const bool keptSomething = c.how != Damage::deleted && c.how != Damage::folder;
+        if (keptSomething)
+            EXPECT_EQ(kept, 1);
+        else if (c.how == Damage::folder)
+            EXPECT_TRUE(!QDir(QFileInfo(file).absolutePath()).entryList({QFileInfo(file).fileName() + ".damaged-*"}, QDir::Dirs).isEmpty());
+
+        // The charts are there unless their own database was the damaged one.
+        const bool chartsLost = QString::fromLatin1(c.file) == DB::horoscopesFile;
+        EXPECT_EQ(HoroscopeManager::all().size(), chartsLost ? 0 : 200);
+        if (!chartsLost)
+            EXPECT_EQ(RadixHoroscope::open(*saved[7]->id)->name(), QStringLiteral("Saved 7"));
+        EXPECT_EQ(eph::defaultDataPath(), ephe());
+        EXPECT_EQ(readAll(ephe() + QStringLiteral("/sepl_18.se1")),
+                  readAll(EphemerisFiles::packagedFolder() + QStringLiteral("/sepl_18.se1")));
+        HoroscopeManager::reset();
+        StartupNotices::take();
+    }
+}
+
+// When no copy can be made (a file where the ephemeris folder belongs), the charts compute from
+// the packaged files and the window is told.
+TEST_F(Start, WithoutACopyTheEphemerisReadsThePackagedFiles)
+{
+    QFile blocker(ephe());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    StartupNotices::take();
+    EXPECT_TRUE(CompositionRoot::installEphemeris().isEmpty());
+    EXPECT_EQ(eph::defaultDataPath(), EphemerisFiles::packagedFolder());
+    EXPECT_EQ(StartupNotices::take().size(), 1);
+    EXPECT_TRUE(logged(QStringLiteral("Ephemeris files could not be copied")));
+    QFile::remove(ephe());
 }
 
 TEST(AppState, WindowTitleAnimationDurationAndSetOnceMembers)

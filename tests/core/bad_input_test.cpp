@@ -2,6 +2,7 @@
 // is wrong, never a crash or a silently wrong value.
 #include "support/log_capture.h"
 #include "core/assets.h"
+#include "core/time/chart_date_time.h"
 #include "core/time/date_time_extension.h"
 #include "core/places/dms.h"
 #include "core/errors.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -227,5 +229,30 @@ TEST(ZoneAsset, EveryCellOffsetIsCheckedOnLoadAndADamagedAssetIsReadOnce)
         QFile::remove(asset.path);
         QFile::copy(assetPath(QStringLiteral("tz/zones.bin")), asset.path);
         expectError([&] { TimeZoneLookup::zoneAt(asset.path, -33.9, 18.4); }, "damaged");
+    }
+}
+
+// Far Julian days and longitudes beyond the globe are errors, not overflowed ints.
+TEST(BadNumbers, FarJulianDaysAndLongitudesAreRefusedInsteadOfOverflowing)
+{
+    for (const double jd : {1e12, -1e12, 1e300, kNaN, kInf}) {
+        SCOPED_TRACE(jd);
+        expectError([&] { DoubleExtension::toDateTime(jd); }, "");
+        int y, m, d;
+        double h;
+        if (std::isfinite(jd))
+            expectError([&] { revJulianDay(jd, CalendarType::Gregorian, y, m, d, h); }, "out of range");
+    }
+    int y, m, d;
+    expectError([&] { civilFromJulianDayNumber(std::numeric_limits<qint64>::max(), CalendarType::Julian, y, m, d); },
+                "out of range");
+    expectError([] { historicalYear(std::numeric_limits<int>::min()); }, "out of range");
+    EXPECT_EQ(historicalYear(0), -1);
+    EXPECT_EQ(historicalYear(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    EXPECT_EQ(DoubleExtension::toDateTime(2451545.0), ChartDateTime(2000, 1, 1, 12));
+
+    for (const double longitude : {kNaN, kInf, -kInf, 180.5, -1e300}) {
+        SCOPED_TRACE(longitude);
+        expectError([&] { TimeZoneLookup::nauticalZone(longitude); }, "Longitude");
     }
 }

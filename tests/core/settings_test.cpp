@@ -6,6 +6,7 @@
 #include "core/settings/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -391,6 +392,81 @@ TEST_F(StoredSettings, FailedSaveIsLoggedAndKeepsTheSettings)
     EXPECT_EQ(lines.size(), 1);
     EXPECT_EQ(App::settings(), changedSettings());
     QDir(file).removeRecursively();
+}
+
+// A preferences file that cannot be read at all is logged once, gives the defaults and stays as it is.
+TEST_F(StoredSettings, AnUnreadablePreferencesFileIsLoggedAndLeftAlone)
+{
+    const QString file = QSettings().fileName();
+    QByteArray noise(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 11);
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder" : "random bytes");
+        lines.clear();
+        QFile::remove(file);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(noise);
+        }
+        EXPECT_EQ(App::loadSettings(), Settings());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains(QLatin1String("could not be read"))) << lines[0].toStdString();
+        if (folder) {
+            EXPECT_TRUE(QFileInfo(file).isDir());
+            QDir(file).removeRecursively();
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), noise) << "left as it is until the user saves";
+        }
+    }
+}
+
+// Values that no chart can use fall back to their defaults, one line each.
+TEST(Settings, AnUnknownZoneAndNegativeOrbsOrExtentsFallBackWithALine)
+{
+    Json stored = Settings().toMap();
+    stored["defaultLocation"]["timezone"] = "Europe/Nowhere";
+    stored["defaultLocation"]["position"]["longitude"] = 19.04;
+    stored["defaultLocation"]["position"]["latitude"] = 47.5;
+    stored["astrogramViewModeTileExtent"] = -220.0;
+    stored["orbises"]["planets"]["A"]["M"] = -5.0;
+    stored["orbises"]["fixedStars"] = -1.0;
+    stored["orbises"]["cusps"]["1"] = -3;
+    stored["tertiaryDirectionsSettings"]["orbis"] = -0.5;
+    stored["primaryDirectionsSettings"]["orbis"] = -0.3;
+    QStringList lines;
+    const Settings read = [&] {
+        const test::LogCapture capture(lines);
+        return Settings::fromMap(stored);
+    }();
+    const Settings d;
+    EXPECT_EQ(read.defaultLocation.timezone, QStringLiteral("Europe/Budapest"));
+    EXPECT_EQ(read.astrogramViewModeTileExtent, d.astrogramViewModeTileExtent);
+    EXPECT_EQ(read.orbises, d.orbises);
+    EXPECT_EQ(read.tertiaryDirectionsSettings.orbis, d.tertiaryDirectionsSettings.orbis);
+    EXPECT_EQ(read.primaryDirectionsSettings.orbis, d.primaryDirectionsSettings.orbis);
+    for (const char* named : {"Europe/Nowhere", "astrogramViewModeTileExtent", "orbises", "tertiaryDirectionsSettings",
+                              "primaryDirectionsSettings"}) {
+        SCOPED_TRACE(named);
+        EXPECT_EQ(lines.filter(QString::fromUtf8(named)).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(lines.size(), 5);
+
+    // Zero orbs and a known zone are the user's choice.
+    stored = Settings().toMap();
+    stored["orbises"]["planets"]["A"]["M"] = 0.0;
+    stored["tertiaryDirectionsSettings"]["orbis"] = 0.0;
+    stored["defaultLocation"]["timezone"] = "Asia/Tokyo";
+    const Settings zero = Settings::fromMap(stored);
+    EXPECT_EQ(zero.orbises.planetOrb(QStringLiteral("A"), Aspect::CONJUNCTION), 0.0);
+    EXPECT_EQ(zero.tertiaryDirectionsSettings.orbis, 0.0);
+    EXPECT_EQ(zero.defaultLocation.timezone, QStringLiteral("Asia/Tokyo"));
 }
 
 TEST(AppSettings, EachThreadHasItsOwnAndUnsetIsAnError)

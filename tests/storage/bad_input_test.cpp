@@ -35,8 +35,7 @@ struct BadRow {
     qint64 id;
     const char* set;
 };
-// The recent list (the five opened last: 106 to 110) reads no zone rule and no offset, so
-// those rows come first.
+// The recent list takes the five opened last (109 to 113), reading them as the list does.
 const BadRow kBadRows[] = {
     {101, "time_zone_type = 99"},                        // no such time-zone rule
     {102, "time_zone_type = 4294967296"},                // would read as 0 through a 32-bit read
@@ -48,6 +47,11 @@ const BadRow kBadRows[] = {
     {108, "date_time = 9e999"},                          // infinity
     {109, "lat_deg = 4294967343"},                       // 2^32 + 47: would read as 47
     {110, "long_deg = 1e300"},                           // no whole number at all
+    {111, "time_zone_offset = 4294970896"},              // 2^32 + 3600: would read as 3600
+    {112, "house_system = 4294967376"},                  // 2^32 + 80: would read as Placidus
+    {113, "date_time = 'tegnap'"},                       // a text: would read as 1970-01-01
+    {114, "gender_id = -4294967296"},                    // would read as 0
+    {115, "calendar_type = 4294967296"},                 // would read as Julian
 };
 
 // Two sound charts, then the damaged rows as copies of the first with one column changed, all
@@ -229,36 +233,44 @@ TEST(BadLifeEvents, NumbersBeyondTheirFieldAreRefusedByName)
     EXPECT_THROW(LifeEvent(ChartDateTime(2001, 9, 11), RadixHoroscope::defaultLocation(), {.priority = 4}), Error);
 }
 
-TEST(BadLifeEvents, StoredOnesAreRefusedByNameWhenTheChartOpens)
+TEST(BadLifeEvents, AStoredOneIsLeftOutByNameAndTheChartOpensWithTheOthers)
 {
     App::setSettings(Settings());
     storeChartsWithBadRows();
     const struct {
-        const char* values; // analogies, priority, approaching
+        const char* values; // analogies, priority, approaching, datetime
         const char* named;
     } cases[] = {
-        {"'1,99', 1, 0", "analogies"},
-        {"'0', 1, 0", "analogies"},
-        {"'1', 42, 0", "priority"},
-        {"'1', 4294967297, 0", "priority"},
-        {"'1', 1, 4294967296", "approaching"},
+        {"'1,99', 1, 0, 0", "analogies"},
+        {"'0', 1, 0, 0", "analogies"},
+        {"'1', 42, 0, 0", "priority"},
+        {"'1', 4294967297, 0, 0", "priority"},
+        {"'1', 1, 4294967296, 0", "approaching"},
+        {"'1', 1, 0, 'tegnap'", "datetime"},
     };
     SQLite::Database db = DB::open(DB::horoscopesFile);
     const qint64 anna = db.execAndGet("SELECT id FROM horoscopes WHERE name = 'Anna'").getInt64();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values);
         db.exec("DELETE FROM life_events");
+        db.exec("INSERT INTO life_events (horoscope_id, event, analogies, priority, approaching, datetime) VALUES (" +
+                std::to_string(anna) + ", 'Wedding', '7', 2, 0, 1000000000)");
         db.exec(std::string("INSERT INTO life_events (horoscope_id, event, analogies, priority, approaching, datetime) "
-                            "VALUES (") + std::to_string(anna) + ", 'Move', " + c.values + ", 0)");
-        try {
-            RadixHoroscope::open(anna);
-            ADD_FAILURE() << "opened";
-        } catch (const Error& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.named))) << e.what();
-        }
+                            "VALUES (") + std::to_string(anna) + ", 'Move', " + c.values + ")");
+        QStringList lines;
+        std::optional<test::LogCapture> capture(std::in_place, lines);
+        const RadixHoroscopePtr chart = RadixHoroscope::open(anna);
+        capture.reset();
+        ASSERT_EQ(chart->lifeEvents.size(), 1);
+        EXPECT_EQ(chart->lifeEvents[0]->name, QStringLiteral("Wedding"));
+        ASSERT_EQ(linesWith(lines, QStringLiteral("left out")), 1);
+        const QString line = lines.filter(QStringLiteral("left out")).first();
+        EXPECT_TRUE(line.contains(QStringLiteral("Chart %1").arg(anna)) && line.contains(QLatin1String("\"Move\""))
+                    && line.contains(QLatin1String(c.named)))
+            << line.toStdString();
     }
 
-    // A stored scheme the same way.
+    // A stored scheme is refused by name.
     for (const char* set : {"analogies = '5,13'", "priority = 42", "aspect_direction = 4294967296"}) {
         SCOPED_TRACE(set);
         db.exec("DELETE FROM life_event_schemes WHERE name = 'Broken'");

@@ -24,6 +24,7 @@ protected:
     {
         DB::initPath();
         QFile::remove(target());
+        QFile::remove(target() + QStringLiteral(".shipped"));
         asset = assets.filePath(QStringLiteral("cities.db"));
         makeCities(asset, "('Győr', 'Hungary', 'Europe/Budapest', 47.68, 17.63)");
         m_capture.emplace(lines);
@@ -32,6 +33,7 @@ protected:
     {
         m_capture.reset();
         QFile::remove(target());
+        QFile::remove(target() + QStringLiteral(".shipped"));
     }
     static QString target() { return DB::path(DB::citiesFile); }
     static void makeCities(const QString& file, const char* rows)
@@ -66,7 +68,7 @@ TEST_F(Gazetteer, ResetCopiesTheAssetOverTheFile)
     EXPECT_EQ(lines, QStringList{QStringLiteral("Copy cities DB")});
     // Nothing is left beside it.
     EXPECT_EQ(QDir(DB::folder()).entryList({QStringLiteral("cities.db*")}, QDir::Files),
-              QStringList{QStringLiteral("cities.db")});
+              (QStringList{QStringLiteral("cities.db"), QStringLiteral("cities.db.shipped")}));
 }
 
 TEST_F(Gazetteer, ResetWithoutTheAssetFailsAndKeepsTheFile)
@@ -96,14 +98,19 @@ TEST_F(Gazetteer, InitInstallsAMissingOrNamelessGazetteerAndKeepsANamedOne)
     EXPECT_EQ(names(target()), QStringList{QStringLiteral("Győr")});
 }
 
-TEST_F(Gazetteer, InitOnAFileThatIsNoGazetteerFailsAndCopiesNothing)
+TEST_F(Gazetteer, InitKeepsAFileThatIsNoGazetteerAsideAndInstallsTheShippedOne)
 {
     {
         SQLite::Database db(target().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE other (x)");
     }
-    EXPECT_THROW(Cities::init(asset), SQLite::Exception);
-    EXPECT_FALSE(lines.contains(QStringLiteral("Copy cities DB")));
+    Cities::init(asset);
+    EXPECT_EQ(names(target()), QStringList{QStringLiteral("Győr")});
+    const QStringList aside = QDir(DB::folder()).entryList({QStringLiteral("cities.db.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    SQLite::Database kept(QDir(DB::folder()).filePath(aside[0]).toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_TRUE(kept.tableExists("other"));
+    QFile::remove(QDir(DB::folder()).filePath(aside[0]));
 }
 
 TEST(DatabaseStartUp, LogsAndCreatesTheChartAndFilterDatabases)

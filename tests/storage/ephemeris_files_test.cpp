@@ -34,7 +34,22 @@ TEST(EphemerisFiles, TheThirtySixFilesInCopyOrder)
         EXPECT_TRUE(QFileInfo(QDir(EphemerisFiles::packagedFolder()).filePath(name)).isFile()) << name.toStdString();
 }
 
-TEST(EphemerisFiles, CopiesOnlyMissingOrTruncatedFilesAndNeverOverwritesACompleteOne)
+// Only the data files, not their records or what was kept aside.
+QStringList dataFiles(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        if (EphemerisFiles::names().contains(name))
+            out << name;
+    return out;
+}
+
+QStringList keptAsideIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+TEST(EphemerisFiles, CopiesWhatIsMissingAndRepairsEveryKindOfDamageKeepingTheDamagedCopy)
 {
     QTemporaryDir dir;
     const QString src = EphemerisFiles::packagedFolder();
@@ -44,20 +59,39 @@ TEST(EphemerisFiles, CopiesOnlyMissingOrTruncatedFilesAndNeverOverwritesAComplet
     EXPECT_EQ(readAll(target + "/sepl_18.se1"), readAll(src + "/sepl_18.se1"));
     EXPECT_TRUE(EphemerisFiles::install(src, target).isEmpty());
 
-    // An interrupted copy left half a file; a complete file of the same size that differs is
-    // the user's or an older copy and stays.
+    // Cut short; the same size with one byte changed past the header (positions would shift
+    // silently); random bytes; a folder in its place; deleted.
     const QByteArray moon = readAll(src + "/semo_12.se1");
     writeFile(target + "/semo_12.se1", moon.left(moon.size() / 2));
-    QByteArray stars = readAll(src + "/sefstars.txt");
-    stars[0] = stars[0] == '#' ? '!' : '#';
-    writeFile(target + "/sefstars.txt", stars);
+    QByteArray planets = readAll(src + "/sepl_18.se1");
+    planets[planets.size() / 2] = char(planets[planets.size() / 2] ^ 0x5a);
+    writeFile(target + "/sepl_18.se1", planets);
+    QByteArray noise(int(QFileInfo(src + "/sefstars.txt").size()), Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) & 0xff);
+    writeFile(target + "/sefstars.txt", noise);
+    QFile::remove(target + "/seas_06.se1");
+    ASSERT_TRUE(QDir().mkpath(target + "/seas_06.se1/inside"));
     QFile::remove(target + "/seas_48.se1");
 
-    EXPECT_EQ(EphemerisFiles::install(src, target), (QStringList{"semo_12.se1", "seas_48.se1"}));
-    EXPECT_EQ(readAll(target + "/semo_12.se1"), moon);
-    EXPECT_EQ(readAll(target + "/sefstars.txt"), stars);
-    // No temporary file remains beside the data.
-    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 36);
+    QStringList aside;
+    EXPECT_EQ(EphemerisFiles::install(src, target, &aside),
+              (QStringList{"seas_06.se1", "semo_12.se1", "sepl_18.se1", "seas_48.se1", "sefstars.txt"}));
+    for (const QString& name : EphemerisFiles::names())
+        ASSERT_EQ(readAll(target + "/" + name), readAll(src + "/" + name)) << name.toStdString();
+    EXPECT_EQ(aside.size(), 4);
+    EXPECT_EQ(keptAsideIn(target).size(), 4);
+    for (const QString& kept : aside)
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(QFileInfo(aside[0] + "/inside").isDir()) << "the folder is kept with what it held";
+    EXPECT_EQ(dataFiles(target).size(), 36);
+    EXPECT_TRUE(EphemerisFiles::install(src, target).isEmpty());
+
+    // A copy made before records were kept is checked against the source once, then recorded.
+    for (const QString& name : EphemerisFiles::names())
+        QFile::remove(target + "/" + name + ".shipped");
+    EXPECT_TRUE(EphemerisFiles::install(src, target).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(target + "/sepl_18.se1.shipped"));
 }
 
 TEST(EphemerisFiles, AMissingSourceFileIsAClearError)

@@ -122,7 +122,7 @@ TEST_F(DatabaseStart, AChartDatabaseThatIsNotSQLiteStopsWithAClearError)
     EXPECT_EQ(QFileInfo(DB::path(DB::horoscopesFile)).size(), 4096);
 }
 
-TEST(ChartSchema, DefaultSchemesAreRestoredAtEveryStartAndOwnSchemesSurvive)
+TEST(ChartSchema, DefaultSchemesAreWrittenIntoAnEmptyTableOnlySoTheUsersEditsSurvive)
 {
     TempDb t;
     {
@@ -137,14 +137,13 @@ TEST(ChartSchema, DefaultSchemesAreRestoredAtEveryStartAndOwnSchemesSurvive)
     }
     auto db = t.open();
     Horoscopes::init(db);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes"), 57);
+    Horoscopes::init(db);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes"), 56);
     SQLite::Statement q(db, "SELECT analogies, determines, aspect_direction, priority FROM life_event_schemes WHERE name = 'Válás'");
     ASSERT_TRUE(q.executeStep());
-    EXPECT_STREQ(q.getColumn(0).getText(), "7,9");
-    EXPECT_STREQ(q.getColumn(1).getText(), "DF");
-    EXPECT_EQ(q.getColumn(2).getInt(), 0);
+    EXPECT_STREQ(q.getColumn(0).getText(), "1");
     EXPECT_EQ(q.getColumn(3).getInt(), 3);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes WHERE name = 'Vizsga'"), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes WHERE name = 'Vizsga'"), 0);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes WHERE name = 'Saját'"), 1);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM horoscopes"), 1);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM tags"), 1);

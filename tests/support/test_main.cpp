@@ -37,19 +37,22 @@ private:
 
 int main(int argc, char** argv)
 {
+    // A test that runs this program as a child process hands it its own HOME, so that both
+    // work on one support folder.
+    const QByteArray shared = qgetenv("ORVELLE_TEST_HOME");
     QTemporaryDir home;
-    if (!home.isValid()) {
+    if (shared.isEmpty() && !home.isValid()) {
         fprintf(stderr, "cannot create a private HOME\n");
         return 2;
     }
-    const QByteArray root = home.path().toUtf8();
+    const QByteArray root = shared.isEmpty() ? home.path().toUtf8() : shared;
     qputenv("HOME", root);
     qputenv("XDG_CONFIG_HOME", root + "/.config");
     qputenv("XDG_DATA_HOME", root + "/.local/share");
     qputenv("XDG_CACHE_HOME", root + "/.cache");
     qputenv("XDG_RUNTIME_DIR", root + "/.runtime");
-    QDir().mkpath(home.path() + QStringLiteral("/.runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/.runtime"),
+    QDir().mkpath(QString::fromUtf8(root) + QStringLiteral("/.runtime"));
+    QFile::setPermissions(QString::fromUtf8(root) + QStringLiteral("/.runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -703,7 +703,9 @@ TEST_F(SettingsWindow, TheRuleAndTheSwitchLeaveEachOtherAndRestoreTogether)
     ChangeCount changes;
     QTest::mouseClick(page->findChild<SettingsSwitch*>(QStringLiteral("switch_directionAspectThroughConjunction")),
                       Qt::LeftButton);
-    QTest::mouseClick(page->findChild<QRadioButton*>(QStringLiteral("rule_orbis")), Qt::LeftButton, {}, QPoint(6, 6));
+    auto* orbis = page->findChild<QRadioButton*>(QStringLiteral("rule_orbis"));
+    // On its round mark, where a person clicks.
+    QTest::mouseClick(orbis, Qt::LeftButton, {}, QPoint(10, orbis->height() / 2));
     EXPECT_EQ(changes.settled(), 2);
     EXPECT_EQ(App::settings().rules.conjunction, ConjunctionRule::ORBIS);
     EXPECT_TRUE(App::settings().rules.directionAspectThroughConjunction) << "the radio leaves the switch";

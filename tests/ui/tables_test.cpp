@@ -83,7 +83,6 @@ protected:
     }
     void TearDown() override
     {
-        AstrogramController::setCurrentChartSource({});
         auto& wheel = AstrogramController::instance();
         wheel.setOuterResult(std::nullopt);
         wheel.setSynastryPaintMode(SynastryPaintMode::innerOuter);
@@ -92,7 +91,10 @@ protected:
     }
     void use(const HoroscopePtr& current)
     {
-        AstrogramController::setCurrentChartSource([current] { return current; });
+        // The chart the wheel shows is the manager's current one.
+        if (!HoroscopeManager::horoscopes().contains(current))
+            HoroscopeManager::add(current, std::nullopt, true);
+        HoroscopeManager::switchTo(current);
         auto& wheel = AstrogramController::instance();
         if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(current))
             wheel.setResult(radix->result);
@@ -480,8 +482,6 @@ TEST_F(Tables, DetailsShowTheVerdictsAndTheTime)
 
 TEST_F(Tables, GenderButtonsMarkTheChartModifiedAndAnnounceIt)
 {
-    HoroscopeManager::add(chart);
-    AstrogramController::setCurrentChartSource({});
     drain();
     QStringList events;
     ScopedSubscription spy = Events::on([&](const Event& e) { events << e.name; });

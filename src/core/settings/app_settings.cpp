@@ -4,6 +4,9 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 #include <QSettings>
 #include <memory>
 
@@ -12,9 +15,32 @@ namespace orvelle {
 namespace {
 thread_local std::unique_ptr<Settings> t_settings;
 
+// The store writes plain ASCII text; its reader takes random bytes for keys without a complaint.
+bool isText(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // absent, or unreadable: the store's own status tells
+    const QByteArray bytes = file.read(1 << 20);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString decoded = decoder(bytes);
+    return !decoder.hasError() && !bytes.contains('\0');
+}
+
 Settings readStored()
 {
     QSettings store;
+    // A store that cannot be read (random bytes, a folder in its place) is left as it is until
+    // the user saves.
+    if (store.status() != QSettings::NoError || !isText(store.fileName())) {
+        qCWarning(lcCore).noquote() << QStringLiteral("Preferences %1 could not be read (%2), using the defaults")
+                                           .arg(store.fileName(), store.status() == QSettings::AccessError
+                                                                      ? QStringLiteral("access error")
+                                                                      : QStringLiteral("not a preferences file"));
+        return Settings();
+    }
     if (!store.contains(QStringLiteral("settings")))
         return Settings();
     const QString text = store.value(QStringLiteral("settings")).toString();

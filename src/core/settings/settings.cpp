@@ -1,4 +1,5 @@
 #include "core/settings/settings.h"
+#include "core/time/time_zones.h"
 
 #include "core/app.h"
 #include "core/log.h"
@@ -157,7 +158,8 @@ OrderedMap<QString, OrderedMap<Aspect, double>> readPlanetOrbs(const Json& store
         OrderedMap<Aspect, double> aspects;
         for (const auto& [aspectCode, orb] : row.items()) {
             const std::optional<Aspect> aspect = aspectOf(fromStd(aspectCode));
-            if (aspect && orb.is_number()) {
+            // A negative orb would make every aspect of the pair miss.
+            if (aspect && orb.is_number() && orb.get<double>() >= 0) {
                 aspects.insert(*aspect, orb.get<double>());
                 continue;
             }
@@ -194,9 +196,10 @@ OrderedMap<Cusp, int> readCuspOrbs(const Json& stored, Fallbacks& fallbacks)
             continue;
         }
         const Cusp cusp = Cusp::fromValue(number);
-        if (!orb.is_number_integer())
+        const bool sound = orb.is_number_integer() && orb.get<qint64>() >= 0 && orb.get<qint64>() <= 360;
+        if (!sound)
             fallbacks.add(QStringLiteral("cusps.") + fromStd(key));
-        cusps.insert(cusp, orb.is_number_integer() ? orb.get<int>() : OrbisDefaults().cusps.value(cusp, 0));
+        cusps.insert(cusp, sound ? orb.get<int>() : OrbisDefaults().cusps.value(cusp, 0));
     }
     for (const auto& [cusp, orb] : OrbisDefaults().cusps)
         if (!cusps.contains(cusp)) {
@@ -223,7 +226,7 @@ Orbises readOrbises(const Json& stored, Fallbacks& fallbacks)
     if (const Json* cusps = table("cusps"))
         orbises.cusps = readCuspOrbs(*cusps, fallbacks);
     if (json::has(stored, "fixedStars")) {
-        if (stored.at("fixedStars").is_number())
+        if (stored.at("fixedStars").is_number() && stored.at("fixedStars").get<double>() >= 0)
             orbises.fixedStars = stored.at("fixedStars").get<double>();
         else
             fallbacks.add(QStringLiteral("fixedStars"));
@@ -511,9 +514,21 @@ Settings Settings::fromMap(const Json& map)
     if (json::has(map, "aspectLineDesign"))
         s.aspectLineDesign =
             AspectLineDesign::parse(json::string(map, "aspectLineDesign")).value_or(s.aspectLineDesign);
-    if (json::has(map, "defaultLocation"))
+    if (json::has(map, "defaultLocation")) {
         s.defaultLocation =
             readKey("defaultLocation", [&] { return GeoLocation::fromMap(json::object(map, "defaultLocation")); });
+        // A zone name the database does not hold would fail every new chart: the zone of the
+        // place's coordinates instead.
+        try {
+            TimeZones::zone(s.defaultLocation.timezone);
+        } catch (const Error&) {
+            const GeoLocation& d = s.defaultLocation;
+            const QString unknown = d.timezone;
+            s.defaultLocation = GeoLocation(d.city, d.position, d.country, QString(), d.timezoneOffset);
+            qCWarning(lcCore).noquote() << QStringLiteral("Settings: \"defaultLocation\" zone \"%1\" is unknown, using %2 of its coordinates")
+                                               .arg(unknown, s.defaultLocation.timezone);
+        }
+    }
     if (json::has(map, "colors")) {
         if (map.at("colors").is_object())
             s.colors = UIColors::fromMap(map.at("colors"));
@@ -525,20 +540,36 @@ Settings Settings::fromMap(const Json& map)
         s.openHoroscopeViewMode = readKey("openHoroscopeViewMode", [&] {
             return ViewMode::fromValue(json::string(map, "openHoroscopeViewMode"));
         });
-    if (json::has(map, "astrogramViewModeTileExtent"))
-        s.astrogramViewModeTileExtent = json::real(map, "astrogramViewModeTileExtent");
+    if (json::has(map, "astrogramViewModeTileExtent")) {
+        const double extent = json::real(map, "astrogramViewModeTileExtent");
+        if (extent > 0 && std::isfinite(extent))
+            s.astrogramViewModeTileExtent = extent;
+        else
+            Fallbacks("astrogramViewModeTileExtent").add(realText(extent));
+    }
     if (json::has(map, "chartStartPoint"))
         s.chartStartPoint = readKey("chartStartPoint", [&] {
             return ChartStartPoint::fromValue(json::string(map, "chartStartPoint"));
         });
-    if (json::has(map, "tertiaryDirectionsSettings"))
+    // A negative direction orb finds no direction at all: the default orb instead.
+    if (json::has(map, "tertiaryDirectionsSettings")) {
         s.tertiaryDirectionsSettings = readKey("tertiaryDirectionsSettings", [&] {
             return DirectionsSettings::fromMap(json::object(map, "tertiaryDirectionsSettings"));
         });
-    if (json::has(map, "primaryDirectionsSettings"))
+        if (!(s.tertiaryDirectionsSettings.orbis >= 0)) {
+            Fallbacks("tertiaryDirectionsSettings").add(QStringLiteral("orbis ") + realText(s.tertiaryDirectionsSettings.orbis));
+            s.tertiaryDirectionsSettings.orbis = Settings::defaults().tertiaryDirectionsSettings.orbis;
+        }
+    }
+    if (json::has(map, "primaryDirectionsSettings")) {
         s.primaryDirectionsSettings = readKey("primaryDirectionsSettings", [&] {
             return PrimaryDirectionsSettings::fromMap(json::object(map, "primaryDirectionsSettings"));
         });
+        if (!(s.primaryDirectionsSettings.orbis >= 0)) {
+            Fallbacks("primaryDirectionsSettings").add(QStringLiteral("orbis ") + realText(s.primaryDirectionsSettings.orbis));
+            s.primaryDirectionsSettings.orbis = Settings::defaults().primaryDirectionsSettings.orbis;
+        }
+    }
     if (json::has(map, "rules"))
         s.rules = readKey("rules", [&] { return Rules::fromMap(json::object(map, "rules")); });
     if (json::has(map, "dignities"))

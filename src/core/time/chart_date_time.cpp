@@ -1,5 +1,7 @@
 #include "core/time/chart_date_time.h"
 
+#include <limits>
+
 #include "core/errors.h"
 
 #include <cmath>
@@ -48,8 +50,23 @@ qint64 julianDayNumber(int year, int month, int day, CalendarType calendar)
     return base - floorDiv(y, 100) + floorDiv(y, 400) - 32045;
 }
 
+int historicalYear(int astronomical)
+{
+    if (astronomical == std::numeric_limits<int>::min())
+        throw Error(QStringLiteral("The year %1 is out of range").arg(astronomical));
+    return astronomical <= 0 ? astronomical - 1 : astronomical;
+}
+
+namespace {
+// About ±2.9e12 days is ±8e9 years: beyond it the year is no int, and the arithmetic below stays
+// far from overflowing.
+constexpr qint64 kMaxDayNumber = 700000000000LL;
+} // namespace
+
 void civilFromJulianDayNumber(qint64 jdn, CalendarType calendar, int& year, int& month, int& day)
 {
+    if (jdn > kMaxDayNumber || jdn < -kMaxDayNumber)
+        throw Error(QStringLiteral("The Julian day number %1 is out of range").arg(jdn));
     qint64 b, c;
     if (calendar == CalendarType::Gregorian) {
         const qint64 a = jdn + 32044;
@@ -104,7 +121,11 @@ void revJulianDay(double jd, CalendarType calendar, int& year, int& month, int& 
     if (month > 12)
         month -= 12;
     day = int(u2 - std::floor(365.25 * u3) - std::floor(30.6001 * u4));
-    year = int(u3 + std::floor((u4 - 2.0) / 12.0) - 4800);
+    const double y = u3 + std::floor((u4 - 2.0) / 12.0) - 4800;
+    // Converting a year beyond an int is undefined; far Julian days are refused instead.
+    if (!(y > double(std::numeric_limits<int>::min()) && y <= double(std::numeric_limits<int>::max())))
+        throw Error(QStringLiteral("The Julian day %1 is out of range").arg(jd));
+    year = int(y);
     hour = (jd - std::floor(jd + 0.5) + 0.5) * 24.0;
 }
 

@@ -16,7 +16,8 @@ enum class CalendarType : int { Julian = 0, Gregorian = 1 };
 // Historical years (-1 is 1 BC, no year 0) to the astronomical ones of the calendar arithmetic
 // (0 is 1 BC), and back.
 constexpr int astronomicalYear(int historical) { return historical < 0 ? historical + 1 : historical; }
-constexpr int historicalYear(int astronomical) { return astronomical <= 0 ? astronomical - 1 : astronomical; }
+// An Error for a year with no historical number in an int (the smallest int).
+int historicalYear(int astronomical);
 
 // Julian day number (the day starting at noon) of a civil date, and back. The year is
 // astronomical (0 is 1 BC). Exact integer arithmetic, agreeing with swe_julday/swe_revjul.
@@ -24,7 +25,8 @@ qint64 julianDayNumber(int year, int month, int day, CalendarType calendar);
 void civilFromJulianDayNumber(qint64 jdn, CalendarType calendar, int& year, int& month, int& day);
 
 // Julian day of a civil date and decimal hour (astronomical year), and back: the same
-// arithmetic as swe_julday and swe_revjul, to the last bit.
+// arithmetic as swe_julday and swe_revjul, to the last bit. Going back, a Julian day that is not
+// finite or whose year an int cannot hold is an Error, as is a day number that far out.
 double julianDay(int year, int month, int day, double hour, CalendarType calendar);
 void revJulianDay(double jd, CalendarType calendar, int& year, int& month, int& day, double& hour);
 

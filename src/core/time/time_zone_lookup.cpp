@@ -410,6 +410,9 @@ void checkCoordinate(double latitude, double longitude)
 
 QString TimeZoneLookup::nauticalZone(double longitude)
 {
+    // NaN or a far value would turn into an int beyond range below.
+    if (!(longitude >= -180.0 && longitude <= 180.0))
+        throw Error(QStringLiteral("Longitude %1 is outside -180..180").arg(longitude));
     if (longitude >= 180.0)
         return QStringLiteral("Etc/GMT+12");
     const int hoursEast = static_cast<int>(std::floor((longitude + 7.5) / 15.0));

@@ -17,7 +17,8 @@ public:
     static QString zoneAt(const QString& assetFile, double latitude, double longitude);
 
     // The nautical zone of a longitude: 15-degree bands centred on multiples of 15;
-    // a longitude on a band edge belongs to the band east of it, 180 to "Etc/GMT+12".
+    // a longitude on a band edge belongs to the band east of it, 180 to "Etc/GMT+12". NaN or a
+    // longitude outside -180..180 is an Error.
     static QString nauticalZone(double longitude);
 };
 

@@ -274,7 +274,7 @@ void ImportChartDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
 
     const bool expanded = model->isExpanded(index.row());
-    ShellIcons::draw(*painter, expanded ? Icon::collapse : Icon::expand,
+    Icons::draw(*painter, expanded ? Icon::collapse : Icon::expand,
                      QRectF(card.right() - kPadding - 20, card.top() + kPadding, 20, 20), theme.hintColor);
     if (expanded) {
         y += 8;

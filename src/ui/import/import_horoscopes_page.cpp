@@ -384,7 +384,7 @@ void ImportHoroscopesPage::refresh()
 void ImportHoroscopesPage::refreshFolderStep()
 {
     const ThemeData& theme = ThemeData::current();
-    m_folderIcon->setPixmap(ShellIcons::pixmap(Icon::open, theme.primaryColor, 32, devicePixelRatioF()));
+    m_folderIcon->setPixmap(Icons::pixmap(Icon::open, 32, theme.primaryColor, devicePixelRatioF()));
     m_formatName->setText(m_importer ? m_importer->displayName() : QString());
     m_formatDescription->setText(m_importer ? (Texts::isHungarian() ? m_importer->descriptionHu()
                                                                     : m_importer->descriptionEn())
@@ -401,7 +401,7 @@ void ImportHoroscopesPage::refreshFolderStep()
             const QString ext = QLatin1Char('.') + kind.extension.toUpper();
             QString line;
             QColor colour;
-            AppIcon icon = Icon::success;
+            Icon icon = Icon::success;
             if (count > 0) {
                 line = Texts::isHungarian() ? QString::number(count) + QStringLiteral(" db ") + ext + QStringLiteral(" fájl")
                                             : QString::number(count) + QLatin1Char(' ') + ext + QStringLiteral(" file(s)");

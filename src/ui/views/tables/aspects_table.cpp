@@ -162,7 +162,7 @@ std::optional<CalculationResult> AspectsTable::resultOf(const HoroscopePtr& char
 
 std::optional<CalculationResult> AspectsTable::firstResult()
 {
-    const HoroscopePtr current = AstrogramController::currentChart();
+    const HoroscopePtr current = AstrogramController::instance().currentChart();
     if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(current))
         return radix->result;
     if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(current))
@@ -172,7 +172,7 @@ std::optional<CalculationResult> AspectsTable::firstResult()
 
 std::optional<CalculationResult> AspectsTable::outerResult()
 {
-    const HoroscopePtr current = AstrogramController::currentChart();
+    const HoroscopePtr current = AstrogramController::instance().currentChart();
     if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(current))
         return pair->outer->result;
     return AstrogramController::instance().outerResult();
@@ -182,7 +182,7 @@ void AspectsTable::onSegmentChanged()
 {
     auto& wheel = AstrogramController::instance();
     const int index = m_segments->value().value_or(0);
-    const HoroscopePtr current = AstrogramController::currentChart();
+    const HoroscopePtr current = AstrogramController::instance().currentChart();
     const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(current);
     if (pair) {
         m_result = index != 0 ? pair->outer->result : pair->inner->result;
@@ -222,7 +222,7 @@ void AspectsTable::onEvent(const Event& e)
 void AspectsTable::rebuild()
 {
     const bool two = tables::showsTwoCharts();
-    const PairLabels labels = pairLabels(AstrogramController::instance(), AstrogramController::currentChart());
+    const PairLabels labels = pairLabels(AstrogramController::instance(), AstrogramController::instance().currentChart());
     const std::optional<CalculationResult> first = firstResult();
     const std::optional<CalculationResult> outer = outerResult();
     // The cross grid needs the second chart; without it the third segment is not offered.

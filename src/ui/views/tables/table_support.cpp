@@ -162,7 +162,7 @@ std::optional<CalculationResult> currentTableResult()
 
 RadixHoroscopePtr chartInUse()
 {
-    return RadixHoroscope::inUse(AstrogramController::currentChart(),
+    return RadixHoroscope::inUse(AstrogramController::instance().currentChart(),
                                  AstrogramController::instance().synastryPaintMode());
 }
 

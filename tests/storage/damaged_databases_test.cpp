@@ -1,0 +1,410 @@
+// Damaged support files: a chart database that cannot be used is kept aside only when the user
+// says so, the saved filters and the gazetteer are kept aside and renewed on their own, a
+// read-only chart database is read and never written, and the user's scheme edits survive starts.
+#include "core/app.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/settings/settings.h"
+#include "storage/cities.h"
+#include "storage/filters.h"
+#include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
+#include "storage/horoscopes.h"
+#include "storage/life_event_dto.h"
+#include "storage/startup_notices.h"
+#include "support/chart_database.h"
+#include "support/log_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
+
+using namespace orvelle;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(x);
+    }
+    return bytes;
+}
+
+// The ways a file was found damaged; each leaves what it did in the folder for the test to keep.
+enum class Damage { halved, noise, folder };
+const Damage kDamages[] = {Damage::halved, Damage::noise, Damage::folder};
+const char* nameOf(Damage d)
+{
+    return d == Damage::halved ? "cut in half" : d == Damage::noise ? "random bytes" : "a folder in its place";
+}
+
+void damage(const QString& file, Damage how)
+{
+    const QByteArray bytes = readAll(file);
+    ASSERT_GT(bytes.size(), 8192) << "the fixture must span many pages";
+    if (how == Damage::halved) {
+        ASSERT_TRUE(QFile::resize(file, bytes.size() / 2));
+    } else if (how == Damage::noise) {
+        writeAll(file, noise(bytes.size()));
+    } else {
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/inside")));
+    }
+}
+
+// What stands in the folder under the kept-aside name of a file.
+QStringList keptAside(const QString& fileName)
+{
+    return QDir(DB::folder()).entryList({fileName + QStringLiteral(".damaged-*")},
+                                        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+void removeKeptAside()
+{
+    for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("*.damaged-*")},
+                                                           QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = QDir(DB::folder()).filePath(name);
+        if (QFileInfo(path).isDir())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
+// Enough charts for the file to span a few hundred pages, so that cutting it in half damages
+// the chart table.
+void storeCharts(int count)
+{
+    test::freshChartDatabase();
+    QList<RadixHoroscopePtr> charts;
+    for (int i = 0; i < count; ++i) {
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Chart %1").arg(i);
+        o.note = QString(400, QLatin1Char('x'));
+        o.tags = {QStringLiteral("t%1").arg(i % 7)};
+        charts << std::make_shared<RadixHoroscope>(ChartDateTime(1950 + i % 60, 1 + i % 12, 1 + i % 28, 12), std::move(o));
+    }
+    RadixHoroscope::saveAll(charts);
+}
+
+class DamagedDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App::setSettings(Settings());
+        DB::initPath();
+        removeKeptAside();
+        StartupNotices::take();
+        capture.emplace(lines);
+    }
+    void TearDown() override
+    {
+        capture.reset();
+        DB::setReadOnly(DB::horoscopesFile, false);
+        QDir(DB::path(DB::horoscopesFile)).removeRecursively();
+        QDir(DB::path(DB::filtersFile)).removeRecursively();
+        removeKeptAside();
+        StartupNotices::take();
+    }
+    int linesWith(const QString& words) const
+    {
+        int n = 0;
+        for (const QString& l : lines)
+            n += l.contains(words);
+        return n;
+    }
+    QStringList lines;
+    std::optional<test::LogCapture> capture;
+};
+
+} // namespace
+
+TEST_F(DamagedDatabase, TheChartDatabaseIsKeptAsideOnlyWhenTheUserSaysSo)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    const QRegularExpression asideName(QStringLiteral("^horoscopes\\.db\\.damaged-\\d{8}-\\d{6}$"));
+    for (const Damage how : kDamages) {
+        SCOPED_TRACE(nameOf(how));
+        QDir(file).removeRecursively();
+        storeCharts(300);
+        lines.clear();
+        damage(file, how);
+        const bool wasFolder = QFileInfo(file).isDir();
+        const QByteArray damaged = readAll(file);
+
+        // Without a question the start fails, naming the file; nothing is moved.
+        try {
+            Horoscopes::init();
+            ADD_FAILURE() << "a damaged database was taken";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.what();
+        }
+
+        // Quitting leaves the file as it was.
+        QStringList asked;
+        EXPECT_THROW(Horoscopes::init([&](const QString& f, const QString&) {
+                         asked << f;
+                         return false;
+                     }),
+                     StartupDeclined);
+        EXPECT_EQ(asked, QStringList{file});
+        EXPECT_TRUE(keptAside(DB::horoscopesFile).isEmpty());
+        EXPECT_EQ(QFileInfo(file).isDir(), wasFolder);
+        EXPECT_EQ(readAll(file), damaged);
+
+        // Keeping it aside renames it, whole, and starts on a new database with the defaults.
+        Horoscopes::init([](const QString&, const QString&) { return true; });
+        const QStringList aside = keptAside(DB::horoscopesFile);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(asideName.match(aside[0]).hasMatch()) << aside[0].toStdString();
+        const QString asidePath = QDir(DB::folder()).filePath(aside[0]);
+        EXPECT_EQ(QFileInfo(asidePath).isDir(), wasFolder);
+        if (!wasFolder)
+            EXPECT_EQ(readAll(asidePath), damaged);
+        EXPECT_TRUE(HoroscopeManager::all().isEmpty());
+        EXPECT_FALSE(LifeEventDTO::all().isEmpty());
+        EXPECT_EQ(linesWith(QStringLiteral("kept aside as ") + asidePath), 1);
+        const QStringList notices = StartupNotices::take();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(aside[0]));
+        removeKeptAside();
+    }
+}
+
+TEST_F(DamagedDatabase, AChartDatabaseTheUserMayNotWriteOpensReadOnlyAndSavingSaysSo)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root; run this test as an ordinary user";
+    storeCharts(3);
+    const QString file = DB::path(DB::horoscopesFile);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = readAll(file);
+
+    Horoscopes::init([](const QString&, const QString&) {
+        ADD_FAILURE() << "a read-only database is not damaged";
+        return false;
+    });
+    EXPECT_TRUE(Horoscopes::isReadOnly());
+    HoroscopeManager::init();
+    const QList<RadixHoroscopePtr> list = HoroscopeManager::all();
+    ASSERT_EQ(list.size(), 3);
+    const RadixHoroscopePtr chart = RadixHoroscope::open(*list[0]->id);
+    HoroscopeManager::open(chart);
+    try {
+        RadixHoroscope::save(chart);
+        ADD_FAILURE() << "saved";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("read-only"))) << e.what();
+    }
+    EXPECT_EQ(readAll(file), before) << "nothing is written at start or on open";
+    HoroscopeManager::reset();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(DamagedDatabase, TheUsersEditsOfTheDefaultSchemesSurviveEveryStart)
+{
+    test::freshChartDatabase();
+    LifeEventDTO marriage;
+    for (const LifeEventDTO& s : LifeEventDTO::all())
+        if (s.name == QStringLiteral("Házasság"))
+            marriage = s;
+    ASSERT_EQ(marriage.name, QStringLiteral("Házasság"));
+    marriage.priority = 1;
+    marriage.analogies = {7};
+    marriage.save();
+    LifeEventDTO divorce;
+    divorce.name = QStringLiteral("Válás");
+    divorce.remove();
+    const QList<LifeEventDTO> edited = LifeEventDTO::all();
+
+    Horoscopes::init();
+    Horoscopes::init();
+    EXPECT_EQ(LifeEventDTO::all(), edited);
+
+    // Restore is the way back; an emptied table gets the defaults at the next start.
+    Horoscopes::resetLifeEvents();
+    const QList<LifeEventDTO> defaults = LifeEventDTO::all();
+    EXPECT_NE(defaults, edited);
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("DELETE FROM life_event_schemes");
+    }
+    Horoscopes::init();
+    EXPECT_EQ(LifeEventDTO::all(), defaults);
+}
+
+TEST_F(DamagedDatabase, ADamagedFilterDatabaseIsKeptAsideAndRenewedWithoutAQuestion)
+{
+    const QString file = DB::path(DB::filtersFile);
+    for (const Damage how : kDamages) {
+        SCOPED_TRACE(nameOf(how));
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+        Filters::init();
+        {
+            SQLite::Database db = DB::open(DB::filtersFile);
+            SQLite::Transaction transaction(db);
+            for (int i = 0; i < 200; ++i)
+                Filters::save(db, QStringLiteral("Filter %1").arg(i), QString(200, QLatin1Char('{')));
+            transaction.commit();
+        }
+        damage(file, how);
+        const QByteArray damaged = readAll(file);
+
+        Filters::init();
+        EXPECT_TRUE(Filters::list().isEmpty());
+        Filters::save(QStringLiteral("Kedvenc"), QStringLiteral("{}"));
+        const QStringList aside = keptAside(DB::filtersFile);
+        ASSERT_EQ(aside.size(), 1);
+        if (how != Damage::folder)
+            EXPECT_EQ(readAll(QDir(DB::folder()).filePath(aside[0])), damaged);
+        const QStringList notices = StartupNotices::take();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(aside[0]));
+        removeKeptAside();
+    }
+    // A sound one is left alone.
+    Filters::init();
+    EXPECT_EQ(Filters::list().size(), 1);
+    EXPECT_TRUE(StartupNotices::take().isEmpty());
+}
+
+namespace {
+
+class GazetteerRepair : public DamagedDatabase {
+protected:
+    void SetUp() override
+    {
+        DamagedDatabase::SetUp();
+        asset = assets.filePath(QStringLiteral("cities.db"));
+        SQLite::Database db(asset.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, "
+                "latitude REAL, longitude REAL)");
+        db.exec("BEGIN");
+        for (int i = 0; i < 2000; ++i)
+            db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) VALUES ('Town " +
+                    std::to_string(i) + "', 'Hungary', 'Europe/Budapest', 47.0, 19.0)");
+        db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
+                "VALUES ('Győr', 'Hungary', 'Europe/Budapest', 47.68, 17.63)");
+        db.exec("COMMIT");
+    }
+    void TearDown() override
+    {
+        const QString file = DB::path(DB::citiesFile);
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral(".shipped"));
+        DamagedDatabase::TearDown();
+    }
+    static qint64 countNamed(const QString& name)
+    {
+        SQLite::Database db(DB::path(DB::citiesFile).toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT COUNT(*) FROM cities WHERE name = ?");
+        q.bind(1, name.toStdString());
+        q.executeStep();
+        return q.getColumn(0).getInt64();
+    }
+    QTemporaryDir assets;
+    QString asset;
+};
+
+} // namespace
+
+TEST_F(GazetteerRepair, IsKeptAsideAndReinstalledCarryingTheSettlementsTheUserAdded)
+{
+    const QString file = DB::path(DB::citiesFile);
+    for (const Damage how : kDamages) {
+        SCOPED_TRACE(nameOf(how));
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+        Cities::init(asset);
+        ASSERT_EQ(lines.count(QStringLiteral("Copy cities DB")), 1);
+        lines.clear();
+        // Found as it was installed: not read at all.
+        Cities::init(asset);
+        EXPECT_TRUE(lines.contains(QStringLiteral("Cities DB exists")));
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
+                    "VALUES ('Tanya', 'Hungary', 'Europe/Budapest', 46.5, 20.1)");
+        }
+        // The user's own row is a change, not damage.
+        Cities::init(asset);
+        EXPECT_EQ(countNamed(QStringLiteral("Tanya")), 1);
+        EXPECT_TRUE(keptAside(DB::citiesFile).isEmpty());
+
+        damage(file, how);
+        Cities::init(asset);
+        const QStringList aside = keptAside(DB::citiesFile);
+        ASSERT_EQ(aside.size(), 1);
+        ASSERT_TRUE(Cities::nearest(47.68, 17.63));
+        EXPECT_EQ(Cities::nearest(47.68, 17.63)->city, QStringLiteral("Győr"));
+        const QStringList notices = StartupNotices::take();
+        ASSERT_EQ(notices.size(), 1);
+        // Carried or not, the message names the kept file.
+        EXPECT_TRUE(notices[0].contains(aside[0])) << notices[0].toStdString();
+        lines.clear();
+        Cities::init(asset);
+        EXPECT_TRUE(lines.contains(QStringLiteral("Cities DB exists")));
+        removeKeptAside();
+    }
+}
+
+TEST_F(GazetteerRepair, AnAddedSettlementIsCarriedFromADamagedButReadableCopy)
+{
+    const QString file = DB::path(DB::citiesFile);
+    Cities::init(asset);
+    {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
+                "VALUES ('Tanya', 'Hungary', 'Europe/Budapest', 46.5, 20.1)");
+        // Damage that quick_check finds while the rows still read by id: an index page overwritten.
+        db.exec("CREATE INDEX cities_name ON cities (name)");
+    }
+    {
+        qint64 pageSize, root;
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            pageSize = db.execAndGet("PRAGMA page_size").getInt64();
+            root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'cities_name'").getInt64();
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * pageSize));
+        f.write(noise(pageSize));
+    }
+    Cities::init(asset);
+    ASSERT_EQ(keptAside(DB::citiesFile).size(), 1);
+    EXPECT_EQ(countNamed(QStringLiteral("Tanya")), 1);
+    EXPECT_EQ(countNamed(QStringLiteral("Győr")), 1);
+    const QStringList notices = StartupNotices::take();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QLatin1String(": 1)"))) << notices[0].toStdString();
+}
