@@ -1,0 +1,142 @@
+#include "ui/returns/return_frame_support.h"
+
+#include "calc/calc.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "core/time/duration_extension.h"
+#include "storage/horoscope_manager.h"
+#include "ui/widgets/toast.h"
+#include "wheel/themes.h"
+
+#include <QDateTime>
+#include <QMouseEvent>
+#include <cmath>
+
+namespace orvelle::ReturnFrames {
+
+ChartDateTime localTime(double julianDay, CalendarType calendar, const QString& zone)
+{
+    return DoubleExtension::toDateTime(julianDay, calendar, zone.isEmpty() ? std::nullopt : std::optional<QString>(zone));
+}
+
+int offsetSeconds(const ChartDateTime& local, double julianDay)
+{
+    return int(std::lround((DateTimeExtension::toJulianDay(local) - julianDay) * 86400.0));
+}
+
+QString offsetSuffix(const ChartDateTime& local, double julianDay)
+{
+    const int offset = offsetSeconds(local, julianDay);
+    if (offset <= 0)
+        return {};
+    return QStringLiteral(" (") + DurationExtension::toShortString(std::chrono::seconds(offset), false) +
+           QStringLiteral(")");
+}
+
+CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, const GeoLocation& place,
+                              const QString& title)
+{
+    const ChartDateTime local = localTime(julianDay, natal.calendarType, place.timezone);
+    CalculationResult result = Calc::radix(place.position, natal.houseSystem, julianDay);
+    result.title = title;
+    result.location = place;
+    // The reading came from the place's zone, so it goes back to UT under that zone.
+    result.gmt = DateTimeExtension::toGMT(local, TimeZoneType::ZONE, place.position,
+                                          place.timezone.isEmpty() ? std::nullopt : std::optional<QString>(place.timezone),
+                                          natal.timezoneOffset());
+    result.dateTime = local;
+    return result;
+}
+
+RadixHoroscopePtr openAsNewChart(QWidget* context, const RadixHoroscope& natal, const CalculationResult& result,
+                                 const QString& techniqueText)
+{
+    RadixHoroscope::Options o;
+    o.name = natal.name() + QStringLiteral(" :: ") + techniqueText + QStringLiteral(" :: ") +
+             DateTimeExtension::YYMMDD(result.dateTime);
+    o.location = result.location;
+    o.calendarType = natal.calendarType;
+    o.timeZoneType = TimeZoneType::ZONE;
+    o.houseSystem = natal.houseSystem;
+    o.result = result;
+    const QDateTime now = QDateTime::currentDateTime();
+    o.created = now;
+    o.lastModified = now;
+    o.isModified = true;
+    auto chart = std::make_shared<RadixHoroscope>(result.dateTime, o);
+
+    const QList<HoroscopePtr>& open = HoroscopeManager::horoscopes();
+    qsizetype index = 0;
+    for (qsizetype i = 0; i < open.size(); ++i)
+        if (open[i].get() == &natal)
+            index = i + 1;
+    HoroscopeManager::add(chart, index, true);
+    toast(context, QStringLiteral("Horoszkóp megnyitva"));
+    return chart;
+}
+
+QString nearCuspTooltip()
+{
+    return Texts::pick(QStringLiteral("Figyelem! Közel van a házhatárhoz, ellenőrizze."),
+                       QStringLiteral("Attention! Close to house cusp, please check."));
+}
+
+ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent) : GlyphTable(headers, parent)
+{
+    viewport()->installEventFilter(this);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    m_pressTimer.setSingleShot(true);
+    m_pressTimer.setInterval(longPressMs);
+    connect(&m_pressTimer, &QTimer::timeout, this, [this] {
+        if (m_pressedRow < 0)
+            return;
+        m_longPressed = true;
+        emit rowLongPressed(m_pressedRow);
+    });
+}
+
+void ReturnTable::setSelectedRow(int row)
+{
+    m_selected = row;
+    const ColorScheme& scheme = ThemeData::current().colorScheme;
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            QWidget* holder = cellWidget(r, c);
+            if (!holder)
+                continue;
+            holder->setAutoFillBackground(r == row);
+            QPalette p = holder->palette();
+            p.setColor(QPalette::Window, scheme.primary);
+            holder->setPalette(p);
+        }
+}
+
+QPoint ReturnTable::rowCenter(int row) const
+{
+    return QPoint(viewport()->width() / 2, rowViewportPosition(row) + rowHeight(row) / 2);
+}
+
+bool ReturnTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton) {
+                m_pressedRow = rowAt(int(e->position().y()));
+                m_longPressed = false;
+                if (m_pressedRow >= 0)
+                    m_pressTimer.start();
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            m_pressTimer.stop();
+            const int row = rowAt(int(e->position().y()));
+            if (e->button() == Qt::LeftButton && row >= 0 && row == m_pressedRow && !m_longPressed)
+                emit rowTapped(row);
+            m_pressedRow = -1;
+        }
+    }
+    return GlyphTable::eventFilter(watched, event);
+}
+
+} // namespace orvelle::ReturnFrames
