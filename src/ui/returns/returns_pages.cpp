@@ -1,6 +1,8 @@
 #include "ui/returns/returns_pages.h"
 
+#include "ui/returns/ephemeris_page.h"
 #include "ui/returns/personars_page.h"
+#include "ui/returns/quartals_page.h"
 #include "ui/returns/revolutions_page.h"
 #include "ui/returns/synodic_lunations_page.h"
 #include "ui/returns/solar_ingress_page.h"
@@ -13,6 +15,8 @@ void registerReturnPages()
     RevolutionsPage::registerFrame();
     SynodicLunationsPage::registerFrame();
     PersonarsPage::registerFrame();
+    EphemerisPage::registerPage();
+    QuartalsPage::registerPage();
 }
 
 } // namespace orvelle
