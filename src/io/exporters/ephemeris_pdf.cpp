@@ -43,10 +43,14 @@ const PdfFonts& pdfFonts()
     return *fonts;
 }
 
+// The painter is scaled to points, while a font's point size is reckoned at the device's own
+// resolution: the size is divided by the device's dots per point so that it comes out once.
+double g_dotsPerPoint = 1.0;
+
 QFont font(const QString& family, double points, QFont::Weight weight = QFont::Normal)
 {
     QFont f(family);
-    f.setPointSizeF(points);
+    f.setPointSizeF(points / g_dotsPerPoint);
     f.setWeight(weight);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
@@ -81,8 +85,8 @@ void paintPosition(QPainter& p, const QRectF& cell, const PdfFonts& fonts, doubl
         text += two(a.second()) + QStringLiteral("\"");
     const QFont gf = font(fonts.glyph, 9.8);
     const QFont tf = font(fonts.text, 9);
-    const double gw = QFontMetricsF(gf).horizontalAdvance(glyph);
-    const double tw = QFontMetricsF(tf).horizontalAdvance(text);
+    const double gw = QFontMetricsF(gf, p.device()).horizontalAdvance(glyph);
+    const double tw = QFontMetricsF(tf, p.device()).horizontalAdvance(text);
     double x = cell.center().x() - (gw + tw) / 2;
     p.setFont(gf);
     p.drawText(QRectF(x, cell.top(), gw + 1, cell.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, glyph);
@@ -130,12 +134,13 @@ QString EphemerisPdf::angleText(double longitude, bool withSeconds)
 void EphemerisPdf::paint(QPainter& p, const QRectF& page, int year, int month, const QList<EphemerisDay>& days)
 {
     const PdfFonts& fonts = pdfFonts();
+    g_dotsPerPoint = p.device() ? p.device()->logicalDpiY() / 72.0 : 1.0;
     const QList<EphemerisColumn>& columns = Ephemeris::columns();
     const QRectF body = page.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
 
     // The title row: empty, the month in the middle, the hour of the rows on the right.
     const QFont titleFont = font(fonts.bold, 13, QFont::Medium);
-    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double titleHeight = QFontMetricsF(titleFont, p.device()).height();
     const double third = body.width() / 3;
     p.setPen(Qt::black);
     p.setFont(titleFont);
@@ -224,7 +229,7 @@ QByteArray EphemerisPdf::write(int year, int month, const QList<EphemerisDay>& d
         if (!painter.begin(&writer))
             throw Error(QStringLiteral("The PDF document could not be written"));
         // The routine paints in points.
-        painter.scale(writer.resolution() / 72.0, writer.resolution() / 72.0);
+        painter.scale(writer.logicalDpiX() / 72.0, writer.logicalDpiY() / 72.0);
         try {
             paint(painter, QRectF(0, 0, pageWidth, pageHeight), year, month, days);
         } catch (...) {
@@ -247,8 +252,7 @@ bool EphemerisPdf::print(QPrinter& printer, int year, int month, const QList<Eph
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const QRectF sheet = printer.pageLayout().fullRectPixels(printer.resolution());
-    painter.scale(sheet.width() / pageWidth, sheet.height() / pageHeight);
+    painter.scale(printer.logicalDpiX() / 72.0, printer.logicalDpiY() / 72.0);
     paint(painter, QRectF(0, 0, pageWidth, pageHeight), year, month, days);
     return painter.end();
 }

@@ -29,8 +29,8 @@ public:
     // seconds "22\"" added when asked.
     static QString angleText(double longitude, bool withSeconds);
 
-    // Paints the page onto `page` (in points, the whole sheet). Throws Error when the fonts
-    // cannot be loaded.
+    // Paints the page onto `page` (in points, the whole sheet) with a painter scaled from points
+    // to the device's dots (its resolution / 72). Throws Error when the fonts cannot be loaded.
     static void paint(QPainter& painter, const QRectF& page, int year, int month, const QList<EphemerisDay>& days);
     // The document as PDF bytes. Throws Error on failure.
     static QByteArray write(int year, int month, const QList<EphemerisDay>& days);
