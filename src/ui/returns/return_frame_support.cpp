@@ -98,16 +98,17 @@ ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent) : GlyphTab
 void ReturnTable::setSelectedRow(int row)
 {
     m_selected = row;
-    const ColorScheme& scheme = ThemeData::current().colorScheme;
+    // The table's style sheet paints over palettes; the cells carry the shade themselves.
+    const QString shade = QStringLiteral("QWidget#returnCell { background-color: %1; }")
+                              .arg(ThemeData::current().colorScheme.primary.name());
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c) {
             QWidget* holder = cellWidget(r, c);
             if (!holder)
                 continue;
-            holder->setAutoFillBackground(r == row);
-            QPalette p = holder->palette();
-            p.setColor(QPalette::Window, scheme.primary);
-            holder->setPalette(p);
+            holder->setObjectName(QStringLiteral("returnCell"));
+            holder->setAttribute(Qt::WA_StyledBackground, true);
+            holder->setStyleSheet(r == row ? shade : QString());
         }
 }
 
