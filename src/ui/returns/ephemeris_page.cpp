@@ -7,6 +7,7 @@
 #include "core/time/date_time_extension.h"
 #include "io/exporters/ephemeris_pdf.h"
 #include "ui/navigation/app_router.h"
+#include "ui/returns/return_frame_support.h"
 #include "ui/widgets/app_icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -165,6 +166,7 @@ EphemerisPage::EphemerisPage(QWidget* parent)
     m_table->setObjectName(QStringLiteral("ephemerisTable"));
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(38);
+    m_table->setHorizontalHeader(new ReturnFrames::GlyphHeader(18, m_table));
     m_table->horizontalHeader()->setFixedHeight(42);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setMinimumSectionSize(90);
@@ -409,15 +411,8 @@ void EphemerisPage::retranslate()
     };
     m_table->setHorizontalHeaderItem(0, text(Texts::pick(QStringLiteral("Nap"), QStringLiteral("Day"))));
     m_table->setHorizontalHeaderItem(1, text(Texts::pick(QStringLiteral("Csillagidő"), QStringLiteral("Sidereal time"))));
-    QFont glyphFont(Fonts::glyphFamily());
-    glyphFont.setPointSizeF(18);
-    for (int c = 0; c < columns.size(); ++c) {
-        auto* item = new QTableWidgetItem(glyphOf(columns[c]));
-        item->setFont(glyphFont);
-        item->setTextAlignment(Qt::AlignCenter);
-        item->setToolTip(columns[c].planet.toLocalizedString());
-        m_table->setHorizontalHeaderItem(c + 2, item);
-    }
+    for (int c = 0; c < columns.size(); ++c)
+        ReturnFrames::GlyphHeader::setGlyph(m_table, c + 2, glyphOf(columns[c]), columns[c].planet.toLocalizedString());
 }
 
 void EphemerisPage::changeEvent(QEvent* event)

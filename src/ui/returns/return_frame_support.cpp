@@ -6,10 +6,12 @@
 #include "core/time/duration_extension.h"
 #include "storage/horoscope_manager.h"
 #include "ui/widgets/toast.h"
+#include "wheel/fonts.h"
 #include "wheel/themes.h"
 
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QPainter>
 #include <cmath>
 
 namespace orvelle::ReturnFrames {
@@ -138,6 +140,35 @@ bool ReturnTable::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return GlyphTable::eventFilter(watched, event);
+}
+
+GlyphHeader::GlyphHeader(double pointSize, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_pointSize(pointSize)
+{
+    setDefaultAlignment(Qt::AlignCenter);
+    setHighlightSections(false);
+}
+
+void GlyphHeader::setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip)
+{
+    auto* item = new QTableWidgetItem(QString());
+    item->setData(Qt::UserRole, glyph);
+    item->setToolTip(toolTip);
+    table->setHorizontalHeaderItem(section, item);
+}
+
+void GlyphHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    const QString glyph = model() ? model()->headerData(logicalIndex, orientation(), Qt::UserRole).toString() : QString();
+    if (glyph.isEmpty())
+        return;
+    painter->save();
+    QFont f(Fonts::glyphFamily());
+    f.setPointSizeF(m_pointSize);
+    painter->setFont(f);
+    painter->setPen(palette().color(QPalette::WindowText));
+    painter->drawText(rect, Qt::AlignCenter, glyph);
+    painter->restore();
 }
 
 } // namespace orvelle::ReturnFrames

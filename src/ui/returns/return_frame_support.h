@@ -8,6 +8,7 @@
 #include "storage/horoscope.h"
 #include "ui/transits/transit_frame_support.h"
 
+#include <QHeaderView>
 #include <QTimer>
 
 namespace orvelle::ReturnFrames {
@@ -60,6 +61,22 @@ private:
     int m_pressedRow = -1;
     bool m_longPressed = false;
     QTimer m_pressTimer;
+};
+
+// A heading row that draws the glyph a section carries under Qt::UserRole in the chart glyph font
+// (the application's style sheet sets the heading font, so the item's own font would be lost).
+class GlyphHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit GlyphHeader(double pointSize, QWidget* parent = nullptr);
+    // Puts a glyph heading on the table's section, its text empty.
+    static void setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip = {});
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    double m_pointSize;
 };
 
 } // namespace orvelle::ReturnFrames

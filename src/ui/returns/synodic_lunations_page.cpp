@@ -100,13 +100,11 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     scroll->setWidgetResizable(true);
     m_table = new ReturnTable(headers());
     m_table->setObjectName(QStringLiteral("lunationsTable"));
-    QFont glyphs(QStringLiteral("Orvel"));
-    glyphs.setPointSizeF(13);
-    for (int c : {1, 2}) {
-        auto* item = new QTableWidgetItem(headers()[c]);
-        item->setFont(glyphs);
-        m_table->setHorizontalHeaderItem(c, item);
-    }
+    auto* header = new ReturnFrames::GlyphHeader(13, m_table);
+    m_table->setHorizontalHeader(header);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    ReturnFrames::GlyphHeader::setGlyph(m_table, 1, QStringLiteral("A"));
+    ReturnFrames::GlyphHeader::setGlyph(m_table, 2, QStringLiteral("B"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
 
