@@ -163,6 +163,9 @@ void GlyphHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     if (glyph.isEmpty())
         return;
     painter->save();
+    // The base leaves its own clip and transform behind.
+    painter->resetTransform();
+    painter->setClipping(false);
     QFont f(Fonts::glyphFamily());
     f.setPointSizeF(m_pointSize);
     painter->setFont(f);
