@@ -17,6 +17,7 @@
 #include "wheel/astrogram_painter.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -66,7 +67,12 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     column->setSpacing(20);
     m_fields = new DateCarryFields(m_date, false, content);
     m_fields->setMaximumWidth(420);
-    column->addWidget(m_fields, 0, Qt::AlignHCenter);
+    // At most 420 wide and centred, yet as wide as that when the frame allows.
+    auto* fieldsRow = new QHBoxLayout();
+    fieldsRow->addStretch(1);
+    fieldsRow->addWidget(m_fields, 100);
+    fieldsRow->addStretch(1);
+    column->addLayout(fieldsRow);
     m_locationBox = new LocationBox(m_location, content);
     column->addWidget(m_locationBox);
     m_table = new GlyphTable(headers(), content);
