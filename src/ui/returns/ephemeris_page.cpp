@@ -12,6 +12,7 @@
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/shell_icons.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "ui/widgets/toast.h"
 #include "wheel/fonts.h"
@@ -98,11 +99,11 @@ EphemerisPage::EphemerisPage(QWidget* parent)
     titleBar->addWidget(m_title, 1);
     m_save = new QToolButton(this);
     m_save->setObjectName(QStringLiteral("ephemerisSave"));
-    m_save->setIcon(AppIcons::icon(AppIcon::exportFile));
+    m_save->setIcon(ShellIcons::icon(ShellIcon::save, ThemeData::current().colorScheme.onSurface));
     m_save->setAutoRaise(true);
     m_print = new QToolButton(this);
     m_print->setObjectName(QStringLiteral("ephemerisPrint"));
-    m_print->setIcon(AppIcons::icon(AppIcon::open));
+    m_print->setIcon(ShellIcons::icon(ShellIcon::print, ThemeData::current().colorScheme.onSurface));
     m_print->setAutoRaise(true);
     titleBar->addWidget(m_save);
     titleBar->addWidget(m_print);
@@ -170,6 +171,7 @@ EphemerisPage::EphemerisPage(QWidget* parent)
     m_table->horizontalHeader()->setFixedHeight(42);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setMinimumSectionSize(90);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_table->setMinimumWidth(0);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -203,6 +205,12 @@ EphemerisPage::~EphemerisPage()
 {
     // A running month stops; nothing it sends arrives any more.
     m_worker->stop();
+}
+
+QSize EphemerisPage::sizeHint() const
+{
+    // The route's box is at most 1400 by 900; the table wants all of it.
+    return QSize(1400, 900);
 }
 
 QString EphemerisPage::progressText() const

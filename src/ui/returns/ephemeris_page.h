@@ -50,6 +50,7 @@ public:
     const std::optional<QString>& error() const { return m_error; }
     int requestNumber() const { return m_request; }
     QString progressText() const;
+    QSize sizeHint() const override;
 
     QTableWidget* table() const { return m_table; }
     TextFormFieldSelectAll* yearField() const { return m_yearField; }
