@@ -313,6 +313,41 @@ TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
     EXPECT_FALSE(page->nextYearButton()->isEnabled());
 }
 
+TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)
+{
+    auto* page = hosted(new EphemerisPage(), 1400, 900);
+    QTRY_VERIFY(!page->isLoading());
+    QStringList shown;
+    QObject::connect(page, &EphemerisPage::progressShown, page,
+                     [&](int done, int total) { shown << QStringLiteral("%1 / %2").arg(done).arg(total); });
+    page->loadMonth(2024, 3);
+    EXPECT_EQ(page->progressText(), QStringLiteral("0 / 31"));
+    QTRY_VERIFY(!page->isLoading());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("0 / 31"), QStringLiteral("7 / 31"), QStringLiteral("14 / 31"),
+                                  QStringLiteral("21 / 31"), QStringLiteral("28 / 31"), QStringLiteral("31 / 31")}));
+    // The month already shown starts no load.
+    const int request = page->requestNumber();
+    page->changeMonth(3);
+    EXPECT_EQ(page->requestNumber(), request);
+}
+
+TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new PersonarsPage());
+    const qsizetype before = HoroscopeManager::horoscopes().size();
+    QTest::mousePress(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
+    QTRY_COMPARE(HoroscopeManager::horoscopes().size(), before + 1);
+    QTest::mouseRelease(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
+    settle();
+    // The press opened the chart and selected nothing.
+    EXPECT_FALSE(page->selectedKey());
+    const auto opened = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::horoscopes()[HoroscopeManager::horoscopes().indexOf(chart) + 1]);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->name().startsWith(QStringLiteral("Anna :: Hold perszonár :: ")));
+    EXPECT_NEAR(recomputedJulianDay(*opened), page->results().value(QStringLiteral("B")).julianDay, 1.0 / 86400);
+}
+
 TEST_F(ReturnViews, EphemerisSaveWritesThePdfAndPrintNamesTheJob)
 {
     auto* page = hosted(new EphemerisPage(), 1400, 900);

@@ -230,6 +230,7 @@ void EphemerisPage::loadMonth(int year, int month)
     m_loading = true;
     m_error.reset();
     refresh();
+    emit progressShown(m_done, m_total);
     m_worker->post([year, month, request](const WorkerThread::Job& job) {
         try {
             const auto days = Ephemeris::calculateMonth(
@@ -255,6 +256,7 @@ void EphemerisPage::onMessage(const WorkerMessage& message)
         const QPoint p = message.value.toPoint();
         m_done = p.x();
         m_total = p.y();
+        emit progressShown(m_done, m_total);
     } else if (message.id == QStringLiteral("ready")) {
         m_days = message.value.value<QList<EphemerisDay>>();
         m_loading = false;

@@ -64,6 +64,10 @@ public:
     // seconds.
     static QString positionText(double longitude, bool withSeconds);
 
+signals:
+    // Each progress the page shows: at the start of a load and at each report of its worker.
+    void progressShown(int done, int total);
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -67,6 +67,8 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     column->setSpacing(20);
     m_fields = new DateCarryFields(m_date, false, content);
     m_fields->setMaximumWidth(420);
+    // The frame less its margins: a row from a frame 420 wide.
+    m_fields->setRowWidth(400);
     // At most 420 wide and centred, yet as wide as that when the frame allows.
     auto* fieldsRow = new QHBoxLayout();
     fieldsRow->addStretch(1);
