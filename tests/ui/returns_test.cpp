@@ -292,6 +292,8 @@ TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
     for (int d = 0; d < 29; ++d)
         EXPECT_NEAR(page->days()[d].longitudes[0], (*engine)[d].longitudes[0], 1.0 / 3600);
     EXPECT_EQ(page->table()->rowCount(), 29);
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_TRUE(page->printButton()->isEnabled());
     EXPECT_EQ(page->table()->horizontalHeaderItem(12)->data(Qt::UserRole).toString(), QStringLiteral("y"));
     EXPECT_EQ(page->table()->horizontalHeaderItem(13)->data(Qt::UserRole).toString(), QStringLiteral("K"));
     EXPECT_EQ(page->table()->horizontalHeaderItem(13)->toolTip(), QStringLiteral("Holdcsomópont"));

@@ -99,11 +99,9 @@ EphemerisPage::EphemerisPage(QWidget* parent)
     titleBar->addWidget(m_title, 1);
     m_save = new QToolButton(this);
     m_save->setObjectName(QStringLiteral("ephemerisSave"));
-    m_save->setIcon(ShellIcons::icon(ShellIcon::save, ThemeData::current().colorScheme.onSurface));
     m_save->setAutoRaise(true);
     m_print = new QToolButton(this);
     m_print->setObjectName(QStringLiteral("ephemerisPrint"));
-    m_print->setIcon(ShellIcons::icon(ShellIcon::print, ThemeData::current().colorScheme.onSurface));
     m_print->setAutoRaise(true);
     titleBar->addWidget(m_save);
     titleBar->addWidget(m_print);
@@ -401,6 +399,9 @@ void EphemerisPage::fillTable()
 void EphemerisPage::retranslate()
 {
     m_title->setText(Texts::pick(QStringLiteral("Efemerida táblázat"), QStringLiteral("Ephemeris table")));
+    const QColor iconColor = ThemeData::current().colorScheme.onSurfaceVariant;
+    m_save->setIcon(ShellIcons::icon(ShellIcon::save, iconColor));
+    m_print->setIcon(ShellIcons::icon(ShellIcon::print, iconColor));
     m_save->setToolTip(Texts::pick(QStringLiteral("Mentés"), QStringLiteral("Save")));
     m_print->setToolTip(Texts::pick(QStringLiteral("Nyomtatás"), QStringLiteral("Print")));
     m_previous->setToolTip(Texts::pick(QStringLiteral("Előző év"), QStringLiteral("Previous year")));
