@@ -164,6 +164,14 @@ TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
     EXPECT_EQ(HoroscopeManager::current(), chart);
     EXPECT_EQ(opened->location.city, QStringLiteral("New York"));
     EXPECT_NEAR(recomputedJulianDay(*opened), r.julianDay, 1.0 / 86400);
+
+    // A place without a zone name is read in the zone of its coordinates.
+    page->setLocation(GeoLocation(QStringLiteral("Tokyo"), GeoPosition(139.69, 35.69), QStringLiteral("JP")));
+    QTRY_COMPARE(page->results().first().location->city, QStringLiteral("Tokyo"));
+    const RadixHoroscopePtr tokyo = page->openAsNewHoroscope(4);
+    ASSERT_TRUE(tokyo);
+    EXPECT_EQ(tokyo->location.timezone, QStringLiteral("Asia/Tokyo"));
+    EXPECT_NEAR(recomputedJulianDay(*tokyo), page->results()[4].julianDay, 1.0 / 86400);
 }
 
 TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)

@@ -1,6 +1,7 @@
 #include "ui/returns/return_frame_support.h"
 
 #include "calc/calc.h"
+#include "core/place.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "core/time/duration_extension.h"
@@ -35,9 +36,18 @@ QString offsetSuffix(const ChartDateTime& local, double julianDay)
            QStringLiteral(")");
 }
 
-CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, const GeoLocation& place,
+CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, const GeoLocation& givenPlace,
                               const QString& title)
 {
+    // A place without a zone name reads the zone at its coordinates, and carries it on, so that
+    // its reading and its instant agree.
+    GeoLocation place = givenPlace;
+    if (place.timezone.isEmpty()) {
+        Place p;
+        p.lng = place.position.longitude;
+        p.lat = place.position.latitude;
+        place.timezone = p.toTimeZoneName();
+    }
     const ChartDateTime local = localTime(julianDay, natal.calendarType, place.timezone);
     CalculationResult result = Calc::radix(place.position, natal.houseSystem, julianDay);
     result.title = title;
