@@ -20,6 +20,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
+#include "ui/returns/returns_pages.h"
 #include "ui/import/import_horoscopes_page.h"
 #include "ui/rectification/primary_correction_page.h"
 #include "ui/views/tables/table_support.h"
@@ -86,6 +87,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     registerTables();
     PrimaryCorrectionPage::registerFrame();
     ImportHoroscopesPage::registerPage();
+    registerReturnPages();
     WheelGuard::install();
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
     window->setWindowFlag(Qt::FramelessWindowHint);

@@ -21,8 +21,21 @@ const QList<EphemerisColumn>& Ephemeris::columns()
     return list;
 }
 
+namespace {
+
+// Years are historical, as everywhere a year is read: -1 is 1 BC, there is no year 0.
+int checkedAstronomicalYear(int year)
+{
+    if (year == 0)
+        throw Error(QStringLiteral("There is no year 0"));
+    return astronomicalYear(year);
+}
+
+} // namespace
+
 int Ephemeris::daysInMonth(int year, int month)
 {
+    year = checkedAstronomicalYear(year);
     static constexpr int table[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12)
         throw Error(QStringLiteral("Month out of range: %1").arg(month));
@@ -35,7 +48,7 @@ int Ephemeris::daysInMonth(int year, int month)
 
 EphemerisDay Ephemeris::calculateDay(int year, int month, int day)
 {
-    const double jd = julianDay(year, month, day, 0.0, CalendarType::Gregorian);
+    const double jd = julianDay(checkedAstronomicalYear(year), month, day, 0.0, CalendarType::Gregorian);
     EphemerisDay row;
     row.day = day;
     row.longitudes.reserve(columns().size());

@@ -30,8 +30,8 @@ public:
     // node the settings choose.
     static const QList<EphemerisColumn>& columns();
 
-    // Proleptic Gregorian leap rule for every year, also those before 1. A month outside 1..12 is an
-    // Error.
+    // Proleptic Gregorian leap rule for every year, also those before 1. Years are historical (-1 is
+    // 1 BC, a leap year); year 0 and a month outside 1..12 are an Error.
     static int daysInMonth(int year, int month);
 
     // One row of the table, computed at once.

@@ -2,6 +2,7 @@
 #include "calc/monthly_ephemeris.h"
 #include "core/time/chart_date_time.h"
 #include "core/errors.h"
+#include "core/num_extension.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,13 @@
 
 using namespace orvelle;
 
-TEST(MonthlyEphemeris, DaysInMonthFollowTheGregorianLeapRuleForEveryYear)
+TEST(MonthlyEphemeris, DaysInMonthFollowTheGregorianLeapRuleForEveryHistoricalYear)
 {
     struct Case {
         int year, month, days;
     } const cases[] = {
-        {2024, 2, 29}, {2023, 2, 28}, {1900, 2, 28}, {2000, 2, 29}, {2100, 2, 28}, {0, 2, 29},
-        {-1, 2, 28},   {-4, 2, 29},   {-100, 2, 28}, {-400, 2, 29}, {2023, 1, 31}, {2023, 4, 30},
+        {2024, 2, 29}, {2023, 2, 28}, {1900, 2, 28}, {2000, 2, 29}, {2100, 2, 28}, {-1, 2, 29},
+        {-2, 2, 28},   {-5, 2, 29},   {-4, 2, 28},   {-101, 2, 28}, {-401, 2, 29}, {2023, 1, 31}, {2023, 4, 30},
         {2023, 12, 31},
     };
     for (const Case& c : cases) {
@@ -24,6 +25,16 @@ TEST(MonthlyEphemeris, DaysInMonthFollowTheGregorianLeapRuleForEveryYear)
     }
     EXPECT_THROW(Ephemeris::daysInMonth(2024, 0), Error);
     EXPECT_THROW(Ephemeris::daysInMonth(2024, 13), Error);
+    EXPECT_THROW(Ephemeris::daysInMonth(0, 1), Error);
+}
+
+TEST(MonthlyEphemeris, ABcYearIsReadAsTheHistoricalYear)
+{
+    // 1 BC is the astronomical year 0.
+    const EphemerisDay day = Ephemeris::calculateDay(-1, 3, 1);
+    const double jd = julianDay(0, 3, 1, 0.0, CalendarType::Gregorian);
+    EXPECT_NEAR(day.longitudes[0], NumExtension::normalize(eph::calc(jd, 0).lon), 1e-9);
+    EXPECT_THROW(Ephemeris::calculateMonth(0, 1), Error);
 }
 
 TEST(MonthlyEphemeris, ColumnsAreTheTenPlanetsThenTheTrueAndTheMeanNode)

@@ -118,9 +118,16 @@ void DateCarryFields::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void DateCarryFields::setRowWidth(int width)
+{
+    m_rowWidth = width;
+    m_arrangement = -1;
+    arrange(this->width());
+}
+
 void DateCarryFields::arrange(int width)
 {
-    const int arrangement = width >= 450 ? 0 : width > 320 ? 1 : 2;
+    const int arrangement = width >= m_rowWidth ? 0 : width > 320 ? 1 : 2;
     if (arrangement == m_arrangement)
         return;
     m_arrangement = arrangement;

@@ -33,6 +33,8 @@ public:
 
     // 0: date and time in two rows; 1: in two columns; 2: one column.
     int arrangement() const { return m_arrangement; }
+    // The width from which the boxes stand in rows (450 unless set).
+    void setRowWidth(int width);
 
 signals:
     // After each edit, with the carried moment (the boxes already show it).
@@ -51,6 +53,7 @@ private:
     bool m_withTime;
     bool m_updating = false;
     int m_arrangement = -1;
+    int m_rowWidth = 450;
     QGridLayout* m_grid;
     std::array<QSpinBox*, 6> m_boxes{};
     std::array<QLabel*, 6> m_labels{};

@@ -1,0 +1,243 @@
+#include "ui/returns/personars_page.h"
+
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "io/exporters/personars_exporter.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/returns/return_frame_support.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/save_exported_file.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/themes.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+using ReturnFrames::ReturnTable;
+
+namespace {
+
+QStringList headers()
+{
+    return {Texts::pick(QStringLiteral("Perszonár"), QStringLiteral("Personar")),
+            Texts::pick(QStringLiteral("Házpozíció"), QStringLiteral("House position")),
+            Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date"))};
+}
+
+} // namespace
+
+void PersonarsPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("personars"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new PersonarsPage(); });
+}
+
+QStringList PersonarsPage::keys()
+{
+    QStringList k{QStringLiteral("n"), QStringLiteral("o")};
+    for (int i = Planet::SUN; i <= Planet::PLUTO; ++i)
+        k << Planet(Planet::Value(i)).value();
+    k << Planet(Planet::MOON_ASC_NODE).value();
+    return k;
+}
+
+QString PersonarsPage::pointName(const QString& key)
+{
+    if (key == QStringLiteral("n"))
+        return QStringLiteral("Asc");
+    if (key == QStringLiteral("o"))
+        return QStringLiteral("Mc");
+    for (const Planet& p : Planet::all())
+        if (p.value() == key)
+            return p.toLocalizedString();
+    return key;
+}
+
+QString PersonarsPage::techniqueText(const QString& key)
+{
+    return pointName(key) + Texts::pick(QStringLiteral(" perszonár"), QStringLiteral(" personar"));
+}
+
+PersonarsPage::PersonarsPage(QWidget* parent) : FrameWidget(parent)
+{
+    setObjectName(QStringLiteral("personarsPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_table = new ReturnTable(headers());
+    m_table->setObjectName(QStringLiteral("personarsTable"));
+    scroll->setWidget(m_table);
+    outer->addWidget(scroll, 1);
+
+    connect(m_table, &ReturnTable::rowTapped, this, [this](int r) {
+        guarded(this, [&] {
+            const QString key = keys().value(r);
+            showPersonar(m_selectedKey == key ? std::nullopt : std::optional<QString>(key));
+            sendMessage();
+        });
+    });
+    connect(m_table, &ReturnTable::rowLongPressed, this,
+            [this](int r) { guarded(this, [&] { openAsNewHoroscope(keys().value(r)); }); });
+
+    QPointer<PersonarsPage> self(this);
+    m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& chart) {
+        if (!self || !std::dynamic_pointer_cast<RadixHoroscope>(chart))
+            return;
+        guarded(self, [&] {
+            self->calculate();
+            if (self->m_selectedKey)
+                self->showPersonar(self->m_selectedKey);
+            self->sendMessage();
+        });
+    });
+    guarded(this, [&] { calculate(); });
+}
+
+PersonarsPage::~PersonarsPage() = default;
+
+void PersonarsPage::calculate()
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart)
+        return;
+    const CalculationResult& natal = *chart->result;
+    m_results = calcPersonars(natal.planets, natal.ASC->longitude, natal.MC->longitude, natal.julianDay,
+                              chart->location.position.latitude, chart->location.position.longitude);
+    fillTable();
+}
+
+void PersonarsPage::showPersonar(const std::optional<QString>& key)
+{
+    AstrogramController& wheel = AstrogramController::instance();
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!key || !chart || !m_results.contains(*key)) {
+        wheel.setType(AstrogramType::radix);
+        wheel.setTitle(QStringLiteral("Radix").toUpper());
+        if (m_selectedKey)
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+        m_selectedKey.reset();
+        m_selectedResult.reset();
+    } else {
+        const CalculationResult result =
+            ReturnFrames::returnChart(*chart, m_results.value(*key).julianDay, chart->location, techniqueText(*key));
+        m_selectedResult = result;
+        wheel.setType(AstrogramType::synastry);
+        wheel.setOuterPlanets(result.planets);
+        wheel.setOuterResult(result);
+        wheel.setTitle(Texts::pick(QStringLiteral("Perszonár"), QStringLiteral("Personar")).toUpper());
+        if (!m_selectedKey) {
+            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+        }
+        m_selectedKey = key;
+        Events::trigger(QStringLiteral("revolution"), result);
+    }
+    fillTable();
+    Events::trigger(QStringLiteral("astrogram.changed"));
+}
+
+RadixHoroscopePtr PersonarsPage::openAsNewHoroscope(const QString& key)
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart || !m_results.contains(key))
+        return nullptr;
+    const CalculationResult result =
+        ReturnFrames::returnChart(*chart, m_results.value(key).julianDay, chart->location, techniqueText(key));
+    return ReturnFrames::openAsNewChart(this, *chart, result, techniqueText(key));
+}
+
+bool PersonarsPage::canOpenSelectedPersonar() const
+{
+    return m_selectedKey && m_results.contains(*m_selectedKey);
+}
+
+QByteArray PersonarsPage::exportBytes() const
+{
+    return PersonarsExporter::exportToXLSX(m_results, Texts::pick(QStringLiteral("Perszonárok"), QStringLiteral("Personars")));
+}
+
+void PersonarsPage::exportToFile()
+{
+    SaveExportedFile::save(this, [this] { return exportBytes(); });
+}
+
+void PersonarsPage::fillTable()
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const CalendarType calendar = chart ? chart->calendarType : CalendarType::Gregorian;
+    const QString zone = chart ? chart->location.timezone : QString();
+    const ColorScheme& scheme = ThemeData::current().colorScheme;
+    const QStringList rows = keys();
+    m_table->setRowCountAndFit(int(rows.size()));
+    int selectedRow = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString& key = rows[i];
+        const bool selected = m_selectedKey == key;
+        if (selected)
+            selectedRow = i;
+        const std::optional<QColor> text = selected ? std::optional<QColor>(Qt::white) : std::nullopt;
+        m_table->setGlyphCell(i, 0, {{AstroSign::displayGlyph(key), true, text}}, 16);
+        if (!m_results.contains(key))
+            continue;
+        const PersonarResult r = m_results.value(key);
+        auto* house = new GlyphLine();
+        house->setRuns({{NumExtension::toHouseString(r.house), false, r.nearCusp ? std::optional<QColor>(ReturnFrames::amber) : text}});
+        if (r.nearCusp) {
+            QFont f = house->font();
+            f.setBold(true);
+            house->setFont(f);
+        }
+        house->setToolTip(r.nearCusp ? ReturnFrames::nearCuspTooltip() : QString());
+        m_table->setWidgetCell(i, 1, house);
+        const ChartDateTime local = ReturnFrames::localTime(r.julianDay, calendar, zone);
+        QList<GlyphRun> date{{DateTimeExtension::YYMMDDHHmmss(local), false, text}};
+        if (const QString suffix = ReturnFrames::offsetSuffix(local, r.julianDay); !suffix.isEmpty())
+            date.append({suffix, false, selected ? text : std::optional<QColor>(ThemeData::current().hintColor), 10.0});
+        m_table->setGlyphCell(i, 2, date);
+    }
+    m_table->fitHeight();
+    m_table->setSelectedRow(selectedRow);
+}
+
+QList<FrameToolbarItem> PersonarsPage::buildToolbar()
+{
+    QPointer<PersonarsPage> self(this);
+    QList<FrameToolbarItem> items;
+    items << FrameToolbarItem::button(Icons::icon(Icon::exportFile),
+                                      Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")), [self] {
+                                          if (self)
+                                              guarded(self, [&] { self->exportToFile(); });
+                                      });
+    std::function<void()> open;
+    if (canOpenSelectedPersonar())
+        open = [self] {
+            if (self && self->m_selectedKey)
+                guarded(self, [&] { self->openAsNewHoroscope(*self->m_selectedKey); });
+        };
+    items << FrameToolbarItem::button(Icons::icon(Icon::open), Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")),
+                                      open);
+    return items;
+}
+
+void PersonarsPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_table->setHeaders(headers());
+        fillTable();
+    }
+    FrameWidget::changeEvent(event);
+}
+
+} // namespace orvelle

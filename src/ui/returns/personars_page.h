@@ -1,0 +1,56 @@
+#pragma once
+// The personars frame: for the ascendant, the midheaven and each natal planet, the moment of the
+// first year of life at which the Sun reaches it; a tapped row draws that chart in the outer ring.
+#include "calc/personars.h"
+#include "core/chart/calculation_result.h"
+#include "storage/horoscope.h"
+#include "storage/stream.h"
+#include "ui/frames/frame_widget.h"
+
+namespace orvelle {
+
+namespace ReturnFrames {
+class ReturnTable;
+}
+
+class PersonarsPage : public FrameWidget {
+    Q_OBJECT
+public:
+    explicit PersonarsPage(QWidget* parent = nullptr);
+    ~PersonarsPage() override;
+
+    static void registerFrame();
+    // "n", "o", "A" to "J", "K": the rows in order.
+    static QStringList keys();
+    static QString pointName(const QString& key);
+
+    QList<FrameToolbarItem> buildToolbar() override;
+
+    void calculate();
+    // None clears the selection and brings the radix wheel back.
+    void showPersonar(const std::optional<QString>& key);
+    RadixHoroscopePtr openAsNewHoroscope(const QString& key);
+    bool canOpenSelectedPersonar() const;
+    QByteArray exportBytes() const;
+    void exportToFile();
+
+    const OrderedMap<QString, PersonarResult>& results() const { return m_results; }
+    const std::optional<QString>& selectedKey() const { return m_selectedKey; }
+    const std::optional<CalculationResult>& selectedResult() const { return m_selectedResult; }
+    ReturnFrames::ReturnTable* table() const { return m_table; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fillTable();
+    static QString techniqueText(const QString& key);
+
+    ScopedSubscription m_onChange;
+    std::optional<CalculationResult> m_selectedResult;
+    std::optional<QString> m_selectedKey;
+    OrderedMap<QString, PersonarResult> m_results;
+    ReturnFrames::ReturnTable* m_table;
+};
+
+} // namespace orvelle

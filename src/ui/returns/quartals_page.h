@@ -1,0 +1,53 @@
+#pragma once
+// The page of "/quartals": the four moments of a year at which the Sun enters a cardinal sign,
+// shown in the civil time of a chosen place; a tile opens its moment as a new chart there.
+#include "core/place.h"
+
+#include <QWidget>
+
+class QPushButton;
+class QSpinBox;
+
+namespace orvelle {
+
+class PlacesAutocomplete;
+
+class QuartalsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuartalsPage(QWidget* parent = nullptr);
+
+    static void registerPage();
+
+    // False when the year's quarters cannot be computed (an error toast; the tiles stay).
+    bool setYear(int year);
+    void setPlace(const Place& place);
+    // Opens the tile's chart (0 spring .. 3 winter) and closes the page.
+    void openQuartal(int index);
+
+    int year() const { return m_year; }
+    const QList<double>& quartals() const { return m_quartals; }
+    const Place& place() const { return m_place; }
+    QString chartName(int index) const;
+    QString tileTime(int index) const;
+    QPushButton* tile(int index) const { return m_tiles.value(index); }
+    QSpinBox* yearBox() const { return m_yearBox; }
+    PlacesAutocomplete* placesField() const { return m_places; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+
+    QList<double> m_quartals;
+    int m_year;
+    Place m_place;
+    QSpinBox* m_yearBox;
+    PlacesAutocomplete* m_places;
+    QWidget* m_inputs;
+    QList<QPushButton*> m_tiles;
+};
+
+} // namespace orvelle

@@ -1,0 +1,187 @@
+#include "ui/returns/return_frame_support.h"
+
+#include "calc/calc.h"
+#include "core/place.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "core/time/duration_extension.h"
+#include "storage/horoscope_manager.h"
+#include "ui/widgets/toast.h"
+#include "wheel/fonts.h"
+#include "wheel/themes.h"
+
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace orvelle::ReturnFrames {
+
+ChartDateTime localTime(double julianDay, CalendarType calendar, const QString& zone)
+{
+    return DoubleExtension::toDateTime(julianDay, calendar, zone.isEmpty() ? std::nullopt : std::optional<QString>(zone));
+}
+
+int offsetSeconds(const ChartDateTime& local, double julianDay)
+{
+    return int(std::lround((DateTimeExtension::toJulianDay(local) - julianDay) * 86400.0));
+}
+
+QString offsetSuffix(const ChartDateTime& local, double julianDay)
+{
+    const int offset = offsetSeconds(local, julianDay);
+    if (offset <= 0)
+        return {};
+    return QStringLiteral(" (") + DurationExtension::toShortString(std::chrono::seconds(offset), false) +
+           QStringLiteral(")");
+}
+
+CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, const GeoLocation& givenPlace,
+                              const QString& title)
+{
+    // A place without a zone name reads the zone at its coordinates, and carries it on, so that
+    // its reading and its instant agree.
+    GeoLocation place = givenPlace;
+    if (place.timezone.isEmpty()) {
+        Place p;
+        p.lng = place.position.longitude;
+        p.lat = place.position.latitude;
+        place.timezone = p.toTimeZoneName();
+    }
+    const ChartDateTime local = localTime(julianDay, natal.calendarType, place.timezone);
+    CalculationResult result = Calc::radix(place.position, natal.houseSystem, julianDay);
+    result.title = title;
+    result.location = place;
+    // The reading came from the place's zone, so it goes back to UT under that zone.
+    result.gmt = DateTimeExtension::toGMT(local, TimeZoneType::ZONE, place.position,
+                                          place.timezone.isEmpty() ? std::nullopt : std::optional<QString>(place.timezone),
+                                          natal.timezoneOffset());
+    result.dateTime = local;
+    return result;
+}
+
+RadixHoroscopePtr openAsNewChart(QWidget* context, const RadixHoroscope& natal, const CalculationResult& result,
+                                 const QString& techniqueText)
+{
+    RadixHoroscope::Options o;
+    o.name = natal.name() + QStringLiteral(" :: ") + techniqueText + QStringLiteral(" :: ") +
+             DateTimeExtension::YYMMDD(result.dateTime);
+    o.location = result.location;
+    o.calendarType = natal.calendarType;
+    o.timeZoneType = TimeZoneType::ZONE;
+    o.houseSystem = natal.houseSystem;
+    o.result = result;
+    const QDateTime now = QDateTime::currentDateTime();
+    o.created = now;
+    o.lastModified = now;
+    o.isModified = true;
+    auto chart = std::make_shared<RadixHoroscope>(result.dateTime, o);
+
+    const QList<HoroscopePtr>& open = HoroscopeManager::horoscopes();
+    qsizetype index = 0;
+    for (qsizetype i = 0; i < open.size(); ++i)
+        if (open[i].get() == &natal)
+            index = i + 1;
+    HoroscopeManager::add(chart, index, true);
+    toast(context, QStringLiteral("Horoszkóp megnyitva"));
+    return chart;
+}
+
+QString nearCuspTooltip()
+{
+    return Texts::pick(QStringLiteral("Figyelem! Közel van a házhatárhoz, ellenőrizze."),
+                       QStringLiteral("Attention! Close to house cusp, please check."));
+}
+
+ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent) : GlyphTable(headers, parent)
+{
+    viewport()->installEventFilter(this);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    m_pressTimer.setSingleShot(true);
+    m_pressTimer.setInterval(longPressMs);
+    connect(&m_pressTimer, &QTimer::timeout, this, [this] {
+        if (m_pressedRow < 0)
+            return;
+        m_longPressed = true;
+        emit rowLongPressed(m_pressedRow);
+    });
+}
+
+void ReturnTable::setSelectedRow(int row)
+{
+    m_selected = row;
+    // The table's style sheet paints over palettes; the cells carry the shade themselves.
+    const QString shade = QStringLiteral("QWidget#returnCell { background-color: %1; }")
+                              .arg(ThemeData::current().colorScheme.primary.name());
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            QWidget* holder = cellWidget(r, c);
+            if (!holder)
+                continue;
+            holder->setObjectName(QStringLiteral("returnCell"));
+            holder->setAttribute(Qt::WA_StyledBackground, true);
+            holder->setStyleSheet(r == row ? shade : QString());
+        }
+}
+
+QPoint ReturnTable::rowCenter(int row) const
+{
+    return QPoint(viewport()->width() / 2, rowViewportPosition(row) + rowHeight(row) / 2);
+}
+
+bool ReturnTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton) {
+                m_pressedRow = rowAt(int(e->position().y()));
+                m_longPressed = false;
+                if (m_pressedRow >= 0)
+                    m_pressTimer.start();
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            m_pressTimer.stop();
+            const int row = rowAt(int(e->position().y()));
+            if (e->button() == Qt::LeftButton && row >= 0 && row == m_pressedRow && !m_longPressed)
+                emit rowTapped(row);
+            m_pressedRow = -1;
+        }
+    }
+    return GlyphTable::eventFilter(watched, event);
+}
+
+GlyphHeader::GlyphHeader(double pointSize, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_pointSize(pointSize)
+{
+    setDefaultAlignment(Qt::AlignCenter);
+    setHighlightSections(false);
+}
+
+void GlyphHeader::setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip)
+{
+    auto* item = new QTableWidgetItem(QString());
+    item->setData(Qt::UserRole, glyph);
+    item->setToolTip(toolTip);
+    table->setHorizontalHeaderItem(section, item);
+}
+
+void GlyphHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    const QString glyph = model() ? model()->headerData(logicalIndex, orientation(), Qt::UserRole).toString() : QString();
+    if (glyph.isEmpty())
+        return;
+    painter->save();
+    // The base leaves its own clip and transform behind.
+    painter->resetTransform();
+    painter->setClipping(false);
+    QFont f(Fonts::glyphFamily());
+    f.setPointSizeF(m_pointSize);
+    painter->setFont(f);
+    painter->setPen(palette().color(QPalette::WindowText));
+    painter->drawText(rect, Qt::AlignCenter, glyph);
+    painter->restore();
+}
+
+} // namespace orvelle::ReturnFrames

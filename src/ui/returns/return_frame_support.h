@@ -1,0 +1,82 @@
+#pragma once
+// What the return frames share: the chart of a return moment completed for the wheel, a return
+// opened as a new chart, the civil-time texts of their rows and a table whose rows are tapped,
+// long-pressed and shown selected.
+#include "core/chart/calculation_result.h"
+#include "core/places/geo_location.h"
+#include "core/time/chart_date_time.h"
+#include "storage/horoscope.h"
+#include "ui/transits/transit_frame_support.h"
+
+#include <QHeaderView>
+#include <QTimer>
+
+namespace orvelle::ReturnFrames {
+
+// The civil time of a moment at a zone, in the chart's calendar.
+ChartDateTime localTime(double julianDay, CalendarType calendar, const QString& zone);
+// Seconds the local reading runs ahead of UT.
+int offsetSeconds(const ChartDateTime& local, double julianDay);
+// " (+1:00)" for a positive offset, else empty.
+QString offsetSuffix(const ChartDateTime& local, double julianDay);
+
+// The chart of a return moment cast at the place with the natal chart's house system, titled, with
+// its place, its civil reading there and the UTC instant that reading stands for.
+CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, const GeoLocation& place,
+                              const QString& title);
+
+// Opens the return's chart as a new unsaved radix chart right after the current one, without
+// making it current, and says "Horoszkóp megnyitva". The chart is read at the place the return was
+// cast for, in the natal chart's calendar, under that place's zone, so that recomputing it gives
+// the same moment and houses.
+RadixHoroscopePtr openAsNewChart(QWidget* context, const RadixHoroscope& natal, const CalculationResult& result,
+                                 const QString& techniqueText);
+
+// The warning of a house near its cusp.
+QString nearCuspTooltip();
+inline const QColor amber = QColor(0xFF, 0xA0, 0x00);
+
+// A glyph table whose rows answer taps and long presses and show one row selected.
+class ReturnTable : public TransitFrames::GlyphTable {
+    Q_OBJECT
+public:
+    explicit ReturnTable(const QStringList& headers, QWidget* parent = nullptr);
+    // Shades the row's cells; -1 shows none.
+    void setSelectedRow(int row);
+    int selectedRow() const { return m_selected; }
+    // The point of a row, for tests driving it with the mouse.
+    QPoint rowCenter(int row) const;
+
+    static constexpr int longPressMs = 600;
+
+signals:
+    void rowTapped(int row);
+    void rowLongPressed(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int m_selected = -1;
+    int m_pressedRow = -1;
+    bool m_longPressed = false;
+    QTimer m_pressTimer;
+};
+
+// A heading row that draws the glyph a section carries under Qt::UserRole in the chart glyph font
+// (the application's style sheet sets the heading font, so the item's own font would be lost).
+class GlyphHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit GlyphHeader(double pointSize, QWidget* parent = nullptr);
+    // Puts a glyph heading on the table's section, its text empty.
+    static void setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip = {});
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    double m_pointSize;
+};
+
+} // namespace orvelle::ReturnFrames

@@ -1,0 +1,439 @@
+#include "ui/returns/revolutions_page.h"
+
+#include "core/app.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "io/exporters/revolutions_exporter.h"
+#include "storage/horoscope_manager.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/returns/return_frame_support.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/place_of_stay_dialog.h"
+#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/toast.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/fonts.h"
+#include "wheel/themes.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+using ReturnFrames::ReturnTable;
+
+namespace {
+
+QStringList headers()
+{
+    return {Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date")),
+            Texts::pick(QStringLiteral("Házpozíció"), QStringLiteral("House position"))};
+}
+
+QString revolutionTitle()
+{
+    return Texts::pick(QStringLiteral("Revolúció"), QStringLiteral("Revolution")).toUpper();
+}
+
+GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
+{
+    if (!chart)
+        return RadixHoroscope::defaultLocation();
+    return chart->currentLocation.value_or(chart->location);
+}
+
+} // namespace
+
+void RevolutionsPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("revolutions"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new RevolutionsPage(); });
+}
+
+QList<Planet> RevolutionsPage::planets()
+{
+    QList<Planet> list;
+    for (int i = Planet::SUN; i <= Planet::PLUTO; ++i)
+        list << Planet(Planet::Value(i));
+    list << Planet::MOON_ASC_NODE;
+    return list;
+}
+
+RevolutionsPage::RevolutionsPage(QWidget* parent)
+    : FrameWidget(parent), m_location(placeOfStay(TransitFrames::currentRadix()))
+{
+    setObjectName(QStringLiteral("revolutionsPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(15);
+
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    auto addStep = [&](int n, const QString& text, std::optional<AppIcon> icon) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("revolutionsStep%1").arg(n));
+        if (icon)
+            b->setIcon(Icons::icon(*icon));
+        else
+            b->setText(text);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [this, n] { guarded(this, [&] { step(n); }); });
+        m_steps << b;
+        row->addWidget(b);
+    };
+    addStep(-5, QStringLiteral("«"), std::nullopt);
+    addStep(-1, {}, Icon::previous);
+    m_planetBox = new QComboBox(this);
+    m_planetBox->setObjectName(QStringLiteral("revolutionsPlanet"));
+    m_planetBox->setMaximumWidth(80);
+    QFont glyphs(Fonts::glyphFamily());
+    glyphs.setPointSizeF(14);
+    m_planetBox->setFont(glyphs);
+    fillPlanets();
+    row->addWidget(m_planetBox);
+    addStep(1, {}, Icon::next);
+    addStep(5, QStringLiteral("»"), std::nullopt);
+    row->addStretch(1);
+    outer->addLayout(row);
+
+    m_busyBar = new QProgressBar(this);
+    m_busyBar->setRange(0, 0);
+    m_busyBar->setTextVisible(false);
+    m_busyBar->setMaximumHeight(4);
+    outer->addWidget(m_busyBar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_table = new ReturnTable(headers());
+    m_table->setObjectName(QStringLiteral("revolutionsTable"));
+    scroll->setWidget(m_table);
+    outer->addWidget(scroll, 1);
+
+    connect(m_planetBox, &QComboBox::activated, this, [this](int i) {
+        guarded(this, [&] { setPlanet(planets().value(i, Planet::SUN)); });
+    });
+    connect(m_table, &ReturnTable::rowTapped, this, [this](int r) {
+        guarded(this, [&] {
+            showRevolution(r);
+            sendMessage();
+        });
+    });
+    connect(m_table, &ReturnTable::rowLongPressed, this,
+            [this](int r) { guarded(this, [&] { openAsNewHoroscope(r); }); });
+
+    QPointer<RevolutionsPage> self(this);
+    m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& chart) {
+        auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart);
+        if (!self || !radix)
+            return;
+        guarded(self, [&] {
+            self->m_location = radix->location;
+            self->m_busy = true;
+            self->calculate();
+            AstrogramController::instance().setTitle(revolutionTitle());
+        });
+    });
+    m_onEvent = Events::on([self](const Event& e) {
+        if (!self || e.name != QStringLiteral("horoscope.switched"))
+            return;
+        // The moments do not depend on the place; the rows and the drawn chart follow the place of stay.
+        if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+            guarded(self, [&] {
+                self->m_location = placeOfStay(chart);
+                self->fillTable();
+            });
+    });
+    fillTable();
+    calculate();
+}
+
+RevolutionsPage::~RevolutionsPage() = default;
+
+QToolButton* RevolutionsPage::stepButton(int n) const
+{
+    static const QList<int> order{-5, -1, 1, 5};
+    const int i = int(order.indexOf(n));
+    return i >= 0 ? m_steps.value(i) : nullptr;
+}
+
+void RevolutionsPage::fillPlanets()
+{
+    const int current = m_planetBox->currentIndex();
+    m_planetBox->clear();
+    for (const Planet& p : planets())
+        m_planetBox->addItem(AstroSign::displayGlyph(p.toString()));
+    m_planetBox->setCurrentIndex(current >= 0 ? current : int(planets().indexOf(m_planet)));
+}
+
+QList<RevolutionResult> RevolutionsPage::calc(Planet planet, const GeoLocation& location, const RadixHoroscope& chart)
+{
+    // The clock's fields are Gregorian whatever the chart's calendar.
+    const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
+    const double natal = chart.result->julianDay;
+    QList<RevolutionResult> after = calcRevolutions(planet, location.position, 5, 1, natal, now);
+    if (after.isEmpty())
+        return {};
+    QList<RevolutionResult> before =
+        calcRevolutions(planet, location.position, 6, -1, natal, after.first().julianDay - 0.25);
+    return before + after;
+}
+
+void RevolutionsPage::calculate()
+{
+    sendMessage();
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart)
+        return;
+    const int request = ++m_request;
+    QList<RevolutionResult> list;
+    try {
+        list = calc(m_planet, m_location, *chart);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Revolutions failed: ") + QString::fromUtf8(e.what());
+        return;
+    }
+    // Applied in a later turn, after the change notices already queued; a newer request wins.
+    QPointer<RevolutionsPage> self(this);
+    QTimer::singleShot(0, this, [self, request, list] {
+        if (!self || request != self->m_request)
+            return;
+        guarded(self, [&] {
+            self->m_results = list;
+            for (RevolutionResult& r : self->m_results)
+                r.location = self->m_location;
+            self->m_busy = false;
+            self->showRevolution(self->m_selectedIndex);
+            self->fillTable();
+            self->sendMessage();
+        });
+    });
+}
+
+void RevolutionsPage::step(int n)
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (m_results.isEmpty() || n == 0 || !chart)
+        return;
+    const double start = n > 0 ? m_results.last().julianDay + 1.0 : m_results.first().julianDay - 1.0;
+    QList<RevolutionResult> more;
+    try {
+        more = calcRevolutions(m_planet, m_location.position, std::abs(n), n > 0 ? 1 : -1, chart->result->julianDay, start);
+    } catch (const std::exception& e) {
+        Toast::error(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    if (more.size() != std::abs(n))
+        return;
+    for (RevolutionResult& r : more)
+        r.location = m_location;
+    if (n > 0)
+        m_results = m_results.mid(n) + more;
+    else
+        m_results = more + m_results.first(m_results.size() + n);
+    fillTable();
+}
+
+void RevolutionsPage::setPlanet(Planet planet)
+{
+    qCInfo(lcUi).noquote() << QStringLiteral("Calculating revolutions for ") + planet.toString();
+    m_planet = planet;
+    m_planetBox->setCurrentIndex(int(planets().indexOf(planet)));
+    m_busy = true;
+    fillTable();
+    calculate();
+}
+
+QString RevolutionsPage::techniqueText() const
+{
+    return m_planet.toLocalizedString() + Texts::pick(QStringLiteral(" revolúció"), QStringLiteral(" revolution"));
+}
+
+void RevolutionsPage::showRevolution(int index)
+{
+    m_selectedIndex = index;
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart || index < 0 || index >= m_results.size())
+        return;
+    CalculationResult result = ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
+    m_selectedResult = result;
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.setType(AstrogramType::synastry);
+    wheel.setOuterPlanets(result.planets);
+    wheel.setOuterResult(result);
+    m_table->setSelectedRow(index);
+    fillTable();
+    Events::trigger(QStringLiteral("revolution"), result);
+    Events::trigger(QStringLiteral("astrogram.changed"));
+}
+
+RadixHoroscopePtr RevolutionsPage::openAsNewHoroscope(int index)
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart || index < 0 || index >= m_results.size())
+        return nullptr;
+    const CalculationResult result =
+        ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
+    return ReturnFrames::openAsNewChart(this, *chart, result, techniqueText());
+}
+
+bool RevolutionsPage::canOpenSelectedRevolution() const
+{
+    return !m_busy && m_selectedIndex >= 0 && m_selectedIndex < m_results.size();
+}
+
+void RevolutionsPage::setLocation(const GeoLocation& location)
+{
+    m_location = location;
+    if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+        chart->currentLocation = location;
+    calculate();
+}
+
+void RevolutionsPage::selectLocation()
+{
+    QPointer<RevolutionsPage> self(this);
+    PlaceOfStayDialog::select(this, m_location, [self](const GeoLocation& place) {
+        if (self)
+            guarded(self, [&] { self->setLocation(place); });
+    });
+}
+
+QString RevolutionsPage::exportTitle() const
+{
+    return Texts::pick(QStringLiteral("Revolúciók"), QStringLiteral("Revolutions")) + QStringLiteral(" - ") +
+           m_planet.name().toUpper();
+}
+
+QByteArray RevolutionsPage::exportBytes() const
+{
+    return RevolutionsExporter::exportToXLSX(m_results, exportTitle());
+}
+
+void RevolutionsPage::exportToFile()
+{
+    SaveExportedFile::save(this, [this] { return exportBytes(); });
+}
+
+void RevolutionsPage::fillTable()
+{
+    m_busyBar->setVisible(m_busy);
+    m_table->setVisible(!m_busy);
+    const ColorScheme& scheme = ThemeData::current().colorScheme;
+    m_table->setRowCountAndFit(int(m_results.size()));
+    const CalendarType calendar = [] {
+        const RadixHoroscopePtr c = TransitFrames::currentRadix();
+        return c ? c->calendarType : CalendarType::Gregorian;
+    }();
+    for (int i = 0; i < m_results.size(); ++i) {
+        const RevolutionResult& r = m_results[i];
+        const bool selected = i == m_selectedIndex;
+        const std::optional<QColor> text = selected ? std::optional<QColor>(Qt::white) : std::nullopt;
+        // The rows follow the place in force, also for a list computed before it changed.
+        const ChartDateTime local = ReturnFrames::localTime(r.julianDay, calendar, m_location.timezone);
+        auto* cell = new QWidget();
+        auto* lines = new QVBoxLayout(cell);
+        lines->setContentsMargins(0, 2, 0, 2);
+        lines->setSpacing(0);
+        auto* first = new GlyphLine(cell);
+        QList<GlyphRun> runs{{DateTimeExtension::YYMMDDHHmmss(local), false, text}};
+        if (const QString suffix = ReturnFrames::offsetSuffix(local, r.julianDay); !suffix.isEmpty())
+            runs.append({suffix, false, selected ? text : std::optional<QColor>(ThemeData::current().hintColor), 10.0});
+        first->setRuns(runs);
+        first->setAlignment(Qt::AlignCenter);
+        QString place = m_location.city;
+        if (!m_location.country.isEmpty())
+            place += QStringLiteral(", ") + m_location.country;
+        auto* second = new GlyphLine(cell);
+        second->setRuns({{place, false, selected ? text : std::optional<QColor>(Qt::gray), 10.0}});
+        second->setAlignment(Qt::AlignCenter);
+        lines->addWidget(first);
+        lines->addWidget(second);
+        m_table->setWidgetCell(i, 0, cell);
+
+        auto* house = new GlyphLine();
+        QList<GlyphRun> houseRuns{{NumExtension::toHouseString(r.house), false,
+                                   r.nearCusp ? std::optional<QColor>(ReturnFrames::amber) : text}};
+        if (r.retrograde)
+            houseRuns.append({QStringLiteral(" r"), true, text, 10.0});
+        house->setRuns(houseRuns);
+        if (r.nearCusp) {
+            QFont f = house->font();
+            f.setBold(true);
+            house->setFont(f);
+        }
+        house->setToolTip(r.nearCusp ? ReturnFrames::nearCuspTooltip() : QString());
+        m_table->setWidgetCell(i, 1, house);
+    }
+    m_table->verticalHeader()->setDefaultSectionSize(46);
+    m_table->fitHeight();
+    m_table->setSelectedRow(m_selectedIndex < m_results.size() ? m_selectedIndex : -1);
+}
+
+void RevolutionsPage::show()
+{
+    QPointer<RevolutionsPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            AstrogramController& wheel = AstrogramController::instance();
+            wheel.setType(AstrogramType::synastry);
+            wheel.setTitle(revolutionTitle());
+            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+            Events::trigger(QStringLiteral("astrogram.changed"));
+        });
+    });
+}
+
+QList<FrameToolbarItem> RevolutionsPage::buildToolbar()
+{
+    QPointer<RevolutionsPage> self(this);
+    QList<FrameToolbarItem> items;
+    items << FrameToolbarItem::button(Icons::icon(Icon::place),
+                                      Texts::pick(QStringLiteral("Tartózkodási hely beállítása"), QStringLiteral("Set place")),
+                                      [self] {
+                                          if (self)
+                                              guarded(self, [&] { self->selectLocation(); });
+                                      });
+    items << FrameToolbarItem::divider();
+    std::function<void()> open;
+    if (canOpenSelectedRevolution())
+        open = [self] {
+            if (self)
+                guarded(self, [&] { self->openAsNewHoroscope(self->m_selectedIndex); });
+        };
+    items << FrameToolbarItem::button(Icons::icon(Icon::open), Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")),
+                                      open);
+    items << FrameToolbarItem::button(Icons::icon(Icon::exportFile),
+                                      Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")), [self] {
+                                          if (self)
+                                              guarded(self, [&] { self->exportToFile(); });
+                                      });
+    return items;
+}
+
+void RevolutionsPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_table->setHeaders(headers());
+        fillTable();
+    }
+    FrameWidget::changeEvent(event);
+}
+
+} // namespace orvelle

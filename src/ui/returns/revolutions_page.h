@@ -1,0 +1,84 @@
+#pragma once
+// The revolutions frame: eleven returns of one planet of the chart around now, at the place of
+// stay, each with the house the returning planet stands in; the selected return is drawn in the
+// wheel's outer ring.
+#include "calc/returns.h"
+#include "core/chart/calculation_result.h"
+#include "core/places/geo_location.h"
+#include "storage/events.h"
+#include "storage/horoscope.h"
+#include "storage/stream.h"
+#include "ui/frames/frame_widget.h"
+
+class QComboBox;
+class QProgressBar;
+class QToolButton;
+
+namespace orvelle {
+
+namespace ReturnFrames {
+class ReturnTable;
+}
+
+class RevolutionsPage : public FrameWidget {
+    Q_OBJECT
+public:
+    explicit RevolutionsPage(QWidget* parent = nullptr);
+    ~RevolutionsPage() override;
+
+    static void registerFrame();
+    // The planets offered: Sun to Pluto and the ascending node.
+    static QList<Planet> planets();
+
+    void show() override;
+    QList<FrameToolbarItem> buildToolbar() override;
+
+    // Starts a new list; its answer comes in a later turn of the event loop.
+    void calculate();
+    void step(int n);
+    void setPlanet(Planet planet);
+    void showRevolution(int index);
+    RadixHoroscopePtr openAsNewHoroscope(int index);
+    void selectLocation();
+    void setLocation(const GeoLocation& location);
+    void exportToFile();
+    QByteArray exportBytes() const;
+    QString exportTitle() const;
+    bool canOpenSelectedRevolution() const;
+
+    Planet selectedPlanet() const { return m_planet; }
+    const QList<RevolutionResult>& results() const { return m_results; }
+    int selectedIndex() const { return m_selectedIndex; }
+    const std::optional<CalculationResult>& selectedResult() const { return m_selectedResult; }
+    const GeoLocation& location() const { return m_location; }
+    bool isBusy() const { return m_busy; }
+    ReturnFrames::ReturnTable* table() const { return m_table; }
+    QComboBox* planetBox() const { return m_planetBox; }
+    QToolButton* stepButton(int n) const;
+    QProgressBar* busyBar() const { return m_busyBar; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    static QList<RevolutionResult> calc(Planet planet, const GeoLocation& location, const RadixHoroscope& chart);
+    void fillTable();
+    void fillPlanets();
+    QString techniqueText() const;
+
+    Planet m_planet = Planet::SUN;
+    QList<RevolutionResult> m_results;
+    int m_selectedIndex = 5;
+    std::optional<CalculationResult> m_selectedResult;
+    GeoLocation m_location;
+    bool m_busy = true;
+    int m_request = 0;
+    ScopedSubscription m_onChange;
+    ScopedSubscription m_onEvent;
+    QComboBox* m_planetBox;
+    QList<QToolButton*> m_steps;
+    QProgressBar* m_busyBar;
+    ReturnFrames::ReturnTable* m_table;
+};
+
+} // namespace orvelle

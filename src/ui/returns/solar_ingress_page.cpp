@@ -1,0 +1,232 @@
+#include "ui/returns/solar_ingress_page.h"
+
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "storage/horoscope_manager.h"
+#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/location_box.h"
+#include "ui/widgets/place_of_stay_dialog.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/astrogram_painter.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+using TransitFrames::GlyphTable;
+
+namespace {
+
+QStringList headers()
+{
+    return {Texts::pick(QStringLiteral("Bolygók"), QStringLiteral("Planets")),
+            Texts::pick(QStringLiteral("Fényszög"), QStringLiteral("Aspect")),
+            Texts::pick(QStringLiteral("Analógiák"), QStringLiteral("Analogies"))};
+}
+
+GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
+{
+    if (!chart)
+        return RadixHoroscope::defaultLocation();
+    return chart->currentLocation.value_or(chart->location);
+}
+
+} // namespace
+
+void SolarIngressPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("solar-ingress"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new SolarIngressPage(); });
+}
+
+SolarIngressPage::SolarIngressPage(QWidget* parent)
+    : FrameWidget(parent), m_date(TransitFrames::now()), m_location(placeOfStay(TransitFrames::currentRadix()))
+{
+    setObjectName(QStringLiteral("solarIngressPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(20);
+    m_fields = new DateCarryFields(m_date, false, content);
+    m_fields->setMaximumWidth(420);
+    // The frame less its margins: a row from a frame 420 wide.
+    m_fields->setRowWidth(400);
+    // At most 420 wide and centred, yet as wide as that when the frame allows.
+    auto* fieldsRow = new QHBoxLayout();
+    fieldsRow->addStretch(1);
+    fieldsRow->addWidget(m_fields, 100);
+    fieldsRow->addStretch(1);
+    column->addLayout(fieldsRow);
+    m_locationBox = new LocationBox(m_location, content);
+    column->addWidget(m_locationBox);
+    m_table = new GlyphTable(headers(), content);
+    m_table->setObjectName(QStringLiteral("solarIngressTable"));
+    column->addWidget(m_table);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
+        guarded(this, [&] {
+            m_date = d;
+            calculate();
+        });
+    });
+
+    QPointer<SolarIngressPage> self(this);
+    m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr&) {
+        if (self)
+            guarded(self, [&] { self->calculate(); });
+    });
+    m_onEvent = Events::on([self](const Event& e) {
+        if (!self || e.name != QStringLiteral("horoscope.switched"))
+            return;
+        if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+            guarded(self, [&] {
+                self->m_location = placeOfStay(chart);
+                self->m_locationBox->setPlace(self->m_location);
+            });
+    });
+    guarded(this, [&] { calculate(); });
+}
+
+SolarIngressPage::~SolarIngressPage() = default;
+
+void SolarIngressPage::calculate()
+{
+    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    if (!radix)
+        return;
+    const double day = DateTimeExtension::toJulianDay(m_date, CalendarType::Gregorian);
+    m_result = solarIngress(m_location, radix->houseSystem, radix->result->julianDay, day);
+
+    QList<Planet> visible;
+    for (const SolarIngressItem& item : m_result.items)
+        visible << item.first->planet << item.second->planet;
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.settings()->allowedPlanets = visible;
+    wheel.setSolarIngress(m_result);
+    fillTable();
+    Events::trigger(QStringLiteral("astrogram.changed"));
+}
+
+void SolarIngressPage::fillTable()
+{
+    m_table->setRowCountAndFit(int(m_result.items.size()));
+    int row = 0;
+    for (const SolarIngressItem& item : m_result.items) {
+        QList<GlyphRun> pair = PlanetText::runsFor(*item.first, 14);
+        pair.append({QStringLiteral("   "), false});
+        pair.append(PlanetText::runsFor(*item.second, 14));
+        m_table->setGlyphCell(row, 0, pair, 14);
+        if (item.aspect)
+            m_table->setGlyphCell(row, 1,
+                                  {{item.aspect->aspectType.value(), true,
+                                    TransitFrames::tableAspectColor(item.aspect->aspectType)}},
+                                  16);
+        else
+            m_table->setGlyphCell(row, 1, {{QStringLiteral("-"), false}});
+        QStringList houses;
+        for (int h : item.houses)
+            houses << NumExtension::toHouseString(h);
+        m_table->setGlyphCell(row, 2, {{houses.join(QStringLiteral(", ")), false}});
+        ++row;
+    }
+    m_table->fitHeight();
+}
+
+void SolarIngressPage::setDate(const ChartDateTime& date)
+{
+    m_date = date;
+    m_fields->setValue(date);
+    calculate();
+}
+
+void SolarIngressPage::setCurrentDay()
+{
+    setDate(TransitFrames::now());
+}
+
+void SolarIngressPage::setLocation(const GeoLocation& location)
+{
+    m_location = location;
+    m_locationBox->setPlace(location);
+    if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+        chart->currentLocation = location;
+    calculate();
+}
+
+void SolarIngressPage::selectLocation()
+{
+    QPointer<SolarIngressPage> self(this);
+    PlaceOfStayDialog::select(this, m_location, [self](const GeoLocation& place) {
+        if (self)
+            guarded(self, [&] { self->setLocation(place); });
+    });
+}
+
+void SolarIngressPage::show()
+{
+    QPointer<SolarIngressPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            AstrogramController& wheel = AstrogramController::instance();
+            wheel.setType(AstrogramType::solarIngress);
+            wheel.setTitle(Texts::pick(QStringLiteral("Solar ingresszió"), QStringLiteral("Solar ingress")).toUpper());
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+            Events::trigger(QStringLiteral("astrogram.changed"));
+        });
+    });
+}
+
+QList<FrameToolbarItem> SolarIngressPage::buildToolbar()
+{
+    QPointer<SolarIngressPage> self(this);
+    QList<FrameToolbarItem> items;
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock),
+                                      Texts::pick(QStringLiteral("Beállítás a mai napra"), QStringLiteral("Set current day")),
+                                      [self] {
+                                          if (self)
+                                              guarded(self, [&] { self->setCurrentDay(); });
+                                      });
+    if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
+            if (self && event)
+                guarded(self, [&] { self->setDate(event->dateTime); });
+        }))
+        items << *lifeEvents;
+    items << FrameToolbarItem::button(Icons::icon(Icon::place),
+                                      Texts::pick(QStringLiteral("Tartózkodási hely beállítása"), QStringLiteral("Set place")),
+                                      [self] {
+                                          if (self)
+                                              guarded(self, [&] { self->selectLocation(); });
+                                      });
+    return items;
+}
+
+void SolarIngressPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_table->setHeaders(headers());
+    FrameWidget::changeEvent(event);
+}
+
+} // namespace orvelle

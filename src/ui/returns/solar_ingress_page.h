@@ -1,0 +1,61 @@
+#pragma once
+// The solar-ingress frame: the solar return of the solar year holding a chosen day, cast at the
+// place of stay, and the pairs of its planets as many degrees apart as days have passed since the
+// return; the wheel draws only the planets of the pairs.
+#include "calc/solar_ingress.h"
+#include "core/places/geo_location.h"
+#include "core/time/chart_date_time.h"
+#include "storage/events.h"
+#include "storage/stream.h"
+#include "ui/frames/frame_widget.h"
+
+namespace orvelle {
+
+class DateCarryFields;
+class LocationBox;
+namespace TransitFrames {
+class GlyphTable;
+}
+
+class SolarIngressPage : public FrameWidget {
+    Q_OBJECT
+public:
+    explicit SolarIngressPage(QWidget* parent = nullptr);
+    ~SolarIngressPage() override;
+
+    static void registerFrame();
+
+    void show() override;
+    QList<FrameToolbarItem> buildToolbar() override;
+
+    void calculate();
+    // The time of day stays as it was.
+    void setDate(const ChartDateTime& date);
+    void setCurrentDay();
+    void selectLocation();
+    void setLocation(const GeoLocation& location);
+
+    ChartDateTime date() const { return m_date; }
+    const GeoLocation& location() const { return m_location; }
+    const SolarIngressResult& result() const { return m_result; }
+    DateCarryFields* dateFields() const { return m_fields; }
+    TransitFrames::GlyphTable* table() const { return m_table; }
+    LocationBox* locationBox() const { return m_locationBox; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fillTable();
+
+    ChartDateTime m_date;
+    GeoLocation m_location;
+    SolarIngressResult m_result;
+    ScopedSubscription m_onChange;
+    ScopedSubscription m_onEvent;
+    DateCarryFields* m_fields;
+    LocationBox* m_locationBox;
+    TransitFrames::GlyphTable* m_table;
+};
+
+} // namespace orvelle

@@ -1,0 +1,320 @@
+#include "ui/returns/synodic_lunations_page.h"
+
+#include "core/errors.h"
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/returns/return_frame_support.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/toast.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/themes.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+using ReturnFrames::ReturnTable;
+
+namespace {
+
+QStringList headers()
+{
+    return {Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date")), QStringLiteral("A"), QStringLiteral("B"),
+            QStringLiteral("+/-")};
+}
+
+double longitudeOf(const CalculationResult& result, Planet planet)
+{
+    for (const PlanetInfoPtr& p : result.planets)
+        if (p->planet == planet)
+            return p->longitude;
+    throw Error(QStringLiteral("The chart has no ") + planet.name());
+}
+
+} // namespace
+
+void SynodicLunationsPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("synodic-lunations"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new SynodicLunationsPage(); });
+}
+
+SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
+    : FrameWidget(parent), m_location([] {
+          const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+          return chart ? chart->location : RadixHoroscope::defaultLocation();
+      }()),
+      m_year(QDate::currentDate().year())
+{
+    setObjectName(QStringLiteral("synodicLunationsPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(5);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(5);
+    row->addStretch(1);
+    auto addStep = [&](int n, const QString& text, std::optional<AppIcon> icon) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("lunationsStep%1").arg(n));
+        if (icon)
+            b->setIcon(Icons::icon(*icon));
+        else
+            b->setText(text);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [this, n] {
+            guarded(this, [&] {
+                setYear(m_year + n);
+                sendMessage();
+            });
+        });
+        m_steps << b;
+        row->addWidget(b);
+    };
+    addStep(-5, QStringLiteral("«"), std::nullopt);
+    addStep(-1, {}, Icon::previous);
+    m_yearLabel = new QLabel(this);
+    m_yearLabel->setObjectName(QStringLiteral("lunationsYear"));
+    row->addWidget(m_yearLabel);
+    addStep(1, {}, Icon::next);
+    addStep(5, QStringLiteral("»"), std::nullopt);
+    row->addStretch(1);
+    outer->addLayout(row);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_table = new ReturnTable(headers());
+    m_table->setObjectName(QStringLiteral("lunationsTable"));
+    auto* header = new ReturnFrames::GlyphHeader(13, m_table);
+    m_table->setHorizontalHeader(header);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    ReturnFrames::GlyphHeader::setGlyph(m_table, 1, QStringLiteral("A"));
+    ReturnFrames::GlyphHeader::setGlyph(m_table, 2, QStringLiteral("B"));
+    scroll->setWidget(m_table);
+    outer->addWidget(scroll, 1);
+
+    connect(m_table, &ReturnTable::rowTapped, this, [this](int r) {
+        guarded(this, [&] {
+            showSynodicLunation(r == m_selectedIndex ? -1 : r);
+            sendMessage();
+        });
+    });
+    connect(m_table, &ReturnTable::rowLongPressed, this,
+            [this](int r) { guarded(this, [&] { openAsNewHoroscope(r); }); });
+
+    QPointer<SynodicLunationsPage> self(this);
+    m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& chart) {
+        auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart);
+        if (!self || !radix)
+            return;
+        guarded(self, [&] {
+            self->m_location = radix->location;
+            if (self->calculate())
+                self->reselect();
+            self->sendMessage();
+        });
+    });
+    guarded(this, [&] { calculate(); });
+}
+
+SynodicLunationsPage::~SynodicLunationsPage() = default;
+
+QToolButton* SynodicLunationsPage::stepButton(int n) const
+{
+    static const QList<int> order{-5, -1, 1, 5};
+    const int i = int(order.indexOf(n));
+    return i >= 0 ? m_steps.value(i) : nullptr;
+}
+
+QString SynodicLunationsPage::techniqueText()
+{
+    return Texts::pick(QStringLiteral("Holdfázis-ismétlődés"), QStringLiteral("Synodic lunation"));
+}
+
+bool SynodicLunationsPage::calculate()
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart)
+        return false;
+    const CalculationResult& natal = *chart->result;
+    try {
+        m_results = calcSynodicLunations(natal.houses, chart->location.position, m_year,
+                                         longitudeOf(natal, Planet::MOON), longitudeOf(natal, Planet::SUN));
+    } catch (const std::exception& e) {
+        Toast::error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    fillTable();
+    return true;
+}
+
+void SynodicLunationsPage::setYear(int year)
+{
+    const int previous = m_year;
+    m_year = year;
+    if (!calculate()) {
+        // The list shown stays that of the year shown.
+        m_year = previous;
+        fillTable();
+        return;
+    }
+    reselect();
+}
+
+void SynodicLunationsPage::reselect()
+{
+    if (m_selectedIndex < 0)
+        return;
+    if (m_selectedIndex >= m_results.size())
+        showSynodicLunation(-1);
+    else
+        showSynodicLunation(m_selectedIndex);
+}
+
+void SynodicLunationsPage::showSynodicLunation(int index)
+{
+    AstrogramController& wheel = AstrogramController::instance();
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (index < 0 || index >= m_results.size() || !chart) {
+        wheel.setType(AstrogramType::radix);
+        wheel.setTitle(QStringLiteral("Radix").toUpper());
+        if (m_selectedIndex >= 0)
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+        m_selectedIndex = -1;
+        m_selectedResult.reset();
+    } else {
+        const CalculationResult result =
+            ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
+        m_selectedResult = result;
+        wheel.setType(AstrogramType::synastry);
+        wheel.setOuterPlanets(result.planets);
+        wheel.setOuterResult(result);
+        wheel.setTitle(techniqueText().toUpper());
+        if (m_selectedIndex < 0) {
+            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+        }
+        m_selectedIndex = index;
+        Events::trigger(QStringLiteral("revolution"), result);
+    }
+    m_table->setSelectedRow(m_selectedIndex);
+    fillTable();
+    Events::trigger(QStringLiteral("astrogram.changed"));
+}
+
+RadixHoroscopePtr SynodicLunationsPage::openAsNewHoroscope(int index)
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart || index < 0 || index >= m_results.size())
+        return nullptr;
+    const CalculationResult result =
+        ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
+    return ReturnFrames::openAsNewChart(this, *chart, result, techniqueText());
+}
+
+void SynodicLunationsPage::fillTable()
+{
+    m_yearLabel->setText(QString::number(m_year));
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const CalendarType calendar = chart ? chart->calendarType : CalendarType::Gregorian;
+    const QString zone = chart ? chart->location.timezone : QString();
+    const ColorScheme& scheme = ThemeData::current().colorScheme;
+    m_table->setRowCountAndFit(int(m_results.size()));
+    for (int i = 0; i < m_results.size(); ++i) {
+        const SynodicLunationsResult& r = m_results[i];
+        const bool selected = i == m_selectedIndex;
+        const std::optional<QColor> text = selected ? std::optional<QColor>(Qt::white) : std::nullopt;
+        const std::optional<QColor> hint = selected ? text : std::optional<QColor>(ThemeData::current().hintColor);
+        const ChartDateTime local = ReturnFrames::localTime(r.julianDay, calendar, zone);
+
+        auto* cell = new QWidget();
+        auto* lines = new QVBoxLayout(cell);
+        lines->setContentsMargins(0, 2, 0, 2);
+        lines->setSpacing(0);
+        auto* first = new GlyphLine(cell);
+        first->setRuns({{QStringLiteral("%1. %2.").arg(local.month(), 2, 10, QLatin1Char('0')).arg(local.day(), 2, 10, QLatin1Char('0')),
+                         false, text}});
+        first->setAlignment(Qt::AlignCenter);
+        auto* second = new GlyphLine(cell);
+        QList<GlyphRun> time{{DateTimeExtension::HHmmss(local), false, hint, 12.0}};
+        if (const QString suffix = ReturnFrames::offsetSuffix(local, r.julianDay); !suffix.isEmpty())
+            time.append({suffix, false, hint, 10.0});
+        second->setRuns(time);
+        second->setAlignment(Qt::AlignCenter);
+        lines->addWidget(first);
+        lines->addWidget(second);
+        m_table->setWidgetCell(i, 0, cell);
+
+        const std::optional<QColor> natal = selected ? text : std::optional<QColor>(scheme.primary);
+        auto light = [&](int house, Zodiac sign, int natalHouse) {
+            return QList<GlyphRun>{{NumExtension::toHouseString(house) + QStringLiteral(" "), false, text},
+                                   {sign.value(), true, text, 13.0},
+                                   {QStringLiteral(" → "), false, text},
+                                   {NumExtension::toHouseString(natalHouse), false, natal}};
+        };
+        m_table->setGlyphCell(i, 1, light(r.sunHouse, r.sunSign, r.sunNatalHouse));
+        m_table->setGlyphCell(i, 2, light(r.moonHouse, r.moonSign, r.moonNatalHouse));
+        m_table->setGlyphCell(i, 3, {{QStringLiteral(" ") + r.polarity, false, text}});
+    }
+    m_table->verticalHeader()->setDefaultSectionSize(46);
+    m_table->fitHeight();
+    m_table->setSelectedRow(m_selectedIndex < m_results.size() ? m_selectedIndex : -1);
+}
+
+QList<FrameToolbarItem> SynodicLunationsPage::buildToolbar()
+{
+    QPointer<SynodicLunationsPage> self(this);
+    QList<FrameToolbarItem> items;
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock),
+                                      Texts::pick(QStringLiteral("Beállítás a jelenlegi évre"), QStringLiteral("Set current year")),
+                                      [self] {
+                                          if (self)
+                                              guarded(self, [&] {
+                                                  self->setYear(QDate::currentDate().year());
+                                                  self->sendMessage();
+                                              });
+                                      });
+    if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
+            if (self && event)
+                guarded(self, [&] {
+                    self->setYear(event->dateTime.year());
+                    self->sendMessage();
+                });
+        }))
+        items << *lifeEvents;
+    std::function<void()> open;
+    if (m_selectedIndex >= 0 && m_selectedIndex < m_results.size())
+        open = [self] {
+            if (self)
+                guarded(self, [&] { self->openAsNewHoroscope(self->m_selectedIndex); });
+        };
+    items << FrameToolbarItem::button(Icons::icon(Icon::open), Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")),
+                                      open);
+    return items;
+}
+
+void SynodicLunationsPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_table->horizontalHeaderItem(0)->setText(headers()[0].toUpper());
+        fillTable();
+    }
+    FrameWidget::changeEvent(event);
+}
+
+} // namespace orvelle

@@ -1,0 +1,422 @@
+// The return frames, the monthly ephemeris page and the quarter-charts page on real charts.
+#include "ui_support.h"
+
+#include "support/chart_database.h"
+
+#include "calc/calc.h"
+#include "calc/monthly_ephemeris.h"
+#include "calc/personars.h"
+#include "calc/returns.h"
+#include "calc/synodic_lunations.h"
+#include "core/time/date_time_extension.h"
+#include "io/exporters/ephemeris_pdf.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/returns/ephemeris_page.h"
+#include "ui/returns/personars_page.h"
+#include "ui/returns/quartals_page.h"
+#include "ui/returns/return_frame_support.h"
+#include "ui/returns/revolutions_page.h"
+#include "ui/returns/solar_ingress_page.h"
+#include "ui/returns/synodic_lunations_page.h"
+#include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/text_form_field_select_all.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/astrogram_painter.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                            QStringLiteral("Europe/Budapest"));
+const GeoLocation kNewYork(QStringLiteral("New York"), GeoPosition(-74.0, 40.7), QStringLiteral("US"),
+                           QStringLiteral("America/New_York"));
+
+RadixHoroscopePtr openChart(const QString& name, CalendarType calendar = CalendarType::Gregorian,
+                            ChartDateTime date = ChartDateTime(1984, 3, 14, 9, 30, 0))
+{
+    RadixHoroscope::Options o;
+    o.name = name;
+    o.location = kBudapest;
+    o.calendarType = calendar;
+    auto chart = std::make_shared<RadixHoroscope>(
+        ChartDateTime(date.year(), date.month(), date.day(), date.hour(), date.minute(), 0, 0, calendar), o);
+    HoroscopeManager::open(chart);
+    settle();
+    return chart;
+}
+
+// The moment a chart stands for, computed afresh from its fields.
+double recomputedJulianDay(const RadixHoroscope& chart)
+{
+    const TimeZoneInfo gmt = DateTimeExtension::toGMT(chart.dateTime, chart.timeZoneType, chart.location.position,
+                                                      chart.location.timezone, chart.timezoneOffset());
+    return DateTimeExtension::toJulianDay(gmt.time, chart.calendarType);
+}
+
+class ReturnViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+        ensureKeyStorage();
+        freshChartDatabase();
+        HoroscopeManager::reset();
+        AstrogramController::instance().setType(AstrogramType::radix);
+    }
+    void TearDown() override
+    {
+        SaveExportedFile::setPathChooser({});
+        EphemerisPage::setPrintRunner({});
+        host.reset();
+        settle();
+        HoroscopeManager::reset();
+    }
+    template <class W>
+    W* hosted(W* w, int width = 600, int height = 800)
+    {
+        host = hostWindow(width + 300, height);
+        w->setParent(host.get());
+        w->setGeometry(0, 0, width, height);
+        w->show();
+        settle();
+        return w;
+    }
+    void tap(ReturnFrames::ReturnTable* table, int row)
+    {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rowCenter(row));
+        settle();
+    }
+    std::unique_ptr<QWidget> host;
+};
+
+} // namespace
+
+TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new RevolutionsPage());
+    QTRY_VERIFY(!page->isBusy());
+    ASSERT_EQ(page->results().size(), 11);
+    const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
+    EXPECT_LT(page->results()[5].julianDay, now);
+    EXPECT_GT(page->results()[6].julianDay, now);
+    for (int i = 1; i < 11; ++i)
+        EXPECT_NEAR(page->results()[i].julianDay - page->results()[i - 1].julianDay, 365.2422, 0.02);
+    EXPECT_EQ(page->selectedIndex(), 5);
+    ASSERT_TRUE(page->selectedResult());
+    EXPECT_NEAR(page->selectedResult()->julianDay, page->results()[5].julianDay, 1e-9);
+    EXPECT_EQ(page->table()->rowCount(), 11);
+    EXPECT_EQ(page->table()->selectedRow(), 5);
+    EXPECT_EQ(page->planetBox()->count(), 11);
+    EXPECT_EQ(page->table()->horizontalHeaderItem(0)->text(), QStringLiteral("IDŐPONT"));
+    EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::synastry);
+
+    // +5 then -5 gives the same list back; the highlighted index stays a number.
+    const QList<RevolutionResult> before = page->results();
+    QTest::mouseClick(page->stepButton(5), Qt::LeftButton);
+    settle();
+    EXPECT_NEAR(page->results()[0].julianDay, before[5].julianDay, 1e-6);
+    EXPECT_EQ(page->selectedIndex(), 5);
+    QTest::mouseClick(page->stepButton(-5), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(page->results().size(), 11);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_NEAR(page->results()[i].julianDay, before[i].julianDay, 1.0 / 86400);
+
+    // Tapping a row draws it; the wheel's outer chart is that return.
+    tap(page->table(), 2);
+    EXPECT_EQ(page->selectedIndex(), 2);
+    ASSERT_TRUE(AstrogramController::instance().outerResult());
+    EXPECT_NEAR(AstrogramController::instance().outerResult()->julianDay, page->results()[2].julianDay, 1e-9);
+}
+
+TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new RevolutionsPage());
+    QTRY_VERIFY(!page->isBusy());
+    page->setPlanet(Planet::MARS);
+    QTRY_VERIFY(!page->isBusy());
+    // A place of stay in another zone: the chart is read there.
+    page->setLocation(kNewYork);
+    QTRY_COMPARE(page->results().first().location->city, QStringLiteral("New York"));
+    EXPECT_EQ(chart->currentLocation->city, QStringLiteral("New York"));
+    const RevolutionResult r = page->results()[3];
+    const RadixHoroscopePtr opened = page->openAsNewHoroscope(3);
+    settle();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->name().startsWith(QStringLiteral("Anna :: Mars revolúció :: ")));
+    EXPECT_EQ(HoroscopeManager::horoscopes().indexOf(opened), HoroscopeManager::horoscopes().indexOf(chart) + 1);
+    EXPECT_EQ(HoroscopeManager::current(), chart);
+    EXPECT_EQ(opened->location.city, QStringLiteral("New York"));
+    EXPECT_NEAR(recomputedJulianDay(*opened), r.julianDay, 1.0 / 86400);
+
+    // A place without a zone name is read in the zone of its coordinates.
+    page->setLocation(GeoLocation(QStringLiteral("Tokyo"), GeoPosition(139.69, 35.69), QStringLiteral("JP")));
+    QTRY_COMPARE(page->results().first().location->city, QStringLiteral("Tokyo"));
+    const RadixHoroscopePtr tokyo = page->openAsNewHoroscope(4);
+    ASSERT_TRUE(tokyo);
+    EXPECT_EQ(tokyo->location.timezone, QStringLiteral("Asia/Tokyo"));
+    EXPECT_NEAR(recomputedJulianDay(*tokyo), page->results()[4].julianDay, 1.0 / 86400);
+}
+
+TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
+{
+    openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new SolarIngressPage());
+    page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
+    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const SolarIngressResult expected =
+        solarIngress(kBudapest, radix->houseSystem, radix->result->julianDay,
+                     DateTimeExtension::toJulianDay(ChartDateTime(2024, 6, 1, 12, 0, 0), CalendarType::Gregorian));
+    ASSERT_EQ(page->result().items.size(), expected.items.size());
+    EXPECT_EQ(page->table()->rowCount(), int(expected.items.size()));
+    const auto& allowed = AstrogramController::instance().settings()->allowedPlanets;
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->size(), 2 * expected.items.size());
+    EXPECT_EQ(page->table()->horizontalHeaderItem(2)->text(), QStringLiteral("ANALÓGIÁK"));
+    // The month box carries: 31 March stepped to month 4 is 1 May.
+    page->setDate(ChartDateTime(2024, 3, 31, 12, 0, 0));
+    page->dateFields()->box(DateCarryFields::Month)->setValue(4);
+    settle();
+    EXPECT_EQ(page->date().month(), 5);
+    EXPECT_EQ(page->date().day(), 1);
+}
+
+TEST_F(ReturnViews, LunationsFollowTheEngineToggleAndOpenForAJulianChart)
+{
+    const auto chart = openChart(QStringLiteral("Julius"), CalendarType::Julian, ChartDateTime(1550, 5, 10, 12, 0, 0));
+    auto* page = hosted(new SynodicLunationsPage());
+    page->setYear(1560);
+    const CalculationResult& natal = *chart->result;
+    double moon = 0, sun = 0;
+    for (const PlanetInfoPtr& p : natal.planets) {
+        if (p->planet == Planet::MOON)
+            moon = p->longitude;
+        if (p->planet == Planet::SUN)
+            sun = p->longitude;
+    }
+    const QList<double> moments = synodicLunationMoments(1560, moon, sun);
+    ASSERT_EQ(page->results().size(), moments.size());
+    EXPECT_TRUE(moments.size() == 12 || moments.size() == 13);
+    for (int i = 0; i < moments.size(); ++i)
+        EXPECT_NEAR(page->results()[i].julianDay, moments[i], 1e-9);
+    EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::radix);
+
+    tap(page->table(), 1);
+    EXPECT_EQ(page->selectedIndex(), 1);
+    EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::synastry);
+    EXPECT_EQ(AstrogramController::instance().title(), QStringLiteral("HOLDFÁZIS-ISMÉTLŐDÉS"));
+    tap(page->table(), 1);
+    EXPECT_EQ(page->selectedIndex(), -1);
+    EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::radix);
+
+    const RadixHoroscopePtr opened = page->openAsNewHoroscope(2);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->calendarType, CalendarType::Julian);
+    EXPECT_NEAR(recomputedJulianDay(*opened), page->results()[2].julianDay, 1.0 / 86400);
+}
+
+TEST_F(ReturnViews, LunationsClearASelectionBeyondAShorterYearAndKeepTheListOnAFailedYear)
+{
+    openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new SynodicLunationsPage());
+    // Find a year of thirteen followed by one of twelve.
+    int year = 2000;
+    page->setYear(year);
+    while (!(page->results().size() == 13 && [&] {
+        page->setYear(year + 1);
+        const bool twelve = page->results().size() == 12;
+        page->setYear(year);
+        return twelve;
+    }()))
+        page->setYear(++year);
+    page->showSynodicLunation(12);
+    ASSERT_EQ(page->selectedIndex(), 12);
+    page->setYear(year + 1);
+    EXPECT_EQ(page->selectedIndex(), -1);
+    EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::radix);
+
+    const auto shown = page->results();
+    page->setYear(40000);
+    EXPECT_EQ(page->year(), year + 1);
+    EXPECT_EQ(page->results().size(), shown.size());
+}
+
+TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new PersonarsPage());
+    EXPECT_EQ(page->table()->rowCount(), 13);
+    EXPECT_EQ(page->results().size(), 14);
+    EXPECT_NEAR(page->results().value(QStringLiteral("A")).julianDay - chart->result->julianDay, 365.24, 0.05);
+    tap(page->table(), 3); // the Moon
+    ASSERT_EQ(page->selectedKey(), QStringLiteral("B"));
+    ASSERT_TRUE(page->selectedResult());
+    EXPECT_EQ(*page->selectedResult()->title, QStringLiteral("Hold perszonár"));
+    EXPECT_EQ(AstrogramController::instance().title(), QStringLiteral("PERSZONÁR"));
+    tap(page->table(), 3);
+    EXPECT_FALSE(page->selectedKey());
+    EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::radix);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.xlsx"));
+    SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
+        EXPECT_EQ(name, QStringLiteral("export.xlsx"));
+        return path;
+    });
+    page->exportToFile();
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
+{
+    auto* page = hosted(new EphemerisPage(), 1400, 900);
+    QTRY_VERIFY(!page->isLoading());
+    page->loadMonth(2024, 3);
+    const int stale = page->requestNumber();
+    page->loadMonth(2024, 2);
+    EXPECT_GT(page->requestNumber(), stale);
+    QTRY_VERIFY(!page->isLoading());
+    EXPECT_EQ(page->month(), 2);
+    ASSERT_EQ(page->days().size(), 29);
+    settle();
+    EXPECT_EQ(page->days().size(), 29); // the March answer never lands
+    const auto engine = Ephemeris::calculateMonth(2024, 2);
+    for (int d = 0; d < 29; ++d)
+        EXPECT_NEAR(page->days()[d].longitudes[0], (*engine)[d].longitudes[0], 1.0 / 3600);
+    EXPECT_EQ(page->table()->rowCount(), 29);
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_TRUE(page->printButton()->isEnabled());
+    EXPECT_EQ(page->table()->horizontalHeaderItem(12)->data(Qt::UserRole).toString(), QStringLiteral("y"));
+    EXPECT_EQ(page->table()->horizontalHeaderItem(13)->data(Qt::UserRole).toString(), QStringLiteral("K"));
+    EXPECT_EQ(page->table()->horizontalHeaderItem(13)->toolTip(), QStringLiteral("Holdcsomópont"));
+    const QString sun = page->table()->item(0, 2)->data(Qt::UserRole).toString();
+    const QString moon = page->table()->item(0, 3)->data(Qt::UserRole).toString();
+    EXPECT_TRUE(sun.endsWith(QLatin1Char('"')));
+    EXPECT_TRUE(moon.endsWith(QLatin1Char('\'')));
+
+    // The year field: 0 and empty are set back.
+    page->yearField()->setText(QStringLiteral("0"));
+    QTest::keyClick(page->yearField(), Qt::Key_Return);
+    EXPECT_EQ(page->yearField()->text(), QStringLiteral("2024"));
+    EXPECT_FALSE(page->isLoading());
+    page->loadMonth(1, 1);
+    QTRY_VERIFY(!page->isLoading());
+    EXPECT_FALSE(page->previousYearButton()->isEnabled());
+    page->loadMonth(9999, 1);
+    QTRY_VERIFY(!page->isLoading());
+    EXPECT_FALSE(page->nextYearButton()->isEnabled());
+}
+
+TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)
+{
+    auto* page = hosted(new EphemerisPage(), 1400, 900);
+    QTRY_VERIFY(!page->isLoading());
+    QStringList shown;
+    QObject::connect(page, &EphemerisPage::progressShown, page,
+                     [&](int done, int total) { shown << QStringLiteral("%1 / %2").arg(done).arg(total); });
+    page->loadMonth(2024, 3);
+    EXPECT_EQ(page->progressText(), QStringLiteral("0 / 31"));
+    QTRY_VERIFY(!page->isLoading());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("0 / 31"), QStringLiteral("7 / 31"), QStringLiteral("14 / 31"),
+                                  QStringLiteral("21 / 31"), QStringLiteral("28 / 31"), QStringLiteral("31 / 31")}));
+    // The month already shown starts no load.
+    const int request = page->requestNumber();
+    page->changeMonth(3);
+    EXPECT_EQ(page->requestNumber(), request);
+}
+
+TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new PersonarsPage());
+    const qsizetype before = HoroscopeManager::horoscopes().size();
+    QTest::mousePress(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
+    QTRY_COMPARE(HoroscopeManager::horoscopes().size(), before + 1);
+    QTest::mouseRelease(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
+    settle();
+    // The press opened the chart and selected nothing.
+    EXPECT_FALSE(page->selectedKey());
+    const auto opened = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::horoscopes()[HoroscopeManager::horoscopes().indexOf(chart) + 1]);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->name().startsWith(QStringLiteral("Anna :: Hold perszonár :: ")));
+    EXPECT_NEAR(recomputedJulianDay(*opened), page->results().value(QStringLiteral("B")).julianDay, 1.0 / 86400);
+}
+
+TEST_F(ReturnViews, EphemerisSaveWritesThePdfAndPrintNamesTheJob)
+{
+    auto* page = hosted(new EphemerisPage(), 1400, 900);
+    QTRY_VERIFY(!page->isLoading());
+    page->loadMonth(2025, 1);
+    // Refused while loading.
+    int asked = 0;
+    QTemporaryDir dir;
+    SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
+        ++asked;
+        EXPECT_EQ(name, QStringLiteral("ephemeris-2025-01.pdf"));
+        return dir.filePath(name);
+    });
+    page->savePdf();
+    EXPECT_EQ(asked, 0);
+    QTRY_VERIFY(!page->isLoading());
+    page->savePdf();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ephemeris-2025-01.pdf"))));
+    EXPECT_FALSE(page->isBusy());
+
+    QString job;
+    EphemerisPage::setPrintRunner([&](QWidget*, const QString& name, const std::function<bool(QPrinter&)>&) {
+        job = name;
+        return false;
+    });
+    page->printMonth();
+    EXPECT_EQ(job, QStringLiteral("ephemeris-2025-01.pdf"));
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(ReturnViews, QuarterTilesShowTheEngineMomentsAtThePlaceAndOpenCharts)
+{
+    auto* page = hosted(new QuartalsPage(), 500, 420);
+    ASSERT_TRUE(page->setYear(2024));
+    const QList<double> quarters = Calc::quarters(2024);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(page->tileTime(i),
+                  DateTimeExtension::YYMMDDHHmmss(DateTimeExtension::toLocalTime(
+                      DoubleExtension::toDateTime(quarters[i]), page->place().toTimeZoneName())));
+    EXPECT_TRUE(page->tile(0)->text().contains(QStringLiteral("Tavaszi")));
+
+    Place ny;
+    ny.lng = -74.0;
+    ny.lat = 40.7;
+    ny.name = QStringLiteral("New York");
+    ny.country = QStringLiteral("US");
+    page->setPlace(ny);
+    EXPECT_EQ(page->tileTime(0), DateTimeExtension::YYMMDDHHmmss(DateTimeExtension::toLocalTime(
+                                     DoubleExtension::toDateTime(quarters[0]), QStringLiteral("America/New_York"))));
+
+    page->yearBox()->setValue(2025);
+    settle();
+    EXPECT_EQ(page->chartName(1), QStringLiteral("Nyári kvartál - 2025"));
+    QTest::mouseClick(page->tile(1), Qt::LeftButton);
+    settle();
+    const auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->name(), QStringLiteral("Nyári kvartál - 2025"));
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_NEAR(recomputedJulianDay(*chart), Calc::quarters(2025)[1], 1.0 / 86400);
+}
