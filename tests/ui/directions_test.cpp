@@ -22,6 +22,7 @@
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
 
+#include <QDate>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -245,4 +246,187 @@ TEST_F(DirectionFrames, MundaneColumnsStandSideBySideFrom500Pixels)
     settle();
     columns = page->tabContent(0)->findChild<QWidget*>(QStringLiteral("mundaneColumns"));
     EXPECT_FALSE(columns->property("sideBySide").toBool());
+}
+
+TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    EventLog log;
+    auto* page = hosted(new PrimaryDirectionsPage());
+    settle();
+    const int thisYear = QDate::currentDate().year();
+    EXPECT_EQ(log.years(), QList<int>{thisYear});
+
+    page->setYear(2010);
+    const PrimaryYearMap expected = Directions::allPrimaryForYear(2010, chart->location.position, chart->location.position,
+                                                                  chart->result->planets, 'P', chart->result->julianDay);
+    ASSERT_FALSE(expected.isEmpty());
+    TransitFrames::GlyphTable* table = page->table();
+    ASSERT_EQ(table->rowCount(), expected.size());
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("IDŐPONT"));
+    EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QStringLiteral("un"));
+    bool sawTwoLines = false;
+    for (int row = 0; row < expected.size(); ++row) {
+        const PrimaryYearEntry& e = expected.entries()[row];
+        EXPECT_EQ(table->cellText(row, 0), DateTimeExtension::YYMMDD(e.date));
+        const QString solar = table->cellText(row, 1);
+        if (e.startSolar.house == e.endSolar.house) {
+            EXPECT_EQ(solar, NumExtension::toHouseString(e.startSolar.house));
+        } else {
+            sawTwoLines = true;
+            EXPECT_EQ(solar, NumExtension::toHouseString(e.startSolar.house) + "\n" + NumExtension::toHouseString(e.endSolar.house));
+        }
+        QStringList items;
+        for (const PrimaryDirectionListItem& item : e.direction.directions.directASC)
+            items << item.toString();
+        EXPECT_EQ(table->cellWidget(row, 2)->property("items").toString(), items.join(' '));
+    }
+    (void)sawTwoLines;
+
+    // The stepper has no bounds and every step is announced.
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("yearBack5")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("yearOn1")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(log.years().mid(1), (QList<int>{2010, 2005, 2006}));
+    EXPECT_EQ(page->yearLabel()->text(), QStringLiteral("2006"));
+}
+
+TEST_F(DirectionFrames, PrimaryDirectionsUsePorphyryForSunHousesAndKeepTheTableBeyondTheEphemeris)
+{
+    struct Case {
+        int code;
+        char letter;
+    };
+    for (const Case c : {Case{1, 'O'}, Case{2, 'O'}, Case{3, 'O'}, Case{58, 'X'}, Case{59, 'Y'}, Case{80, 'P'}, Case{66, 'B'}})
+        EXPECT_EQ(PrimaryDirectionsPage::houseSystemLetter(c.code), c.letter) << c.code;
+
+    const auto chart = openChart(QStringLiteral("Sun houses"), ChartDateTime(1984, 3, 14, 9, 30, 0), 1);
+    auto* page = hosted(new PrimaryDirectionsPage());
+    page->setYear(2000);
+    const PrimaryYearMap expected = Directions::allPrimaryForYear(2000, chart->location.position, chart->location.position,
+                                                                  chart->result->planets, 'O', chart->result->julianDay);
+    ASSERT_EQ(page->result().size(), expected.size());
+
+    ManualToastTimer toasts;
+    EventLog log;
+    const LogCapture quiet;
+    page->setYear(9000);
+    settle();
+    EXPECT_EQ(page->year(), 2000);
+    EXPECT_EQ(page->table()->rowCount(), expected.size());
+    EXPECT_TRUE(log.years().isEmpty());
+}
+
+TEST_F(DirectionFrames, PrimaryDirectionsPlaceOfStayIsRememberedButChangesComputeFromTheChartsPlace)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new PrimaryDirectionsPage());
+    const GeoLocation vienna(QStringLiteral("Wien"), GeoPosition(16.37, 48.21), QStringLiteral("AT"), QStringLiteral("Europe/Vienna"));
+    page->setSolarLocation(vienna);
+    EXPECT_EQ(page->placeLabel()->text(), vienna.toString());
+    ASSERT_TRUE(chart->currentLocation);
+    EXPECT_EQ(chart->currentLocation->city, QStringLiteral("Wien"));
+    // A change of the chart computes from its own place; the switch event then shows the stay.
+    HoroscopeManager::switchTo(chart);
+    ASSERT_TRUE(waitFor([&] { return page->placeLabel()->text() == vienna.toString(); }));
+}
+
+TEST_F(DirectionFrames, TertiaryDateBoxesRollOverAndFeedTheWheel)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new TertiaryDirectionsPage());
+    page->setTransitDate(ChartDateTime(2020, 12, 15, 10, 0, 0));
+    const auto expected = Directions::tertiary(chart->result->planets, chart->result->julianDay,
+                                               DateTimeExtension::toJulianDay(ChartDateTime(2020, 12, 15, 10, 0, 0)));
+    ASSERT_EQ(page->table()->rowCount(), expected.size());
+    AstrogramController& wheel = AstrogramController::instance();
+    EXPECT_EQ(wheel.tertiaryDirections().size(), expected.size());
+    ASSERT_TRUE(wheel.settings()->allowedPlanets);
+    EXPECT_EQ(wheel.settings()->allowedPlanets->size(), 2 * expected.size());
+
+    QTest::keyClick(page->monthBox(), Qt::Key_Up);
+    EXPECT_EQ(page->transitDate(), ChartDateTime(2021, 1, 15, 10, 0, 0));
+    EXPECT_EQ(page->yearBox()->value(), 2021);
+    EXPECT_EQ(page->monthBox()->value(), 1);
+    page->setTransitDate(ChartDateTime(2021, 3, 1, 10, 0, 0));
+    QTest::keyClick(page->dayBox(), Qt::Key_Down);
+    EXPECT_EQ(page->transitDate(), ChartDateTime(2021, 2, 28, 10, 0, 0));
+    EXPECT_EQ(page->dayBox()->value(), 28);
+
+    // show() turns the wheel to its tertiary form.
+    page->show();
+    ASSERT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::tertiary; }));
+    EXPECT_EQ(wheel.title(), QStringLiteral("TERCIER"));
+}
+
+TEST_F(DirectionFrames, TertiaryWithoutDirectionsGivesAnEmptyTableAndAnEmptyAllowedList)
+{
+    // At the birth moment nothing has moved yet; find a date of no directions by the engine.
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new TertiaryDirectionsPage());
+    std::optional<ChartDateTime> empty;
+    for (int year = 1984; year < 2100 && !empty; ++year) {
+        const ChartDateTime d(year, 6, 1, 12, 0, 0);
+        if (Directions::tertiary(chart->result->planets, chart->result->julianDay, DateTimeExtension::toJulianDay(d)).isEmpty())
+            empty = d;
+    }
+    ASSERT_TRUE(empty);
+    page->setTransitDate(*empty);
+    EXPECT_EQ(page->table()->rowCount(), 0);
+    ASSERT_TRUE(AstrogramController::instance().settings()->allowedPlanets);
+    EXPECT_TRUE(AstrogramController::instance().settings()->allowedPlanets->isEmpty());
+    EXPECT_TRUE(AstrogramController::instance().tertiaryDirections().isEmpty());
+}
+
+TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheChart)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new GlahnDirectionsPage());
+    GlahnDirectionsTable* table = page->table();
+    const auto expected = calcGlahnDirections(chart->dateTime, chart->result->houses, chart->result->planets);
+    ASSERT_EQ(table->directions().size(), expected.size());
+    QTabBar* tabs = table->tabBar();
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("0 - 25. év"));
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("75 - 100. év"));
+    const auto grouped = table->grouped();
+    for (int q = 1; q <= 4; ++q) {
+        QWidget* tab = table->quarterPage(q - 1);
+        const QList<QWidget*> cards = tab->findChildren<QWidget*>(QStringLiteral("glahnHouseCard"));
+        if (grouped.value(q).isEmpty()) {
+            EXPECT_TRUE(tab->findChild<QLabel*>(QStringLiteral("glahnNoData")) || tab->objectName() == "glahnNoData");
+            continue;
+        }
+        ASSERT_EQ(cards.size(), grouped.value(q).size());
+        // The highest house first, as the clock runs.
+        for (int i = 1; i < cards.size(); ++i)
+            EXPECT_GT(cards[i - 1]->property("house").toInt(), cards[i]->property("house").toInt());
+    }
+    const auto first = table->quarterPage(0)->findChildren<QWidget*>(QStringLiteral("glahnHouseCard"));
+    if (!first.isEmpty() && first[0]->property("house").toInt() == 12)
+        EXPECT_EQ(first[0]->findChild<QLabel*>()->text(), QStringLiteral("12. HÁZ"));
+    for (QWidget* card : first)
+        if (card->property("house").toInt() == 10)
+            EXPECT_EQ(card->findChild<QLabel*>()->text(), QStringLiteral("X. HÁZ"));
+
+    page->show();
+    AstrogramController& wheel = AstrogramController::instance();
+    ASSERT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::glahn; }));
+    EXPECT_EQ(wheel.title(), QStringLiteral("GLAHN-ÉLETKÖR"));
+    delete page;
+    ASSERT_TRUE(AstrogramController::glahnDirectionsOf(chart));
+    EXPECT_EQ(AstrogramController::glahnDirectionsOf(chart)->size(), expected.size());
+}
+
+TEST_F(DirectionFrames, GlahnComputesFromTheChartCurrentAtTheTime)
+{
+    openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new GlahnDirectionsPage());
+    const auto other = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    Events::trigger(QStringLiteral("frame.closed"));
+    const auto expected = calcGlahnDirections(other->dateTime, other->result->houses, other->result->planets);
+    ASSERT_TRUE(waitFor([&] { return AstrogramController::glahnDirectionsOf(other).has_value(); }));
+    ASSERT_EQ(page->table()->directions().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(page->table()->directions()[i].date, expected[i].date);
 }

@@ -94,8 +94,11 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent)
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; padding: 0 8px; }"));
-    for (const char* const* t : {std::array{"0 - 25. év", "0 - 25. years"}.data(), std::array{"25 - 50. év", "25 - 50. years"}.data(),
-                                 std::array{"50 - 75. év", "50 - 75. years"}.data(), std::array{"75 - 100. év", "75 - 100. years"}.data()})
+    static const char* const labels[4][2] = {{"0 - 25. év", "0 - 25. years"},
+                                             {"25 - 50. év", "25 - 50. years"},
+                                             {"50 - 75. év", "50 - 75. years"},
+                                             {"75 - 100. év", "75 - 100. years"}};
+    for (const auto& t : labels)
         m_tabs->addTab(tr2(t[0], t[1]));
     l->addWidget(m_tabs, 0, Qt::AlignHCenter);
     l->addWidget(m_pages, 1);

@@ -21,6 +21,7 @@
 #include "wheel/themes.h"
 
 #include <QDate>
+#include <stdexcept>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,6 +43,10 @@ GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
 {
     return chart->currentLocation.value_or(chart->location);
 }
+
+// The years the ephemeris data files cover (historical years: -5400 is 5400 B.C.).
+constexpr int kFirstYear = -5400;
+constexpr int kLastYear = 5399;
 
 QColor hintColor()
 {
@@ -195,6 +200,10 @@ void PrimaryDirectionsPage::setYear(int year)
     const int previous = m_year;
     m_year = year;
     try {
+        // The library would fall back to its analytical theory beyond its files without a word;
+        // a span of years it cannot serve precisely is refused instead.
+        if (year < kFirstYear || year > kLastYear)
+            throw std::out_of_range("year outside the ephemeris data files");
         calculate();
     } catch (const std::exception& e) {
         // Years the ephemeris files do not cover: the previous year and table stay.
