@@ -1,5 +1,6 @@
 #include "ui/rectification/rectification_pages.h"
 
+#include "ui/editing/notes_page.h"
 #include "ui/rectification/aspect_patterns_page.h"
 #include "ui/rectification/glahn_directions_page.h"
 #include "ui/rectification/mundane_correction_page.h"
@@ -15,6 +16,7 @@ void registerRectificationPages()
     PrimaryDirectionsPage::registerFrame();
     TertiaryDirectionsPage::registerFrame();
     GlahnDirectionsPage::registerFrame();
+    NotesPage::registerPage();
 }
 
 } // namespace orvelle
