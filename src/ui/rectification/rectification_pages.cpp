@@ -1,5 +1,6 @@
 #include "ui/rectification/rectification_pages.h"
 
+#include "ui/editing/notebook_page.h"
 #include "ui/editing/notes_page.h"
 #include "ui/rectification/aspect_patterns_page.h"
 #include "ui/rectification/glahn_directions_page.h"
@@ -17,6 +18,7 @@ void registerRectificationPages()
     TertiaryDirectionsPage::registerFrame();
     GlahnDirectionsPage::registerFrame();
     NotesPage::registerPage();
+    NotebookPage::registerFrame();
 }
 
 } // namespace orvelle
