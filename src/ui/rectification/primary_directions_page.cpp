@@ -94,7 +94,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     yf.setWeight(QFont::DemiBold);
     m_yearLabel->setFont(yf);
     m_yearLabel->setAlignment(Qt::AlignCenter);
-    m_yearLabel->setMinimumWidth(60);
+    m_yearLabel->setMinimumWidth(QFontMetrics(yf).horizontalAdvance(QStringLiteral("-00000")) + 8);
     stepper->addWidget(m_yearLabel);
     stepButton(QStringLiteral("yearOn1"), QStringLiteral("›"), 1);
     stepButton(QStringLiteral("yearOn5"), QStringLiteral("»"), 5);
@@ -141,11 +141,11 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
         QFont gf(Fonts::glyphFamily());
         gf.setWeight(QFont::DemiBold);
         m_table->horizontalHeaderItem(c)->setFont(gf);
-        m_table->horizontalHeaderItem(c)->setText(m_table->horizontalHeaderItem(c)->text().isEmpty()
-                                                      ? QString()
-                                                      : QStringList{QStringLiteral("un"), QStringLiteral("uo"),
-                                                                    QStringLiteral("Zn"), QStringLiteral("Zo")}[c - 2]);
+        // Glyph letters are case-sensitive: the table's capitals would name other glyphs.
+        m_table->horizontalHeaderItem(c)->setText(QStringList{QStringLiteral("un"), QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")}[c - 2]);
     }
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     column->addWidget(m_table);
     column->addStretch(1);
 
