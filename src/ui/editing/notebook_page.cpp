@@ -206,7 +206,7 @@ NotebookPage::NotebookPage(QWidget* parent)
     m_day->setObjectName(QStringLiteral("notebookDay"));
     m_day->setAlignment(Qt::AlignCenter);
     QFont f = m_day->font();
-    f.setPointSizeF(f.pointSizeF() + 3);
+    f = TransitFrames::resized(f, 3);
     f.setWeight(QFont::Medium);
     m_day->setFont(f);
     l->addWidget(m_day);

@@ -4,6 +4,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
+#include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/fonts.h"
@@ -77,6 +78,15 @@ QFrame* card(QWidget* content)
     return frame;
 }
 
+// The editor's text size in points, whether its font was set in points or pixels.
+double basePointSize(const QTextEdit* e)
+{
+    const QFont f = e->document()->defaultFont();
+    if (f.pointSizeF() > 0)
+        return f.pointSizeF();
+    return f.pixelSize() > 0 ? f.pixelSize() * 0.75 : 10.0;
+}
+
 QFrame* divider()
 {
     auto* line = new QFrame();
@@ -135,7 +145,7 @@ NotesPage::NotesPage(RadixHoroscopePtr horoscope, QWidget* parent)
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("notesTitle"));
     QFont tf = title->font();
-    tf.setPointSizeF(tf.pointSizeF() + 4);
+    tf = TransitFrames::resized(tf, 4);
     tf.setWeight(QFont::Medium);
     title->setFont(tf);
     layout->addWidget(title);
@@ -243,7 +253,7 @@ QWidget* NotesPage::buildToolbar()
         QTextCharFormat cf;
         static const double sizes[] = {0, 2.0, 1.5, 1.17};
         cf.setFontWeight(level ? QFont::Bold : QFont::Normal);
-        cf.setFontPointSize(level ? e->document()->defaultFont().pointSizeF() * sizes[level] : e->document()->defaultFont().pointSizeF());
+        cf.setFontPointSize(level ? basePointSize(e) * sizes[level] : basePointSize(e));
         c.select(QTextCursor::BlockUnderCursor);
         c.mergeCharFormat(cf);
     });
@@ -256,7 +266,7 @@ QWidget* NotesPage::buildToolbar()
     size->setCurrentIndex(1);
     connect(size, &QComboBox::activated, this, [e, mergeFormat](int index) {
         static const double factor[] = {0.75, 1.0, 1.5, 2.5};
-        const double pt = e->document()->defaultFont().pointSizeF() * factor[index];
+        const double pt = basePointSize(e) * factor[index];
         mergeFormat([pt](QTextCharFormat& f) { f.setFontPointSize(pt); });
     });
     flow->addWidget(size);

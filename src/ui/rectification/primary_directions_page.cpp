@@ -90,7 +90,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     stepButton(QStringLiteral("yearBack1"), QStringLiteral("‹"), -1);
     m_yearLabel->setObjectName(QStringLiteral("yearLabel"));
     QFont yf = m_yearLabel->font();
-    yf.setPointSizeF(yf.pointSizeF() + 3);
+    yf = TransitFrames::resized(yf, 3);
     yf.setWeight(QFont::DemiBold);
     m_yearLabel->setFont(yf);
     m_yearLabel->setAlignment(Qt::AlignCenter);
