@@ -305,7 +305,7 @@ QWidget* NotesPage::buildToolbar()
     button(QStringLiteral("bulletList"), QStringLiteral("•"), tr2("Felsorolás", "Bulleted list"),
            [e] { e->textCursor().createList(QTextListFormat::ListDisc); });
     flow->addWidget(divider());
-    button(QStringLiteral("link"), QStringLiteral("🔗"), tr2("Hivatkozás", "Link"), [this, e, mergeFormat] {
+    button(QStringLiteral("link"), QStringLiteral("URL"), tr2("Hivatkozás", "Link"), [this, e, mergeFormat] {
         bool ok = false;
         const QString url = QInputDialog::getText(this, tr2("Hivatkozás", "Link"), QStringLiteral("URL"), QLineEdit::Normal, {}, &ok);
         if (!ok)

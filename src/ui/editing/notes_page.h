@@ -32,6 +32,9 @@ public:
     QTextEdit* editor() const { return m_editor; }
     const RadixHoroscopePtr& horoscope() const { return m_horoscope; }
 
+    // The dialog around it is at most 1024 wide and takes most of the window's height.
+    QSize sizeHint() const override { return {1024, 760}; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
