@@ -122,3 +122,33 @@ TEST_F(Notebook, TheEntryFormParsesATypedDateAndKeepsTheLastGoodOne)
     for (const char* bad : {"2023-02-30", "2023-13-01", "yesterday", "2023-01-01 25:00"})
         EXPECT_FALSE(NotebookEntryPage::parseDate(QString::fromLatin1(bad))) << bad;
 }
+
+TEST_F(Notebook, TheEntryDialogGivesAnEntryOnlyAfterAnEdit)
+{
+    host = hostWindow(700, 700);
+    struct Case {
+        bool edit;
+        bool expectEntry;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        std::optional<std::optional<NotebookEntry>> closed;
+        NotebookEntryDialog::ask(host.get(), ChartDateTime(2024, 5, 10, 9, 0, 0),
+                                 [&](const std::optional<NotebookEntry>& e) { closed = e; });
+        settle();
+        NotebookEntryDialog* dialog = nullptr;
+        for (auto* d : host->window()->findChildren<NotebookEntryDialog*>())
+            if (d->isVisible())
+                dialog = d;
+        ASSERT_TRUE(dialog);
+        if (c.edit)
+            QTest::keyClicks(dialog->form()->detailsField(), "Jegyzet");
+        QTest::mouseClick(dialog->button(QStringLiteral("OK")), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return closed.has_value(); }));
+        EXPECT_EQ(closed->has_value(), c.expectEntry);
+        if (c.expectEntry) {
+            EXPECT_EQ((*closed)->text, QStringLiteral("Jegyzet"));
+            EXPECT_EQ((*closed)->date, ChartDateTime(2024, 5, 10, 9, 0, 0));
+        }
+        settle();
+    }
+}

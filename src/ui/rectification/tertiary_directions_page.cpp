@@ -74,7 +74,12 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     boxHolder->setLayout(m_boxes);
     m_boxes->setContentsMargins(0, 0, 0, 0);
     m_boxes->setSpacing(8);
-    column->addWidget(boxHolder, 0, Qt::AlignHCenter);
+    boxHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* centred = new QHBoxLayout();
+    centred->addStretch(0);
+    centred->addWidget(boxHolder, 1);
+    centred->addStretch(0);
+    column->addLayout(centred);
     arrange(0);
 
     m_table = new TransitFrames::GlyphTable({tr2("Bolygók", "Planets"), tr2("Fényszög", "Aspect"), tr2("Analógiák", "Analogies")});
