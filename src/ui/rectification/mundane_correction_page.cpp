@@ -466,8 +466,10 @@ QWidget* MundaneCorrectionPage::buildAxesTab() const
         const Zodiac decade = NumExtension::toDecade(a.longitude);
         l->addSpacing(15);
         const QColor back = summary.isMatching ? kLightGreen : ColorExtension::darken(theme.colorScheme.onSurface, 10);
+        // The darkened on-surface box of a light theme is near black: its text takes the
+        // contrasting colour, or it could not be read.
         const std::optional<QColor> fore = summary.isMatching ? std::optional<QColor>(theme.colorScheme.onPrimary)
-                                                              : std::nullopt;
+                                                              : std::optional<QColor>(back.lightnessF() < 0.5 ? Qt::white : Qt::black);
         const QString color = fore ? QStringLiteral("color:%1;").arg(fore->name()) : QString();
         auto* header = new QLabel(QStringLiteral("<div style=\"%1\"><span style=\"font-family:'%2';font-size:18px;font-weight:600\">%3</span><br>"
                                                  "<span style=\"font-family:'%2';font-size:15px;font-weight:300\">%4</span>"
