@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -52,6 +54,37 @@ QColor hintColor()
 {
     return ThemeData::current().hintColor;
 }
+
+// A header whose direction columns (2 to 5) are drawn in the glyph font: the style sheet
+// would set every section in the text font.
+class GlyphHeader : public QHeaderView {
+public:
+    explicit GlyphHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int index) const override
+    {
+        if (index < 2) {
+            QHeaderView::paintSection(painter, rect, index);
+            return;
+        }
+        const QString text = model()->headerData(index, Qt::Horizontal).toString();
+        painter->save();
+        // The background and divider as for the other sections, without their text.
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = index;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+        QFont f(Fonts::glyphFamily());
+        f.setPixelSize(16);
+        f.setWeight(QFont::DemiBold);
+        painter->setFont(f);
+        painter->setPen(palette().color(QPalette::WindowText));
+        painter->drawText(rect, Qt::AlignCenter, text);
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -135,15 +168,15 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     m_table->setObjectName(QStringLiteral("primaryDirectionsTable"));
     m_table->setAlternatingRowColors(false);
     m_table->verticalHeader()->setDefaultSectionSize(65);
-    m_table->horizontalHeader()->setFixedHeight(35);
-    // The four direction columns are headed by glyphs.
-    for (int c = 2; c < 6; ++c) {
-        QFont gf(Fonts::glyphFamily());
-        gf.setWeight(QFont::DemiBold);
-        m_table->horizontalHeaderItem(c)->setFont(gf);
-        // Glyph letters are case-sensitive: the table's capitals would name other glyphs.
+    // The four direction columns are headed by glyphs, in their own case.
+    auto* glyphHeader = new GlyphHeader(m_table);
+    m_table->setHorizontalHeader(glyphHeader);
+    glyphHeader->setSectionResizeMode(QHeaderView::Stretch);
+    glyphHeader->setDefaultAlignment(Qt::AlignCenter);
+    glyphHeader->setHighlightSections(false);
+    glyphHeader->setFixedHeight(35);
+    for (int c = 2; c < 6; ++c)
         m_table->horizontalHeaderItem(c)->setText(QStringList{QStringLiteral("un"), QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")}[c - 2]);
-    }
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     column->addWidget(m_table);
