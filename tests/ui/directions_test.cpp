@@ -265,7 +265,6 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
     ASSERT_EQ(table->rowCount(), expected.size());
     EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("IDŐPONT"));
     EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QStringLiteral("un"));
-    bool sawTwoLines = false;
     for (int row = 0; row < expected.size(); ++row) {
         const PrimaryYearEntry& e = expected.entries()[row];
         EXPECT_EQ(table->cellText(row, 0), DateTimeExtension::YYMMDD(e.date));
@@ -273,7 +272,6 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
         if (e.startSolar.house == e.endSolar.house) {
             EXPECT_EQ(solar, NumExtension::toHouseString(e.startSolar.house));
         } else {
-            sawTwoLines = true;
             EXPECT_EQ(solar, NumExtension::toHouseString(e.startSolar.house) + "\n" + NumExtension::toHouseString(e.endSolar.house));
         }
         QStringList items;
@@ -281,7 +279,6 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
             items << item.toString();
         EXPECT_EQ(table->cellWidget(row, 2)->property("items").toString(), items.join(' '));
     }
-    (void)sawTwoLines;
 
     // The stepper has no bounds and every step is announced.
     QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("yearBack5")), Qt::LeftButton);
@@ -403,11 +400,14 @@ TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheCha
             EXPECT_GT(cards[i - 1]->property("house").toInt(), cards[i]->property("house").toInt());
     }
     const auto first = table->quarterPage(0)->findChildren<QWidget*>(QStringLiteral("glahnHouseCard"));
-    if (!first.isEmpty() && first[0]->property("house").toInt() == 12)
+    if (!first.isEmpty() && first[0]->property("house").toInt() == 12) {
         EXPECT_EQ(first[0]->findChild<QLabel*>()->text(), QStringLiteral("12. HÁZ"));
-    for (QWidget* card : first)
-        if (card->property("house").toInt() == 10)
+    }
+    for (QWidget* card : first) {
+        if (card->property("house").toInt() == 10) {
             EXPECT_EQ(card->findChild<QLabel*>()->text(), QStringLiteral("X. HÁZ"));
+        }
+    }
 
     page->show();
     AstrogramController& wheel = AstrogramController::instance();
