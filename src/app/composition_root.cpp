@@ -20,6 +20,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
+#include "ui/rectification/rectification_pages.h"
 #include "ui/returns/returns_pages.h"
 #include "ui/import/import_horoscopes_page.h"
 #include "ui/rectification/primary_correction_page.h"
@@ -88,6 +89,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     PrimaryCorrectionPage::registerFrame();
     ImportHoroscopesPage::registerPage();
     registerReturnPages();
+    registerRectificationPages();
     WheelGuard::install();
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
     window->setWindowFlag(Qt::FramelessWindowHint);

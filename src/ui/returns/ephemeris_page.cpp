@@ -400,8 +400,8 @@ void EphemerisPage::retranslate()
 {
     m_title->setText(Texts::pick(QStringLiteral("Efemerida táblázat"), QStringLiteral("Ephemeris table")));
     const QColor iconColor = ThemeData::current().colorScheme.onSurfaceVariant;
-    m_save->setIcon(ShellIcons::icon(ShellIcon::save, iconColor));
-    m_print->setIcon(ShellIcons::icon(ShellIcon::print, iconColor));
+    m_save->setIcon(Icons::icon(Icon::save, iconColor));
+    m_print->setIcon(Icons::icon(Icon::print, iconColor));
     m_save->setToolTip(Texts::pick(QStringLiteral("Mentés"), QStringLiteral("Save")));
     m_print->setToolTip(Texts::pick(QStringLiteral("Nyomtatás"), QStringLiteral("Print")));
     m_previous->setToolTip(Texts::pick(QStringLiteral("Előző év"), QStringLiteral("Previous year")));

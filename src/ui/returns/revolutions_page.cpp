@@ -82,7 +82,7 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
 
     auto* row = new QHBoxLayout();
     row->addStretch(1);
-    auto addStep = [&](int n, const QString& text, std::optional<AppIcon> icon) {
+    auto addStep = [&](int n, const QString& text, std::optional<Icon> icon) {
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("revolutionsStep%1").arg(n));
         if (icon)

@@ -68,7 +68,7 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     auto* row = new QHBoxLayout();
     row->setSpacing(5);
     row->addStretch(1);
-    auto addStep = [&](int n, const QString& text, std::optional<AppIcon> icon) {
+    auto addStep = [&](int n, const QString& text, std::optional<Icon> icon) {
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("lunationsStep%1").arg(n));
         if (icon)

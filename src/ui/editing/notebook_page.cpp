@@ -1,0 +1,355 @@
+#include "ui/editing/notebook_page.h"
+
+#include "calc/calc.h"
+#include "core/time/date_time_extension.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/text_form_field_select_all.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/themes.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+qint64 dayKey(const ChartDateTime& d)
+{
+    return julianDayNumber(d.year(), d.month(), d.day(), CalendarType::Gregorian);
+}
+
+bool earlierInDay(const NotebookEntry& a, const NotebookEntry& b)
+{
+    return std::pair(a.date.hour(), a.date.minute()) < std::pair(b.date.hour(), b.date.minute());
+}
+
+// A row of the day: tapping it selects the entry's moment.
+class EntryRow : public QWidget {
+public:
+    EntryRow(const NotebookEntry& entry, std::function<void()> onTap) : m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("notebookEntryRow"));
+        setCursor(Qt::PointingHandCursor);
+        auto* l = new QHBoxLayout(this);
+        auto* time = new QLabel(QStringLiteral("%1:%2").arg(entry.date.hour(), 2, 10, QLatin1Char('0')).arg(entry.date.minute(), 2, 10, QLatin1Char('0')));
+        time->setObjectName(QStringLiteral("entryTime"));
+        QFont f = time->font();
+        f.setPointSizeF(18);
+        f.setWeight(QFont::Medium);
+        time->setFont(f);
+        time->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().primaryColor.name()));
+        auto* text = new QLabel(entry.text);
+        text->setObjectName(QStringLiteral("entryText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        auto* menu = new QToolButton();
+        menu->setAutoRaise(true);
+        menu->setIcon(Icons::icon(Icon::moreActions));
+        menu->setPopupMode(QToolButton::InstantPopup);
+        auto* m = new QMenu(menu);
+        // These entries have no action yet.
+        m->addAction(QStringLiteral("Király-tranzit"))->setEnabled(false);
+        m->addAction(QStringLiteral("Tranzitok"))->setEnabled(false);
+        m->addSeparator();
+        m->addAction(QStringLiteral("Törlés"))->setEnabled(false);
+        menu->setMenu(m);
+        l->addWidget(time);
+        l->addWidget(text, 1);
+        l->addWidget(menu);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// NotebookEntryPage
+
+QString NotebookEntryPage::dateText(const ChartDateTime& d)
+{
+    return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(d.hour(), 2, 10, QLatin1Char('0'))
+        .arg(d.minute(), 2, 10, QLatin1Char('0'))
+        .arg(d.second(), 2, 10, QLatin1Char('0'))
+        .arg(d.millisecond(), 3, 10, QLatin1Char('0'));
+}
+
+std::optional<ChartDateTime> NotebookEntryPage::parseDate(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3})\d{0,3})?)?)?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
+    const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
+    const int ms = m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
+    if (!QDate(y, mo, d).isValid() || h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+    return ChartDateTime(y, mo, d, h, mi, s, ms);
+}
+
+NotebookEntryPage::NotebookEntryPage(const ChartDateTime& date, std::function<void(const NotebookEntry&)> onChanged,
+                                     QWidget* parent)
+    : QWidget(parent), m_entry{date, QString()}, m_onChanged(std::move(onChanged)),
+      m_dateField(new TextFormFieldSelectAll(dateText(date))), m_details(new QPlainTextEdit())
+{
+    setObjectName(QStringLiteral("notebookEntryPage"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    m_dateField->setObjectName(QStringLiteral("entryDate"));
+    m_dateField->setPlaceholderText(QStringLiteral("Dátum"));
+    m_details->setObjectName(QStringLiteral("entryDetails"));
+    m_details->setPlaceholderText(QStringLiteral("Leírás"));
+    m_details->setMinimumHeight(m_details->fontMetrics().lineSpacing() * 3 + 12);
+    m_details->setMaximumHeight(250);
+    l->addWidget(new QLabel(QStringLiteral("Dátum")));
+    l->addWidget(m_dateField);
+    l->addWidget(new QLabel(QStringLiteral("Leírás")));
+    l->addWidget(m_details, 1);
+    connect(m_dateField, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // A date being typed keeps the last one that parsed.
+        if (const auto parsed = parseDate(text))
+            m_entry.date = *parsed;
+        if (m_onChanged)
+            m_onChanged(m_entry);
+    });
+    connect(m_details, &QPlainTextEdit::textChanged, this, [this] {
+        m_entry.text = m_details->toPlainText();
+        if (m_onChanged)
+            m_onChanged(m_entry);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// NotebookEntryDialog
+
+NotebookEntryDialog::NotebookEntryDialog(const ChartDateTime& date, QWidget* parent)
+    : AbstractDialog(parent), m_form(nullptr)
+{
+    setObjectName(QStringLiteral("notebookEntryDialog"));
+    auto reported = std::make_shared<std::optional<NotebookEntry>>();
+    m_form = new NotebookEntryPage(date, [reported](const NotebookEntry& e) { *reported = e; });
+    setContent(m_form);
+    addButton(QStringLiteral("Mégse"), QVariant());
+    QPushButton* ok = addButton(QStringLiteral("OK"), QVariant(), DialogButtonKind::raised);
+    disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
+    connect(ok, &QPushButton::clicked, this, [this, reported] {
+        // OK before any edit gives no entry.
+        closeWith(reported->has_value() ? QVariant(true) : QVariant());
+    });
+    m_reported = reported;
+}
+
+AppDialogOptions NotebookEntryDialog::dialogOptions() const
+{
+    AppDialogOptions o = AbstractDialog::dialogOptions();
+    o.maxSize = [](const QSize& w) { return w.width() > 320 ? QSize(320, std::min(320 + 120, w.height())) : w; };
+    return o;
+}
+
+AppDialog* NotebookEntryDialog::ask(QWidget* context, const ChartDateTime& date,
+                                    std::function<void(const std::optional<NotebookEntry>&)> onClosed)
+{
+    auto* dialog = new NotebookEntryDialog(date);
+    auto reported = dialog->m_reported;
+    return dialog->show(context, [reported, onClosed = std::move(onClosed)](const QVariant& v) {
+        if (onClosed)
+            onClosed(v.isValid() && *reported ? *reported : std::nullopt);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// NotebookPage
+
+void NotebookPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("notebook"), [](const FramePageContext&) -> FrameWidget* { return new NotebookPage(); });
+}
+
+NotebookPage::NotebookPage(QWidget* parent)
+    : FrameWidget(parent), m_selected(TransitFrames::now()), m_day(new QLabel()), m_list(new QWidget()),
+      m_listLayout(new QVBoxLayout(m_list))
+{
+    setObjectName(QStringLiteral("notebookPage"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(10, 10, 10, 10);
+    m_day->setObjectName(QStringLiteral("notebookDay"));
+    m_day->setAlignment(Qt::AlignCenter);
+    QFont f = m_day->font();
+    f = TransitFrames::resized(f, 3);
+    f.setWeight(QFont::Medium);
+    m_day->setFont(f);
+    l->addWidget(m_day);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_list);
+    m_listLayout->setContentsMargins(0, 10, 0, 0);
+    l->addWidget(scroll, 1);
+
+    m_onChange = HoroscopeManager::onChange().listen([self = QPointer<NotebookPage>(this)](const HoroscopePtr&) {
+        if (self)
+            guarded(self, [&] {
+                self->calculate();
+                self->rebuild();
+            });
+    });
+    guarded(this, [&] { showDayDetails(m_selected); });
+}
+
+NotebookPage::~NotebookPage() = default;
+
+void NotebookPage::showDayDetails(const ChartDateTime& moment)
+{
+    m_selected = moment;
+    m_dayEntries = m_store.value(dayKey(moment));
+    std::stable_sort(m_dayEntries.begin(), m_dayEntries.end(), earlierInDay);
+    calculate();
+    rebuild();
+}
+
+void NotebookPage::calculate()
+{
+    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    if (!radix)
+        return;
+    const TimeZoneInfo gmt = DateTimeExtension::toGMT(m_selected, radix->timeZoneType, radix->location.position,
+                                                      radix->location.timezone, radix->timezoneOffset());
+    const double jd = DateTimeExtension::toJulianDay(gmt.time, CalendarType::Gregorian);
+    CalculationResult r = Calc::radix(radix->location.position, radix->houseSystem, jd);
+    r.location = radix->location;
+    r.gmt = gmt;
+    r.dateTime = m_selected;
+    m_result = r;
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.setOuterPlanets(r.planets);
+    wheel.setOuterResult(r);
+    Events::trigger(QStringLiteral("astrogram.changed"));
+}
+
+void NotebookPage::newEntry(const ChartDateTime& moment)
+{
+    QPointer<NotebookPage> self(this);
+    NotebookEntryDialog::ask(this, moment, [self](const std::optional<NotebookEntry>& entry) {
+        if (self && entry)
+            guarded(self, [&] { self->addEntry(*entry); });
+    });
+}
+
+void NotebookPage::addEntry(const NotebookEntry& entry)
+{
+    m_store[dayKey(entry.date)].append(entry);
+    showDayDetails(entry.date);
+}
+
+void NotebookPage::rebuild()
+{
+    m_day->setText(DateTimeExtension::YYMMDD(m_selected));
+    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
+        // Rows are replaced outside their own event handlers (taps are deferred).
+        delete item->widget();
+        delete item;
+    }
+    if (m_dayEntries.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("Erre a napra nincsenek bejegyzések."));
+        none->setObjectName(QStringLiteral("notebookEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        QFont f = none->font();
+        f.setWeight(QFont::Light);
+        none->setFont(f);
+        none->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().hintColor.name()));
+        m_listLayout->addWidget(none);
+        m_listLayout->addSpacing(25);
+        auto* add = new QPushButton(QStringLiteral("Új bejegyzés"));
+        add->setObjectName(QStringLiteral("notebookNewEntry"));
+        connect(add, &QPushButton::clicked, this, [this] {
+            guarded(this, [&] {
+                const ChartDateTime now = TransitFrames::now();
+                newEntry(ChartDateTime(m_selected.year(), m_selected.month(), m_selected.day(), now.hour(), now.minute(), now.second()));
+            });
+        });
+        m_listLayout->addWidget(add, 0, Qt::AlignHCenter);
+    } else {
+        for (int i = 0; i < m_dayEntries.size(); ++i) {
+            if (i > 0) {
+                auto* line = new QFrame();
+                line->setFrameShape(QFrame::HLine);
+                m_listLayout->addWidget(line);
+            }
+            const ChartDateTime moment = m_dayEntries[i].date;
+            m_listLayout->addWidget(new EntryRow(m_dayEntries[i], [this, moment] {
+                QTimer::singleShot(0, this, [this, moment] { guarded(this, [&] { showDayDetails(moment); }); });
+            }));
+        }
+    }
+    m_listLayout->addStretch(1);
+}
+
+void NotebookPage::show()
+{
+    QPointer<NotebookPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            AstrogramController& wheel = AstrogramController::instance();
+            wheel.setType(AstrogramType::synastry);
+            wheel.setTitle(QStringLiteral("TRANZIT"));
+            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+            Events::trigger(QStringLiteral("astrogram.changed"));
+        });
+    });
+}
+
+QList<FrameToolbarItem> NotebookPage::buildToolbar()
+{
+    QPointer<NotebookPage> self(this);
+    QList<FrameToolbarItem> items;
+    items << FrameToolbarItem::button(Icons::icon(Icon::add), QStringLiteral("Új bejegyzés"), [self] {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            const ChartDateTime now = TransitFrames::now();
+            const ChartDateTime& day = self->m_selected;
+            self->newEntry(ChartDateTime(day.year(), day.month(), day.day(), now.hour(), now.minute(), now.second()));
+        });
+    });
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock), QStringLiteral("Beállítás mai napra"), [self] {
+        if (self)
+            guarded(self, [&] { self->showDayDetails(TransitFrames::now()); });
+    });
+    return items;
+}
+
+} // namespace orvelle

@@ -1,0 +1,99 @@
+#pragma once
+// The notebook frame: short dated notes of one day, kept in memory while the frame is open,
+// beside the transit chart of the selected moment on the wheel's outer ring; and the entry
+// form with its dialog.
+#include "core/chart/calculation_result.h"
+#include "storage/notebook_entry.h"
+#include "storage/stream.h"
+#include "ui/frames/frame_widget.h"
+#include "ui/widgets/abstract_dialog.h"
+
+#include <QMap>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace orvelle {
+
+class TextFormFieldSelectAll;
+
+// The entry form: "Dátum" and "Leírás". Every edit reports the entry.
+class NotebookEntryPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotebookEntryPage(const ChartDateTime& date, std::function<void(const NotebookEntry&)> onChanged,
+                               QWidget* parent = nullptr);
+    // "2024-03-05 14:07:09.000"
+    static QString dateText(const ChartDateTime& date);
+    // The reading a typed date gives, none when it does not parse.
+    static std::optional<ChartDateTime> parseDate(const QString& text);
+
+    const NotebookEntry& entry() const { return m_entry; }
+    TextFormFieldSelectAll* dateField() const { return m_dateField; }
+    QPlainTextEdit* detailsField() const { return m_details; }
+
+private:
+    NotebookEntry m_entry;
+    std::function<void(const NotebookEntry&)> m_onChanged;
+    TextFormFieldSelectAll* m_dateField;
+    QPlainTextEdit* m_details;
+};
+
+class NotebookEntryDialog : public AbstractDialog {
+    Q_OBJECT
+public:
+    explicit NotebookEntryDialog(const ChartDateTime& date, QWidget* parent = nullptr);
+    NotebookEntryPage* form() const { return m_form; }
+    // Opens the dialog; the callback gets the entry on OK after an edit, none otherwise.
+    static AppDialog* ask(QWidget* context, const ChartDateTime& date,
+                          std::function<void(const std::optional<NotebookEntry>&)> onClosed);
+
+protected:
+    AppDialogOptions dialogOptions() const override;
+
+private:
+    NotebookEntryPage* m_form;
+    std::shared_ptr<std::optional<NotebookEntry>> m_reported;
+};
+
+class NotebookPage : public FrameWidget {
+    Q_OBJECT
+public:
+    explicit NotebookPage(QWidget* parent = nullptr);
+    ~NotebookPage() override;
+
+    static void registerFrame();
+
+    void show() override;
+    QList<FrameToolbarItem> buildToolbar() override;
+
+    const ChartDateTime& selected() const { return m_selected; }
+    // Selects the moment: its day's entries, the transit chart, the view.
+    void showDayDetails(const ChartDateTime& moment);
+    void calculate();
+    // Asks for an entry at the moment; a confirmed one is stored and selected.
+    void newEntry(const ChartDateTime& moment);
+    void addEntry(const NotebookEntry& entry);
+
+    const QList<NotebookEntry>& dayEntries() const { return m_dayEntries; }
+    const std::optional<CalculationResult>& result() const { return m_result; }
+    QLabel* dayLabel() const { return m_day; }
+    QWidget* list() const { return m_list; }
+
+private:
+    void rebuild();
+
+    ChartDateTime m_selected;
+    // Entries by the Julian day number of their day.
+    QMap<qint64, QList<NotebookEntry>> m_store;
+    QList<NotebookEntry> m_dayEntries;
+    std::optional<CalculationResult> m_result;
+    QLabel* m_day;
+    QWidget* m_list;
+    QVBoxLayout* m_listLayout;
+    ScopedSubscription m_onChange;
+};
+
+} // namespace orvelle

@@ -1,0 +1,181 @@
+#include "ui/rectification/aspect_patterns_page.h"
+
+#include "core/text/texts.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/guarded.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/astrogram_painter.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QHash<QString, QString> buildNames()
+{
+    const QString teaching = Texts::pick(QStringLiteral("Nevelő oppozíció"), QStringLiteral("Teaching opposition"));
+    return {
+        {AspectPatternKeys::gyertyatarto, Texts::pick(QStringLiteral("Gyertyatartó"), QStringLiteral("Candle stick"))},
+        {AspectPatternKeys::keresztkvadrat, Texts::pick(QStringLiteral("Keresztkvadrát"), QStringLiteral("Grand cross"))},
+        {AspectPatternKeys::nagytrigon, Texts::pick(QStringLiteral("Nagytrigon"), QStringLiteral("Grand trine"))},
+        {AspectPatternKeys::nevelooppozicio, teaching},
+        {AspectPatternKeys::oldottkvadrat1, Texts::pick(QStringLiteral("Oldott kvadrát 1."), QStringLiteral("Resolved square 1"))},
+        {AspectPatternKeys::oldottkvadrat2, Texts::pick(QStringLiteral("Oldott kvadrát 2."), QStringLiteral("Resolved square 2"))},
+        // The engine reports it apart, but it reads as the teaching opposition.
+        {AspectPatternKeys::oldottoppozicio, teaching},
+        {AspectPatternKeys::sarkany, Texts::pick(QStringLiteral("Sárkány"), QStringLiteral("Dragon"))},
+        {AspectPatternKeys::stellium, QStringLiteral("Stellium")},
+        {AspectPatternKeys::tkvadrat, Texts::pick(QStringLiteral("T-kvadrát"), QStringLiteral("T-square"))},
+    };
+}
+
+} // namespace
+
+void AspectPatternsPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("aspect-patterns"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new AspectPatternsPage(); });
+}
+
+QString AspectPatternsPage::patternName(const QString& key)
+{
+    return buildNames().value(key, key);
+}
+
+AspectPatternsPage::AspectPatternsPage(QWidget* parent)
+    : FrameWidget(parent), m_names(buildNames()), m_table(new QTableWidget(0, 2))
+{
+    setObjectName(QStringLiteral("aspectPatternsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    m_table->setObjectName(QStringLiteral("aspectPatternsTable"));
+    m_table->setHorizontalHeaderLabels({Texts::pick(QStringLiteral("Név"), QStringLiteral("Name")).toUpper(),
+                                        Texts::pick(QStringLiteral("Bolygók"), QStringLiteral("Planets")).toUpper()});
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_table->horizontalHeader()->setFixedHeight(35);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setShowGrid(false);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->verticalHeader()->setDefaultSectionSize(34);
+    // Taps are handled here, so a second tap on the selected row can clear it.
+    m_table->viewport()->installEventFilter(this);
+    layout->addWidget(m_table);
+
+    m_onChange = HoroscopeManager::onChange().listen([self = QPointer<AspectPatternsPage>(this)](const HoroscopePtr&) {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            self->showPattern(-1);
+            self->calculate();
+        });
+    });
+    guarded(this, [&] { calculate(); });
+}
+
+AspectPatternsPage::~AspectPatternsPage()
+{
+    m_onChange.cancel();
+    // Closing the frame leaves the wheel without highlights and with planet selection on.
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.setCanHighlight(true);
+    wheel.settings()->highlightedPlanets.reset();
+    wheel.settings()->selectedPlanet.reset();
+    Events::trigger(QStringLiteral("astrogram.changed"));
+}
+
+void AspectPatternsPage::calculate()
+{
+    // A synastry pair or an uncomputed chart has no patterns of its own.
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    m_result = chart ? getAspectPatterns(chart->result->aspects, chart->result->planets) : QList<AspectPattern>();
+    if (m_selected >= m_result.size())
+        m_selected = -1;
+    rebuild();
+}
+
+void AspectPatternsPage::showPattern(int index)
+{
+    if (index >= m_result.size())
+        index = -1;
+    m_selected = index;
+    AstrogramController& wheel = AstrogramController::instance();
+    if (index < 0)
+        wheel.settings()->highlightedPlanets.reset();
+    else
+        wheel.settings()->highlightedPlanets = m_result[index].planets;
+    wheel.settings()->selectedPlanet.reset();
+    wheel.setCanHighlight(index < 0);
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    rebuild();
+}
+
+void AspectPatternsPage::rebuild()
+{
+    m_table->clearContents();
+    m_table->setRowCount(int(m_result.size()));
+    for (int row = 0; row < m_result.size(); ++row) {
+        const AspectPattern& pattern = m_result[row];
+        const bool selected = row == m_selected;
+        const std::optional<QColor> color = selected ? std::optional<QColor>(QColor(Qt::white)) : std::nullopt;
+        auto* name = new QTableWidgetItem(m_names.value(pattern.name, pattern.name));
+        name->setTextAlignment(Qt::AlignCenter);
+        if (color)
+            name->setForeground(*color);
+        m_table->setItem(row, 0, name);
+        QString glyphs;
+        for (const Planet p : pattern.planets)
+            glyphs += p.value();
+        auto* planets = new GlyphLine();
+        planets->setObjectName(QStringLiteral("patternPlanets"));
+        planets->setRuns({GlyphRun{glyphs, true, color, std::nullopt}}, std::nullopt, color, 2);
+        planets->setAlignment(Qt::AlignCenter);
+        planets->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_table->setItem(row, 1, new QTableWidgetItem());
+        m_table->setCellWidget(row, 1, planets);
+    }
+    m_table->clearSelection();
+    if (m_selected >= 0)
+        m_table->selectRow(m_selected);
+}
+
+void AspectPatternsPage::tapRow(int row)
+{
+    showPattern(row < 0 || row == m_selected ? -1 : row);
+}
+
+bool AspectPatternsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const int row = m_table->rowAt(int(e->position().y()));
+        guarded(this, [&] { tapRow(row); });
+        return true;
+    }
+    if (watched == m_table->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return FrameWidget::eventFilter(watched, event);
+}
+
+void AspectPatternsPage::mousePressEvent(QMouseEvent* event)
+{
+    guarded(this, [&] { showPattern(-1); });
+    FrameWidget::mousePressEvent(event);
+}
+
+} // namespace orvelle

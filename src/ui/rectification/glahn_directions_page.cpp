@@ -1,0 +1,194 @@
+#include "ui/rectification/glahn_directions_page.h"
+
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/headline.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/themes.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QString tr2(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+QWidget* houseCard(int house, const QList<GlahnDirection>& directions)
+{
+    auto* card = new QWidget();
+    card->setObjectName(QStringLiteral("glahnHouseCard"));
+    card->setProperty("house", house);
+    auto* l = new QVBoxLayout(card);
+    l->setContentsMargins(0, 0, 0, 10);
+    auto* heading = Headline::h3((NumExtension::toHouseString(house) + tr2(". ház", ". house")).toUpper(),
+                                 ThemeData::current().primaryColor);
+    heading->setObjectName(QStringLiteral("glahnHouseHeading"));
+    l->addWidget(heading);
+    auto* table = new TransitFrames::GlyphTable({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"),
+                                                 tr2("Kor", "Age")});
+    table->horizontalHeader()->setFixedHeight(35);
+    table->setRowCountAndFit(int(directions.size()));
+    for (int row = 0; row < directions.size(); ++row) {
+        const GlahnDirection& d = directions[row];
+        table->setGlyphCell(row, 0, {GlyphRun{d.aspect.value() + QLatin1Char(' ') + d.glyph, true, std::nullopt, std::nullopt}});
+        table->setGlyphCell(row, 1, {GlyphRun{d.zodiac.value(), true, std::nullopt, std::nullopt}});
+        table->setWidgetCell(row, 2, new QLabel(d.date));
+        table->setWidgetCell(row, 3, new QLabel(Texts::get()->lblAge(int(d.age))));
+    }
+    table->fitHeight();
+    l->addWidget(table);
+    return card;
+}
+
+QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses)
+{
+    if (houses.isEmpty()) {
+        auto* none = new QLabel(tr2("Nincs adat", "No data"));
+        none->setObjectName(QStringLiteral("glahnNoData"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().hintColor.name()));
+        return none;
+    }
+    auto* content = new QWidget();
+    auto* l = new QVBoxLayout(content);
+    l->setContentsMargins(10, 0, 10, 10);
+    // In the order of the clock: the highest house first.
+    for (auto it = houses.constEnd(); it != houses.constBegin();) {
+        --it;
+        l->addWidget(houseCard(it.key(), it.value()));
+    }
+    l->addStretch(1);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent)
+    : QWidget(parent), m_tabs(new QTabBar()), m_pages(new QStackedWidget())
+{
+    setObjectName(QStringLiteral("glahnDirectionsTable"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_tabs->setObjectName(QStringLiteral("glahnTabs"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; padding: 0 8px; }"));
+    static const char* const labels[4][2] = {{"0 - 25. év", "0 - 25. years"},
+                                             {"25 - 50. év", "25 - 50. years"},
+                                             {"50 - 75. év", "50 - 75. years"},
+                                             {"75 - 100. év", "75 - 100. years"}};
+    for (const auto& t : labels)
+        m_tabs->addTab(tr2(t[0], t[1]));
+    l->addWidget(m_tabs, 0, Qt::AlignHCenter);
+    l->addWidget(m_pages, 1);
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+
+    guarded(this, [&] { calculate(); });
+    m_listener = Events::on([self = QPointer<GlahnDirectionsTable>(this)](const Event& e) {
+        if (!self || (e.name != QStringLiteral("astrogram.changed") && e.name != QStringLiteral("frame.closed")))
+            return;
+        guarded(self, [&] { self->calculate(); });
+    });
+}
+
+GlahnDirectionsTable::~GlahnDirectionsTable() = default;
+
+QWidget* GlahnDirectionsTable::quarterPage(int index) const
+{
+    return m_pages->widget(index);
+}
+
+void GlahnDirectionsTable::calculate()
+{
+    // Read from the chart current now, never from fields kept since an earlier chart.
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart) {
+        m_directions.clear();
+        rebuild();
+        return;
+    }
+    m_directions = calcGlahnDirections(chart->dateTime, chart->result->houses, chart->result->planets);
+    chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
+    rebuild();
+}
+
+QMap<int, QMap<int, QList<GlahnDirection>>> GlahnDirectionsTable::grouped() const
+{
+    QMap<int, QMap<int, QList<GlahnDirection>>> quarters;
+    for (int q = 1; q <= 4; ++q)
+        quarters[q];
+    for (const GlahnDirection& d : m_directions)
+        quarters[std::clamp(d.quarter, 1, 4)][d.house].append(d);
+    for (auto& houses : quarters)
+        for (auto& list : houses)
+            std::stable_sort(list.begin(), list.end(),
+                             [](const GlahnDirection& a, const GlahnDirection& b) { return a.date < b.date; });
+    return quarters;
+}
+
+void GlahnDirectionsTable::rebuild()
+{
+    const int current = std::max(0, m_tabs->currentIndex());
+    while (m_pages->count() > 0) {
+        QWidget* w = m_pages->widget(0);
+        m_pages->removeWidget(w);
+        w->deleteLater();
+    }
+    const auto quarters = grouped();
+    for (int q = 1; q <= 4; ++q)
+        m_pages->addWidget(quarterTab(quarters.value(q)));
+    m_pages->setCurrentIndex(current);
+}
+
+void GlahnDirectionsPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("glahn-directions"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new GlahnDirectionsPage(); });
+}
+
+GlahnDirectionsPage::GlahnDirectionsPage(QWidget* parent) : FrameWidget(parent), m_table(new GlahnDirectionsTable())
+{
+    setObjectName(QStringLiteral("glahnDirectionsPage"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 10, 0, 0);
+    l->addWidget(m_table);
+}
+
+void GlahnDirectionsPage::show()
+{
+    QPointer<GlahnDirectionsPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            AstrogramController& wheel = AstrogramController::instance();
+            wheel.setType(AstrogramType::glahn);
+            wheel.setTitle(tr2("Glahn-életkör", "Glahn life cycle").toUpper());
+            wheel.fitScreen(QMarginsF(0, 56, 0, 0));
+            Events::trigger(QStringLiteral("astrogram.changed"));
+        });
+    });
+}
+
+} // namespace orvelle

@@ -1,0 +1,505 @@
+#include "ui/rectification/mundane_correction_page.h"
+
+#include "core/color_extension.h"
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/app_style.h"
+#include "ui/widgets/guarded.h"
+#include "wheel/fonts.h"
+#include "wheel/themes.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+const QColor kMatchGreen(0x4C, 0xAF, 0x50);
+const QColor kTeal(0x00, 0x96, 0x88);
+const QColor kRed(0xFF, 0x52, 0x52);
+const QColor kLightGreen(0x81, 0xC7, 0x84);
+constexpr int kAxesTab = 12;
+
+QString tr2(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+// One glyph or house label of a cell, green and semi-bold when it matches.
+struct Mark {
+    QString text;
+    bool matched = false;
+    bool glyph = true;
+};
+
+// The cell texts come from the engine's enumerations, never from chart text.
+QLabel* markLabel(const QList<Mark>& marks, int spacing, std::optional<QColor> color = std::nullopt,
+                  int pixelSize = 14)
+{
+    QString html;
+    for (const Mark& m : marks) {
+        QStringList style;
+        if (m.glyph)
+            style << QStringLiteral("font-family:'%1'").arg(Fonts::glyphFamily());
+        style << QStringLiteral("font-size:%1px").arg(pixelSize);
+        if (spacing)
+            style << QStringLiteral("letter-spacing:%1px").arg(spacing);
+        if (m.matched)
+            style << QStringLiteral("color:%1;font-weight:600").arg(kMatchGreen.name());
+        else if (color)
+            style << QStringLiteral("color:%1").arg(color->name());
+        html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style.join(QLatin1Char(';')), m.text.toHtmlEscaped());
+    }
+    auto* label = new QLabel(QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(html));
+    label->setTextFormat(Qt::RichText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("plain", [&] {
+        QString s;
+        for (const Mark& m : marks)
+            s += m.text;
+        return s;
+    }());
+    return label;
+}
+
+using Matcher = std::function<bool(const Analogy&)>;
+
+QList<Mark> planetMarks(const QList<Planet>& planets, const Matcher& match)
+{
+    QList<Mark> marks;
+    for (const Planet p : planets)
+        marks << Mark{p.value(), match && match(Analogy(p)), true};
+    return marks;
+}
+
+QList<Mark> zodiacMark(std::optional<Zodiac> z, const Matcher& match)
+{
+    if (!z)
+        return {};
+    return {Mark{z->value(), match && match(Analogy(*z)), true}};
+}
+
+QList<Mark> houseMark(std::optional<int> house, const Matcher& match)
+{
+    if (!house)
+        return {};
+    return {Mark{NumExtension::toHouseString(*house), match && match(Analogy(*house)), false}};
+}
+
+// A table whose inner lines are the gaps of a grid over a faint black background.
+class InfoTable : public QWidget {
+public:
+    explicit InfoTable(int columns) : m_columns(columns), m_grid(new QGridLayout(this))
+    {
+        setObjectName(QStringLiteral("mundaneTable"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#mundaneTable { background: rgba(0,0,0,31); } #mundaneCell { background: palette(window); }"));
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setSpacing(1);
+        m_grid->setColumnMinimumWidth(0, 140);
+        m_grid->setColumnStretch(0, 0);
+        for (int c = 1; c < columns; ++c)
+            m_grid->setColumnStretch(c, 1);
+    }
+    void addRow(QWidget* label, const QList<QWidget*>& values, const QString& cellStyle = {})
+    {
+        const int row = m_grid->rowCount();
+        QList<QWidget*> cells{label};
+        cells << values;
+        for (int c = 0; c < m_columns; ++c) {
+            auto* cell = new QWidget();
+            cell->setObjectName(QStringLiteral("mundaneCell"));
+            cell->setAttribute(Qt::WA_StyledBackground);
+            if (!cellStyle.isEmpty())
+                cell->setStyleSheet(cellStyle);
+            auto* l = new QHBoxLayout(cell);
+            l->setContentsMargins(6, 4, 6, 4);
+            if (c < cells.size() && cells[c])
+                l->addWidget(cells[c], 1);
+            if (c == 0)
+                cell->setFixedWidth(140);
+            m_grid->addWidget(cell, row, c);
+        }
+    }
+
+private:
+    int m_columns;
+    QGridLayout* m_grid;
+};
+
+QLabel* textLabel(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(align);
+    return l;
+}
+
+QWidget* houseTable(const MundaneCorrectionHouseInfo& info, const MundaneCorrectionHouseInfo& other)
+{
+    const Matcher match = [&other](const Analogy& a) { return other.analogies.contains(a); };
+    const bool co = info.analogicalLord.has_value();
+    auto* t = new InfoTable(co ? 3 : 2);
+    auto row = [&](const QString& label, QWidget* lord, QWidget* analogical) {
+        QList<QWidget*> values{lord};
+        if (co)
+            values << analogical;
+        t->addRow(textLabel(label), values);
+    };
+    const QString dash = QStringLiteral("- ");
+    row(tr2("Jegy:", "Zodiac:"), markLabel(zodiacMark(info.zodiac, match), 0), nullptr);
+    row(tr2("Házban állnak:", "Contains:"), markLabel(planetMarks(info.planets, match), 2), nullptr);
+    row(tr2("Ház ura:", "House ruler:"), markLabel(planetMarks({info.lord}, match), 0),
+        co ? markLabel(planetMarks({*info.analogicalLord}, match), 0) : nullptr);
+    row(dash + tr2("jegyben:", "in zodiac:"), markLabel(zodiacMark(info.lordZodiac, match), 0),
+        markLabel(zodiacMark(info.analogicalLordZodiac, match), 0));
+    row(dash + tr2("házban:", "in house:"), markLabel(houseMark(info.lordHouse, match), 0),
+        markLabel(houseMark(info.analogicalLordHouse, match), 0));
+    row(dash + tr2("együtt áll:", "in conjunction:"), markLabel(planetMarks(info.lordConjunctions, match), 4),
+        markLabel(planetMarks(info.analogicalLordConjunctions, match), 4));
+    row(tr2("Fényszögpárok:", "Aspect pairs:"), markLabel(planetMarks(QList<Planet>(info.lordAspectPairs.begin(), info.lordAspectPairs.end()), match), 4),
+        markLabel(planetMarks(QList<Planet>(info.analogicalLordAspectPairs.begin(), info.analogicalLordAspectPairs.end()), match), 4));
+    return t;
+}
+
+QWidget* axisTable(const MundaneCorrectionHouseInfo& info, Zodiac decade)
+{
+    const AnalogyRow& analogies = decade.toAnalogies();
+    const Matcher match = [&analogies](const Analogy& a) {
+        if (const auto* z = std::get_if<Zodiac>(&a))
+            return analogies.contains(*z);
+        if (const auto* h = std::get_if<int>(&a))
+            return analogies.containsHouse(*h);
+        return analogies.contains(std::get<Planet>(a));
+    };
+    const bool co = info.analogicalLord.has_value();
+    auto* t = new InfoTable(co ? 3 : 2);
+    auto row = [&](QWidget* label, QWidget* lord, QWidget* analogical, const QString& style = {}) {
+        QList<QWidget*> values{lord};
+        if (co)
+            values << analogical;
+        t->addRow(label, values, style);
+    };
+    const ThemeData& theme = ThemeData::current();
+    const QColor primary = theme.primaryColor;
+    const QColor rulerBack = ColorExtension::lighten(theme.colorScheme.onSurface, 15);
+    auto* ruler = textLabel(tr2("Ura", "Ruler").toUpper(), Qt::AlignCenter);
+    ruler->setStyleSheet(QStringLiteral("font-size:16px; font-weight:500; color:%1").arg(primary.name()));
+    row(ruler, markLabel(planetMarks({info.lord}, {}), 0, primary, 16),
+        co ? markLabel(planetMarks({*info.analogicalLord}, {}), 0, primary, 16) : nullptr,
+        QStringLiteral("#mundaneCell { background: %1; }").arg(rulerBack.name()));
+    const QString dash = QStringLiteral("- ");
+    row(textLabel(dash + tr2("jegyben:", "in zodiac:")), markLabel(zodiacMark(info.lordZodiac, match), 0),
+        markLabel(zodiacMark(info.analogicalLordZodiac, match), 0));
+    row(textLabel(dash + tr2("dekádban:", "in decade:")), markLabel(zodiacMark(info.lordDecade, match), 0),
+        markLabel(zodiacMark(info.analogicalLordDecade, match), 0));
+    row(textLabel(dash + tr2("házban:", "in house:")), markLabel(houseMark(info.lordHouse, match), 0),
+        markLabel(houseMark(info.analogicalLordHouse, match), 0));
+    row(textLabel(dash + tr2("együtt áll:", "in conjunction:")), markLabel(planetMarks(info.lordConjunctions, match), 4),
+        markLabel(planetMarks(info.analogicalLordConjunctions, match), 4));
+    return t;
+}
+
+QWidget* banner(bool matching)
+{
+    auto* l = textLabel(matching ? tr2("Egyeznek az analógiák", "The analogies match").toUpper()
+                                 : tr2("Nem egyeznek az analógiák", "The analogies do not match").toUpper(),
+                        Qt::AlignCenter);
+    l->setObjectName(QStringLiteral("mundaneBanner"));
+    l->setStyleSheet(QStringLiteral("background:%1; color:white; font-weight:500; padding:8px;")
+                         .arg((matching ? kTeal : kRed).name()));
+    return l;
+}
+
+// A column title, then the table, 15 px apart.
+QWidget* column(QWidget* title, QWidget* table)
+{
+    auto* w = new QWidget();
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(15);
+    l->addWidget(title);
+    l->addWidget(table);
+    l->addStretch(1);
+    return w;
+}
+
+// Two columns side by side from 500 px on, else one above the other.
+class TwoColumns : public QWidget {
+public:
+    TwoColumns(QWidget* left, QWidget* right) : m_left(left), m_right(right), m_grid(new QGridLayout(this))
+    {
+        setObjectName(QStringLiteral("mundaneColumns"));
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setHorizontalSpacing(30);
+        m_grid->setVerticalSpacing(30);
+        place(true);
+    }
+    // The frame's width decides, not the column's own: side by side the columns are wider
+    // than a narrow frame.
+    void place(bool side)
+    {
+        if (side == m_side && m_grid->count() == 2)
+            return;
+        m_side = side;
+        m_grid->removeWidget(m_left);
+        m_grid->removeWidget(m_right);
+        m_grid->addWidget(m_left, 0, 0);
+        m_grid->addWidget(m_right, side ? 0 : 1, side ? 1 : 0);
+        m_grid->setColumnStretch(0, 1);
+        m_grid->setColumnStretch(1, side ? 1 : 0);
+        setProperty("sideBySide", side);
+    }
+
+private:
+    QWidget* m_left;
+    QWidget* m_right;
+    QGridLayout* m_grid;
+    bool m_side = false;
+};
+
+QLabel* titleLabel(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setObjectName(QStringLiteral("smallTitle"));
+    l->setStyleSheet(QStringLiteral("font-weight:600;"));
+    return l;
+}
+
+QScrollArea* scrolled(QWidget* content)
+{
+    auto* area = new QScrollArea();
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    return area;
+}
+
+std::optional<MundaneCorrectionHouseSummaryPtr> summaryOf(const MundaneCorrectionResult& r, const MundaneHouseKey& key)
+{
+    for (const auto& [k, v] : r.houses)
+        if (k == key)
+            return v;
+    return std::nullopt;
+}
+
+} // namespace
+
+void MundaneCorrectionPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("mundane-correction"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new MundaneCorrectionPage(); });
+}
+
+MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
+    : FrameWidget(parent), m_tabs(new QTabBar()), m_previous(new QToolButton()), m_next(new QToolButton()),
+      m_pages(new QStackedWidget())
+{
+    setObjectName(QStringLiteral("mundaneCorrectionPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout();
+    header->addStretch(1);
+    m_previous->setObjectName(QStringLiteral("previousTab"));
+    m_previous->setAutoRaise(true);
+    m_previous->setArrowType(Qt::LeftArrow);
+    m_next->setObjectName(QStringLiteral("nextTab"));
+    m_next->setAutoRaise(true);
+    m_next->setArrowType(Qt::RightArrow);
+    m_tabs->setObjectName(QStringLiteral("mundaneTabs"));
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setDrawBase(false);
+    QColor selected = ThemeData::current().primaryColor;
+    selected.setAlpha(64);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; min-width: 30px; padding: 0 8px; border: none; background: transparent; }"
+                                         "QTabBar::tab:selected { background: %1; border-radius: 5px; }")
+                              .arg(AppStyle::css(selected)));
+    for (int h = 1; h <= 12; ++h)
+        m_tabs->addTab(NumExtension::toHouseString(h));
+    m_tabs->addTab(tr2("Tengelyek", "Axes").toUpper());
+    header->addWidget(m_previous);
+    header->addWidget(m_tabs, 0);
+    header->addWidget(m_next);
+    header->addStretch(1);
+    layout->addLayout(header);
+    layout->addWidget(m_pages, 1);
+
+    QPointer<MundaneCorrectionPage> self(this);
+    connect(m_previous, &QToolButton::clicked, this, [this] { setCurrentTab(std::max(0, m_tabs->currentIndex() - 1)); });
+    connect(m_next, &QToolButton::clicked, this, [this] { setCurrentTab(std::min(kAxesTab, m_tabs->currentIndex() + 1)); });
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+
+    m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr&) {
+        if (self)
+            guarded(self, [&] {
+                self->readResult();
+                self->rebuild();
+            });
+    });
+    guarded(this, [&] {
+        readResult();
+        rebuild();
+    });
+}
+
+MundaneCorrectionPage::~MundaneCorrectionPage() = default;
+
+QWidget* MundaneCorrectionPage::tabContent(int index) const
+{
+    return m_pages->widget(index);
+}
+
+void MundaneCorrectionPage::setCurrentTab(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
+
+void MundaneCorrectionPage::readResult()
+{
+    // A pair carries no mundane correction of its own; the frame then shows nothing.
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    m_result = chart ? chart->result->mundaneCorrection : MundaneCorrectionResult();
+}
+
+void MundaneCorrectionPage::rebuild()
+{
+    const int current = std::max(0, m_tabs->currentIndex());
+    while (m_pages->count() > 0) {
+        QWidget* w = m_pages->widget(0);
+        m_pages->removeWidget(w);
+        w->deleteLater();
+    }
+    for (int h = 1; h <= 12; ++h) {
+        const auto s = summaryOf(m_result, MundaneHouseKey(h));
+        m_tabs->setTabTextColor(h - 1, s && !(*s)->isMatching ? kRed : palette().color(QPalette::WindowText));
+        m_pages->addWidget(scrolled(buildHouseTab(h)));
+    }
+    m_tabs->setTabTextColor(kAxesTab, m_result.anyAxisMatches ? palette().color(QPalette::WindowText) : kRed);
+    m_pages->addWidget(scrolled(buildAxesTab()));
+    m_pages->setCurrentIndex(current);
+    arrangeColumns();
+}
+
+void MundaneCorrectionPage::arrangeColumns()
+{
+    const bool side = width() >= 500;
+    for (QWidget* w : m_pages->findChildren<QWidget*>(QStringLiteral("mundaneColumns")))
+        static_cast<TwoColumns*>(w)->place(side);
+}
+
+void MundaneCorrectionPage::resizeEvent(QResizeEvent* event)
+{
+    FrameWidget::resizeEvent(event);
+    arrangeColumns();
+}
+
+QWidget* MundaneCorrectionPage::buildHouseTab(int house) const
+{
+    auto* w = new QWidget();
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(10, 10, 10, 10);
+    l->setSpacing(0);
+    const auto s = summaryOf(m_result, MundaneHouseKey(house));
+    if (!s) {
+        l->addStretch(1);
+        return w;
+    }
+    const MundaneCorrectionHouseSummary& summary = **s;
+    l->addWidget(banner(summary.isMatching));
+    l->addSpacing(10);
+    const QString label = NumExtension::toHouseString(house);
+    auto* mundane = column(titleLabel((label + tr2(". mundánház", ". mundane house")).toUpper()),
+                           houseTable(summary.mundane, summary.horizon));
+    auto* horizon = column(titleLabel((label + tr2(". horizontház", ". horizon house")).toUpper()),
+                           houseTable(summary.horizon, summary.mundane));
+    l->addWidget(new TwoColumns(mundane, horizon));
+    l->addStretch(1);
+    return w;
+}
+
+QWidget* MundaneCorrectionPage::buildAxesTab() const
+{
+    auto* w = new QWidget();
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(10, 10, 10, 10);
+    l->setSpacing(0);
+    l->addWidget(banner(m_result.anyAxisMatches));
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart) {
+        l->addStretch(1);
+        return w;
+    }
+    const CalculationResult& r = *chart->result;
+    struct AxisRow {
+        Axes axis;
+        QString glyph;
+        double longitude;
+    };
+    const AxisRow axes[] = {
+        {Axes::ASC, QStringLiteral("n"), r.ASC->longitude},
+        {Axes::DSC, QStringLiteral("p"), std::fmod(r.ASC->longitude + 180.0, 360.0)},
+        {Axes::MC, QStringLiteral("o"), r.MC->longitude},
+        {Axes::IC, QStringLiteral("q"), std::fmod(r.MC->longitude + 180.0, 360.0)},
+    };
+    const ThemeData& theme = ThemeData::current();
+    for (const AxisRow& a : axes) {
+        const auto s = summaryOf(m_result, MundaneHouseKey(a.axis));
+        if (!s)
+            continue;
+        const MundaneCorrectionHouseSummary& summary = **s;
+        const Zodiac decade = NumExtension::toDecade(a.longitude);
+        l->addSpacing(15);
+        const QColor back = summary.isMatching ? kLightGreen : ColorExtension::darken(theme.colorScheme.onSurface, 10);
+        // The darkened on-surface box of a light theme is near black: its text takes the
+        // contrasting colour, or it could not be read.
+        const std::optional<QColor> fore = summary.isMatching ? std::optional<QColor>(theme.colorScheme.onPrimary)
+                                                              : std::optional<QColor>(back.lightnessF() < 0.5 ? Qt::white : Qt::black);
+        const QString color = fore ? QStringLiteral("color:%1;").arg(fore->name()) : QString();
+        auto* header = new QLabel(QStringLiteral("<div style=\"%1\"><span style=\"font-family:'%2';font-size:18px;font-weight:600\">%3</span><br>"
+                                                 "<span style=\"font-family:'%2';font-size:15px;font-weight:300\">%4</span>"
+                                                 "<span style=\"font-size:15px;font-weight:300\">%5</span></div>")
+                                      .arg(color, Fonts::glyphFamily(), a.glyph, decade.value(),
+                                           tr2(" dekád", " decade").toHtmlEscaped()));
+        header->setObjectName(QStringLiteral("axisHeader"));
+        header->setProperty("decade", decade.value());
+        header->setProperty("matching", summary.isMatching);
+        header->setAlignment(Qt::AlignCenter);
+        header->setStyleSheet(QStringLiteral("#axisHeader { background:%1; border-radius:5px; padding:6px; font-size:18px; }").arg(back.name()));
+        l->addWidget(header);
+        l->addSpacing(15);
+        auto title = [&](const QString& text, Zodiac z) {
+            auto* t = new QWidget();
+            auto* tl = new QHBoxLayout(t);
+            tl->setContentsMargins(0, 0, 0, 0);
+            tl->addWidget(titleLabel(text.toUpper()));
+            auto* sign = markLabel({Mark{z.value(), false, true}}, 0);
+            sign->setStyleSheet(QStringLiteral("font-weight:600"));
+            tl->addWidget(sign);
+            tl->addStretch(1);
+            return t;
+        };
+        auto* mundane = column(title(tr2("Mundán", "Mundane"), summary.mundane.zodiac), axisTable(summary.mundane, decade));
+        auto* horizon = column(title(tr2("Horizont", "Horizon"), summary.horizon.zodiac), axisTable(summary.horizon, decade));
+        l->addWidget(new TwoColumns(mundane, horizon));
+    }
+    l->addStretch(1);
+    return w;
+}
+
+} // namespace orvelle

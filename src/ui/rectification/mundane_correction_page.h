@@ -1,0 +1,48 @@
+#pragma once
+// The mundane-correction frame: thirteen tabs (the twelve houses and the axes) comparing the
+// analogies of each horizon house with its mundane house, and each axis with its decan.
+#include "core/chart/mundane_correction_result.h"
+#include "storage/stream.h"
+#include "ui/frames/frame_widget.h"
+
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace orvelle {
+
+class MundaneCorrectionPage : public FrameWidget {
+    Q_OBJECT
+public:
+    explicit MundaneCorrectionPage(QWidget* parent = nullptr);
+    ~MundaneCorrectionPage() override;
+
+    static void registerFrame();
+
+    const MundaneCorrectionResult& result() const { return m_result; }
+    QTabBar* tabBar() const { return m_tabs; }
+    QToolButton* previousButton() const { return m_previous; }
+    QToolButton* nextButton() const { return m_next; }
+    // The content of tab index 0..12.
+    QWidget* tabContent(int index) const;
+    void setCurrentTab(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrangeColumns();
+    void readResult();
+    void rebuild();
+    QWidget* buildHouseTab(int house) const;
+    QWidget* buildAxesTab() const;
+
+    MundaneCorrectionResult m_result;
+    QTabBar* m_tabs;
+    QToolButton* m_previous;
+    QToolButton* m_next;
+    QStackedWidget* m_pages;
+    ScopedSubscription m_onChange;
+};
+
+} // namespace orvelle

@@ -1,0 +1,378 @@
+#include "ui/rectification/primary_directions_page.h"
+
+#include "calc/house_systems.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/place_of_stay_dialog.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/toast.h"
+#include "wheel/fonts.h"
+#include "wheel/themes.h"
+
+#include <QDate>
+#include <stdexcept>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QString tr2(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
+{
+    return chart->currentLocation.value_or(chart->location);
+}
+
+// The years the ephemeris data files cover (historical years: -5400 is 5400 B.C.).
+constexpr int kFirstYear = -5400;
+constexpr int kLastYear = 5399;
+
+QColor hintColor()
+{
+    return ThemeData::current().hintColor;
+}
+
+// A header whose direction columns (2 to 5) are drawn in the glyph font: the style sheet
+// would set every section in the text font.
+class GlyphHeader : public QHeaderView {
+public:
+    explicit GlyphHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int index) const override
+    {
+        if (index < 2) {
+            QHeaderView::paintSection(painter, rect, index);
+            return;
+        }
+        const QString text = model()->headerData(index, Qt::Horizontal).toString();
+        painter->save();
+        // The background and divider as for the other sections, without their text.
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = index;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+        QFont f(Fonts::glyphFamily());
+        f.setPixelSize(16);
+        f.setWeight(QFont::DemiBold);
+        painter->setFont(f);
+        painter->setPen(palette().color(QPalette::WindowText));
+        painter->drawText(rect, Qt::AlignCenter, text);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void PrimaryDirectionsPage::registerFrame()
+{
+    FrameController::registerPage(QStringLiteral("primary-directions"),
+                                  [](const FramePageContext&) -> FrameWidget* { return new PrimaryDirectionsPage(); });
+}
+
+char PrimaryDirectionsPage::houseSystemLetter(int code)
+{
+    return HouseSystems::letterOf(code).value_or('O');
+}
+
+PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
+    : FrameWidget(parent), m_location(RadixHoroscope::defaultLocation()), m_year(QDate::currentDate().year()), m_yearLabel(new QLabel()), m_placeLabel(new QLabel()),
+      m_positionLabel(new QLabel()), m_table(nullptr)
+{
+    setObjectName(QStringLiteral("primaryDirectionsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 0);
+
+    // The year stepper, without bounds.
+    auto* stepper = new QHBoxLayout();
+    stepper->setSpacing(5);
+    stepper->addStretch(1);
+    auto stepButton = [this, stepper](const QString& name, const QString& text, int delta) {
+        auto* b = new QToolButton();
+        b->setObjectName(name);
+        b->setText(text);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, [this, delta] { guarded(this, [&] { setYear(m_year + delta); }); });
+        stepper->addWidget(b);
+    };
+    stepButton(QStringLiteral("yearBack5"), QStringLiteral("«"), -5);
+    stepButton(QStringLiteral("yearBack1"), QStringLiteral("‹"), -1);
+    m_yearLabel->setObjectName(QStringLiteral("yearLabel"));
+    QFont yf = m_yearLabel->font();
+    yf = TransitFrames::resized(yf, 3);
+    yf.setWeight(QFont::DemiBold);
+    m_yearLabel->setFont(yf);
+    m_yearLabel->setAlignment(Qt::AlignCenter);
+    m_yearLabel->setMinimumWidth(QFontMetrics(yf).horizontalAdvance(QStringLiteral("-00000")) + 8);
+    stepper->addWidget(m_yearLabel);
+    stepButton(QStringLiteral("yearOn1"), QStringLiteral("›"), 1);
+    stepButton(QStringLiteral("yearOn5"), QStringLiteral("»"), 5);
+    stepper->addStretch(1);
+    layout->addLayout(stepper);
+
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(10);
+
+    // The solar-place header.
+    auto* header = new QFrame();
+    header->setObjectName(QStringLiteral("solarPlaceBox"));
+    header->setFrameShape(QFrame::StyledPanel);
+    auto* hl = new QVBoxLayout(header);
+    auto* title = new QLabel(tr2("Alapértelmezett solar hely", "Default place of solar").toUpper());
+    title->setTextFormat(Qt::PlainText);
+    QFont tf = title->font();
+    tf.setPointSizeF(8.25);
+    tf.setWeight(QFont::DemiBold);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().primaryColor.name()));
+    m_placeLabel->setTextFormat(Qt::PlainText);
+    m_placeLabel->setObjectName(QStringLiteral("solarPlace"));
+    m_positionLabel->setTextFormat(Qt::PlainText);
+    QFont pf = m_positionLabel->font();
+    pf.setPointSizeF(8.25);
+    m_positionLabel->setFont(pf);
+    m_positionLabel->setStyleSheet(QStringLiteral("color:%1").arg(hintColor().name()));
+    hl->addWidget(title);
+    hl->addWidget(m_placeLabel);
+    hl->addWidget(m_positionLabel);
+    column->addWidget(header);
+
+    m_table = new TransitFrames::GlyphTable({tr2("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
+                                             QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")});
+    m_table->setObjectName(QStringLiteral("primaryDirectionsTable"));
+    m_table->setAlternatingRowColors(false);
+    m_table->verticalHeader()->setDefaultSectionSize(65);
+    // The four direction columns are headed by glyphs, in their own case.
+    auto* glyphHeader = new GlyphHeader(m_table);
+    m_table->setHorizontalHeader(glyphHeader);
+    glyphHeader->setSectionResizeMode(QHeaderView::Stretch);
+    glyphHeader->setDefaultAlignment(Qt::AlignCenter);
+    glyphHeader->setHighlightSections(false);
+    glyphHeader->setFixedHeight(35);
+    for (int c = 2; c < 6; ++c)
+        m_table->horizontalHeaderItem(c)->setText(QStringList{QStringLiteral("un"), QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")}[c - 2]);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    column->addWidget(m_table);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (chart)
+        m_location = placeOfStay(chart);
+
+    QPointer<PrimaryDirectionsPage> self(this);
+    m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& changed) {
+        if (!self)
+            return;
+        // A pair has no place of its own to direct from; the frame waits for a radix chart.
+        const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(changed);
+        if (!radix)
+            return;
+        guarded(self, [&] {
+            self->m_location = radix->location;
+            self->calculate();
+            self->rebuild();
+            Events::trigger(QStringLiteral("year.changed"), self->m_year);
+        });
+    });
+    m_onEvent = Events::on([self](const Event& e) {
+        if (self)
+            guarded(self, [&] { self->onEvent(e); });
+    });
+    Events::trigger(QStringLiteral("year.changed"), m_year);
+    guarded(this, [&] { calculate(); });
+    rebuild();
+}
+
+PrimaryDirectionsPage::~PrimaryDirectionsPage() = default;
+
+void PrimaryDirectionsPage::onEvent(const Event& event)
+{
+    if (event.name != QStringLiteral("horoscope.switched"))
+        return;
+    if (const RadixHoroscopePtr chart = TransitFrames::currentRadix()) {
+        m_location = placeOfStay(chart);
+        rebuild();
+    }
+}
+
+void PrimaryDirectionsPage::setYear(int year)
+{
+    const int previous = m_year;
+    m_year = year;
+    try {
+        // The library would fall back to its analytical theory beyond its files without a word;
+        // a span of years it cannot serve precisely is refused instead.
+        if (year < kFirstYear || year > kLastYear)
+            throw std::out_of_range("year outside the ephemeris data files");
+        calculate();
+    } catch (const std::exception& e) {
+        // Years the ephemeris files do not cover: the previous year and table stay.
+        m_year = previous;
+        qCWarning(lcUi).noquote() << QStringLiteral("Primary directions for %1 failed: %2").arg(year).arg(QString::fromUtf8(e.what()));
+        Toast::error(this, tr2("A %1. év nem számolható: kívül esik az efemerisz adatain.",
+                               "The year %1 cannot be computed: it lies beyond the ephemeris data.")
+                               .arg(year));
+        return;
+    }
+    rebuild();
+    Events::trigger(QStringLiteral("year.changed"), m_year);
+}
+
+void PrimaryDirectionsPage::setCurrentYear()
+{
+    setYear(QDate::currentDate().year());
+}
+
+void PrimaryDirectionsPage::calculate()
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart) {
+        m_result = {};
+        return;
+    }
+    m_result = Directions::allPrimaryForYear(m_year, chart->location.position, m_location.position,
+                                             chart->result->planets, houseSystemLetter(chart->houseSystem),
+                                             chart->result->julianDay);
+}
+
+void PrimaryDirectionsPage::selectLocation()
+{
+    QPointer<PrimaryDirectionsPage> self(this);
+    PlaceOfStayDialog::select(this, m_location, [self](const GeoLocation& place) {
+        if (self)
+            guarded(self, [&] { self->setSolarLocation(place); });
+    });
+}
+
+void PrimaryDirectionsPage::setSolarLocation(const GeoLocation& place)
+{
+    m_location = place;
+    if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+        chart->currentLocation = place;
+    calculate();
+    rebuild();
+}
+
+QWidget* PrimaryDirectionsPage::directionCell(const QList<PrimaryDirectionListItem>& items, double longitude) const
+{
+    auto* cell = new QWidget();
+    cell->setObjectName(QStringLiteral("directionCell"));
+    auto* v = new QVBoxLayout(cell);
+    v->setContentsMargins(0, 2, 0, 2);
+    v->setSpacing(0);
+    auto* flowHolder = new QWidget();
+    auto* flow = new FlowLayout(flowHolder, 5);
+    QStringList texts;
+    for (const PrimaryDirectionListItem& item : items) {
+        auto* line = new GlyphLine();
+        line->setObjectName(QStringLiteral("directionItem"));
+        line->setRuns({GlyphRun{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect), std::nullopt},
+                       GlyphRun{item.planet.value(), true, std::nullopt, std::nullopt}});
+        line->setToolTip(DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.start)) + QStringLiteral(" - ") +
+                         DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.end)));
+        flow->addWidget(line);
+        texts << item.toString();
+    }
+    if (items.isEmpty())
+        flow->addWidget(new QLabel());
+    v->addWidget(flowHolder);
+    const ZodiacAngle angle = NumExtension::toZodiacAngle(longitude);
+    auto* position = new GlyphLine();
+    position->setObjectName(QStringLiteral("directedAngle"));
+    position->setRuns({GlyphRun{angle.zodiac().value(), true, std::nullopt, std::nullopt},
+                       GlyphRun{QStringLiteral(" ") + angle.toString(), false, std::nullopt, std::nullopt}},
+                      8.25, hintColor());
+    position->setAlignment(Qt::AlignCenter);
+    v->addWidget(position);
+    cell->setProperty("items", texts.join(QLatin1Char(' ')));
+    return cell;
+}
+
+void PrimaryDirectionsPage::rebuild()
+{
+    m_yearLabel->setText(QString::number(m_year));
+    m_placeLabel->setText(m_location.toString());
+    m_positionLabel->setText(m_location.position.toString());
+    m_table->setRowCountAndFit(int(m_result.size()));
+    int row = 0;
+    for (const PrimaryYearEntry& entry : m_result) {
+        auto* date = new QLabel(DateTimeExtension::YYMMDD(entry.date));
+        date->setObjectName(QStringLiteral("spanDate"));
+        m_table->setWidgetCell(row, 0, date);
+        QString solar = NumExtension::toHouseString(entry.startSolar.house);
+        if (entry.endSolar.house != entry.startSolar.house)
+            solar += QLatin1Char('\n') + NumExtension::toHouseString(entry.endSolar.house);
+        auto* solarLabel = new QLabel(solar);
+        solarLabel->setObjectName(QStringLiteral("solarHouses"));
+        solarLabel->setAlignment(Qt::AlignCenter);
+        m_table->setWidgetCell(row, 1, solarLabel);
+        const PrimaryDirectionResult& d = entry.direction;
+        m_table->setCellWidget(row, 2, directionCell(d.directions.directASC, d.directAsc));
+        m_table->setCellWidget(row, 3, directionCell(d.directions.directMC, d.directMC));
+        m_table->setCellWidget(row, 4, directionCell(d.directions.converseASC, d.converseAsc));
+        m_table->setCellWidget(row, 5, directionCell(d.directions.converseMC, d.converseMC));
+        ++row;
+    }
+    m_table->fitHeight();
+}
+
+QList<FrameToolbarItem> PrimaryDirectionsPage::buildToolbar()
+{
+    QPointer<PrimaryDirectionsPage> self(this);
+    QList<FrameToolbarItem> items;
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock), tr2("Beállítás a jelenlegi évre", "Set current year"),
+                                      [self] {
+                                          if (self)
+                                              guarded(self, [&] { self->setCurrentYear(); });
+                                      });
+    if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
+            if (self && event)
+                guarded(self, [&] { self->setYear(event->dateTime.year()); });
+        }))
+        items << *lifeEvents;
+    items << FrameToolbarItem::button(Icons::icon(Icon::place), tr2("Solar hely beállítása", "Set place of solar"),
+                                      [self] {
+                                          if (self)
+                                              guarded(self, [&] { self->selectLocation(); });
+                                      });
+    items << FrameToolbarItem::divider();
+    // The direction settings page is not part of this program yet: the entry stays disabled.
+    items << FrameToolbarItem::button(Icons::icon(Icon::settings, ThemeData::current().textColor.value_or(Qt::black)),
+                                      tr2("Beállítások", "Settings"));
+    return items;
+}
+
+} // namespace orvelle

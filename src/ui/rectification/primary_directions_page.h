@@ -1,0 +1,62 @@
+#pragma once
+// The primary-directions frame: the direction spans of one calendar year with the solar
+// houses at their ends; the shown year goes out on the bus as "year.changed".
+#include "calc/directions.h"
+#include "core/places/geo_location.h"
+#include "storage/stream.h"
+#include "ui/frames/frame_widget.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace orvelle {
+
+namespace TransitFrames {
+class GlyphTable;
+}
+
+class PrimaryDirectionsPage : public FrameWidget {
+    Q_OBJECT
+public:
+    explicit PrimaryDirectionsPage(QWidget* parent = nullptr);
+    ~PrimaryDirectionsPage() override;
+
+    static void registerFrame();
+    // The ephemeris letter the directions use for a chart's house-system code: Porphyry for
+    // the Sun-based systems and any code without a letter.
+    static char houseSystemLetter(int code);
+
+    QList<FrameToolbarItem> buildToolbar() override;
+
+    int year() const { return m_year; }
+    // Shows the year (recomputing) and raises "year.changed".
+    void setYear(int year);
+    void setCurrentYear();
+    void calculate();
+    void selectLocation();
+    // The solar place taken from the place dialog: it becomes the chart's place of stay.
+    void setSolarLocation(const GeoLocation& place);
+
+    const PrimaryYearMap& result() const { return m_result; }
+    const GeoLocation& location() const { return m_location; }
+    TransitFrames::GlyphTable* table() const { return m_table; }
+    QLabel* yearLabel() const { return m_yearLabel; }
+    QLabel* placeLabel() const { return m_placeLabel; }
+
+private:
+    void onEvent(const struct Event& event);
+    void rebuild();
+    QWidget* directionCell(const QList<PrimaryDirectionListItem>& items, double longitude) const;
+
+    PrimaryYearMap m_result;
+    GeoLocation m_location;
+    int m_year;
+    QLabel* m_yearLabel;
+    QLabel* m_placeLabel;
+    QLabel* m_positionLabel;
+    TransitFrames::GlyphTable* m_table;
+    ScopedSubscription m_onChange;
+    ScopedSubscription m_onEvent;
+};
+
+} // namespace orvelle

@@ -1,0 +1,432 @@
+// The direction and correction frames on real charts: aspect patterns and the wheel's
+// highlight, the mundane correction's tabs and tables, the primary-directions year table,
+// the tertiary date boxes and the Glahn quarters.
+#include "ui_support.h"
+
+#include "support/chart_database.h"
+
+#include "calc/aspect_patterns.h"
+#include "calc/glahn_directions.h"
+#include "core/num_extension.h"
+#include "core/time/date_time_extension.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
+#include "ui/frames/frame_controller.h"
+#include "ui/rectification/aspect_patterns_page.h"
+#include "ui/rectification/glahn_directions_page.h"
+#include "ui/rectification/mundane_correction_page.h"
+#include "ui/rectification/primary_directions_page.h"
+#include "ui/rectification/tertiary_directions_page.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/glyph_text.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/astrogram_painter.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                            QStringLiteral("Europe/Budapest"));
+
+RadixHoroscopePtr openChart(const QString& name, const ChartDateTime& when = ChartDateTime(1984, 3, 14, 9, 30, 0),
+                            int houseSystem = 80)
+{
+    RadixHoroscope::Options o;
+    o.name = name;
+    o.location = kBudapest;
+    o.houseSystem = houseSystem;
+    auto chart = std::make_shared<RadixHoroscope>(when, o);
+    HoroscopeManager::open(chart);
+    settle();
+    return chart;
+}
+
+// Collects the bus events by name.
+struct EventLog {
+    QList<Event> events;
+    ScopedSubscription sub = Events::on([this](const Event& e) { events << e; });
+    QList<int> years() const
+    {
+        QList<int> out;
+        for (const Event& e : events)
+            if (e.name == QStringLiteral("year.changed"))
+                out << *e.as<int>();
+        return out;
+    }
+    int count(const QString& name) const
+    {
+        return int(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.name == name; }));
+    }
+};
+
+class DirectionFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+        ensureKeyStorage();
+        freshChartDatabase();
+        HoroscopeManager::reset();
+        AstrogramController::instance().setType(AstrogramType::radix);
+        AstrogramController::instance().settings()->allowedPlanets.reset();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        settle();
+        HoroscopeManager::reset();
+    }
+    template <class W>
+    W* hosted(W* w, int width = 600)
+    {
+        host = hostWindow(width + 100, 800);
+        w->setParent(host.get());
+        w->setGeometry(0, 0, width, 800);
+        // A frame page's show() is the host's hook; the widget is made visible here.
+        w->setVisible(true);
+        settle();
+        return w;
+    }
+    std::unique_ptr<QWidget> host;
+};
+
+QPoint rowCentre(QTableWidget* table, int row)
+{
+    return QPoint(table->viewport()->width() / 2, table->rowViewportPosition(row) + table->rowHeight(row) / 2);
+}
+
+} // namespace
+
+TEST_F(DirectionFrames, AspectPatternsListTheEnginesPatternsAndHighlightThemOnTheWheel)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    const QList<AspectPattern> expected = getAspectPatterns(chart->result->aspects, chart->result->planets);
+    ASSERT_GE(expected.size(), 2) << "the fixture chart must hold two patterns";
+    auto* page = hosted(new AspectPatternsPage());
+    QTableWidget* table = page->table();
+    ASSERT_EQ(table->rowCount(), expected.size());
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("NÉV"));
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("BOLYGÓK"));
+    for (int row = 0; row < expected.size(); ++row) {
+        EXPECT_EQ(table->item(row, 0)->text(), AspectPatternsPage::patternName(expected[row].name));
+        QString glyphs;
+        for (const Planet p : expected[row].planets)
+            glyphs += p.value();
+        EXPECT_EQ(qobject_cast<GlyphLine*>(table->cellWidget(row, 1))->plainText(), glyphs);
+    }
+
+    AstrogramController& wheel = AstrogramController::instance();
+    EventLog log;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    EXPECT_EQ(page->selectedIndex(), 0);
+    ASSERT_TRUE(wheel.settings()->highlightedPlanets);
+    EXPECT_EQ(*wheel.settings()->highlightedPlanets, expected[0].planets);
+    EXPECT_FALSE(wheel.canHighlight());
+    // Another row moves the highlight in one step.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 1));
+    EXPECT_EQ(page->selectedIndex(), 1);
+    EXPECT_EQ(*wheel.settings()->highlightedPlanets, expected[1].planets);
+    // The same row again clears it.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 1));
+    EXPECT_EQ(page->selectedIndex(), -1);
+    EXPECT_FALSE(wheel.settings()->highlightedPlanets);
+    EXPECT_TRUE(wheel.canHighlight());
+    settle();
+    EXPECT_EQ(log.count(QStringLiteral("astrogram.changed")), 3);
+
+    // Tapping beside the table clears too; closing the frame leaves no highlight.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(page->selectedIndex(), -1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    ASSERT_TRUE(wheel.settings()->highlightedPlanets);
+    delete page;
+    EXPECT_FALSE(wheel.settings()->highlightedPlanets);
+    EXPECT_TRUE(wheel.canHighlight());
+}
+
+TEST_F(DirectionFrames, AspectPatternNamesAndAChartSwitchClearTheSelection)
+{
+    EXPECT_EQ(AspectPatternsPage::patternName(QStringLiteral("oldottoppozicio")), QStringLiteral("Nevelő oppozíció"));
+    useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(AspectPatternsPage::patternName(QStringLiteral("oldottoppozicio")), QStringLiteral("Teaching opposition"));
+    EXPECT_EQ(AspectPatternsPage::patternName(QStringLiteral("keresztkvadrat")), QStringLiteral("Grand cross"));
+    useLanguage(QStringLiteral("hu"));
+
+    openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new AspectPatternsPage());
+    QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, rowCentre(page->table(), 0));
+    ASSERT_EQ(page->selectedIndex(), 0);
+    const auto other = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    ASSERT_TRUE(waitFor([&] { return page->selectedIndex() == -1; }));
+    EXPECT_EQ(page->result(), getAspectPatterns(other->result->aspects, other->result->planets));
+    EXPECT_FALSE(AstrogramController::instance().settings()->highlightedPlanets);
+}
+
+TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    const MundaneCorrectionResult& expected = chart->result->mundaneCorrection;
+    auto* page = hosted(new MundaneCorrectionPage());
+    QTabBar* tabs = page->tabBar();
+    ASSERT_EQ(tabs->count(), 13);
+    const QStringList labels{"I", "2", "3", "IV", "5", "6", "VII", "8", "9", "X", "11", "12", "TENGELYEK"};
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(tabs->tabText(i), labels[i]);
+    const QColor red(0xFF, 0x52, 0x52);
+    int house = 0;
+    for (const auto& [key, summary] : expected.houses) {
+        if (const int* h = std::get_if<int>(&key)) {
+            house = *h;
+            EXPECT_EQ(tabs->tabTextColor(house - 1) == red, !summary->isMatching) << house;
+            // The banner and the co-ruler column follow the summary.
+            QWidget* content = page->tabContent(house - 1);
+            auto* banner = content->findChild<QLabel*>(QStringLiteral("mundaneBanner"));
+            ASSERT_TRUE(banner);
+            EXPECT_EQ(banner->text(), summary->isMatching ? QStringLiteral("EGYEZNEK AZ ANALÓGIÁK")
+                                                          : QStringLiteral("NEM EGYEZNEK AZ ANALÓGIÁK"));
+            EXPECT_TRUE(banner->styleSheet().contains(summary->isMatching ? "#009688" : "#ff5252")) << banner->styleSheet().toStdString();
+            const QList<QWidget*> tables = content->findChildren<QWidget*>(QStringLiteral("mundaneTable"));
+            ASSERT_EQ(tables.size(), 2);
+            const Zodiac sign = summary->horizon.zodiac;
+            const bool coRuler = sign == Zodiac::SCORPIO || sign == Zodiac::AQUARIUS || sign == Zodiac::PISCES;
+            auto* grid = qobject_cast<QGridLayout*>(tables[1]->layout());
+            EXPECT_EQ(grid->columnCount(), coRuler ? 3 : 2) << house;
+        }
+    }
+    EXPECT_EQ(house, 12);
+    EXPECT_EQ(tabs->tabTextColor(12) == red, !expected.anyAxisMatches);
+
+    // The axes tab: four headers with the decans of the axis points.
+    QWidget* axes = page->tabContent(12);
+    const QList<QLabel*> headers = axes->findChildren<QLabel*>(QStringLiteral("axisHeader"));
+    ASSERT_EQ(headers.size(), 4);
+    const double asc = chart->result->ASC->longitude;
+    EXPECT_EQ(headers[0]->property("decade").toString(), NumExtension::toDecade(asc).value());
+    EXPECT_EQ(headers[1]->property("decade").toString(), NumExtension::toDecade(std::fmod(asc + 180, 360)).value());
+
+    // Stepping stays within the tabs.
+    QTest::mouseClick(page->previousButton(), Qt::LeftButton);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    QTest::mouseClick(page->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    page->setCurrentTab(12);
+    QTest::mouseClick(page->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(tabs->currentIndex(), 12);
+
+    // A chart switch keeps the selected tab and shows the new chart's result.
+    page->setCurrentTab(3);
+    const auto other = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    ASSERT_TRUE(waitFor([&] { return page->result().houses == other->result->mundaneCorrection.houses; }));
+    EXPECT_EQ(tabs->currentIndex(), 3);
+}
+
+TEST_F(DirectionFrames, MundaneColumnsStandSideBySideFrom500Pixels)
+{
+    openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new MundaneCorrectionPage(), 700);
+    settle();
+    auto* columns = page->tabContent(0)->findChild<QWidget*>(QStringLiteral("mundaneColumns"));
+    ASSERT_TRUE(columns);
+    EXPECT_TRUE(columns->property("sideBySide").toBool());
+    page->resize(420, 800);
+    settle();
+    columns = page->tabContent(0)->findChild<QWidget*>(QStringLiteral("mundaneColumns"));
+    EXPECT_FALSE(columns->property("sideBySide").toBool());
+}
+
+TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    EventLog log;
+    auto* page = hosted(new PrimaryDirectionsPage());
+    settle();
+    const int thisYear = QDate::currentDate().year();
+    EXPECT_EQ(log.years(), QList<int>{thisYear});
+
+    page->setYear(2010);
+    const PrimaryYearMap expected = Directions::allPrimaryForYear(2010, chart->location.position, chart->location.position,
+                                                                  chart->result->planets, 'P', chart->result->julianDay);
+    ASSERT_FALSE(expected.isEmpty());
+    TransitFrames::GlyphTable* table = page->table();
+    ASSERT_EQ(table->rowCount(), expected.size());
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("IDŐPONT"));
+    EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QStringLiteral("un"));
+    for (int row = 0; row < expected.size(); ++row) {
+        const PrimaryYearEntry& e = expected.entries()[row];
+        EXPECT_EQ(table->cellText(row, 0), DateTimeExtension::YYMMDD(e.date));
+        const QString solar = table->cellText(row, 1);
+        if (e.startSolar.house == e.endSolar.house) {
+            EXPECT_EQ(solar, NumExtension::toHouseString(e.startSolar.house));
+        } else {
+            EXPECT_EQ(solar, NumExtension::toHouseString(e.startSolar.house) + "\n" + NumExtension::toHouseString(e.endSolar.house));
+        }
+        QStringList items;
+        for (const PrimaryDirectionListItem& item : e.direction.directions.directASC)
+            items << item.toString();
+        EXPECT_EQ(table->cellWidget(row, 2)->property("items").toString(), items.join(' '));
+    }
+
+    // The stepper has no bounds and every step is announced.
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("yearBack5")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("yearOn1")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(log.years().mid(1), (QList<int>{2010, 2005, 2006}));
+    EXPECT_EQ(page->yearLabel()->text(), QStringLiteral("2006"));
+}
+
+TEST_F(DirectionFrames, PrimaryDirectionsUsePorphyryForSunHousesAndKeepTheTableBeyondTheEphemeris)
+{
+    struct Case {
+        int code;
+        char letter;
+    };
+    for (const Case c : {Case{1, 'O'}, Case{2, 'O'}, Case{3, 'O'}, Case{58, 'X'}, Case{59, 'Y'}, Case{80, 'P'}, Case{66, 'B'}})
+        EXPECT_EQ(PrimaryDirectionsPage::houseSystemLetter(c.code), c.letter) << c.code;
+
+    const auto chart = openChart(QStringLiteral("Sun houses"), ChartDateTime(1984, 3, 14, 9, 30, 0), 1);
+    auto* page = hosted(new PrimaryDirectionsPage());
+    page->setYear(2000);
+    const PrimaryYearMap expected = Directions::allPrimaryForYear(2000, chart->location.position, chart->location.position,
+                                                                  chart->result->planets, 'O', chart->result->julianDay);
+    ASSERT_EQ(page->result().size(), expected.size());
+
+    ManualToastTimer toasts;
+    EventLog log;
+    const LogCapture quiet;
+    page->setYear(9000);
+    settle();
+    EXPECT_EQ(page->year(), 2000);
+    EXPECT_EQ(page->table()->rowCount(), expected.size());
+    EXPECT_TRUE(log.years().isEmpty());
+}
+
+TEST_F(DirectionFrames, PrimaryDirectionsPlaceOfStayIsRememberedButChangesComputeFromTheChartsPlace)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new PrimaryDirectionsPage());
+    const GeoLocation vienna(QStringLiteral("Wien"), GeoPosition(16.37, 48.21), QStringLiteral("AT"), QStringLiteral("Europe/Vienna"));
+    page->setSolarLocation(vienna);
+    EXPECT_EQ(page->placeLabel()->text(), vienna.toString());
+    ASSERT_TRUE(chart->currentLocation);
+    EXPECT_EQ(chart->currentLocation->city, QStringLiteral("Wien"));
+    // A change of the chart computes from its own place; the switch event then shows the stay.
+    HoroscopeManager::switchTo(chart);
+    ASSERT_TRUE(waitFor([&] { return page->placeLabel()->text() == vienna.toString(); }));
+}
+
+TEST_F(DirectionFrames, TertiaryDateBoxesRollOverAndFeedTheWheel)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new TertiaryDirectionsPage());
+    page->setTransitDate(ChartDateTime(2020, 12, 15, 10, 0, 0));
+    const auto expected = Directions::tertiary(chart->result->planets, chart->result->julianDay,
+                                               DateTimeExtension::toJulianDay(ChartDateTime(2020, 12, 15, 10, 0, 0)));
+    ASSERT_EQ(page->table()->rowCount(), expected.size());
+    AstrogramController& wheel = AstrogramController::instance();
+    EXPECT_EQ(wheel.tertiaryDirections().size(), expected.size());
+    ASSERT_TRUE(wheel.settings()->allowedPlanets);
+    EXPECT_EQ(wheel.settings()->allowedPlanets->size(), 2 * expected.size());
+
+    QTest::keyClick(page->monthBox(), Qt::Key_Up);
+    EXPECT_EQ(page->transitDate(), ChartDateTime(2021, 1, 15, 10, 0, 0));
+    EXPECT_EQ(page->yearBox()->value(), 2021);
+    EXPECT_EQ(page->monthBox()->value(), 1);
+    page->setTransitDate(ChartDateTime(2021, 3, 1, 10, 0, 0));
+    QTest::keyClick(page->dayBox(), Qt::Key_Down);
+    EXPECT_EQ(page->transitDate(), ChartDateTime(2021, 2, 28, 10, 0, 0));
+    EXPECT_EQ(page->dayBox()->value(), 28);
+
+    // show() turns the wheel to its tertiary form.
+    page->show();
+    ASSERT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::tertiary; }));
+    EXPECT_EQ(wheel.title(), QStringLiteral("TERCIER"));
+}
+
+TEST_F(DirectionFrames, TertiaryWithoutDirectionsGivesAnEmptyTableAndAnEmptyAllowedList)
+{
+    // At the birth moment nothing has moved yet; find a date of no directions by the engine.
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new TertiaryDirectionsPage());
+    std::optional<ChartDateTime> empty;
+    for (int year = 1984; year < 2100 && !empty; ++year) {
+        const ChartDateTime d(year, 6, 1, 12, 0, 0);
+        if (Directions::tertiary(chart->result->planets, chart->result->julianDay, DateTimeExtension::toJulianDay(d)).isEmpty())
+            empty = d;
+    }
+    ASSERT_TRUE(empty);
+    page->setTransitDate(*empty);
+    EXPECT_EQ(page->table()->rowCount(), 0);
+    ASSERT_TRUE(AstrogramController::instance().settings()->allowedPlanets);
+    EXPECT_TRUE(AstrogramController::instance().settings()->allowedPlanets->isEmpty());
+    EXPECT_TRUE(AstrogramController::instance().tertiaryDirections().isEmpty());
+}
+
+TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheChart)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new GlahnDirectionsPage());
+    GlahnDirectionsTable* table = page->table();
+    const auto expected = calcGlahnDirections(chart->dateTime, chart->result->houses, chart->result->planets);
+    ASSERT_EQ(table->directions().size(), expected.size());
+    QTabBar* tabs = table->tabBar();
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("0 - 25. év"));
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("75 - 100. év"));
+    const auto grouped = table->grouped();
+    for (int q = 1; q <= 4; ++q) {
+        QWidget* tab = table->quarterPage(q - 1);
+        const QList<QWidget*> cards = tab->findChildren<QWidget*>(QStringLiteral("glahnHouseCard"));
+        if (grouped.value(q).isEmpty()) {
+            EXPECT_TRUE(tab->findChild<QLabel*>(QStringLiteral("glahnNoData")) || tab->objectName() == "glahnNoData");
+            continue;
+        }
+        ASSERT_EQ(cards.size(), grouped.value(q).size());
+        // The highest house first, as the clock runs.
+        for (int i = 1; i < cards.size(); ++i)
+            EXPECT_GT(cards[i - 1]->property("house").toInt(), cards[i]->property("house").toInt());
+    }
+    const auto first = table->quarterPage(0)->findChildren<QWidget*>(QStringLiteral("glahnHouseCard"));
+    if (!first.isEmpty() && first[0]->property("house").toInt() == 12) {
+        EXPECT_EQ(first[0]->findChild<QLabel*>()->text(), QStringLiteral("12. HÁZ"));
+    }
+    for (QWidget* card : first) {
+        if (card->property("house").toInt() == 10) {
+            EXPECT_EQ(card->findChild<QLabel*>()->text(), QStringLiteral("X. HÁZ"));
+        }
+    }
+
+    page->show();
+    AstrogramController& wheel = AstrogramController::instance();
+    ASSERT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::glahn; }));
+    EXPECT_EQ(wheel.title(), QStringLiteral("GLAHN-ÉLETKÖR"));
+    delete page;
+    ASSERT_TRUE(AstrogramController::glahnDirectionsOf(chart));
+    EXPECT_EQ(AstrogramController::glahnDirectionsOf(chart)->size(), expected.size());
+}
+
+TEST_F(DirectionFrames, GlahnComputesFromTheChartCurrentAtTheTime)
+{
+    openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new GlahnDirectionsPage());
+    const auto other = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    Events::trigger(QStringLiteral("frame.closed"));
+    const auto expected = calcGlahnDirections(other->dateTime, other->result->houses, other->result->planets);
+    ASSERT_TRUE(waitFor([&] { return AstrogramController::glahnDirectionsOf(other).has_value(); }));
+    ASSERT_EQ(page->table()->directions().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(page->table()->directions()[i].date, expected[i].date);
+}
