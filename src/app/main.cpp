@@ -7,6 +7,7 @@
 #include "ui/window/my_app.h"
 #include "ui/widgets/theme_host.h"
 #include "ui/transits/transit_pages.h"
+#include "ui/print/print_preview_screen.h"
 #include "ui/widgets/quick_search_field.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     orvelle::HomePage::setQuickSearchBuilder([](QWidget* parent) { return new orvelle::QuickSearch(true, parent); });
     orvelle::MainPage::registerBuilder();
     orvelle::registerTransitPages();
+    orvelle::PrintPreviewScreen::registerPage();
     orvelle::MyApp window(orvelle::ThemeHost::storedMode());
     // Our own caption replaces the system's.
     window.setWindowFlag(Qt::FramelessWindowHint);
