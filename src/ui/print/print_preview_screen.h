@@ -51,6 +51,8 @@ public:
     // None until the page is built.
     const PdfDocument* document() const { return m_document.get(); }
     bool isNarrow() const;
+    // As large as the route's box allows: the page wants the height.
+    QSize sizeHint() const override { return QSize(1024, 900); }
 
     QToolButton* shareButton() const { return m_share; }
     QToolButton* saveButton() const { return m_save; }
