@@ -157,6 +157,8 @@ TEST_F(PdfPages, RadixPageReadsBackWithItsTextsAndFields)
     const auto* wheel = dynamic_cast<const PdfAstrogram*>(page.blocks.at(0).block.get());
     ASSERT_TRUE(wheel);
     EXPECT_EQ(wheel->image().size(), QSize(6000, 6000));
+    EXPECT_FALSE(wheel->image().hasAlphaChannel()) << "embedded opaque, on white";
+    EXPECT_EQ(wheel->image().pixelColor(0, 0), QColor(Qt::white));
     EXPECT_EQ(wheel->size(), QSizeF(550, 550));
     EXPECT_NEAR(page.rectOf(0).left(), 2.64, 0.01);
     EXPECT_EQ(page.rectOf(0).top(), 0);
@@ -217,6 +219,16 @@ TEST_F(PdfPages, HiddenAscendantAndHouseLines)
     }
     EXPECT_TRUE(sawNoAsc);
     EXPECT_TRUE(sawFourth);
+}
+
+TEST(PdfAstrogramBlock, TransparentImagesGoOnWhiteAndKeepTheirProportions)
+{
+    QImage clear(600, 375, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    const PdfAstrogram block(clear, 750);
+    EXPECT_EQ(block.size(), QSizeF(750, 468));
+    EXPECT_FALSE(block.image().hasAlphaChannel());
+    EXPECT_EQ(block.image().pixelColor(10, 10), QColor(Qt::white));
 }
 
 TEST_F(PdfPages, WheelRenderingGivesThePainterBackItsThemeAndDisc)

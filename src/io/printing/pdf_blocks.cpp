@@ -9,7 +9,6 @@
 #include "core/time/duration_extension.h"
 #include "core/utils.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -85,21 +84,18 @@ int pdfAge(const ChartDateTime& birth, const QDate& today)
     return age;
 }
 
-PdfAstrogram::PdfAstrogram(QByteArray png, double width) : m_png(std::move(png))
+PdfAstrogram::PdfAstrogram(QImage image, double width) : m_image(std::move(image))
 {
-    // A 6000-pixel wheel is 144 MB of pixels, above the reader's default limit.
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(std::max(limit, 512));
-    const QImage decoded = QImage::fromData(m_png, "PNG");
-    QImageReader::setAllocationLimit(limit);
-    const double ratio = decoded.isNull() || decoded.height() == 0 ? 1.0 : double(decoded.width()) / decoded.height();
+    const double ratio = m_image.isNull() || m_image.height() == 0 ? 1.0 : double(m_image.width()) / m_image.height();
     m_size = QSizeF(width, std::floor(width / ratio));
-    if (decoded.isNull())
-        return;
-    m_image = QImage(decoded.size(), QImage::Format_RGB32);
-    m_image.fill(Qt::white);
-    QPainter p(&m_image);
-    p.drawImage(0, 0, decoded);
+    if (m_image.hasAlphaChannel()) {
+        QImage opaque(m_image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter p(&opaque);
+        p.drawImage(0, 0, m_image);
+        p.end();
+        m_image = opaque;
+    }
 }
 
 void PdfAstrogram::paint(QPainter& painter) const

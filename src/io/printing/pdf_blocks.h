@@ -24,18 +24,17 @@ inline QColor corner() { return QColor(0xF1, 0xC4, 0x0F); }
 // Whole years from a birth reading to a day: one less before the birthday.
 int pdfAge(const ChartDateTime& birth, const QDate& today);
 
-// The wheel image. The PNG keeps its transparency; the page embeds it composited on white,
-// which a PDF writer stores several times faster and which looks the same on paper.
+// The wheel image, opaque on white: a PDF writer embeds that several times faster than one
+// with an alpha channel, and on paper the two look the same. The box is `width` wide and
+// floor(width / aspect) high; the image is fitted into it, centred.
 class PdfAstrogram : public PdfBlock {
 public:
-    PdfAstrogram(QByteArray png, double width);
+    PdfAstrogram(QImage image, double width);
     QSizeF size() const override { return m_size; }
     void paint(QPainter& painter) const override;
-    const QByteArray& png() const { return m_png; }
     const QImage& image() const { return m_image; }
 
 private:
-    QByteArray m_png;
     QImage m_image;
     QSizeF m_size;
 };

@@ -6,7 +6,10 @@
 #include "wheel/astrogram_synastry_painter.h"
 #include "wheel/fonts.h"
 #include "wheel/themes.h"
-#include "wheel/wheel_image_export.h"
+#include "wheel/wheel_renderer.h"
+
+#include <QPainter>
+#include <QPicture>
 
 #include <cmath>
 
@@ -87,17 +90,37 @@ double pdfAstrogramWidth(const AstrogramPainter& painter, AstrogramType type, Sy
     return mode == SynastryPaintMode::separated ? 750 : 650;
 }
 
-QByteArray renderPdfWheel(AstrogramPainter& painter)
+QImage renderPdfWheel(AstrogramPainter& painter)
 {
     const double w = painter.width();
     const double h = painter.height();
+    const double W = 6000;
+    const double H = std::floor(W / (w / h));
     PainterThemeGuard guard(painter);
     painter.setTheme(LightTheme::of().themeData);
     painter.drawBackground = false;
-    const QByteArray png = renderPainterToImage(QSizeF(w, h), painter, QSizeF(6000, std::floor(6000 / (w / h))));
-    if (png.isEmpty())
-        throw std::runtime_error("The wheel image could not be rendered");
-    return png;
+    // Straight onto white: an opaque image is what the page embeds, and the PNG round trip
+    // of 36 million pixels cost more than the rendering itself.
+    QImage image(int(W), int(H), QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::runtime_error("The wheel image could not be allocated");
+    image.fill(Qt::white);
+    // The framing of the saved wheel image: margins of w / 2 and h / 2 output pixels.
+    const double k = std::min((W - w) / w, (H - h) / h);
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        recorder.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        recorder.translate(w / 2 + (W - w - w * k) / 2, h / 2 + (H - h - h * k) / 2);
+        recorder.scale(k, k);
+        painter.paint(recorder, QSizeF(w, h));
+    }
+    WheelRenderer::runRasterWork([&] {
+        QPainter canvas(&image);
+        canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        canvas.drawPicture(0, 0, picture);
+    });
+    return image;
 }
 
 PdfPage buildPdfRadixPage(AstrogramController& controller, const QString& glyphFamily, const QDate& today)

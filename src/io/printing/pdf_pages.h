@@ -5,14 +5,15 @@
 #include "storage/horoscope.h"
 #include "wheel/astrogram_controller.h"
 
-#include <QByteArray>
+#include <QImage>
 #include <QDate>
 
 namespace orvelle {
 
-// Renders the wheel 6000 pixels wide in the light theme without its background disc and gives
-// the PNG bytes. The painter gets its own theme and disc back however the rendering ends.
-QByteArray renderPdfWheel(AstrogramPainter& painter);
+// Renders the wheel 6000 pixels wide (6000 x floor(6000 h / w)) in the light theme without its
+// background disc, framed as the saved wheel image, on white. The painter gets its own theme
+// and disc back however the rendering ends.
+QImage renderPdfWheel(AstrogramPainter& painter);
 
 // The wheel block's width: 750 for side-by-side charts, 650 for two charts in one wheel, else
 // 550 (the royal-transit wheel is printed as one chart).
