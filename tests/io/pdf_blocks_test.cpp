@@ -163,3 +163,14 @@ TEST(PdfScoring, ListsAndMatrices)
     EXPECT_EQ(matrix.rows().at(3).at(3).line.text(), QStringLiteral("1 / 4"));
     EXPECT_EQ(matrix.rows().at(3).at(4).line.text(), QString()) << "no grand total";
 }
+
+TEST_F(PdfTables, PairDataIsTitledByTheComputedChartsTitleFirst)
+{
+    RadixHoroscope copy = chart->copyWith();
+    copy.setName(QStringLiteral("Copy"));
+    EXPECT_EQ(PdfSynastryHoroscopeData(copy, kGlyphs, false).lines().first().text(), QStringLiteral("Copy"));
+    copy.result->title = QStringLiteral("Tranzit");
+    const PdfSynastryHoroscopeData right(copy, kGlyphs, true);
+    EXPECT_EQ(right.lines().first().text(), QStringLiteral("Tranzit"));
+    EXPECT_EQ(right.lines().last().text(), QStringLiteral("Placidus"));
+}
