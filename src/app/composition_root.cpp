@@ -20,6 +20,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
+#include "ui/print/print_preview_screen.h"
 #include "ui/rectification/rectification_pages.h"
 #include "ui/returns/returns_pages.h"
 #include "ui/import/import_horoscopes_page.h"
@@ -90,6 +91,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     ImportHoroscopesPage::registerPage();
     registerReturnPages();
     registerRectificationPages();
+    PrintPreviewScreen::registerPage();
     WheelGuard::install();
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
     window->setWindowFlag(Qt::FramelessWindowHint);

@@ -1,0 +1,350 @@
+#include "ui/print/print_preview_screen.h"
+
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "io/printing/pdf_pages.h"
+#include "storage/horoscope.h"
+#include "ui/navigation/app_router.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/places_autocomplete.h"
+#include "ui/widgets/platform/desktop_opener.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/toast.h"
+#include "wheel/astrogram_controller.h"
+#include "wheel/fonts.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#ifndef ORVELLE_VERSION
+#define ORVELLE_VERSION "0.0.0"
+#endif
+
+namespace orvelle {
+
+namespace {
+
+QString pick(const char* hu, const char* en)
+{
+    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+}
+
+std::function<QString()>& authorSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+PrintPreviewScreen::PrintDialogRunner& printDialogRunner()
+{
+    static PrintPreviewScreen::PrintDialogRunner runner;
+    return runner;
+}
+
+SavePathChooser& savePathChooser()
+{
+    static SavePathChooser chooser;
+    return chooser;
+}
+
+std::function<std::unique_ptr<DesktopOpener>()>& openerFactory()
+{
+    static std::function<std::unique_ptr<DesktopOpener>()> factory;
+    return factory;
+}
+
+// Shared files live in a folder of the run that only the user can read, removed at exit.
+QTemporaryDir& shareFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QColor textColor(const QWidget* w)
+{
+    return w->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+void PrintPreviewScreen::registerPage()
+{
+    AppRouter::registerPage(QStringLiteral("PrintPreviewScreen"),
+                            [](const RouteSettings&) -> QWidget* { return new PrintPreviewScreen(); });
+}
+
+void PrintPreviewScreen::setAuthorSource(std::function<QString()> source)
+{
+    authorSource() = std::move(source);
+}
+
+void PrintPreviewScreen::setPrintDialogRunner(PrintDialogRunner runner)
+{
+    printDialogRunner() = std::move(runner);
+}
+
+void PrintPreviewScreen::setSavePathChooser(SavePathChooser chooser)
+{
+    savePathChooser() = std::move(chooser);
+}
+
+void PrintPreviewScreen::setOpenerFactory(std::function<std::unique_ptr<DesktopOpener>()> factory)
+{
+    openerFactory() = std::move(factory);
+}
+
+PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* controller)
+    : QWidget(parent), m_controller(controller ? controller : &AstrogramController::instance())
+{
+    setObjectName(QStringLiteral("printPreviewScreen"));
+    // The route's box is transparent; the screen is the surface.
+    setAutoFillBackground(true);
+    if (const HoroscopePtr current = AstrogramController::currentChart())
+        m_chartName = current->name();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("printPreviewAppBar"));
+    bar->setFixedHeight(56);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 0, 16, 0);
+    auto* title = new QLabel(pick("Nyomtatási kép", "Print preview"), bar);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title->setFont(titleFont);
+    barLayout->addWidget(title);
+    barLayout->addStretch(1);
+
+    const QColor iconColor = textColor(this);
+    m_share = new QToolButton(bar);
+    m_share->setObjectName(QStringLiteral("printShare"));
+    m_share->setAutoRaise(true);
+    m_share->setIcon(Icons::icon(Icon::openExternal, iconColor));
+    m_share->setToolTip(pick("Megosztás", "Share"));
+    barLayout->addWidget(m_share);
+    m_save = new QToolButton(bar);
+    m_save->setObjectName(QStringLiteral("printSave"));
+    m_save->setAutoRaise(true);
+    m_save->setIcon(Icons::icon(Icon::save, iconColor));
+    m_save->setToolTip(pick("Mentés", "Save"));
+    barLayout->addWidget(m_save);
+    m_printGap = new QWidget(bar);
+    m_printGap->setFixedWidth(16);
+    barLayout->addWidget(m_printGap);
+    m_print = new QPushButton(Icons::icon(Icon::print, iconColor), pick("Nyomtatás", "Print"), bar);
+    m_print->setObjectName(QStringLiteral("printPrint"));
+    barLayout->addWidget(m_print);
+    root->addWidget(bar);
+
+    m_body = new QStackedWidget(this);
+    auto* waiting = new QWidget(m_body);
+    auto* waitingLayout = new QVBoxLayout(waiting);
+    waitingLayout->addStretch(1);
+    waitingLayout->addWidget(new BusySpinner(40, waiting), 0, Qt::AlignCenter);
+    waitingLayout->addStretch(1);
+    m_body->addWidget(waiting);
+    root->addWidget(m_body, 1);
+
+    m_floatingPrint = new QPushButton(Icons::icon(Icon::print, iconColor), pick("Nyomtatás", "Print"), this);
+    m_floatingPrint->setObjectName(QStringLiteral("printFloating"));
+    m_floatingPrint->setMinimumHeight(48);
+    m_floatingPrint->hide();
+
+    connect(m_share, &QToolButton::clicked, this, [this] { guarded(this, [this] { sharePdf(); }); });
+    connect(m_save, &QToolButton::clicked, this, [this] { guarded(this, [this] { savePdf(); }); });
+    connect(m_print, &QPushButton::clicked, this, [this] { guarded(this, [this] { printPdf(); }); });
+    connect(m_floatingPrint, &QPushButton::clicked, this, [this] { guarded(this, [this] { printPdf(); }); });
+
+    // Started once the screen is up, so the spinner shows while the page is built; a screen
+    // closed before then never builds.
+    QTimer::singleShot(0, this, [this] { guarded(this, [this] { buildPage(); }); });
+}
+
+PrintPreviewScreen::~PrintPreviewScreen() = default;
+
+QString PrintPreviewScreen::filename() const
+{
+    return pdfFileName(m_chartName);
+}
+
+bool PrintPreviewScreen::isNarrow() const
+{
+    return window()->width() <= kNarrowWidth;
+}
+
+void PrintPreviewScreen::buildPage()
+{
+    QPointer<PrintPreviewScreen> alive(this);
+    Fonts::load();
+    const QString glyphs = Fonts::glyphFamily();
+    const QString author = authorSource() ? authorSource()() : QString();
+    PdfInfo info = pdfChartInfo(m_chartName, author, QStringLiteral(ORVELLE_VERSION));
+
+    AstrogramController& controller = *m_controller;
+    const HoroscopePtr current = AstrogramController::currentChart();
+    std::optional<PdfPage> page;
+    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(current)) {
+        page = buildPdfSynastryPage(controller, *pair->inner, *pair->outer, glyphs);
+    } else if (controller.type() == AstrogramType::synastry) {
+        const RadixHoroscopePtr inner = RadixHoroscope::inUse(current, controller.synastryPaintMode());
+        const std::optional<CalculationResult>& outerResult = controller.outerResult();
+        if (!inner || !outerResult)
+            throw std::runtime_error("The wheel has no outer chart");
+        RadixHoroscope::CopyOptions o;
+        o.name = controller.title();
+        o.dateTime = outerResult->dateTime;
+        o.location = outerResult->location;
+        o.result = *outerResult;
+        const RadixHoroscope outer = inner->copyWith(o);
+        page = buildPdfSynastryPage(controller, *inner, outer, glyphs);
+    } else {
+        page = buildPdfRadixPage(controller, glyphs);
+    }
+    if (!alive)
+        return;
+    m_document = std::make_unique<PdfDocument>(std::move(info), std::move(*page));
+
+    m_previewPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    setPdfPageLayout(*m_previewPrinter);
+    m_preview = new QPrintPreviewWidget(m_previewPrinter.get(), m_body);
+    m_preview->setObjectName(QStringLiteral("printPreview"));
+    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        guarded(this, [&] { m_document->print(*printer); });
+    });
+    m_body->addWidget(m_preview);
+    m_body->setCurrentWidget(m_preview);
+    m_preview->updatePreview();
+    emit documentReady();
+}
+
+void PrintPreviewScreen::printPdf()
+{
+    if (!m_document)
+        return;
+    QPointer<PrintPreviewScreen> alive(this);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(filename());
+    setPdfPageLayout(printer);
+    const bool chosen = printDialogRunner() ? printDialogRunner()(printer, this) : [&] {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!chosen || !alive)
+        return;
+    try {
+        m_document->print(printer);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Printing failed: ") + QString::fromUtf8(e.what());
+        Toast::error(this, pick("A nyomtatás nem sikerült", "Printing failed"));
+        return;
+    }
+    toast(this, pick("Kinyomtatva!", "Printed!"));
+}
+
+void PrintPreviewScreen::savePdf()
+{
+    if (!m_document)
+        return;
+    QPointer<PrintPreviewScreen> alive(this);
+    const QByteArray bytes = m_document->save();
+    const QString title = pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:");
+    std::optional<QString> path;
+    if (savePathChooser()) {
+        path = savePathChooser()(this, title, filename());
+    } else {
+        const QString chosen = QFileDialog::getSaveFileName(this, title, filename());
+        if (!chosen.isEmpty())
+            path = chosen;
+    }
+    if (!path || !alive)
+        return;
+    try {
+        SaveExportedFile::write(*path, bytes);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Saving the PDF failed: ") + QString::fromUtf8(e.what());
+        Toast::error(this, pick("A fájl mentése nem sikerült: ", "The file could not be saved: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    toast(this, pick("Mentve!", "Saved!"));
+}
+
+void PrintPreviewScreen::sharePdf()
+{
+    if (!m_document)
+        return;
+    // Linux has no share sheet: the file goes to the desktop's program for PDFs.
+    QTemporaryDir& folder = shareFolder();
+    if (!folder.isValid())
+        throw std::runtime_error("No private temporary folder");
+    const QString path = folder.filePath(filename());
+    SaveExportedFile::write(path, m_document->save());
+    const std::unique_ptr<DesktopOpener> opener = openerFactory() ? openerFactory()() : DesktopOpener::create();
+    if (!opener || !opener->openFile(path)) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Sharing the PDF failed: no program took ") + QDir::toNativeSeparators(path);
+        Toast::error(this, pick("A fájl megnyitása nem sikerült", "The file could not be opened"));
+    }
+}
+
+void PrintPreviewScreen::updateNarrow()
+{
+    const bool narrow = isNarrow();
+    m_print->setVisible(!narrow);
+    m_printGap->setVisible(!narrow);
+    m_floatingPrint->setVisible(narrow);
+    if (narrow) {
+        m_floatingPrint->adjustSize();
+        placeFloatingButton();
+        m_floatingPrint->raise();
+    }
+}
+
+void PrintPreviewScreen::placeFloatingButton()
+{
+    const QSize s = m_floatingPrint->sizeHint().expandedTo(QSize(0, 48));
+    m_floatingPrint->setGeometry(width() - s.width() - 16, height() - s.height() - 16, s.width(), s.height());
+}
+
+void PrintPreviewScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateNarrow();
+}
+
+void PrintPreviewScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The narrow rule reads the window, which may resize while the route's box does not.
+    if (window() != this && m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    updateNarrow();
+}
+
+bool PrintPreviewScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        updateNarrow();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvelle

@@ -1,0 +1,237 @@
+// The print preview screen driven with real clicks: the narrow rule of the Print button, the
+// page chosen for a chart, a pair and a wheel with an outer chart, and Save, Print and Share
+// read back from the files they write.
+#include "support/print_fixtures.h"
+#include "ui/ui_support.h"
+
+#include "io/printing/pdf_blocks.h"
+#include "storage/horoscope_manager.h"
+#include "ui/print/print_preview_screen.h"
+#include "ui/widgets/platform/desktop_opener.h"
+#include "wheel/astrogram_controller.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class FakeOpener : public DesktopOpener {
+public:
+    explicit FakeOpener(QStringList* opened) : m_opened(opened) {}
+    bool openFile(const QString& path) override
+    {
+        m_opened->append(path);
+        return true;
+    }
+
+private:
+    QStringList* m_opened;
+};
+
+class PrintPreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+        chart = computedChart(QStringLiteral("Ágnes"), ChartDateTime(1980, 6, 26, 18, 30));
+        current = chart;
+        AstrogramController::setCurrentChartSource([this] { return current; });
+        controller.setResult(chart->result);
+        controller.setType(AstrogramType::radix);
+        PrintPreviewScreen::setOpenerFactory([this] { return std::make_unique<FakeOpener>(&opened); });
+    }
+    void TearDown() override
+    {
+        AstrogramController::setCurrentChartSource({});
+        PrintPreviewScreen::setOpenerFactory({});
+        PrintPreviewScreen::setSavePathChooser({});
+        PrintPreviewScreen::setPrintDialogRunner({});
+        PrintPreviewScreen::setAuthorSource({});
+    }
+
+    // The screen filling a shown window of the width, its page built.
+    PrintPreviewScreen* open(int width = 1000)
+    {
+        host = hostWindow(width, 800);
+        auto* screen = new PrintPreviewScreen(host.get(), &controller);
+        screen->resize(host->size());
+        screen->show();
+        EXPECT_TRUE(waitFor([&] { return screen->document() != nullptr; }, 60000));
+        return screen;
+    }
+
+    QStringList toastTitles() const
+    {
+        QStringList titles;
+        for (Toast* t : host->findChildren<Toast*>())
+            titles << t->title();
+        return titles;
+    }
+
+    ManualToastTimer toasts;
+    AstrogramController controller;
+    RadixHoroscopePtr chart;
+    HoroscopePtr current;
+    std::unique_ptr<QWidget> host;
+    QStringList opened;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PrintPreview, PrintButtonFloatsUpTo650WideAndSitsInTheBarAbove)
+{
+    for (int width : {650, 651}) {
+        SCOPED_TRACE(width);
+        auto host = hostWindow(width, 700);
+        auto* screen = new PrintPreviewScreen(host.get(), &controller);
+        screen->resize(host->size());
+        screen->show();
+        settle();
+        const bool narrow = width <= 650;
+        EXPECT_EQ(screen->floatingPrintButton()->isVisible(), narrow);
+        EXPECT_EQ(screen->printButton()->isVisible(), !narrow);
+        EXPECT_TRUE(screen->shareButton()->isVisible());
+        EXPECT_TRUE(screen->saveButton()->isVisible());
+        int dialogs = 0;
+        PrintPreviewScreen::setPrintDialogRunner([&](QPrinter&, QWidget*) { return ++dialogs, false; });
+        QTest::mouseClick(narrow ? screen->floatingPrintButton() : screen->printButton(), Qt::LeftButton);
+        EXPECT_EQ(dialogs, screen->document() ? 1 : 0);
+        host->resize(narrow ? 900 : 600, 700);
+        settle();
+        EXPECT_EQ(screen->floatingPrintButton()->isVisible(), !narrow) << "the rule follows the window";
+    }
+}
+
+TEST_F(PrintPreview, SaveWritesThePdfAndSaysSoOnlyAfterThePathIsChosen)
+{
+    PrintPreviewScreen::setAuthorSource([] { return QStringLiteral("Kovács Éva"); });
+    PrintPreviewScreen* screen = open();
+    EXPECT_EQ(screen->filename(), QStringLiteral("Ágnes.pdf"));
+    EXPECT_EQ(screen->document()->page().blocks.size(), 11) << "the radix page";
+
+    // Cancelled: no file, no toast.
+    QString asked;
+    PrintPreviewScreen::setSavePathChooser([&](QWidget*, const QString& title, const QString& name) -> std::optional<QString> {
+        asked = title + QLatin1Char('|') + name;
+        return std::nullopt;
+    });
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, QStringLiteral("Válassza ki a kimeneteli fájlt:|Ágnes.pdf"));
+    EXPECT_TRUE(toastTitles().isEmpty());
+
+    // A folder that does not exist: an error toast and nothing written.
+    const QString bad = dir.filePath(QStringLiteral("missing/Ágnes.pdf"));
+    PrintPreviewScreen::setSavePathChooser([&](QWidget*, const QString&, const QString&) { return std::optional<QString>(bad); });
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(bad));
+    ASSERT_EQ(toasts.pending.size(), 1u);
+    EXPECT_FALSE(toastTitles().contains(QStringLiteral("Mentve!")));
+    toasts.fireAll();
+    settle();
+
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    PrintPreviewScreen::setSavePathChooser([&](QWidget*, const QString&, const QString&) { return std::optional<QString>(path); });
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(toastTitles().contains(QStringLiteral("Mentve!")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto fields = pdfInfoFields(f.readAll());
+    EXPECT_EQ(fields.value(QStringLiteral("Title")), QStringLiteral("Ágnes"));
+    EXPECT_EQ(fields.value(QStringLiteral("Author")), QStringLiteral("Kovács Éva"));
+    EXPECT_TRUE(fields.value(QStringLiteral("Creator")).startsWith(QStringLiteral("Orvelle v")));
+}
+
+TEST_F(PrintPreview, PrintToAFilePrinterKeepsTheWindowWheelsThemeAndSaysPrinted)
+{
+    controller.painter()->setTheme(DarkTheme::of().themeData);
+    PrintPreviewScreen* screen = open();
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    QString jobName;
+    PrintPreviewScreen::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        jobName = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    useLanguage(QStringLiteral("en"));
+    QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+    EXPECT_EQ(jobName, QStringLiteral("Ágnes.pdf"));
+    EXPECT_TRUE(toastTitles().contains(QStringLiteral("Printed!")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_EQ(pdfInfoFields(pdf).value(QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(popplerOutput(QStringLiteral("pdftotext"), pdf).contains(QStringLiteral("ARMC: ")));
+    EXPECT_EQ(controller.painter()->themeData.brightness(), Brightness::dark);
+    EXPECT_TRUE(controller.painter()->drawBackground);
+
+    // A dialog cancelled prints nothing and says nothing.
+    toasts.fireAll();
+    settle();
+    PrintPreviewScreen::setPrintDialogRunner([](QPrinter&, QWidget*) { return false; });
+    QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+    EXPECT_TRUE(toasts.pending.empty());
+}
+
+TEST_F(PrintPreview, ShareHandsAPrivateCopyToTheDesktop)
+{
+    chart->setName(QStringLiteral("   "));
+    PrintPreviewScreen* screen = open();
+    EXPECT_EQ(screen->filename(), QStringLiteral(".pdf"));
+    EXPECT_EQ(screen->document()->info().title, QStringLiteral("   "));
+    QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/.pdf")));
+    EXPECT_EQ(QFileInfo(QFileInfo(opened.first()).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    QFile f(opened.first());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    EXPECT_TRUE(toasts.pending.empty()) << "no toast follows a share";
+}
+
+TEST_F(PrintPreview, PairsAndOuterChartsGetThePairPage)
+{
+    auto partner = computedChart(QStringLiteral("Béla"), ChartDateTime(1978, 2, 3, 7, 15));
+    // A pair.
+    current = std::make_shared<SynastryHoroscope>(*chart, *partner);
+    controller.setOuterResult(partner->result);
+    controller.setType(AstrogramType::synastry);
+    {
+        PrintPreviewScreen* screen = open();
+        EXPECT_EQ(screen->document()->page().blocks.size(), 6);
+        EXPECT_EQ(screen->document()->info().title, current->name());
+        host.reset();
+    }
+    // A chart drawn with an outer chart: the right-hand data belong to a copy named by the title.
+    current = chart;
+    CalculationResult transit = *partner->result;
+    transit.title.reset();
+    controller.setOuterResult(transit);
+    controller.setTitle(QStringLiteral("Tranzit"));
+    controller.setType(AstrogramType::synastry);
+    PrintPreviewScreen* screen = open();
+    const auto& blocks = screen->document()->page().blocks;
+    ASSERT_EQ(blocks.size(), 6);
+    const auto* right = dynamic_cast<const PdfSynastryHoroscopeData*>(blocks.at(2).block.get());
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->lines().first().text(), QStringLiteral("Tranzit"));
+    EXPECT_TRUE(right->lines().at(1).text().startsWith(QStringLiteral("1978. 02. 03.")));
+}
+
+TEST_F(PrintPreview, ClosedBeforeTheBuildKeepsNothingAndSaysNothing)
+{
+    auto host = hostWindow(1000, 800);
+    QPointer<PrintPreviewScreen> screen = new PrintPreviewScreen(host.get(), &controller);
+    delete screen.data();
+    settle();
+    EXPECT_TRUE(host->findChildren<Toast*>().isEmpty());
+    EXPECT_TRUE(toasts.pending.empty());
+}
