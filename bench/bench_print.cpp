@@ -15,7 +15,7 @@ using namespace orvelle;
 namespace {
 
 struct Setup {
-    AstrogramController controller;
+    AstrogramController controller{[this] { return chart; }};
     HoroscopePtr chart;
     Setup()
     {
@@ -26,7 +26,6 @@ struct Setup {
         radix->result = test::sampleChart();
         radix->setName(QStringLiteral("Ágnes"));
         chart = radix;
-        AstrogramController::setCurrentChartSource([this] { return chart; });
         controller.setResult(radix->result);
         controller.setType(AstrogramType::radix);
     }

@@ -31,11 +31,10 @@ protected:
         Fonts::load();
         chart = computedChart(QStringLiteral("Ágnes"), ChartDateTime(1980, 6, 26, 18, 30));
         current = chart;
-        AstrogramController::setCurrentChartSource([this] { return current; });
         controller.setResult(chart->result);
         controller.setType(AstrogramType::radix);
     }
-    void TearDown() override { AstrogramController::setCurrentChartSource({}); }
+    void TearDown() override {}
 
     void showPair(SynastryPaintMode mode)
     {
@@ -45,7 +44,7 @@ protected:
         controller.setType(AstrogramType::synastry);
     }
 
-    AstrogramController controller;
+    AstrogramController controller{[this] { return current; }};
     RadixHoroscopePtr chart;
     RadixHoroscopePtr partner;
     HoroscopePtr current;

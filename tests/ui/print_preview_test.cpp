@@ -42,14 +42,12 @@ protected:
         useLanguage(QStringLiteral("hu"));
         chart = computedChart(QStringLiteral("Ágnes"), ChartDateTime(1980, 6, 26, 18, 30));
         current = chart;
-        AstrogramController::setCurrentChartSource([this] { return current; });
         controller.setResult(chart->result);
         controller.setType(AstrogramType::radix);
         PrintPreviewScreen::setOpenerFactory([this] { return std::make_unique<FakeOpener>(&opened); });
     }
     void TearDown() override
     {
-        AstrogramController::setCurrentChartSource({});
         PrintPreviewScreen::setOpenerFactory({});
         PrintPreviewScreen::setSavePathChooser({});
         PrintPreviewScreen::setPrintDialogRunner({});
@@ -76,7 +74,7 @@ protected:
     }
 
     ManualToastTimer toasts;
-    AstrogramController controller;
+    AstrogramController controller{[this] { return current; }};
     RadixHoroscopePtr chart;
     HoroscopePtr current;
     std::unique_ptr<QWidget> host;

@@ -132,7 +132,7 @@ PdfPage buildPdfRadixPage(AstrogramController& controller, const QString& glyphF
     const std::optional<CalculationResult> current = controller.currentResult();
     if (!current)
         throw std::runtime_error("The wheel has no chart");
-    const HoroscopePtr open = AstrogramController::currentChart();
+    const HoroscopePtr open = controller.currentChart();
     const RadixHoroscopePtr chart = RadixHoroscope::inUse(open, controller.synastryPaintMode());
     if (!open || !chart)
         throw std::runtime_error("No chart is open");

@@ -112,7 +112,7 @@ PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* con
     setObjectName(QStringLiteral("printPreviewScreen"));
     // The route's box is transparent; the screen is the surface.
     setAutoFillBackground(true);
-    if (const HoroscopePtr current = AstrogramController::currentChart())
+    if (const HoroscopePtr current = m_controller->currentChart())
         m_chartName = current->name();
 
     auto* root = new QVBoxLayout(this);
@@ -197,7 +197,7 @@ void PrintPreviewScreen::buildPage()
     PdfInfo info = pdfChartInfo(m_chartName, author, QStringLiteral(ORVELLE_VERSION));
 
     AstrogramController& controller = *m_controller;
-    const HoroscopePtr current = AstrogramController::currentChart();
+    const HoroscopePtr current = m_controller->currentChart();
     std::optional<PdfPage> page;
     if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(current)) {
         page = buildPdfSynastryPage(controller, *pair->inner, *pair->outer, glyphs);
