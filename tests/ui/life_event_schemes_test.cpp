@@ -5,10 +5,13 @@
 #include "core/db.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event_list_query.h"
+#include "storage/horoscope.h"
+#include "ui/editing/life_events_page.h"
 #include "ui/settings/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/life_event_schemes_page.h"
 #include "ui/settings/paged_table.h"
+#include "ui/widgets/autocomplete_field.h"
 #include "ui/widgets/text_form_field_select_all.h"
 
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
 
@@ -296,4 +300,21 @@ TEST_F(LifeEventSchemes, TheDialogOpensTheListOnTheSearchAndCloses)
     EXPECT_LE(shown->box()->width(), 1024);
     QTest::mouseClick(d->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return openContent<LifeEventSchemesDialog>(host.get()) == nullptr; }));
+}
+
+TEST_F(LifeEventSchemes, TheChartEditorsButtonListsTheSchemesOfTheTypedName)
+{
+    host = hostWindow(1200, 900);
+    auto* events = new LifeEventsPage({}, nullptr, RadixHoroscope::defaultLocation(), true, {}, {}, host.get());
+    events->resize(900, 700);
+    events->show();
+    settle();
+    events->nameField()->setText(QStringLiteral("házasság"));
+    auto* button = events->findChild<QToolButton*>(QStringLiteral("lifeEventSchemes"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    LifeEventSchemesDialog* d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = openContent<LifeEventSchemesDialog>(host.get())) != nullptr; }));
+    EXPECT_EQ(d->page()->model()->count(), 4);
 }

@@ -18,6 +18,8 @@
 #include "ui/shell/horoscope_name.h"
 #include "ui/shell/language_selector.h"
 #include "ui/shell/my_app.h"
+#include "ui/settings/settings_home_page.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/platform/window_services.h"
 #include "ui/shell/toolbar.h"
 #include "ui/widgets/abstract_dialog.h"
@@ -466,3 +468,37 @@ TEST_F(MainWindow, TheCaptionFollowsTheWindowsMaximisedState)
 }
 
 } // namespace
+
+TEST_F(MainWindow, F10TheDrawerAndTheToolbarOpenTheSettings)
+{
+    start();
+    Navigator* nav = root->navigator();
+    auto opened = [&] {
+        const Route* top = nav->topRoute();
+        return top && top->settings.name == QLatin1String("/settings");
+    };
+    auto close = [&] {
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return !opened() && nav->depth() == 0; }));
+        settle();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"F10", [&] { QTest::keyClick(root->windowHandle(), Qt::Key_F10); }},
+        {"toolbar", [&] { QTest::mouseClick(screen->toolbar()->button(QStringLiteral("toolbarSettings")), Qt::LeftButton); }},
+        {"drawer entry", [&] {
+             screen->openDrawer();
+             QTest::mouseClick(screen->drawer()->entry(QStringLiteral("settings")), Qt::LeftButton);
+         }},
+        {"drawer header", [&] {
+             screen->openDrawer();
+             QTest::mouseClick(screen->drawer()->findChild<QToolButton*>(QStringLiteral("drawerHeaderSettings")), Qt::LeftButton);
+         }},
+    };
+    for (const auto& [way, trigger] : ways) {
+        SCOPED_TRACE(way);
+        trigger();
+        ASSERT_TRUE(waitFor(opened));
+        EXPECT_TRUE(waitFor([&] { return root->findChild<SettingsRoot*>() != nullptr; }));
+        close();
+    }
+}
