@@ -8,6 +8,7 @@
 #include "ui/settings/city.h"
 #include "ui/settings/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/paged_table.h"
+#include "ui/shell/shell_icons.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/alert_dialogs.h"
 #include "ui/widgets/app_dialog.h"
@@ -190,7 +191,7 @@ QWidget* CitiesPage::buildBody()
     m_search = new QLineEdit(body);
     m_search->setObjectName(QStringLiteral("citiesSearch"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_search->addAction(ShellIcons::icon(ShellIcon::search, palette().color(QPalette::PlaceholderText), 20), QLineEdit::LeadingPosition);
     m_search->setText(m_searchText);
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -8,6 +8,7 @@
 #include "ui/settings/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/paged_table.h"
+#include "ui/shell/shell_icons.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/alert_dialogs.h"
 #include "ui/widgets/app_dialog.h"
@@ -167,10 +168,14 @@ LifeEventSchemesPage::LifeEventSchemesPage(const QString& searchText, QWidget* p
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignCenter);
         }
-        if (column == 2 && role == Qt::FontRole && !s.determines.isEmpty()) {
-            QFont glyphs(Fonts::glyphFamily());
-            glyphs.setPointSizeF(font().pointSizeF() * 1.2);
-            return glyphs;
+        if (column == 2 && !s.determines.isEmpty()) {
+            if (role == Qt::FontRole) {
+                QFont glyphs(Fonts::glyphFamily());
+                glyphs.setPointSizeF(font().pointSizeF() * 1.4);
+                return glyphs;
+            }
+            if (role == Qt::ForegroundRole)
+                return palette().color(QPalette::Text);
         }
         return {};
     };
@@ -229,7 +234,7 @@ QWidget* LifeEventSchemesPage::buildBody()
     m_search = new QLineEdit(body);
     m_search->setObjectName(QStringLiteral("schemesSearch"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_search->addAction(ShellIcons::icon(ShellIcon::search, palette().color(QPalette::PlaceholderText), 20), QLineEdit::LeadingPosition);
     m_search->setText(m_searchText);
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {

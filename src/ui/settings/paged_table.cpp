@@ -274,7 +274,7 @@ void PagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QColor background = Qt::transparent;
     if (index.data(PagedTableModel::SelectedRole).toBool())
         background = pal.color(QPalette::Highlight).lighter(pal.color(QPalette::Base).lightness() > 128 ? 170 : 60);
-    else if (option.state & QStyle::State_MouseOver)
+    else if (auto* view = qobject_cast<const PagedTableView*>(option.widget); view && view->hoveredRow() == index.row())
         background = pal.color(QPalette::Midlight);
     else if (index.row() % 2 == 1)
         background = QColor(0, 0, 0, 31);
@@ -408,6 +408,24 @@ void PagedTableView::mouseReleaseEvent(QMouseEvent* event)
         emit rowOpened(index.row());
     }
     QTableView::mouseReleaseEvent(event);
+}
+
+void PagedTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    // The whole row lights up under the pointer.
+    const int row = indexAt(event->position().toPoint()).row();
+    if (row != m_hovered) {
+        m_hovered = row;
+        viewport()->update();
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void PagedTableView::leaveEvent(QEvent* event)
+{
+    m_hovered = -1;
+    viewport()->update();
+    QTableView::leaveEvent(event);
 }
 
 void PagedTableView::resizeEvent(QResizeEvent* event)

@@ -128,6 +128,7 @@ public:
     int rowHeight() const { return m_rowHeight; }
     PagedTableModel* pagedModel() const { return m_model; }
     void scrollToRow(int row);
+    int hoveredRow() const { return m_hovered; }
 
 signals:
     // A row was clicked, or Enter pressed on a loaded selected row.
@@ -136,6 +137,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -144,6 +147,7 @@ private:
     PagedTableModel* m_model;
     QList<int> m_flexes;
     int m_rowHeight;
+    int m_hovered = -1;
 };
 
 } // namespace orvelle
