@@ -7,6 +7,7 @@
 #include "ui/settings/general_settings_page.h"
 #include "ui/settings/orbis_settings_page.h"
 #include "ui/settings/cities_page.h"
+#include "ui/settings/fixed_stars_settings_page.h"
 #include "ui/settings/life_event_schemes_page.h"
 #include "ui/settings/rules_settings_page.h"
 #include "ui/settings/scores_settings_page.h"
@@ -78,6 +79,7 @@ const QHash<QString, NestedBuilder>& nestedPages()
         {QStringLiteral("/scores"), [] { return new ScoresSettingsPage(); }},
         {QStringLiteral("/orbis"), [] { return new OrbisSettingsPage(); }},
         {QStringLiteral("/cities"), [] { return new CitiesPage(); }},
+        {QStringLiteral("/fixed_stars"), [] { return new FixedStarsSettingsPage(); }},
         {QStringLiteral("/life_events"), [] { return new LifeEventSchemesPage(); }},
     };
     return pages;
