@@ -7,6 +7,7 @@
 #include "ui/settings/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/paged_table.h"
 #include "ui/shell/shell_icons.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 
 #include <QApplication>
@@ -200,6 +201,8 @@ FixedStarsSettingsPage::FixedStarsSettingsPage(const QString& catalogue, QWidget
     for (const FixedStarEntry& e : FixedStars::current())
         chosen.insert(e.key);
     m_model->setChosen(chosen);
+    // A reset of the model gives the columns their default widths back.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { layoutColumns(); });
     restoreButton()->disconnect();
     connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
     rebuild();
@@ -283,7 +286,7 @@ QWidget* FixedStarsSettingsPage::buildBody()
         Tr{QStringLiteral("Fényesség"), QStringLiteral("Brightness")},
     };
     for (int i = 0; i < titles.size(); ++i) {
-        auto* title = new QLabel(titles[i].toUpper(), header);
+        auto* title = new ElidedLabel(titles[i].toUpper(), header);
         QFont f = title->font();
         f.setWeight(QFont::DemiBold);
         title->setFont(f);
@@ -327,16 +330,8 @@ QWidget* FixedStarsSettingsPage::buildBody()
 
 bool FixedStarsSettingsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_table && event->type() == QEvent::Resize) {
-        const int width = m_table->viewport()->width() - boxWidth;
-        m_table->setColumnWidth(0, boxWidth);
-        int used = 0;
-        for (int i = 0; i < 5; ++i) {
-            const int w = i == 4 ? width - used : width * flexes[i] / 10;
-            m_table->setColumnWidth(i + 1, w);
-            used += w;
-        }
-    }
+    if (watched == m_table && event->type() == QEvent::Resize)
+        layoutColumns();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == m_search && key->key() == Qt::Key_Down) {
@@ -362,6 +357,20 @@ bool FixedStarsSettingsPage::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return SettingsPageFrame::eventFilter(watched, event);
+}
+
+void FixedStarsSettingsPage::layoutColumns()
+{
+    if (!m_table)
+        return;
+    const int width = m_table->viewport()->width() - boxWidth;
+    m_table->setColumnWidth(0, boxWidth);
+    int used = 0;
+    for (int i = 0; i < 5; ++i) {
+        const int w = i == 4 ? width - used : width * flexes[i] / 10;
+        m_table->setColumnWidth(i + 1, w);
+        used += w;
+    }
 }
 
 void FixedStarsSettingsPage::scrollToRow(int row)

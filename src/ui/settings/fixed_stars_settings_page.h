@@ -76,6 +76,7 @@ protected:
 private:
     void refreshAllBox();
     void scrollToRow(int row);
+    void layoutColumns();
 
     FixedStarsModel* m_model;
     std::unique_ptr<OneShot> m_debounce;
