@@ -163,3 +163,22 @@ TEST_F(FixedStarsPage, OffAndOnLeavesTheKeyAloneAndRestoreGivesTheDefaults)
     EXPECT_EQ(chosenKeys(), defaults);
     EXPECT_EQ(changes.count, 1);
 }
+
+TEST_F(FixedStarsPage, ADefaultKeyThatIsAnAliasTicksItsStarsRowAndGoesWhenSwitchedOff)
+{
+    // "Agena" is a default, filed in the catalogue under Hadar (beCen).
+    ASSERT_TRUE(FixedStars::contains(QStringLiteral("Agena")));
+    filter(QStringLiteral("beCen"));
+    ASSERT_EQ(page->model()->shownCount(), 1);
+    EXPECT_EQ(page->model()->shown(0).name, QStringLiteral("Hadar"));
+    EXPECT_EQ(page->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(page->allBox()->checkState(), Qt::Checked);
+
+    page->toggle(QStringLiteral("Hadar"), true);
+    EXPECT_FALSE(FixedStars::contains(QStringLiteral("Hadar"))) << "not computed twice";
+    page->toggle(QStringLiteral("Hadar"), false);
+    EXPECT_FALSE(FixedStars::contains(QStringLiteral("Agena")));
+    EXPECT_EQ(page->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    page->toggle(QStringLiteral("Hadar"), true);
+    EXPECT_TRUE(FixedStars::contains(QStringLiteral("Hadar")));
+}

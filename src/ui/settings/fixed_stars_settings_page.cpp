@@ -121,6 +121,26 @@ void FixedStarsModel::applyFilter(const QString& text)
     endResetModel();
 }
 
+bool FixedStarsModel::isChosen(const CatalogueStar& star) const
+{
+    if (m_chosen.contains(star.key()))
+        return true;
+    // A key of the selection may be an alias the catalogue files under another name
+    // ("Agena" is Hadar's): the star's row shows it.
+    for (const QString& alias : star.aliases)
+        if (m_chosen.contains(alias))
+            return true;
+    return false;
+}
+
+QStringList FixedStarsModel::namesOf(const QString& key) const
+{
+    for (const CatalogueStar& s : m_stars)
+        if (s.key() == key)
+            return QStringList{key} + s.aliases;
+    return {key};
+}
+
 void FixedStarsModel::setChosen(QSet<QString> keys)
 {
     m_chosen = std::move(keys);
@@ -140,7 +160,7 @@ bool FixedStarsModel::allShownChosen() const
     if (m_shown.isEmpty())
         return false;
     for (int i : m_shown)
-        if (!m_chosen.contains(m_stars[i].key()))
+        if (!isChosen(m_stars[i]))
             return false;
     return true;
 }
@@ -148,7 +168,7 @@ bool FixedStarsModel::allShownChosen() const
 bool FixedStarsModel::someShownChosen() const
 {
     for (int i : m_shown)
-        if (m_chosen.contains(m_stars[i].key()))
+        if (isChosen(m_stars[i]))
             return true;
     return false;
 }
@@ -172,7 +192,7 @@ QVariant FixedStarsModel::data(const QModelIndex& index, int role) const
     case CursorRole:
         return m_cursor == index.row();
     case Qt::CheckStateRole:
-        return index.column() == 0 ? QVariant(m_chosen.contains(s.key()) ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return index.column() == 0 ? QVariant(isChosen(s) ? Qt::Checked : Qt::Unchecked) : QVariant();
     case UnnamedRole:
         return index.column() == 1 && s.name.isEmpty();
     case AliasesRole:
@@ -319,8 +339,8 @@ QWidget* FixedStarsSettingsPage::buildBody()
     // A click on a row moves the cursor there and turns its star over.
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         m_model->setCursor(index.row());
-        const QString key = m_model->shown(index.row()).key();
-        toggle(key, !m_model->isChosen(key));
+        const CatalogueStar& star = m_model->shown(index.row());
+        toggle(star.key(), !m_model->isChosen(star));
     });
     areaColumn->addWidget(m_table, 1);
     column->addWidget(area, 1);
@@ -350,8 +370,8 @@ bool FixedStarsSettingsPage::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             if (key->key() == Qt::Key_Space && m_model->cursor()) {
-                const QString k = m_model->shown(*m_model->cursor()).key();
-                toggle(k, !m_model->isChosen(k));
+                const CatalogueStar& star = m_model->shown(*m_model->cursor());
+                toggle(star.key(), !m_model->isChosen(star));
                 return true;
             }
         }
@@ -393,13 +413,25 @@ void FixedStarsSettingsPage::refreshAllBox()
     m_all->setCheckState(all ? Qt::Checked : (some ? Qt::PartiallyChecked : Qt::Unchecked));
 }
 
+void FixedStarsSettingsPage::switchStar(const QString& key, bool on)
+{
+    const QStringList names = m_model->namesOf(key);
+    if (on) {
+        // Already chosen under an alias: adding the key would compute the star twice.
+        for (const QString& n : names)
+            if (FixedStars::contains(n) && n != key)
+                return;
+        FixedStars::switchOn(key);
+    } else {
+        for (const QString& n : names)
+            FixedStars::switchOff(n);
+    }
+}
+
 void FixedStarsSettingsPage::toggle(const QString& key, bool on)
 {
     QSet<QString> chosen;
-    if (on)
-        FixedStars::switchOn(key);
-    else
-        FixedStars::switchOff(key);
+    switchStar(key, on);
     for (const FixedStarEntry& e : FixedStars::current())
         chosen.insert(e.key);
     m_model->setChosen(chosen);
@@ -410,11 +442,7 @@ void FixedStarsSettingsPage::toggle(const QString& key, bool on)
 void FixedStarsSettingsPage::toggleAll(bool on)
 {
     for (int row = 0; row < m_model->shownCount(); ++row) {
-        const QString key = m_model->shown(row).key();
-        if (on)
-            FixedStars::switchOn(key);
-        else
-            FixedStars::switchOff(key);
+        switchStar(m_model->shown(row).key(), on);
     }
     QSet<QString> chosen;
     for (const FixedStarEntry& e : FixedStars::current())

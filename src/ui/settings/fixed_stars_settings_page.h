@@ -30,7 +30,10 @@ public:
     const CatalogueStar& shown(int row) const { return m_stars[m_shown[row]]; }
     int shownCount() const { return int(m_shown.size()); }
 
-    bool isChosen(const QString& key) const { return m_chosen.contains(key); }
+    // Chosen under its key or under one of its aliases.
+    bool isChosen(const CatalogueStar& star) const;
+    // The star's key and aliases, or the key alone when no star has it.
+    QStringList namesOf(const QString& key) const;
     void setChosen(QSet<QString> keys);
     void setCursor(std::optional<int> row);
     std::optional<int> cursor() const { return m_cursor; }
@@ -77,6 +80,7 @@ private:
     void refreshAllBox();
     void scrollToRow(int row);
     void layoutColumns();
+    void switchStar(const QString& key, bool on);
 
     FixedStarsModel* m_model;
     std::unique_ptr<OneShot> m_debounce;
