@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "storage/city_list_query.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
@@ -37,6 +38,15 @@ void Cities::reset(const QString& file, const QString& asset)
     qCInfo(lcStorage).noquote() << QStringLiteral("Copy cities DB");
     const QString source = asset.isEmpty() ? assetPath(QStringLiteral("db/cities.db")) : asset;
     copyReplacing(source, file);
+    // The settings page reads the list in name order; without an index every page sorts the
+    // whole gazetteer. Made once here, so the page does not pay for it.
+    try {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        DB::registerFunctions(db.getHandle());
+        ensureCityNameIndex(db);
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Cities name index not made: ") + QString::fromUtf8(e.what());
+    }
 }
 
 std::optional<GeoLocation> Cities::nearest(double latitude, double longitude)

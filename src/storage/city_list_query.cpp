@@ -24,6 +24,11 @@ DMS angle(const SQLite::Column& c)
 
 } // namespace
 
+void ensureCityNameIndex(SQLite::Database& db)
+{
+    db.exec("CREATE INDEX IF NOT EXISTS cities_name_localized ON cities (name COLLATE LOCALIZED)");
+}
+
 int countCities(SQLite::Database& db, const QString& search)
 {
     if (search.isEmpty())

@@ -7,6 +7,10 @@
 
 namespace orvelle {
 
+// The name order index the pages read in; made once on a file that lacks it (the shipped
+// gazetteer comes without).
+void ensureCityNameIndex(SQLite::Database& db);
+
 // Empty search: every row. Otherwise ULIKE(name, "%" + search + "%"), so "%" and "_" typed by
 // the user act as wildcards and case is ignored.
 int countCities(SQLite::Database& db, const QString& search);

@@ -130,6 +130,8 @@ CitiesPage::CitiesPage(QWidget* parent)
 {
     try {
         m_db = std::make_unique<SQLite::Database>(DB::open(DB::citiesFile));
+        // A gazetteer installed before the index existed gets it now, once.
+        ensureCityNameIndex(*m_db);
     } catch (const std::exception& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("Cannot open the gazetteer: ") + QString::fromUtf8(e.what());
     }
