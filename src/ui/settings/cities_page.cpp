@@ -158,7 +158,8 @@ CitiesPage::CitiesPage(QWidget* parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHint(); });
 
     // The page's own Restore: it is not about the settings.
-    restoreButton()->disconnect();
+    // Only the click: the style keeps its own connections to the button.
+    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
     connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
     rebuild();
 }

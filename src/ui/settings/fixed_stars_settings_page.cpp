@@ -223,7 +223,8 @@ FixedStarsSettingsPage::FixedStarsSettingsPage(const QString& catalogue, QWidget
     m_model->setChosen(chosen);
     // A reset of the model gives the columns their default widths back.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { layoutColumns(); });
-    restoreButton()->disconnect();
+    // Only the click: the style keeps its own connections to the button.
+    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
     connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
     rebuild();
     // Read after the first frame, so the page shows at once.

@@ -29,7 +29,7 @@ QWidget* group(const QString& title, QWidget* parent, FlowLayout** flow)
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(Headline::h3(title, std::nullopt));
+    column->addWidget(Headline::h3(title.toUpper(), std::nullopt));
     auto* tiles = new QWidget(box);
     *flow = new FlowLayout(tiles, 4);
     column->addWidget(tiles);

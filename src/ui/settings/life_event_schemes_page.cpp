@@ -192,7 +192,8 @@ LifeEventSchemesPage::LifeEventSchemesPage(const QString& searchText, QWidget* p
     connect(m_model, &PagedTableModel::failed, this, [this](const QString& message) { Toast::error(this, message); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateHint(); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHint(); });
-    restoreButton()->disconnect();
+    // Only the click: the style keeps its own connections to the button.
+    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
     connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
     rebuild();
 }
@@ -370,7 +371,7 @@ LifeEventSchemesDialog::LifeEventSchemesDialog(const QString& searchText, QWidge
     column->addLayout(actions);
     connect(m_close, &QPushButton::clicked, this, [this] { closeDialogOf(this, {}); });
     // The page's own back button closes the dialog too.
-    m_page->backButton()->disconnect();
+    QObject::disconnect(m_page->backButton(), &QToolButton::clicked, nullptr, nullptr);
     connect(m_page->backButton(), &QToolButton::clicked, this, [this] { closeDialogOf(this, {}); });
 }
 

@@ -20,7 +20,7 @@ public:
     QtOneShot() { m_timer.setSingleShot(true); }
     void start(int ms, std::function<void()> fire) override
     {
-        m_timer.disconnect();
+        QObject::disconnect(&m_timer, &QTimer::timeout, nullptr, nullptr);
         QObject::connect(&m_timer, &QTimer::timeout, std::move(fire));
         m_timer.start(ms);
     }
