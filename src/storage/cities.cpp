@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "storage/startup_notices.h"
+#include "storage/city_list_query.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -146,6 +147,19 @@ void Cities::reset(const QString& file, const QString& asset)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Copy cities DB");
     copyShipped(shippedAsset(asset), file);
+    // The settings page reads the list in name order; without an index every page sorts the
+    // whole gazetteer. Made once here, so the page does not pay for it.
+    try {
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            DB::registerFunctions(db.getHandle());
+            ensureCityNameIndex(db);
+        }
+        // The index changed the bytes: the record of the shipped copy follows them.
+        writeShippedRecord(file, fileSha256(file));
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Cities name index not made: ") + QString::fromUtf8(e.what());
+    }
 }
 
 std::optional<GeoLocation> Cities::nearest(double latitude, double longitude)

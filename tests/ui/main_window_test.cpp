@@ -22,6 +22,8 @@
 #include "ui/widgets/platform/window_services.h"
 #include "ui/window/toolbar.h"
 #include "ui/open_charts/open_charts_strip.h"
+#include "ui/settings/settings_home_page.h"
+#include "ui/navigation/navigator.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/window/window_edges.h"
 #include "wheel/astrogram_controller.h"
@@ -565,4 +567,38 @@ TEST_F(MainWindow, WithAChartOpenTheTitleBesideTheNameStillMaximisesOnADoubleCli
     QTest::mouseDClick(slot, Qt::LeftButton, {}, beside);
     settle();
     EXPECT_FALSE(root->isMaximized());
+}
+
+TEST_F(MainWindow, F10TheDrawerAndTheToolbarOpenTheSettings)
+{
+    start();
+    Navigator* nav = root->navigator();
+    auto opened = [&] {
+        const Route* top = nav->topRoute();
+        return top && top->settings.name == QLatin1String("/settings");
+    };
+    auto close = [&] {
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return !opened() && nav->depth() == 0; }));
+        settle();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"F10", [&] { QTest::keyClick(root->windowHandle(), Qt::Key_F10); }},
+        {"toolbar", [&] { QTest::mouseClick(screen->toolbar()->button(QStringLiteral("toolbarSettings")), Qt::LeftButton); }},
+        {"drawer entry", [&] {
+             screen->openDrawer();
+             QTest::mouseClick(screen->drawer()->entry(QStringLiteral("settings")), Qt::LeftButton);
+         }},
+        {"drawer header", [&] {
+             screen->openDrawer();
+             QTest::mouseClick(screen->drawer()->findChild<QToolButton*>(QStringLiteral("drawerHeaderSettings")), Qt::LeftButton);
+         }},
+    };
+    for (const auto& [way, trigger] : ways) {
+        SCOPED_TRACE(way);
+        trigger();
+        ASSERT_TRUE(waitFor(opened));
+        EXPECT_TRUE(waitFor([&] { return root->findChild<SettingsRoot*>() != nullptr; }));
+        close();
+    }
 }

@@ -252,9 +252,9 @@ TEST_F(SettingsWindow, TenTilesInBothLanguagesWithSignOutDisabled)
     EXPECT_EQ(labels, english);
     EXPECT_EQ(grid->signOutButton()->text(), QStringLiteral("Sign Out"));
     EXPECT_FALSE(grid->signOutButton()->isEnabled());
-    for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores", "/orbis"})
+    for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores", "/orbis",
+                              "/fixed_stars", "/cities", "/life_events"})
         EXPECT_TRUE(grid->tile(QLatin1String(built))->isEnabled()) << built;
-    EXPECT_FALSE(grid->tile(QStringLiteral("/fixed_stars"))->isEnabled()) << "its page has not landed";
 
     MyApp::setLocale(page, QLocale(QStringLiteral("hu")));
     settle();

@@ -6,6 +6,7 @@
 #include "storage/horoscope_store.h"
 #include "storage/life_event_dto.h"
 #include "storage/suggestions.h"
+#include "ui/settings/life_event_schemes_page.h"
 #include "ui/widgets/alert_dialogs.h"
 #include "ui/widgets/autocomplete_field.h"
 #include "ui/widgets/date_time_edit.h"
@@ -176,8 +177,12 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     m_settings->setAutoRaise(true);
     m_settings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     m_settings->setToolTip(t("Életesemények beállításai", "Life event settings"));
-    // The scheme list dialog comes with the scheme editor; until then the button waits.
-    m_settings->setEnabled(false);
+    m_settings->setObjectName(QStringLiteral("lifeEventSchemes"));
+    // The scheme list on the typed name; what is edited there reaches this editor through
+    // its suggestions, so nothing here is read again.
+    connect(m_settings, &QToolButton::clicked, this, [this] {
+        guarded(this, [this] { showLifeEventsSettingsDialog(this, m_name->text()); });
+    });
     m_name->setDecoration(t("Esemény", "Life event"), m_settings);
     m_name->setMaxOptions(5);
     connect(m_name, &AutocompleteField::changed, this, [this](const QString& text) {

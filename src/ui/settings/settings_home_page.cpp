@@ -6,6 +6,9 @@
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
 #include "ui/settings/orbis_settings_page.h"
+#include "ui/settings/cities_page.h"
+#include "ui/settings/fixed_stars_settings_page.h"
+#include "ui/settings/life_event_schemes_page.h"
 #include "ui/settings/rules_settings_page.h"
 #include "ui/settings/scores_settings_page.h"
 #include "ui/settings/settings_navigator.h"
@@ -75,6 +78,9 @@ const QHash<QString, NestedBuilder>& nestedPages()
         {QStringLiteral("/rules"), [] { return new RulesSettingsPage(); }},
         {QStringLiteral("/scores"), [] { return new ScoresSettingsPage(); }},
         {QStringLiteral("/orbis"), [] { return new OrbisSettingsPage(); }},
+        {QStringLiteral("/cities"), [] { return new CitiesPage(); }},
+        {QStringLiteral("/fixed_stars"), [] { return new FixedStarsSettingsPage(); }},
+        {QStringLiteral("/life_events"), [] { return new LifeEventSchemesPage(); }},
     };
     return pages;
 }

@@ -13,6 +13,18 @@
 
 namespace orvelle {
 
+namespace {
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setProperty("role", "divider");
+    return line;
+}
+
+} // namespace
+
 City::City(const CityDTO& city, QWidget* parent) : QWidget(parent), m_city(city)
 {
     m_name = new TextFormFieldSelectAll(m_city.name, this);
@@ -37,6 +49,8 @@ City::City(const CityDTO& city, QWidget* parent) : QWidget(parent), m_city(city)
     m_position = new GeoPositionForm(GeoPosition(m_city.longitude.toDouble(), m_city.latitude.toDouble()), this);
 
     m_zone = new QComboBox(this);
+    // The first entry is "no zone": a new record has none until its place is given.
+    m_zone->addItem(QString());
     for (const QByteArray& id : QTimeZone::availableTimeZoneIds())
         m_zone->addItem(QString::fromLatin1(id));
     auto showZone = [this] {
@@ -62,9 +76,18 @@ City::City(const CityDTO& city, QWidget* parent) : QWidget(parent), m_city(city)
     column->setSpacing(10);
     column->addWidget(withLabel(Tr{QStringLiteral("Település"), QStringLiteral("Settlement")}, m_name, this));
     column->addWidget(m_country);
+    column->addWidget(divider(this));
     column->addWidget(m_position);
+    column->addWidget(divider(this));
     column->addWidget(withLabel(Tr{QStringLiteral("Időzóna"), QStringLiteral("Time zone")}, m_zone, this));
     column->addStretch();
+    setFocusProxy(m_name);
+}
+
+void City::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace orvelle

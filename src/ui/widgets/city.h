@@ -28,6 +28,9 @@ public:
 signals:
     void changed();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     CityDTO m_city;
     TextFormFieldSelectAll* m_name;

@@ -1,0 +1,320 @@
+// The life-event scheme page on a real "horoscopes.db": the cells, the search, the editor and
+// its dialog's save, rename and delete, the restore, and the dialog opened on a search.
+#include "ui_support.h"
+
+#include "core/db.h"
+#include "storage/horoscopes.h"
+#include "storage/life_event_list_query.h"
+#include "storage/horoscope.h"
+#include "ui/editing/life_events_page.h"
+#include "ui/dialogs/restore_confirm_dialog.h"
+#include "ui/settings/life_event_scheme_editor.h"
+#include "ui/settings/life_event_schemes_page.h"
+#include "ui/settings/paged_table.h"
+#include "ui/widgets/autocomplete_field.h"
+#include "ui/widgets/text_form_field_select_all.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <SQLiteCpp/Database.h>
+
+Q_DECLARE_METATYPE(orvelle::LifeEventDTO)
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class ManualOneShot : public OneShot {
+public:
+    void start(int, std::function<void()> fire) override
+    {
+        m_fire = std::move(fire);
+        active = true;
+    }
+    void cancel() override { active = false; }
+    bool isActive() const override { return active; }
+    void fire()
+    {
+        if (!active)
+            return;
+        active = false;
+        m_fire();
+    }
+    bool active = false;
+
+private:
+    std::function<void()> m_fire;
+};
+
+template <class T>
+T* openContent(QWidget* window)
+{
+    for (AppDialog* d : window->findChildren<AppDialog*>())
+        if (!d->isClosing())
+            if (auto* t = qobject_cast<T*>(d->content()))
+                return t;
+    return nullptr;
+}
+
+class LifeEventSchemes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("en"));
+        OneShot::setFactory([this] {
+            auto t = std::make_unique<ManualOneShot>();
+            timers.push_back(t.get());
+            return t;
+        });
+        DB::initPath();
+        QFile::remove(DB::path(DB::horoscopesFile));
+        Horoscopes::init();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        OneShot::setFactory({});
+    }
+    LifeEventSchemesPage* open(const QString& search = {}, int width = 1000)
+    {
+        host = hostWindow(width, 800);
+        auto* layout = new QVBoxLayout(host.get());
+        page = new LifeEventSchemesPage(search, host.get());
+        layout->addWidget(page);
+        host->show();
+        settle();
+        debounce = timers.at(timers.size() - 2);
+        pageTimer = timers.back();
+        load();
+        return page;
+    }
+    void load()
+    {
+        for (int i = 0; i < 5 && pageTimer->active; ++i) {
+            pageTimer->fire();
+            settle();
+        }
+    }
+    void search(const QString& text)
+    {
+        // Typed as a whole: the test keyboard knows no accented letters.
+        page->searchField()->setText(text);
+    }
+    std::optional<int> rowOf(const QString& name)
+    {
+        return page->model()->rowWhere([&](const QVariant& r) { return r.value<LifeEventDTO>().name == name; });
+    }
+    QString cell(int row, int column) { return page->model()->index(row, column).data().toString(); }
+    LifeEventSchemeDialog* editorDialog() { return openContent<LifeEventSchemeDialog>(host.get()); }
+
+    std::vector<ManualOneShot*> timers;
+    std::unique_ptr<QWidget> host;
+    LifeEventSchemesPage* page = nullptr;
+    ManualOneShot* debounce = nullptr;
+    ManualOneShot* pageTimer = nullptr;
+};
+
+} // namespace
+
+TEST_F(LifeEventSchemes, RowsShowHousesPlanetsDirectionAndPriorityBadge)
+{
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("INSERT INTO life_event_schemes (name, analogies, determines, aspect_direction, priority)"
+                " VALUES ('Fourth', '8,10,5', 'AB', 1, 4)");
+    }
+    open();
+    EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Searching among 57."));
+    const std::optional<int> child = rowOf(QStringLiteral("Gyermek házassága"));
+    ASSERT_TRUE(child);
+    EXPECT_EQ(cell(*child, 1), QStringLiteral("1, 5, 11"));
+    EXPECT_EQ(cell(*child, 2), QStringLiteral("\u2013"));
+    EXPECT_EQ(cell(*child, 3), QStringLiteral("Any"));
+    EXPECT_EQ(cell(*child, 4), QStringLiteral("3. priority"));
+    EXPECT_EQ(page->model()->index(*child, 4).data(Qt::ForegroundRole).value<QColor>(), QColor(0x1E, 0x88, 0xE5));
+
+    const std::optional<int> fourth = rowOf(QStringLiteral("Fourth"));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(cell(*fourth, 1), QStringLiteral("5, 8, 10"));
+    EXPECT_EQ(cell(*fourth, 2), QStringLiteral("AB"));
+    EXPECT_EQ(page->model()->index(*fourth, 2).data(Qt::FontRole).value<QFont>().family(), QStringLiteral("Orvel"));
+    EXPECT_EQ(cell(*fourth, 3), QStringLiteral("Receding"));
+    EXPECT_EQ(cell(*fourth, 4), QStringLiteral("4. priority"));
+    EXPECT_TRUE(page->model()->index(*fourth, 4).data(PagedTableModel::BadgeRole).toBool());
+    EXPECT_GE(page->table()->width(), LifeEventSchemesPage::leastTableWidth);
+}
+
+TEST_F(LifeEventSchemes, TheSearchIsBoundDebouncedAndAnEmptyListIgnoresTheKeys)
+{
+    open();
+    search(QStringLiteral("há"));
+    search(QString());
+    debounce->fire();
+    EXPECT_EQ(page->model()->count(), 56) << "typed and undone: no reload";
+
+    search(QStringLiteral("'"));
+    debounce->fire();
+    EXPECT_EQ(page->model()->count(), 0) << "a quote is text";
+    EXPECT_TRUE(page->searchField()->placeholderText().isEmpty());
+    page->table()->setFocus();
+    QTest::keyClick(page->table(), Qt::Key_Down);
+    QTest::keyClick(page->table(), Qt::Key_Up);
+    EXPECT_FALSE(page->model()->selected());
+
+    search(QStringLiteral("házasság"));
+    debounce->fire();
+    EXPECT_EQ(page->model()->count(), 4);
+}
+
+TEST_F(LifeEventSchemes, TheEditorStartsEmptyKeepsTheOrderOfTickingAndStacksAt600)
+{
+    open();
+    QTest::mouseClick(page->newButton(), Qt::LeftButton);
+    LifeEventSchemeDialog* d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = editorDialog()) != nullptr; }));
+    LifeEventSchemeEditor* e = d->editor();
+    EXPECT_EQ(d->deleteButton(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return e->nameField()->window()->focusWidget() == e->nameField(); }));
+    EXPECT_TRUE(e->priorityButton(1)->isChecked());
+    EXPECT_TRUE(e->directionButton(LifeEventAspectDirection::ANY)->isChecked());
+    EXPECT_EQ(e->result(), LifeEventDTO{});
+    EXPECT_FALSE(e->stacked()) << "a 1000 px window";
+
+    QTest::mouseClick(e->houseBox(5), Qt::LeftButton, {}, QPoint(8, e->houseBox(5)->height() / 2));
+    QTest::mouseClick(e->houseBox(1), Qt::LeftButton, {}, QPoint(8, e->houseBox(1)->height() / 2));
+    e->planetBox(Planet::MARS)->setChecked(true);
+    e->planetBox(Planet::MARS)->setChecked(false);
+    EXPECT_EQ(e->result().analogies, (QList<int>{5, 1}));
+    EXPECT_TRUE(e->result().determines.isEmpty());
+
+    // Cancel stores nothing.
+    QTest::keyClicks(e->nameField(), QStringLiteral("Unsaved"));
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(countSchemes(db, QStringLiteral("Unsaved")), 0);
+
+    for (auto [width, stacked] : {std::pair{600, true}, std::pair{601, false}}) {
+        auto window = hostWindow(width, 700);
+        auto* editor = new LifeEventSchemeEditor(std::nullopt, window.get());
+        editor->show();
+        settle();
+        ASSERT_EQ(window->width(), width);
+        EXPECT_EQ(editor->stacked(), stacked) << width;
+    }
+}
+
+TEST_F(LifeEventSchemes, ARenameKeepsTheOldSchemeAndDeleteAsksFirst)
+{
+    open();
+    const std::optional<int> row = rowOf(QStringLiteral("Házasság"));
+    ASSERT_TRUE(row);
+    page->editLifeEvent(page->model()->record(*row).value<LifeEventDTO>());
+    LifeEventSchemeDialog* d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = editorDialog()) != nullptr; }));
+    d->editor()->nameField()->selectAll();
+    QTest::keyClicks(d->editor()->nameField(), QStringLiteral("Marriage 2"));
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(page->model()->record(*row).value<LifeEventDTO>().name, QStringLiteral("Házasság")) << "until reloaded";
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        EXPECT_EQ(countSchemes(db, QStringLiteral("Marriage 2")), 1);
+    }
+    page->model()->reset();
+    settle();
+    load();
+    EXPECT_TRUE(rowOf(QStringLiteral("Házasság")));
+    EXPECT_TRUE(rowOf(QStringLiteral("Marriage 2")));
+    EXPECT_EQ(page->model()->count(), 57);
+
+    // Delete: Cancel to the question keeps the editor; Yes removes the row.
+    const int k = *rowOf(QStringLiteral("Házasság"));
+    const QString next = page->model()->record(k + 1).value<LifeEventDTO>().name;
+    page->editLifeEvent(page->model()->record(k).value<LifeEventDTO>());
+    ASSERT_TRUE(waitFor([&] { return (d = editorDialog()) != nullptr; }));
+    auto question = [&] {
+        AppDialog* found = nullptr;
+        waitFor([&] {
+            for (AppDialog* a : host->findChildren<AppDialog*>())
+                if (!a->isClosing() && a->content() != d)
+                    found = a;
+            return found != nullptr;
+        });
+        return found;
+    };
+    QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+    AppDialog* q = question();
+    ASSERT_NE(q, nullptr);
+    q->closeWith(false);
+    settle();
+    EXPECT_EQ(editorDialog(), d);
+    QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+    q = question();
+    ASSERT_NE(q, nullptr);
+    q->closeWith(true);
+    ASSERT_TRUE(waitFor([&] { return page->model()->count() == 56; }));
+    EXPECT_EQ(page->model()->record(k).value<LifeEventDTO>().name, next);
+}
+
+TEST_F(LifeEventSchemes, RestoreLeavesTheDefaultsAndTheChartsEvents)
+{
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("INSERT INTO life_event_schemes (name, analogies, determines, aspect_direction, priority) VALUES ('Mine', '', '', 0, 1)");
+        db.exec("DELETE FROM life_event_schemes WHERE name = 'Házasság'");
+    }
+    open();
+    ASSERT_EQ(page->model()->count(), 56);
+    QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+    RestoreConfirmDialog* question = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (question = openContent<RestoreConfirmDialog>(host.get())) != nullptr; }));
+    QTest::mouseClick(question->button(QStringLiteral("Yes")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return openContent<RestoreConfirmDialog>(host.get()) == nullptr; }));
+    settle();
+    load();
+    EXPECT_EQ(page->model()->count(), 56);
+    EXPECT_FALSE(rowOf(QStringLiteral("Mine")));
+    EXPECT_TRUE(rowOf(QStringLiteral("Házasság")));
+}
+
+TEST_F(LifeEventSchemes, TheDialogOpensTheListOnTheSearchAndCloses)
+{
+    host = hostWindow(1200, 900);
+    host->show();
+    settle();
+    AppDialog* shown = showLifeEventsSettingsDialog(host.get(), QStringLiteral("házasság"));
+    ASSERT_NE(shown, nullptr);
+    LifeEventSchemesDialog* d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = openContent<LifeEventSchemesDialog>(host.get())) != nullptr; }));
+    EXPECT_EQ(d->page()->model()->count(), 4);
+    EXPECT_EQ(d->page()->searchField()->text(), QStringLiteral("házasság"));
+    EXPECT_LE(shown->box()->width(), 1024);
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return openContent<LifeEventSchemesDialog>(host.get()) == nullptr; }));
+}
+
+TEST_F(LifeEventSchemes, TheChartEditorsButtonListsTheSchemesOfTheTypedName)
+{
+    host = hostWindow(1200, 900);
+    auto* events = new LifeEventsPage({}, nullptr, RadixHoroscope::defaultLocation(), true, {}, {}, host.get());
+    events->resize(900, 700);
+    events->show();
+    settle();
+    events->nameField()->setText(QStringLiteral("házasság"));
+    auto* button = events->findChild<QToolButton*>(QStringLiteral("lifeEventSchemes"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    LifeEventSchemesDialog* d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = openContent<LifeEventSchemesDialog>(host.get())) != nullptr; }));
+    EXPECT_EQ(d->page()->model()->count(), 4);
+}
