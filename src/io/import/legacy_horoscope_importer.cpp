@@ -6,6 +6,7 @@
 #include "io/import/formats/janus6/janus6_importer.h"
 #include "io/import/formats/morinus/morinus_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
+#include "io/import/formats/sym_solon/sym_solon_importer.h"
 #include "io/import/import_error.h"
 #include "io/import/import_file_utils.h"
 
@@ -22,6 +23,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
     static const Janus6HoroscopeImporter janus6;
     static const MorinusHoroscopeImporter morinus;
     static const RegiomontanusHoroscopeImporter regiomontanus;
+    static const SymSolonHoroscopeImporter symSolon;
     static const QList<const HoroscopeFormatImporter*> all = {
         &astrologos4free,
         &astrosky,
@@ -29,6 +31,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
         &janus6,
         &morinus,
         &regiomontanus,
+        &symSolon,
     };
     return all;
 }
