@@ -7,6 +7,7 @@
 #include "io/import/formats/morinus/morinus_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/formats/sym_solon/sym_solon_importer.h"
+#include "io/import/formats/timepassages/timepassages_importer.h"
 #include "io/import/import_error.h"
 #include "io/import/import_file_utils.h"
 
@@ -24,6 +25,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
     static const MorinusHoroscopeImporter morinus;
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const SymSolonHoroscopeImporter symSolon;
+    static const TimePassagesHoroscopeImporter timePassages;
     static const QList<const HoroscopeFormatImporter*> all = {
         &astrologos4free,
         &astrosky,
@@ -32,6 +34,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
         &morinus,
         &regiomontanus,
         &symSolon,
+        &timePassages,
     };
     return all;
 }
