@@ -8,6 +8,7 @@
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/formats/sym_solon/sym_solon_importer.h"
 #include "io/import/formats/timepassages/timepassages_importer.h"
+#include "io/import/formats/zet/zet_importer.h"
 #include "io/import/import_error.h"
 #include "io/import/import_file_utils.h"
 
@@ -26,6 +27,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const SymSolonHoroscopeImporter symSolon;
     static const TimePassagesHoroscopeImporter timePassages;
+    static const ZetHoroscopeImporter zet;
     static const QList<const HoroscopeFormatImporter*> all = {
         &astrologos4free,
         &astrosky,
@@ -35,6 +37,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
         &regiomontanus,
         &symSolon,
         &timePassages,
+        &zet,
     };
     return all;
 }
