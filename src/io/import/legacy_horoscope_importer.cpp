@@ -8,6 +8,7 @@
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/formats/sym_solon/sym_solon_importer.h"
 #include "io/import/formats/timepassages/timepassages_importer.h"
+#include "io/import/formats/urano_millenium/urano_millenium_importer.h"
 #include "io/import/formats/zet/zet_importer.h"
 #include "io/import/import_error.h"
 #include "io/import/import_file_utils.h"
@@ -27,6 +28,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const SymSolonHoroscopeImporter symSolon;
     static const TimePassagesHoroscopeImporter timePassages;
+    static const UranoMilleniumHoroscopeImporter urano;
     static const ZetHoroscopeImporter zet;
     static const QList<const HoroscopeFormatImporter*> all = {
         &astrologos4free,
@@ -37,6 +39,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
         &regiomontanus,
         &symSolon,
         &timePassages,
+        &urano,
         &zet,
     };
     return all;
