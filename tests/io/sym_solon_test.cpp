@@ -30,11 +30,12 @@ QList<ImportedChart> parse(const QByteArray& bytes)
     return SymSolonHoroscopeImporter::parse(bytes, QStringLiteral("/x/anna.sol"), fixedZone());
 }
 
-const RadixHoroscope& only(const QList<ImportedChart>& charts)
+// Holds the chart beyond the list it came in.
+RadixHoroscopePtr only(const QList<ImportedChart>& charts)
 {
     if (charts.size() != 1)
         throw std::runtime_error("expected one chart");
-    return *charts.first().horoscope;
+    return charts.first().horoscope;
 }
 
 } // namespace
@@ -44,7 +45,8 @@ TEST(SymSolon, ReadsTheBirthDataAndContactLines)
     const QList<ImportedChart> charts = parse(ByteWriter().utf8(QChar(0xFEFF) + birth(QStringLiteral(
         "<zone>1</zone><maidenname>Nagy</maidenname><SEX>f</SEX><city> Budapest , Magyarország, EU </city>"
         "<comment><![CDATA[Első\nsor & más]]></comment><phone1>123</phone1><email a=\"1\">a@b.hu</email>"))).data());
-    const RadixHoroscope& h = only(charts);
+    const RadixHoroscopePtr hp = only(charts);
+    const RadixHoroscope& h = *hp;
     EXPECT_EQ(h.name(), QStringLiteral("Kovács Anna, Nagy"));
     EXPECT_EQ(h.dateTime, ChartDateTime(1975, 3, 5, 14, 30));
     EXPECT_DOUBLE_EQ(h.location.position.longitude, 19.05);
@@ -59,7 +61,8 @@ TEST(SymSolon, ReadsTheBirthDataAndContactLines)
 
 TEST(SymSolon, Latin2FilesAreReadThroughTheLegacyDecoder)
 {
-    const RadixHoroscope& h = only(parse(ByteWriter().latin2(birth().replace(QStringLiteral("Anna"), QStringLiteral("Őrző"))).data()));
+    const RadixHoroscopePtr hp = only(parse(ByteWriter().latin2(birth().replace(QStringLiteral("Anna"), QStringLiteral("Őrző"))).data()));
+    const RadixHoroscope& h = *hp;
     EXPECT_EQ(h.name(), QStringLiteral("Kovács Őrző"));
 }
 
@@ -101,12 +104,12 @@ TEST(SymSolon, SmallRulesOfTheFields)
         {"<city>Szeged</city>", [](const RadixHoroscope& h) { EXPECT_EQ(h.location.country, QString()); }},
     };
     for (const auto& c : cases)
-        c.check(only(parse(ByteWriter().utf8(birth(QString::fromUtf8(c.extra))).data())));
+        c.check(*only(parse(ByteWriter().utf8(birth(QString::fromUtf8(c.extra))).data())));
 
     // The sign of the degree text covers the minutes, even at zero degrees.
     QString west = birth();
     west.replace(QStringLiteral("<longitude>19:3</longitude>"), QStringLiteral("<longitude>-0:30</longitude>"));
-    EXPECT_DOUBLE_EQ(only(parse(ByteWriter().utf8(west).data())).location.position.longitude, -0.5);
+    EXPECT_DOUBLE_EQ(only(parse(ByteWriter().utf8(west).data()))->location.position.longitude, -0.5);
 }
 
 TEST(SymSolon, FilesWithoutTheMarkOrAUsableDateGiveProblemLines)

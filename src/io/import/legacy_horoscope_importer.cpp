@@ -5,6 +5,7 @@
 #include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/janus6/janus6_importer.h"
 #include "io/import/formats/morinus/morinus_importer.h"
+#include "io/import/formats/placidus/placidus_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/formats/sym_solon/sym_solon_importer.h"
 #include "io/import/formats/timepassages/timepassages_importer.h"
@@ -25,6 +26,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
     static const Janus4HoroscopeImporter janus4;
     static const Janus6HoroscopeImporter janus6;
     static const MorinusHoroscopeImporter morinus;
+    static const PlacidusHoroscopeImporter placidus;
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const SymSolonHoroscopeImporter symSolon;
     static const TimePassagesHoroscopeImporter timePassages;
@@ -36,6 +38,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
         &janus4,
         &janus6,
         &morinus,
+        &placidus,
         &regiomontanus,
         &symSolon,
         &timePassages,
