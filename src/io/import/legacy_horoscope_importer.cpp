@@ -7,6 +7,7 @@
 #include "io/import/formats/morinus/morinus_importer.h"
 #include "io/import/formats/placidus/placidus_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
+#include "io/import/formats/solar_fire/solar_fire_importer.h"
 #include "io/import/formats/sym_solon/sym_solon_importer.h"
 #include "io/import/formats/timepassages/timepassages_importer.h"
 #include "io/import/formats/urano_millenium/urano_millenium_importer.h"
@@ -29,6 +30,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
     static const PlacidusHoroscopeImporter placidus;
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const SymSolonHoroscopeImporter symSolon;
+    static const SolarFireHoroscopeImporter solarFire;
     static const TimePassagesHoroscopeImporter timePassages;
     static const UranoMilleniumHoroscopeImporter urano;
     static const ZetHoroscopeImporter zet;
@@ -41,6 +43,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
         &placidus,
         &regiomontanus,
         &symSolon,
+        &solarFire,
         &timePassages,
         &urano,
         &zet,
