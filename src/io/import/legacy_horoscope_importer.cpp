@@ -9,6 +9,7 @@
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/formats/solar_fire/solar_fire_importer.h"
 #include "io/import/formats/sym_solon/sym_solon_importer.h"
+#include "io/import/formats/tatimus/tatimus_importer.h"
 #include "io/import/formats/timepassages/timepassages_importer.h"
 #include "io/import/formats/urano_millenium/urano_millenium_importer.h"
 #include "io/import/formats/zet/zet_importer.h"
@@ -31,6 +32,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
     static const RegiomontanusHoroscopeImporter regiomontanus;
     static const SymSolonHoroscopeImporter symSolon;
     static const SolarFireHoroscopeImporter solarFire;
+    static const TatimusHoroscopeImporter tatimus;
     static const TimePassagesHoroscopeImporter timePassages;
     static const UranoMilleniumHoroscopeImporter urano;
     static const ZetHoroscopeImporter zet;
@@ -44,6 +46,7 @@ const QList<const HoroscopeFormatImporter*>& LegacyHoroscopeImporter::formats()
         &regiomontanus,
         &symSolon,
         &solarFire,
+        &tatimus,
         &timePassages,
         &urano,
         &zet,
