@@ -5,7 +5,7 @@ SANITIZE_BUILD ?= build-sanitize
 SANITIZERS    := $(CURDIR)/tests/sanitizers
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZERS       := settings chart_map filter_tree zone_asset legacy_text legacy_csv astrologos4free regiomontanus janus4 janus6 morinus nrbf astrosky
+FUZZERS       := settings chart_map filter_tree zone_asset legacy_text legacy_csv astrologos4free regiomontanus janus4 janus6 morinus nrbf astrosky placidus symsolon solar_fire tatimus timepassages zet9 urano_table
 
 .PHONY: deps configure build run test bench sanitize fuzz fuzz-run clean
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstring>
 #include <initializer_list>
 
 namespace orvelle::test {
@@ -51,6 +52,30 @@ public:
         return *this;
     }
     ByteWriter& int16(int v) { return bytes({v & 0xFF, (v >> 8) & 0xFF}); }
+    ByteWriter& int8(int v) { return bytes({v & 0xFF}); }
+    ByteWriter& int32(qint32 v) { return int16(v & 0xFFFF).int16((v >> 16) & 0xFFFF); }
+    ByteWriter& float64(double v)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            m_data.append(char(quint8(bits >> (8 * i))));
+        return *this;
+    }
+    ByteWriter& zeros(qsizetype count)
+    {
+        m_data.append(QByteArray(count, '\0'));
+        return *this;
+    }
+    // A one-byte text field of a fixed width, padded with zero bytes.
+    ByteWriter& fixed(const QString& text, qsizetype width)
+    {
+        const qsizetype start = m_data.size();
+        latin2(text);
+        m_data.truncate(start + std::min(width, m_data.size() - start));
+        return zeros(width - (m_data.size() - start));
+    }
+    qsizetype size() const { return m_data.size(); }
 
     QByteArray data() const { return m_data; }
     operator QByteArray() const { return m_data; }

@@ -1,0 +1,59 @@
+#include "io/import/formats/placidus/event_type_files.h"
+
+#include "io/import/import_file_utils.h"
+
+#include <QFileInfo>
+
+namespace orvelle {
+
+namespace {
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).path();
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    QString x = a, y = b;
+    x.replace(u'\\', u'/');
+    y.replace(u'\\', u'/');
+    return x.compare(y, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+bool isStandardName(const QString& path)
+{
+    return ImportFileUtils::baseName(path).toLower() == QLatin1String("placevtyp.etd");
+}
+
+} // namespace
+
+std::optional<QString> PlacidusEventTypeFiles::find(const QStringList& allFiles, const QString& chartFile)
+{
+    const QStringList candidates = ImportFileUtils::filesWithExtension(allFiles, QStringLiteral("etd"));
+    const QString folder = folderOf(chartFile);
+    QStringList sameFolder;
+    for (const QString& c : candidates)
+        if (samePath(folderOf(c), folder))
+            sameFolder << c;
+    for (const QString& c : sameFolder)
+        if (isStandardName(c))
+            return c;
+    if (sameFolder.size() == 1)
+        return sameFolder.first();
+    QStringList standard;
+    for (const QString& c : candidates)
+        if (isStandardName(c))
+            standard << c;
+    if (standard.size() == 1)
+        return standard.first();
+    if (candidates.size() == 1)
+        return candidates.first();
+    return std::nullopt;
+}
+
+} // namespace orvelle

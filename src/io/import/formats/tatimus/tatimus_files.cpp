@@ -1,0 +1,93 @@
+#include "io/import/formats/tatimus/tatimus_files.h"
+
+#include "io/import/format_value_parser.h"
+#include "io/import/import_error.h"
+#include "io/import/import_file_utils.h"
+#include "io/import/legacy_text_decoder.h"
+
+#include <QFileInfo>
+
+namespace orvelle {
+
+QString LegacyLengthPrefixedReader::readString(int n)
+{
+    if (remaining() < qint64(n) + 1)
+        throw FormatError(QStringLiteral("Hiányos Tatimus szövegmező."));
+    const int length = std::min(int(quint8(m_bytes[m_position])), n);
+    const QString text = LegacyTextDecoder::decode(m_bytes.mid(m_position + 1, length));
+    m_position += qint64(n) + 1;
+    return FormatValueParser::trim(text);
+}
+
+qint32 LegacyLengthPrefixedReader::readInt32()
+{
+    if (remaining() < 4)
+        throw FormatError(QStringLiteral("Hiányos adatfájl."));
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | quint8(m_bytes[m_position + i]);
+    m_position += 4;
+    return qint32(v);
+}
+
+namespace {
+
+double signedAngle(qint64 degrees, qint64 minutes, qint64 seconds)
+{
+    // The parts carry the sign of the file value; any of them being negative makes the whole negative.
+    const bool negative = degrees < 0 || minutes < 0 || seconds < 0;
+    const double value = std::abs(double(degrees)) + std::abs(double(minutes)) / 60.0 + std::abs(double(seconds)) / 3600.0;
+    return negative ? -value : value;
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).path();
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    QString x = a, y = b;
+    x.replace(u'\\', u'/');
+    y.replace(u'\\', u'/');
+    return x.compare(y, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+} // namespace
+
+double ImportedPlace::longitude() const
+{
+    return signedAngle(longitudeDegree, longitudeMinute, longitudeSecond);
+}
+
+double ImportedPlace::latitude() const
+{
+    return signedAngle(latitudeDegree, latitudeMinute, latitudeSecond);
+}
+
+QStringList TatimusCompanionFiles::matching(const QStringList& allFiles, const QString& chartFile,
+                                            const QString& extension)
+{
+    const QStringList candidates = ImportFileUtils::filesWithExtension(allFiles, extension);
+    const QString base = ImportFileUtils::baseNameWithoutExtension(chartFile).toLower();
+    const QString folder = folderOf(chartFile);
+    QStringList beside, named;
+    for (const QString& c : candidates) {
+        if (ImportFileUtils::baseNameWithoutExtension(c).toLower() != base)
+            continue;
+        named << c;
+        if (samePath(folderOf(c), folder))
+            beside << c;
+    }
+    if (!beside.isEmpty())
+        return beside;
+    if (!named.isEmpty())
+        return named;
+    return candidates.size() == 1 ? candidates : QStringList();
+}
+
+} // namespace orvelle
