@@ -302,3 +302,55 @@ TEST_F(UserTest, TheStoredAccountIsRestoredAndOwnerOnly)
 }
 
 } // namespace
+
+#include "core/db.h"
+#include "storage/events.h"
+#include "support/chart_database.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+int count(SQLite::Database& db, const char* sql) { return db.execAndGet(sql).getInt(); }
+
+TEST(UserSignOut, LeavesNoAccountAndAnEmptyDatabaseWithTheDefaultSchemes)
+{
+    ensureKeyStorage();
+    test::freshChartDatabase();
+    int schemes = 0;
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        schemes = count(db, "SELECT COUNT(*) FROM life_event_schemes");
+        db.exec("INSERT INTO life_event_schemes (name, analogies, determines) VALUES ('mine', '1', 'a')");
+        db.exec("CREATE TABLE marker (x)");
+    }
+    User::id = 7;
+    User::token = QStringLiteral("t");
+    User::name = QStringLiteral("Anna");
+    User::email = QStringLiteral("a@b");
+    User::store();
+    App::keyStorage().setValue(QStringLiteral("sync.horoscopes.last"), 1234);
+    App::setTitle(QStringLiteral("Kiss Anna"));
+    QStringList raised;
+    Subscription sub = Events::on([&](const Event& e) { raised << e.name; });
+    const int generation = User::generation();
+
+    User::signOut();
+
+    EXPECT_EQ(User::id, 0);
+    EXPECT_TRUE(User::token.isEmpty() && User::name.isEmpty() && User::email.isEmpty());
+    for (const char* key : {"user.id", "user.token", "user.name", "user.email", "sync.horoscopes.last"})
+        EXPECT_FALSE(App::keyStorage().contains(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(App::windowTitle(), QStringLiteral("Orvelle :: Orvelle"));
+    EXPECT_NE(User::generation(), generation);
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'marker'"), 0);
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes"), schemes);
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM horoscopes"), 0);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised.contains(QStringLiteral("user.signed_out")); }, 5000));
+    sub.cancel();
+}
+
+} // namespace
