@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "online/user.h"
 #include "storage/databases.h"
 #include "storage/ephemeris_files.h"
 #include "storage/horoscope_manager.h"
@@ -23,6 +24,9 @@
 #include "ui/window/window_edges.h"
 #include "ui/widgets/wheel_guard.h"
 #include "ui/transits/transit_pages.h"
+#include "ui/account/login_screen.h"
+#include "ui/window/app_window_caption.h"
+#include "ui/widgets/theme_host.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -69,6 +73,11 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     HomePage::setQuickSearchBuilder([](QWidget* parent) { return new QuickSearch(true, parent); });
     MainPage::registerBuilder();
     registerTransitPages();
+    LoginScreen::setCaptionBuilder([](QWidget* title, QWidget* parent) -> QWidget* {
+        const ThemeHost* host = ThemeHost::instance();
+        return new AppWindowCaption(title, host ? host->brightness() : Brightness::light, parent);
+    });
+    LoginScreen::registerPage();
     WheelGuard::install();
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
     window->setWindowFlag(Qt::FramelessWindowHint);
@@ -98,8 +107,8 @@ void CompositionRoot::runSteps()
     QLocale::setDefault(QLocale(App::currentLanguageCode()));
     Texts::init();
 
-    // The signed-in account of an earlier run is restored here (the online layer's User::init)
-    // once that layer has one.
+    // The signed-in account of an earlier run.
+    User::init();
 
     installEphemeris();
     loadTimeZones();
