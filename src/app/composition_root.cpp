@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "online/sync.h"
 #include "online/user.h"
 #include "storage/databases.h"
 #include "storage/ephemeris_files.h"
@@ -24,6 +25,7 @@
 #include "ui/window/window_edges.h"
 #include "ui/widgets/wheel_guard.h"
 #include "ui/transits/transit_pages.h"
+#include "ui/dialogs/sync_dialog.h"
 #include "ui/account/login_screen.h"
 #include "ui/window/app_window_caption.h"
 #include "ui/widgets/theme_host.h"
@@ -118,6 +120,15 @@ void CompositionRoot::runSteps()
     // Every committed save starts a background chart sync (nothing while no online account
     // is installed).
     HoroscopeStore::setAfterSave([] { ChartSync::start(); });
+    // The account's charts go to the vendor's service only while an account is signed in.
+    SyncDialog::setRunner([](SyncDone done) {
+        if (User::id == 0) {
+            if (done)
+                done(std::nullopt);
+            return;
+        }
+        Sync::horoscopes(std::move(done));
+    });
 }
 
 QStringList CompositionRoot::installEphemeris()
