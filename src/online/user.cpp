@@ -50,7 +50,8 @@ QString User::uuid()
 
 void User::init()
 {
-    QSettings& store = App::keyStorage();
+    // The program's own preferences file, read before or after the run's store opens.
+    QSettings store;
     id = store.value(kId, 0).toInt();
     token = store.value(kToken).toString();
     name = store.value(kName).toString();
