@@ -370,20 +370,21 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
     }
 }
 
+void startRun(QList<Sync::Done> callers);
+
 void finishRun(const std::optional<QString>& error)
 {
     const QList<Sync::Done> callers = std::exchange(g_current, {});
     g_running = false;
     Events::trigger(QStringLiteral("sync.ready"));
+    // The queued run starts first, so a caller that asks for another one from its answer queues.
+    if (g_queued) {
+        g_queued = false;
+        startRun(std::exchange(g_waiting, {}));
+    }
     for (const Sync::Done& done : callers)
         if (done)
             done(error);
-    if (g_queued) {
-        g_queued = false;
-        const QList<Sync::Done> next = std::exchange(g_waiting, {});
-        Sync::horoscopes();
-        g_current += next;
-    }
 }
 
 } // namespace
@@ -424,14 +425,21 @@ void Sync::horoscopes(Done done)
         g_waiting.append(std::move(done));
         return;
     }
+    startRun({std::move(done)});
+}
+
+namespace {
+
+void startRun(QList<Sync::Done> callers)
+{
     g_running = true;
-    g_current = {std::move(done)};
+    g_current = std::move(callers);
     Events::trigger(QStringLiteral("sync.started"));
 
     const int generation = User::generation();
     // Taken before the export, so a chart saved during the run is sent by the next one.
     const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
-    const std::optional<QDateTime> last = lastHoroscopeSync();
+    const std::optional<QDateTime> last = Sync::lastHoroscopeSync();
     QString upload;
     try {
         upload = HoroscopeManager::exportChanges(last);
@@ -456,8 +464,8 @@ void Sync::horoscopes(Done done)
                     // A save meanwhile waits for the merge instead of failing, and the other way round.
                     db.setBusyTimeout(10000);
                     QString reason;
-                    if (merge(db, body, &reason)) {
-                        App::keyStorage().setValue(lastKey, startedAt);
+                    if (Sync::merge(db, body, &reason)) {
+                        App::keyStorage().setValue(Sync::lastKey, startedAt);
                     } else {
                         qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + reason;
                         error = QStringLiteral("The synchronisation was rolled back: ") + reason;
@@ -474,5 +482,7 @@ void Sync::horoscopes(Done done)
             finishRun(message);
         });
 }
+
+} // namespace
 
 } // namespace orvelle
