@@ -5,6 +5,8 @@
 #include "online/sync.h"
 #include "online/user.h"
 #include "storage/events.h"
+#include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
 
@@ -141,9 +143,16 @@ TEST_F(SyncMergeTest, ALinkedEntryUpdatesItsLocalRowInPlace)
 {
     const qint64 local = insertRow();
     const qint64 other = insertRow(55);
+    RadixHoroscope::Options o;
+    o.id = local;
+    o.name = QStringLiteral("local");
+    const auto open = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 3, 1, 12), std::move(o));
+    HoroscopeManager::add(open, std::nullopt, true);
     Json c = chart(900, QStringLiteral("Frissített"));
     c["localId"] = local;
     ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
+    EXPECT_EQ(open->remoteId, std::optional<qint64>(900)) << "the open chart carries the link";
+    HoroscopeManager::closeAll();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT remote_id FROM horoscopes WHERE id = %1").arg(local)), 900);
     SQLite::Database d = db();
