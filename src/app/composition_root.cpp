@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "online/sync.h"
+#include "online/user.h"
 #include "storage/databases.h"
 #include "storage/ephemeris_files.h"
 #include "storage/horoscope_manager.h"
@@ -32,6 +34,10 @@
 #include "storage/horoscopes.h"
 #include "storage/startup_notices.h"
 #include "app/startup_dialogs.h"
+#include "ui/dialogs/sync_dialog.h"
+#include "ui/account/login_screen.h"
+#include "ui/window/app_window_caption.h"
+#include "ui/widgets/theme_host.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -92,6 +98,11 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     registerReturnPages();
     registerRectificationPages();
     PrintPreviewScreen::registerPage();
+    LoginScreen::setCaptionBuilder([](QWidget* title, QWidget* parent) -> QWidget* {
+        const ThemeHost* host = ThemeHost::instance();
+        return new AppWindowCaption(title, host ? host->brightness() : Brightness::light, parent);
+    });
+    LoginScreen::registerPage();
     WheelGuard::install();
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
     window->setWindowFlag(Qt::FramelessWindowHint);
@@ -121,8 +132,8 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs)
     QLocale::setDefault(QLocale(App::currentLanguageCode()));
     Texts::init();
 
-    // The signed-in account of an earlier run is restored here (the online layer's User::init)
-    // once that layer has one.
+    // The signed-in account of an earlier run.
+    User::init();
 
     installEphemeris();
     loadTimeZones();
@@ -141,6 +152,15 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs)
     // Every committed save starts a background chart sync (nothing while no online account
     // is installed).
     HoroscopeStore::setAfterSave([] { ChartSync::start(); });
+    // The account's charts go to the vendor's service only while an account is signed in.
+    SyncDialog::setRunner([](SyncDone done) {
+        if (User::id == 0) {
+            if (done)
+                done(std::nullopt);
+            return;
+        }
+        Sync::horoscopes(std::move(done));
+    });
 }
 
 QStringList CompositionRoot::installEphemeris()

@@ -72,6 +72,8 @@ SQLite::Database DB::open(const QString& fileName, int extraFlags)
     const int mode = (extraFlags & SQLite::OPEN_READONLY) ? 0 : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     SQLite::Database db(file.toStdString(), mode | extraFlags);
     registerFunctions(db.getHandle());
+    // A sync merge and a save meet at the file: the later one waits instead of failing.
+    db.setBusyTimeout(5000);
     return db;
 }
 

@@ -1,13 +1,138 @@
 #include "online/user.h"
 
+#include "core/app.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/json.h"
+#include "online/orvel_api_provider.h"
+#include "storage/events.h"
+#include "storage/horoscopes.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSettings>
 #include <QUuid>
 
 namespace orvelle {
+
+namespace {
+
+const QString kId = QStringLiteral("user.id");
+const QString kToken = QStringLiteral("user.token");
+const QString kName = QStringLiteral("user.name");
+const QString kEmail = QStringLiteral("user.email");
+
+int g_generation = 0;
+
+void ownerOnly(QSettings& store)
+{
+    store.sync();
+    const QString file = store.fileName();
+    if (QFile::exists(file))
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString textOf(const Json& reply, const char* key)
+{
+    const auto it = reply.find(key);
+    if (it == reply.end() || it->is_null())
+        return QString();
+    return fromStd(it->get<std::string>());
+}
+
+} // namespace
 
 QString User::uuid()
 {
     static const QString value = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return value;
 }
+
+void User::init()
+{
+    // The program's own preferences file, read before or after the run's store opens.
+    QSettings store;
+    id = store.value(kId, 0).toInt();
+    token = store.value(kToken).toString();
+    name = store.value(kName).toString();
+    email = store.value(kEmail).toString();
+    if (store.contains(kToken))
+        ownerOnly(store);
+}
+
+void User::store()
+{
+    QSettings& store = App::keyStorage();
+    ownerOnly(store);
+    store.setValue(kId, id);
+    store.setValue(kToken, token);
+    store.setValue(kName, name);
+    store.setValue(kEmail, email);
+    ownerOnly(store);
+}
+
+void User::authenticate(const QString& mail, const QString& password, std::function<void(bool)> done,
+                        std::function<void(const QString&)> failed)
+{
+    auto* client = new QNetworkAccessManager();
+    auto* api = new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client);
+    auto finished = [client] { client->deleteLater(); };
+    api->authenticate(
+        mail, password,
+        [mail, done, failed, finished](const Json& reply) {
+            finished();
+            bool known = false;
+            try {
+                const auto it = reply.find("id");
+                if (it != reply.end() && !it->is_null()) {
+                    if (!it->is_number_integer())
+                        throw Error(QStringLiteral("The account id is not an integer"));
+                    const int newId = it->get<int>();
+                    const QString newName = textOf(reply, "name");
+                    const QString newToken = textOf(reply, "token");
+                    id = newId;
+                    email = mail;
+                    name = newName;
+                    token = newToken;
+                    known = true;
+                }
+            } catch (const std::exception& e) {
+                if (failed)
+                    failed(QString::fromUtf8(e.what()));
+                return;
+            }
+            if (done)
+                done(known);
+        },
+        [failed, finished](const QString& message) {
+            finished();
+            if (failed)
+                failed(message);
+        });
+}
+
+void User::signOut()
+{
+    bumpGeneration();
+    id = 0;
+    token.clear();
+    name.clear();
+    email.clear();
+    QSettings& store = App::keyStorage();
+    store.remove(kId);
+    store.remove(kToken);
+    store.remove(kName);
+    store.remove(kEmail);
+    App::setTitle(QStringLiteral("Orvelle"));
+    store.remove(QStringLiteral("sync.horoscopes.last"));
+    store.sync();
+    DB::remove();
+    Horoscopes::init();
+    Events::trigger(QStringLiteral("user.signed_out"));
+}
+
+int User::generation() { return g_generation; }
+
+void User::bumpGeneration() { ++g_generation; }
 
 } // namespace orvelle

@@ -1,14 +1,44 @@
 #pragma once
-// The run's own identity towards online services.
+// The signed-in account of the vendor's service, and the run's own identity towards online
+// services.
 #include <QString>
+#include <functional>
 
 namespace orvelle {
 
 class User {
 public:
+    // 0 and empty texts while no account is signed in.
+    static inline int id = 0;
+    static inline QString token;
+    static inline QString name;
+    static inline QString email;
+
     // A random version-4 UUID made at its first use and kept for the rest of the run; the place
     // search sends it as its session token. Without braces.
     static QString uuid();
+
+    // Restores the account stored by an earlier run (start-up).
+    static void init();
+    // Stores the present account; the preferences file is made owner-only first, since it then
+    // holds the token.
+    static void store();
+
+    // Asks the service (the preference "vendorHost") whether it knows the account. true: the
+    // fields are set (nothing is stored); false: the reply names no account, the fields stay.
+    // A failure passes its message; the service's refusal text is for the log only.
+    static void authenticate(const QString& email, const QString& password, std::function<void(bool)> done,
+                             std::function<void(const QString&)> failed);
+
+    // Signs out at once: fields and stored account cleared, title "Orvelle", the last sync time
+    // removed, an empty chart database, "user.signed_out" raised. A failure to delete the
+    // database reaches the caller.
+    static void signOut();
+
+    // Changes at every sign-in and sign-out, so work started for one account can tell it is
+    // no longer current.
+    static int generation();
+    static void bumpGeneration();
 };
 
 } // namespace orvelle

@@ -2,6 +2,7 @@
 // A small HTTP server of our own on 127.0.0.1 for the online clients' tests: it records every
 // request line and answers each with the reply the test set.
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
@@ -17,6 +18,30 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        // Extra header lines ("Location: ..."), without the line end.
+        QList<QByteArray> headers;
+    };
+    // One whole request as received.
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        // The first value of a header (name compared without case); null when absent.
+        QByteArray header(const QByteArray& name) const
+        {
+            for (const auto& [n, v] : headers)
+                if (n.compare(name, Qt::CaseInsensitive) == 0)
+                    return v;
+            return QByteArray();
+        }
+        bool hasHeader(const QByteArray& name) const
+        {
+            for (const auto& h : headers)
+                if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        }
     };
 
     FakeHttpServer()
@@ -30,6 +55,10 @@ public:
 
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
     void setReply(Reply reply) { m_reply = std::move(reply); }
+    // A reply for one path only; other paths get the general one.
+    void setReply(const QByteArray& path, Reply reply) { m_replies[path] = std::move(reply); }
+
+    const QList<Request>& requests() const { return m_requests; }
 
     // The request targets as sent ("/path?query"), in order.
     const QList<QByteArray>& targets() const { return m_targets; }
@@ -50,13 +79,32 @@ private:
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
-            if (!buffer->contains("\r\n\r\n"))
+            const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+            if (headEnd < 0)
                 return;
-            const QByteArray requestLine = buffer->left(buffer->indexOf("\r\n"));
-            m_targets.append(requestLine.split(' ').value(1));
-            const Reply reply = m_reply;
+            Request request;
+            const QList<QByteArray> lines = buffer->left(headEnd).split('\n');
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            request.method = requestLine.value(0);
+            request.target = requestLine.value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+            }
+            const qsizetype length = request.header("Content-Length").toLongLong();
+            if (buffer->size() < headEnd + 4 + length)
+                return;
+            request.body = buffer->mid(headEnd + 4, length);
+            buffer->clear();
+            m_requests.append(request);
+            m_targets.append(request.target);
+            const QByteArray path = request.target.left(request.target.indexOf('?'));
+            const Reply reply = m_replies.contains(path) ? m_replies.value(path) : m_reply;
             QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
             response += "Content-Type: " + reply.contentType + "\r\n";
+            for (const QByteArray& line : reply.headers)
+                response += line + "\r\n";
             response += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
             response += "Connection: close\r\n\r\n" + reply.body;
             socket->write(response);
@@ -67,7 +115,9 @@ private:
 
     QTcpServer m_server;
     Reply m_reply;
+    QHash<QByteArray, Reply> m_replies;
     QList<QByteArray> m_targets;
+    QList<Request> m_requests;
 };
 
 } // namespace orvelle::test

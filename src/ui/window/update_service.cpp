@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "online/orvel_api_provider.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -21,7 +22,7 @@ namespace orvelle {
 
 namespace {
 
-const QString kServerKey = QStringLiteral("vendorHost");
+const QString kServerKey = OrvelApiConfig::hostKey;
 constexpr int kTimeoutMs = 30000;
 
 QNetworkRequest requestFor(const QUrl& url)

@@ -1,0 +1,199 @@
+#include "online/orvel_api_provider.h"
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "online/place_api_provider.h"
+#include "online/user.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSettings>
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+QHttpPart textPart(const QByteArray& name, const QByteArray& value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + name + "\"");
+    part.setBody(value);
+    return part;
+}
+
+} // namespace
+
+QUrl OrvelApiConfig::fromPreferences(const QSettings& preferences)
+{
+    const QString host = preferences.value(hostKey).toString().trimmed();
+    return host.isEmpty() ? defaultHost() : QUrl(host);
+}
+
+bool OrvelApiConfig::acceptable(const QUrl& host)
+{
+    if (!host.isValid() || host.host().isEmpty())
+        return false;
+    if (host.scheme() == QLatin1String("https"))
+        return true;
+    return host.scheme() == QLatin1String("http") &&
+           (host.host() == QLatin1String("127.0.0.1") || host.host() == QLatin1String("localhost") ||
+            host.host() == QLatin1String("::1"));
+}
+
+OrvelApiProvider::OrvelApiProvider(QNetworkAccessManager* client, QUrl host, QObject* parent)
+    : QObject(parent), m_client(client), m_host(std::move(host))
+{
+}
+
+QByteArray OrvelApiProvider::formBody(const QList<std::pair<QString, QString>>& fields)
+{
+    return PlaceApiProvider::encodeQuery(fields);
+}
+
+QString OrvelApiProvider::afterField(const std::optional<QDateTime>& after)
+{
+    if (!after || !after->isValid())
+        return QString();
+    return QString::number(qint64(std::llround(double(after->toMSecsSinceEpoch()) / 1000.0)));
+}
+
+Json OrvelApiProvider::checkAuthenticationReply(const QByteArray& body, const QByteArray& contentType)
+{
+    const QByteArray utf8 = PlaceApiProvider::decodeBody(body, contentType).toUtf8();
+    const Json reply = Json::parse(utf8.constBegin(), utf8.constEnd());
+    if (!reply.is_object())
+        throw Error(QStringLiteral("The sign-in reply is not a JSON object"));
+    const Json& result = reply.at("result");
+    if (!result.is_object())
+        throw Error(QStringLiteral("The sign-in reply holds no result object"));
+    const auto code = result.find("code");
+    const bool ok = code != result.end() &&
+                    ((code->is_number() && code->get<double>() == 0.0) ||
+                     (code->is_string() && code->get<std::string>() == "0"));
+    if (!ok) {
+        const auto message = result.find("message");
+        throw Error(message == result.end() || message->is_null()
+                        ? QString()
+                        : (message->is_string() ? fromStd(message->get<std::string>()) : jsonText(*message)));
+    }
+    return reply;
+}
+
+QNetworkRequest OrvelApiProvider::request(const QString& path) const
+{
+    if (!OrvelApiConfig::acceptable(m_host))
+        throw Error(QStringLiteral("The vendor's service must be reached over HTTPS"));
+    QUrl url = m_host;
+    url.setPath(path);
+    QNetworkRequest request(url);
+    // A redirect is a failure: the password and the token never travel further.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("X-Orvel-User-Id", QByteArray::number(User::id));
+    // Sent even when empty (signed out); a null value would drop the header.
+    QByteArray token = User::token.toUtf8();
+    if (token.isNull())
+        token = QByteArray("");
+    request.setRawHeader("X-Orvel-Token", token);
+    return request;
+}
+
+void OrvelApiProvider::finish(QNetworkReply* reply,
+                              std::function<void(const QByteArray& body, const QByteArray& type)> onBody,
+                              Failed failed)
+{
+    connect(reply, &QNetworkReply::finished, this, [reply, onBody = std::move(onBody), failed]() {
+        reply->deleteLater();
+        auto fail = [&](const QString& message) {
+            if (failed)
+                failed(message);
+        };
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            // Qt's text quotes the address, which holds no secret here (no query).
+            fail(reply->errorString());
+            return;
+        }
+        if (status.toInt() != 200) {
+            fail(fetchFailed);
+            return;
+        }
+        try {
+            onBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void OrvelApiProvider::authenticate(const QString& email, const QString& password,
+                                    std::function<void(const Json&)> done, Failed failed)
+{
+    QNetworkRequest req;
+    try {
+        req = request(QStringLiteral("/rest/app/authenticate"));
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(this, [failed, message] { if (failed) failed(message); }, Qt::QueuedConnection);
+        return;
+    }
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
+    const QByteArray body = formBody({{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+    QNetworkReply* reply = m_client->post(req, body);
+    finish(
+        reply,
+        [done](const QByteArray& bytes, const QByteArray& type) {
+            const Json object = checkAuthenticationReply(bytes, type);
+            if (done)
+                done(object);
+        },
+        std::move(failed));
+}
+
+void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, const QString& file,
+                                     std::function<void(const QByteArray&)> done, Failed failed)
+{
+    auto failLater = [this, failed](const QString& message) {
+        QMetaObject::invokeMethod(this, [failed, message] { if (failed) failed(message); }, Qt::QueuedConnection);
+    };
+    QNetworkRequest req;
+    try {
+        req = request(QStringLiteral("/rest/sync/horoscopes/zip"));
+    } catch (const std::exception& e) {
+        failLater(QString::fromUtf8(e.what()));
+        return;
+    }
+    auto* upload = new QFile(file);
+    if (!upload->open(QIODevice::ReadOnly)) {
+        delete upload;
+        failLater(QStringLiteral("Cannot read the upload file"));
+        return;
+    }
+    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multi->append(textPart("after", afterField(after).toUtf8()));
+    multi->append(textPart("filters", QUrl::toPercentEncoding(QStringLiteral("null"))));
+    QHttpPart filePart;
+    const QByteArray fileName = QFileInfo(file).fileName().toUtf8().replace('"', "%22");
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=\"horoscopes\"; filename=\"") + fileName + '"');
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    filePart.setHeader(QNetworkRequest::ContentLengthHeader, upload->size());
+    filePart.setBodyDevice(upload);
+    multi->append(filePart);
+    upload->setParent(multi);
+
+    // A client of its own for the upload, dropped once the reply has been read.
+    auto* client = new QNetworkAccessManager(this);
+    QNetworkReply* reply = client->post(req, multi);
+    multi->setParent(reply);
+    connect(reply, &QNetworkReply::destroyed, client, &QObject::deleteLater);
+    finish(
+        reply, [done](const QByteArray& bytes, const QByteArray&) { if (done) done(bytes); }, std::move(failed));
+}
+
+} // namespace orvelle

@@ -1,0 +1,488 @@
+#include "online/sync.h"
+
+#include "calc/house_systems.h"
+#include "core/app.h"
+#include "core/db.h"
+#include "core/errors.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "online/orvel_api_provider.h"
+#include "online/user.h"
+#include "storage/events.h"
+#include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <zip.h>
+
+#include <memory>
+
+namespace orvelle {
+
+namespace {
+
+bool g_running = false;
+bool g_queued = false;
+QList<Sync::Done> g_waiting;
+QList<Sync::Done> g_current;
+
+struct ZipEntry {
+    QString name;
+    QByteArray bytes;
+};
+
+// The chart entries of the reply, in archive order; anything beyond the caps fails the run.
+QList<ZipEntry> readZip(const QByteArray& zip)
+{
+    if (zip.size() > Sync::maxReplyBytes)
+        throw Error(QStringLiteral("The sync reply is larger than allowed"));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
+    if (!source)
+        throw Error(QStringLiteral("The sync reply cannot be read"));
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(source);
+        const QString message = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw Error(QStringLiteral("The sync reply is no zip archive: ") + message);
+    }
+    std::unique_ptr<zip_t, decltype(&zip_discard)> guard(archive, &zip_discard);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > Sync::maxEntries)
+        throw Error(QStringLiteral("The sync reply holds too many entries"));
+    QList<ZipEntry> entries;
+    qint64 unpacked = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !st.name)
+            throw Error(QStringLiteral("The sync reply has an unreadable entry"));
+        // Names are matched only; they never become paths.
+        const QString name = QString::fromUtf8(st.name);
+        if (name.endsWith(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".hor")))
+            continue;
+        if (!(st.valid & ZIP_STAT_SIZE))
+            throw Error(QStringLiteral("The sync reply has an entry of unknown size"));
+        unpacked += qint64(st.size);
+        if (unpacked > Sync::maxUnpackedBytes)
+            throw Error(QStringLiteral("The sync reply unpacks to more than allowed"));
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file)
+            throw Error(QStringLiteral("The sync reply has an unreadable entry"));
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(file, bytes.data(), st.size);
+        // One byte more would mean the stated size lied.
+        char extra;
+        const zip_int64_t more = zip_fread(file, &extra, 1);
+        zip_fclose(file);
+        if (read != zip_int64_t(st.size) || more > 0)
+            throw Error(QStringLiteral("The sync reply has a damaged entry"));
+        entries.append({name, bytes});
+    }
+    return entries;
+}
+
+const Json& member(const Json& object, const char* key)
+{
+    static const Json null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+// A JSON value as it stands (numbers as numbers, texts as texts); absent or null gives NULL.
+void bind(SQLite::Statement& st, int index, const Json& value)
+{
+    if (value.is_null())
+        st.bind(index);
+    else if (value.is_boolean())
+        st.bind(index, value.get<bool>() ? 1 : 0);
+    else if (value.is_number_integer())
+        st.bind(index, value.get<int64_t>());
+    else if (value.is_number())
+        st.bind(index, value.get<double>());
+    else if (value.is_string())
+        st.bind(index, value.get<std::string>());
+    else
+        throw Error(QStringLiteral("A chart value is neither a number nor a text"));
+}
+
+const Json& requireObject(const Json& object, const char* key)
+{
+    const Json& value = member(object, key);
+    if (!value.is_object())
+        throw Error(QStringLiteral("A chart lacks its \"%1\" object").arg(QString::fromLatin1(key)));
+    return value;
+}
+
+const Json& requireList(const Json& object, const char* key)
+{
+    const Json& value = member(object, key);
+    if (!value.is_array())
+        throw Error(QStringLiteral("A chart lacks its \"%1\" list").arg(QString::fromLatin1(key)));
+    return value;
+}
+
+// The stored code of a sent letter: the letter as sent, else upper-cased.
+int houseSystemCode(const QString& letter)
+{
+    if (letter.size() == 1 && letter[0].unicode() < 128) {
+        if (const auto hs = HouseSystems::byLetter(char(letter[0].unicode())))
+            return hs->code;
+        const QString upper = letter.toUpper();
+        if (const auto hs = HouseSystems::byLetter(char(upper[0].unicode())))
+            return hs->code;
+    }
+    throw Error(QStringLiteral("Unknown house system \"%1\"").arg(letter));
+}
+
+void bindPlace(SQLite::Statement& st, int first, const Json& location)
+{
+    const Json& lng = requireObject(location, "longitude");
+    const Json& lat = requireObject(location, "latitude");
+    bind(st, first, member(lng, "degree"));
+    bind(st, first + 1, member(lng, "minute"));
+    bind(st, first + 2, member(lng, "second"));
+    bind(st, first + 3, member(lat, "degree"));
+    bind(st, first + 4, member(lat, "minute"));
+    bind(st, first + 5, member(lat, "second"));
+}
+
+struct Statements {
+    explicit Statements(SQLite::Database& db)
+        : link(db, "UPDATE horoscopes SET remote_id = ? WHERE id = ? AND remote_id IS NULL"),
+          upsert(db,
+                 "INSERT INTO horoscopes (remote_id, name, gender_id, city, country, calendar_type, date_time, dst,"
+                 " time_zone_type, time_zone_offset, time_zone_name, created_on, modified_on, last_opened_on,"
+                 " house_system, long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec, description, note)"
+                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
+                 " ?20, ?21, ?22, ?23)"
+                 " ON CONFLICT (remote_id) DO UPDATE SET name = excluded.name, gender_id = excluded.gender_id,"
+                 " city = excluded.city, country = excluded.country, calendar_type = excluded.calendar_type,"
+                 " date_time = excluded.date_time, dst = excluded.dst, time_zone_type = excluded.time_zone_type,"
+                 " time_zone_offset = excluded.time_zone_offset, time_zone_name = excluded.time_zone_name,"
+                 " modified_on = excluded.modified_on, last_opened_on = excluded.last_opened_on,"
+                 " house_system = COALESCE(?24, house_system), long_deg = excluded.long_deg,"
+                 " long_min = excluded.long_min, long_sec = excluded.long_sec, lat_deg = excluded.lat_deg,"
+                 " lat_min = excluded.lat_min, lat_sec = excluded.lat_sec, description = excluded.description,"
+                 " note = excluded.note"),
+          localId(db, "SELECT id FROM horoscopes WHERE remote_id = ?"),
+          deleteTags(db, "DELETE FROM tags WHERE horoscope_id = ?"),
+          insertTag(db, "INSERT INTO tags (horoscope_id, tag) VALUES (?, ?)"),
+          deleteEvents(db, "DELETE FROM life_events WHERE horoscope_id = ?"),
+          insertEvent(db,
+                      "INSERT INTO life_events (horoscope_id, event, analogies, priority, determining, approaching,"
+                      " datetime, city, country, long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec)"
+                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          housePosition(db,
+                        "INSERT INTO house_positions (horoscope_id, house, position, zodiac, decade)"
+                        " VALUES (?, ?, ?, ?, ?) ON CONFLICT (horoscope_id, house) DO UPDATE SET"
+                        " position = excluded.position, zodiac = excluded.zodiac, decade = excluded.decade"),
+          planetPosition(db,
+                         "INSERT INTO planet_positions (horoscope_id, planet, position, zodiac, decade, house)"
+                         " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (horoscope_id, planet) DO UPDATE SET"
+                         " position = excluded.position, zodiac = excluded.zodiac, decade = excluded.decade,"
+                         " house = excluded.house"),
+          houseLord(db,
+                    "INSERT INTO house_lord_positions (horoscope_id, lord_type, house, in_house)"
+                    " VALUES (?, ?, ?, ?) ON CONFLICT (horoscope_id, lord_type, house) DO UPDATE SET"
+                    " in_house = excluded.in_house"),
+          deleteAspects(db, "DELETE FROM aspects WHERE horoscope_id = ?"),
+          insertAspect(db,
+                       "INSERT INTO aspects (horoscope_id, planet1, planet2, aspect, angle, ratio, lower_planet,"
+                       " approaching, parallel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          deletePatterns(db, "DELETE FROM aspect_patterns WHERE horoscope_id = ?"),
+          insertPattern(db, "INSERT INTO aspect_patterns (horoscope_id, pattern, planets) VALUES (?, ?, ?)")
+    {
+    }
+
+    SQLite::Statement link, upsert, localId, deleteTags, insertTag, deleteEvents, insertEvent, housePosition,
+        planetPosition, houseLord, deleteAspects, insertAspect, deletePatterns, insertPattern;
+};
+
+void run(SQLite::Statement& st)
+{
+    st.exec();
+    st.reset();
+    st.clearBindings();
+}
+
+void linkOpenCharts(qint64 localId, qint64 remoteId)
+{
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
+        if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h); radix && radix->id == localId)
+            radix->remoteId = remoteId;
+    for (const RadixHoroscopePtr& r : HoroscopeManager::recent())
+        if (r && r->id == localId)
+            r->remoteId = remoteId;
+}
+
+void mergeEntry(Statements& s, const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        throw Error(QStringLiteral("A chart file is not valid UTF-8"));
+    const Json chart = Json::parse(bytes.constBegin(), bytes.constEnd());
+    if (!chart.is_object())
+        throw Error(QStringLiteral("A chart file is no JSON object"));
+    const Json& remote = member(chart, "id");
+    if (!remote.is_number_integer())
+        throw Error(QStringLiteral("A chart has no remote id"));
+    const int64_t remoteId = remote.get<int64_t>();
+
+    const Json& local = member(chart, "localId");
+    if (!local.is_null()) {
+        s.link.bind(1, remoteId);
+        bind(s.link, 2, local);
+        run(s.link);
+        if (local.is_number_integer())
+            linkOpenCharts(local.get<int64_t>(), remoteId);
+    }
+
+    const Json& sent = member(chart, "houseSystem");
+    const int houseSystem = houseSystemCode(sent.is_null() ? QStringLiteral("P") : fromStd(sent.get<std::string>()));
+    const Json& location = requireObject(chart, "location");
+    const Json& name = member(chart, "timezoneName");
+    auto& u = s.upsert;
+    u.bind(1, remoteId);
+    bind(u, 2, member(chart, "name"));
+    bind(u, 3, member(chart, "genderId"));
+    bind(u, 4, member(location, "city"));
+    bind(u, 5, member(location, "country"));
+    const Json& calendar = member(chart, "calendar");
+    u.bind(6, calendar.is_string() && calendar.get<std::string>() == "j" ? 0 : 1);
+    bind(u, 7, member(chart, "dateTime"));
+    bind(u, 8, member(chart, "DST"));
+    bind(u, 9, member(chart, "timezoneType"));
+    bind(u, 10, member(chart, "timezone"));
+    if (name.is_null())
+        u.bind(11, std::string());
+    else
+        bind(u, 11, name);
+    // A new row takes the modification time as its creation time; a stored row keeps its own.
+    bind(u, 12, member(chart, "modifiedOn"));
+    bind(u, 13, member(chart, "modifiedOn"));
+    bind(u, 14, member(chart, "lastOpenedOn"));
+    u.bind(15, houseSystem);
+    bindPlace(u, 16, location);
+    bind(u, 22, member(chart, "description"));
+    bind(u, 23, member(chart, "note"));
+    // Without a letter a stored row keeps its system.
+    if (sent.is_null())
+        u.bind(24);
+    else
+        u.bind(24, houseSystem);
+    run(u);
+
+    s.localId.bind(1, remoteId);
+    if (!s.localId.executeStep())
+        throw Error(QStringLiteral("A merged chart finds no row"));
+    const int64_t id = s.localId.getColumn(0).getInt64();
+    s.localId.reset();
+    s.localId.clearBindings();
+
+    s.deleteTags.bind(1, id);
+    run(s.deleteTags);
+    for (const Json& tag : requireList(chart, "tags")) {
+        s.insertTag.bind(1, id);
+        bind(s.insertTag, 2, tag);
+        run(s.insertTag);
+    }
+
+    s.deleteEvents.bind(1, id);
+    run(s.deleteEvents);
+    for (const Json& event : requireList(chart, "lifeEvents")) {
+        auto& e = s.insertEvent;
+        e.bind(1, id);
+        bind(e, 2, member(event, "event"));
+        QStringList houses;
+        for (const Json& h : requireList(event, "analogies"))
+            houses << (h.is_string() ? fromStd(h.get<std::string>()) : fromStd(h.dump()));
+        e.bind(3, houses.join(QLatin1Char(',')).toStdString());
+        bind(e, 4, member(event, "priority"));
+        bind(e, 5, member(event, "determining"));
+        bind(e, 6, member(event, "approaching"));
+        bind(e, 7, member(event, "dateTime"));
+        const Json& place = requireObject(event, "location");
+        bind(e, 8, member(place, "city"));
+        bind(e, 9, member(place, "country"));
+        bindPlace(e, 10, place);
+        run(e);
+    }
+
+    if (const Json& list = member(chart, "housePositions"); !list.is_null())
+        for (const Json& p : list) {
+            s.housePosition.bind(1, id);
+            bind(s.housePosition, 2, member(p, "house"));
+            bind(s.housePosition, 3, member(p, "position"));
+            bind(s.housePosition, 4, member(p, "zodiac"));
+            bind(s.housePosition, 5, member(p, "decade"));
+            run(s.housePosition);
+        }
+    if (const Json& list = member(chart, "planetPositions"); !list.is_null())
+        for (const Json& p : list) {
+            s.planetPosition.bind(1, id);
+            bind(s.planetPosition, 2, member(p, "planet"));
+            bind(s.planetPosition, 3, member(p, "position"));
+            bind(s.planetPosition, 4, member(p, "zodiac"));
+            bind(s.planetPosition, 5, member(p, "decade"));
+            bind(s.planetPosition, 6, member(p, "house"));
+            run(s.planetPosition);
+        }
+    if (const Json& list = member(chart, "houseLordPositions"); !list.is_null())
+        for (const Json& p : list) {
+            s.houseLord.bind(1, id);
+            bind(s.houseLord, 2, member(p, "lordType"));
+            bind(s.houseLord, 3, member(p, "house"));
+            bind(s.houseLord, 4, member(p, "inHouse"));
+            run(s.houseLord);
+        }
+    if (const Json& list = member(chart, "aspects"); !list.is_null()) {
+        s.deleteAspects.bind(1, id);
+        run(s.deleteAspects);
+        for (const Json& a : list) {
+            auto& st = s.insertAspect;
+            st.bind(1, id);
+            bind(st, 2, member(a, "planet1"));
+            bind(st, 3, member(a, "planet2"));
+            bind(st, 4, member(a, "aspect"));
+            bind(st, 5, member(a, "angle"));
+            bind(st, 6, member(a, "ratio"));
+            bind(st, 7, member(a, "lowerPlanet"));
+            bind(st, 8, member(a, "approaching"));
+            bind(st, 9, member(a, "parallel"));
+            run(st);
+        }
+    }
+    if (const Json& list = member(chart, "aspectPatterns"); !list.is_null()) {
+        s.deletePatterns.bind(1, id);
+        run(s.deletePatterns);
+        for (const Json& p : list) {
+            s.insertPattern.bind(1, id);
+            bind(s.insertPattern, 2, member(p, "pattern"));
+            bind(s.insertPattern, 3, member(p, "planets"));
+            run(s.insertPattern);
+        }
+    }
+}
+
+void startRun(QList<Sync::Done> callers);
+
+void finishRun(const std::optional<QString>& error)
+{
+    const QList<Sync::Done> callers = std::exchange(g_current, {});
+    g_running = false;
+    Events::trigger(QStringLiteral("sync.ready"));
+    // The queued run starts first, so a caller that asks for another one from its answer queues.
+    if (g_queued) {
+        g_queued = false;
+        startRun(std::exchange(g_waiting, {}));
+    }
+    for (const Sync::Done& done : callers)
+        if (done)
+            done(error);
+}
+
+} // namespace
+
+bool Sync::inProgress() { return g_running; }
+
+std::optional<QDateTime> Sync::lastHoroscopeSync()
+{
+    QSettings& store = App::keyStorage();
+    if (!store.contains(lastKey))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(store.value(lastKey).toLongLong());
+}
+
+bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
+{
+    const QList<ZipEntry> entries = readZip(zip);
+    Statements statements(db);
+    db.exec("BEGIN TRANSACTION");
+    try {
+        for (const ZipEntry& entry : entries)
+            mergeEntry(statements, entry.bytes);
+        db.exec("COMMIT");
+        return true;
+    } catch (const std::exception& e) {
+        if (reason)
+            *reason = QString::fromUtf8(e.what());
+        db.exec("ROLLBACK");
+        return false;
+    }
+}
+
+void Sync::horoscopes(Done done)
+{
+    if (g_running) {
+        // The run under way may have exported before the latest save: one more follows it.
+        g_queued = true;
+        g_waiting.append(std::move(done));
+        return;
+    }
+    startRun({std::move(done)});
+}
+
+namespace {
+
+void startRun(QList<Sync::Done> callers)
+{
+    g_running = true;
+    g_current = std::move(callers);
+    Events::trigger(QStringLiteral("sync.started"));
+
+    const int generation = User::generation();
+    // Taken before the export, so a chart saved during the run is sent by the next one.
+    const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+    const std::optional<QDateTime> last = Sync::lastHoroscopeSync();
+    QString upload;
+    try {
+        upload = HoroscopeManager::exportChanges(last);
+    } catch (const std::exception& e) {
+        finishRun(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    auto* client = new QNetworkAccessManager();
+    auto* api = new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client);
+    api->horoscopesZip(
+        last, upload,
+        [client, upload, generation, startedAt](const QByteArray& body) {
+            client->deleteLater();
+            QFile::remove(upload);
+            std::optional<QString> error;
+            try {
+                if (generation != User::generation()) {
+                    qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
+                } else if (!body.isEmpty()) {
+                    SQLite::Database db = DB::open(DB::horoscopesFile);
+                    // A save meanwhile waits for the merge instead of failing, and the other way round.
+                    db.setBusyTimeout(10000);
+                    QString reason;
+                    if (Sync::merge(db, body, &reason)) {
+                        App::keyStorage().setValue(Sync::lastKey, startedAt);
+                    } else {
+                        qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + reason;
+                        error = QStringLiteral("The synchronisation was rolled back: ") + reason;
+                    }
+                }
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            finishRun(error);
+        },
+        [client, upload](const QString& message) {
+            client->deleteLater();
+            QFile::remove(upload);
+            finishRun(message);
+        });
+}
+
+} // namespace
+
+} // namespace orvelle

@@ -1,0 +1,44 @@
+#pragma once
+// The two-way synchronisation of "horoscopes.db" with the signed-in account's charts: the
+// charts changed since the last import go up, the service's zip of charts is merged back in one
+// transaction.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+namespace orvelle {
+
+class Sync {
+public:
+    // No text: the run ended well (or nothing came back). A text: it failed, a rolled-back merge
+    // included, so a caller that reports the outcome never calls a rollback a success.
+    using Done = std::function<void(const std::optional<QString>& error)>;
+
+    static inline const QString lastKey = QStringLiteral("sync.horoscopes.last");
+
+    // One run; "sync.started" and "sync.ready" around it. Runs never overlap: a request while
+    // one is under way queues one further run, which every such caller waits for.
+    static void horoscopes(Done done = {});
+    static bool inProgress();
+    // The moment of the last committed import, or none.
+    static std::optional<QDateTime> lastHoroscopeSync();
+
+    // The merge of a reply zip into an open connection: throws (before any change) when the
+    // archive cannot be read or exceeds the caps, or when BEGIN fails; returns false when the
+    // import was rolled back, with the reason in `reason`.
+    static bool merge(SQLite::Database& db, const QByteArray& zip, QString* reason = nullptr);
+
+    // Caps on what a reply may unpack to.
+    static constexpr qint64 maxReplyBytes = 256LL * 1024 * 1024;
+    static constexpr qint64 maxEntries = 100000;
+    static constexpr qint64 maxUnpackedBytes = 1024LL * 1024 * 1024;
+};
+
+} // namespace orvelle

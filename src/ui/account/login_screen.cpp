@@ -1,0 +1,241 @@
+#include "ui/account/login_screen.h"
+
+#include "core/app.h"
+#include "core/db.h"
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "online/user.h"
+#include "storage/horoscopes.h"
+#include "ui/navigation/app_router.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/alert_dialogs.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/language_selector.h"
+#include "ui/widgets/theme_host.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+constexpr int kCaptionHeight = 45;
+constexpr int kGap = 20;
+
+LoginScreen::CaptionBuilder& captionBuilder()
+{
+    static LoginScreen::CaptionBuilder builder;
+    return builder;
+}
+
+Brightness themeBrightness()
+{
+    const ThemeHost* host = ThemeHost::instance();
+    return host ? host->brightness() : Brightness::light;
+}
+
+} // namespace
+
+void LoginScreen::setCaptionBuilder(CaptionBuilder builder) { captionBuilder() = std::move(builder); }
+
+void LoginScreen::registerPage()
+{
+    AppRouter::registerPage(QStringLiteral("LoginScreen"), [](const RouteSettings&) { return new LoginScreen(); });
+}
+
+LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    if (App::isDesktop() && captionBuilder()) {
+        m_title = new QLabel();
+        m_title->setTextFormat(Qt::PlainText);
+        QFont font = m_title->font();
+        font.setPointSize(13);
+        font.setWeight(QFont::DemiBold);
+        m_title->setFont(font);
+        m_title->setMinimumWidth(0);
+        m_title->setContentsMargins(12, 0, 0, 0);
+        m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QWidget* caption = captionBuilder()(m_title, this);
+        caption->setFixedHeight(kCaptionHeight);
+        outer->addWidget(caption);
+    }
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto* content = new QWidget();
+    scroll->setWidget(content);
+    auto* centre = new QVBoxLayout(content);
+    centre->addStretch(1);
+    auto* column = new QWidget(content);
+    column->setMaximumWidth(400);
+    column->setMinimumWidth(280);
+    centre->addWidget(column, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setSpacing(kGap);
+    m_logo = new QLabel(column);
+    m_logo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_logo);
+
+    auto* emailLabel = new QLabel(QStringLiteral("E-mail"), column);
+    m_email = new QLineEdit(column);
+    m_email->setObjectName(QStringLiteral("email"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    emailLabel->setBuddy(m_email);
+    auto* emailBox = new QVBoxLayout();
+    emailBox->setSpacing(4);
+    emailBox->addWidget(emailLabel);
+    emailBox->addWidget(m_email);
+    layout->addLayout(emailBox);
+
+    m_passwordLabel = new QLabel(column);
+    m_password = new QLineEdit(column);
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_passwordLabel->setBuddy(m_password);
+    auto* passwordBox = new QVBoxLayout();
+    passwordBox->setSpacing(4);
+    passwordBox->addWidget(m_passwordLabel);
+    passwordBox->addWidget(m_password);
+    layout->addLayout(passwordBox);
+
+    m_signIn = new QPushButton(column);
+    m_signIn->setObjectName(QStringLiteral("signIn"));
+    m_signIn->setDefault(true);
+    layout->addWidget(m_signIn);
+    layout->addWidget(new LanguageSelector(column), 0, Qt::AlignHCenter);
+
+    auto run = [this] { guarded(this, [&] { doAuthentication(); }); };
+    connect(m_signIn, &QPushButton::clicked, this, run);
+    connect(m_email, &QLineEdit::returnPressed, this, run);
+    connect(m_password, &QLineEdit::returnPressed, this, run);
+
+    retranslate();
+    QTimer::singleShot(0, this, [this] {
+        guarded(this, [&] {
+            App::setTitle(QStringLiteral("Orvelle"));
+            if (m_title)
+                m_title->setText(App::title());
+            refreshLogo();
+        });
+    });
+}
+
+void LoginScreen::retranslate()
+{
+    m_passwordLabel->setText(Texts::pick(QStringLiteral("Jelszó"), QStringLiteral("Password")));
+    m_signIn->setText(Texts::pick(QStringLiteral("Belépés"), QStringLiteral("Sign In")));
+    if (m_title)
+        m_title->setText(App::title());
+}
+
+void LoginScreen::refreshLogo()
+{
+    const int width = std::min(250, int(window()->width() * 0.4));
+    const QString key = themeBrightness() == Brightness::dark ? QStringLiteral("assets/img/logo_dark.svg")
+                                                              : QStringLiteral("assets/img/logo_light.svg");
+    m_logo->setPixmap(Icons::asset(key, std::max(1, width), devicePixelRatioF()));
+}
+
+void LoginScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        refreshLogo();
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshLogo();
+}
+
+void LoginScreen::doAuthentication()
+{
+    // A second press while the first request is under way would sign in twice.
+    if (m_pending)
+        return;
+    m_pending = true;
+    QPointer<LoginScreen> self(this);
+    User::authenticate(
+        m_email->text(), m_password->text(),
+        [self](bool known) {
+            if (!self)
+                return;
+            self->m_pending = false;
+            guarded(self, [&] {
+                try {
+                    if (known) {
+                        self->signedIn();
+                        return;
+                    }
+                } catch (const std::exception& e) {
+                    qCWarning(lcOnline).noquote()
+                        << QStringLiteral("Authentication error: ") + QString::fromUtf8(e.what());
+                    alert(self, Texts::pick(QStringLiteral("A bejelentkezés nem sikerült. Kérem próbálkozzon újra később."),
+                                            QStringLiteral("Signing in did not succeed. Please try again later.")),
+                          Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
+                    return;
+                }
+                alert(self,
+                      Texts::pick(QStringLiteral("A megadott felhasználói fiók nem létezik, esetleg hibás e-mailt "
+                                                 "vagy jelszót adott meg.\n\nKérem ellenőrizze az adatokat és "
+                                                 "próbálkozzon újra."),
+                                  QStringLiteral("The specified user account does not exist, or you may have "
+                                                 "entered an incorrect email address or password.\n\nPlease check "
+                                                 "your credentials and try again.")),
+                      Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
+            });
+        },
+        [self](const QString& message) {
+            // The service's reason goes to the log only; it never holds the password.
+            qCWarning(lcOnline).noquote() << QStringLiteral("Authentication error: ") + message;
+            if (!self)
+                return;
+            self->m_pending = false;
+            guarded(self, [&] {
+                alert(self, Texts::pick(QStringLiteral("A bejelentkezés nem sikerült. Kérem próbálkozzon újra később."),
+                                        QStringLiteral("Signing in did not succeed. Please try again later.")),
+                      Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
+            });
+        });
+}
+
+void LoginScreen::signedIn()
+{
+    User::store();
+    // Whatever ran for the previous account must not land in the new one.
+    User::bumpGeneration();
+    App::keyStorage().remove(QStringLiteral("sync.horoscopes.last"));
+    DB::remove();
+    Horoscopes::init();
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    if (navigator->canPop() && navigator->currentPage() == this)
+        navigator->pop();
+    else
+        navigator->pushNamed(QStringLiteral("/home"));
+}
+
+} // namespace orvelle

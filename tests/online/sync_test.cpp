@@ -1,0 +1,326 @@
+#include "core/app.h"
+#include "core/db.h"
+#include "core/json.h"
+#include "online/orvel_api_provider.h"
+#include "online/sync.h"
+#include "online/user.h"
+#include "storage/events.h"
+#include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
+#include "support/chart_database.h"
+#include "support/fake_http_server.h"
+
+#include <QSettings>
+#include <QTest>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace orvelle;
+using orvelle::test::FakeHttpServer;
+
+namespace {
+
+void ensureKeyStorage()
+{
+    try {
+        App::keyStorage();
+    } catch (const std::exception&) {
+        App::openKeyStorage();
+    }
+}
+
+// A zip in memory of (name, content) entries; a name ending in "/" is a folder.
+QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(source);
+    zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+    for (const auto& [name, bytes] : entries) {
+        if (name.endsWith(QLatin1Char('/'))) {
+            zip_dir_add(archive, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        void* copy = malloc(size_t(std::max<qsizetype>(1, bytes.size())));
+        memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_file_add(archive, name.toUtf8().constData(),
+                     zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1), ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive);
+    zip_source_open(source);
+    zip_source_seek(source, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(source);
+    zip_source_seek(source, 0, SEEK_SET);
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    zip_source_read(source, out.data(), zip_uint64_t(size));
+    zip_source_close(source);
+    zip_source_free(source);
+    return out;
+}
+
+Json place()
+{
+    return Json::parse(R"({"city":"Budapest","country":"HU","longitude":{"degree":19,"minute":2,"second":0},
+                           "latitude":{"degree":47,"minute":30,"second":0}})");
+}
+
+Json chart(qint64 remoteId, const QString& name = QStringLiteral("Anna"))
+{
+    Json c = Json::object();
+    c["id"] = remoteId;
+    c["name"] = toStd(name);
+    c["genderId"] = 2;
+    c["location"] = place();
+    c["calendar"] = "g";
+    c["dateTime"] = 2450000.5;
+    c["DST"] = 0;
+    c["timezoneType"] = 0;
+    c["timezone"] = 3600;
+    c["modifiedOn"] = 1700000000;
+    c["lastOpenedOn"] = 1700000001;
+    c["description"] = "";
+    c["note"] = "";
+    c["tags"] = Json::array({"család"});
+    Json event = Json::object();
+    event["event"] = "Házasság";
+    event["analogies"] = Json::array({1, 4});
+    event["priority"] = 1;
+    event["determining"] = "ab";
+    event["approaching"] = 0;
+    event["dateTime"] = 2451000;
+    event["location"] = place();
+    c["lifeEvents"] = Json::array({event});
+    return c;
+}
+
+QByteArray bytes(const Json& j) { return QByteArray::fromStdString(j.dump()); }
+
+class SyncMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::freshChartDatabase(); }
+
+    SQLite::Database db() { return DB::open(DB::horoscopesFile); }
+    qint64 insertRow(std::optional<qint64> remote = std::nullopt)
+    {
+        SQLite::Database d = db();
+        SQLite::Statement st(d, "INSERT INTO horoscopes (name, date_time, created_on, house_system, remote_id)"
+                                " VALUES ('local', 1.0, 111, 79, ?)");
+        if (remote)
+            st.bind(1, int64_t(*remote));
+        st.exec();
+        return d.getLastInsertRowid();
+    }
+    int scalar(const QString& sql)
+    {
+        SQLite::Database d = db();
+        return d.execAndGet(sql.toStdString()).getInt();
+    }
+    bool merge(const QList<std::pair<QString, QByteArray>>& entries)
+    {
+        SQLite::Database d = db();
+        return Sync::merge(d, zipOf(entries));
+    }
+};
+
+TEST_F(SyncMergeTest, OnlyFilesNamedDotHorAreCharts)
+{
+    EXPECT_TRUE(merge({{QStringLiteral("a/x.hor"), bytes(chart(900))},
+                       {QStringLiteral("x.txt"), bytes(chart(901))},
+                       {QStringLiteral("folder.hor/"), {}},
+                       {QStringLiteral("X.HOR"), bytes(chart(902))}}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT remote_id FROM horoscopes")), 900);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT house_system FROM horoscopes")), 80) << "no letter: Placidus";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tags")), 1);
+    SQLite::Database d = db();
+    EXPECT_EQ(d.execAndGet("SELECT analogies FROM life_events").getString(), "1,4");
+    EXPECT_EQ(d.execAndGet("SELECT time_zone_name FROM horoscopes").getString(), "");
+}
+
+TEST_F(SyncMergeTest, ALinkedEntryUpdatesItsLocalRowInPlace)
+{
+    const qint64 local = insertRow();
+    const qint64 other = insertRow(55);
+    RadixHoroscope::Options o;
+    o.id = local;
+    o.name = QStringLiteral("local");
+    const auto open = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 3, 1, 12), std::move(o));
+    HoroscopeManager::add(open, std::nullopt, true);
+    Json c = chart(900, QStringLiteral("Frissített"));
+    c["localId"] = local;
+    ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
+    EXPECT_EQ(open->remoteId, std::optional<qint64>(900)) << "the open chart carries the link";
+    HoroscopeManager::closeAll();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT remote_id FROM horoscopes WHERE id = %1").arg(local)), 900);
+    SQLite::Database d = db();
+    EXPECT_EQ(d.execAndGet(QStringLiteral("SELECT name FROM horoscopes WHERE id = %1").arg(local).toStdString())
+                  .getString(),
+              "Frissített");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT created_on FROM horoscopes WHERE id = %1").arg(local)), 111)
+        << "a stored row keeps its creation time";
+
+    // A row linked already keeps its link; the entry then lands on a row of its own.
+    Json again = chart(901);
+    again["localId"] = other;
+    ASSERT_TRUE(merge({{QStringLiteral("2.hor"), bytes(again)}}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT remote_id FROM horoscopes WHERE id = %1").arg(other)), 55);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 3);
+}
+
+TEST_F(SyncMergeTest, HouseSystemLetters)
+{
+    const qint64 stored = insertRow(900);
+    struct Case {
+        Json letter;
+        bool ok;
+        int code;
+    };
+    const QList<Case> cases = {
+        {Json("k"), true, 'K'}, {Json("i"), true, 'i'}, {Json("I"), true, 'I'},
+        {Json(nullptr), true, 'I'}, // no letter keeps the stored one
+        {Json("Z"), false, 'I'},
+    };
+    for (const Case& c : cases) {
+        Json entry = chart(900);
+        entry["houseSystem"] = c.letter;
+        EXPECT_EQ(merge({{QStringLiteral("1.hor"), bytes(entry)}}), c.ok) << c.letter.dump();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT house_system FROM horoscopes WHERE id = %1").arg(stored)), c.code)
+            << c.letter.dump();
+    }
+}
+
+TEST_F(SyncMergeTest, AFaultyEntryRollsBackTheWholeImport)
+{
+    Json broken = chart(901);
+    broken["lifeEvents"] = nullptr;
+    Json noPlace = chart(902);
+    noPlace.erase("location");
+    for (const QByteArray& bad : {bytes(broken), bytes(noPlace), QByteArray("[1]"), QByteArray("{\"id\":9,\xff}")}) {
+        EXPECT_FALSE(merge({{QStringLiteral("1.hor"), bytes(chart(900))}, {QStringLiteral("2.hor"), bad}}));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 0) << bad.constData();
+    }
+}
+
+TEST_F(SyncMergeTest, AspectsGoOnlyWhenTheListIsSent)
+{
+    Json c = chart(900);
+    c["aspects"] = Json::parse(R"([{"planet1":"a","planet2":"b","aspect":"c","angle":1.5,"ratio":0.5,
+                                    "lowerPlanet":"a","approaching":1,"parallel":null}])");
+    ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
+    c.erase("aspects");
+    ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspects")), 1);
+    c["aspects"] = Json::array();
+    ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspects")), 0);
+}
+
+TEST_F(SyncMergeTest, ABrokenArchiveFailsBeforeAnyChange)
+{
+    SQLite::Database d = db();
+    EXPECT_THROW(Sync::merge(d, QByteArray("not a zip")), std::exception);
+}
+
+class SyncRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureKeyStorage();
+        test::freshChartDatabase();
+        App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+        App::keyStorage().remove(Sync::lastKey);
+        sub = Events::on([this](const Event& e) { raised << e.name; });
+    }
+    void TearDown() override
+    {
+        sub.cancel();
+        App::keyStorage().remove(OrvelApiConfig::hostKey);
+        App::keyStorage().remove(Sync::lastKey);
+    }
+    std::optional<QString> runOnce()
+    {
+        bool ended = false;
+        std::optional<QString> error;
+        Sync::horoscopes([&](const std::optional<QString>& e) {
+            ended = true;
+            error = e;
+        });
+        EXPECT_TRUE(Sync::inProgress());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+        EXPECT_FALSE(Sync::inProgress());
+        return error;
+    }
+
+    FakeHttpServer server;
+    QStringList raised;
+    Subscription sub;
+};
+
+TEST_F(SyncRunTest, AnEmptyReplyImportsNothingAndKeepsTheTime)
+{
+    App::keyStorage().setValue(Sync::lastKey, 2500);
+    server.setReply({200, "", "application/zip"});
+    EXPECT_FALSE(runOnce());
+    EXPECT_EQ(App::keyStorage().value(Sync::lastKey).toLongLong(), 2500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raised.contains(QStringLiteral("sync.ready")); }, 5000));
+    EXPECT_TRUE(raised.contains(QStringLiteral("sync.started")));
+    EXPECT_TRUE(server.requests().value(0).body.contains("name=\"after\"\r\n\r\n3\r\n"));
+}
+
+TEST_F(SyncRunTest, AMergedReplyStoresTheTimeTakenBeforeTheUpload)
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    EXPECT_FALSE(runOnce());
+    const qint64 stored = App::keyStorage().value(Sync::lastKey).toLongLong();
+    EXPECT_GE(stored, before);
+    EXPECT_LE(stored, QDateTime::currentMSecsSinceEpoch());
+}
+
+TEST_F(SyncRunTest, FailuresReachTheCaller)
+{
+    struct Case {
+        const char* what;
+        FakeHttpServer::Reply reply;
+    };
+    Json bad = chart(900);
+    bad["houseSystem"] = "Z";
+    const QList<Case> cases = {
+        {"status", {500, "", "text/plain"}},
+        {"no zip", {200, "garbage", "application/zip"}},
+        {"rolled back", {200, zipOf({{QStringLiteral("1.hor"), bytes(bad)}}), "application/zip"}},
+    };
+    for (const Case& c : cases) {
+        server.setReply(c.reply);
+        EXPECT_TRUE(runOnce()) << c.what;
+        EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey)) << c.what;
+    }
+}
+
+TEST_F(SyncRunTest, ARequestDuringARunQueuesOneMore)
+{
+    server.setReply({200, "", "application/zip"});
+    int ended = 0;
+    Sync::horoscopes([&](const std::optional<QString>&) { ++ended; });
+    Sync::horoscopes([&](const std::optional<QString>&) { ++ended; });
+    Sync::horoscopes([&](const std::optional<QString>&) { ++ended; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 3 && !Sync::inProgress(); }, 10000));
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(SyncRunTest, ARunStartedBeforeASignOutStoresNothing)
+{
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    bool ended = false;
+    Sync::horoscopes([&](const std::optional<QString>&) { ended = true; });
+    User::signOut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+    SQLite::Database d = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 0);
+}
+
+} // namespace
