@@ -30,6 +30,7 @@ std::optional<QString> problemOf(const QString& file, qint64& named)
     named = 0;
     try {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        DB::registerFunctions(db.getHandle()); // the name index is checked in the LOCALIZED order
         // An empty file, or one without any table, is no gazetteer yet: it is installed over.
         if (db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() == 0)
             return std::nullopt;
@@ -49,6 +50,7 @@ std::optional<int> carryAddedSettlements(const QString& from, const QString& to)
 {
     try {
         SQLite::Database fresh(to.toStdString(), SQLite::OPEN_READWRITE);
+        DB::registerFunctions(fresh.getHandle()); // the name index is kept in the LOCALIZED order
         const qint64 shipped = fresh.execAndGet("SELECT COALESCE(MAX(id), 0) FROM cities").getInt64();
         SQLite::Database old(from.toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement rows(old, "SELECT name, country, time_zone_name, latitude, longitude FROM cities "

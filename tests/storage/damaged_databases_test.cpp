@@ -352,6 +352,7 @@ TEST_F(GazetteerRepair, IsKeptAsideAndReinstalledCarryingTheSettlementsTheUserAd
         EXPECT_TRUE(lines.contains(QStringLiteral("Cities DB exists")));
         {
             SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            DB::registerFunctions(db.getHandle());
             db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
                     "VALUES ('Tanya', 'Hungary', 'Europe/Budapest', 46.5, 20.1)");
         }
@@ -383,6 +384,7 @@ TEST_F(GazetteerRepair, AnAddedSettlementIsCarriedFromADamagedButReadableCopy)
     Cities::init(asset);
     {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        DB::registerFunctions(db.getHandle());
         db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
                 "VALUES ('Tanya', 'Hungary', 'Europe/Budapest', 46.5, 20.1)");
         // Damage that quick_check finds while the rows still read by id: an index page overwritten.
