@@ -1,6 +1,10 @@
 // The settings window: its own navigation and back guard, the grid, the page frame's apply and
 // restore, and the general, display, colour and dignity pages, against the real preferences
 // store of the test's private HOME.
+#include "support/chart_database.h"
+#include "ui/dialogs/sign_out_dialog.h"
+#include "ui/account/login_screen.h"
+#include "online/user.h"
 #include "ui_support.h"
 
 #include "storage/events.h"
@@ -237,7 +241,7 @@ TEST_F(SettingsWindow, GridColumnsFollowTheGridAndIconsTheApplicationWindow)
     ASSERT_TRUE(waitFor([&] { return grid->iconSize() == 64; }));
 }
 
-TEST_F(SettingsWindow, TenTilesInBothLanguagesWithSignOutDisabled)
+TEST_F(SettingsWindow, TenTilesInBothLanguagesAndSignOut)
 {
     const QStringList english{"General", "Display", "Orbises", "Scores", "Colors", "Fixed stars",
                               "Cities", "Life events", "Rules", "Dignities"};
@@ -251,7 +255,7 @@ TEST_F(SettingsWindow, TenTilesInBothLanguagesWithSignOutDisabled)
         labels << item->label();
     EXPECT_EQ(labels, english);
     EXPECT_EQ(grid->signOutButton()->text(), QStringLiteral("Sign Out"));
-    EXPECT_FALSE(grid->signOutButton()->isEnabled());
+    EXPECT_TRUE(grid->signOutButton()->isEnabled());
     for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores", "/orbis",
                               "/fixed_stars", "/cities", "/life_events"})
         EXPECT_TRUE(grid->tile(QLatin1String(built))->isEnabled()) << built;
@@ -1086,3 +1090,33 @@ TEST_F(SettingsWindow, Screenshots)
 }
 
 } // namespace
+
+TEST_F(SettingsWindow, SignOutAsksFirstThenEmptiesTheHeaderAndShowsTheSignInScreen)
+{
+    LoginScreen::registerPage();
+    test::freshChartDatabase();
+    User::id = 7;
+    User::name = QStringLiteral("Kovács Anna");
+    User::email = QStringLiteral("anna@example.org");
+    SettingsPage* page = openWindow();
+    ASSERT_NE(page, nullptr);
+    SettingsRoot* grid = page->home()->rootPage();
+    auto* name = grid->findChild<ElidedLabel*>(QStringLiteral("settingsAccountName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->fullText(), QStringLiteral("Kovács Anna"));
+    auto answer = [&](const QString& text) {
+        QTest::mouseClick(grid->signOutButton(), Qt::LeftButton);
+        SignOutDialog* question = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (question = openContent<SignOutDialog>(root.get())) != nullptr; }));
+        QTest::mouseClick(question->button(text), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return openContent<SignOutDialog>(root.get()) == nullptr; }));
+        settle();
+    };
+    answer(QStringLiteral("No"));
+    EXPECT_EQ(User::id, 7) << "No signs nobody out";
+    answer(QStringLiteral("Yes"));
+    EXPECT_EQ(User::id, 0);
+    EXPECT_TRUE(name->fullText().isEmpty());
+    ASSERT_NE(nav->topRoute(), nullptr);
+    EXPECT_EQ(nav->topRoute()->settings.name, QStringLiteral("/login"));
+}

@@ -1,5 +1,9 @@
 #include "ui/settings/settings_home_page.h"
 
+#include "online/user.h"
+#include "ui/dialogs/sign_out_dialog.h"
+#include "ui/navigation/navigator.h"
+
 #include "core/app.h"
 #include "ui/settings/colors_settings_page.h"
 #include "ui/settings/dignities_settings_page.h"
@@ -19,6 +23,7 @@
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 
+#include <QPointer>
 #include <QEvent>
 #include <QHash>
 #include <QHBoxLayout>
@@ -358,9 +363,7 @@ SettingsRoot::SettingsRoot(std::function<void(const QString&)> open, std::functi
     m_signOut = new QPushButton(header);
     m_signOut->setObjectName(QStringLiteral("settingsSignOut"));
     m_signOut->setProperty("variant", QStringLiteral("raised"));
-    // The account and the sign-in screen come with the online services; until then there is
-    // nothing to sign out of.
-    m_signOut->setEnabled(false);
+    connect(m_signOut, &QPushButton::clicked, this, [this] { guarded(this, [&] { signOut(); }); });
     headerRow->addWidget(m_signOut, 0, Qt::AlignVCenter);
     inner->addWidget(header);
     inner->addWidget(divider(content));
@@ -396,15 +399,30 @@ void SettingsRoot::buildTiles()
     m_grid->setItems(items);
 }
 
+void SettingsRoot::signOut()
+{
+    QPointer<SettingsRoot> self(this);
+    SignOutDialog::show(this, [self](bool yes) {
+        if (!yes)
+            return;
+        User::signOut();
+        if (!self)
+            return;
+        // The window stays below the sign-in screen, its header now empty.
+        self->retranslate();
+        if (Navigator* nav = Navigator::of(self))
+            nav->pushNamed(QStringLiteral("/login"));
+    });
+}
+
 void SettingsRoot::retranslate()
 {
     m_back->setToolTip(Texts::pick(QStringLiteral("Vissza"), QStringLiteral("Back")));
     m_back->setIcon(Icons::icon(Icon::back, textColor()));
     m_accountIcon->setPixmap(SettingsIcons::pixmap(SettingsIcon::account, 64, textColor(), devicePixelRatioF()));
     m_signOut->setText(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")));
-    // No account is kept by this program yet: the header stands empty, as after a sign-out.
-    m_name->setFullText(QString());
-    m_email->setFullText(QString());
+    m_name->setFullText(User::name);
+    m_email->setFullText(User::email);
     const QList<SettingsItem*>& items = m_grid->items();
     for (int i = 0; i < items.size() && i < tileSpecs().size(); ++i)
         items[i]->setText(tileSpecs()[i].label.text());

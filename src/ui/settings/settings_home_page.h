@@ -99,6 +99,7 @@ protected:
 private:
     void buildTiles();
     void retranslate();
+    void signOut();
 
     std::function<void(const QString&)> m_open;
     std::function<void()> m_close;
