@@ -232,8 +232,9 @@ Json SearchTree::newCondition(const QString& kind, const QStringList& tags)
     Json c = Json::object();
     c["type"] = toStd(k);
     auto withRange = [&c] {
-        for (auto& [key, value] : newRange().items())
-            c[key] = value;
+        const Json range = newRange();
+        for (auto it = range.begin(); it != range.end(); ++it)
+            c[it.key()] = it.value();
     };
     if (k == QLatin1String("planetInHouse")) {
         c["planet"] = "A";
