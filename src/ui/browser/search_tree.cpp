@@ -377,6 +377,51 @@ void SearchTree::importJson(const QString& text)
         m_root->insert(fresh->take(fresh->items().front().get()));
 }
 
+bool SearchTree::canDrop(const SearchNode* item, const SearchNode* group) const
+{
+    if (!item || !group || !group->isGroup() || !group->isWithin(m_root.get()))
+        return false;
+    if (!item->isGroup())
+        return true;
+    return !group->isWithin(item) && group->depth() + item->height() <= maxDepth;
+}
+
+bool SearchTree::move(SearchNode* item, SearchNode* group, int index)
+{
+    if (!item || item == m_root.get() || !item->isWithin(m_root.get()) || !canDrop(item, group))
+        return false;
+    SearchNode* source = item->parent();
+    const int old = source->indexOf(item);
+    if (source == group && (index == old || index == old + 1))
+        return false;
+    std::unique_ptr<SearchNode> taken = source->take(item);
+    if (source == group) {
+        group->insert(std::move(taken), old < index ? index - 1 : index);
+        return true;
+    }
+    group->insert(std::move(taken), index);
+    // The target is never inside the emptied chain: it holds the item now.
+    for (SearchNode* emptied = source; emptied != m_root.get() && emptied->items().empty();) {
+        SearchNode* parent = emptied->parent();
+        parent->take(emptied);
+        emptied = parent;
+    }
+    return true;
+}
+
+void SearchTree::remove(SearchNode* item)
+{
+    if (!item || item == m_root.get() || !item->isWithin(m_root.get()))
+        return;
+    SearchNode* source = item->parent();
+    source->take(item);
+    for (SearchNode* emptied = source; emptied != m_root.get() && emptied->items().empty();) {
+        SearchNode* parent = emptied->parent();
+        parent->take(emptied);
+        emptied = parent;
+    }
+}
+
 void SearchTree::reset()
 {
     m_root->clear();

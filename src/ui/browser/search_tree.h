@@ -99,6 +99,16 @@ public:
     void importJson(const QString& text);
     void reset();
 
+    // Whether the item may go into the group's items: never into itself or a group inside it,
+    // and no group deeper than maxDepth.
+    bool canDrop(const SearchNode* item, const SearchNode* group) const;
+    // Moves the item to the index of the group's items (the index counts the drop zones, so a
+    // drop just above or below the item changes nothing); a source group left empty is removed
+    // with every ancestor it leaves empty. False when refused or when the item is not in the tree.
+    bool move(SearchNode* item, SearchNode* group, int index);
+    // Removes an item with the same cascade; the root stays.
+    void remove(SearchNode* item);
+
     // Cleans one group for import (throws Error with the message for the user).
     static Json sanitizeGroup(const Json& group, int depth);
 

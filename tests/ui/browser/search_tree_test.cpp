@@ -122,3 +122,76 @@ TEST(SearchTree, NewItemsHaveTheirDefaults)
 
 } // namespace
 } // namespace orvelle
+
+namespace orvelle {
+namespace {
+
+// root: [tag a, group1: [group2: [tag b]], tag c]
+struct SearchTreeMoves : ::testing::Test {
+    SearchTree tree;
+    SearchNode* a;
+    SearchNode* group1;
+    SearchNode* group2;
+    SearchNode* b;
+    SearchNode* c;
+    void SetUp() override
+    {
+        tree.importJson(R"({"conditions":[{"type":"tag","tag":"a"},{"conditions":[{"conditions":[
+            {"type":"tag","tag":"b"}]}]},{"type":"tag","tag":"c"}]})");
+        SearchNode* root = tree.root();
+        a = root->items()[0].get();
+        group1 = root->items()[1].get();
+        group2 = group1->items()[0].get();
+        b = group2->items()[0].get();
+        c = root->items()[2].get();
+    }
+    QString order() const
+    {
+        return QString::fromStdString(tree.root()->toJson()["conditions"].dump());
+    }
+};
+
+TEST_F(SearchTreeMoves, DropJustAboveOrBelowChangesNothingAndOtherZonesReorder)
+{
+    const QString before = order();
+    EXPECT_FALSE(tree.move(a, tree.root(), 0));
+    EXPECT_FALSE(tree.move(a, tree.root(), 1));
+    EXPECT_EQ(order(), before);
+    EXPECT_TRUE(tree.move(a, tree.root(), 3));
+    EXPECT_EQ(tree.root()->items()[2].get(), a);
+    EXPECT_TRUE(tree.move(a, tree.root(), 0));
+    EXPECT_EQ(order(), before);
+}
+
+TEST_F(SearchTreeMoves, AGroupNeverGoesIntoItselfOrTooDeep)
+{
+    const QString before = order();
+    EXPECT_FALSE(tree.move(group1, group1, 0));
+    EXPECT_FALSE(tree.move(group1, group2, 0));
+    // group1 has height 2: into depth 1 is fine (1 + 2 = 3), into depth 2 is not.
+    SearchNode* deep = group2;
+    tree.root()->insert(SearchNode::newGroup());
+    SearchNode* sibling = tree.root()->items().back().get();
+    EXPECT_TRUE(tree.canDrop(group1, sibling));
+    SearchNode* inner = sibling->insert(SearchNode::newGroup());
+    EXPECT_FALSE(tree.canDrop(group1, inner));
+    EXPECT_TRUE(tree.canDrop(b, deep));
+    EXPECT_TRUE(tree.canDrop(a, inner));
+    EXPECT_EQ(order().count("tag"), before.count("tag"));
+}
+
+TEST_F(SearchTreeMoves, MovingTheOnlyItemOutRemovesEveryEmptiedAncestor)
+{
+    EXPECT_TRUE(tree.move(b, tree.root(), 0));
+    EXPECT_EQ(order().toStdString(),
+              R"([{"type":"tag","tag":"b"},{"type":"tag","tag":"a"},{"type":"tag","tag":"c"}])");
+    // Removing the last items leaves the root, which stays.
+    tree.remove(tree.root()->items()[0].get());
+    tree.remove(a);
+    tree.remove(c);
+    tree.remove(tree.root());
+    EXPECT_EQ(order().toStdString(), "[]");
+}
+
+} // namespace
+} // namespace orvelle
