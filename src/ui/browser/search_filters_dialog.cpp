@@ -83,11 +83,19 @@ SearchFiltersDialog::SearchFiltersDialog(const Json& filters, OnChanged onChange
     row->addWidget(clear);
     setTitleWidget(titleRow);
 
-    m_preview = new QTextEdit();
+    auto* content = new QWidget();
+    content->setMaximumSize(800, 600);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* heading = plainLabel(LogicTreePreview::heading(), content);
+    heading->setStyleSheet(QStringLiteral("color: %1").arg(ThemeData::current().hintColor.name()));
+    m_preview = new QTextEdit(content);
     m_preview->setObjectName(QStringLiteral("searchPreview"));
     m_preview->setReadOnly(true);
-    m_preview->setMaximumSize(800, 600);
-    setContent(m_preview);
+    column->addWidget(heading);
+    column->addWidget(m_preview, 1);
+    setContent(content);
     refresh();
 
     addButton(t("Mégse", "Cancel"), QVariant());
