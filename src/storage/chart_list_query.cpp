@@ -281,9 +281,11 @@ SqlText conditionSql(const Json& c)
         const QString tag = optionalText(c, "tag");
         if (tag.isEmpty())
             return {};
+        // The same comparison as the tag filter, so a tag found there is found here too.
         SqlText out;
-        out << (negate ? "h.id NOT IN" : "h.id IN") << " (SELECT horoscope_id FROM tags WHERE TRIM(tag) = "
-            << SqlValue(tag) << ")";
+        out << (negate ? "h.id NOT IN" : "h.id IN")
+            << " (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED = " << SqlValue(tag)
+            << ")";
         return out;
     }
     if (type == QLatin1String("aspectPattern")) {

@@ -98,7 +98,7 @@ TEST(ChartListQuerySql, NegatedGroupAndNestedGroupParentheses)
                        {"type": "group", "conditions": [{"type": "tag", "tag": "t", "negate": true}]}]}]})~"));
     EXPECT_EQ(w.sql.toStdString(),
               "((NOT COALESCE((h.id IN (SELECT horoscope_id FROM aspect_patterns WHERE pattern = ?) OR "
-              "(h.id NOT IN (SELECT horoscope_id FROM tags WHERE TRIM(tag) = ?))), 0)))");
+              "(h.id NOT IN (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED = ?))), 0)))");
 }
 
 TEST(ChartListQuerySql, UnreadableFiltersAreClearErrors)
@@ -149,6 +149,13 @@ TEST_F(ChartList, ConditionsSelectTheRightCharts)
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "O'Brien"}]}]})~", {"bence"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "say \"hi\""}]}]})~", {"bence"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "spaced"}]}]})~", {"adam"}},
+        // The search's tag condition compares as the tag filter does: letter case ignored, accents kept.
+        {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "SPACED"}]}]})~", {"adam"}},
+        {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "o'brien"}]}]})~", {"bence"}},
+        {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "a"}]}]})~", {"Adam", "Ádám"}},
+        {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "Á"}]}]})~", {}},
+        {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "b", "negate": true}]}]})~",
+         {"", "adam", "Adam", "  Cecil"}},
         {R"~({"logicGroups": [{"conditions": [{"type": "aspectPattern", "pattern": "T'square"}]}]})~", {"bence"}},
         // An empty tag gives no SQL; the only group drops out and nothing is filtered.
         {R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": ""}]}]})~",

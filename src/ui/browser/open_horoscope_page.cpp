@@ -11,6 +11,7 @@
 #include "ui/browser/list_layout.h"
 #include "ui/browser/tags_layout.h"
 #include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
@@ -113,8 +114,6 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     m_tags->setObjectName(QStringLiteral("browserTags"));
     m_detailed = new QToolButton(header);
     m_detailed->setObjectName(QStringLiteral("browserDetailedSearch"));
-    // The detailed search comes with its own page later.
-    m_detailed->setEnabled(false);
     for (QToolButton* b : {m_clear, m_tags, m_detailed}) {
         b->setIconSize(QSize(20, 20));
         b->setFocusPolicy(Qt::StrongFocus);
@@ -154,6 +153,7 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     connect(m_back, &QToolButton::clicked, this, [this] { guarded(this, [this] { back(); }); });
     connect(m_clear, &QToolButton::clicked, this, [this] { guarded(this, [this] { m_search->clear(); }); });
     connect(m_tags, &QToolButton::clicked, this, [this] { guarded(this, [this] { openTagsFilter(); }); });
+    connect(m_detailed, &QToolButton::clicked, this, [this] { guarded(this, [this] { openDetailedSearch(); }); });
     connect(m_search, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { updateList(); }); });
     auto* focusSearch = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
     focusSearch->setContext(Qt::WidgetWithChildrenShortcut);
@@ -347,6 +347,17 @@ void OpenHoroscopePage::updateIcons()
         palette.setColor(QPalette::Window, theme.dividerColor);
         divider->setPalette(palette);
     }
+}
+
+void OpenHoroscopePage::openDetailedSearch()
+{
+    QPointer<OpenHoroscopePage> self(this);
+    SearchFiltersDialog::open(this, m_filters, [self](const Json& filters) {
+        if (!self)
+            return;
+        self->setFilters(filters);
+        self->refresh();
+    });
 }
 
 void OpenHoroscopePage::openTagsFilter()

@@ -65,6 +65,7 @@ public:
 
     // The tag filter's dialog with the filter map; OK reloads.
     void openTagsFilter();
+    void openDetailedSearch();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,222 @@
+#include "ui/browser/logic_tree_preview.h"
+
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "wheel/fonts.h"
+
+#include <QColor>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextCharFormat>
+
+namespace orvelle {
+
+namespace {
+
+using Pieces = QList<PreviewPiece>;
+
+PreviewPiece plain(const QString& t) { return {PreviewPiece::Plain, t}; }
+
+const Json* field(const Json& c, const char* key)
+{
+    const auto it = c.find(key);
+    return it == c.end() || it->is_null() ? nullptr : &*it;
+}
+
+QString anyPlanet() { return Texts::pick(QStringLiteral("Bármelyik bolygó"), QStringLiteral("Any planet")); }
+
+// A code drawn as a glyph; an absent or malformed code reads as "any".
+PreviewPiece glyph(const Json& c, const char* key, const char* allowed)
+{
+    const Json* v = field(c, key);
+    if (!v || !v->is_string())
+        return plain(anyPlanet());
+    const QString code = fromStd(v->get<std::string>());
+    if (code.size() > 1 || (code.size() == 1 && !QString::fromLatin1(allowed).contains(code)))
+        return plain(QStringLiteral("?"));
+    return {PreviewPiece::Glyph, code};
+}
+
+constexpr const char* planets = "ABCDEFGHIJKL";
+constexpr const char* signs = "abcdefghijkl";
+constexpr const char* decans = "!\"#$%&'()*+,";
+constexpr const char* aspects = "MNOPRSTVW";
+
+std::optional<qint64> integerValue(const Json* v)
+{
+    if (v && v->is_number_integer())
+        return v->get<qint64>();
+    if (v && v->is_number_float() && v->get<double>() == double(qint64(v->get<double>())))
+        return qint64(v->get<double>());
+    return std::nullopt;
+}
+
+QString houseText(const Json& c, const char* key)
+{
+    const Json* v = field(c, key);
+    if (!v)
+        return Texts::pick(QStringLiteral("Bármelyik ház"), QStringLiteral("Any house"));
+    const auto house = integerValue(v);
+    if (!house || *house < 1 || *house > 12)
+        return QStringLiteral("?");
+    return NumExtension::toHouseString(int(*house)) + Texts::pick(QStringLiteral(". ház"), QStringLiteral(". house"));
+}
+
+QString degreeText(const Json& c, const char* key)
+{
+    const Json* v = field(c, key);
+    if (!v || !v->is_number())
+        return QStringLiteral("?°");
+    return fromStd(v->dump()) + QStringLiteral("°");
+}
+
+Pieces decanPiece(const Json& c)
+{
+    const Json* v = field(c, "decade");
+    if (!v || !v->is_string() || v->get<std::string>().size() != 1
+        || !QString::fromLatin1(decans).contains(fromStd(v->get<std::string>())))
+        return {plain(QStringLiteral("?"))};
+    return {{PreviewPiece::Glyph, fromStd(v->get<std::string>())}};
+}
+
+Pieces range(const Json& c)
+{
+    const Json* modeValue = field(c, "mode");
+    const QString mode = modeValue && modeValue->is_string() ? fromStd(modeValue->get<std::string>()) : QStringLiteral("between");
+    const Pieces first = {glyph(c, "fromZodiac", signs), plain(QStringLiteral(" ") + degreeText(c, "fromDeg"))};
+    if (mode == QLatin1String("gt"))
+        return Pieces{plain(QStringLiteral("> "))} + first;
+    if (mode == QLatin1String("lt"))
+        return Pieces{plain(QStringLiteral("< "))} + first;
+    return first + Pieces{plain(QStringLiteral(" - ")), glyph(c, "toZodiac", signs),
+                          plain(QStringLiteral(" ") + degreeText(c, "toDeg"))};
+}
+
+QString typeOf(const Json& c)
+{
+    const Json* v = field(c, "type");
+    return v && v->is_string() ? fromStd(v->get<std::string>()) : QString();
+}
+
+} // namespace
+
+QString LogicTreePreview::heading()
+{
+    return Texts::pick(QStringLiteral("Ezt keresed:"), QStringLiteral("This is what you’re looking for:"));
+}
+
+Pieces LogicTreePreview::conditionPieces(const Json& c)
+{
+    const QString type = typeOf(c);
+    const PreviewPiece arrow = plain(QStringLiteral(" → "));
+    if (type == QLatin1String("planetInZodiac"))
+        return {glyph(c, "planet", planets), arrow, glyph(c, "zodiac", signs)};
+    if (type == QLatin1String("planetInDecade"))
+        return Pieces{glyph(c, "planet", planets), arrow} + decanPiece(c);
+    if (type == QLatin1String("housePosition"))
+        return {plain(houseText(c, "house") + QStringLiteral(" → ")), glyph(c, "zodiac", signs)};
+    if (type == QLatin1String("houseInDecade"))
+        return Pieces{plain(houseText(c, "house") + QStringLiteral(" → "))} + decanPiece(c);
+    if (type == QLatin1String("planetAspect")) {
+        const Json* a = field(c, "aspect");
+        // NONE is the empty code: nothing between the blanks.
+        const Pieces aspect = a && a->is_string() && a->get<std::string>().empty() ? Pieces{}
+                                                                                    : Pieces{glyph(c, "aspect", aspects)};
+        return Pieces{glyph(c, "planet1", planets), plain(QStringLiteral(" "))} + aspect
+            + Pieces{plain(QStringLiteral(" ")), glyph(c, "planet2", planets)};
+    }
+    if (type == QLatin1String("planetRange"))
+        return Pieces{glyph(c, "planet", planets), plain(QStringLiteral(": "))} + range(c);
+    if (type == QLatin1String("houseRange"))
+        return Pieces{plain(houseText(c, "house") + QStringLiteral(": "))} + range(c);
+    if (type == QLatin1String("aspectPattern")) {
+        const Json* p = field(c, "pattern");
+        const QString label = p && p->is_string() ? SearchTree::patternLabel(fromStd(p->get<std::string>())) : QString();
+        return {plain(label.isEmpty() ? QStringLiteral("?") : label)};
+    }
+    if (type == QLatin1String("houseLordInHouse")) {
+        const auto lord = integerValue(field(c, "lordOf"));
+        const Json* in = field(c, "inHouse");
+        const auto inHouse = integerValue(in);
+        return {plain((lord ? QString::number(*lord) : QStringLiteral("?")) + QStringLiteral(". → ")
+                      + (!in ? QStringLiteral("∅") : inHouse ? QString::number(*inHouse) : QStringLiteral("?"))
+                      + QStringLiteral("."))};
+    }
+    if (type == QLatin1String("tag")) {
+        const Json* t = field(c, "tag");
+        return {plain(QStringLiteral("#") + (t && t->is_string() ? fromStd(t->get<std::string>()) : QString()))};
+    }
+    return {glyph(c, "planet", planets), plain(QStringLiteral(" → ") + houseText(c, "house"))};
+}
+
+Pieces LogicTreePreview::groupPieces(const SearchNode& group)
+{
+    if (group.items().empty())
+        return {plain(QStringLiteral("—"))};
+    const QString op = group.op() == QLatin1String("OR") ? Texts::pick(QStringLiteral("VAGY"), QStringLiteral("OR"))
+                                                         : Texts::pick(QStringLiteral("ÉS"), QStringLiteral("AND"));
+    const QString denial = Texts::pick(QStringLiteral("NEM"), QStringLiteral("NO"));
+    Pieces out;
+    bool first = true;
+    for (const auto& item : group.items()) {
+        if (!first)
+            out << PreviewPiece{PreviewPiece::Operator, QStringLiteral(" ") + op + QStringLiteral(" ")};
+        first = false;
+        const bool denied = item->isGroup() ? item->negated() : [&] {
+            const Json* n = field(item->condition(), "negate");
+            return n && n->is_boolean() && n->get<bool>();
+        }();
+        if (denied)
+            out << PreviewPiece{PreviewPiece::Denial, denial + QStringLiteral(" ")};
+        if (item->isGroup())
+            out << plain(QStringLiteral("(")) << groupPieces(*item) << plain(QStringLiteral(")"));
+        else
+            out << conditionPieces(item->condition());
+    }
+    return out;
+}
+
+Pieces LogicTreePreview::pieces(const SearchNode& root)
+{
+    if (root.items().empty())
+        return {plain(Texts::pick(QStringLiteral("Bármelyik horoszkóp"), QStringLiteral("Any horoscope")))};
+    if (!root.negated())
+        return groupPieces(root);
+    return Pieces{{PreviewPiece::Denial, Texts::pick(QStringLiteral("NEM"), QStringLiteral("NO")) + QStringLiteral(" (")}}
+        + groupPieces(root) + Pieces{plain(QStringLiteral(")"))};
+}
+
+QString LogicTreePreview::plainText(const Pieces& pieces)
+{
+    QString out;
+    for (const PreviewPiece& p : pieces)
+        out += p.text;
+    return out;
+}
+
+void LogicTreePreview::write(QTextDocument* document, const Pieces& pieces, const QColor& primary, const QColor& error)
+{
+    document->clear();
+    QTextCursor cursor(document);
+    for (const PreviewPiece& p : pieces) {
+        QTextCharFormat format;
+        switch (p.kind) {
+        case PreviewPiece::Glyph:
+            format.setFontFamilies({Fonts::glyphFamily()});
+            break;
+        case PreviewPiece::Operator:
+            format.setFontWeight(700);
+            format.setForeground(primary);
+            break;
+        case PreviewPiece::Denial:
+            format.setFontWeight(700);
+            format.setForeground(error);
+            break;
+        case PreviewPiece::Plain:
+            break;
+        }
+        cursor.insertText(p.text, format);
+    }
+}
+
+} // namespace orvelle

@@ -1,0 +1,328 @@
+#include "ui/browser/search_filters_dialog.h"
+
+#include "core/text/texts.h"
+#include "storage/filters.h"
+#include "ui/browser/logic_tree_preview.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/responsive_buttons.h"
+#include "ui/widgets/toast.h"
+#include "wheel/themes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+constexpr int kInset = 15;
+
+QString t(const char* hu, const char* en) { return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en)); }
+
+// A plain alert for the dialog's own questions.
+class SimpleDialog : public AbstractDialog {
+public:
+    explicit SimpleDialog(const QString& title) { setTitle(title); }
+    using AbstractDialog::addButton;
+    using AbstractDialog::setContent;
+};
+
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(text);
+    return label;
+}
+
+} // namespace
+
+SearchFiltersDialog::SearchFiltersDialog(const Json& filters, OnChanged onChanged, QWidget* parent)
+    : AbstractDialog(parent), m_filters(filters.is_object() ? filters : Json::object()), m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("searchFiltersDialog"));
+    m_tree.load(m_filters);
+    const QColor primary = ThemeData::current().primaryColor;
+
+    auto* titleRow = new QWidget();
+    auto* row = new QHBoxLayout(titleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* title = plainLabel(t("Részletes keresés", "Detailed search"), titleRow);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setWordWrap(false);
+    title->setMinimumWidth(10);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
+    auto* load = new SplitButton(Icons::icon(Icon::open, primary, 18), t("Betöltés", "Load"),
+                                 [this] { guarded(this, [this] { loadFilter(); }); }, t("Importálás", "Import"),
+                                 {{t("Importálás", "Import"), QStringLiteral("import")}}, Qt::transparent, titleRow);
+    load->setObjectName(QStringLiteral("searchLoad"));
+    connect(load, &SplitButton::selected, this, [this] { guarded(this, [this] { showImportDialog(); }); });
+    auto* save = new SplitButton(Icons::icon(Icon::save, primary, 18), t("Mentés", "Save"),
+                                 [this] { guarded(this, [this] { saveFilter(); }); }, t("Exportálás", "Export"),
+                                 {{t("Exportálás", "Export"), QStringLiteral("export")}}, Qt::transparent, titleRow);
+    save->setObjectName(QStringLiteral("searchSave"));
+    connect(save, &SplitButton::selected, this, [this] { guarded(this, [this] { showExportDialog(); }); });
+    auto* clear = new ResponsiveTextButton(Icons::icon(Icon::close, primary, 18), t("Törlés", "Clear"),
+                                           [this] { guarded(this, [this] { reset(); }); }, titleRow);
+    clear->setObjectName(QStringLiteral("searchClear"));
+    row->addWidget(load);
+    row->addWidget(save);
+    row->addWidget(clear);
+    setTitleWidget(titleRow);
+
+    auto* content = new QWidget();
+    content->setMaximumSize(800, 600);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* heading = plainLabel(LogicTreePreview::heading(), content);
+    heading->setStyleSheet(QStringLiteral("color: %1").arg(ThemeData::current().hintColor.name()));
+    m_preview = new QTextEdit(content);
+    m_preview->setObjectName(QStringLiteral("searchPreview"));
+    m_preview->setReadOnly(true);
+    column->addWidget(heading);
+    column->addWidget(m_preview, 1);
+    setContent(content);
+    refresh();
+
+    addButton(t("Mégse", "Cancel"), QVariant());
+    QPushButton* ok = addButton(QStringLiteral("OK"), [this] { guarded(this, [this] { confirm(); }); },
+                                DialogButtonKind::raised);
+    ok->setObjectName(QStringLiteral("okButton"));
+}
+
+AppDialog* SearchFiltersDialog::open(QWidget* context, const Json& filters, OnChanged onChanged)
+{
+    auto* dialog = new SearchFiltersDialog(filters, std::move(onChanged));
+    if (const QWidget* window = context ? context->window() : nullptr)
+        dialog->m_preview->setMinimumSize(std::max(120, std::min(800, window->width() - 2 * kInset - 48)),
+                                          std::max(80, std::min(600, window->height() - 2 * kInset - 160)));
+    return dialog->show(context);
+}
+
+AppDialogOptions SearchFiltersDialog::dialogOptions() const
+{
+    AppDialogOptions o = AbstractDialog::dialogOptions();
+    o.blurSigma = 8;
+    o.padding = QMargins(kInset, kInset, kInset, kInset);
+    return o;
+}
+
+void SearchFiltersDialog::refresh()
+{
+    const ThemeData& theme = ThemeData::current();
+    QTextDocument* doc = m_preview->document();
+    LogicTreePreview::write(doc, LogicTreePreview::pieces(*m_tree.root()), theme.primaryColor, theme.colorScheme.error);
+}
+
+void SearchFiltersDialog::reset()
+{
+    m_tree.reset();
+    refresh();
+}
+
+void SearchFiltersDialog::confirm()
+{
+    m_tree.store(m_filters);
+    closeWith(true);
+    if (m_onChanged)
+        m_onChanged(m_filters);
+}
+
+std::optional<SavedFilter> SearchFiltersDialog::findSavedByName(const QString& name)
+{
+    const QString target = name.trimmed().toLower();
+    for (const SavedFilter& f : Filters::list())
+        if (f.name.trimmed().toLower() == target)
+            return f;
+    return std::nullopt;
+}
+
+void SearchFiltersDialog::saveFilter(const QString& initial)
+{
+    auto* dialog = new SimpleDialog(t("Mentés", "Save"));
+    dialog->setObjectName(QStringLiteral("filterNameDialog"));
+    auto* box = new QWidget();
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* field = new QLineEdit(box);
+    field->setObjectName(QStringLiteral("filterName"));
+    field->setPlaceholderText(t("Szűrő neve", "Filter name"));
+    field->setFixedWidth(400);
+    field->setText(initial);
+    field->selectAll();
+    auto* error = plainLabel(QString(), box);
+    error->setObjectName(QStringLiteral("filterNameError"));
+    error->setStyleSheet(QStringLiteral("color: %1").arg(ThemeData::current().colorScheme.error.name()));
+    error->hide();
+    column->addWidget(field);
+    column->addWidget(error);
+    dialog->setContent(box);
+    QObject::connect(field, &QLineEdit::textEdited, error, &QWidget::hide);
+    auto submit = [dialog, field, error] {
+        const QString name = field->text().trimmed();
+        if (name.isEmpty()) {
+            error->setText(t("Hiba: Nincs szűrőnév", "Error: Filter name is empty"));
+            error->show();
+            return;
+        }
+        dialog->closeWith(name);
+    };
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
+    dialog->addButton(t("Mégse", "Cancel"), QVariant());
+    dialog->addButton(t("Mentés", "Save"), submit, DialogButtonKind::raised);
+    dialog->onShown = [field](QWidget*) { field->setFocus(); };
+    QPointer<SearchFiltersDialog> self(this);
+    dialog->show(this, [self](const QVariant& result) {
+        if (self && result.typeId() == QMetaType::QString)
+            self->saveAs(result.toString());
+    });
+}
+
+void SearchFiltersDialog::saveAs(const QString& name)
+{
+    const QString json = m_tree.toJson();
+    const std::optional<SavedFilter> saved = findSavedByName(name);
+    if (!saved) {
+        Filters::save(name, json);
+        toast(this, t("Szűrő mentve!", "Filter saved!"));
+        return;
+    }
+    auto* question = new SimpleDialog(QStringLiteral("Létező szűrő"));
+    question->setObjectName(QStringLiteral("filterExistsDialog"));
+    question->setContent(plainLabel(t("A megadott névvel már létezik szűrő: ", "Filter exists: ") + name));
+    question->addButton(t("Mégse", "Cancel"), QVariant());
+    question->addButton(t("Új név", "New name"), false);
+    question->addButton(t("Felülírás", "Overwrite"), true, DialogButtonKind::raised);
+    QPointer<SearchFiltersDialog> self(this);
+    const qint64 id = saved->id;
+    question->show(this, [self, name, id](const QVariant& answer) {
+        if (!self || answer.typeId() != QMetaType::Bool)
+            return;
+        if (!answer.toBool()) {
+            self->saveFilter(name);
+            return;
+        }
+        Filters::update(id, self->m_tree.toJson());
+        toast(self, t("Szűrő mentve!", "Filter saved!"));
+    });
+}
+
+void SearchFiltersDialog::loadFilter()
+{
+    const QList<SavedFilter> saved = Filters::list();
+    auto* dialog = new SimpleDialog(t("Szűrő betöltése", "Load filter"));
+    dialog->setObjectName(QStringLiteral("loadFilterDialog"));
+    if (saved.isEmpty()) {
+        auto* empty = plainLabel(t("Nincsenek elmentett szűrők.", "No saved filters found."));
+        empty->setContentsMargins(0, 16, 0, 16);
+        empty->setFixedWidth(400);
+        dialog->setContent(empty);
+    } else {
+        auto* list = new QListWidget();
+        list->setObjectName(QStringLiteral("savedFilters"));
+        list->setFixedWidth(400);
+        list->setTextElideMode(Qt::ElideRight);
+        for (const SavedFilter& f : saved) {
+            auto* item = new QListWidgetItem(f.name, list);
+            item->setData(Qt::UserRole, f.id);
+        }
+        QObject::connect(list, &QListWidget::itemClicked, dialog,
+                         [dialog](QListWidgetItem* item) { dialog->closeWith(item->data(Qt::UserRole)); });
+        dialog->setContent(list);
+    }
+    dialog->addButton(t("Mégse", "Cancel"), QVariant());
+    QPointer<SearchFiltersDialog> self(this);
+    dialog->show(this, [self](const QVariant& id) {
+        if (!self || !id.isValid())
+            return;
+        try {
+            self->m_tree.importJson(Filters::load(id.toLongLong()));
+            self->refresh();
+        } catch (const Error& e) {
+            toast(self, e.message(), ToastType::error);
+        }
+    });
+}
+
+void SearchFiltersDialog::showExportDialog()
+{
+    auto* dialog = new SimpleDialog(t("Exportálás JSON-ba", "Export to JSON"));
+    dialog->setObjectName(QStringLiteral("exportDialog"));
+    const QString text = m_tree.toIndentedJson();
+    auto* view = new QPlainTextEdit();
+    view->setObjectName(QStringLiteral("exportText"));
+    view->setReadOnly(true);
+    view->setPlainText(text);
+    view->setFixedWidth(500);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
+    view->setFont(mono);
+    dialog->setContent(view);
+    QPushButton* copy = dialog->addButton(t("Másolás a vágólapra", "Copy to clipboard"), [] {});
+    QObject::connect(copy, &QPushButton::clicked, copy, [copy, text] {
+        QApplication::clipboard()->setText(text);
+        copy->setText(t("Másolva ✓", "Copied ✓"));
+    });
+    dialog->addButton(t("Bezárás", "Close"), QVariant());
+    dialog->show(this);
+}
+
+void SearchFiltersDialog::showImportDialog()
+{
+    auto* dialog = new SimpleDialog(t("Importálás JSON-ból", "Import from JSON"));
+    dialog->setObjectName(QStringLiteral("importDialog"));
+    auto* box = new QWidget();
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* field = new QPlainTextEdit(box);
+    field->setObjectName(QStringLiteral("importText"));
+    field->setFixedWidth(500);
+    auto* error = plainLabel(QString(), box);
+    error->setObjectName(QStringLiteral("importError"));
+    error->setStyleSheet(QStringLiteral("color: %1").arg(ThemeData::current().colorScheme.error.name()));
+    error->hide();
+    auto* paste = new QPushButton(t("Beillesztés a vágólapról", "Paste from clipboard"), box);
+    setButtonKind(paste, DialogButtonKind::text);
+    QObject::connect(paste, &QPushButton::clicked, field, [field] {
+        const QString clip = QApplication::clipboard()->text();
+        if (!clip.isEmpty())
+            field->setPlainText(clip);
+    });
+    column->addWidget(field);
+    column->addWidget(error);
+    column->addWidget(paste, 0, Qt::AlignLeft);
+    dialog->setContent(box);
+    dialog->addButton(t("Mégse", "Cancel"), QVariant());
+    QPointer<SearchFiltersDialog> self(this);
+    dialog->addButton(t("Betöltés", "Load"), [self, dialog, field, error] {
+        if (!self)
+            return;
+        try {
+            self->m_tree.importJson(field->toPlainText());
+        } catch (const Error& e) {
+            error->setText(e.message());
+            error->show();
+            return;
+        }
+        self->refresh();
+        dialog->closeWith(true);
+    }, DialogButtonKind::raised);
+    dialog->show(this);
+}
+
+} // namespace orvelle
