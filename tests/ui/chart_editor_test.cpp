@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QSpontaneKeyEvent>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -392,6 +393,38 @@ TEST_F(ChartEditor, LifeEventsTabEditsAndCountsTheEvents)
     EXPECT_TRUE(events->approachButton(-1)->isChecked());
     EXPECT_TRUE(events->planetBox(3)->isChecked());
     EXPECT_TRUE(events->houseBox(7)->isChecked());
+}
+
+TEST_F(ChartEditor, TabsSlideForTheSharedDurationAndNotAtAllWithAnimationsOff)
+{
+    EditHoroscopePage page(nullptr, {}, {});
+    page.resize(700, 700);
+    ASSERT_TRUE(test::showActive(page));
+    QTabBar* bar = page.tabs()->tabBar();
+    const auto clickTab = [&](int i) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        ASSERT_EQ(page.tabs()->currentIndex(), i);
+    };
+
+    test::quietUi(true);
+    clickTab(1);
+    ASSERT_NE(page.tabAnimation(), nullptr);
+    EXPECT_EQ(page.tabAnimation()->duration(), 300);
+    EXPECT_EQ(page.tabAnimation()->state(), QAbstractAnimation::Running);
+    QTRY_VERIFY(page.tabAnimation() == nullptr);
+    EXPECT_EQ(page.tabs()->currentWidget()->pos().x(), 0);
+
+    // Switching back mid-slide leaves no page out of place.
+    clickTab(0);
+    ASSERT_NE(page.tabAnimation(), nullptr);
+    clickTab(1);
+    EXPECT_EQ(page.tabs()->widget(0)->pos().x(), 0);
+
+    test::quietUi(false);
+    clickTab(0);
+    EXPECT_EQ(page.tabAnimation(), nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(page.tabs()->widget(i)->pos().x(), 0) << i;
 }
 
 TEST_F(ChartEditor, DeleteAsksFirst)
