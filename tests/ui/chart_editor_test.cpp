@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QSpontaneKeyEvent>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -394,6 +395,38 @@ TEST_F(ChartEditor, LifeEventsTabEditsAndCountsTheEvents)
     EXPECT_TRUE(events->houseBox(7)->isChecked());
 }
 
+TEST_F(ChartEditor, TabsSlideForTheSharedDurationAndNotAtAllWithAnimationsOff)
+{
+    EditHoroscopePage page(nullptr, {}, {});
+    page.resize(700, 700);
+    ASSERT_TRUE(test::showActive(page));
+    QTabBar* bar = page.tabs()->tabBar();
+    const auto clickTab = [&](int i) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        ASSERT_EQ(page.tabs()->currentIndex(), i);
+    };
+
+    test::quietUi(true);
+    clickTab(1);
+    ASSERT_NE(page.tabAnimation(), nullptr);
+    EXPECT_EQ(page.tabAnimation()->duration(), 300);
+    EXPECT_EQ(page.tabAnimation()->state(), QAbstractAnimation::Running);
+    QTRY_VERIFY(page.tabAnimation() == nullptr);
+    EXPECT_EQ(page.tabs()->currentWidget()->pos().x(), 0);
+
+    // Switching back mid-slide leaves no page out of place.
+    clickTab(0);
+    ASSERT_NE(page.tabAnimation(), nullptr);
+    clickTab(1);
+    EXPECT_EQ(page.tabs()->widget(0)->pos().x(), 0);
+
+    test::quietUi(false);
+    clickTab(0);
+    EXPECT_EQ(page.tabAnimation(), nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(page.tabs()->widget(i)->pos().x(), 0) << i;
+}
+
 TEST_F(ChartEditor, DeleteAsksFirst)
 {
     QWidget host;
@@ -416,6 +449,41 @@ TEST_F(ChartEditor, DeleteAsksFirst)
     question->closeWith(false);
     test::settle();
     EXPECT_EQ(events->lifeEvents().size(), 2);
+}
+
+TEST_F(ChartEditor, TheLifeEventEditorNarrowsAtSixHundredWide)
+{
+    for (const auto& [width, narrow] : {std::pair{600, true}, std::pair{601, false}}) {
+        SCOPED_TRACE(width);
+        LifeEventsPage page({}, nullptr, RadixHoroscope::defaultLocation(), false);
+        page.resize(width, 900);
+        ASSERT_TRUE(test::showActive(page));
+        test::settle();
+        ASSERT_EQ(page.width(), width);
+        EXPECT_EQ(page.isNarrow(), narrow);
+        const auto at = [&](QWidget* w) { return QRect(w->mapTo(&page, QPoint(0, 0)), w->size()); };
+        const QRect add = at(page.newButton());
+        const QRect del = at(page.deleteButton());
+        const QRect chooser = at(page.chooser());
+        const QRect houses = at(page.houseBox(1));
+        const QRect planets = at(page.planetBox(0));
+        const QRect approach = at(page.approachButton(0));
+        // "New event" and delete share the first line in both layouts.
+        EXPECT_NEAR(add.center().y(), del.center().y(), 3);
+        if (narrow) {
+            EXPECT_LT(del.left() - add.right(), 40) << "delete right after New event";
+            EXPECT_GE(chooser.top(), add.bottom());
+            EXPECT_GT(chooser.width(), width - 150);
+            EXPECT_GT(planets.top(), houses.bottom());
+            EXPECT_GT(approach.top(), planets.bottom());
+        } else {
+            EXPECT_NEAR(chooser.center().y(), add.center().y(), 3);
+            EXPECT_GT(del.left(), chooser.right());
+            EXPECT_LE(chooser.width(), std::max(300, width - 200));
+            EXPECT_GT(planets.left(), houses.right());
+            EXPECT_GT(approach.left(), planets.right());
+        }
+    }
 }
 
 TEST_F(ChartEditor, TwoEventsTheDatabaseWouldTakeForOneAreRefusedBeforeOk)

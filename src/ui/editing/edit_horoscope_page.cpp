@@ -10,6 +10,7 @@
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/autocomplete_field.h"
 #include "ui/widgets/chip_input.h"
+#include "ui/widgets/animation.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
 #include "ui/widgets/input_formatters.h"
@@ -29,11 +30,13 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QPropertyAnimation>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace orvelle {
 
@@ -195,6 +198,7 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
             guarded(this, [this] { buildLifeEventsPage(); });
+        slideInTab(index);
     });
 
     refresh();
@@ -778,6 +782,35 @@ void EditHoroscopePage::refresh()
     m_dateNote->setVisible(!note.isEmpty());
     markProblem(m_dateNote, !m_dateError.isEmpty());
     m_refreshing = false;
+}
+
+} // namespace orvelle
+
+namespace orvelle {
+
+void EditHoroscopePage::slideInTab(int index)
+{
+    if (m_tabAnimation) {
+        m_tabAnimation->stop(); // leaves the page it moved where it was; put it back
+        m_tabAnimation = nullptr;
+    }
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (QWidget* w = m_tabs->widget(i); w->pos().x() != 0)
+            w->move(0, w->pos().y());
+    QWidget* page = m_tabs->widget(index);
+    const int previous = std::exchange(m_lastTab, index);
+    const int ms = animationMs(kTabSlide);
+    if (!page || ms <= 0 || page->width() <= 0)
+        return;
+    // The later tab comes in from the right, the earlier from the left.
+    const int from = index > previous ? page->width() : -page->width();
+    auto* slide = new QPropertyAnimation(page, "pos", page);
+    slide->setDuration(ms);
+    slide->setStartValue(QPoint(from, page->pos().y()));
+    slide->setEndValue(QPoint(0, page->pos().y()));
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    m_tabAnimation = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace orvelle

@@ -6,8 +6,10 @@
 #include "ui/editing/edit_horoscope_state.h"
 #include "storage/horoscope.h"
 
+#include <QAbstractAnimation>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 class QCheckBox;
@@ -63,6 +65,8 @@ public:
 
     // Controls, for the host and the tests.
     QTabWidget* tabs() const { return m_tabs; }
+    // The running slide between the tabs, or null (always null with animations off).
+    QAbstractAnimation* tabAnimation() const { return m_tabAnimation; }
     TextFormFieldSelectAll* nameField() const { return m_name; }
     TextFormFieldSelectAll* field(EditHoroscopePageState::Text text) const;
     QComboBox* genderBox() const { return m_gender; }
@@ -87,6 +91,7 @@ public:
     // The life-event editor, built when its tab is first shown.
     LifeEventsPage* lifeEventsPage() const;
     void buildLifeEventsPage();
+    void slideInTab(int index);
 
 private:
     void setState(const std::function<void()>& change);
@@ -113,6 +118,9 @@ private:
     std::array<QString, EditHoroscopePageState::TextCount> m_fieldNames;
 
     QTabWidget* m_tabs = nullptr;
+    QPointer<QAbstractAnimation> m_tabAnimation;
+    int m_lastTab = 0;
+    static constexpr std::chrono::milliseconds kTabSlide{300};
     QScrollArea* m_scroll = nullptr;
     QLabel* m_dateNote = nullptr;
     TextFormFieldSelectAll* m_name = nullptr;

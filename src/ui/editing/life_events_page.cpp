@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace orvelle {
@@ -93,8 +94,12 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     // Header bar
     auto* bar = new QWidget();
     bar->setObjectName(QStringLiteral("lifeEventsBar"));
-    auto* b = new QHBoxLayout(bar);
+    auto* b = new QVBoxLayout(bar);
     b->setContentsMargins(12, 8, 12, 8);
+    m_barRow = new QHBoxLayout();
+    m_chooserRow = new QHBoxLayout();
+    b->addLayout(m_barRow);
+    b->addLayout(m_chooserRow);
     m_new = new QPushButton(t("Új esemény", "New event"));
     connect(m_new, &QPushButton::clicked, this, [this] { guarded(this, [this] { addNew(); }); });
     m_previous = new QToolButton();
@@ -119,11 +124,6 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     m_delete->setAutoRaise(true);
     m_delete->setToolTip(t("Esemény törlése", "Delete event"));
     connect(m_delete, &QToolButton::clicked, this, [this] { guarded(this, [this] { deleteCurrent(); }); });
-    b->addWidget(m_new);
-    b->addWidget(m_previous);
-    b->addWidget(m_chooser, 1);
-    b->addWidget(m_next);
-    b->addWidget(m_delete);
     layout->addWidget(bar);
     auto* barLine = new QFrame();
     barLine->setFrameShape(QFrame::HLine);
@@ -228,7 +228,8 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     });
     f->addWidget(m_place);
 
-    auto* sections = new QHBoxLayout();
+    auto* sections = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_sections = sections;
     sections->setSpacing(45);
     // The boxes wrap, so the three sections share a narrow dialog too.
     auto* houseBoxes = new QWidget();
@@ -307,6 +308,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     f->addStretch(1);
     scroll->setWidget(m_form);
     layout->addWidget(scroll, 1);
+    applyLayout(false);
 
     if (isNew) {
         m_lifeEvents.append(createEmptyEvent());
@@ -512,6 +514,51 @@ void LifeEventsPage::refresh()
     for (QRadioButton* r : m_approach)
         r->setEnabled(active);
     m_refreshing = false;
+}
+
+} // namespace orvelle
+
+namespace orvelle {
+
+bool LifeEventsPage::isNarrow() const
+{
+    return window()->width() <= kNarrowWidth;
+}
+
+void LifeEventsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout(isNarrow());
+}
+
+void LifeEventsPage::applyLayout(bool narrow)
+{
+    const int pageWidth = width();
+    m_chooser->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : std::max(300, pageWidth - 200));
+    if (m_narrow == narrow && m_barRow->count() > 0)
+        return;
+    m_narrow = narrow;
+    for (QBoxLayout* row : {m_barRow, m_chooserRow})
+        while (QLayoutItem* item = row->takeAt(0))
+            delete item; // a widget's item only; the widget stays on the bar
+    if (narrow) {
+        m_barRow->addWidget(m_new);
+        m_barRow->addWidget(m_delete);
+        m_barRow->addStretch(1);
+        m_chooserRow->addWidget(m_previous);
+        m_chooserRow->addWidget(m_chooser, 1);
+        m_chooserRow->addWidget(m_next);
+    } else {
+        m_barRow->addWidget(m_new);
+        m_barRow->addWidget(m_previous);
+        m_barRow->addWidget(m_chooser, 1);
+        m_barRow->addWidget(m_next);
+        m_barRow->addWidget(m_delete);
+    }
+    m_sections->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // Equal widths side by side; stacked, each section only as tall as its boxes.
+    for (int i = 0; i < m_sections->count(); ++i)
+        m_sections->setStretch(i, narrow ? 0 : 1);
 }
 
 } // namespace orvelle

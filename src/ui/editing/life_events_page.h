@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -64,10 +65,18 @@ public:
     QRadioButton* approachButton(int value) const;
     QLabel* conflictLabel() const { return m_conflict; }
 
+    // At this window width or less the bar takes two lines and the sections stack.
+    static constexpr int kNarrowWidth = 600;
+    bool isNarrow() const;
+
 signals:
     void conflictChanged(const QString& message);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void applyLayout(bool narrow);
     void refresh();
     void edited();
     Json& cur() { return m_lifeEvents[m_currentIndex]; }
@@ -97,6 +106,10 @@ private:
     QButtonGroup* m_approachGroup;
     QLabel* m_conflict;
     QWidget* m_form;
+    QBoxLayout* m_barRow;
+    QBoxLayout* m_chooserRow;
+    QBoxLayout* m_sections;
+    bool m_narrow = false;
 };
 
 } // namespace orvelle
