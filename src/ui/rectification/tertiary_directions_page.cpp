@@ -1,3 +1,4 @@
+#include "ui/navigation/navigator.h"
 #include "ui/rectification/tertiary_directions_page.h"
 
 #include "core/num_extension.h"
@@ -241,9 +242,19 @@ QList<FrameToolbarItem> TertiaryDirectionsPage::buildToolbar()
         }))
         items << *lifeEvents;
     items << FrameToolbarItem::divider();
-    // The direction settings page is not part of this program yet: the entry stays disabled.
+    // The orb and the planets switched on; closing the page recomputes with them.
     items << FrameToolbarItem::button(Icons::icon(Icon::settings, ThemeData::current().textColor.value_or(Qt::black)),
-                                      tr2("Beállítások", "Settings"));
+                                      tr2("Beállítások", "Settings"), [self] {
+                                          if (!self)
+                                              return;
+                                          guarded(self, [&] {
+                                              if (Navigator* nav = Navigator::of(self))
+                                                  nav->pushNamed(QStringLiteral("/directions/tertiary/settings"), {}, [self](const QVariant&) {
+                                                      if (self)
+                                                          guarded(self, [&] { self->calculate(); });
+                                                  });
+                                          });
+                                      });
     return items;
 }
 
