@@ -451,6 +451,42 @@ TEST_F(ChartEditor, DeleteAsksFirst)
     EXPECT_EQ(events->lifeEvents().size(), 2);
 }
 
+TEST_F(ChartEditor, DeleteAnsweredYesKeepsThePlaceAndNeverEmptiesTheList)
+{
+    QWidget host;
+    host.resize(1000, 800);
+    ASSERT_TRUE(test::showActive(host));
+    int changes = 0;
+    auto* events = new LifeEventsPage({}, nullptr, RadixHoroscope::defaultLocation(), true, {},
+                                      [&] { ++changes; }, &host);
+    events->resize(900, 700);
+    events->show();
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(events->newButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(events->lifeEvents().size(), 4);
+    events->open(1);
+    const auto deleteYes = [&] {
+        const int before = changes;
+        QTest::mouseClick(events->deleteButton(), Qt::LeftButton);
+        test::settle();
+        AppDialog* question = test::openDialog(&host);
+        ASSERT_NE(question, nullptr);
+        question->closeWith(true);
+        test::settle();
+        EXPECT_GT(changes, before) << "the deletion is reported";
+    };
+    // {events left, position}: the position stays unless it falls off the end.
+    for (const auto& [size, index] : {std::pair{3, 1}, std::pair{2, 1}, std::pair{1, 0}, std::pair{1, 0}}) {
+        SCOPED_TRACE(size);
+        deleteYes();
+        EXPECT_EQ(events->lifeEvents().size(), size);
+        EXPECT_EQ(events->currentIndex(), index);
+        EXPECT_EQ(events->chooser()->count(), size);
+    }
+    EXPECT_EQ(events->current(), events->createEmptyEvent()) << "the only event gives way to a blank one";
+}
+
 TEST_F(ChartEditor, TheLifeEventEditorNarrowsAtSixHundredWide)
 {
     for (const auto& [width, narrow] : {std::pair{600, true}, std::pair{601, false}}) {

@@ -13,6 +13,7 @@
 
 #include <QEnterEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,7 +67,14 @@ TEST(PlanetText, SignAndPlanetGlyphsThenSmallerSlowAndRetrogradeMarks)
 
 TEST(TableContainer, UnknownIndexesShowAnEmptyBox)
 {
-    TableContainer::registerTable(3, [] { return new QLabel(QStringLiteral("positions")); });
+    // A stand-in only where the real table is not registered, and gone after the test.
+    const bool stand = !TableContainer::isRegistered(3);
+    if (stand)
+        TableContainer::registerTable(3, [] { return new QLabel(QStringLiteral("positions")); });
+    const auto restore = qScopeGuard([stand] {
+        if (stand)
+            TableContainer::unregisterTable(3);
+    });
     for (const int index : {8, 10, -1, 2}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(TableContainer(index).table(), nullptr);

@@ -55,6 +55,12 @@ void TableContainer::registerTable(int index, std::function<QWidget*()> make, st
     refreshers().insert(index, std::move(refresh));
 }
 
+void TableContainer::unregisterTable(int index)
+{
+    tables().remove(index);
+    refreshers().remove(index);
+}
+
 bool TableContainer::isRegistered(int index)
 {
     return placementFor(index) != Placement::empty && tables().contains(index);

@@ -41,6 +41,8 @@ public:
     static void registerTable(int index, std::function<QWidget*()> make,
                               std::function<void(QWidget*)> refresh = {});
     static bool isRegistered(int index);
+    // Drops a registration, so that a stand-in table does not outlive its use.
+    static void unregisterTable(int index);
 
     // The host's rebuild of the table shown.
     void refresh();
