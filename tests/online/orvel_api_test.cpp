@@ -4,6 +4,7 @@
 #include "support/fake_http_server.h"
 #include "support/qt_print.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -118,7 +119,8 @@ TEST_F(OrvelApiTest, ARedirectIsNotFollowed)
     const SignIn out = signIn(QStringLiteral("e"), QStringLiteral("secret"), server.url());
     ASSERT_TRUE(out.error);
     EXPECT_EQ(*out.error, OrvelApiProvider::fetchFailed);
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(other.requests().isEmpty()) << "the password went to another host";
 }
 

@@ -9,6 +9,7 @@
 #include "ui/widgets/app_dialog.h"
 #include "ui_test_support.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -156,7 +157,8 @@ TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
     // Anna went in last.
     EXPECT_GT(*page->result()->charts[0].horoscope->id, *page->result()->charts[3].horoscope->id);
     EXPECT_FALSE(page->result()->charts[0].horoscope->isModified);
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(saved.size(), 3);
 }
 
@@ -251,7 +253,8 @@ TEST_F(ImportWizard, ClosingMidScanDropsTheAnswer)
     QTRY_VERIFY(entered.load());
     release = true;
     page.reset(); // joins the worker; nothing arrives afterwards
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     SUCCEED();
 }
 

@@ -1045,7 +1045,7 @@ TEST_F(SettingsWindow, Screenshots)
         settle();
         SettingsPage* page = root->findChild<SettingsPage*>();
         auto shoot = [&](const QString& name, QWidget* what = nullptr) {
-            QTest::qWait(150);
+            settle();
             QWidget* w = what ? what : (nav->topDialog() ? static_cast<QWidget*>(nav->topDialog()) : root.get());
             EXPECT_TRUE(w->grab().save(folder + QLatin1Char('/') + QLatin1String(c.name) + QLatin1Char('_') + name
                                        + QStringLiteral(".png")));
@@ -1058,11 +1058,13 @@ TEST_F(SettingsWindow, Screenshots)
             if (QLatin1String(route) == QLatin1String("/display")) {
                 auto* display = qobject_cast<DisplaySettingsPage*>(page->home()->navigator()->currentPage());
                 display->showThemeDialog();
-                QTest::qWait(300);
                 AppDialog* top = nullptr;
-                for (AppDialog* d : root->findChildren<AppDialog*>())
-                    if (!d->isClosing() && qobject_cast<AbstractDialog*>(d->content()))
-                        top = d;
+                waitFor([&] {
+                    for (AppDialog* d : root->findChildren<AppDialog*>())
+                        if (!d->isClosing() && qobject_cast<AbstractDialog*>(d->content()))
+                            top = d;
+                    return top != nullptr;
+                });
                 if (top) {
                     shoot(QStringLiteral("theme_dialog"), top);
                     top->closeWith();
@@ -1072,7 +1074,7 @@ TEST_F(SettingsWindow, Screenshots)
             if (QLatin1String(route) == QLatin1String("/general")) {
                 auto* general = qobject_cast<GeneralSettingsPage*>(page->home()->navigator()->currentPage());
                 AppDialog* d = general->selectLocation();
-                QTest::qWait(300);
+                ASSERT_TRUE(waitFor([&] { return d->isVisible(); }));
                 shoot(QStringLiteral("place_dialog"), d);
                 d->closeWith();
                 settle();
