@@ -327,8 +327,11 @@ MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
     m_tabs->setDrawBase(false);
     QColor selected = ThemeData::current().primaryColor;
     selected.setAlpha(64);
+    // The frame's own arrows page through the houses; the tab bar's scroll buttons would show a
+    // second pair of arrows over the last tab.
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; min-width: 30px; padding: 0 8px; border: none; background: transparent; }"
-                                         "QTabBar::tab:selected { background: %1; border-radius: 5px; }")
+                                         "QTabBar::tab:selected { background: %1; border-radius: 5px; }"
+                                         "QTabBar::scroller { width: 0px; }")
                               .arg(AppStyle::css(selected)));
     for (int h = 1; h <= 12; ++h)
         m_tabs->addTab(NumExtension::toHouseString(h));
