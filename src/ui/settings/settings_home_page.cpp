@@ -71,7 +71,7 @@ const QList<TileSpec>& tileSpecs()
     return specs;
 }
 
-// The nested routes whose pages exist; the other tiles stay disabled until theirs land.
+// The page of each nested route; a tile whose route has no page here stays disabled.
 using NestedBuilder = std::function<QWidget*()>;
 const QHash<QString, NestedBuilder>& nestedPages()
 {
