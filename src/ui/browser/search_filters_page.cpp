@@ -326,7 +326,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; margin: 0; }"));
         document()->setDocumentMargin(0);
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 [this] { fit(); });
@@ -343,7 +343,8 @@ private:
     void fit()
     {
         document()->setTextWidth(viewport()->width());
-        const int h = int(std::ceil(document()->size().height())) + 2;
+        const QMargins m = contentsMargins();
+        const int h = int(std::ceil(document()->size().height())) + m.top() + m.bottom() + 2 * frameWidth() + 2;
         if (h != height())
             setFixedHeight(h);
     }
@@ -842,7 +843,7 @@ void SearchFiltersPage::conditionEditors(SearchNode* condition, FlowLayout* into
         box->setFixedWidth(spec.width);
         if (spec.glyph) {
             QFont f = glyphFont;
-            f.setPointSizeF(box->font().pointSizeF() * 1.3);
+            f.setPixelSize(18);
             box->setFont(f);
         }
         for (int i = 0; i < spec.items.size(); ++i) {
@@ -895,7 +896,7 @@ void SearchFiltersPage::beginDrag(SearchNode* item, const QString& label, const 
     ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
     ghost->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 8px 12px; }")
                              .arg(theme().cardColor.name(QColor::HexArgb),
-                                  theme().colorScheme.onSurface.name(QColor::HexArgb)));
+                                  palette().color(QPalette::WindowText).name(QColor::HexArgb)));
     auto* shadow = new QGraphicsDropShadowEffect(ghost);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 2);
