@@ -1,6 +1,11 @@
 // The detailed search's builder driven by mouse and keys: the Add menu, the choosers, moves by
 // dragging a handle, the emptied-group cascade, and the export and import dialogs.
+#include "calc/calc.h"
+#include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
+#include "ui/browser/open_horoscope_page.h"
+#include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/search_filters_page.h"
 #include "ui/ui_support.h"
 #include "ui/widgets/abstract_dialog.h"
@@ -13,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -377,6 +383,96 @@ TEST_F(SearchFiltersPageTest, ExportCopiesTheIndentedDocumentAndImportReadsItBac
     EXPECT_EQ(previewText(), sentence);
     EXPECT_EQ(filters["logicGroups"].size(), 1u);
     EXPECT_EQ(filters["logicGroups"][0], root()->toJson()) << "the filter map follows every change";
+}
+
+TEST_F(SearchFiltersPageTest, ASearchBuiltInTheBuilderListsWhatAPlainLoopOverTheChartsFinds)
+{
+    ensureKeyStorage();
+    HoroscopeManager::reset();
+    // Half the charts born while the Sun is in Taurus, at every hour, so the Moon's house varies.
+    QRandomGenerator random(38);
+    QList<RadixHoroscopePtr> charts;
+    for (int i = 0; i < 72; ++i) {
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Chart %1").arg(i, 2, 10, QLatin1Char('0'));
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                                 QStringLiteral("Europe/Budapest"));
+        const bool taurus = i % 2 == 0;
+        auto chart = std::make_shared<RadixHoroscope>(
+            ChartDateTime(1940 + random.bounded(70), taurus ? 5 : 1 + random.bounded(12),
+                          taurus ? 1 + random.bounded(15) : 1 + random.bounded(28), i % 24, random.bounded(60)),
+            std::move(o));
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        charts.append(chart);
+    }
+    RadixHoroscope::saveAll(charts);
+    QStringList expected;
+    for (const RadixHoroscopePtr& chart : charts) {
+        bool sunInTaurus = false, moonInFourth = false;
+        for (const PlanetInfoPtr& p : chart->result->planets) {
+            if (p->planet.value() == QLatin1String("A"))
+                sunInTaurus = int(std::floor(p->longitude / 30)) % 12 == 1;
+            if (p->planet.value() == QLatin1String("B"))
+                moonInFourth = p->house == 4;
+        }
+        if (sunInTaurus && moonInFourth)
+            expected << chart->name();
+    }
+    ASSERT_FALSE(expected.isEmpty()) << "the fixture must hold matching charts";
+
+    host = hostWindow(1000, 900);
+    auto* layout = new QVBoxLayout(host.get());
+    auto* browser = new OpenHoroscopePage(host.get());
+    layout->addWidget(browser);
+    ASSERT_TRUE(waitFor([&] { return browser->allCharts().size() == 72; }));
+    auto openSearch = [&] {
+        QTest::mouseClick(browser->detailedSearchButton(), Qt::LeftButton);
+        SearchFiltersDialog* dialog = nullptr;
+        waitFor([&] {
+            for (AppDialog* d : host->findChildren<AppDialog*>())
+                if (!d->isClosing() && (dialog = qobject_cast<SearchFiltersDialog*>(d->content())))
+                    return true;
+            return false;
+        });
+        page = dialog ? dialog->page() : nullptr;
+        return dialog;
+    };
+    SearchFiltersDialog* dialog = openSearch();
+    ASSERT_NE(dialog, nullptr);
+    add(root(), "Planet in zodiac");
+    auto* sign = in<QComboBox>(item(root(), 0), "chooser_zodiac");
+    sign->setFocus();
+    QTest::keyClick(sign, Qt::Key_Down); // Aries to Taurus
+    settle();
+    add(root(), "Planet in house");
+    auto* planet = in<QComboBox>(item(root(), 1), "chooser_planet");
+    planet->setFocus();
+    QTest::keyClick(planet, Qt::Key_Down); // Sun to Moon
+    settle();
+    auto* house = in<QComboBox>(item(root(), 1), "chooser_house");
+    house->setFocus();
+    for (int i = 0; i < 3; ++i) // I to IV
+        QTest::keyClick(house, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(previewText(), "A → b AND B → IV. house");
+    QTest::mouseClick(dialog->button("OK"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        QStringList shown;
+        for (const RadixHoroscopePtr& chart : browser->allCharts())
+            shown << chart->name();
+        shown.sort();
+        return shown == expected;
+    })) << expected.join(", ").toStdString();
+
+    // A hostile tag value finds nothing and drops nothing.
+    dialog = openSearch();
+    ASSERT_NE(dialog, nullptr);
+    page->importJson(R"({"conditions":[{"type":"tag","tag":"x'); DROP TABLE horoscopes; --"}]})");
+    QTest::mouseClick(dialog->button("OK"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return browser->allCharts().isEmpty(); }));
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 72);
+    HoroscopeManager::reset();
 }
 
 } // namespace
