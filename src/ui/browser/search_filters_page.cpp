@@ -408,11 +408,20 @@ void SearchFiltersPage::edit(const std::function<void()>& change)
     rebuild();
 }
 
-void SearchFiltersPage::reset() { edit([this] { m_tree.reset(); }); }
+void SearchFiltersPage::reset()
+{
+    edit([this] {
+        m_tree.reset();
+        m_dragging = nullptr; // its item is gone
+        finishDrag();
+    });
+}
 
 void SearchFiltersPage::importJson(const QString& text)
 {
     m_tree.importJson(text); // throws before anything changes
+    m_dragging = nullptr;
+    finishDrag();
     rebuild();
 }
 
@@ -422,9 +431,29 @@ void SearchFiltersPage::updatePreview()
                             theme().colorScheme.error);
 }
 
+namespace {
+
+// The item whose card or row holds the widget (none: the root's own controls).
+quintptr ownerOf(const QWidget* widget, const QWidget* body)
+{
+    for (const QWidget* w = widget; w && w != body; w = w->parentWidget())
+        if (const QVariant node = w->property("searchNode"); node.isValid())
+            return node.value<quintptr>();
+    return 0;
+}
+
+} // namespace
+
 void SearchFiltersPage::rebuild()
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // The same control of the same item gets the keys back after the rebuild.
+    quintptr focusOwner = 0;
+    QString focusName;
+    if (QWidget* focused = window()->focusWidget(); focused && m_body && m_body->isAncestorOf(focused)) {
+        focusOwner = ownerOf(focused, m_body);
+        focusName = focused->objectName();
+    }
     m_zones.clear();
     m_itemWidgets.clear();
     if (m_body) {
@@ -443,12 +472,20 @@ void SearchFiltersPage::rebuild()
     column->addWidget(buildAddButton(m_tree.root()), 0, Qt::AlignLeft);
     // Before the stretch that closes the column.
     m_column->insertWidget(m_column->count() - 1, m_body);
+    if (isVisible())
+        m_body->show(); // now, so that it can take the focus below
     updatePreview();
     m_tree.store(m_filters);
     if (m_dragging)
         showZones();
     m_scroll->widget()->layout()->activate();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (!focusName.isEmpty())
+        for (QWidget* w : m_body->findChildren<QWidget*>(focusName))
+            if (ownerOf(w, m_body) == focusOwner) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
 }
 
 void SearchFiltersPage::buildItems(SearchNode* group, QVBoxLayout* column)

@@ -162,6 +162,13 @@ TEST_F(SearchFiltersPageTest, AddMenuOffersGroupsDownToTheNestingLimitAndChooser
     settle();
     EXPECT_EQ(tree(), R"([{"type":"planetInHouse","planet":"A","house":2}])");
     EXPECT_EQ(previewText(), "A → 2. house");
+    // The rebuilt chooser keeps the keys, so the next press goes on from there.
+    house = in<QComboBox>(item(root(), 0), "chooser_house");
+    ASSERT_TRUE(waitFor([&] { return house->window()->focusWidget() == house; }));
+    QTest::keyClick(house, Qt::Key_Down);
+    QTest::keyClick(in<QComboBox>(item(root(), 0), "chooser_house"), Qt::Key_Up);
+    settle();
+    EXPECT_EQ(tree(), R"([{"type":"planetInHouse","planet":"A","house":2}])");
 
     // Groups nest three deep; the deepest group's menu offers conditions only.
     SearchNode* group = root();
