@@ -30,6 +30,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -427,8 +430,14 @@ void SearchFiltersPage::importJson(const QString& text)
 
 void SearchFiltersPage::updatePreview()
 {
-    LogicTreePreview::write(m_preview->document(), LogicTreePreview::pieces(*m_tree.root()), theme().primaryColor,
+    QTextDocument* doc = m_preview->document();
+    LogicTreePreview::write(doc, LogicTreePreview::pieces(*m_tree.root()), theme().primaryColor,
                             theme().colorScheme.error);
+    QTextCursor all(doc);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
+    all.mergeBlockFormat(spacing);
 }
 
 namespace {
