@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -952,8 +953,20 @@ void SearchFiltersPage::beginDrag(SearchNode* item, const QString& label, const 
     ghost->show();
     ghost->raise();
     m_ghost = ghost;
+    grabKeyboard(); // Escape lets go of the item where it was
     showZones();
     dragTo(global);
+}
+
+void SearchFiltersPage::keyPressEvent(QKeyEvent* event)
+{
+    if (m_dragging && event->key() == Qt::Key_Escape) {
+        m_dragging = nullptr;
+        finishDrag();
+        guarded(this, [this] { rebuild(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QWidget* SearchFiltersPage::dropZone(const SearchNode* group, int index) const
@@ -1023,6 +1036,8 @@ void SearchFiltersPage::endDrag(const QPoint& global)
 
 void SearchFiltersPage::finishDrag()
 {
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
     if (m_ghost)
         m_ghost->deleteLater();
     m_ghost = nullptr;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QScrollArea;
 class QTextEdit;
@@ -55,6 +56,9 @@ public:
     void beginDrag(SearchNode* item, const QString& label, const QPoint& global, const QPoint& grabOffset);
     void dragTo(const QPoint& global);
     void endDrag(const QPoint& global);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Zone {

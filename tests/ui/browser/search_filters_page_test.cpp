@@ -310,6 +310,22 @@ TEST_F(SearchFiltersPageTest, DraggingMovesItemsAndRemovesEveryGroupItLeavesEmpt
     EXPECT_EQ(outer->parent(), holder);
     EXPECT_EQ(previewText(), "#y AND (((#x)) AND (—))");
 
+    // Escape lets go of a dragged item where it was.
+    {
+        QWidget* handle = in<QWidget>(x, "dragHandle");
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+        QTest::mouseMove(handle, handle->rect().center() + QPoint(0, 20));
+        settle();
+        ASSERT_EQ(page->dragging(), x);
+        QTest::keyClick(page, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(page->dragging(), nullptr);
+        QWidget* zone = page->dropZone(root(), 0);
+        EXPECT_EQ(zone->height(), 0);
+        QTest::mouseRelease(handle, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(x->parent(), inner);
+    }
     // The only condition of the innermost group goes to the root: both of its groups go with it.
     drag(x, root(), 0);
     EXPECT_EQ(previewText(), "#x AND #y AND ((—))") << "an empty group stays until something empties it";
