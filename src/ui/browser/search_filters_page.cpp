@@ -1,6 +1,7 @@
 #include "ui/browser/search_filters_page.h"
 
 #include "core/errors.h"
+#include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "storage/suggestions.h"
@@ -38,7 +39,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QDebug>
 #include <chrono>
 #include <cmath>
 
@@ -362,7 +362,7 @@ SearchFiltersPage::SearchFiltersPage(Json& filters, QWidget* parent) : QWidget(p
     try {
         m_tags = fetchAllTags();
     } catch (const std::exception& e) {
-        qWarning().noquote() << "Detailed search: the stored tags could not be read:" << e.what();
+        qCWarning(lcUi).noquote() << QStringLiteral("Detailed search: the stored tags could not be read: ") + QString::fromUtf8(e.what());
     }
     m_tree.load(m_filters);
 
