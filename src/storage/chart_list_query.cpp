@@ -149,16 +149,29 @@ SqlText& operator<<(SqlText& out, const SqlValue& param)
     return out;
 }
 
-SqlText joined(const QList<SqlText>& parts, bool useOr)
+// A chain of this many terms stays flat; SQLite nests "a AND b AND c ..." one level per term, and
+// stops at an expression depth of 1000.
+constexpr qsizetype kFlatTerms = 32;
+
+SqlText joinedRange(const QList<SqlText>& parts, qsizetype from, qsizetype to, bool useOr)
 {
     SqlText out = text("(");
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out << (useOr ? " OR " : " AND ");
-        out << parts[i];
+    if (to - from <= kFlatTerms) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (i > from)
+                out << (useOr ? " OR " : " AND ");
+            out << parts[i];
+        }
+    } else {
+        // Longer chains are halved, so a wide group nests only logarithmically deep.
+        const qsizetype middle = from + (to - from) / 2;
+        out << joinedRange(parts, from, middle, useOr) << (useOr ? " OR " : " AND ")
+            << joinedRange(parts, middle, to, useOr);
     }
     return out << ")";
 }
+
+SqlText joined(const QList<SqlText>& parts, bool useOr) { return joinedRange(parts, 0, parts.size(), useOr); }
 
 // --- conditions ------------------------------------------------------------------------------
 
@@ -362,6 +375,8 @@ const Json& listOf(const Json& map, const char* key)
 constexpr int kMaxGroupDepth = 32;
 // Trees up to the detailed search's depth are written as they stand.
 constexpr int kBuilderDepth = 3;
+// SQLite's default SQLITE_MAX_VARIABLE_NUMBER, less a margin for the list's own parameters.
+constexpr qsizetype kMaxBoundValues = 32000;
 
 bool isGroup(const Json& item);
 
@@ -477,6 +492,11 @@ SqlText ChartListQuery::where(const Json& filter)
             out << " AND ";
         out << clauses[i];
     }
+    // SQLite binds at most this many values in one statement.
+    if (out.params.size() > kMaxBoundValues)
+        fail(QStringLiteral("the search holds too many conditions (%1 values, at most %2)")
+                 .arg(out.params.size())
+                 .arg(kMaxBoundValues));
     return out;
 }
 

@@ -35,8 +35,14 @@ class RawStatement {
 public:
     RawStatement(SQLite::Database& db, const std::string& sql) : m_db(db)
     {
-        if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), int(sql.size()) + 1, &m_statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), int(sql.size()) + 1, &m_statement, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db.getHandle()));
+            // A search tree too deep or too wide for SQLite's parser is the user's to change.
+            if (message.contains(QLatin1String("too large")) || message.contains(QLatin1String("stack overflow"))
+                || message.contains(QLatin1String("too many")))
+                throw Error(QStringLiteral("The search is too large to run; use fewer conditions or groups (%1)").arg(message));
             throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
+        }
     }
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;

@@ -312,3 +312,29 @@ TEST(ChartListLarge, ManyChartsComeOnceInOrderWithTheirOwnTags)
         }
     }
 }
+
+namespace {
+
+// A wide group: OR over many tags, and past SQLite's limit on bound values.
+Json wideTagSearch(int count, const char* op)
+{
+    Json conditions = Json::array();
+    for (int i = 0; i < count; ++i)
+        conditions.push_back({{"type", "tag"}, {"tag", i == count - 1 ? std::string("A") : "t" + std::to_string(i)}});
+    return {{"logicGroups", Json::array({{{"type", "group"}, {"operator", op}, {"conditions", conditions}}})}};
+}
+
+} // namespace
+
+TEST_F(ChartList, WideSearchesRunOrFailWithAClearError)
+{
+    // Flat, 3000 terms would pass SQLite's expression depth of 1000.
+    EXPECT_EQ(names(wideTagSearch(3000, "OR")), QStringList({"Adam", "Ádám"}));
+    EXPECT_EQ(names(wideTagSearch(3000, "AND")), QStringList());
+    try {
+        names(wideTagSearch(40000, "OR"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("too many conditions")) << e.message().toStdString();
+    }
+}

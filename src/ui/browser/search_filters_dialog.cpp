@@ -2,7 +2,7 @@
 
 #include "core/text/texts.h"
 #include "storage/filters.h"
-#include "ui/browser/logic_tree_preview.h"
+#include "ui/browser/search_filters_page.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/responsive_buttons.h"
@@ -52,7 +52,6 @@ SearchFiltersDialog::SearchFiltersDialog(const Json& filters, OnChanged onChange
     : AbstractDialog(parent), m_filters(filters.is_object() ? filters : Json::object()), m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("searchFiltersDialog"));
-    m_tree.load(m_filters);
     const QColor primary = ThemeData::current().primaryColor;
 
     auto* titleRow = new QWidget();
@@ -83,20 +82,9 @@ SearchFiltersDialog::SearchFiltersDialog(const Json& filters, OnChanged onChange
     row->addWidget(clear);
     setTitleWidget(titleRow);
 
-    auto* content = new QWidget();
-    content->setMaximumSize(800, 600);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* heading = plainLabel(LogicTreePreview::heading(), content);
-    heading->setStyleSheet(QStringLiteral("color: %1").arg(ThemeData::current().hintColor.name()));
-    m_preview = new QTextEdit(content);
-    m_preview->setObjectName(QStringLiteral("searchPreview"));
-    m_preview->setReadOnly(true);
-    column->addWidget(heading);
-    column->addWidget(m_preview, 1);
-    setContent(content);
-    refresh();
+    m_page = new SearchFiltersPage(m_filters);
+    m_page->setMaximumSize(800, 600);
+    setContent(m_page);
 
     addButton(t("Mégse", "Cancel"), QVariant());
     QPushButton* ok = addButton(QStringLiteral("OK"), [this] { guarded(this, [this] { confirm(); }); },
@@ -108,7 +96,7 @@ AppDialog* SearchFiltersDialog::open(QWidget* context, const Json& filters, OnCh
 {
     auto* dialog = new SearchFiltersDialog(filters, std::move(onChanged));
     if (const QWidget* window = context ? context->window() : nullptr)
-        dialog->m_preview->setMinimumSize(std::max(120, std::min(800, window->width() - 2 * kInset - 48)),
+        dialog->m_page->setMinimumSize(std::max(120, std::min(800, window->width() - 2 * kInset - 48)),
                                           std::max(80, std::min(600, window->height() - 2 * kInset - 160)));
     return dialog->show(context);
 }
@@ -121,22 +109,13 @@ AppDialogOptions SearchFiltersDialog::dialogOptions() const
     return o;
 }
 
-void SearchFiltersDialog::refresh()
-{
-    const ThemeData& theme = ThemeData::current();
-    QTextDocument* doc = m_preview->document();
-    LogicTreePreview::write(doc, LogicTreePreview::pieces(*m_tree.root()), theme.primaryColor, theme.colorScheme.error);
-}
+SearchTree& SearchFiltersDialog::tree() { return m_page->tree(); }
 
-void SearchFiltersDialog::reset()
-{
-    m_tree.reset();
-    refresh();
-}
+void SearchFiltersDialog::reset() { m_page->reset(); }
 
 void SearchFiltersDialog::confirm()
 {
-    m_tree.store(m_filters);
+    m_page->tree().store(m_filters);
     closeWith(true);
     if (m_onChanged)
         m_onChanged(m_filters);
@@ -194,7 +173,7 @@ void SearchFiltersDialog::saveFilter(const QString& initial)
 
 void SearchFiltersDialog::saveAs(const QString& name)
 {
-    const QString json = m_tree.toJson();
+    const QString json = m_page->tree().toJson();
     const std::optional<SavedFilter> saved = findSavedByName(name);
     if (!saved) {
         Filters::save(name, json);
@@ -216,7 +195,7 @@ void SearchFiltersDialog::saveAs(const QString& name)
             self->saveFilter(name);
             return;
         }
-        Filters::update(id, self->m_tree.toJson());
+        Filters::update(id, self->m_page->tree().toJson());
         toast(self, t("Szűrő mentve!", "Filter saved!"));
     });
 }
@@ -250,79 +229,15 @@ void SearchFiltersDialog::loadFilter()
         if (!self || !id.isValid())
             return;
         try {
-            self->m_tree.importJson(Filters::load(id.toLongLong()));
-            self->refresh();
+            self->m_page->importJson(Filters::load(id.toLongLong()));
         } catch (const Error& e) {
             toast(self, e.message(), ToastType::error);
         }
     });
 }
 
-void SearchFiltersDialog::showExportDialog()
-{
-    auto* dialog = new SimpleDialog(t("Exportálás JSON-ba", "Export to JSON"));
-    dialog->setObjectName(QStringLiteral("exportDialog"));
-    const QString text = m_tree.toIndentedJson();
-    auto* view = new QPlainTextEdit();
-    view->setObjectName(QStringLiteral("exportText"));
-    view->setReadOnly(true);
-    view->setPlainText(text);
-    view->setFixedWidth(500);
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(12);
-    view->setFont(mono);
-    dialog->setContent(view);
-    QPushButton* copy = dialog->addButton(t("Másolás a vágólapra", "Copy to clipboard"), [] {});
-    QObject::connect(copy, &QPushButton::clicked, copy, [copy, text] {
-        QApplication::clipboard()->setText(text);
-        copy->setText(t("Másolva ✓", "Copied ✓"));
-    });
-    dialog->addButton(t("Bezárás", "Close"), QVariant());
-    dialog->show(this);
-}
+void SearchFiltersDialog::showExportDialog() { m_page->showExportDialog(); }
 
-void SearchFiltersDialog::showImportDialog()
-{
-    auto* dialog = new SimpleDialog(t("Importálás JSON-ból", "Import from JSON"));
-    dialog->setObjectName(QStringLiteral("importDialog"));
-    auto* box = new QWidget();
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* field = new QPlainTextEdit(box);
-    field->setObjectName(QStringLiteral("importText"));
-    field->setFixedWidth(500);
-    auto* error = plainLabel(QString(), box);
-    error->setObjectName(QStringLiteral("importError"));
-    error->setStyleSheet(QStringLiteral("color: %1").arg(ThemeData::current().colorScheme.error.name()));
-    error->hide();
-    auto* paste = new QPushButton(t("Beillesztés a vágólapról", "Paste from clipboard"), box);
-    setButtonKind(paste, DialogButtonKind::text);
-    QObject::connect(paste, &QPushButton::clicked, field, [field] {
-        const QString clip = QApplication::clipboard()->text();
-        if (!clip.isEmpty())
-            field->setPlainText(clip);
-    });
-    column->addWidget(field);
-    column->addWidget(error);
-    column->addWidget(paste, 0, Qt::AlignLeft);
-    dialog->setContent(box);
-    dialog->addButton(t("Mégse", "Cancel"), QVariant());
-    QPointer<SearchFiltersDialog> self(this);
-    dialog->addButton(t("Betöltés", "Load"), [self, dialog, field, error] {
-        if (!self)
-            return;
-        try {
-            self->m_tree.importJson(field->toPlainText());
-        } catch (const Error& e) {
-            error->setText(e.message());
-            error->show();
-            return;
-        }
-        self->refresh();
-        dialog->closeWith(true);
-    }, DialogButtonKind::raised);
-    dialog->show(this);
-}
+void SearchFiltersDialog::showImportDialog() { m_page->showImportDialog(); }
 
 } // namespace orvelle

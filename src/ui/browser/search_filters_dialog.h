@@ -10,9 +10,10 @@
 #include <functional>
 #include <optional>
 
-class QTextEdit;
 
 namespace orvelle {
+
+class SearchFiltersPage;
 
 class SearchFiltersDialog : public AbstractDialog {
     Q_OBJECT
@@ -22,7 +23,8 @@ public:
     SearchFiltersDialog(const Json& filters, OnChanged onChanged, QWidget* parent = nullptr);
     static AppDialog* open(QWidget* context, const Json& filters, OnChanged onChanged);
 
-    SearchTree& tree() { return m_tree; }
+    SearchTree& tree();
+    SearchFiltersPage* page() const { return m_page; }
     // The saved filter whose name, trimmed and in lower case, equals the name so treated.
     static std::optional<SavedFilter> findSavedByName(const QString& name);
 
@@ -31,8 +33,6 @@ public:
     void showImportDialog();
     void showExportDialog();
     void reset();
-    // Rebuilds the preview after the tree changed.
-    void refresh();
 
 protected:
     AppDialogOptions dialogOptions() const override;
@@ -43,8 +43,7 @@ private:
 
     Json m_filters;
     OnChanged m_onChanged;
-    SearchTree m_tree;
-    QTextEdit* m_preview;
+    SearchFiltersPage* m_page;
 };
 
 } // namespace orvelle

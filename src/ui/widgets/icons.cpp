@@ -293,6 +293,20 @@ void drawPainted(QPainter& p, Icon icon, const QColor& color)
     case Icon::minus:
         p.drawLine(QPointF(6, 12), QPointF(18, 12));
         break;
+    case Icon::dragIndicator: // two columns of three dots
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 2; ++col)
+                p.drawEllipse(QPointF(9 + 6 * col, 6 + 6 * row), 1.7, 1.7);
+        break;
+    case Icon::paste: { // a clipboard
+        p.drawRoundedRect(QRectF(5, 4.5, 14, 16.5), 2, 2);
+        p.drawRoundedRect(QRectF(9, 2.5, 6, 4), 1, 1);
+        p.drawLine(QPointF(8.5, 11), QPointF(15.5, 11));
+        p.drawLine(QPointF(8.5, 15), QPointF(13.5, 15));
+        break;
+    }
     default:
         break;
     }

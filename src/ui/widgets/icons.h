@@ -19,7 +19,7 @@ enum class Icon {
     exitFullScreen, stepper, import, transit, quarter, history, minimize, maximize, restore, expand,
     collapse, back, search, tag, detailedSearch, list, tags, astrograms, minus, openExternal,
     moreActions, install, success, successFilled, error, lifeEvents, previous, next, people, place,
-    clock, closeAll, exportFile, dayView, hourView,
+    clock, closeAll, exportFile, dayView, hourView, dragIndicator, paste,
     // The wheel page's controls.
     fitFilled, fitOutline, zoomOut, zoomIn, measure,
     // Pictures in their own colours.
