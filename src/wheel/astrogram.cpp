@@ -402,6 +402,14 @@ void Astrogram::resizeEvent(QResizeEvent* event)
 
 // --- Selection -----------------------------------------------------------------------------
 
+void Astrogram::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The painter took the theme's colours when it was built; a theme switch needs a new one.
+    if (event->type() == QEvent::PaletteChange && m_painter && m_painter->themeData.brightness() != ThemeData::current().brightness())
+        rebuild();
+}
+
 void Astrogram::copySelectionIntoLayers()
 {
     if (!m_painter || !m_controller)

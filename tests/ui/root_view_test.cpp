@@ -4,6 +4,7 @@
 
 #include "storage/events.h"
 #include "ui/window/my_app.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/theme_host.h"
 
 #include <QLabel>
@@ -81,6 +82,27 @@ TEST_F(RootView, AThemeChangeFadesOverTwoHundredMillisecondsEvenWithAnimationsOf
     QPointer<QWidget> gone(fade);
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }, 1000));
     EXPECT_EQ(ThemeHost::storedMode(), ThemeMode::dark);
+    ThemeHost::storeMode(ThemeMode::system);
+}
+
+TEST_F(RootView, IconsWithoutTheirOwnColourFollowAThemeSwitch)
+{
+    auto root = makeRoot(ThemeMode::light);
+    const QIcon icon = Icons::icon(Icon::menu);
+    auto inkOf = [&] {
+        const QImage image = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 200)
+                    return QColor::fromRgba(image.pixel(x, y));
+        return QColor();
+    };
+    const QColor light = inkOf();
+    root->themeHost()->setMode(ThemeMode::dark);
+    const QColor dark = inkOf();
+    ASSERT_TRUE(light.isValid() && dark.isValid());
+    EXPECT_LT(light.lightness(), 128);
+    EXPECT_GT(dark.lightness(), 128);
     ThemeHost::storeMode(ThemeMode::system);
 }
 

@@ -2,6 +2,7 @@
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/wheel_image_export.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
@@ -84,6 +85,20 @@ TEST_F(WheelView, InstallsItsPainterWithoutRebuildingFromItsOwnNotice)
     EXPECT_EQ(blank.painter(), nullptr);
     EXPECT_FALSE(blank.grab().isNull());
     QTest::mouseClick(&blank, Qt::LeftButton, {}, QPoint(150, 150));
+}
+
+TEST_F(WheelView, AThemeSwitchAtRunTimeGivesTheWheelTheNewColours)
+{
+    ASSERT_EQ(view->painter()->themeData.brightness(), Brightness::light);
+    ThemeData::setCurrent(DarkTheme::of().themeData);
+    QApplication::setPalette(QPalette(QColor(0x30, 0x30, 0x30)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->painter()->themeData.brightness(), Brightness::dark);
+    EXPECT_EQ(controller.painter(), view->painter());
+    ThemeData::setCurrent(LightTheme::of().themeData);
+    QApplication::setPalette(QPalette(QColor(0xF4, 0xF4, 0xF4)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->painter()->themeData.brightness(), Brightness::light);
 }
 
 TEST_F(WheelView, ClickingTheSunHighlightsItsAspectPartners)

@@ -145,6 +145,9 @@ void AstrogramPage::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         updateStepper();
+    } else if (event->type() == QEvent::PaletteChange) {
+        updateButtons();
+        updateStepper();
     }
 }
 

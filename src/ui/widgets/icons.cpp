@@ -500,7 +500,8 @@ public:
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        QColor c = m_color;
+        // No colour asked for: the theme's text colour at paint time, so the icon follows a switch.
+        QColor c = resolve(m_icon, m_color);
         if (mode == QIcon::Disabled && c.isValid())
             c.setAlphaF(c.alphaF() * 0.38);
         const QSize drawn = actualSize(rect.size(), mode, state);
@@ -547,12 +548,12 @@ private:
 
 QIcon Icons::icon(Icon icon, const QColor& color, int size)
 {
-    return QIcon(new IconEngine(icon, resolve(icon, color), size, false));
+    return QIcon(new IconEngine(icon, color, size, false));
 }
 
 QIcon Icons::shadowed(Icon icon, const QColor& color, int size)
 {
-    return QIcon(new IconEngine(icon, resolve(icon, color), size, true));
+    return QIcon(new IconEngine(icon, color, size, true));
 }
 
 QPixmap Icons::pixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio)

@@ -598,7 +598,7 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
 void HomeScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_headerBuilt)
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_headerBuilt)
         rebuild();
 }
 

@@ -327,7 +327,8 @@ void Toolbar::doSave()
 void Toolbar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_content)
+    // The icons were drawn in the theme's colours of the build.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_content)
         rebuild();
 }
 
