@@ -4,12 +4,14 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "ui/views/pair_labels.h"
+#include "ui/widgets/app_style.h"
 #include "ui/widgets/icons.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>
@@ -93,10 +95,14 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     });
 
     m_switcher = new SynastrySwitcher(m_flags, m_controller, this);
+    m_switcher->setBackdropSource(m_view);
     m_switcher->hide();
 
     m_stepper = new QToolButton(this);
     m_stepper->setObjectName(QStringLiteral("stepperButton"));
+    // An extended floating action button: the theme's FAB fill and shape.
+    m_stepper->setProperty("role", QStringLiteral("fab"));
+    m_stepper->setAttribute(Qt::WA_StyledBackground);
     m_stepper->setIconSize(QSize(24, 24));
     m_stepper->setFocusPolicy(Qt::NoFocus);
     m_stepper->hide();
@@ -144,6 +150,11 @@ void AstrogramPage::changeEvent(QEvent* event)
     // The texts were taken in the language of the build; a switch takes them again.
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        updateStepper();
+    }
+    // A theme switch: the icons were drawn in the old theme's colours.
+    if (event->type() == QEvent::PaletteChange) {
+        updateButtons();
         updateStepper();
     }
 }
@@ -232,8 +243,13 @@ void AstrogramPage::updateStepper()
     const bool radix = std::dynamic_pointer_cast<RadixHoroscope>(m_controller->currentChart()) != nullptr;
     const QWidget* top = window();
     const bool withLabel = top && top->width() >= 300;
-    m_stepper->setIcon(Icons::icon(Icon::stepper, palette().color(QPalette::ButtonText), 24));
+    m_stepper->setIcon(Icons::icon(Icon::stepper, AppStyle::onFabColor(ThemeData::current()), 24));
     m_stepper->setToolButtonStyle(withLabel ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    if (m_stepper->property("iconOnly").toBool() != !withLabel) {
+        m_stepper->setProperty("iconOnly", !withLabel);
+        m_stepper->style()->unpolish(m_stepper);
+        m_stepper->style()->polish(m_stepper);
+    }
     m_stepper->setToolTip(withLabel ? QString() : Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
     m_stepper->adjustSize();
     m_stepper->setProperty("radixChart", radix);
