@@ -205,11 +205,12 @@ TEST_F(Switchers, TheTogglesStandOnABlurOfTheWheelBeneathThatFollowsIt)
     EXPECT_LT(grey(picture, 0, middle), 60);
     EXPECT_GT(grey(picture, picture.width() - 1, middle), 195);
 
-    // An unselected toggle shows the blur through it, not a fill of the window's colour.
+    // An unselected toggle shows the blur through it (beside its label), not a fill of the
+    // window's colour.
     const QImage shown = page.grab().toImage();
-    const QPoint inButton = switcher->mapTo(&page, switcher->button(0)->geometry().center());
-    EXPECT_NEAR(grey(shown, inButton.x(), inButton.y()), grey(picture, switcher->button(0)->geometry().center().x(),
-                                                               switcher->button(0)->geometry().center().y()), 12);
+    const QPoint inButton(4, switcher->button(0)->geometry().center().y());
+    const QPoint onPage = switcher->mapTo(&page, inButton);
+    EXPECT_NEAR(grey(shown, onPage.x(), onPage.y()), grey(picture, inButton.x(), inButton.y()), 12);
 
     // The wheel moves: the blur follows it.
     wheel->edge = 0;
