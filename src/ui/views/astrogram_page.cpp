@@ -6,6 +6,7 @@
 #include "ui/views/pair_labels.h"
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/root_rebuild.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -157,6 +158,15 @@ void AstrogramPage::changeEvent(QEvent* event)
         updateButtons();
         updateStepper();
     }
+}
+
+bool AstrogramPage::event(QEvent* event)
+{
+    if (event->type() == RootRebuildEvent::type()) {
+        rebuild();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 AstrogramPage::~AstrogramPage()
