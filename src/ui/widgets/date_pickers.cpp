@@ -29,7 +29,10 @@ public:
     {
         QTextCharFormat plain;
         plain.setForeground(AppStyle::textColor(ThemeData::current()));
-        setHeaderTextFormat(plain);
+        // The weekday names stand on the picker's own background, not a grey band.
+        QTextCharFormat header = plain;
+        header.setBackground(AppStyle::datePickerColor(ThemeData::current()));
+        setHeaderTextFormat(header);
         // Weekends look like every other day.
         for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
             setWeekdayTextFormat(day, plain);
