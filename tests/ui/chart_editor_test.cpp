@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSpontaneKeyEvent>
 #include <QRadioButton>
@@ -836,4 +837,175 @@ TEST_F(ChartEditor, TheEraControlShowsTheChosenEraPlainly)
     EXPECT_NE(page.bcLabel()->styleSheet(), page.adLabel()->styleSheet()) << "the era in force looks chosen";
     QTest::mouseClick(page.adLabel(), Qt::LeftButton);
     EXPECT_EQ(page.state().year, 500);
+}
+
+namespace {
+
+// Opens a section of the form with its toggle unless an earlier editor left it open.
+void expand(EditHoroscopePage& page, int section)
+{
+    QWidget* body = section == 0 ? page.genderBox() : section == 1 ? page.timeSettings() : page.locationSettings();
+    if (!body->isVisibleTo(&page))
+        QTest::mouseClick(page.toggle(section), Qt::LeftButton);
+    ASSERT_TRUE(body->isVisibleTo(&page));
+}
+
+// Steps a closed drop-down to an entry with the arrow keys, as a keyboard user does.
+void choose(QComboBox* box, const QString& text)
+{
+    const int target = box->findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    box->setFocus();
+    for (int guard = 0; box->currentIndex() != target && guard < 1000; ++guard)
+        QTest::keyClick(box, target > box->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(box->currentText(), text);
+}
+
+void typeDate(EditHoroscopePage& page, int year, int month, int day)
+{
+    type(page.field(S::Year), QString::number(year));
+    type(page.field(S::Month), QString::number(month));
+    type(page.field(S::Day), QString::number(day));
+    type(page.field(S::Hour), QStringLiteral("12"));
+    type(page.field(S::Minute), QStringLiteral("0"));
+    type(page.field(S::Second), QStringLiteral("0"));
+}
+
+} // namespace
+
+TEST_F(ChartEditor, ACalendarOrRuleChosenFromItsListIsDecidedAgainAtTheNextDateEdit)
+{
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    expand(page, 1);
+    typeDate(page, 1700, 6, 1);
+    EXPECT_EQ(page.calendarBox()->currentText(), QStringLiteral("Gregorian"));
+    EXPECT_EQ(page.zoneTypeBox()->currentText(), QStringLiteral("Local Mean Time"));
+
+    choose(page.calendarBox(), QStringLiteral("Julian"));
+    EXPECT_EQ(page.state().calendarType, CalendarType::Julian);
+    type(page.field(S::Day), QStringLiteral("2"));
+    EXPECT_EQ(page.state().calendarType, CalendarType::Gregorian);
+    EXPECT_EQ(page.calendarBox()->currentText(), QStringLiteral("Gregorian"));
+
+    choose(page.zoneTypeBox(), QStringLiteral("Greenwich Mean Time"));
+    EXPECT_EQ(page.state().timeZoneType, TimeZoneType::GMT);
+    EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "0", "0", "0"}));
+    type(page.field(S::Day), QStringLiteral("3"));
+    EXPECT_EQ(page.state().timeZoneType, TimeZoneType::LMT) << "1700 is before zone time";
+    EXPECT_EQ(page.zoneTypeBox()->currentText(), QStringLiteral("Local Mean Time"));
+}
+
+TEST_F(ChartEditor, AZoneChosenFromTheListGivesWayToTheLookUpAtTheNextPlaceChange)
+{
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    expand(page, 1);
+    expand(page, 2);
+    typeDate(page, 1990, 7, 1);
+    const std::pair<S::Text, const char*> budapest[] = {{S::LatitudeDegree, "47"}, {S::LatitudeMinute, "29"},
+                                                       {S::LatitudeSecond, "0"},  {S::LongitudeDegree, "19"},
+                                                       {S::LongitudeMinute, "2"}, {S::LongitudeSecond, "0"}};
+    for (const auto& [text, value] : budapest)
+        type(page.field(text), QString::fromLatin1(value));
+    EXPECT_EQ(page.zoneNameBox()->currentText(), QStringLiteral("Europe/Budapest"));
+    EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "2", "0", "0"}));
+
+    choose(page.zoneNameBox(), QStringLiteral("Europe/London"));
+    EXPECT_EQ(page.state().timezoneName, QStringLiteral("Europe/London"));
+    EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "1", "0", "0"})) << "the chosen zone converts";
+    EXPECT_EQ(page.field(S::ShiftHours)->text(), QStringLiteral("1"));
+
+    type(page.field(S::LongitudeMinute), QStringLiteral("3"));
+    EXPECT_EQ(page.state().timezoneName, QStringLiteral("Europe/Budapest"));
+    EXPECT_EQ(page.zoneNameBox()->currentText(), QStringLiteral("Europe/Budapest"));
+    EXPECT_EQ(page.field(S::ShiftHours)->text(), QStringLiteral("2"));
+}
+
+TEST_F(ChartEditor, LoadingAChartKeepsItsZoneNameOnlyUnderZoneTime)
+{
+    struct Case {
+        TimeZoneType rule;
+        const char* ruleText;
+        const char* zone;
+    };
+    const Case cases[] = {
+        {TimeZoneType::ZONE, "Zone time", "Europe/London"},
+        {TimeZoneType::GMT, "Greenwich Mean Time", ""},
+        {TimeZoneType::LMT, "Local Mean Time", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ruleText);
+        EditHoroscopePage page(storedChart(19.05, c.rule, 3600), {}, {});
+        ASSERT_TRUE(test::showActive(page));
+        expand(page, 1);
+        test::settle();
+        EXPECT_EQ(page.zoneTypeBox()->currentText(), QString::fromLatin1(c.ruleText));
+        EXPECT_EQ(page.state().timezoneName.value_or(QString()), QString::fromLatin1(c.zone));
+        EXPECT_EQ(page.zoneNameBox()->currentText(), QString::fromLatin1(c.zone));
+        EXPECT_EQ(page.zoneNameBox()->isVisibleTo(&page), c.rule == TimeZoneType::ZONE);
+    }
+}
+
+TEST_F(ChartEditor, TheEraChosenOnThePageSurvivesASaveAndAReload)
+{
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    EditHoroscopeDialog* dialog = openEditor(&host, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage* page = dialog->page();
+    type(page->nameField(), QStringLiteral("Caesar"));
+    typeDate(*page, 100, 7, 12);
+    QTest::mouseClick(page->bcLabel(), Qt::LeftButton);
+    EXPECT_EQ(page->state().year, -100);
+    page->choosePlace(budapest());
+    ASSERT_TRUE(dialog->okButton()->isEnabled());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+
+    auto opened = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->dateTime.year(), -100);
+    RadixHoroscope::save(opened);
+    HoroscopeManager::close(opened, true);
+    HoroscopeManager::reset();
+
+    RadixHoroscopePtr back = RadixHoroscope::open(*opened->id);
+    EXPECT_EQ(back->dateTime.year(), -100);
+    EditHoroscopePage again(back, {}, {});
+    ASSERT_TRUE(test::showActive(again));
+    test::settle();
+    EXPECT_EQ(again.field(S::Year)->text(), QStringLiteral("100"));
+    EXPECT_EQ(again.state().year, -100);
+    EXPECT_TRUE(again.bcLabel()->property("current").toBool());
+    EXPECT_FALSE(again.adLabel()->property("current").toBool());
+}
+
+TEST_F(ChartEditor, EachSectionToggleShowsOrHidesItsPartAndTheNextEditorKeepsIt)
+{
+    const char* const keys[] = {"horoscope.dialog.expandedBasic", "horoscope.dialog.expandedTimeSettings",
+                                "horoscope.dialog.expandedLocationSettings"};
+    auto body = [](EditHoroscopePage& page, int section) -> QWidget* {
+        return section == 0 ? page.genderBox() : section == 1 ? page.timeSettings() : page.locationSettings();
+    };
+    for (int section = 0; section < 3; ++section) {
+        SCOPED_TRACE(section);
+        bool open = false;
+        {
+            EditHoroscopePage page(nullptr, {}, {});
+            ASSERT_TRUE(test::showActive(page));
+            const bool before = body(page, section)->isVisibleTo(&page);
+            QTest::mouseClick(page.toggle(section), Qt::LeftButton);
+            open = body(page, section)->isVisibleTo(&page);
+            EXPECT_NE(open, before);
+            EXPECT_EQ(page.toggle(section)->text(), open ? QStringLiteral("Less") : QStringLiteral("More"));
+            EXPECT_EQ(App::keyStorage().value(QString::fromLatin1(keys[section])).toBool(), open);
+        }
+        EditHoroscopePage next(nullptr, {}, {});
+        ASSERT_TRUE(test::showActive(next));
+        EXPECT_EQ(body(next, section)->isVisibleTo(&next), open);
+        if (section == 2)
+            EXPECT_EQ(next.countryField()->isVisibleTo(&next), open) << "the country goes with the place section";
+    }
 }

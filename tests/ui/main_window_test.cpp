@@ -9,6 +9,7 @@
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
+#include "ui/dialogs/sync_dialog.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/window/app_drawer.h"
 #include "ui/navigation/app_router.h"
@@ -353,6 +354,24 @@ TEST_F(MainWindow, SettingsChangedAloneDoesNotRebuildAndSwitchesKeepOrResetTheWh
     EXPECT_EQ(screen->mainController()->currentDiagramIndex(), 0);
     EXPECT_EQ(wheel.title(), QStringLiteral("RADIX"));
     EXPECT_EQ(wheel.type(), AstrogramType::radix);
+}
+
+TEST_F(MainWindow, TheMenuButtonCarriesARingOnlyWhileASyncRuns)
+{
+    SyncDone pending;
+    SyncDialog::setRunner([&](SyncDone done) { pending = std::move(done); });
+    start();
+    ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
+    QToolButton* menu = screen->menuButton();
+    auto* ring = menu->findChild<QWidget*>(QStringLiteral("syncIndicator"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->size(), QSize(30, 30));
+    EXPECT_EQ(ring->geometry().center(), menu->rect().center());
+
+    std::exchange(pending, {})(std::nullopt);
+    EXPECT_TRUE(waitFor([&] { return !ring->isVisible(); }));
+    SyncDialog::setRunner({});
 }
 
 TEST_F(MainWindow, ToolbarButtonSetsFollowWidthAndChart)

@@ -2,7 +2,9 @@
 // the run-time language switch, the window title and the one close path.
 #include "ui_support.h"
 
+#include "calc/calc.h"
 #include "storage/events.h"
+#include "ui/views/astrogram_page.h"
 #include "ui/window/my_app.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/theme_host.h"
@@ -106,13 +108,32 @@ TEST_F(RootView, IconsWithoutTheirOwnColourFollowAThemeSwitch)
     ThemeHost::storeMode(ThemeMode::system);
 }
 
-TEST_F(RootView, SettingsChangedRebuildsButNotAfterTeardown)
+TEST_F(RootView, SettingsChangedRedrawsTheShownPagesButNotAfterTeardown)
 {
     auto root = makeRoot(ThemeMode::light);
-    const int before = root->buildCount();
+    // A wheel page shown in the window; nothing but the root tells it the settings changed.
+    RadixHoroscope::Options o;
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    AstrogramController controller([chart] { return chart; });
+    controller.setResult(chart->result);
+    controller.setType(AstrogramType::radix);
+    auto* page = new AstrogramPage(std::make_shared<SynastryToggleButtons>(), &controller, root.get());
+    page->setGeometry(root->rect());
+    page->show();
+    settle();
+    const QImage before = page->view()->grab().toImage();
+
+    const UIColors saved = App::settings().colors;
+    for (AstroElement e : {AstroElement::FIRE, AstroElement::EARTH, AstroElement::AIR, AstroElement::WATER})
+        App::settings().colors.elements[e] = QColor(Qt::magenta);
     Events::trigger(QStringLiteral("settings.changed"));
-    EXPECT_EQ(root->buildCount(), before) << "delivered after the raising call";
-    EXPECT_TRUE(waitFor([&] { return root->buildCount() == before + 1; }));
+    EXPECT_EQ(page->view()->grab().toImage(), before) << "delivered after the raising call";
+    EXPECT_TRUE(waitFor([&] { return page->view()->grab().toImage() != before; }))
+        << "the shown wheel is drawn with the new colours";
+    App::settings().colors = saved;
 
     int rebuiltAfterTeardown = 0;
     QObject::connect(root.get(), &MyApp::rebuilt, [&] { ++rebuiltAfterTeardown; });

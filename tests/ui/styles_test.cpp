@@ -3,13 +3,16 @@
 #include "ui_support.h"
 
 #include "ui/widgets/app_style.h"
+#include "ui/widgets/date_pickers.h"
 #include "ui/widgets/platform/system_color_scheme.h"
 #include "ui/widgets/theme_host.h"
 #include "wheel/fonts.h"
 
+#include <QCalendarWidget>
 #include <QFontInfo>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -70,6 +73,120 @@ TEST(AppStyle, ApplyGivesPoppinsTheThemesColoursAndNoGreyButtons)
     const QImage img = button.grab().toImage();
     const QColor centre = img.pixelColor(img.width() / 8, img.height() / 2);
     EXPECT_EQ(centre.rgb(), QColor::fromRgba(0xFF008080).rgb());
+    AppStyle::apply(LightTheme().themeData);
+}
+
+// The colour a grabbed pixel shows over an opaque ground of `ground`.
+QRgb over(const QImage& image, QPoint at, const QColor& ground)
+{
+    const QColor c = image.pixelColor(at);
+    auto mix = [&](int fg, int bg) { return int(std::lround(fg * c.alphaF() + bg * (1 - c.alphaF()))); };
+    return qRgb(mix(c.red(), ground.red()), mix(c.green(), ground.green()), mix(c.blue(), ground.blue()));
+}
+
+QRgb blend(const QColor& top, int alpha, const QColor& ground)
+{
+    QColor c = top;
+    c.setAlpha(alpha);
+    QImage one(1, 1, QImage::Format_ARGB32);
+    one.fill(c);
+    return over(one, QPoint(0, 0), ground);
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 3)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+int countOf(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += near(image.pixel(x, y), colour, 2);
+    return n;
+}
+
+TEST(AppStyle, FloatingButtonTogglesChipsAndTheDatePickerTakeTheThemesComponentLooks)
+{
+    struct Case {
+        const char* name;
+        ThemeData theme;
+        QRgb fab, picker;
+    };
+    const Case cases[] = {
+        {"light", LightTheme().themeData, 0xFFACDBF9, 0xFFFFFFFF},
+        {"dark", DarkTheme().themeData, 0xFF008080, 0xFF303030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppStyle::apply(c.theme);
+        const QColor primary = c.theme.primaryColor;
+
+        // Laid on a page, as the window shows them (a widget's own grab paints its
+        // background as a window's).
+        QWidget page;
+        page.resize(400, 300);
+        auto* fab = new QToolButton(&page);
+        fab->setProperty("role", QStringLiteral("fab"));
+        fab->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        fab->setText(QStringLiteral("Stepper"));
+        fab->setGeometry(QRect(QPoint(10, 10), fab->sizeHint()));
+        auto* toggle = new QPushButton(QStringLiteral("radix"), &page);
+        toggle->setProperty("role", QStringLiteral("toggle"));
+        toggle->setCheckable(true);
+        toggle->setGeometry(10, 80, 80, 32);
+        auto* chip = new QToolButton(&page);
+        chip->setText(QStringLiteral("family"));
+        chip->setProperty("role", QStringLiteral("chip"));
+        chip->setCheckable(true);
+        chip->setGeometry(QRect(QPoint(10, 130), chip->sizeHint()));
+        QImage img = page.grab().toImage();
+        const QRgb ground = img.pixel(390, 290);
+
+        // The stepper's extended floating button: its fill, in a stadium shape.
+        EXPECT_GE(fab->height(), 48);
+        EXPECT_TRUE(near(img.pixel(fab->x() + 8, fab->geometry().center().y()), c.fab));
+        EXPECT_TRUE(near(img.pixel(fab->x() + 1, fab->y() + 1), ground)) << "rounded ends";
+
+        // Toggle buttons: 13 light text, the selected one filled with the primary at 191.
+        EXPECT_EQ(QFontInfo(toggle->font()).pixelSize(), 13);
+        EXPECT_EQ(toggle->font().weight(), QFont::Light);
+        EXPECT_TRUE(near(img.pixel(toggle->x() + 6, toggle->y() + 16), ground)) << "unselected: no fill";
+        // Chips: the primary at 128, the primary itself when selected; rounded ends.
+        const QPoint chipTop(chip->geometry().center().x(), chip->y() + 3);
+        EXPECT_TRUE(near(img.pixel(chipTop), blend(primary, 128, QColor(ground))));
+        EXPECT_TRUE(near(img.pixel(chip->pos() + QPoint(1, 1)), ground));
+
+        toggle->setChecked(true);
+        chip->setChecked(true);
+        img = page.grab().toImage();
+        EXPECT_TRUE(near(img.pixel(toggle->x() + 6, toggle->y() + 16), blend(primary, 191, QColor(ground))));
+        EXPECT_TRUE(near(img.pixel(chipTop), primary.rgb()));
+
+        // The date picker: its own background, a primary header, the chosen day on a primary
+        // disc, weekends in the text colour, and two text buttons.
+        const QDate today = QDate::currentDate();
+        const QDate chosen = today.day() > 15 ? today.addDays(-7) : today.addDays(7);
+        DatePickerDialog picker(chosen, today.addYears(-1), today.addYears(1));
+        picker.resize(400, 420);
+        picker.show();
+        img = picker.grab().toImage();
+        EXPECT_TRUE(near(img.pixel(3, img.height() / 2), c.picker));
+        auto* bar = picker.calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+        ASSERT_NE(bar, nullptr);
+        img = bar->grab().toImage();
+        EXPECT_TRUE(near(img.pixel(2, 2), primary.rgb()));
+        auto* days = picker.calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_NE(days, nullptr);
+        img = days->grab().toImage();
+        EXPECT_GT(countOf(img, primary.rgb()), 60) << "the chosen day's disc";
+        EXPECT_TRUE(near(img.pixel(1, img.height() - 2), c.picker));
+        EXPECT_EQ(countOf(img, qRgb(255, 0, 0)), 0) << "no red weekends";
+        for (QPushButton* b : picker.findChildren<QPushButton*>())
+            EXPECT_EQ(b->property("variant").toString(), QStringLiteral("text")) << b->text().toStdString();
+    }
     AppStyle::apply(LightTheme().themeData);
 }
 

@@ -4,11 +4,13 @@
 #include "storage/horoscope_manager.h"
 #include "ui/views/result_switcher.h"
 #include "ui/views/synastry_switcher.h"
+#include "ui/widgets/backdrop_overlay.h"
 #include "wheel/wheel_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,6 +21,25 @@ void drain()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// Black on the left of `edge`, white on the right: a sharp line for a blur to soften.
+class TwoTone : public QWidget {
+public:
+    int edge = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.fillRect(QRect(0, 0, edge, height()), Qt::black);
+    }
+};
+
+int grey(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y));
 }
 
 RadixHoroscopePtr radixChart(const QString& name, const CalculationResult& result)
@@ -151,6 +172,53 @@ TEST_F(Switchers, ResultSegmentsGiveTheFirstOrTheSecondChart)
     EXPECT_EQ(controller.synastryPaintMode(), SynastryPaintMode::innerOuter);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(tables.label(0), QStringLiteral("radix"));
+}
+
+TEST_F(Switchers, TheTogglesStandOnABlurOfTheWheelBeneathThatFollowsIt)
+{
+    useChart(radixChart(QStringLiteral("Anna"), test::sampleChart()));
+    QWidget page;
+    page.resize(400, 300);
+    auto* wheel = new TwoTone;
+    wheel->setParent(&page);
+    wheel->setGeometry(page.rect());
+    auto* switcher = new SynastrySwitcher(std::make_shared<SynastryToggleButtons>(), &controller, &page);
+    switcher->adjustSize();
+    switcher->move(300, 70);
+    wheel->edge = 340; // through the middle of the group
+    switcher->setBackdropSource(wheel);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    drain();
+
+    const BackdropOverlay* backdrop = switcher->backdrop();
+    EXPECT_EQ(backdrop->backdropOptions().blurSigma, 16);
+    EXPECT_EQ(backdrop->backdropOptions().veil.alpha(), 0) << "no veil over the blur";
+    QImage picture = backdrop->picture();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(picture.size(), switcher->size() * picture.devicePixelRatio());
+    const int middle = picture.height() / 2;
+    const int line = 40; // the edge in the group's coordinates
+    EXPECT_NEAR(grey(picture, line, middle), 128, 30) << "the line is softened";
+    EXPECT_GT(grey(picture, line - 10, middle), 20) << "a sigma of 16 reaches 10 px beyond the line";
+    EXPECT_LT(grey(picture, line + 10, middle), 235);
+    EXPECT_LT(grey(picture, 0, middle), 60);
+    EXPECT_GT(grey(picture, picture.width() - 1, middle), 195);
+
+    // An unselected toggle shows the blur through it (beside its label), not a fill of the
+    // window's colour.
+    const QImage shown = page.grab().toImage();
+    const QPoint inButton(4, switcher->button(0)->geometry().center().y());
+    const QPoint onPage = switcher->mapTo(&page, inButton);
+    EXPECT_NEAR(grey(shown, onPage.x(), onPage.y()), grey(picture, inButton.x(), inButton.y()), 12);
+
+    // The wheel moves: the blur follows it.
+    wheel->edge = 0;
+    wheel->update();
+    emit controller.transformChanged();
+    drain();
+    picture = backdrop->picture();
+    EXPECT_GT(grey(picture, line, middle), 235);
 }
 
 } // namespace

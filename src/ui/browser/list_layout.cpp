@@ -1,6 +1,7 @@
 #include "ui/browser/list_layout.h"
 
 #include "core/time/date_time_extension.h"
+#include "ui/widgets/app_style.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
@@ -289,9 +290,9 @@ void ListLayout::paintEvent(QPaintEvent*)
                 if (x + w > textRight)
                     break;
                 const QRectF chip(x + 0.5, ty + 0.5, w - 1, kChipHeight - 1);
-                p.setPen(QPen(t.colorScheme.outlineVariant.isValid() ? t.colorScheme.outlineVariant : t.dividerColor, 1));
-                p.setBrush(t.cardColor);
-                p.drawRoundedRect(chip, 6, 6);
+                p.setPen(Qt::NoPen);
+                p.setBrush(AppStyle::chipColor(t, false));
+                p.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);
                 p.setPen(text);
                 p.drawText(chip, Qt::AlignCenter, tag);
                 x += w + kChipGap;

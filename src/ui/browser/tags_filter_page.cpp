@@ -26,12 +26,6 @@ TagsFilterPage::TagsFilterPage(const QStringList& tags, QWidget* parent) : QWidg
     auto* content = new QWidget(scroll);
     auto* flow = new FlowLayout(content, 5);
     flow->setContentsMargins(0, 0, 0, 0);
-    const ThemeData& t = ThemeData::current();
-    const QColor text = t.textColor.value_or(t.colorScheme.onSurface);
-    const QString style = QStringLiteral(
-        "QToolButton#tagChip { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; color: %2; }"
-        "QToolButton#tagChip:checked { background: %3; border-color: %3; color: %4; }")
-        .arg(t.dividerColor.name(QColor::HexArgb), text.name(), t.primaryColor.name(), t.colorScheme.onPrimary.name());
     for (const QString& tag : m_allTags) {
         auto* chip = new QToolButton(content);
         chip->setObjectName(QStringLiteral("tagChip"));
@@ -39,7 +33,8 @@ TagsFilterPage::TagsFilterPage(const QStringList& tags, QWidget* parent) : QWidg
         // A tag is plain text: an ampersand in it is no mnemonic.
         chip->setText(QString(tag).replace(QLatin1Char('&'), QStringLiteral("&&")));
         chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        chip->setStyleSheet(style);
+        // The theme's chip, filled in the primary colour while selected.
+        chip->setProperty("role", QStringLiteral("chip"));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QToolButton::toggled, this, [this, tag](bool on) {
             if (on && !m_selected.contains(tag))

@@ -4,12 +4,15 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "ui/views/pair_labels.h"
+#include "ui/widgets/app_style.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/root_rebuild.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>
@@ -93,10 +96,14 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     });
 
     m_switcher = new SynastrySwitcher(m_flags, m_controller, this);
+    m_switcher->setBackdropSource(m_view);
     m_switcher->hide();
 
     m_stepper = new QToolButton(this);
     m_stepper->setObjectName(QStringLiteral("stepperButton"));
+    // An extended floating action button: the theme's FAB fill and shape.
+    m_stepper->setProperty("role", QStringLiteral("fab"));
+    m_stepper->setAttribute(Qt::WA_StyledBackground);
     m_stepper->setIconSize(QSize(24, 24));
     m_stepper->setFocusPolicy(Qt::NoFocus);
     m_stepper->hide();
@@ -149,6 +156,20 @@ void AstrogramPage::changeEvent(QEvent* event)
         updateButtons();
         updateStepper();
     }
+    // A theme switch: the icons were drawn in the old theme's colours.
+    if (event->type() == QEvent::PaletteChange) {
+        updateButtons();
+        updateStepper();
+    }
+}
+
+bool AstrogramPage::event(QEvent* event)
+{
+    if (event->type() == RootRebuildEvent::type()) {
+        rebuild();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 AstrogramPage::~AstrogramPage()
@@ -235,8 +256,13 @@ void AstrogramPage::updateStepper()
     const bool radix = std::dynamic_pointer_cast<RadixHoroscope>(m_controller->currentChart()) != nullptr;
     const QWidget* top = window();
     const bool withLabel = top && top->width() >= 300;
-    m_stepper->setIcon(Icons::icon(Icon::stepper, palette().color(QPalette::ButtonText), 24));
+    m_stepper->setIcon(Icons::icon(Icon::stepper, AppStyle::onFabColor(ThemeData::current()), 24));
     m_stepper->setToolButtonStyle(withLabel ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    if (m_stepper->property("iconOnly").toBool() != !withLabel) {
+        m_stepper->setProperty("iconOnly", !withLabel);
+        m_stepper->style()->unpolish(m_stepper);
+        m_stepper->style()->polish(m_stepper);
+    }
     m_stepper->setToolTip(withLabel ? QString() : Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
     m_stepper->adjustSize();
     m_stepper->setProperty("radixChart", radix);

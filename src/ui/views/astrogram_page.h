@@ -64,6 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The root's rebuild after a settings change: the wheel is drawn afresh with them.
+    bool event(QEvent* event) override;
 
 private:
     void retranslate();

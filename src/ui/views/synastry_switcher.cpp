@@ -3,6 +3,7 @@
 #include "core/text/texts.h"
 #include "storage/events.h"
 #include "ui/views/pair_labels.h"
+#include "ui/widgets/backdrop_overlay.h"
 
 #include <QFontMetrics>
 #include <QPushButton>
@@ -18,14 +19,15 @@ SynastrySwitcher::SynastrySwitcher(SynastryToggleButtonsPtr synastryToggleButton
       m_controller(controller)
 {
     setObjectName(QStringLiteral("synastrySwitcher"));
-    setAttribute(Qt::WA_StyledBackground);
-    // Colours come from the palette the theme sets; the group stands on a veil of the window.
-    setStyleSheet(QStringLiteral(
-        "#synastrySwitcher { background: palette(window); border-radius: 6px; }"
-        "#synastrySwitcher QPushButton { border: 1px solid palette(mid); border-radius: 5px; padding: 0 6px;"
-        " background: transparent; color: palette(button-text); }"
-        "#synastrySwitcher QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
-        " border-color: palette(highlight); }"));
+    // Toggle buttons of the theme; this group's own size, weight and corners.
+    setStyleSheet(QStringLiteral("#synastrySwitcher QPushButton { border-radius: 5px; font-size: 14px; font-weight: 400; }"));
+    // The group stands on a blur of the wheel beneath it, kept in step with the wheel.
+    m_backdrop = new BackdropOverlay(this, BackdropOptions{QColor(Qt::transparent), kBackdropSigma});
+    m_backdrop->setObjectName(QStringLiteral("synastryBackdrop"));
+    m_backdrop->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_backdrop->lower();
+    connect(m_controller, &AstrogramController::changed, this, &SynastrySwitcher::scheduleBackdrop);
+    connect(m_controller, &AstrogramController::transformChanged, this, &SynastrySwitcher::scheduleBackdrop);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -37,6 +39,7 @@ SynastrySwitcher::SynastrySwitcher(SynastryToggleButtonsPtr synastryToggleButton
         button->setCheckable(true);
         button->setFixedSize(buttonWidth, buttonHeight);
         button->setFont(font);
+        button->setProperty("role", QStringLiteral("toggle"));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, i] { press(i); });
         layout->addWidget(button);
@@ -56,6 +59,52 @@ void SynastrySwitcher::refresh()
         button->setToolTip(m_labels[size_t(i)]);
         button->setChecked((*m_flags)[size_t(i)]);
     }
+    // The wheel beneath may have been drawn afresh with the new state.
+    scheduleBackdrop();
+}
+
+void SynastrySwitcher::setBackdropSource(QWidget* source)
+{
+    m_backdropSource = source;
+    scheduleBackdrop();
+}
+
+void SynastrySwitcher::scheduleBackdrop()
+{
+    // Many changes in one turn of the event loop (a fit animating) give one picture.
+    if (m_backdropPending)
+        return;
+    m_backdropPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_backdropPending = false;
+        updateBackdrop();
+    }, Qt::QueuedConnection);
+}
+
+void SynastrySwitcher::updateBackdrop()
+{
+    if (!m_backdropSource || !isVisible())
+        return;
+    m_backdrop->setGeometry(rect());
+    m_backdrop->capture(m_backdropSource);
+}
+
+void SynastrySwitcher::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleBackdrop();
+}
+
+void SynastrySwitcher::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    scheduleBackdrop();
+}
+
+void SynastrySwitcher::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scheduleBackdrop();
 }
 
 void SynastrySwitcher::press(int index)

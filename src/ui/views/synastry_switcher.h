@@ -3,6 +3,7 @@
 // wheel is drawn: the first chart in front, the second in front, or both side by side.
 #include "wheel/astrogram_controller.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -10,6 +11,8 @@
 class QPushButton;
 
 namespace orvelle {
+
+class BackdropOverlay;
 
 // Which toggle is selected; the list belongs to the main page, which hands the same object to
 // the wheel page and through it to the switcher.
@@ -21,6 +24,7 @@ class SynastrySwitcher : public QWidget {
 public:
     static constexpr int buttonWidth = 80;
     static constexpr int buttonHeight = 32;
+    static constexpr double kBackdropSigma = 16;
 
     explicit SynastrySwitcher(SynastryToggleButtonsPtr synastryToggleButtons,
                               AstrogramController* controller = &AstrogramController::instance(),
@@ -34,12 +38,27 @@ public:
     void press(int index);
     // Takes the labels and the selection afresh (the host's rebuild).
     void refresh();
+    // The widget whose picture, blurred, the group stands on (the wheel).
+    void setBackdropSource(QWidget* source);
+    BackdropOverlay* backdrop() const { return m_backdrop; }
+    // Takes the picture beneath the group now (the host's layout, the tests).
+    void updateBackdrop();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void scheduleBackdrop();
+
     SynastryToggleButtonsPtr m_flags;
     AstrogramController* m_controller;
     std::array<QPushButton*, 3> m_buttons{};
     std::array<QString, 3> m_labels;
+    BackdropOverlay* m_backdrop = nullptr;
+    QPointer<QWidget> m_backdropSource;
+    bool m_backdropPending = false;
 };
 
 } // namespace orvelle

@@ -170,6 +170,30 @@ QPushButton#drawerEntry:hover, QPushButton#drawerExpand:hover { background: @hov
 QPushButton#drawerEntry:disabled { background: transparent; color: @textDisabled; }
 QLabel#drawerAccountName { color: @primary; font-size: 17px; font-weight: 500; }
 QLabel#drawerAccountMail { color: @hint; font-weight: 300; }
+
+QToolButton[role="fab"], QPushButton[role="fab"] { background: @fab; color: @onFab; border: none; border-radius: 24px; min-height: 48px; min-width: 48px; padding: 0px 20px 0px 16px; font-size: 14px; font-weight: 500; }
+QToolButton[role="fab"][iconOnly="true"], QPushButton[role="fab"][iconOnly="true"] { padding: 0px; }
+QToolButton[role="fab"]:hover, QPushButton[role="fab"]:hover { background: @fabHover; }
+QToolButton[role="fab"]:pressed, QPushButton[role="fab"]:pressed { background: @fabPressed; }
+
+QPushButton[role="toggle"], QToolButton[role="toggle"] { background: transparent; color: @toggleText; border: 1px solid @toggleBorder; border-radius: 0px; padding: 0px 8px; font-size: 13px; font-weight: 300; }
+QPushButton[role="toggle"]:hover, QToolButton[role="toggle"]:hover { background: @toggleSplash; }
+QPushButton[role="toggle"]:focus, QToolButton[role="toggle"]:focus { background: @toggleFocus; }
+QPushButton[role="toggle"]:pressed, QToolButton[role="toggle"]:pressed { background: @toggleHighlight; }
+QPushButton[role="toggle"]:checked, QToolButton[role="toggle"]:checked { background: @toggleFill; color: #FFFFFF; border-color: @toggleSelectedBorder; }
+
+QFrame[role="chip"], QToolButton[role="chip"] { background: @chip; color: @text; border: none; border-radius: 16px; }
+QToolButton[role="chip"] { padding: 6px 12px; }
+QToolButton[role="chip"]:checked { background: @primary; }
+QFrame[role="chip"] QToolButton { background: transparent; border-radius: 9px; padding: 0px; color: @text; }
+QFrame[role="chip"] QToolButton:hover { background: @hover; }
+
+QWidget#datePickerDialog { background: @picker; border-radius: 5px; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: @primary; }
+QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: @text; background: transparent; font-weight: 500; }
+QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton:hover { background: @hover; }
+QCalendarWidget QAbstractItemView { background: @picker; color: @text; selection-background-color: transparent; selection-color: @text; border: none; }
+QCalendarWidget QSpinBox { background: @picker; color: @text; }
 )CSS";
 
 } // namespace
@@ -187,6 +211,27 @@ QColor AppStyle::textColor(const ThemeData& theme)
 QColor AppStyle::dialogColor(const ThemeData& theme)
 {
     return isDark(theme) ? QColor::fromRgba(0xFF424242) : QColor::fromRgba(0xFFFBFBFB);
+}
+
+QColor AppStyle::fabColor(const ThemeData& theme)
+{
+    // The primary lightened halfway to white in light; the primary itself in dark.
+    return isDark(theme) ? theme.colorScheme.primary : QColor::fromRgba(0xFFACDBF9);
+}
+
+QColor AppStyle::onFabColor(const ThemeData& theme)
+{
+    return theme.colorScheme.onSecondary;
+}
+
+QColor AppStyle::chipColor(const ThemeData& theme, bool selected)
+{
+    return selected ? theme.primaryColor : withAlpha(theme.primaryColor, 128);
+}
+
+QColor AppStyle::datePickerColor(const ThemeData& theme)
+{
+    return isDark(theme) ? theme.colorScheme.surface : QColor(Qt::white);
 }
 
 QColor AppStyle::routeBarrierColor(const ThemeData& theme)
@@ -277,6 +322,19 @@ QString AppStyle::styleSheet(const ThemeData& t)
     v[QStringLiteral("indicator")] = css(withAlpha(text, 200));
     v[QStringLiteral("indicatorDisabled")] = css(dark ? QColor::fromRgba(0xFF616161) : t.disabledColor.darker(115));
     v[QStringLiteral("frameBorder")] = css(frameBorderColor(t));
+    v[QStringLiteral("fab")] = css(fabColor(t));
+    v[QStringLiteral("onFab")] = css(onFabColor(t));
+    v[QStringLiteral("fabHover")] = css(ColorExtension::darken(fabColor(t), 4));
+    v[QStringLiteral("fabPressed")] = css(ColorExtension::darken(fabColor(t), 10));
+    v[QStringLiteral("toggleText")] = css(QColor::fromRgba(0xFF9E9E9E));
+    v[QStringLiteral("toggleBorder")] = css(QColor::fromRgba(0x1F000000));
+    v[QStringLiteral("toggleFill")] = css(withAlpha(primary, 191));
+    v[QStringLiteral("toggleSelectedBorder")] = css(withAlpha(primary, 191));
+    v[QStringLiteral("toggleFocus")] = css(withAlpha(primary, 38));
+    v[QStringLiteral("toggleHighlight")] = css(withAlpha(primary, dark ? 38 : 191));
+    v[QStringLiteral("toggleSplash")] = css(withAlpha(primary, 26));
+    v[QStringLiteral("chip")] = css(chipColor(t, false));
+    v[QStringLiteral("picker")] = css(datePickerColor(t));
     return fill(QString::fromUtf8(kSheet), v);
 }
 

@@ -23,6 +23,13 @@ public:
     static QColor textColor(const ThemeData& theme);
     // The dialog box colour.
     static QColor dialogColor(const ThemeData& theme);
+    // The floating action button: its fill and the colour of its label and icon.
+    static QColor fabColor(const ThemeData& theme);
+    static QColor onFabColor(const ThemeData& theme);
+    // A chip's fill, selected or not.
+    static QColor chipColor(const ThemeData& theme, bool selected);
+    // The date picker's background.
+    static QColor datePickerColor(const ThemeData& theme);
     // The dimming behind a route shown as a dialog: black at 20 % (light) or 48 % (dark).
     static QColor routeBarrierColor(const ThemeData& theme);
     // The frame panel's border: black (light) or grey (dark) at alpha 15.

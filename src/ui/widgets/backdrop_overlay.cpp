@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace orvelle {
 
 namespace {
@@ -44,6 +46,13 @@ void BackdropOverlay::capture(QWidget* source)
         source = parentWidget();
     if (!source)
         return;
+    // A source in the overlay's own window other than its parent (the wheel beneath a small
+    // group of controls) gives only the part beneath the overlay, with room around it for the
+    // blur to draw from; any other source gives its whole picture.
+    if (source != parentWidget() && source->window() == window() && !source->isAncestorOf(this)) {
+        captureBeneath(source);
+        return;
+    }
     // A picture of the parent must not show this overlay itself.
     const bool shown = isVisible() && source->isAncestorOf(this);
     if (shown)
@@ -53,6 +62,27 @@ void BackdropOverlay::capture(QWidget* source)
         show();
     m_sharp = m_options.sharpBeneath ? snapshot : QPixmap();
     m_picture = m_options.blurSigma > 0 ? blurred(snapshot, m_options.blurSigma) : snapshot.toImage();
+    update();
+}
+
+void BackdropOverlay::captureBeneath(QWidget* source)
+{
+    const QRect beneath(source->mapFrom(window(), mapTo(window(), QPoint(0, 0))), size());
+    const int margin = m_options.blurSigma > 0 ? int(std::ceil(3 * m_options.blurSigma)) : 0;
+    const QRect grabbed = beneath.adjusted(-margin, -margin, margin, margin) & source->rect();
+    if (beneath.isEmpty() || grabbed.isEmpty()) {
+        release();
+        return;
+    }
+    const QPixmap snapshot = source->grab(grabbed);
+    const qreal dpr = snapshot.devicePixelRatio();
+    const QRect crop(QPointF((beneath.topLeft() - grabbed.topLeft()) * dpr).toPoint(),
+                     QSizeF(QSizeF(beneath.size()) * dpr).toSize());
+    m_sharp = m_options.sharpBeneath ? snapshot.copy(crop) : QPixmap();
+    QImage picture = m_options.blurSigma > 0 ? blurred(snapshot, m_options.blurSigma) : snapshot.toImage();
+    picture = picture.copy(crop);
+    picture.setDevicePixelRatio(dpr);
+    m_picture = picture;
     update();
 }
 

@@ -25,6 +25,7 @@ public:
     explicit BackdropOverlay(QWidget* parent, BackdropOptions options = {});
 
     // Takes the picture of the source as it looks now (null: the parent), without this overlay.
+    // A source in the same window that is not the parent gives the part beneath the overlay.
     void capture(QWidget* source = nullptr);
     // Lets go of the picture; the veil alone is painted until the next capture.
     void release();
@@ -41,6 +42,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void captureBeneath(QWidget* source);
+
     BackdropOptions m_options;
     QPixmap m_sharp;
     QImage m_picture;

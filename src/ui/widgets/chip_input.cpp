@@ -18,10 +18,12 @@ QWidget* makeChip(const QString& tag, std::function<void()> onDelete)
 {
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("chip"));
-    chip->setFrameShape(QFrame::StyledPanel);
-    chip->setStyleSheet(QStringLiteral("#chip { border: 1px solid palette(mid); border-radius: 8px; }"));
+    // The theme's chip: its fill and stadium shape.
+    chip->setProperty("role", QStringLiteral("chip"));
+    chip->setAttribute(Qt::WA_StyledBackground);
+    chip->setMinimumHeight(32);
     auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(10, 3, 4, 3);
+    row->setContentsMargins(12, 4, 6, 4);
     row->setSpacing(4);
     auto* label = new QLabel(tag, chip);
     label->setTextFormat(Qt::PlainText);

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <utility>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -38,26 +39,39 @@ namespace orvelle {
 
 // ---- BusySpinner
 
-BusySpinner::BusySpinner(int size, QWidget* parent) : QWidget(parent)
+BusySpinner::BusySpinner(int size, QWidget* parent, qreal stroke) : QWidget(parent), m_stroke(stroke)
 {
     setFixedSize(size, size);
-    startTimer(50);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void BusySpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ThemeData::current().primaryColor, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
+    painter.setPen(QPen(ThemeData::current().primaryColor, m_stroke, Qt::SolidLine, Qt::RoundCap));
+    const qreal inset = m_stroke / 2;
+    painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -m_angle * 16, 270 * 16);
 }
 
 void BusySpinner::timerEvent(QTimerEvent*)
 {
-    if (!isVisible())
-        return;
     m_angle = (m_angle + 30) % 360;
     update();
+}
+
+void BusySpinner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_timer)
+        m_timer = startTimer(50);
+}
+
+void BusySpinner::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_timer)
+        killTimer(std::exchange(m_timer, 0));
 }
 
 // ---- GetLocationButton

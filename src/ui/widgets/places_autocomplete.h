@@ -16,18 +16,22 @@ namespace orvelle {
 
 class PlaceApiProvider;
 
-// A round progress mark while a request runs.
+// A round progress mark while a request runs; it turns only while shown.
 class BusySpinner : public QWidget {
     Q_OBJECT
 public:
-    explicit BusySpinner(int size, QWidget* parent = nullptr);
+    explicit BusySpinner(int size, QWidget* parent = nullptr, qreal stroke = 2);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    qreal m_stroke;
     int m_angle = 0;
+    int m_timer = 0;
 };
 
 // Reads the device's position after asking for the permission. Without a position source it

@@ -1,5 +1,6 @@
 #include "ui/window/chart_sync.h"
 
+#include "online/sync.h"
 #include "ui/dialogs/sync_dialog.h"
 
 namespace orvelle {
@@ -18,7 +19,8 @@ bool ChartSync::available()
 
 bool ChartSync::running()
 {
-    return g_running > 0;
+    // Ours, and any other run of the synchronisation (the drawer's, one queued behind a save).
+    return g_running > 0 || Sync::inProgress();
 }
 
 std::optional<QDateTime> ChartSync::lastSync()

@@ -11,6 +11,7 @@
 #include "ui/window/app_window_caption.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/window/chart_sync.h"
+#include "ui/widgets/places_autocomplete.h"
 #include "ui/frames/frame_menu.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen_keys.h"
@@ -98,6 +99,11 @@ QToolButton* menuButton(QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(44, 40);
     b->setIconSize(QSize(24, 24));
+    // While a chart sync runs, a 30 x 30 ring turns around the menu icon.
+    auto* ring = new BusySpinner(30, b, 3);
+    ring->setObjectName(QStringLiteral("syncIndicator"));
+    ring->move((b->width() - ring->width()) / 2, (b->height() - ring->height()) / 2);
+    ring->hide();
     return b;
 }
 
@@ -362,11 +368,13 @@ void HomeScreen::updateHeader()
                                                    : QStringLiteral("assets/icons/icon.svg"),
                                               20, devicePixelRatioF()));
     m_narrowTitle->setText(App::title().toHtmlEscaped() + QStringLiteral(" :: Orvel<b>le</b>"));
-    // Sync running: the menu buttons show it in their tooltip's place of a ring.
     const QColor text = palette().color(QPalette::WindowText);
+    const bool syncing = ChartSync::running();
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
-        b->setIcon(Icons::icon(ChartSync::running() ? Icon::sync : Icon::menu, text, 24));
+        b->setIcon(Icons::icon(Icon::menu, text, 24));
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
+        if (auto* ring = b->findChild<QWidget*>(QStringLiteral("syncIndicator")))
+            ring->setVisible(syncing);
     }
 }
 

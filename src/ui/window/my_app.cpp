@@ -9,7 +9,9 @@
 #include "ui/window/update_notification.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/language_switch.h"
+#include "ui/widgets/root_rebuild.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -153,6 +155,25 @@ MyApp* MyApp::of(const QWidget* context)
 void MyApp::rebuild()
 {
     ++m_buildCount;
+    // Every shown page builds again from the settings: the window's own widgets and those of
+    // the dialogs over it. A handler may rebuild (and so delete) widgets collected here.
+    QList<QPointer<QWidget>> widgets{this};
+    for (QWidget* w : findChildren<QWidget*>())
+        widgets.append(w);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<AppDialog*>(top); dialog && of(dialog) == this) {
+            widgets.append(dialog);
+            for (QWidget* w : dialog->findChildren<QWidget*>())
+                widgets.append(w);
+        }
+    for (const QPointer<QWidget>& w : widgets) {
+        if (!w || !w->isVisible())
+            continue;
+        RootRebuildEvent event;
+        QCoreApplication::sendEvent(w, &event);
+        if (w)
+            w->update();
+    }
     emit rebuilt();
 }
 
