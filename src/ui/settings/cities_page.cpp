@@ -12,6 +12,7 @@
 #include "ui/widgets/toast.h"
 
 #include <QPointer>
+#include <utility>
 #include <SQLiteCpp/Database.h>
 
 Q_DECLARE_METATYPE(orvelle::CityDTO)
@@ -74,13 +75,26 @@ CitiesPage::CitiesPage(QWidget* parent)
 {
     // A gazetteer installed before the index existed gets it now, once.
     openDatabase(DB::citiesFile, "gazetteer", [](SQLite::Database& db) { ensureCityNameIndex(db); });
-    PagedSource source;
-    source.count = [this](const QString& search) { return countCities(database("gazetteer"), search); };
-    source.page = [this](const QString& search, int offset, int limit) {
+    const auto variants = [](const QList<CityDTO>& cities) {
         QList<QVariant> rows;
-        for (const CityDTO& c : citiesPage(database("gazetteer"), search, offset, limit))
+        for (const CityDTO& c : cities)
             rows.append(QVariant::fromValue(c));
         return rows;
+    };
+    PagedSource source;
+    // A search is one pass over the gazetteer: the count and the first page come together.
+    source.count = [this, variants](const QString& search) {
+        SQLite::Database& db = database("gazetteer");
+        const CitySearch found = searchCities(db, search, PagedTableModel::pageSize);
+        m_firstPage = FirstPage{search, db.getTotalChanges(), variants(found.rows)};
+        return found.count;
+    };
+    source.page = [this, variants](const QString& search, int offset, int limit) {
+        SQLite::Database& db = database("gazetteer");
+        if (offset == 0 && limit == PagedTableModel::pageSize && m_firstPage && m_firstPage->search == search
+            && m_firstPage->changes == db.getTotalChanges())
+            return std::exchange(m_firstPage, std::nullopt)->rows;
+        return variants(citiesPage(db, search, offset, limit));
     };
     source.cell = cellOf;
     setSource(std::move(source), titles());
@@ -152,6 +166,7 @@ void CitiesPage::restore()
         // The file is replaced whole; the connection goes first and comes back on whichever
         // file stands afterwards, so a failed write leaves the old gazetteer in use.
         self->m_db.reset();
+        self->m_firstPage.reset();
         QString failure;
         try {
             Cities::reset(DB::path(DB::citiesFile));

@@ -4,6 +4,9 @@
 #include "storage/city_dto.h"
 #include "ui/settings/paged_table_page.h"
 
+#include <QVariant>
+#include <optional>
+
 namespace orvelle {
 
 class City;
@@ -25,6 +28,15 @@ protected:
 private:
     void saved(const CityDTO& before, CityDTO edited);
     void deleted(const CityDTO& city);
+
+    // The first page the count's pass read, kept for the load that follows it while no write
+    // came through the connection since.
+    struct FirstPage {
+        QString search;
+        int changes = 0;
+        QList<QVariant> rows;
+    };
+    std::optional<FirstPage> m_firstPage;
 };
 
 // The settlement dialog: the record dialog around the settlement editor.
