@@ -1,12 +1,12 @@
 #include "ui/window/chart_sync.h"
 
+#include "online/sync.h"
 #include "ui/dialogs/sync_dialog.h"
 
 namespace orvelle {
 
 namespace {
 
-int g_running = 0;
 std::optional<QDateTime> g_last;
 
 } // namespace
@@ -18,7 +18,7 @@ bool ChartSync::available()
 
 bool ChartSync::running()
 {
-    return g_running > 0;
+    return Sync::inProgress();
 }
 
 std::optional<QDateTime> ChartSync::lastSync()
@@ -30,9 +30,7 @@ void ChartSync::start(std::function<void(bool ok)> ended)
 {
     if (!available())
         return;
-    ++g_running;
     SyncDialog::run([ended = std::move(ended)](const std::optional<QString>& error) {
-        g_running = std::max(0, g_running - 1);
         if (!error)
             g_last = QDateTime::currentDateTime();
         if (ended)
@@ -42,7 +40,6 @@ void ChartSync::start(std::function<void(bool ok)> ended)
 
 void ChartSync::reset()
 {
-    g_running = 0;
     g_last.reset();
 }
 
