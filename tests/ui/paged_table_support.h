@@ -1,6 +1,6 @@
 #pragma once
-// What the tests of the paged settings tables share: timers fired by hand, the open dialog of a
-// content type, and a fixture hosting one page in a window with its debounce and page timers.
+// What the tests of the paged settings tables share: timers fired by hand and a fixture hosting
+// one page in a window with its debounce and page timers.
 #include "ui_support.h"
 
 #include "ui/settings/paged_table.h"
@@ -34,17 +34,6 @@ public:
 private:
     std::function<void()> m_fire;
 };
-
-// The open dialog whose content is of type T, or null.
-template <class T>
-T* openContent(QWidget* window)
-{
-    for (AppDialog* d : window->findChildren<AppDialog*>())
-        if (!d->isClosing())
-            if (auto* t = qobject_cast<T*>(d->content()))
-                return t;
-    return nullptr;
-}
 
 template <class Page>
 class PagedPageTest : public ::testing::Test {

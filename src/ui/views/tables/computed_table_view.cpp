@@ -1,10 +1,7 @@
 #include "ui/views/tables/computed_table_view.h"
 
-#include "storage/events.h"
 #include "ui/views/tables/data_table.h"
-#include "ui/widgets/guarded.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvelle::tables {
@@ -24,17 +21,7 @@ ComputedTableView::ComputedTableView(const QString& name, bool frozenFirstColumn
 
 void ComputedTableView::start()
 {
-    guarded(this, [&] { calculate(); });
-    QPointer<ComputedTableView> self(this);
-    m_onEvent = Events::on([self](const Event& e) {
-        if (!self || (e.name != QLatin1String("astrogram.changed") && e.name != QLatin1String("frame.closed")))
-            return;
-        guarded(self, [&] {
-            self->calculate();
-            self->fill();
-        });
-    });
-    guarded(this, [&] { rebuild(); });
+    m_onEvent = computeAndFollow([this] { calculate(); }, [this] { fill(); });
 }
 
 void ComputedTableView::rebuild()
