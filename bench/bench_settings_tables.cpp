@@ -40,14 +40,12 @@ void BM_CitiesFirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_CitiesFirstPage)->Unit(benchmark::kMillisecond);
 
-// One keystroke's work after the debounce: the count and first page of the search.
+// One keystroke's work after the debounce: the count and first page of the search (target: 50 ms).
 void BM_CitiesSearch(benchmark::State& state)
 {
     SQLite::Database& db = gazetteer();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(countCities(db, QStringLiteral("buda")));
-        benchmark::DoNotOptimize(citiesPage(db, QStringLiteral("buda"), 0, 50));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(searchCities(db, QStringLiteral("buda"), 50));
 }
 BENCHMARK(BM_CitiesSearch)->Unit(benchmark::kMillisecond);
 

@@ -30,14 +30,12 @@ T readBack(const Json& map)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
+void fuzz::prepare()
 {
-    fuzz::setUp(argv);
     App::setSettings(Settings());
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz::testOne(const uint8_t* data, size_t size)
 {
     try {
         const Json map = parseJson(fuzz::text(data, size));

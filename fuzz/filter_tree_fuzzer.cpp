@@ -41,18 +41,16 @@ void fillDatabase(SQLite::Database& db)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
+void fuzz::prepare()
 {
-    fuzz::setUp(argv);
     DB::initPath();
     QFile::remove(DB::path(DB::horoscopesFile));
     Horoscopes::init();
     s_db = std::make_unique<SQLite::Database>(DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX));
     fillDatabase(*s_db);
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz::testOne(const uint8_t* data, size_t size)
 {
     SqlText query;
     try {

@@ -9,15 +9,9 @@
 
 using namespace orvelle;
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
+int fuzz::testOne(const uint8_t* data, size_t size)
 {
-    fuzz::setUp(argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    const QString text = LegacyTextDecoder::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString text = LegacyTextDecoder::decode(fuzz::bytes(data, size));
     for (const QStringList& row : LegacyCsvReader::parse(text)) {
         bool blank = true;
         for (const QString& f : row)

@@ -7,15 +7,9 @@
 
 using namespace orvelle;
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
+int fuzz::testOne(const uint8_t* data, size_t size)
 {
-    fuzz::setUp(argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes = fuzz::bytes(data, size);
     const QString text = LegacyTextDecoder::decode(bytes);
     if (text.size() > bytes.size())
         std::abort();

@@ -11,13 +11,7 @@
 
 using namespace orvelle;
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
-{
-    fuzz::setUp(argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz::testOne(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

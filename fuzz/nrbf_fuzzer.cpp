@@ -9,16 +9,10 @@
 
 using namespace orvelle;
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
-{
-    fuzz::setUp(argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz::testOne(const uint8_t* data, size_t size)
 {
     try {
-        const NrbfGraph g = NrbfReader(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))).readRoot();
+        const NrbfGraph g = NrbfReader(fuzz::bytes(data, size)).readRoot();
         auto check = [&](const NrbfValue& v) {
             if (const auto* o = std::get_if<NrbfObjectRef>(&v); o && (o->index < 0 || size_t(o->index) >= g.objects.size()))
                 std::abort();

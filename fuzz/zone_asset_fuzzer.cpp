@@ -44,16 +44,14 @@ bool claimsOversizedGrid(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
+void fuzz::prepare()
 {
-    fuzz::setUp(argv);
     s_file = new QTemporaryFile;
     if (!s_file->open())
         std::abort();
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzz::testOne(const uint8_t* data, size_t size)
 {
     if (claimsOversizedGrid(data, size))
         return 0;

@@ -22,6 +22,22 @@ DMS angle(const SQLite::Column& c)
     return c.isNull() ? DMS() : DMS::fromDouble(c.getDouble());
 }
 
+const std::string columns = "SELECT id, name, country, time_zone_name, latitude, longitude";
+const std::string order = " ORDER BY name COLLATE LOCALIZED ASC LIMIT ? OFFSET ?";
+
+CityDTO cityOf(SQLite::Statement& q)
+{
+    CityDTO city;
+    if (!q.getColumn(0).isNull())
+        city.id = q.getColumn(0).getInt64();
+    city.name = text(q.getColumn(1));
+    city.country = text(q.getColumn(2));
+    city.timeZone = text(q.getColumn(3));
+    city.latitude = angle(q.getColumn(4));
+    city.longitude = angle(q.getColumn(5));
+    return city;
+}
+
 } // namespace
 
 void ensureCityNameIndex(SQLite::Database& db)
@@ -41,27 +57,35 @@ int countCities(SQLite::Database& db, const QString& search)
 
 QList<CityDTO> citiesPage(SQLite::Database& db, const QString& search, int offset, int limit)
 {
-    static const std::string columns = "SELECT id, name, country, time_zone_name, latitude, longitude FROM cities ";
-    static const std::string order = "ORDER BY name COLLATE LOCALIZED ASC LIMIT ? OFFSET ?";
-    SQLite::Statement q(db, columns + (search.isEmpty() ? std::string() : "WHERE ULIKE(name, ?) ") + order);
+    SQLite::Statement q(db, columns + " FROM cities" + (search.isEmpty() ? std::string() : " WHERE ULIKE(name, ?)") + order);
     int n = 1;
     if (!search.isEmpty())
         q.bind(n++, pattern(search));
     q.bind(n++, limit);
     q.bind(n, offset);
     QList<CityDTO> rows;
-    while (q.executeStep()) {
-        CityDTO city;
-        if (!q.getColumn(0).isNull())
-            city.id = q.getColumn(0).getInt64();
-        city.name = text(q.getColumn(1));
-        city.country = text(q.getColumn(2));
-        city.timeZone = text(q.getColumn(3));
-        city.latitude = angle(q.getColumn(4));
-        city.longitude = angle(q.getColumn(5));
-        rows.append(city);
-    }
+    while (q.executeStep())
+        rows.append(cityOf(q));
     return rows;
+}
+
+CitySearch searchCities(SQLite::Database& db, const QString& search, int limit)
+{
+    // Every row: the count comes from the table's own tree, the page from the name index.
+    if (search.isEmpty())
+        return {countCities(db, search), citiesPage(db, search, 0, limit)};
+    // The window's count is taken over every match before the page is cut; no row on the first
+    // page means no match at all.
+    SQLite::Statement q(db, columns + ", COUNT(*) OVER () FROM cities WHERE ULIKE(name, ?)" + order);
+    q.bind(1, pattern(search));
+    q.bind(2, limit);
+    q.bind(3, 0);
+    CitySearch found;
+    while (q.executeStep()) {
+        found.count = q.getColumn(6).getInt();
+        found.rows.append(cityOf(q));
+    }
+    return found;
 }
 
 } // namespace orvelle

@@ -16,4 +16,13 @@ void ensureCityNameIndex(SQLite::Database& db);
 int countCities(SQLite::Database& db, const QString& search);
 QList<CityDTO> citiesPage(SQLite::Database& db, const QString& search, int offset, int limit);
 
+// How many settlements match a search and the first page of them, from one pass over the table:
+// what a keystroke costs (the pattern is tested once a row, not once for the count and again
+// for the page).
+struct CitySearch {
+    int count = 0;
+    QList<CityDTO> rows;
+};
+CitySearch searchCities(SQLite::Database& db, const QString& search, int limit);
+
 } // namespace orvelle

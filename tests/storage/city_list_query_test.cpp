@@ -58,6 +58,10 @@ TEST(CityListQuery, TheSearchIsAPatternOfTheTypedTextNeverPartOfTheStatement)
         SCOPED_TRACE(c.search);
         EXPECT_EQ(countCities(g.db, QString::fromUtf8(c.search)), c.count);
         EXPECT_EQ(g.names(QString::fromUtf8(c.search)).size(), c.count);
+        // Count and first page from one pass agree with the two reads.
+        const CitySearch found = searchCities(g.db, QString::fromUtf8(c.search), 2);
+        EXPECT_EQ(found.count, c.count);
+        EXPECT_EQ(found.rows.size(), std::min(c.count, 2));
     }
     EXPECT_EQ(g.names(QStringLiteral("l'all")), QStringList{QStringLiteral("Braine-l'Alleud")});
     EXPECT_EQ(countCities(g.db, {}), 6) << "the table is still there";
@@ -71,6 +75,10 @@ TEST(CityListQuery, PagesFollowTheLocalizedNameOrderAndNullsReadAsEmpty)
               (QStringList{QStringLiteral("Braine-l'Alleud"), QStringLiteral("Eger"), QStringLiteral("Érd")}));
     EXPECT_EQ(g.names({}, 2, 3), (QStringList{QStringLiteral("Eger"), QStringLiteral("Érd"), QStringLiteral("Quito")}));
     EXPECT_TRUE(g.names(QStringLiteral("e"), 10, 50).isEmpty());
+    const CitySearch first = searchCities(g.db, QStringLiteral("r"), 2);
+    ASSERT_EQ(first.rows.size(), 2);
+    EXPECT_EQ(first.rows[1].name, QStringLiteral("Eger")) << "the page is cut after the order, the count before";
+    EXPECT_EQ(first.count, 3);
 
     const QList<CityDTO> quito = citiesPage(g.db, QStringLiteral("quito"), 0, 50);
     ASSERT_EQ(quito.size(), 1);

@@ -1,7 +1,7 @@
 // The cities settings page on a small real "cities.db": search, paging, keys, the settlement
 // dialog's save, rename and delete, and the restore of the shipped gazetteer. The debounce and
 // page timers are fired by hand.
-#include "ui_support.h"
+#include "paged_table_support.h"
 
 #include "core/db.h"
 #include "storage/city_list_query.h"
@@ -28,30 +28,6 @@ using namespace orvelle::test;
 
 namespace {
 
-class ManualOneShot : public OneShot {
-public:
-    void start(int ms, std::function<void()> fire) override
-    {
-        delay = ms;
-        m_fire = std::move(fire);
-        active = true;
-    }
-    void cancel() override { active = false; }
-    bool isActive() const override { return active; }
-    void fire()
-    {
-        if (!active)
-            return;
-        active = false;
-        m_fire();
-    }
-    bool active = false;
-    int delay = 0;
-
-private:
-    std::function<void()> m_fire;
-};
-
 // Named rows "City 000" .. "City 119" plus a few real ones.
 void makeGazetteer(int numbered)
 {
@@ -69,55 +45,12 @@ void makeGazetteer(int numbered)
     }
 }
 
-template <class T>
-T* openContent(QWidget* window)
-{
-    for (AppDialog* d : window->findChildren<AppDialog*>())
-        if (!d->isClosing())
-            if (auto* t = qobject_cast<T*>(d->content()))
-                return t;
-    return nullptr;
-}
-
-class CitiesPageTest : public ::testing::Test {
+class CitiesPageTest : public PagedPageTest<CitiesPage> {
 protected:
-    void SetUp() override
-    {
-        quietUi();
-        useLanguage(QStringLiteral("en"));
-        timers.clear();
-        OneShot::setFactory([this] {
-            auto t = std::make_unique<ManualOneShot>();
-            timers.push_back(t.get());
-            return t;
-        });
-    }
-    void TearDown() override
-    {
-        host.reset();
-        OneShot::setFactory({});
-    }
     CitiesPage* open(int numbered = 120)
     {
         makeGazetteer(numbered);
-        host = hostWindow(1000, 800);
-        auto* layout = new QVBoxLayout(host.get());
-        page = new CitiesPage(host.get());
-        layout->addWidget(page);
-        host->show();
-        settle();
-        // The model made the debounce first, then the page timer.
-        debounce = timers.at(timers.size() - 2);
-        pageTimer = timers.back();
-        return page;
-    }
-    // The page timer's load runs after the next frame.
-    void loadPages()
-    {
-        for (int i = 0; i < 5 && pageTimer->active; ++i) {
-            pageTimer->fire();
-            settle();
-        }
+        return show([](QWidget* parent) { return new CitiesPage(parent); });
     }
     void type(const QString& text)
     {
@@ -148,12 +81,6 @@ protected:
         });
         return found;
     }
-
-    std::vector<ManualOneShot*> timers;
-    std::unique_ptr<QWidget> host;
-    CitiesPage* page = nullptr;
-    ManualOneShot* debounce = nullptr;
-    ManualOneShot* pageTimer = nullptr;
 };
 
 } // namespace

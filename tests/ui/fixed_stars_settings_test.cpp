@@ -1,6 +1,6 @@
 // The fixed-star choice on the shipped catalogue: the filter, the select-all box under a filter,
 // one star off and on, and the restore of the defaults.
-#include "ui_support.h"
+#include "paged_table_support.h"
 
 #include "core/chart/fixed_stars.h"
 #include "core/settings/orbis_defaults.h"
@@ -19,28 +19,6 @@ using namespace orvelle;
 using namespace orvelle::test;
 
 namespace {
-
-class ManualOneShot : public OneShot {
-public:
-    void start(int, std::function<void()> fire) override
-    {
-        m_fire = std::move(fire);
-        active = true;
-    }
-    void cancel() override { active = false; }
-    bool isActive() const override { return active; }
-    void fire()
-    {
-        if (active) {
-            active = false;
-            m_fire();
-        }
-    }
-    bool active = false;
-
-private:
-    std::function<void()> m_fire;
-};
 
 struct ChangeCount {
     int count = 0;

@@ -1,6 +1,6 @@
 // The life-event scheme page on a real "horoscopes.db": the cells, the search, the editor and
 // its dialog's save, rename and delete, the restore, and the dialog opened on a search.
-#include "ui_support.h"
+#include "paged_table_support.h"
 
 #include "core/db.h"
 #include "storage/horoscopes.h"
@@ -30,77 +30,20 @@ using namespace orvelle::test;
 
 namespace {
 
-class ManualOneShot : public OneShot {
-public:
-    void start(int, std::function<void()> fire) override
-    {
-        m_fire = std::move(fire);
-        active = true;
-    }
-    void cancel() override { active = false; }
-    bool isActive() const override { return active; }
-    void fire()
-    {
-        if (!active)
-            return;
-        active = false;
-        m_fire();
-    }
-    bool active = false;
-
-private:
-    std::function<void()> m_fire;
-};
-
-template <class T>
-T* openContent(QWidget* window)
-{
-    for (AppDialog* d : window->findChildren<AppDialog*>())
-        if (!d->isClosing())
-            if (auto* t = qobject_cast<T*>(d->content()))
-                return t;
-    return nullptr;
-}
-
-class LifeEventSchemes : public ::testing::Test {
+class LifeEventSchemes : public PagedPageTest<LifeEventSchemesPage> {
 protected:
     void SetUp() override
     {
-        quietUi();
-        useLanguage(QStringLiteral("en"));
-        OneShot::setFactory([this] {
-            auto t = std::make_unique<ManualOneShot>();
-            timers.push_back(t.get());
-            return t;
-        });
+        PagedPageTest::SetUp();
         DB::initPath();
         QFile::remove(DB::path(DB::horoscopesFile));
         Horoscopes::init();
     }
-    void TearDown() override
-    {
-        host.reset();
-        OneShot::setFactory({});
-    }
     LifeEventSchemesPage* open(const QString& search = {}, int width = 1000)
     {
-        host = hostWindow(width, 800);
-        auto* layout = new QVBoxLayout(host.get());
-        page = new LifeEventSchemesPage(search, host.get());
-        layout->addWidget(page);
-        host->show();
-        settle();
-        debounce = timers.at(timers.size() - 2);
-        pageTimer = timers.back();
-        load();
+        show([&](QWidget* parent) { return new LifeEventSchemesPage(search, parent); }, width);
+        loadPages();
         return page;
-    }
-    void load()
-    {
-        for (int i = 0; i < 5 && pageTimer->active; ++i) {
-            pageTimer->fire();
-            settle();
-        }
     }
     void search(const QString& text)
     {
@@ -113,12 +56,6 @@ protected:
     }
     QString cell(int row, int column) { return page->model()->index(row, column).data().toString(); }
     LifeEventSchemeDialog* editorDialog() { return openContent<LifeEventSchemeDialog>(host.get()); }
-
-    std::vector<ManualOneShot*> timers;
-    std::unique_ptr<QWidget> host;
-    LifeEventSchemesPage* page = nullptr;
-    ManualOneShot* debounce = nullptr;
-    ManualOneShot* pageTimer = nullptr;
 };
 
 } // namespace
@@ -231,7 +168,7 @@ TEST_F(LifeEventSchemes, ARenameKeepsTheOldSchemeAndDeleteAsksFirst)
     }
     page->model()->reset();
     settle();
-    load();
+    loadPages();
     EXPECT_TRUE(rowOf(QStringLiteral("Házasság")));
     EXPECT_TRUE(rowOf(QStringLiteral("Marriage 2")));
     EXPECT_EQ(page->model()->count(), 57);
@@ -280,7 +217,7 @@ TEST_F(LifeEventSchemes, RestoreLeavesTheDefaultsAndTheChartsEvents)
     QTest::mouseClick(question->button(QStringLiteral("Yes")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return openContent<RestoreConfirmDialog>(host.get()) == nullptr; }));
     settle();
-    load();
+    loadPages();
     EXPECT_EQ(page->model()->count(), 56);
     EXPECT_FALSE(rowOf(QStringLiteral("Mine")));
     EXPECT_TRUE(rowOf(QStringLiteral("Házasság")));

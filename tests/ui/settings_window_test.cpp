@@ -124,17 +124,6 @@ AppDialog* dialogOver(QWidget* window)
     return found;
 }
 
-// The open dialog whose content is of type T, or null.
-template <class T>
-T* openContent(QWidget* window)
-{
-    for (AppDialog* d : window->findChildren<AppDialog*>())
-        if (!d->isClosing())
-            if (auto* t = qobject_cast<T*>(d->content()))
-                return t;
-    return nullptr;
-}
-
 void answerRestore(QWidget* window, const QString& answer)
 {
     RestoreConfirmDialog* question = nullptr;

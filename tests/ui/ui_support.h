@@ -64,6 +64,17 @@ inline std::unique_ptr<QWidget> hostWindow(int width = 1000, int height = 700)
     return w;
 }
 
+// The open dialog whose content is of type T, or null.
+template <class T>
+T* openContent(QWidget* window)
+{
+    for (AppDialog* d : window->findChildren<AppDialog*>())
+        if (!d->isClosing())
+            if (auto* t = qobject_cast<T*>(d->content()))
+                return t;
+    return nullptr;
+}
+
 // The open dialog over a window, or null.
 inline AppDialog* openDialog(QWidget* host)
 {

@@ -1,3 +1,4 @@
+#include "ui/frames/frame_toolbar.h"
 #include "ui/returns/ephemeris_page.h"
 
 #include "calc/threads.h"
@@ -146,9 +147,7 @@ EphemerisPage::EphemerisPage(QWidget* parent)
     controls->addLayout(utGroup, 1);
     column->addLayout(controls);
 
-    m_loadBar = new QProgressBar(this);
-    m_loadBar->setTextVisible(false);
-    m_loadBar->setMaximumHeight(4);
+    m_loadBar = FrameToolbar::busyBar(this);
     column->addWidget(m_loadBar);
 
     m_body = new QStackedWidget(this);

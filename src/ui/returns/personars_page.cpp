@@ -7,6 +7,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
@@ -213,21 +214,15 @@ void PersonarsPage::fillTable()
 
 QList<FrameToolbarItem> PersonarsPage::buildToolbar()
 {
-    QPointer<PersonarsPage> self(this);
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(Icons::icon(Icon::exportFile),
-                                      Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")), [self] {
-                                          if (self)
-                                              guarded(self, [&] { self->exportToFile(); });
-                                      });
+    items << FrameToolbar::exportFile(FrameToolbar::call(this, &PersonarsPage::exportToFile));
     std::function<void()> open;
     if (canOpenSelectedPersonar())
-        open = [self] {
-            if (self && self->m_selectedKey)
-                guarded(self, [&] { self->openAsNewHoroscope(*self->m_selectedKey); });
-        };
-    items << FrameToolbarItem::button(Icons::icon(Icon::open), Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")),
-                                      open);
+        open = FrameToolbar::call<PersonarsPage>(this, [](PersonarsPage& page) {
+            if (page.m_selectedKey)
+                page.openAsNewHoroscope(*page.m_selectedKey);
+        });
+    items << FrameToolbar::open(open);
     return items;
 }
 

@@ -9,6 +9,7 @@
 #include "io/exporters/revolutions_exporter.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
@@ -48,13 +49,6 @@ QString revolutionTitle()
     return Texts::pick(QStringLiteral("Revolúció"), QStringLiteral("Revolution")).toUpper();
 }
 
-GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
-{
-    if (!chart)
-        return RadixHoroscope::defaultLocation();
-    return chart->currentLocation.value_or(chart->location);
-}
-
 } // namespace
 
 void RevolutionsPage::registerFrame()
@@ -73,46 +67,28 @@ QList<Planet> RevolutionsPage::planets()
 }
 
 RevolutionsPage::RevolutionsPage(QWidget* parent)
-    : FrameWidget(parent), m_location(placeOfStay(TransitFrames::currentRadix()))
+    : FrameWidget(parent), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
 {
     setObjectName(QStringLiteral("revolutionsPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     outer->setSpacing(15);
 
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    auto addStep = [&](int n, const QString& text, std::optional<Icon> icon) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("revolutionsStep%1").arg(n));
-        if (icon)
-            b->setIcon(Icons::icon(*icon));
-        else
-            b->setText(text);
-        b->setAutoRaise(true);
-        connect(b, &QToolButton::clicked, this, [this, n] { guarded(this, [&] { step(n); }); });
-        m_steps << b;
-        row->addWidget(b);
-    };
-    addStep(-5, QStringLiteral("«"), std::nullopt);
-    addStep(-1, {}, Icon::previous);
-    m_planetBox = new QComboBox(this);
-    m_planetBox->setObjectName(QStringLiteral("revolutionsPlanet"));
-    m_planetBox->setMaximumWidth(80);
-    QFont glyphs(Fonts::glyphFamily());
-    glyphs.setPointSizeF(14);
-    m_planetBox->setFont(glyphs);
-    fillPlanets();
-    row->addWidget(m_planetBox);
-    addStep(1, {}, Icon::next);
-    addStep(5, QStringLiteral("»"), std::nullopt);
-    row->addStretch(1);
-    outer->addLayout(row);
+    outer->addLayout(FrameToolbar::stepRow(
+        this, QStringLiteral("revolutions"),
+        [this] {
+            m_planetBox = new QComboBox(this);
+            m_planetBox->setObjectName(QStringLiteral("revolutionsPlanet"));
+            m_planetBox->setMaximumWidth(80);
+            QFont glyphs(Fonts::glyphFamily());
+            glyphs.setPointSizeF(14);
+            m_planetBox->setFont(glyphs);
+            fillPlanets();
+            return m_planetBox;
+        },
+        [this](int n) { step(n); }, m_steps));
 
-    m_busyBar = new QProgressBar(this);
-    m_busyBar->setRange(0, 0);
-    m_busyBar->setTextVisible(false);
-    m_busyBar->setMaximumHeight(4);
+    m_busyBar = FrameToolbar::busyBar(this);
     outer->addWidget(m_busyBar);
 
     auto* scroll = new QScrollArea(this);
@@ -153,7 +129,7 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
         // The moments do not depend on the place; the rows and the drawn chart follow the place of stay.
         if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
             guarded(self, [&] {
-                self->m_location = placeOfStay(chart);
+                self->m_location = TransitFrames::placeOfStay(chart);
                 self->fillTable();
             });
     });
@@ -165,9 +141,7 @@ RevolutionsPage::~RevolutionsPage() = default;
 
 QToolButton* RevolutionsPage::stepButton(int n) const
 {
-    static const QList<int> order{-5, -1, 1, 5};
-    const int i = int(order.indexOf(n));
-    return i >= 0 ? m_steps.value(i) : nullptr;
+    return FrameToolbar::stepButton(m_steps, n);
 }
 
 void RevolutionsPage::fillPlanets()
@@ -402,28 +376,14 @@ void RevolutionsPage::show()
 
 QList<FrameToolbarItem> RevolutionsPage::buildToolbar()
 {
-    QPointer<RevolutionsPage> self(this);
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(Icons::icon(Icon::place),
-                                      Texts::pick(QStringLiteral("Tartózkodási hely beállítása"), QStringLiteral("Set place")),
-                                      [self] {
-                                          if (self)
-                                              guarded(self, [&] { self->selectLocation(); });
-                                      });
+    items << FrameToolbar::place(FrameToolbar::call(this, &RevolutionsPage::selectLocation));
     items << FrameToolbarItem::divider();
     std::function<void()> open;
     if (canOpenSelectedRevolution())
-        open = [self] {
-            if (self)
-                guarded(self, [&] { self->openAsNewHoroscope(self->m_selectedIndex); });
-        };
-    items << FrameToolbarItem::button(Icons::icon(Icon::open), Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")),
-                                      open);
-    items << FrameToolbarItem::button(Icons::icon(Icon::exportFile),
-                                      Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")), [self] {
-                                          if (self)
-                                              guarded(self, [&] { self->exportToFile(); });
-                                      });
+        open = FrameToolbar::call<RevolutionsPage>(this, [](RevolutionsPage& page) { page.openAsNewHoroscope(page.m_selectedIndex); });
+    items << FrameToolbar::open(open);
+    items << FrameToolbar::exportFile(FrameToolbar::call(this, &RevolutionsPage::exportToFile));
     return items;
 }
 

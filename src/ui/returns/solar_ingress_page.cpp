@@ -6,6 +6,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/frame_toolbar.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
@@ -36,13 +37,6 @@ QStringList headers()
             Texts::pick(QStringLiteral("Analógiák"), QStringLiteral("Analogies"))};
 }
 
-GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
-{
-    if (!chart)
-        return RadixHoroscope::defaultLocation();
-    return chart->currentLocation.value_or(chart->location);
-}
-
 } // namespace
 
 void SolarIngressPage::registerFrame()
@@ -52,7 +46,7 @@ void SolarIngressPage::registerFrame()
 }
 
 SolarIngressPage::SolarIngressPage(QWidget* parent)
-    : FrameWidget(parent), m_date(TransitFrames::now()), m_location(placeOfStay(TransitFrames::currentRadix()))
+    : FrameWidget(parent), m_date(TransitFrames::now()), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
 {
     setObjectName(QStringLiteral("solarIngressPage"));
     auto* outer = new QVBoxLayout(this);
@@ -100,7 +94,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
             return;
         if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
             guarded(self, [&] {
-                self->m_location = placeOfStay(chart);
+                self->m_location = TransitFrames::placeOfStay(chart);
                 self->m_locationBox->setPlace(self->m_location);
             });
     });
@@ -202,23 +196,13 @@ QList<FrameToolbarItem> SolarIngressPage::buildToolbar()
 {
     QPointer<SolarIngressPage> self(this);
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(Icons::icon(Icon::clock),
-                                      Texts::pick(QStringLiteral("Beállítás a mai napra"), QStringLiteral("Set current day")),
-                                      [self] {
-                                          if (self)
-                                              guarded(self, [&] { self->setCurrentDay(); });
-                                      });
+    items << FrameToolbar::currentDay(FrameToolbar::call(this, &SolarIngressPage::setCurrentDay));
     if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
             if (self && event)
                 guarded(self, [&] { self->setDate(event->dateTime); });
         }))
         items << *lifeEvents;
-    items << FrameToolbarItem::button(Icons::icon(Icon::place),
-                                      Texts::pick(QStringLiteral("Tartózkodási hely beállítása"), QStringLiteral("Set place")),
-                                      [self] {
-                                          if (self)
-                                              guarded(self, [&] { self->selectLocation(); });
-                                      });
+    items << FrameToolbar::place(FrameToolbar::call(this, &SolarIngressPage::selectLocation));
     return items;
 }
 

@@ -8,6 +8,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
@@ -65,34 +66,19 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     outer->setSpacing(5);
-    auto* row = new QHBoxLayout();
+    QHBoxLayout* row = FrameToolbar::stepRow(
+        this, QStringLiteral("lunations"),
+        [this] {
+            m_yearLabel = new QLabel(this);
+            m_yearLabel->setObjectName(QStringLiteral("lunationsYear"));
+            return m_yearLabel;
+        },
+        [this](int n) {
+            setYear(m_year + n);
+            sendMessage();
+        },
+        m_steps);
     row->setSpacing(5);
-    row->addStretch(1);
-    auto addStep = [&](int n, const QString& text, std::optional<Icon> icon) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("lunationsStep%1").arg(n));
-        if (icon)
-            b->setIcon(Icons::icon(*icon));
-        else
-            b->setText(text);
-        b->setAutoRaise(true);
-        connect(b, &QToolButton::clicked, this, [this, n] {
-            guarded(this, [&] {
-                setYear(m_year + n);
-                sendMessage();
-            });
-        });
-        m_steps << b;
-        row->addWidget(b);
-    };
-    addStep(-5, QStringLiteral("«"), std::nullopt);
-    addStep(-1, {}, Icon::previous);
-    m_yearLabel = new QLabel(this);
-    m_yearLabel->setObjectName(QStringLiteral("lunationsYear"));
-    row->addWidget(m_yearLabel);
-    addStep(1, {}, Icon::next);
-    addStep(5, QStringLiteral("»"), std::nullopt);
-    row->addStretch(1);
     outer->addLayout(row);
 
     auto* scroll = new QScrollArea(this);
@@ -136,9 +122,7 @@ SynodicLunationsPage::~SynodicLunationsPage() = default;
 
 QToolButton* SynodicLunationsPage::stepButton(int n) const
 {
-    static const QList<int> order{-5, -1, 1, 5};
-    const int i = int(order.indexOf(n));
-    return i >= 0 ? m_steps.value(i) : nullptr;
+    return FrameToolbar::stepButton(m_steps, n);
 }
 
 QString SynodicLunationsPage::techniqueText()
@@ -299,12 +283,9 @@ QList<FrameToolbarItem> SynodicLunationsPage::buildToolbar()
         items << *lifeEvents;
     std::function<void()> open;
     if (m_selectedIndex >= 0 && m_selectedIndex < m_results.size())
-        open = [self] {
-            if (self)
-                guarded(self, [&] { self->openAsNewHoroscope(self->m_selectedIndex); });
-        };
-    items << FrameToolbarItem::button(Icons::icon(Icon::open), Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")),
-                                      open);
+        open = FrameToolbar::call<SynodicLunationsPage>(
+            this, [](SynodicLunationsPage& page) { page.openAsNewHoroscope(page.m_selectedIndex); });
+    items << FrameToolbar::open(open);
     return items;
 }
 

@@ -2,29 +2,17 @@
 
 #include "core/db.h"
 #include "core/log.h"
-#include "core/num_extension.h"
 #include "storage/cities.h"
 #include "storage/city_list_query.h"
-#include "ui/widgets/city.h"
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/paged_table.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/alert_dialogs.h"
 #include "ui/widgets/app_dialog.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/city.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "ui/widgets/toast.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <utility>
 #include <SQLiteCpp/Database.h>
 
 Q_DECLARE_METATYPE(orvelle::CityDTO)
@@ -67,171 +55,60 @@ bool sameId(const QVariant& row, qint64 id)
 
 // --- CityDialog ---
 
-CityDialog::CityDialog(const CityDTO& city, QWidget* parent) : QWidget(parent)
+CityDialog::CityDialog(const CityDTO& city, QWidget* parent)
+    : RecordDialog(city.id ? Tr{QStringLiteral("Település szerkesztése"), QStringLiteral("Edit settlement")}
+                           : Tr{QStringLiteral("Új település felvétele"), QStringLiteral("New settlement")},
+                   QMargins(24, 20, 24, 16), parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    auto* title = new QLabel(city.id ? Tr{QStringLiteral("Település szerkesztése"), QStringLiteral("Edit settlement")}
-                                     : Tr{QStringLiteral("Új település felvétele"), QStringLiteral("New settlement")},
-                             this);
-    title->setProperty("role", "dialogTitle");
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    title->setFont(f);
-    column->addWidget(title);
     m_editor = new City(city, this);
-    m_editor->setFixedSize(640, 480);
-    column->addWidget(m_editor);
-
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(8);
-    if (city.id) {
-        m_delete = new QPushButton(Tr{QStringLiteral("Törlés"), QStringLiteral("Delete")}, this);
-        m_delete->setFlat(true);
-        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
-        setButtonKind(m_delete, DialogButtonKind::text);
-        actions->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this] {
-            ConfirmOptions o;
-            o.title = new QLabel(Tr{QStringLiteral("Megerősítés"), QStringLiteral("Confirm")});
-            o.text = Tr{QStringLiteral("Valóban törli ezt a települést?"), QStringLiteral("Do you really want to delete this settlement?")};
-            QPointer<CityDialog> self(this);
-            confirm(this, [self](bool yes) {
-                // Only while the settlement dialog is still open.
-                if (!yes || !self)
-                    return;
-                if (AppDialog* d = AppDialog::of(self); d && !d->isClosing())
-                    d->closeWith(QStringLiteral("delete"));
-            }, o);
-        });
-    }
-    actions->addStretch(1);
-    m_cancel = new QPushButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, this);
-    setButtonKind(m_cancel, DialogButtonKind::text);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    setButtonKind(m_ok, DialogButtonKind::raised);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_ok);
-    column->addLayout(actions);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (AppDialog* d = AppDialog::of(this))
-            d->closeWith();
-    });
-    connect(m_ok, &QPushButton::clicked, this, [this] {
-        if (AppDialog* d = AppDialog::of(this))
-            d->closeWith(QStringLiteral("ok"));
-    });
+    setEditor(m_editor, QSize(640, 480),
+              city.id ? QString(Tr{QStringLiteral("Valóban törli ezt a települést?"),
+                                   QStringLiteral("Do you really want to delete this settlement?")})
+                      : QString());
 }
 
 // --- CitiesPage ---
 
 CitiesPage::CitiesPage(QWidget* parent)
-    : SettingsPageFrame(Tr{QStringLiteral("Települések"), QStringLiteral("Cities")}, true, parent)
+    : PagedTablePage(Tr{QStringLiteral("Települések"), QStringLiteral("Cities")},
+                     Look{QStringLiteral("cities"), {4, 3, 2, 2, 2}, 40, QMargins(16, 8, 16, 8)}, {}, parent)
 {
-    try {
-        m_db = std::make_unique<SQLite::Database>(DB::open(DB::citiesFile));
-        // A gazetteer installed before the index existed gets it now, once.
-        ensureCityNameIndex(*m_db);
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Cannot open the gazetteer: ") + QString::fromUtf8(e.what());
-    }
-    PagedSource source;
-    source.count = [this](const QString& search) {
-        if (!m_db)
-            throw std::runtime_error("the gazetteer is not open");
-        return countCities(*m_db, search);
-    };
-    source.page = [this](const QString& search, int offset, int limit) {
-        if (!m_db)
-            throw std::runtime_error("the gazetteer is not open");
+    // A gazetteer installed before the index existed gets it now, once.
+    openDatabase(DB::citiesFile, "gazetteer", [](SQLite::Database& db) { ensureCityNameIndex(db); });
+    const auto variants = [](const QList<CityDTO>& cities) {
         QList<QVariant> rows;
-        for (const CityDTO& c : citiesPage(*m_db, search, offset, limit))
+        for (const CityDTO& c : cities)
             rows.append(QVariant::fromValue(c));
         return rows;
     };
+    PagedSource source;
+    // A search is one pass over the gazetteer: the count and the first page come together.
+    source.count = [this, variants](const QString& search) {
+        SQLite::Database& db = database("gazetteer");
+        const CitySearch found = searchCities(db, search, PagedTableModel::pageSize);
+        m_firstPage = FirstPage{search, db.getTotalChanges(), variants(found.rows)};
+        return found.count;
+    };
+    source.page = [this, variants](const QString& search, int offset, int limit) {
+        SQLite::Database& db = database("gazetteer");
+        if (offset == 0 && limit == PagedTableModel::pageSize && m_firstPage && m_firstPage->search == search
+            && m_firstPage->changes == db.getTotalChanges())
+            return std::exchange(m_firstPage, std::nullopt)->rows;
+        return variants(citiesPage(db, search, offset, limit));
+    };
     source.cell = cellOf;
-    m_model = new PagedTableModel(std::move(source), columnTitles(), this);
-    connect(m_model, &PagedTableModel::failed, this, [this](const QString& message) {
-        Toast::error(this, message);
-    });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateHint(); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHint(); });
-
-    // The page's own Restore: it is not about the settings.
-    // Only the click: the style keeps its own connections to the button.
-    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
-    connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
+    setSource(std::move(source), titles());
     rebuild();
 }
 
-CitiesPage::~CitiesPage()
+QStringList CitiesPage::titles() const
 {
-    m_model->dispose();
-    m_db.reset();
+    return columnTitles();
 }
 
-QString CitiesPage::hint() const
+void CitiesPage::openRecord(int row)
 {
-    const QString n = NumExtension::format(m_model->count());
-    return Tr{QStringLiteral("Keresés %1 db között.").arg(n), QStringLiteral("Searching among %1.").arg(n)};
-}
-
-void CitiesPage::updateHint()
-{
-    if (m_search)
-        m_search->setPlaceholderText(m_model->appliedSearch().isEmpty() ? hint() : QString());
-}
-
-QWidget* CitiesPage::buildBody()
-{
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 8);
-    column->setSpacing(10);
-
-    auto* tools = new QHBoxLayout();
-    tools->setSpacing(10);
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("citiesSearch"));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(Icons::icon(Icon::search, palette().color(QPalette::PlaceholderText), 20), QLineEdit::LeadingPosition);
-    m_search->setText(m_searchText);
-    m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_searchText = text;
-        m_model->searchChanged(text);
-    });
-    tools->addWidget(m_search, 1);
-    m_new = new QPushButton(Icons::icon(Icon::add), Tr{QStringLiteral("Új"), QStringLiteral("New")}, body);
-    m_new->setObjectName(QStringLiteral("citiesNew"));
-    connect(m_new, &QPushButton::clicked, this, [this] { guarded(this, [this] { editCity(CityDTO()); }); });
-    tools->addWidget(m_new);
-    column->addLayout(tools);
-
-    m_table = new PagedTableView(m_model, {4, 3, 2, 2, 2}, 40, body);
-    m_table->setObjectName(QStringLiteral("citiesTable"));
-    connect(m_table, &PagedTableView::rowOpened, this, [this](int row) {
-        guarded(this, [this, row] { editCity(m_model->record(row).value<CityDTO>()); });
-    });
-    column->addWidget(m_table, 1);
-    updateHint();
-    return body;
-}
-
-bool CitiesPage::eventFilter(QObject* watched, QEvent* event)
-{
-    // Down in the search field goes on into the list.
-    if (watched == m_search && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
-        m_table->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    return SettingsPageFrame::eventFilter(watched, event);
-}
-
-void CitiesPage::changeEvent(QEvent* event)
-{
-    SettingsPageFrame::changeEvent(event);
+    editCity(model()->record(row).value<CityDTO>());
 }
 
 void CitiesPage::editCity(const CityDTO& city)
@@ -260,38 +137,24 @@ void CitiesPage::editCity(const CityDTO& city)
 
 void CitiesPage::saved(const CityDTO& before, CityDTO edited)
 {
-    if (!m_db)
+    if (!write(QStringLiteral("Settlement not saved: "), [&edited](SQLite::Database& db) { edited.save(db); }))
         return;
-    try {
-        edited.save(*m_db);
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Settlement not saved: ") + QString::fromUtf8(e.what());
-        Toast::error(this, QString::fromUtf8(e.what()));
-        return;
-    }
     if (!before.id) {
-        m_model->reset();
+        model()->reset();
         return;
     }
     // Kept in place though renamed, until the list is loaded again.
     const qint64 id = *before.id;
-    m_model->replace([id](const QVariant& row) { return sameId(row, id); }, QVariant::fromValue(edited));
+    model()->replace([id](const QVariant& row) { return sameId(row, id); }, QVariant::fromValue(edited));
 }
 
 void CitiesPage::deleted(const CityDTO& city)
 {
-    if (!m_db || !city.id)
+    if (!city.id || !write(QStringLiteral("Settlement not deleted: "), [&city](SQLite::Database& db) { city.remove(db); }))
         return;
-    try {
-        city.remove(*m_db);
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Settlement not deleted: ") + QString::fromUtf8(e.what());
-        Toast::error(this, QString::fromUtf8(e.what()));
-        return;
-    }
     const qint64 id = *city.id;
-    const std::optional<int> row = m_model->rowWhere([id](const QVariant& r) { return sameId(r, id); });
-    m_model->removeRowAt(row.value_or(-1));
+    const std::optional<int> row = model()->rowWhere([id](const QVariant& r) { return sameId(r, id); });
+    model()->removeRowAt(row.value_or(-1));
 }
 
 void CitiesPage::restore()
@@ -303,6 +166,7 @@ void CitiesPage::restore()
         // The file is replaced whole; the connection goes first and comes back on whichever
         // file stands afterwards, so a failed write leaves the old gazetteer in use.
         self->m_db.reset();
+        self->m_firstPage.reset();
         QString failure;
         try {
             Cities::reset(DB::path(DB::citiesFile));
@@ -319,7 +183,7 @@ void CitiesPage::restore()
         }
         if (!failure.isEmpty())
             Toast::error(self, failure);
-        self->m_model->reset();
+        self->model()->reset();
     });
 }
 

@@ -2,30 +2,19 @@
 
 #include "core/db.h"
 #include "core/log.h"
-#include "core/num_extension.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event_list_query.h"
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/paged_table.h"
-#include "ui/widgets/icons.h"
 #include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/alert_dialogs.h"
 #include "ui/widgets/app_dialog.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
 #include "wheel/fonts.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
@@ -71,15 +60,6 @@ QString cellOf(const QVariant& row, int column)
     }
 }
 
-QPushButton* deleteButtonFor(QWidget* parent)
-{
-    auto* b = new QPushButton(Tr{QStringLiteral("Törlés"), QStringLiteral("Delete")}, parent);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
-    setButtonKind(b, DialogButtonKind::text);
-    return b;
-}
-
 void closeDialogOf(QWidget* w, const QVariant& value)
 {
     if (AppDialog* d = AppDialog::of(w); d && !d->isClosing())
@@ -90,70 +70,31 @@ void closeDialogOf(QWidget* w, const QVariant& value)
 
 // --- LifeEventSchemeDialog ---
 
-LifeEventSchemeDialog::LifeEventSchemeDialog(const std::optional<LifeEventDTO>& scheme, QWidget* parent) : QWidget(parent)
+LifeEventSchemeDialog::LifeEventSchemeDialog(const std::optional<LifeEventDTO>& scheme, QWidget* parent)
+    : RecordDialog(scheme ? Tr{QStringLiteral("Életesemény szerkesztése"), QStringLiteral("Edit life event")}
+                          : Tr{QStringLiteral("Új életesemény felvétele"), QStringLiteral("New life event")},
+                   QMargins(15, 15, 15, 15), parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(15, 15, 15, 15);
-    auto* title = new QLabel(scheme ? Tr{QStringLiteral("Életesemény szerkesztése"), QStringLiteral("Edit life event")}
-                                    : Tr{QStringLiteral("Új életesemény felvétele"), QStringLiteral("New life event")},
-                             this);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    title->setFont(f);
-    column->addWidget(title);
     m_editor = new LifeEventSchemeEditor(scheme, this);
-    m_editor->setFixedSize(800, 480);
-    column->addWidget(m_editor);
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(8);
-    if (scheme) {
-        m_delete = deleteButtonFor(this);
-        actions->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this] {
-            ConfirmOptions o;
-            o.title = new QLabel(Tr{QStringLiteral("Megerősítés"), QStringLiteral("Confirm")});
-            o.text = Tr{QStringLiteral("Valóban törli ezt az eseményt?"), QStringLiteral("Do you really want to delete this life event?")};
-            QPointer<LifeEventSchemeDialog> self(this);
-            confirm(this, [self](bool yes) {
-                if (yes && self)
-                    closeDialogOf(self, QStringLiteral("delete"));
-            }, o);
-        });
-    }
-    actions->addStretch(1);
-    m_cancel = new QPushButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, this);
-    setButtonKind(m_cancel, DialogButtonKind::text);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    setButtonKind(m_ok, DialogButtonKind::raised);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_ok);
-    column->addLayout(actions);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { closeDialogOf(this, {}); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { closeDialogOf(this, QStringLiteral("ok")); });
+    setEditor(m_editor, QSize(800, 480),
+              scheme ? QString(Tr{QStringLiteral("Valóban törli ezt az eseményt?"),
+                                  QStringLiteral("Do you really want to delete this life event?")})
+                     : QString());
 }
 
 // --- LifeEventSchemesPage ---
 
 LifeEventSchemesPage::LifeEventSchemesPage(const QString& searchText, QWidget* parent)
-    : SettingsPageFrame(Tr{QStringLiteral("Életesemények"), QStringLiteral("Life events")}, true, parent),
-      m_searchText(searchText)
+    : PagedTablePage(Tr{QStringLiteral("Életesemények"), QStringLiteral("Life events")},
+                     Look{QStringLiteral("schemes"), {2, 1, 1, 1, 1}, 38, QMargins(16, 8, 16, 16), leastTableWidth},
+                     searchText, parent)
 {
-    try {
-        m_db = std::make_unique<SQLite::Database>(DB::open(DB::horoscopesFile));
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Cannot open the chart database: ") + QString::fromUtf8(e.what());
-    }
+    openDatabase(DB::horoscopesFile, "chart database");
     PagedSource source;
-    source.count = [this](const QString& search) {
-        if (!m_db)
-            throw std::runtime_error("the chart database is not open");
-        return countSchemes(*m_db, search);
-    };
+    source.count = [this](const QString& search) { return countSchemes(database("chart database"), search); };
     source.page = [this](const QString& search, int offset, int limit) {
-        if (!m_db)
-            throw std::runtime_error("the chart database is not open");
         QList<QVariant> rows;
-        for (const LifeEventDTO& s : schemesPage(*m_db, search, offset, limit))
+        for (const LifeEventDTO& s : schemesPage(database("chart database"), search, offset, limit))
             rows.append(QVariant::fromValue(s));
         return rows;
     };
@@ -179,102 +120,25 @@ LifeEventSchemesPage::LifeEventSchemesPage(const QString& searchText, QWidget* p
         }
         return {};
     };
-    // The labels follow the language each time the table is built; the model keeps them.
-    const QStringList titles = {
+    setSource(std::move(source), titles());
+    rebuild();
+}
+
+// The labels follow the language each time the table is built; the model keeps them.
+QStringList LifeEventSchemesPage::titles() const
+{
+    return {
         Tr{QStringLiteral("Esemény"), QStringLiteral("Event")},
         Tr{QStringLiteral("Analógiák"), QStringLiteral("Analogies")},
         Tr{QStringLiteral("Determinálók"), QStringLiteral("Determinants")},
         Tr{QStringLiteral("Fényszög-közeledés"), QStringLiteral("Aspect direction")},
         Tr{QStringLiteral("Prioritás"), QStringLiteral("Priority")},
     };
-    m_model = new PagedTableModel(std::move(source), titles, this);
-    m_model->setAppliedSearch(m_searchText);
-    connect(m_model, &PagedTableModel::failed, this, [this](const QString& message) { Toast::error(this, message); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateHint(); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHint(); });
-    // Only the click: the style keeps its own connections to the button.
-    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
-    connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
-    rebuild();
 }
 
-LifeEventSchemesPage::~LifeEventSchemesPage()
+void LifeEventSchemesPage::openRecord(int row)
 {
-    m_model->dispose();
-    m_db.reset();
-}
-
-QString LifeEventSchemesPage::hint() const
-{
-    const QString n = NumExtension::format(m_model->count());
-    return Tr{QStringLiteral("Keresés %1 db között.").arg(n), QStringLiteral("Searching among %1.").arg(n)};
-}
-
-void LifeEventSchemesPage::updateHint()
-{
-    if (m_search)
-        m_search->setPlaceholderText(m_model->appliedSearch().isEmpty() ? hint() : QString());
-}
-
-QWidget* LifeEventSchemesPage::buildBody()
-{
-    m_model->setTitles({
-        Tr{QStringLiteral("Esemény"), QStringLiteral("Event")},
-        Tr{QStringLiteral("Analógiák"), QStringLiteral("Analogies")},
-        Tr{QStringLiteral("Determinálók"), QStringLiteral("Determinants")},
-        Tr{QStringLiteral("Fényszög-közeledés"), QStringLiteral("Aspect direction")},
-        Tr{QStringLiteral("Prioritás"), QStringLiteral("Priority")},
-    });
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 16);
-    column->setSpacing(10);
-
-    auto* tools = new QHBoxLayout();
-    tools->setSpacing(10);
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("schemesSearch"));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(Icons::icon(Icon::search, palette().color(QPalette::PlaceholderText), 20), QLineEdit::LeadingPosition);
-    m_search->setText(m_searchText);
-    m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_searchText = text;
-        m_model->searchChanged(text);
-    });
-    tools->addWidget(m_search, 1);
-    m_new = new QPushButton(Icons::icon(Icon::add), Tr{QStringLiteral("Új"), QStringLiteral("New")}, body);
-    m_new->setObjectName(QStringLiteral("schemesNew"));
-    connect(m_new, &QPushButton::clicked, this, [this] { guarded(this, [this] { editLifeEvent(std::nullopt); }); });
-    tools->addWidget(m_new);
-    column->addLayout(tools);
-
-    // Never narrower than 900: a narrower page scrolls the table sideways.
-    auto* sideways = new QScrollArea(body);
-    sideways->setFrameShape(QFrame::NoFrame);
-    sideways->setWidgetResizable(true);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_table = new PagedTableView(m_model, {2, 1, 1, 1, 1}, 38);
-    m_table->setObjectName(QStringLiteral("schemesTable"));
-    m_table->setMinimumWidth(leastTableWidth);
-    sideways->setWidget(m_table);
-    connect(m_table, &PagedTableView::rowOpened, this, [this](int row) {
-        guarded(this, [this, row] { editLifeEvent(m_model->record(row).value<LifeEventDTO>()); });
-    });
-    column->addWidget(sideways, 1);
-    updateHint();
-    return body;
-}
-
-bool LifeEventSchemesPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_search && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
-        m_table->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    return SettingsPageFrame::eventFilter(watched, event);
+    editLifeEvent(model()->record(row).value<LifeEventDTO>());
 }
 
 void LifeEventSchemesPage::editLifeEvent(const std::optional<LifeEventDTO>& scheme)
@@ -303,39 +167,25 @@ void LifeEventSchemesPage::editLifeEvent(const std::optional<LifeEventDTO>& sche
 
 void LifeEventSchemesPage::saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited)
 {
-    if (!m_db)
+    if (!write(QStringLiteral("Life-event scheme not saved: "), [&edited](SQLite::Database& db) { edited.save(db); }))
         return;
-    try {
-        edited.save(*m_db);
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Life-event scheme not saved: ") + QString::fromUtf8(e.what());
-        Toast::error(this, QString::fromUtf8(e.what()));
-        return;
-    }
     if (!before) {
-        m_model->reset();
+        model()->reset();
         return;
     }
     // Names are unique: the row of the saved name shows the new values, wherever it is.
     const QString name = edited.name;
-    m_model->replace([name](const QVariant& row) { return row.value<LifeEventDTO>().name == name; },
+    model()->replace([name](const QVariant& row) { return row.value<LifeEventDTO>().name == name; },
                      QVariant::fromValue(edited));
 }
 
 void LifeEventSchemesPage::deleted(const LifeEventDTO& scheme)
 {
-    if (!m_db)
+    if (!write(QStringLiteral("Life-event scheme not deleted: "), [&scheme](SQLite::Database& db) { scheme.remove(db); }))
         return;
-    try {
-        scheme.remove(*m_db);
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Life-event scheme not deleted: ") + QString::fromUtf8(e.what());
-        Toast::error(this, QString::fromUtf8(e.what()));
-        return;
-    }
     const QString name = scheme.name;
-    const std::optional<int> row = m_model->rowWhere([name](const QVariant& r) { return r.value<LifeEventDTO>().name == name; });
-    m_model->removeRowAt(row.value_or(-1));
+    const std::optional<int> row = model()->rowWhere([name](const QVariant& r) { return r.value<LifeEventDTO>().name == name; });
+    model()->removeRowAt(row.value_or(-1));
 }
 
 void LifeEventSchemesPage::restore()
@@ -350,7 +200,7 @@ void LifeEventSchemesPage::restore()
             qCWarning(lcUi).noquote() << QStringLiteral("Life-event schemes not restored: ") + QString::fromUtf8(e.what());
             Toast::error(self, QString::fromUtf8(e.what()));
         }
-        self->m_model->reset();
+        self->model()->reset();
     });
 }
 

@@ -3,74 +3,49 @@
 // paged from the page's own connection; a row opens the scheme editor, which saves, changes or
 // deletes the scheme by its name.
 #include "storage/life_event_dto.h"
-#include "ui/settings/settings_page_frame.h"
+#include "ui/settings/paged_table_page.h"
 
-#include <memory>
 #include <optional>
 
-class QLineEdit;
 class QPushButton;
 
 namespace orvelle {
 
 class AppDialog;
 class LifeEventSchemeEditor;
-class PagedTableModel;
-class PagedTableView;
 
-class LifeEventSchemesPage : public SettingsPageFrame {
+class LifeEventSchemesPage : public PagedTablePage {
     Q_OBJECT
 public:
     static constexpr int leastTableWidth = 900;
 
     // The search text opens the list already filtered (the scheme dialog's).
     explicit LifeEventSchemesPage(const QString& searchText = {}, QWidget* parent = nullptr);
-    ~LifeEventSchemesPage() override;
-
-    PagedTableModel* model() const { return m_model; }
-    PagedTableView* table() const { return m_table; }
-    QLineEdit* searchField() const { return m_search; }
-    QPushButton* newButton() const { return m_new; }
-    QString hint() const;
 
     // Opens the scheme dialog (none: a new scheme).
     void editLifeEvent(const std::optional<LifeEventDTO>& scheme);
-    // The Restore action: asks, then leaves exactly the default schemes.
-    void restore();
+    // Leaves exactly the default schemes.
+    void restore() override;
 
 protected:
-    QWidget* buildBody() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    QStringList titles() const override;
+    void newRecord() override { editLifeEvent(std::nullopt); }
+    void openRecord(int row) override;
 
 private:
     void saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited);
     void deleted(const LifeEventDTO& scheme);
-    void updateHint();
-
-    std::unique_ptr<SQLite::Database> m_db;
-    PagedTableModel* m_model = nullptr;
-    PagedTableView* m_table = nullptr;
-    QLineEdit* m_search = nullptr;
-    QPushButton* m_new = nullptr;
-    QString m_searchText;
 };
 
-// The scheme dialog's content: title, the editor (800 x 480), Delete for a stored scheme,
-// Cancel, OK. Closes with "ok" or "delete" (after the question); Cancel or a click beside: none.
-class LifeEventSchemeDialog : public QWidget {
+// The scheme dialog: the record dialog around the scheme editor (800 x 480).
+class LifeEventSchemeDialog : public RecordDialog {
     Q_OBJECT
 public:
     explicit LifeEventSchemeDialog(const std::optional<LifeEventDTO>& scheme, QWidget* parent = nullptr);
     LifeEventSchemeEditor* editor() const { return m_editor; }
-    QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* okButton() const { return m_ok; }
 
 private:
     LifeEventSchemeEditor* m_editor;
-    QPushButton* m_delete = nullptr;
-    QPushButton* m_cancel;
-    QPushButton* m_ok;
 };
 
 // The scheme list over the window, opened on a search; "Bezárás"/"Close" closes it.

@@ -50,23 +50,23 @@ QColor textColor()
 
 struct TileSpec {
     Tr label;
-    SettingsIcon icon;
+    Icon icon;
     const char* route;
 };
 
 const QList<TileSpec>& tileSpecs()
 {
     static const QList<TileSpec> specs = {
-        {{QStringLiteral("Általános"), QStringLiteral("General")}, SettingsIcon::general, "/general"},
-        {{QStringLiteral("Megjelenés"), QStringLiteral("Display")}, SettingsIcon::display, "/display"},
-        {{QStringLiteral("Orbiszok"), QStringLiteral("Orbises")}, SettingsIcon::orbis, "/orbis"},
-        {{QStringLiteral("Pontszámok"), QStringLiteral("Scores")}, SettingsIcon::scores, "/scores"},
-        {{QStringLiteral("Színek"), QStringLiteral("Colors")}, SettingsIcon::colors, "/colors"},
-        {{QStringLiteral("Állócsillagok"), QStringLiteral("Fixed stars")}, SettingsIcon::fixedStars, "/fixed_stars"},
-        {{QStringLiteral("Települések"), QStringLiteral("Cities")}, SettingsIcon::cities, "/cities"},
-        {{QStringLiteral("Életesemények"), QStringLiteral("Life events")}, SettingsIcon::lifeEvents, "/life_events"},
-        {{QStringLiteral("Szabályok"), QStringLiteral("Rules")}, SettingsIcon::rules, "/rules"},
-        {{QStringLiteral("Méltóságok"), QStringLiteral("Dignities")}, SettingsIcon::dignities, "/dignities"},
+        {{QStringLiteral("Általános"), QStringLiteral("General")}, Icon::sliders, "/general"},
+        {{QStringLiteral("Megjelenés"), QStringLiteral("Display")}, Icon::monitor, "/display"},
+        {{QStringLiteral("Orbiszok"), QStringLiteral("Orbises")}, Icon::dots, "/orbis"},
+        {{QStringLiteral("Pontszámok"), QStringLiteral("Scores")}, Icon::barChart, "/scores"},
+        {{QStringLiteral("Színek"), QStringLiteral("Colors")}, Icon::palette, "/colors"},
+        {{QStringLiteral("Állócsillagok"), QStringLiteral("Fixed stars")}, Icon::star, "/fixed_stars"},
+        {{QStringLiteral("Települések"), QStringLiteral("Cities")}, Icon::pin, "/cities"},
+        {{QStringLiteral("Életesemények"), QStringLiteral("Life events")}, Icon::calendar, "/life_events"},
+        {{QStringLiteral("Szabályok"), QStringLiteral("Rules")}, Icon::gavel, "/rules"},
+        {{QStringLiteral("Méltóságok"), QStringLiteral("Dignities")}, Icon::crown, "/dignities"},
     };
     return specs;
 }
@@ -101,7 +101,7 @@ QFrame* divider(QWidget* parent)
 
 // --- SettingsItem ---
 
-SettingsItem::SettingsItem(const QString& label, SettingsIcon icon, const QString& route, QWidget* parent)
+SettingsItem::SettingsItem(const QString& label, Icon icon, const QString& route, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_route(route)
 {
     setText(label);
@@ -183,7 +183,7 @@ void SettingsItem::paintEvent(QPaintEvent*)
     const int textHeight = int(lines.size()) * fm.lineSpacing();
     const int total = m_iconSize + kGap + textHeight;
     int y = (height() - total) / 2;
-    p.drawPixmap((width() - m_iconSize) / 2, y, SettingsIcons::pixmap(m_icon, m_iconSize, ink, devicePixelRatioF()));
+    p.drawPixmap((width() - m_iconSize) / 2, y, Icons::pixmap(m_icon, m_iconSize, ink, devicePixelRatioF()));
     y += m_iconSize + kGap;
     p.setPen(ink);
     for (const QString& line : lines) {
@@ -419,7 +419,7 @@ void SettingsRoot::retranslate()
 {
     m_back->setToolTip(Texts::pick(QStringLiteral("Vissza"), QStringLiteral("Back")));
     m_back->setIcon(Icons::icon(Icon::back, textColor()));
-    m_accountIcon->setPixmap(SettingsIcons::pixmap(SettingsIcon::account, 64, textColor(), devicePixelRatioF()));
+    m_accountIcon->setPixmap(Icons::pixmap(Icon::account, 64, textColor(), devicePixelRatioF()));
     m_signOut->setText(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")));
     m_name->setFullText(User::name);
     m_email->setFullText(User::email);

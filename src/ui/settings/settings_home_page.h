@@ -5,7 +5,7 @@
 // and closes the window only from the grid.
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
-#include "ui/settings/settings_icons.h"
+#include "ui/widgets/icons.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -26,10 +26,10 @@ class SettingsNavigator;
 class SettingsItem : public QAbstractButton {
     Q_OBJECT
 public:
-    SettingsItem(const QString& label, SettingsIcon icon, const QString& route, QWidget* parent = nullptr);
+    SettingsItem(const QString& label, Icon icon, const QString& route, QWidget* parent = nullptr);
     QString label() const { return text(); }
     QString route() const { return m_route; }
-    SettingsIcon icon() const { return m_icon; }
+    Icon icon() const { return m_icon; }
     void setIconExtent(int size);
     int iconExtent() const { return m_iconSize; }
 
@@ -39,7 +39,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    SettingsIcon m_icon;
+    Icon m_icon;
     QString m_route;
     int m_iconSize = 64;
     bool m_hover = false;

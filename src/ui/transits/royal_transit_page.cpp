@@ -6,6 +6,7 @@
 #include "storage/events.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/frame_toolbar.h"
 #include "ui/transits/daily_view_page.h"
 #include "ui/transits/hourly_view_page.h"
 #include "ui/transits/transit_frame_support.h"
@@ -136,16 +137,8 @@ void RoyalTransitPage::show()
 QList<FrameToolbarItem> RoyalTransitPage::buildToolbar()
 {
     QPointer<RoyalTransitPage> self(this);
-    auto act = [self](void (RoyalTransitPage::*f)()) {
-        return [self, f] {
-            if (self)
-                guarded(self, [&] { (self.data()->*f)(); });
-        };
-    };
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(Icons::icon(Icon::clock),
-                                      Texts::pick(QStringLiteral("Beállítás a pontos időre"), QStringLiteral("Set current time")),
-                                      act(&RoyalTransitPage::setCurrentTime));
+    items << FrameToolbar::currentTime(FrameToolbar::call(this, &RoyalTransitPage::setCurrentTime));
     if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
             if (self && event)
                 guarded(self, [&] { self->chooseLifeEvent(event->dateTime); });
@@ -153,11 +146,9 @@ QList<FrameToolbarItem> RoyalTransitPage::buildToolbar()
         items << *lifeEvents;
     items << FrameToolbarItem::button(Icons::icon(m_viewMode == ViewMode::hourly ? Icon::dayView : Icon::hourView),
                                       Texts::pick(QStringLiteral("Nézet módosítása"), QStringLiteral("Change view mode")),
-                                      act(&RoyalTransitPage::toggleViewMode));
+                                      FrameToolbar::call(this, &RoyalTransitPage::toggleViewMode));
     items << FrameToolbarItem::divider();
-    items << FrameToolbarItem::button(Icons::icon(Icon::exportFile),
-                                      Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")),
-                                      act(&RoyalTransitPage::exportToFile));
+    items << FrameToolbar::exportFile(FrameToolbar::call(this, &RoyalTransitPage::exportToFile));
     return items;
 }
 

@@ -23,6 +23,13 @@ RadixHoroscopePtr currentRadix()
     return chart;
 }
 
+GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
+{
+    if (!chart)
+        return RadixHoroscope::defaultLocation();
+    return chart->currentLocation.value_or(chart->location);
+}
+
 ChartDateTime now()
 {
     const QDateTime local = QDateTime::currentDateTime();

@@ -17,6 +17,9 @@ namespace orvelle::TransitFrames {
 
 // The current chart when it is a radix chart with a computed result; else null.
 RadixHoroscopePtr currentRadix();
+// Where the chart's owner stays now: the place set for the chart, else its birth place; the
+// default place without a chart.
+GeoLocation placeOfStay(const RadixHoroscopePtr& chart);
 // The local wall clock's fields, UTC-flagged as chart readings are.
 ChartDateTime now();
 // The moment a frame payload carries, if any.

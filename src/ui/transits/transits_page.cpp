@@ -9,6 +9,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/frame_toolbar.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
@@ -44,16 +45,9 @@ void TransitsPage::registerFrame()
                                   [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload); });
 }
 
-GeoLocation TransitsPage::placeOfStay(const RadixHoroscopePtr& chart)
-{
-    if (!chart)
-        return RadixHoroscope::defaultLocation();
-    return chart->currentLocation.value_or(chart->location);
-}
-
 TransitsPage::TransitsPage(const std::any& payload, QWidget* parent)
     : FrameWidget(parent), m_transitDate(TransitFrames::payloadDate(payload).value_or(TransitFrames::now())),
-      m_location(placeOfStay(TransitFrames::currentRadix()))
+      m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
 {
     setObjectName(QStringLiteral("transitsPage"));
     auto* outer = new QVBoxLayout(this);
@@ -103,7 +97,7 @@ void TransitsPage::onEvent(const Event& event)
         const RadixHoroscopePtr chart = TransitFrames::currentRadix();
         if (!chart)
             return;
-        setLocation(placeOfStay(chart));
+        setLocation(TransitFrames::placeOfStay(chart));
         // The list is recomputed for the new chart: its natal points must not carry the old
         // chart's houses.
         calculate(true);
@@ -232,28 +226,16 @@ void TransitsPage::show()
 QList<FrameToolbarItem> TransitsPage::buildToolbar()
 {
     QPointer<TransitsPage> self(this);
-    auto act = [self](void (TransitsPage::*f)()) {
-        return [self, f] {
-            if (self)
-                guarded(self, [&] { (self.data()->*f)(); });
-        };
-    };
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(Icons::icon(Icon::clock),
-                                      Texts::pick(QStringLiteral("Beállítás a pontos időre"), QStringLiteral("Set current time")),
-                                      act(&TransitsPage::setCurrentTime));
+    items << FrameToolbar::currentTime(FrameToolbar::call(this, &TransitsPage::setCurrentTime));
     if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
             if (self && event)
                 guarded(self, [&] { self->setTransitDate(event->dateTime, false); });
         }))
         items << *lifeEvents;
-    items << FrameToolbarItem::button(Icons::icon(Icon::place),
-                                      Texts::pick(QStringLiteral("Tartózkodási hely beállítása"), QStringLiteral("Set place")),
-                                      act(&TransitsPage::selectLocation));
+    items << FrameToolbar::place(FrameToolbar::call(this, &TransitsPage::selectLocation));
     items << FrameToolbarItem::divider();
-    items << FrameToolbarItem::button(Icons::icon(Icon::exportFile),
-                                      Texts::pick(QStringLiteral("Exportálás"), QStringLiteral("Export")),
-                                      act(&TransitsPage::exportToFile));
+    items << FrameToolbar::exportFile(FrameToolbar::call(this, &TransitsPage::exportToFile));
     return items;
 }
 

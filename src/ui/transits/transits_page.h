@@ -62,7 +62,6 @@ protected:
 private:
     void onEvent(const Event& event);
     void fillTable();
-    static GeoLocation placeOfStay(const RadixHoroscopePtr& chart);
 
     ChartDateTime m_transitDate;
     GeoLocation m_location;

@@ -1,7 +1,8 @@
 #pragma once
 // The program's one icon set. Every icon is drawn at whatever size it is asked for, in one colour
-// of the theme: the command outlines, the wheel page's controls, the status marks, and the few
-// pictures that keep their own colours unless a tint is given. The window's pictures (logo,
+// of the theme: the command outlines, the wheel page's controls, the status marks, the filled
+// pictures of the settings grid, and the few pictures that keep their own colours unless a tint
+// is given. The window's pictures (logo,
 // program icon, flags) come from the bundle through asset().
 #include <QColor>
 #include <QIcon>
@@ -23,7 +24,9 @@ enum class Icon {
     // The wheel page's controls.
     fitFilled, fitOutline, zoomOut, zoomIn, measure,
     // Pictures in their own colours.
-    map, googleMaps, addLocation, myLocation
+    map, googleMaps, addLocation, myLocation,
+    // Filled pictures: the settings grid and its account header.
+    sliders, monitor, dots, barChart, palette, star, pin, calendar, gavel, crown, account
 };
 
 class Icons {

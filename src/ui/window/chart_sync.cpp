@@ -7,7 +7,6 @@ namespace orvelle {
 
 namespace {
 
-int g_running = 0;
 std::optional<QDateTime> g_last;
 
 } // namespace
@@ -19,8 +18,7 @@ bool ChartSync::available()
 
 bool ChartSync::running()
 {
-    // Ours, and any other run of the synchronisation (the drawer's, one queued behind a save).
-    return g_running > 0 || Sync::inProgress();
+    return Sync::inProgress();
 }
 
 std::optional<QDateTime> ChartSync::lastSync()
@@ -32,9 +30,7 @@ void ChartSync::start(std::function<void(bool ok)> ended)
 {
     if (!available())
         return;
-    ++g_running;
     SyncDialog::run([ended = std::move(ended)](const std::optional<QString>& error) {
-        g_running = std::max(0, g_running - 1);
         if (!error)
             g_last = QDateTime::currentDateTime();
         if (ended)
@@ -44,7 +40,6 @@ void ChartSync::start(std::function<void(bool ok)> ended)
 
 void ChartSync::reset()
 {
-    g_running = 0;
     g_last.reset();
 }
 

@@ -5,39 +5,16 @@
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
-#include "storage/events.h"
 #include "ui/views/tables/data_table.h"
-#include "ui/widgets/guarded.h"
 
-#include <QPointer>
-#include <QVBoxLayout>
 
 namespace orvelle {
 
 using namespace tables;
 
-ActivationsTable::ActivationsTable(QWidget* parent) : TableView(parent)
+ActivationsTable::ActivationsTable(QWidget* parent) : ComputedTableView(QStringLiteral("activations"), false, 40, parent)
 {
-    setObjectName(QStringLiteral("activationsTable"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(10);
-    m_table = new DataTable(false);
-    m_table->setObjectName(QStringLiteral("activationsData"));
-    m_table->setRowHeight(40);
-    m_column->addWidget(card(m_table, 0), 1);
-
-    guarded(this, [&] { calculate(); });
-    QPointer<ActivationsTable> self(this);
-    m_onEvent = Events::on([self](const Event& e) {
-        if (!self || (e.name != QLatin1String("astrogram.changed") && e.name != QLatin1String("frame.closed")))
-            return;
-        guarded(self, [&] {
-            self->calculate();
-            self->fill();
-        });
-    });
-    guarded(this, [&] { rebuild(); });
+    start();
 }
 
 std::optional<ChartDateTime> ActivationsTable::birthOf(const CalculationResult& result, const RadixHoroscopePtr& chart)
@@ -66,12 +43,6 @@ void ActivationsTable::calculate()
     m_activations = Calc::activations(*birth, result->planets);
 }
 
-void ActivationsTable::rebuild()
-{
-    placeSwitcher(m_column);
-    fill();
-}
-
 void ActivationsTable::fill()
 {
     QList<Cell> header{Cell::text(Texts::pick(QStringLiteral("Év"), QStringLiteral("Year")).toUpper()),
@@ -87,8 +58,8 @@ void ActivationsTable::fill()
         rows << QList<Cell>{Cell::text(QString::number(year)), Cell::text(Texts::get()->lblAge(item.age)),
                             Cell({planets})};
     }
-    m_table->cellModel()->set(header, rows);
-    m_table->setColumnShares({1, 1, 2}, kMinimumWidth);
+    table()->cellModel()->set(header, rows);
+    table()->setColumnShares({1, 1, 2}, kMinimumWidth);
 }
 
 } // namespace orvelle

@@ -3,13 +3,9 @@
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
-#include "storage/events.h"
 #include "ui/views/tables/data_table.h"
 #include "ui/views/tables/fixed_stars_table.h"
-#include "ui/widgets/guarded.h"
 
-#include <QPointer>
-#include <QVBoxLayout>
 
 namespace orvelle {
 
@@ -21,40 +17,15 @@ const QStringList& FixedStarsAspectsTable::pointKeys()
     return keys;
 }
 
-FixedStarsAspectsTable::FixedStarsAspectsTable(QWidget* parent) : TableView(parent)
+FixedStarsAspectsTable::FixedStarsAspectsTable(QWidget* parent) : ComputedTableView(QStringLiteral("fixedStarsAspects"), true, 52, parent)
 {
-    setObjectName(QStringLiteral("fixedStarsAspectsTable"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(10);
-    m_table = new DataTable(true);
-    m_table->setObjectName(QStringLiteral("fixedStarsAspectsData"));
-    m_table->setRowHeight(52);
-    m_column->addWidget(card(m_table, 0), 1);
-
-    guarded(this, [&] { calculate(); });
-    QPointer<FixedStarsAspectsTable> self(this);
-    m_onEvent = Events::on([self](const Event& e) {
-        if (!self || (e.name != QLatin1String("astrogram.changed") && e.name != QLatin1String("frame.closed")))
-            return;
-        guarded(self, [&] {
-            self->calculate();
-            self->fill();
-        });
-    });
-    guarded(this, [&] { rebuild(); });
+    start();
 }
 
 void FixedStarsAspectsTable::calculate()
 {
     if (const std::optional<CalculationResult> r = currentTableResult())
         m_stars = Calc::fixedStarsAspects(r->planets, r->julianDay, r->ASC->longitude, r->MC->longitude);
-}
-
-void FixedStarsAspectsTable::rebuild()
-{
-    placeSwitcher(m_column);
-    fill();
 }
 
 Cell FixedStarsAspectsTable::aspectCell(const AspectInfoPtr& aspect)
@@ -81,9 +52,9 @@ void FixedStarsAspectsTable::fill()
             row << aspectCell(aspects.contains(key) ? aspects.at(key) : AspectInfoPtr());
         rows << row;
     }
-    m_table->cellModel()->set(header, rows);
+    table()->cellModel()->set(header, rows);
     QList<int> fixed{kNameWidth};
-    m_table->setColumnShares({}, kMinimumWidth, fixed);
+    table()->setColumnShares({}, kMinimumWidth, fixed);
 }
 
 } // namespace orvelle

@@ -3,20 +3,11 @@
 // ascending node: each aspect's glyph and its deviation from exact. Computed when the table
 // starts and again only on "astrogram.changed" and "frame.closed".
 #include "calc/calc.h"
-#include "storage/stream.h"
-#include "ui/views/tables/table_support.h"
-
-class QVBoxLayout;
+#include "ui/views/tables/computed_table_view.h"
 
 namespace orvelle {
 
-struct Event;
-
-namespace tables {
-class DataTable;
-}
-
-class FixedStarsAspectsTable : public tables::TableView {
+class FixedStarsAspectsTable : public tables::ComputedTableView {
     Q_OBJECT
 public:
     static constexpr int kMinimumWidth = 800;
@@ -25,21 +16,17 @@ public:
     static const QStringList& pointKeys();
 
     explicit FixedStarsAspectsTable(QWidget* parent = nullptr);
-    void rebuild() override;
-    void calculate();
+    void calculate() override;
 
     const FixedStarAspects& fixedStars() const { return m_stars; }
-    tables::DataTable* table() const { return m_table; }
     // The cell of one star's aspect, "-" when it has none to the point.
     static tables::Cell aspectCell(const AspectInfoPtr& aspect);
 
-private:
-    void fill();
+protected:
+    void fill() override;
 
-    QVBoxLayout* m_column;
-    tables::DataTable* m_table;
+private:
     FixedStarAspects m_stars;
-    ScopedSubscription m_onEvent;
 };
 
 } // namespace orvelle

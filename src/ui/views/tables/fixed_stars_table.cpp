@@ -3,13 +3,9 @@
 #include "calc/calc.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
-#include "storage/events.h"
 #include "ui/views/tables/data_table.h"
 #include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
 
-#include <QPointer>
-#include <QVBoxLayout>
 
 namespace orvelle {
 
@@ -29,40 +25,15 @@ Cell tables::starNameCell(const FixedStarObject& star)
     return cell;
 }
 
-FixedStarsTable::FixedStarsTable(QWidget* parent) : TableView(parent)
+FixedStarsTable::FixedStarsTable(QWidget* parent) : ComputedTableView(QStringLiteral("fixedStars"), true, 52, parent)
 {
-    setObjectName(QStringLiteral("fixedStarsTable"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(10);
-    m_table = new DataTable(true);
-    m_table->setObjectName(QStringLiteral("fixedStarsData"));
-    m_table->setRowHeight(52);
-    m_column->addWidget(card(m_table, 0), 1);
-
-    guarded(this, [&] { calculate(); });
-    QPointer<FixedStarsTable> self(this);
-    m_onEvent = Events::on([self](const Event& e) {
-        if (!self || (e.name != QLatin1String("astrogram.changed") && e.name != QLatin1String("frame.closed")))
-            return;
-        guarded(self, [&] {
-            self->calculate();
-            self->fill();
-        });
-    });
-    guarded(this, [&] { rebuild(); });
+    start();
 }
 
 void FixedStarsTable::calculate()
 {
     if (const std::optional<CalculationResult> result = currentTableResult())
         m_stars = Calc::fixedStars(result->julianDay);
-}
-
-void FixedStarsTable::rebuild()
-{
-    placeSwitcher(m_column);
-    fill();
 }
 
 void FixedStarsTable::fill()
@@ -82,8 +53,8 @@ void FixedStarsTable::fill()
                             Cell::text(DoubleExtension::toAngleString(star->rightAscension)),
                             Cell::text(DoubleExtension::toAngleString(star->declination))};
     }
-    m_table->cellModel()->set(header, rows);
-    m_table->setColumnShares({2, 1.5, 2, 1.5, 1.5}, kMinimumWidth);
+    table()->cellModel()->set(header, rows);
+    table()->setColumnShares({2, 1.5, 2, 1.5, 1.5}, kMinimumWidth);
 }
 
 } // namespace orvelle

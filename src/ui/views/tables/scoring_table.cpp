@@ -2,12 +2,9 @@
 
 #include "calc/calc.h"
 #include "core/text/texts.h"
-#include "storage/events.h"
 #include "ui/views/tables/scoring_short_table.h"
 #include "ui/views/tables/scoring_wide_table.h"
-#include "ui/widgets/guarded.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -76,17 +73,7 @@ ScoringTable::ScoringTable(QWidget* parent) : TableView(parent)
         m_column->addWidget(card(grid, 10));
     }
 
-    guarded(this, [&] { calculate(); });
-    QPointer<ScoringTable> self(this);
-    m_onEvent = Events::on([self](const Event& e) {
-        if (!self || (e.name != QLatin1String("astrogram.changed") && e.name != QLatin1String("frame.closed")))
-            return;
-        guarded(self, [&] {
-            self->calculate();
-            self->fill();
-        });
-    });
-    guarded(this, [&] { rebuild(); });
+    m_onEvent = computeAndFollow([this] { calculate(); }, [this] { fill(); });
 }
 
 void ScoringTable::resizeEvent(QResizeEvent* event)

@@ -2,7 +2,9 @@
 
 #include "core/app.h"
 #include "core/settings/settings.h"
+#include "storage/events.h"
 #include "ui/views/result_switcher.h"
+#include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/fonts.h"
@@ -14,6 +16,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -491,6 +494,22 @@ QWidget* heading(const Tr& text)
     // The application's style sheet colours labels; the heading keeps the primary colour.
     headline->label()->setStyleSheet(QStringLiteral("color: %1;").arg(primaryColor().name()));
     return headline;
+}
+
+ScopedSubscription TableView::computeAndFollow(std::function<void()> calculate, std::function<void()> fill)
+{
+    guarded(this, calculate);
+    QPointer<TableView> self(this);
+    ScopedSubscription subscription = Events::on([self, calculate, fill](const Event& e) {
+        if (!self || (e.name != QLatin1String("astrogram.changed") && e.name != QLatin1String("frame.closed")))
+            return;
+        guarded(self, [&] {
+            calculate();
+            fill();
+        });
+    });
+    guarded(this, [&] { rebuild(); });
+    return subscription;
 }
 
 void TableView::changeEvent(QEvent* event)

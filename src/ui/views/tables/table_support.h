@@ -5,11 +5,13 @@
 #include "core/chart/calculation_result.h"
 #include "core/text/texts.h"
 #include "storage/horoscope.h"
+#include "storage/stream.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -168,6 +170,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Computes now and, on each "astrogram.changed" and "frame.closed", computes and fills again;
+    // then builds. The returned subscription is the view's to keep.
+    ScopedSubscription computeAndFollow(std::function<void()> calculate, std::function<void()> fill);
     // Puts the result switcher, centred, first in the column while two charts are shown, and
     // refreshes it on every later call; removes it otherwise.
     void placeSwitcher(QVBoxLayout* column);

@@ -1,0 +1,216 @@
+#include "ui/settings/paged_table_page.h"
+
+#include "core/db.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "ui/settings/paged_table.h"
+#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/alert_dialogs.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/guarded.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/toast.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <SQLiteCpp/Database.h>
+
+namespace orvelle {
+
+namespace {
+
+void closeDialogOf(QWidget* w, const QVariant& value)
+{
+    if (AppDialog* d = AppDialog::of(w); d && !d->isClosing())
+        d->closeWith(value);
+}
+
+} // namespace
+
+// --- PagedTablePage ---
+
+PagedTablePage::PagedTablePage(Tr title, Look look, const QString& searchText, QWidget* parent)
+    : SettingsPageFrame(std::move(title), true, parent), m_look(std::move(look)), m_searchText(searchText)
+{
+    // The page's own Restore: it is not about the settings.
+    // Only the click: the style keeps its own connections to the button.
+    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
+    connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
+}
+
+PagedTablePage::~PagedTablePage()
+{
+    if (m_model)
+        m_model->dispose();
+    m_db.reset();
+}
+
+void PagedTablePage::openDatabase(const QString& file, const char* what,
+                                  const std::function<void(SQLite::Database&)>& ready)
+{
+    try {
+        m_db = std::make_unique<SQLite::Database>(DB::open(file));
+        if (ready)
+            ready(*m_db);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Cannot open the %1: ").arg(QLatin1String(what)) + QString::fromUtf8(e.what());
+    }
+}
+
+SQLite::Database& PagedTablePage::database(const char* what) const
+{
+    if (!m_db)
+        throw std::runtime_error(std::string("the ") + what + " is not open");
+    return *m_db;
+}
+
+void PagedTablePage::setSource(PagedSource source, const QStringList& titles)
+{
+    m_model = new PagedTableModel(std::move(source), titles, this);
+    m_model->setAppliedSearch(m_searchText);
+    connect(m_model, &PagedTableModel::failed, this, [this](const QString& message) { Toast::error(this, message); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateHint(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHint(); });
+}
+
+bool PagedTablePage::write(const QString& lead, const std::function<void(SQLite::Database&)>& change)
+{
+    if (!m_db)
+        return false;
+    try {
+        change(*m_db);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << lead + QString::fromUtf8(e.what());
+        Toast::error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+QString PagedTablePage::hint() const
+{
+    const QString n = NumExtension::format(m_model->count());
+    return Tr{QStringLiteral("Keresés %1 db között.").arg(n), QStringLiteral("Searching among %1.").arg(n)};
+}
+
+void PagedTablePage::updateHint()
+{
+    if (m_search)
+        m_search->setPlaceholderText(m_model->appliedSearch().isEmpty() ? hint() : QString());
+}
+
+QWidget* PagedTablePage::buildBody()
+{
+    m_model->setTitles(titles());
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(m_look.margins);
+    column->setSpacing(10);
+
+    auto* tools = new QHBoxLayout();
+    tools->setSpacing(10);
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(m_look.name + QStringLiteral("Search"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(Icons::icon(Icon::search, palette().color(QPalette::PlaceholderText), 20), QLineEdit::LeadingPosition);
+    m_search->setText(m_searchText);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchText = text;
+        m_model->searchChanged(text);
+    });
+    tools->addWidget(m_search, 1);
+    m_new = new QPushButton(Icons::icon(Icon::add), Tr{QStringLiteral("Új"), QStringLiteral("New")}, body);
+    m_new->setObjectName(m_look.name + QStringLiteral("New"));
+    connect(m_new, &QPushButton::clicked, this, [this] { guarded(this, [this] { newRecord(); }); });
+    tools->addWidget(m_new);
+    column->addLayout(tools);
+
+    m_table = new PagedTableView(m_model, m_look.flexes, m_look.rowHeight);
+    m_table->setObjectName(m_look.name + QStringLiteral("Table"));
+    connect(m_table, &PagedTableView::rowOpened, this, [this](int row) { guarded(this, [this, row] { openRecord(row); }); });
+    if (m_look.leastTableWidth > 0) {
+        auto* sideways = new QScrollArea(body);
+        sideways->setFrameShape(QFrame::NoFrame);
+        sideways->setWidgetResizable(true);
+        sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_table->setMinimumWidth(m_look.leastTableWidth);
+        sideways->setWidget(m_table);
+        column->addWidget(sideways, 1);
+    } else {
+        column->addWidget(m_table, 1);
+    }
+    updateHint();
+    return body;
+}
+
+bool PagedTablePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        m_table->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return SettingsPageFrame::eventFilter(watched, event);
+}
+
+// --- RecordDialog ---
+
+RecordDialog::RecordDialog(const QString& title, const QMargins& margins, QWidget* parent) : QWidget(parent)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(margins);
+    auto* label = new QLabel(title, this);
+    label->setProperty("role", "dialogTitle");
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    label->setFont(f);
+    m_column->addWidget(label);
+}
+
+void RecordDialog::setEditor(QWidget* editor, const QSize& size, const QString& deleteQuestion)
+{
+    editor->setFixedSize(size);
+    m_column->addWidget(editor);
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(8);
+    if (!deleteQuestion.isEmpty()) {
+        m_delete = new QPushButton(Tr{QStringLiteral("Törlés"), QStringLiteral("Delete")}, this);
+        m_delete->setFlat(true);
+        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
+        setButtonKind(m_delete, DialogButtonKind::text);
+        actions->addWidget(m_delete);
+        connect(m_delete, &QPushButton::clicked, this, [this, deleteQuestion] {
+            ConfirmOptions o;
+            o.title = new QLabel(Tr{QStringLiteral("Megerősítés"), QStringLiteral("Confirm")});
+            o.text = deleteQuestion;
+            QPointer<RecordDialog> self(this);
+            confirm(this, [self](bool yes) {
+                // Only while the record's dialog is still open.
+                if (yes && self)
+                    closeDialogOf(self, QStringLiteral("delete"));
+            }, o);
+        });
+    }
+    actions->addStretch(1);
+    m_cancel = new QPushButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, this);
+    setButtonKind(m_cancel, DialogButtonKind::text);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    setButtonKind(m_ok, DialogButtonKind::raised);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_ok);
+    m_column->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { closeDialogOf(this, {}); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { closeDialogOf(this, QStringLiteral("ok")); });
+}
+
+} // namespace orvelle

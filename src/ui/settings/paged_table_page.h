@@ -1,0 +1,111 @@
+#pragma once
+// A settings page over one database table: a search field with New beside it, the paged table
+// below, its own connection, and Restore taken over by the page. A row opens the record's
+// dialog; Down in the search field goes on into the list.
+#include "ui/settings/settings_page_frame.h"
+
+#include <QMargins>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace SQLite {
+class Database;
+}
+
+namespace orvelle {
+
+class PagedTableModel;
+class PagedTableView;
+struct PagedSource;
+
+class PagedTablePage : public SettingsPageFrame {
+    Q_OBJECT
+public:
+    ~PagedTablePage() override;
+
+    PagedTableModel* model() const { return m_model; }
+    PagedTableView* table() const { return m_table; }
+    QLineEdit* searchField() const { return m_search; }
+    QPushButton* newButton() const { return m_new; }
+
+    // The hint of the empty search field, in the current language.
+    QString hint() const;
+
+    // The Restore action: asks, then puts the page's defaults back.
+    virtual void restore() = 0;
+
+protected:
+    // How the body is laid out; the names are the prefix of its widgets' object names.
+    struct Look {
+        QString name;
+        QList<int> flexes;
+        int rowHeight = 40;
+        QMargins margins;
+        // Non-zero: the table never gets narrower, a narrower page scrolls it sideways.
+        int leastTableWidth = 0;
+    };
+
+    PagedTablePage(Tr title, Look look, const QString& searchText, QWidget* parent);
+
+    // Opens the page's connection to the file, then readies it; a failure is logged (a failed
+    // readying keeps the connection).
+    void openDatabase(const QString& file, const char* what,
+                      const std::function<void(SQLite::Database&)>& ready = {});
+    // The model over the source; its failures are shown as toasts. Call once, before rebuild.
+    void setSource(PagedSource source, const QStringList& titles);
+    // The open connection; throws when there is none (inside a source: the model reports it).
+    SQLite::Database& database(const char* what) const;
+
+    // Runs a write on the open connection. A failure is logged with the lead and shown as a
+    // toast; returns whether the write went through (no connection: false, silently).
+    bool write(const QString& lead, const std::function<void(SQLite::Database&)>& change);
+
+    // The column titles each time the table is built.
+    virtual QStringList titles() const = 0;
+    virtual void newRecord() = 0;
+    virtual void openRecord(int row) = 0;
+
+    QWidget* buildBody() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    std::unique_ptr<SQLite::Database> m_db;
+
+private:
+    void updateHint();
+
+    Look m_look;
+    PagedTableModel* m_model = nullptr;
+    PagedTableView* m_table = nullptr;
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_new = nullptr;
+    QString m_searchText;
+};
+
+// A record dialog's content: the title, the page's editor, Delete for a stored record, Cancel
+// and OK. Closes with "ok" or "delete" (after the question); Cancel, Escape or a click beside:
+// none. The editor is placed by setEditor from the derived dialog's constructor.
+class RecordDialog : public QWidget {
+    Q_OBJECT
+public:
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* okButton() const { return m_ok; }
+
+protected:
+    RecordDialog(const QString& title, const QMargins& margins, QWidget* parent);
+    // Sets the editor below the title, then the buttons; a question means Delete is shown.
+    void setEditor(QWidget* editor, const QSize& size, const QString& deleteQuestion);
+
+private:
+    QVBoxLayout* m_column;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_ok = nullptr;
+};
+
+} // namespace orvelle
