@@ -14,9 +14,8 @@ namespace {
 
 // One star of the selection. The equatorial position is the ecliptic one turned by the true obliquity,
 // which is what the ephemeris itself does between its two frames, at half the cost of a second call.
-FixedStarObjectPtr computeStar(const FixedStarEntry& entry, double julianDay, double trueObliquity)
+FixedStarObjectPtr toStar(const FixedStarEntry& entry, const eph::StarPosition& star, double trueObliquity)
 {
-    const eph::StarPosition star = eph::fixedStar(entry.key, julianDay);
     const eph::Position& p = star.position;
     if (!std::isfinite(p.lon) || !std::isfinite(p.lat) || !std::isfinite(p.lonSpeed))
         throw Error(QStringLiteral("star \"%1\" has no finite position").arg(entry.key));
@@ -31,23 +30,42 @@ FixedStarObjectPtr computeStar(const FixedStarEntry& entry, double julianDay, do
                                              equ[0], equ[1]);
 }
 
+// The selection's stars at one moment, reduced together; a star that fails is logged under `what` and left
+// out.
+template <class Each>
+void forEachStar(const QList<FixedStarEntry>& selection, double julianDay, const char* what, Each each)
+{
+    QStringList keys;
+    keys.reserve(selection.size());
+    for (const FixedStarEntry& entry : selection)
+        keys.append(entry.key);
+    const std::vector<eph::StarResult> stars = eph::fixedStars(keys, julianDay);
+    const double eps = eph::eclipticNutation(julianDay).trueObliquity;
+    for (qsizetype i = 0; i < selection.size(); ++i) {
+        const eph::StarResult& r = stars[size_t(i)];
+        FixedStarObjectPtr star;
+        try {
+            if (!r.star)
+                throw Error(r.error);
+            star = toStar(selection[i], *r.star, eps);
+        } catch (const std::exception& e) {
+            qCWarning(lcCalc).noquote() << QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(e.what()));
+            continue;
+        }
+        each(std::move(star));
+    }
+}
+
 } // namespace
 
 QList<FixedStarObjectPtr> Calc::fixedStars(double julianDay)
 {
     QList<FixedStarObjectPtr> result;
-    const QList<FixedStarEntry> selection = FixedStars::current();
+    const QList<FixedStarEntry>& selection = FixedStars::current();
     if (selection.isEmpty())
         return result;
-    const double eps = eph::eclipticNutation(julianDay).trueObliquity;
     result.reserve(selection.size());
-    for (const FixedStarEntry& entry : selection) {
-        try {
-            result.append(computeStar(entry, julianDay, eps));
-        } catch (const std::exception& e) {
-            qCWarning(lcCalc).noquote() << QStringLiteral("FixedStars error: %1").arg(QString::fromUtf8(e.what()));
-        }
-    }
+    forEachStar(selection, julianDay, "FixedStars error", [&](FixedStarObjectPtr star) { result.append(std::move(star)); });
     return result;
 }
 
@@ -55,21 +73,12 @@ FixedStarAspects Calc::fixedStarsAspects(const QList<PlanetInfoPtr>& planets, do
                                          double midheaven)
 {
     FixedStarAspects result;
-    const QList<FixedStarEntry> selection = FixedStars::current();
+    const QList<FixedStarEntry>& selection = FixedStars::current();
     if (selection.isEmpty())
         return result;
-    const double eps = eph::eclipticNutation(julianDay).trueObliquity;
     const auto asc = std::make_shared<AstroObject>(QStringLiteral("n"), ascendant);
     const auto mc = std::make_shared<AstroObject>(QStringLiteral("o"), midheaven);
-    for (const FixedStarEntry& entry : selection) {
-        FixedStarObjectPtr star;
-        try {
-            star = computeStar(entry, julianDay, eps);
-        } catch (const std::exception& e) {
-            qCWarning(lcCalc).noquote()
-                << QStringLiteral("FixedStars aspects error: %1").arg(QString::fromUtf8(e.what()));
-            continue;
-        }
+    forEachStar(selection, julianDay, "FixedStars aspects error", [&](FixedStarObjectPtr star) {
         auto& aspects = result[star];
         try {
             if (auto a = aspect(star, asc))
@@ -84,7 +93,7 @@ FixedStarAspects Calc::fixedStarsAspects(const QList<PlanetInfoPtr>& planets, do
             qCWarning(lcCalc).noquote()
                 << QStringLiteral("FixedStars aspects error: %1").arg(QString::fromUtf8(e.what()));
         }
-    }
+    });
     return result;
 }
 
