@@ -476,6 +476,7 @@ struct StarMoment {
     Vec sun{};                 // barycentric, ICRS
     Mat toEcliptic{};          // ICRS to the true ecliptic and equinox of the date
     double obliquity = 0;      // true, degrees
+    double cosObliquity = 1, sinObliquity = 0;
     // Derived for the reduction: the unit vector from the Sun to the Earth and their distance, the Earth's
     // velocity in units of the speed of light and sqrt(1 - beta^2).
     Vec sunToEarth{};
@@ -551,6 +552,8 @@ StarMoment starMoment(double tEt, double jdUt, std::optional<double> obliquity =
     if (swe_calc(tEt, SE_ECL_NUT, SEFLG_SWIEPH, xx, serr) < 0)
         raise(jdUt, serr);
     m.obliquity = xx[0];
+    m.cosObliquity = std::cos(m.obliquity * M_PI / 180.0);
+    m.sinObliquity = std::sin(m.obliquity * M_PI / 180.0);
     if (obliquity) {
         // Turn about the equinox from this moment's obliquity to the given one.
         const double d = (*obliquity - m.obliquity) * M_PI / 180.0;
@@ -636,6 +639,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     // by the obliquity of the moment itself: the library leaves the obliquity's own motion out of a star's
     // speed, and so does this.
     std::optional<StarMoment> now, ahead, behind;
+    Vec apparentNow{}; // the last star reduced, cartesian
     bool unavailable = false; // the moment itself failed: each star then reports its own failure
     const auto moments = [&] {
         if (now || unavailable)
@@ -658,7 +662,25 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         const std::optional<Vec> m = apparent(star, *behind);
         if (!a || !p || !m)
             return std::nullopt;
+        apparentNow = *a;
         return polar(*a, *p, *m, kSpeedInterval);
+    };
+    // The equatorial position: the ecliptic vector turned back by the true obliquity of the moment.
+    const auto setEquatorial = [&](StarResult& out, const std::optional<Vec>& y) {
+        if (y) {
+            const double c = now->cosObliquity, s = now->sinObliquity;
+            const Vec q{(*y)[0], c * (*y)[1] - s * (*y)[2], s * (*y)[1] + c * (*y)[2]};
+            double ra = std::atan2(q[1], q[0]) * 180.0 / M_PI;
+            if (ra < 0)
+                ra += 360.0;
+            out.rightAscension = ra;
+            out.declination = std::atan2(q[2], std::sqrt(q[0] * q[0] + q[1] * q[1])) * 180.0 / M_PI;
+            return;
+        }
+        const Position& p = out.star->position;
+        const auto equ = cotrans({p.lon, p.lat, 1.0}, -eclipticNutation(jdUt).trueObliquity);
+        out.rightAscension = equ[0];
+        out.declination = equ[1];
     };
 
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -670,6 +692,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
             if (const std::optional<Position> p = reduce(star)) {
                 out.star = StarPosition{star.name, *p};
                 out.sharedReduction = true;
+                setEquatorial(out, apparentNow);
                 continue;
             }
         }
@@ -679,8 +702,10 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
             out.error = e.message();
             continue;
         }
-        if (known != t_starRecords.cend())
+        if (known != t_starRecords.cend()) {
+            setEquatorial(out, std::nullopt);
             continue;
+        }
         // First time for this name on this thread: find the record the library took, and keep it only if the
         // shared reduction gives the library's answer for it.
         const QByteArray full = out.star->name.toLatin1();
@@ -710,6 +735,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         }
         if (record >= 0 || !undecided)
             t_starRecords.insert(name, record);
+        setEquatorial(out, record >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);
     }
     return results;
 }

@@ -91,7 +91,8 @@ StarPosition fixedStar(const QString& name, double jdUt, Frame frame = Frame::Ec
 // gives in another equinox, one seen close to the Sun) is computed by fixedStar instead. A name the
 // catalogue lacks leaves its entry without a star and with the library's message.
 struct StarResult {
-    std::optional<StarPosition> star;
+    std::optional<StarPosition> star; // ecliptic
+    double rightAscension = 0, declination = 0; // the ecliptic position turned by the true obliquity
     QString error;
     bool sharedReduction = false; // false: computed by fixedStar
 };

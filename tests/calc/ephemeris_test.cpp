@@ -192,6 +192,9 @@ TEST(Ephemeris, SharedStarReductionAgreesWithEachStarsOwnCall)
                 EXPECT_LT(angleGap(r.star->position.lon, alone.position.lon), kThousandthArcsec);
                 EXPECT_LT(std::fabs(r.star->position.lat - alone.position.lat), kThousandthArcsec);
                 EXPECT_NEAR(r.star->position.lonSpeed, alone.position.lonSpeed, 1e-6);
+                const eph::Position equ = eph::fixedStar(names[i], jd, eph::Frame::Equatorial).position;
+                EXPECT_LT(angleGap(r.rightAscension, equ.lon), kThousandthArcsec);
+                EXPECT_LT(std::fabs(r.declination - equ.lat), kThousandthArcsec);
                 shared += r.sharedReduction ? 1 : 0;
             }
             // Praesepe's record is in the FK5 frame and goes to the library; a star by the Sun may too.
