@@ -57,7 +57,12 @@ CuspCollection Calc::houses(double julianDay, double latitude, double longitude,
 {
     requireFinite(julianDay, "the Julian day");
     requirePlace(latitude, longitude);
-    const double eps = eph::eclipticNutation(julianDay).trueObliquity;
+    return housesAt(julianDay, latitude, longitude, houseSystem, eph::eclipticNutation(julianDay).trueObliquity);
+}
+
+// The houses with the true obliquity of the moment already known.
+CuspCollection Calc::housesAt(double julianDay, double latitude, double longitude, int houseSystem, double eps)
+{
 
     CuspCollection result;
     std::array<double, 12> cusps{};
@@ -163,7 +168,7 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     requirePlace(position.latitude, position.longitude);
 
     const eph::EclipticNutation nut = eph::eclipticNutation(julianDay);
-    CuspCollection cusps = houses(julianDay, position.latitude, position.longitude, houseSystem);
+    CuspCollection cusps = housesAt(julianDay, position.latitude, position.longitude, houseSystem, nut.trueObliquity);
     QList<PlanetInfoPtr> planets = planetPositions(julianDay, cusps.houses);
     QList<AspectInfoPtr> aspectList = aspects(planets, cusps.ASC, cusps.MC);
 
