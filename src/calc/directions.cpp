@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace orvelle {
 
@@ -69,8 +70,14 @@ PrimaryContext primaryContext(const GeoPosition& position, const QList<PlanetInf
 
 // Ascendant and midheaven for an ARMC. The house routine's verdict on the system is not wanted here (only
 // the angles are, and they do not depend on it), so a system it rejects at this latitude is replaced.
+// Every system gives the angles Porphyry gives, except those that turn the midheaven round inside the polar
+// circles; for the others Porphyry, which has no cusps to search for, computes them.
 std::pair<double, double> angles(double armc, double latitude, double obliquity, char houseSystem)
 {
+    switch (houseSystem) {
+    case 'C': case 'I': case 'R': case 'T': case 'Y': break;
+    default: houseSystem = 'O';
+    }
     eph::Houses h;
     try {
         h = eph::housesFromArmc(armc, latitude, obliquity, houseSystem);
@@ -193,21 +200,30 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     double startDay = std::floor(j1) + 0.5;
     double endDay = j2;
 
+    // Each day is computed once, though the widening, the scan and the spans' middles meet it again.
+    std::unordered_map<double, PrimaryDirectionResult> days;
+    const auto at = [&](double t) -> const PrimaryDirectionResult& {
+        auto it = days.find(t);
+        if (it == days.end())
+            it = days.emplace(t, primaryAt(context, t)).first;
+        return it->second;
+    };
+
     // Widen the scan to the whole run of days that share a direction with either end of the range.
-    const PrimaryDirectionResult atStart = primaryAt(context, j1);
+    const PrimaryDirectionResult atStart = at(j1);
     if (atStart.isNotEmpty()) {
         for (int k = 1; k <= kMaxWideningDays; ++k) {
             const double t = startDay - 1;
-            if (!_anyOverlap(primaryAt(context, t), atStart))
+            if (!_anyOverlap(at(t), atStart))
                 break;
             startDay = t;
         }
     }
-    const PrimaryDirectionResult atEnd = primaryAt(context, j2);
+    const PrimaryDirectionResult atEnd = at(j2);
     if (atEnd.isNotEmpty()) {
         for (int k = 1; k <= kMaxWideningDays; ++k) {
             const double t = endDay + 1;
-            if (!_anyOverlap(primaryAt(context, t), atEnd))
+            if (!_anyOverlap(at(t), atEnd))
                 break;
             endDay = t;
         }
@@ -216,10 +232,10 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     // Scan day by day, keeping one span per angle, planet and aspect from its first to its last day.
     QList<QString> order;
     QHash<QString, std::pair<Tag, DirectionSpan>> spans;
-    const auto days = std::int64_t(std::floor(endDay - startDay)) + 1;
-    for (std::int64_t k = 0; k < days; ++k) {
+    const auto dayCount = std::int64_t(std::floor(endDay - startDay)) + 1;
+    for (std::int64_t k = 0; k < dayCount; ++k) {
         const double t = startDay + double(k);
-        const PrimaryDirectionResult r = primaryAt(context, t);
+        const PrimaryDirectionResult& r = at(t);
         if (r.isEmpty())
             continue;
         const std::pair<Tag, const QList<PrimaryDirectionListItem>*> groups[] = {
@@ -266,7 +282,7 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
             continue;
         PrimaryYearEntry* entry = map.find(date);
         if (!entry) {
-            const PrimaryDirectionResult atMid = primaryAt(context, mid);
+            const PrimaryDirectionResult& atMid = at(mid);
             PrimaryYearEntry e;
             e.date = date;
             e.solar = solarReturn(mid);

@@ -1,4 +1,5 @@
 #include "calc/ephemeris.h"
+#include "calc/house_systems.h"
 #include "calc/swetest_fixture.h"
 #include "core/time/chart_date_time.h"
 #include "core/errors.h"
@@ -221,4 +222,35 @@ TEST(Ephemeris, SharedStarReductionLeavesStarsBySunToTheLibrary)
     EXPECT_FALSE(r[1].error.isEmpty());
     ASSERT_TRUE(r[2].star);
     EXPECT_TRUE(r[2].sharedReduction);
+}
+
+// The directions take the ascendant and midheaven of an ARMC from Porphyry, the quickest system: every other
+// system gives the same angles wherever it computes at all, except five that turn the midheaven round
+// inside the polar circles.
+TEST(Ephemeris, AnglesOfAnArmcAreTheSameInEverySystemButFive)
+{
+    const QByteArray turning("CIRTY");
+    for (const HouseSystem& system : HouseSystems::all()) {
+        SCOPED_TRACE(std::string(1, system.letter));
+        int differ = 0;
+        for (double latitude = -89.5; latitude <= 89.5; latitude += 6.1) {
+            for (double armc = -370; armc < 730; armc += 17.3) {
+                for (const double eps : {22.9, 23.44, 24.1}) {
+                    eph::Houses h;
+                    try {
+                        h = eph::housesFromArmc(armc, latitude, eps, system.letter);
+                    } catch (const Error&) {
+                        continue; // the directions use Porphyry there too
+                    }
+                    const eph::Houses porphyry = eph::housesFromArmc(armc, latitude, eps, 'O');
+                    EXPECT_EQ(h.ascendant, porphyry.ascendant);
+                    differ += h.midheaven != porphyry.midheaven ? 1 : 0;
+                }
+            }
+        }
+        if (turning.contains(system.letter))
+            EXPECT_GT(differ, 0);
+        else
+            EXPECT_EQ(differ, 0);
+    }
 }
