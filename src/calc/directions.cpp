@@ -11,6 +11,7 @@
 #include "core/utils.h"
 
 #include <QMap>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -108,12 +109,19 @@ PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std:
                                                   &r.directions.converseMC, &r.directions.converseASC};
     // Degrees within the sign are compared first (no wrap at the sign boundary); the 15-degree shift of the
     // second pass brings the semi-squares and sesqui-squares within reach.
+    QVarLengthArray<double, 16> inSign; // each planet's degrees within its sign
+    for (const PlanetInfoPtr& planet : c.planets)
+        inSign.append(NumExtension::mod(planet->longitude, 30.0));
     for (const double shift : {0.0, 15.0}) {
-        for (const PlanetInfoPtr& planet : c.planets) {
-            const double p = NumExtension::mod(planet->longitude, 30.0);
+        double angleInSign[4];
+        for (int i = 0; i < 4; ++i)
+            angleInSign[i] = NumExtension::mod(angleOf[i] + shift, 30.0);
+        for (qsizetype k = 0; k < c.planets.size(); ++k) {
+            const PlanetInfoPtr& planet = c.planets[k];
+            const double p = inSign[k];
             for (int i = 0; i < 4; ++i) {
                 const double angle = angleOf[i];
-                if (std::abs(NumExtension::mod(angle + shift, 30.0) - p) > c.orb)
+                if (std::abs(angleInSign[i] - p) > c.orb)
                     continue;
                 const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
                 const AspectInfoPtr aspect = Calc::aspect(point, planet);
