@@ -161,6 +161,25 @@ QList<PlanetInfoPtr> Calc::planetPositions(double julianDay, const std::optional
     return result;
 }
 
+QList<PlanetInfoPtr> Calc::planetLongitudes(double julianDay)
+{
+    requireFinite(julianDay, "the Julian day");
+    const bool trueNode = App::settings().moonNodeType == MoonNodeType::TRUE;
+    QList<PlanetInfoPtr> result;
+    result.reserve(12);
+    for (int body = eph::Sun; body <= eph::TrueNode; ++body) {
+        if (body == (trueNode ? eph::MeanNode : eph::TrueNode))
+            continue;
+        const Planet planet = body <= eph::Pluto ? Planet(Planet::Value(body)) : Planet(Planet::MOON_ASC_NODE);
+        const double lon = eph::eclipticLongitude(julianDay, body);
+        result.append(std::make_shared<PlanetInfo>(planet, 0, lon, 0.0, 0.0, 0.0));
+        if (planet == Planet::MOON_ASC_NODE)
+            result.append(std::make_shared<PlanetInfo>(Planet::MOON_DESC_NODE, NumExtension::toOppositeHouse(0),
+                                                       NumExtension::mod(lon + 180.0, 360.0), 0.0, 0.0, 0.0));
+    }
+    return result;
+}
+
 CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, double julianDay, bool doCalcFixedStars,
                               bool doCalcMundaneCorrection)
 {

@@ -242,6 +242,22 @@ Position calc(double jdUt, int body, Frame frame)
     return toPosition(xx);
 }
 
+double eclipticLongitude(double jdUt, int body)
+{
+    requireFinite(jdUt, "the Julian day");
+    if (body < SE_SUN || body > SE_TRUE_NODE)
+        throw Error(QStringLiteral("Ephemeris: unknown body %1").arg(body));
+    ensureThread();
+    double xx[6] = {};
+    char serr[AS_MAXCH] = {};
+    const int32 returned = swe_calc_ut(jdUt, body, SEFLG_SWIEPH, xx, serr);
+    if (returned < 0)
+        raise(jdUt, serr);
+    if (body != SE_MEAN_NODE)
+        noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
+    return xx[0];
+}
+
 EclipticNutation eclipticNutation(double jdUt)
 {
     requireFinite(jdUt, "the Julian day");

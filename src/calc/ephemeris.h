@@ -63,6 +63,8 @@ QString threadDataPath();
 
 // Planets and nodes, with speeds, from the data files for the moment jdUt (UT).
 Position calc(double jdUt, int body, Frame frame = Frame::Ecliptic);
+// The ecliptic longitude alone (no speed): for searches that compare nothing else.
+double eclipticLongitude(double jdUt, int body);
 EclipticNutation eclipticNutation(double jdUt);
 
 // The first moment after jdUt at which the Sun's (the Moon's) longitude, as calc gives it, reaches the
