@@ -57,7 +57,12 @@ CuspCollection Calc::houses(double julianDay, double latitude, double longitude,
 {
     requireFinite(julianDay, "the Julian day");
     requirePlace(latitude, longitude);
-    const double eps = eph::eclipticNutation(julianDay).trueObliquity;
+    return housesAt(julianDay, latitude, longitude, houseSystem, eph::eclipticNutation(julianDay).trueObliquity);
+}
+
+// The houses with the true obliquity of the moment already known.
+CuspCollection Calc::housesAt(double julianDay, double latitude, double longitude, int houseSystem, double eps)
+{
 
     CuspCollection result;
     std::array<double, 12> cusps{};
@@ -156,6 +161,25 @@ QList<PlanetInfoPtr> Calc::planetPositions(double julianDay, const std::optional
     return result;
 }
 
+QList<PlanetInfoPtr> Calc::planetLongitudes(double julianDay)
+{
+    requireFinite(julianDay, "the Julian day");
+    const bool trueNode = App::settings().moonNodeType == MoonNodeType::TRUE;
+    QList<PlanetInfoPtr> result;
+    result.reserve(12);
+    for (int body = eph::Sun; body <= eph::TrueNode; ++body) {
+        if (body == (trueNode ? eph::MeanNode : eph::TrueNode))
+            continue;
+        const Planet planet = body <= eph::Pluto ? Planet(Planet::Value(body)) : Planet(Planet::MOON_ASC_NODE);
+        const double lon = eph::eclipticLongitude(julianDay, body);
+        result.append(std::make_shared<PlanetInfo>(planet, 0, lon, 0.0, 0.0, 0.0));
+        if (planet == Planet::MOON_ASC_NODE)
+            result.append(std::make_shared<PlanetInfo>(Planet::MOON_DESC_NODE, NumExtension::toOppositeHouse(0),
+                                                       NumExtension::mod(lon + 180.0, 360.0), 0.0, 0.0, 0.0));
+    }
+    return result;
+}
+
 CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, double julianDay, bool doCalcFixedStars,
                               bool doCalcMundaneCorrection)
 {
@@ -163,7 +187,7 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     requirePlace(position.latitude, position.longitude);
 
     const eph::EclipticNutation nut = eph::eclipticNutation(julianDay);
-    CuspCollection cusps = houses(julianDay, position.latitude, position.longitude, houseSystem);
+    CuspCollection cusps = housesAt(julianDay, position.latitude, position.longitude, houseSystem, nut.trueObliquity);
     QList<PlanetInfoPtr> planets = planetPositions(julianDay, cusps.houses);
     QList<AspectInfoPtr> aspectList = aspects(planets, cusps.ASC, cusps.MC);
 

@@ -53,6 +53,10 @@ public:
                                                 const std::optional<QList<HouseCuspInfoPtr>>& cusps = std::nullopt,
                                                 const std::optional<QList<Planet>>& planets = std::nullopt);
 
+    // As planetPositions without cusps, with the ecliptic longitudes alone (speeds and equatorial positions
+    // 0): for searches that compare only longitudes.
+    static QList<PlanetInfoPtr> planetLongitudes(double julianDay);
+
     // The first aspect whose orb window holds the separation of the two points, or null.
     static AspectInfoPtr aspect(const AstroObjectPtr& first, const AstroObjectPtr& second, double orbisRatio = 1.0);
     static QList<AspectInfoPtr> aspects(const QList<PlanetInfoPtr>& planets, const AstroObjectPtr& ascendant,
@@ -106,6 +110,10 @@ public:
     // their conjunction partners (house_analogies.cpp).
     static HouseAnalogies getHouseAnalogies(const HouseCuspInfo& cusp, const QList<AspectInfoPtr>& aspects,
                                             const QList<PlanetInfoPtr>& planets);
+
+private:
+    static CuspCollection housesAt(double julianDay, double latitude, double longitude, int houseSystem,
+                                   double trueObliquity);
 };
 
 } // namespace orvelle

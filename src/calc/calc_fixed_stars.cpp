@@ -12,23 +12,47 @@
 namespace orvelle {
 namespace {
 
-// One star of the selection. The equatorial position is the ecliptic one turned by the true obliquity,
-// which is what the ephemeris itself does between its two frames, at half the cost of a second call.
-FixedStarObjectPtr computeStar(const FixedStarEntry& entry, double julianDay, double trueObliquity)
+// One star of the selection; its equatorial position is the ecliptic one turned by the true obliquity, which
+// is what the ephemeris itself does between its two frames, at a fraction of the cost of a second call.
+FixedStarObjectPtr toStar(const FixedStarEntry& entry, const eph::StarResult& star)
 {
-    const eph::StarPosition star = eph::fixedStar(entry.key, julianDay);
-    const eph::Position& p = star.position;
+    const eph::Position& p = star.star->position;
     if (!std::isfinite(p.lon) || !std::isfinite(p.lat) || !std::isfinite(p.lonSpeed))
         throw Error(QStringLiteral("star \"%1\" has no finite position").arg(entry.key));
-    const auto equ = eph::cotrans({p.lon, p.lat, 1.0}, -trueObliquity);
 
     // The catalogue writes back "name,designation"; the designation is what follows the first comma.
     QString nomenclature;
-    const qsizetype comma = star.name.indexOf(QLatin1Char(','));
+    const QString& name = star.star->name;
+    const qsizetype comma = name.indexOf(QLatin1Char(','));
     if (comma >= 0)
-        nomenclature = star.name.mid(comma + 1).trimmed();
+        nomenclature = name.mid(comma + 1).trimmed();
     return std::make_shared<FixedStarObject>(entry.displayName(), entry.aliases(), nomenclature, p.lon, p.lonSpeed,
-                                             equ[0], equ[1]);
+                                             star.rightAscension, star.declination);
+}
+
+// The selection's stars at one moment, reduced together; a star that fails is logged under `what` and left
+// out.
+template <class Each>
+void forEachStar(const QList<FixedStarEntry>& selection, double julianDay, const char* what, Each each)
+{
+    QStringList keys;
+    keys.reserve(selection.size());
+    for (const FixedStarEntry& entry : selection)
+        keys.append(entry.key);
+    const std::vector<eph::StarResult> stars = eph::fixedStars(keys, julianDay);
+    for (qsizetype i = 0; i < selection.size(); ++i) {
+        const eph::StarResult& r = stars[size_t(i)];
+        FixedStarObjectPtr star;
+        try {
+            if (!r.star)
+                throw Error(r.error);
+            star = toStar(selection[i], r);
+        } catch (const std::exception& e) {
+            qCWarning(lcCalc).noquote() << QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(e.what()));
+            continue;
+        }
+        each(std::move(star));
+    }
 }
 
 } // namespace
@@ -36,18 +60,11 @@ FixedStarObjectPtr computeStar(const FixedStarEntry& entry, double julianDay, do
 QList<FixedStarObjectPtr> Calc::fixedStars(double julianDay)
 {
     QList<FixedStarObjectPtr> result;
-    const QList<FixedStarEntry> selection = FixedStars::current();
+    const QList<FixedStarEntry>& selection = FixedStars::current();
     if (selection.isEmpty())
         return result;
-    const double eps = eph::eclipticNutation(julianDay).trueObliquity;
     result.reserve(selection.size());
-    for (const FixedStarEntry& entry : selection) {
-        try {
-            result.append(computeStar(entry, julianDay, eps));
-        } catch (const std::exception& e) {
-            qCWarning(lcCalc).noquote() << QStringLiteral("FixedStars error: %1").arg(QString::fromUtf8(e.what()));
-        }
-    }
+    forEachStar(selection, julianDay, "FixedStars error", [&](FixedStarObjectPtr star) { result.append(std::move(star)); });
     return result;
 }
 
@@ -55,21 +72,12 @@ FixedStarAspects Calc::fixedStarsAspects(const QList<PlanetInfoPtr>& planets, do
                                          double midheaven)
 {
     FixedStarAspects result;
-    const QList<FixedStarEntry> selection = FixedStars::current();
+    const QList<FixedStarEntry>& selection = FixedStars::current();
     if (selection.isEmpty())
         return result;
-    const double eps = eph::eclipticNutation(julianDay).trueObliquity;
     const auto asc = std::make_shared<AstroObject>(QStringLiteral("n"), ascendant);
     const auto mc = std::make_shared<AstroObject>(QStringLiteral("o"), midheaven);
-    for (const FixedStarEntry& entry : selection) {
-        FixedStarObjectPtr star;
-        try {
-            star = computeStar(entry, julianDay, eps);
-        } catch (const std::exception& e) {
-            qCWarning(lcCalc).noquote()
-                << QStringLiteral("FixedStars aspects error: %1").arg(QString::fromUtf8(e.what()));
-            continue;
-        }
+    forEachStar(selection, julianDay, "FixedStars aspects error", [&](FixedStarObjectPtr star) {
         auto& aspects = result[star];
         try {
             if (auto a = aspect(star, asc))
@@ -84,7 +92,7 @@ FixedStarAspects Calc::fixedStarsAspects(const QList<PlanetInfoPtr>& planets, do
             qCWarning(lcCalc).noquote()
                 << QStringLiteral("FixedStars aspects error: %1").arg(QString::fromUtf8(e.what()));
         }
-    }
+    });
     return result;
 }
 

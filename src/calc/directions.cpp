@@ -11,9 +11,11 @@
 #include "core/utils.h"
 
 #include <QMap>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace orvelle {
 
@@ -69,8 +71,14 @@ PrimaryContext primaryContext(const GeoPosition& position, const QList<PlanetInf
 
 // Ascendant and midheaven for an ARMC. The house routine's verdict on the system is not wanted here (only
 // the angles are, and they do not depend on it), so a system it rejects at this latitude is replaced.
+// Every system gives the angles Porphyry gives, except those that turn the midheaven round inside the polar
+// circles; for the others Porphyry, which has no cusps to search for, computes them.
 std::pair<double, double> angles(double armc, double latitude, double obliquity, char houseSystem)
 {
+    switch (houseSystem) {
+    case 'C': case 'I': case 'R': case 'T': case 'Y': break;
+    default: houseSystem = 'O';
+    }
     eph::Houses h;
     try {
         h = eph::housesFromArmc(armc, latitude, obliquity, houseSystem);
@@ -101,12 +109,19 @@ PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std:
                                                   &r.directions.converseMC, &r.directions.converseASC};
     // Degrees within the sign are compared first (no wrap at the sign boundary); the 15-degree shift of the
     // second pass brings the semi-squares and sesqui-squares within reach.
+    QVarLengthArray<double, 16> inSign; // each planet's degrees within its sign
+    for (const PlanetInfoPtr& planet : c.planets)
+        inSign.append(NumExtension::mod(planet->longitude, 30.0));
     for (const double shift : {0.0, 15.0}) {
-        for (const PlanetInfoPtr& planet : c.planets) {
-            const double p = NumExtension::mod(planet->longitude, 30.0);
+        double angleInSign[4];
+        for (int i = 0; i < 4; ++i)
+            angleInSign[i] = NumExtension::mod(angleOf[i] + shift, 30.0);
+        for (qsizetype k = 0; k < c.planets.size(); ++k) {
+            const PlanetInfoPtr& planet = c.planets[k];
+            const double p = inSign[k];
             for (int i = 0; i < 4; ++i) {
                 const double angle = angleOf[i];
-                if (std::abs(NumExtension::mod(angle + shift, 30.0) - p) > c.orb)
+                if (std::abs(angleInSign[i] - p) > c.orb)
                     continue;
                 const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
                 const AspectInfoPtr aspect = Calc::aspect(point, planet);
@@ -193,21 +208,30 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     double startDay = std::floor(j1) + 0.5;
     double endDay = j2;
 
+    // Each day is computed once, though the widening, the scan and the spans' middles meet it again.
+    std::unordered_map<double, PrimaryDirectionResult> days;
+    const auto at = [&](double t) -> const PrimaryDirectionResult& {
+        auto it = days.find(t);
+        if (it == days.end())
+            it = days.emplace(t, primaryAt(context, t)).first;
+        return it->second;
+    };
+
     // Widen the scan to the whole run of days that share a direction with either end of the range.
-    const PrimaryDirectionResult atStart = primaryAt(context, j1);
+    const PrimaryDirectionResult atStart = at(j1);
     if (atStart.isNotEmpty()) {
         for (int k = 1; k <= kMaxWideningDays; ++k) {
             const double t = startDay - 1;
-            if (!_anyOverlap(primaryAt(context, t), atStart))
+            if (!_anyOverlap(at(t), atStart))
                 break;
             startDay = t;
         }
     }
-    const PrimaryDirectionResult atEnd = primaryAt(context, j2);
+    const PrimaryDirectionResult atEnd = at(j2);
     if (atEnd.isNotEmpty()) {
         for (int k = 1; k <= kMaxWideningDays; ++k) {
             const double t = endDay + 1;
-            if (!_anyOverlap(primaryAt(context, t), atEnd))
+            if (!_anyOverlap(at(t), atEnd))
                 break;
             endDay = t;
         }
@@ -216,10 +240,10 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     // Scan day by day, keeping one span per angle, planet and aspect from its first to its last day.
     QList<QString> order;
     QHash<QString, std::pair<Tag, DirectionSpan>> spans;
-    const auto days = std::int64_t(std::floor(endDay - startDay)) + 1;
-    for (std::int64_t k = 0; k < days; ++k) {
+    const auto dayCount = std::int64_t(std::floor(endDay - startDay)) + 1;
+    for (std::int64_t k = 0; k < dayCount; ++k) {
         const double t = startDay + double(k);
-        const PrimaryDirectionResult r = primaryAt(context, t);
+        const PrimaryDirectionResult& r = at(t);
         if (r.isEmpty())
             continue;
         const std::pair<Tag, const QList<PrimaryDirectionListItem>*> groups[] = {
@@ -266,7 +290,7 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
             continue;
         PrimaryYearEntry* entry = map.find(date);
         if (!entry) {
-            const PrimaryDirectionResult atMid = primaryAt(context, mid);
+            const PrimaryDirectionResult& atMid = at(mid);
             PrimaryYearEntry e;
             e.date = date;
             e.solar = solarReturn(mid);

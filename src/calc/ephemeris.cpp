@@ -5,9 +5,11 @@
 #include "core/errors.h"
 #include "core/log.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 // The library header defines OK, ERR, TRUE and FALSE: it is included here and nowhere else.
@@ -28,6 +30,37 @@ thread_local bool t_fellBack = false;
 // Star names that only the slow sequential lookup accepted, mapped to the name the indexed one takes.
 thread_local QHash<QByteArray, QByteArray> t_starNames;
 
+constexpr double kJ2000 = 2451545.0;
+constexpr double kArcsec = M_PI / 648000.0;
+constexpr double kAuKm = 149597870.700;
+// The speed of light in AU per day, and the Sun's Schwarzschild radius in AU (2GM/c^2).
+constexpr double kLightAuPerDay = 299792.458 * 86400.0 / kAuKm;
+constexpr double kSunSchwarzschildAu = 2.0 * 1.32712440017987e20 / (299792458.0 * 299792458.0) / (kAuKm * 1000.0);
+// Within this angle of the Sun the library bends the light by a model of its own; such a star is left to it.
+const double kNearSunCos = std::cos(1.0 * M_PI / 180.0);
+// The interval of the star's speed, as a difference of two reduced positions.
+constexpr double kSpeedInterval = 0.01;
+// How close the shared reduction must come to the library's answer for a star to be taken (degrees).
+constexpr double kAcceptGap = 0.0005 / 3600.0;
+
+// One record of the star list, in the units the shared reduction works in.
+struct CatalogueStar {
+    QByteArray traditional; // trimmed
+    QByteArray nomenclature;
+    QString name;           // "traditional,nomenclature", as the library writes it back
+    // The shared reduction takes the ICRS records; those of another equinox (FK5 2000, FK4 1950) go to the
+    // library, which turns them into the ICRS its own way.
+    bool icrs = true;
+    // Barycentric position (AU) and velocity (AU per day) at J2000.0 in the ICRS.
+    std::array<double, 3> position{}, velocity{};
+};
+using Catalogue = std::vector<CatalogueStar>;
+
+// The star list of this thread's folder, read once per folder and shared by the threads using it.
+thread_local std::shared_ptr<const Catalogue> t_catalogue;
+// The catalogue record of each name this thread has asked for; -1: the name goes to the library each time.
+thread_local QHash<QString, int> t_starRecords;
+
 // A thread that used the library closes it when it ends, so that a pool thread that expires leaves no
 // data file open.
 struct ThreadClose {
@@ -45,6 +78,8 @@ void applyPath(const QString& dir)
     const QByteArray bytes = dir.toLocal8Bit();
     swe_set_ephe_path(bytes.constData());
     t_starNames.clear();
+    t_starRecords.clear();
+    t_catalogue.reset();
     t_path = dir;
     t_ready = true;
 }
@@ -168,6 +203,8 @@ void closeThread()
         swe_close();
     t_ready = false;
     t_starNames.clear();
+    t_starRecords.clear();
+    t_catalogue.reset();
     t_path.clear();
 }
 
@@ -203,6 +240,22 @@ Position calc(double jdUt, int body, Frame frame)
     if (body != SE_MEAN_NODE) // the mean node is a formula; the library never reports a file for it
         noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
     return toPosition(xx);
+}
+
+double eclipticLongitude(double jdUt, int body)
+{
+    requireFinite(jdUt, "the Julian day");
+    if (body < SE_SUN || body > SE_TRUE_NODE)
+        throw Error(QStringLiteral("Ephemeris: unknown body %1").arg(body));
+    ensureThread();
+    double xx[6] = {};
+    char serr[AS_MAXCH] = {};
+    const int32 returned = swe_calc_ut(jdUt, body, SEFLG_SWIEPH, xx, serr);
+    if (returned < 0)
+        raise(jdUt, serr);
+    if (body != SE_MEAN_NODE)
+        noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
+    return xx[0];
 }
 
 EclipticNutation eclipticNutation(double jdUt)
@@ -349,6 +402,358 @@ StarPosition fixedStar(const QString& name, double jdUt, Frame frame)
     }
     noteMethod(returned, jdUt, [&name] { return QStringLiteral("star %1").arg(name); });
     return StarPosition{QString::fromLatin1(star), toPosition(xx)};
+}
+
+namespace {
+
+using Vec = std::array<double, 3>;
+using Mat = std::array<Vec, 3>;
+
+inline double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Vec cross(const Vec& a, const Vec& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+inline Vec scaled(const Vec& a, double f) { return {a[0] * f, a[1] * f, a[2] * f}; }
+inline Vec unit(const Vec& a) { return scaled(a, 1.0 / std::sqrt(dot(a, a))); }
+inline Vec minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+double parseField(const QByteArray& field, bool* ok)
+{
+    return field.trimmed().toDouble(ok);
+}
+
+std::shared_ptr<const Catalogue> readCatalogue(const QString& dir)
+{
+    auto catalogue = std::make_shared<Catalogue>();
+    QFile file(dir + QStringLiteral("/sefstars.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return catalogue; // every star then goes to the library, which reports the missing file
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        const QList<QByteArray> f = line.split(',');
+        if (f.size() < 13)
+            continue;
+        bool ok = true, all = true;
+        auto num = [&](int i) {
+            const double v = parseField(f[i], &ok);
+            all = all && ok;
+            return v;
+        };
+        CatalogueStar star;
+        star.traditional = f[0].trimmed();
+        star.nomenclature = f[1].trimmed();
+        star.name = QString::fromLatin1(star.traditional + ',' + star.nomenclature);
+        const QByteArray equinox = f[2].trimmed();
+        star.icrs = equinox == "ICRS";
+        const double raHours = num(3) + num(4) / 60.0 + num(5) / 3600.0;
+        const double decDegrees = std::fabs(num(6)) + num(7) / 60.0 + num(8) / 3600.0;
+        const bool south = f[6].trimmed().startsWith('-');
+        const double ra = raHours * 15.0 * M_PI / 180.0;
+        const double dec = (south ? -decDegrees : decDegrees) * M_PI / 180.0;
+        // Proper motions in 0.001" a year, the right ascension's multiplied by cos(declination).
+        const double perDay = kArcsec / 1000.0 / 365.25;
+        const double pmRa = num(9) * perDay / std::cos(dec);
+        const double pmDec = num(10) * perDay;
+        const double dr = num(11) * 86400.0 / kAuKm;
+        // A star without a parallax stands, as the library places it, a billion AU away.
+        const double parallax = num(12);
+        const double r = parallax > 0 ? 1.0 / (parallax / 1000.0 * kArcsec) : 1e9;
+        const double cr = std::cos(ra), sr = std::sin(ra), cd = std::cos(dec), sd = std::sin(dec);
+        star.position = {r * cd * cr, r * cd * sr, r * sd};
+        star.velocity = {dr * cd * cr - r * sd * cr * pmDec - r * cd * sr * pmRa,
+                         dr * cd * sr - r * sd * sr * pmDec + r * cd * cr * pmRa, dr * sd + r * cd * pmDec};
+        if (all)
+            catalogue->push_back(std::move(star));
+    }
+    return catalogue;
+}
+
+std::shared_ptr<const Catalogue> catalogue()
+{
+    if (t_catalogue)
+        return t_catalogue;
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const Catalogue>> byFolder;
+    std::lock_guard lock(mutex);
+    auto& shared = byFolder[t_path];
+    if (!shared)
+        shared = readCatalogue(t_path);
+    t_catalogue = shared;
+    return shared;
+}
+
+// What every star of one moment shares.
+struct StarMoment {
+    double tEt = 0;
+    Vec earth{}, earthSpeed{}; // barycentric, ICRS, AU and AU per day
+    Vec sun{};                 // barycentric, ICRS
+    Mat toEcliptic{};          // ICRS to the true ecliptic and equinox of the date
+    double obliquity = 0;      // true, degrees
+    double cosObliquity = 1, sinObliquity = 0;
+    // Derived for the reduction: the unit vector from the Sun to the Earth and their distance, the Earth's
+    // velocity in units of the speed of light and sqrt(1 - beta^2).
+    Vec sunToEarth{};
+    double sunDistance = 0;
+    Vec beta{};
+    double betaRoot = 1;
+};
+
+Vec bodyVector(double tEt, int body, int32 flags, double jdUt, Vec* speed = nullptr)
+{
+    double xx[6] = {};
+    char serr[AS_MAXCH] = {};
+    const int32 returned = swe_calc(tEt, body, flags | SEFLG_SWIEPH | SEFLG_XYZ | SEFLG_TRUEPOS | SEFLG_NOABERR
+                                                   | SEFLG_NOGDEFL | (speed ? SEFLG_SPEED : 0),
+                                    xx, serr);
+    if (returned < 0)
+        raise(jdUt, serr);
+    noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
+    if (speed)
+        *speed = {xx[3], xx[4], xx[5]};
+    return {xx[0], xx[1], xx[2]};
+}
+
+// An orthonormal frame from two directions, as the rows of a matrix.
+Mat frameOf(const Vec& a, const Vec& b)
+{
+    const Vec e1 = unit(a);
+    const Vec e2 = unit(cross(a, b));
+    return {e1, e2, cross(e2, e1)};
+}
+
+// With `obliquity`, the rotation ends on the ecliptic of that obliquity instead of the moment's own.
+// The rotation R with R a = a2 and R b = b2 (a and b not parallel).
+Mat rotationBetween(const Vec& a, const Vec& b, const Vec& a2, const Vec& b2)
+{
+    const Mat from = frameOf(a, b);
+    const Mat to = frameOf(a2, b2);
+    Mat r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = to[0][i] * from[0][j] + to[1][i] * from[1][j] + to[2][i] * from[2][j];
+    return r;
+}
+
+StarMoment starMoment(double tEt, double jdUt, std::optional<double> obliquity = std::nullopt)
+{
+    constexpr int32 icrs = SEFLG_BARYCTR | SEFLG_J2000 | SEFLG_ICRS | SEFLG_EQUATORIAL;
+    constexpr int32 ofDate = SEFLG_BARYCTR;
+    StarMoment m;
+    m.tEt = tEt;
+    m.earth = bodyVector(tEt, SE_EARTH, icrs, jdUt, &m.earthSpeed);
+    m.sun = bodyVector(tEt, SE_SUN, icrs, jdUt);
+    // The library's own rotations from the ICRS, read off two bodies it gives in both frames: the Earth and
+    // whichever of the Sun and the Moon stands further from the Earth's direction. To the ecliptic of date:
+    // frame bias, precession, nutation and the true obliquity.
+    int other = SE_SUN;
+    Vec otherIcrs = m.sun;
+    const Vec c = cross(unit(m.earth), unit(m.sun));
+    if (dot(c, c) < 0.25) {
+        other = SE_MOON;
+        otherIcrs = bodyVector(tEt, SE_MOON, icrs & ~SEFLG_BARYCTR, jdUt);
+    }
+    const int32 origin = other == SE_MOON ? ~SEFLG_BARYCTR : ~0;
+    m.toEcliptic = rotationBetween(m.earth, otherIcrs, bodyVector(tEt, SE_EARTH, ofDate, jdUt),
+                                   bodyVector(tEt, other, ofDate & origin, jdUt));
+    const Vec e = minus(m.earth, m.sun);
+    m.sunDistance = std::sqrt(dot(e, e));
+    m.sunToEarth = scaled(e, 1.0 / m.sunDistance);
+    m.beta = scaled(m.earthSpeed, 1.0 / kLightAuPerDay);
+    m.betaRoot = std::sqrt(1.0 - dot(m.beta, m.beta));
+    double xx[6] = {};
+    char serr[AS_MAXCH] = {};
+    if (swe_calc(tEt, SE_ECL_NUT, SEFLG_SWIEPH, xx, serr) < 0)
+        raise(jdUt, serr);
+    m.obliquity = xx[0];
+    m.cosObliquity = std::cos(m.obliquity * M_PI / 180.0);
+    m.sinObliquity = std::sin(m.obliquity * M_PI / 180.0);
+    if (obliquity) {
+        // Turn about the equinox from this moment's obliquity to the given one.
+        const double d = (*obliquity - m.obliquity) * M_PI / 180.0;
+        const double c = std::cos(d), s = std::sin(d);
+        const Vec y = m.toEcliptic[1], z = m.toEcliptic[2];
+        for (int j = 0; j < 3; ++j) {
+            m.toEcliptic[1][j] = c * y[j] + s * z[j];
+            m.toEcliptic[2][j] = -s * y[j] + c * z[j];
+        }
+    }
+    return m;
+}
+
+// The apparent position of a catalogue star at a moment, geocentric, cartesian, on the ecliptic of the
+// moment's rotation; nothing when the star stands too close to the Sun for the shared reduction.
+std::optional<Vec> apparent(const CatalogueStar& s, const StarMoment& m)
+{
+    // Space motion from the catalogue epoch, straight in space; then seen from the Earth.
+    const Vec& x0 = s.position;
+    const Vec& v = s.velocity;
+    const double dt = m.tEt - kJ2000;
+    Vec x{x0[0] + dt * v[0] - m.earth[0], x0[1] + dt * v[1] - m.earth[1], x0[2] + dt * v[2] - m.earth[2]};
+
+    // Light bent by the Sun.
+    const double xLength = std::sqrt(dot(x, x));
+    const Vec uh = scaled(x, 1.0 / xLength);
+    const double eu = dot(m.sunToEarth, uh);
+    if (-eu > kNearSunCos)
+        return std::nullopt;
+    const Vec qh = unit({x[0] + m.sunToEarth[0] * m.sunDistance, x[1] + m.sunToEarth[1] * m.sunDistance,
+                         x[2] + m.sunToEarth[2] * m.sunDistance}); // the star seen from the Sun
+    const double g = kSunSchwarzschildAu / m.sunDistance / (1.0 + dot(qh, m.sunToEarth));
+    const double uq = dot(uh, qh);
+    for (int i = 0; i < 3; ++i)
+        x[i] = xLength * (uh[i] + g * (uq * m.sunToEarth[i] - eu * qh[i]));
+
+    // Annual aberration, relativistic.
+    const double ru = std::sqrt(dot(x, x));
+    const double f1 = dot(x, m.beta) / ru;
+    const double f2 = 1.0 + f1 / (1.0 + m.betaRoot);
+    for (int i = 0; i < 3; ++i)
+        x[i] = (m.betaRoot * x[i] + f2 * ru * m.beta[i]) / (1.0 + f1);
+
+    const Mat& rot = m.toEcliptic;
+    return Vec{dot(rot[0], x), dot(rot[1], x), dot(rot[2], x)};
+}
+
+// Longitude, latitude and distance with their speeds, from the position at the moment and half an
+// interval either side.
+Position polar(const Vec& y, const Vec& ahead, const Vec& behind, double interval)
+{
+    const Vec v = scaled(minus(ahead, behind), 1.0 / interval);
+    const double rho2 = y[0] * y[0] + y[1] * y[1];
+    const double rho = std::sqrt(rho2);
+    const double r2 = rho2 + y[2] * y[2];
+    const double r = std::sqrt(r2);
+    double lon = std::atan2(y[1], y[0]);
+    if (lon < 0)
+        lon += 2 * M_PI;
+    constexpr double deg = 180.0 / M_PI;
+    return Position{lon * deg,
+                    std::atan2(y[2], rho) * deg,
+                    r,
+                    (y[0] * v[1] - y[1] * v[0]) / rho2 * deg,
+                    (v[2] * rho2 - y[2] * (y[0] * v[0] + y[1] * v[1])) / (r2 * rho) * deg,
+                    dot(y, v) / r};
+}
+
+} // namespace
+
+std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
+{
+    requireFinite(jdUt, "the Julian day");
+    ensureThread();
+    std::vector<StarResult> results(size_t(names.size()));
+    if (names.isEmpty())
+        return results;
+    const std::shared_ptr<const Catalogue> list = catalogue();
+
+    char serr[AS_MAXCH] = {};
+    const double tEt = jdUt + swe_deltat_ex(jdUt, SEFLG_SWIEPH, serr);
+    // The speed is the difference of the positions half an interval either side, each turned to the ecliptic
+    // by the obliquity of the moment itself: the library leaves the obliquity's own motion out of a star's
+    // speed, and so does this.
+    std::optional<StarMoment> now, ahead, behind;
+    Vec apparentNow{}; // the last star reduced, cartesian
+    bool unavailable = false; // the moment itself failed: each star then reports its own failure
+    const auto moments = [&] {
+        if (now || unavailable)
+            return;
+        try {
+            now = starMoment(tEt, jdUt);
+            ahead = starMoment(tEt + kSpeedInterval / 2, jdUt, now->obliquity);
+            behind = starMoment(tEt - kSpeedInterval / 2, jdUt, now->obliquity);
+        } catch (const Error&) {
+            now.reset();
+            unavailable = true;
+        }
+    };
+    const auto reduce = [&](const CatalogueStar& star) -> std::optional<Position> {
+        moments();
+        if (unavailable)
+            return std::nullopt;
+        const std::optional<Vec> a = apparent(star, *now);
+        const std::optional<Vec> p = apparent(star, *ahead);
+        const std::optional<Vec> m = apparent(star, *behind);
+        if (!a || !p || !m)
+            return std::nullopt;
+        apparentNow = *a;
+        return polar(*a, *p, *m, kSpeedInterval);
+    };
+    // The equatorial position: the ecliptic vector turned back by the true obliquity of the moment.
+    const auto setEquatorial = [&](StarResult& out, const std::optional<Vec>& y) {
+        if (y) {
+            const double c = now->cosObliquity, s = now->sinObliquity;
+            const Vec q{(*y)[0], c * (*y)[1] - s * (*y)[2], s * (*y)[1] + c * (*y)[2]};
+            double ra = std::atan2(q[1], q[0]) * 180.0 / M_PI;
+            if (ra < 0)
+                ra += 360.0;
+            out.rightAscension = ra;
+            out.declination = std::atan2(q[2], std::sqrt(q[0] * q[0] + q[1] * q[1])) * 180.0 / M_PI;
+            return;
+        }
+        const Position& p = out.star->position;
+        const auto equ = cotrans({p.lon, p.lat, 1.0}, -eclipticNutation(jdUt).trueObliquity);
+        out.rightAscension = equ[0];
+        out.declination = equ[1];
+    };
+
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        StarResult& out = results[size_t(i)];
+        const auto known = t_starRecords.constFind(name);
+        if (known != t_starRecords.cend() && *known >= 0) {
+            const CatalogueStar& star = list->at(size_t(*known));
+            if (const std::optional<Position> p = reduce(star)) {
+                out.star = StarPosition{star.name, *p};
+                out.sharedReduction = true;
+                setEquatorial(out, apparentNow);
+                continue;
+            }
+        }
+        try {
+            out.star = fixedStar(name, jdUt);
+        } catch (const Error& e) {
+            out.error = e.message();
+            continue;
+        }
+        if (known != t_starRecords.cend()) {
+            setEquatorial(out, std::nullopt);
+            continue;
+        }
+        // First time for this name on this thread: find the record the library took, and keep it only if the
+        // shared reduction gives the library's answer for it.
+        const QByteArray full = out.star->name.toLatin1();
+        const qsizetype comma = full.indexOf(',');
+        const QByteArray traditional = (comma < 0 ? full : full.left(comma)).trimmed();
+        const QByteArray nomenclature = comma < 0 ? QByteArray() : full.mid(comma + 1).trimmed();
+        int record = -1;
+        bool undecided = false;
+        for (size_t k = 0; k < list->size() && record < 0; ++k) {
+            const CatalogueStar& star = list->at(k);
+            if (!star.icrs || star.traditional != traditional || star.nomenclature != nomenclature)
+                continue;
+            const std::optional<Position> p = reduce(star);
+            if (!p) {
+                undecided = true;
+                continue;
+            }
+            const Position& ref = out.star->position;
+            double gap = std::fabs(p->lon - ref.lon);
+            gap = std::min(gap, 360.0 - gap);
+            if (gap < kAcceptGap && std::fabs(p->lat - ref.lat) < kAcceptGap) {
+                record = int(k);
+                // The same answer as every later moment gives, whichever thread met the name first.
+                out.star->position = *p;
+                out.sharedReduction = true;
+            }
+        }
+        if (record >= 0 || !undecided)
+            t_starRecords.insert(name, record);
+        setEquatorial(out, record >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);
+    }
+    return results;
 }
 
 bool fellBackToAnalytical()

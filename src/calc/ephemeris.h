@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <optional>
+#include <vector>
 
 // The one gateway to the Swiss Ephemeris. Callers see neither the library's types and flags nor its
 // per-thread state: every call first makes sure the calling thread has its data path set, and every
@@ -60,6 +63,8 @@ QString threadDataPath();
 
 // Planets and nodes, with speeds, from the data files for the moment jdUt (UT).
 Position calc(double jdUt, int body, Frame frame = Frame::Ecliptic);
+// The ecliptic longitude alone (no speed): for searches that compare nothing else.
+double eclipticLongitude(double jdUt, int body);
 EclipticNutation eclipticNutation(double jdUt);
 
 // The first moment after jdUt at which the Sun's (the Moon's) longitude, as calc gives it, reaches the
@@ -81,6 +86,19 @@ double ayanamsa(double jdUt);       // degrees
 
 // A fixed star by catalogue name, or by designation with a leading comma (", alTau").
 StarPosition fixedStar(const QString& name, double jdUt, Frame frame = Frame::Ecliptic);
+
+// Every star of `names` at one moment, reduced together: the Earth and the Sun, precession, nutation and
+// the obliquity are computed once for the moment and applied to each catalogue star, which comes out within
+// a thousandth of an arcsecond of fixedStar. A star the shared reduction cannot take (one the catalogue
+// gives in another equinox, one seen close to the Sun) is computed by fixedStar instead. A name the
+// catalogue lacks leaves its entry without a star and with the library's message.
+struct StarResult {
+    std::optional<StarPosition> star; // ecliptic
+    double rightAscension = 0, declination = 0; // the ecliptic position turned by the true obliquity
+    QString error;
+    bool sharedReduction = false; // false: computed by fixedStar
+};
+std::vector<StarResult> fixedStars(const QStringList& names, double jdUt);
 
 // Tells whether this thread fell back to the analytical method (data files missing for a date); the
 // first fallback of a thread is logged.

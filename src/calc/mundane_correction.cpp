@@ -3,6 +3,8 @@
 #include "core/num_extension.h"
 #include "core/utils.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace orvelle {
@@ -23,11 +25,28 @@ PlanetInfoPtr findPlanet(const QList<PlanetInfoPtr>& planets, Planet planet)
     throwNoElement();
 }
 
-void addGroup(OrderedSet<Analogy>& set, const Analogy& value)
-{
-    for (const Analogy& member : Utils::identityConverter(value))
-        set.insert(member);
-}
+// Adds the identity groups of values to a set; a group already added is skipped whole, since each of its
+// members is in the set already.
+class AnalogyCollector {
+public:
+    explicit AnalogyCollector(OrderedSet<Analogy>& set) : m_set(set) {}
+
+    void add(const Analogy& value)
+    {
+        const QList<Analogy>& group = Utils::identityConverter(value);
+        if (std::find(m_added.begin(), m_added.begin() + m_count, &group) != m_added.begin() + m_count)
+            return;
+        if (m_count < int(m_added.size()))
+            m_added[size_t(m_count++)] = &group;
+        for (const Analogy& member : group)
+            m_set.insert(member);
+    }
+
+private:
+    OrderedSet<Analogy>& m_set;
+    std::array<const QList<Analogy>*, 16> m_added{};
+    int m_count = 0;
+};
 
 void addRow(OrderedSet<Planet>& set, Planet planet)
 {
@@ -127,32 +146,32 @@ public:
             }
         }
 
-        OrderedSet<Analogy>& set = info.analogies;
-        addGroup(set, info.lordZodiac);
-        addGroup(set, info.lordHouse);
+        AnalogyCollector set(info.analogies);
+        set.add(info.lordZodiac);
+        set.add(info.lordHouse);
         for (Planet p : info.lordConjunctions)
-            addGroup(set, p);
+            set.add(p);
         if (!decade) {
-            addGroup(set, info.zodiac);
+            set.add(info.zodiac);
             for (Planet p : info.planets)
-                addGroup(set, p);
-            addGroup(set, info.lord);
+                set.add(p);
+            set.add(info.lord);
             for (Planet p : info.lordAspectPairs)
-                addGroup(set, p);
+                set.add(p);
         } else {
-            addGroup(set, info.lordDecade);
+            set.add(info.lordDecade);
         }
         if (info.analogicalLord) {
-            addGroup(set, *info.analogicalLordZodiac);
-            addGroup(set, *info.analogicalLordHouse);
+            set.add(*info.analogicalLordZodiac);
+            set.add(*info.analogicalLordHouse);
             for (Planet p : info.analogicalLordConjunctions)
-                addGroup(set, p);
+                set.add(p);
             if (!decade) {
-                addGroup(set, *info.analogicalLord);
+                set.add(*info.analogicalLord);
                 for (Planet p : info.analogicalLordAspectPairs)
-                    addGroup(set, p);
+                    set.add(p);
             } else {
-                addGroup(set, *info.analogicalLordDecade);
+                set.add(*info.analogicalLordDecade);
             }
         }
         return info;

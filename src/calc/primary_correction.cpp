@@ -184,7 +184,8 @@ public:
     StepOutcome evaluate(double t, const QString* previous)
     {
         const GeoPosition& place = m_chart.location.position;
-        const QList<PlanetInfoPtr> planets = Calc::planetPositions(t);
+        // The directions compare longitudes only.
+        const QList<PlanetInfoPtr> planets = Calc::planetLongitudes(t);
         const PrimaryDirectionsContext context = Directions::primaryContext(place, planets, t);
         QList<std::optional<PrimaryDirectionResult>> directions(m_events.size());
         QString signature;

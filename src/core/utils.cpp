@@ -1,5 +1,7 @@
 #include "core/utils.h"
 
+#include <array>
+
 namespace orvelle {
 
 namespace {
@@ -23,10 +25,43 @@ const QList<QList<Analogy>>& identityGroups()
 const QList<Analogy>& Utils::identityConverter(const Analogy& value)
 {
     static const QList<Analogy> none;
-    for (const QList<Analogy>& group : identityGroups())
-        if (group.contains(value))
-            return group;
-    return none;
+    // The group of each sign, house and planet, looked up directly: the mundane correction asks thousands of
+    // times per chart search.
+    struct Index {
+        std::array<qint8, 12> sign;
+        std::array<qint8, 13> house;
+        std::array<qint8, 16> planet;
+    };
+    static const Index index = [] {
+        Index ix;
+        ix.sign.fill(-1);
+        ix.house.fill(-1);
+        ix.planet.fill(-1);
+        const auto& groups = identityGroups();
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            for (const Analogy& a : groups[g]) {
+                if (const auto* z = std::get_if<Zodiac>(&a))
+                    ix.sign[size_t(z->index())] = qint8(g);
+                else if (const auto* h = std::get_if<int>(&a))
+                    ix.house[size_t(*h)] = qint8(g);
+                else if (const auto* p = std::get_if<Planet>(&a))
+                    ix.planet[size_t(p->index())] = qint8(g);
+            }
+        }
+        return ix;
+    }();
+    int group = -1;
+    if (const auto* z = std::get_if<Zodiac>(&value)) {
+        if (z->index() >= 0 && z->index() < int(index.sign.size()))
+            group = index.sign[size_t(z->index())];
+    } else if (const auto* h = std::get_if<int>(&value)) {
+        if (*h >= 0 && *h < int(index.house.size()))
+            group = index.house[size_t(*h)];
+    } else if (const auto* p = std::get_if<Planet>(&value)) {
+        if (p->index() >= 0 && p->index() < int(index.planet.size()))
+            group = index.planet[size_t(p->index())];
+    }
+    return group < 0 ? none : identityGroups()[group];
 }
 
 QList<Analogy> Utils::identityConverterAll(const QList<Analogy>& values)

@@ -1,4 +1,5 @@
 #include "calc/ephemeris.h"
+#include "calc/house_systems.h"
 #include "calc/swetest_fixture.h"
 #include "core/time/chart_date_time.h"
 #include "core/errors.h"
@@ -152,4 +153,104 @@ TEST(Ephemeris, EveryBuiltInStarResolves)
         EXPECT_NO_THROW(eph::fixedStar(star.key, 2451545.0));
     }
     EXPECT_FALSE(eph::fellBackToAnalytical());
+}
+
+// The stars of one moment reduced together against the library's own call for each star, over the
+// default selection and dates from 1000 to 2400 (different seasons: the annual aberration and the Sun's
+// light bending change through the year).
+TEST(Ephemeris, SharedStarReductionAgreesWithEachStarsOwnCall)
+{
+    QStringList names;
+    for (const FixedStarEntry& star : FixedStars::builtIn())
+        names << star.key;
+    constexpr double kThousandthArcsec = 0.001 / 3600.0;
+    const struct Case {
+        int year, month, day;
+        double hour;
+    } cases[] = {
+        {1000, 1, 1, 0.0},  {1000, 7, 15, 12.0}, {1250, 3, 21, 6.5},  {1500, 10, 2, 18.0}, {1650, 5, 30, 3.0},
+        {1800, 12, 24, 21.0}, {1900, 1, 1, 0.0}, {1975, 4, 12, 9.0}, {2000, 1, 1, 12.0}, {2000, 8, 20, 0.0},
+        {2024, 6, 21, 15.25}, {2100, 2, 28, 23.9}, {2200, 9, 9, 9.0}, {2300, 11, 30, 1.0}, {2400, 12, 31, 23.0},
+    };
+    double worstLon = 0, worstLat = 0, worstSpeed = 0;
+    for (int pass = 0; pass < 2; ++pass) { // the first pass meets each name for the first time
+        for (const Case& c : cases) {
+            const double jd = julianDay(c.year, c.month, c.day, c.hour,
+                                        c.year < 1583 ? CalendarType::Julian : CalendarType::Gregorian);
+            SCOPED_TRACE(QStringLiteral("%1-%2-%3 %4h pass %5").arg(c.year).arg(c.month).arg(c.day).arg(c.hour).arg(pass).toStdString());
+            const std::vector<eph::StarResult> together = eph::fixedStars(names, jd);
+            ASSERT_EQ(together.size(), size_t(names.size()));
+            int shared = 0;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                SCOPED_TRACE(names[i].toStdString());
+                const eph::StarResult& r = together[size_t(i)];
+                ASSERT_TRUE(r.star) << r.error.toStdString();
+                const eph::StarPosition alone = eph::fixedStar(names[i], jd);
+                EXPECT_EQ(r.star->name, alone.name);
+                worstLon = std::max(worstLon, angleGap(r.star->position.lon, alone.position.lon));
+                worstLat = std::max(worstLat, std::fabs(r.star->position.lat - alone.position.lat));
+                worstSpeed = std::max(worstSpeed, std::fabs(r.star->position.lonSpeed - alone.position.lonSpeed));
+                EXPECT_LT(angleGap(r.star->position.lon, alone.position.lon), kThousandthArcsec);
+                EXPECT_LT(std::fabs(r.star->position.lat - alone.position.lat), kThousandthArcsec);
+                EXPECT_NEAR(r.star->position.lonSpeed, alone.position.lonSpeed, 1e-6);
+                const eph::Position equ = eph::fixedStar(names[i], jd, eph::Frame::Equatorial).position;
+                EXPECT_LT(angleGap(r.rightAscension, equ.lon), kThousandthArcsec);
+                EXPECT_LT(std::fabs(r.declination - equ.lat), kThousandthArcsec);
+                shared += r.sharedReduction ? 1 : 0;
+            }
+            // Praesepe's record is in the FK5 frame and goes to the library; a star by the Sun may too.
+            EXPECT_GE(shared, names.size() - 2) << "stars left to the library one by one";
+        }
+    }
+    RecordProperty("worst", QStringLiteral("lon %1\" lat %2\" speed %3 deg/day")
+                                .arg(worstLon * 3600).arg(worstLat * 3600).arg(worstSpeed).toStdString());
+}
+
+// Beside the Sun the library bends the light by its own model of the solar disc: such a star comes from
+// the library itself, unchanged; a name the catalogue lacks fails alone.
+TEST(Ephemeris, SharedStarReductionLeavesStarsBySunToTheLibrary)
+{
+    const QStringList names{QStringLiteral("Regulus"), QStringLiteral("No Such Star"), QStringLiteral("Spica")};
+    const double start = julianDay(2024, 6, 1, 0, CalendarType::Gregorian);
+    const double conjunction = eph::sunCrossing(eph::fixedStar(names[0], start).position.lon, start);
+    const std::vector<eph::StarResult> r = eph::fixedStars(names, conjunction);
+    ASSERT_EQ(r.size(), 3u);
+    ASSERT_TRUE(r[0].star);
+    EXPECT_FALSE(r[0].sharedReduction);
+    EXPECT_EQ(r[0].star->position.lon, eph::fixedStar(names[0], conjunction).position.lon);
+    EXPECT_FALSE(r[1].star);
+    EXPECT_FALSE(r[1].error.isEmpty());
+    ASSERT_TRUE(r[2].star);
+    EXPECT_TRUE(r[2].sharedReduction);
+}
+
+// The directions take the ascendant and midheaven of an ARMC from Porphyry, the quickest system: every other
+// system gives the same angles wherever it computes at all, except five that turn the midheaven round
+// inside the polar circles.
+TEST(Ephemeris, AnglesOfAnArmcAreTheSameInEverySystemButFive)
+{
+    const QByteArray turning("CIRTY");
+    for (const HouseSystem& system : HouseSystems::all()) {
+        SCOPED_TRACE(std::string(1, system.letter));
+        int differ = 0;
+        for (double latitude = -89.5; latitude <= 89.5; latitude += 6.1) {
+            for (double armc = -370; armc < 730; armc += 17.3) {
+                for (const double eps : {22.9, 23.44, 24.1}) {
+                    eph::Houses h;
+                    try {
+                        h = eph::housesFromArmc(armc, latitude, eps, system.letter);
+                    } catch (const Error&) {
+                        continue; // the directions use Porphyry there too
+                    }
+                    const eph::Houses porphyry = eph::housesFromArmc(armc, latitude, eps, 'O');
+                    EXPECT_EQ(h.ascendant, porphyry.ascendant);
+                    differ += h.midheaven != porphyry.midheaven ? 1 : 0;
+                }
+            }
+        }
+        if (turning.contains(system.letter))
+            EXPECT_GT(differ, 0);
+        else
+            EXPECT_EQ(differ, 0);
+    }
 }
