@@ -3,7 +3,7 @@
 // scrolling, a chart opened, zoom, every technique frame) while a watchdog on the UI thread
 // ticks every 4 ms. Every gap between two ticks above 16 ms is a stall, reported with the step
 // that was running and the UI thread's own CPU time within it (a gap with little CPU time was
-// the machine, not the program).
+// the machine, not the program; busy_stalls counts the gaps with more than 16 ms of it).
 //
 // The profile is made once by tools/demo's generator and kept in the build folder
 // (bench_profiles/charts-50000); every run works on a copy of it.
@@ -289,17 +289,22 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         }
 
         int over100 = 0;
+        int busy = 0;
         double worst = 0;
         std::printf("UI-thread gaps above 16 ms:\n");
         for (const Stall& s : dog.stalls()) {
             std::printf("  %7.1f ms (UI thread CPU %6.1f ms)  %s\n", s.wallMs, s.cpuMs, qPrintable(s.step));
             over100 += s.wallMs > 100;
+            busy += s.cpuMs > 16;
             worst = std::max(worst, s.wallMs);
         }
         std::printf("  %lld in all\n", static_cast<long long>(dog.stalls().size()));
         std::fflush(stdout);
         state.counters["stalls"] = double(dog.stalls().size());
         state.counters["stalls_over_100ms"] = over100;
+        // Gaps in which the UI thread itself computed for more than a frame: the program's own,
+        // whatever the machine's load did to the rest.
+        state.counters["busy_stalls"] = busy;
         state.counters["worst_ms"] = worst;
         state.counters["browser_open_ms"] = browserMs;
         state.counters["start_to_idle_ms"] = startMs;
