@@ -15,12 +15,17 @@ const QString kErrorMark = QStringLiteral("browser.queryError");
 
 QString letterOf(const QString& name)
 {
+    return QString(QChar(letterKeyOf(name)));
+}
+
+char16_t letterKeyOf(const QString& name)
+{
     if (name.isEmpty())
-        return QStringLiteral("#");
+        return u'#';
     const QChar first = name.at(0);
     if (first >= QLatin1Char('0') && first <= QLatin1Char('9'))
-        return QStringLiteral("#");
-    return QString(first.toUpper());
+        return u'#';
+    return first.toUpper().unicode();
 }
 
 RadixHoroscopePtr errorEntry(const QString& message)

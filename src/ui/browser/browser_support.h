@@ -17,6 +17,8 @@ namespace browser {
 // The group letter of a name: "#" for an empty name or a leading digit, else the first
 // character upper-cased.
 QString letterOf(const QString& name);
+// The same letter as one character, for grouping long lists.
+char16_t letterKeyOf(const QString& name);
 
 // The entry that stands for a failed chart query: named by the error's text, dated now, at
 // 0, 0, 0 in "GMT", without tags or id. It opens, edits and saves nothing.

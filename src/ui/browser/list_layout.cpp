@@ -57,15 +57,20 @@ ListLayout::ListLayout(const ChartList& charts, RadixChartCallback onSelected, R
     rebuild();
 }
 
-QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap)
+QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap,
+                                              const QList<char16_t>& keys)
 {
+    // Tens of thousands of names: the letters are compared as characters, read from the given
+    // keys when there are (the records themselves lie all over memory).
+    const bool given = keys.size() == charts.size();
     QList<GroupModel> groups;
-    QHash<QString, int> groupOf;
+    QHash<char16_t, int> groupOf;
     for (qsizetype i = 0; i < charts.size(); ++i) {
-        const QString letter = browser::letterOf(charts[i]->name());
-        auto it = groupOf.find(letter);
+        const char16_t key = given ? keys[i] : browser::letterKeyOf(charts[i]->name());
+        auto it = groupOf.find(key);
         if (it == groupOf.end()) {
-            it = groupOf.insert(letter, int(groups.size()));
+            const QString letter(QChar{key});
+            it = groupOf.insert(key, int(groups.size()));
             groups.append(GroupModel{letter, {}});
             if (letterMap)
                 letterMap->insert(letter, int(i));
@@ -77,18 +82,19 @@ QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QSt
     return groups;
 }
 
-void ListLayout::setCharts(const ChartList& charts)
+void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys)
 {
     if (charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
         return;
     m_charts = charts;
+    m_keys = keys;
     rebuild();
 }
 
 void ListLayout::rebuild()
 {
     m_letterMap.clear();
-    m_groups = buildLetterList(m_charts, &m_letterMap);
+    m_groups = buildLetterList(m_charts, &m_letterMap, m_keys);
     m_items.clear();
     m_items.reserve(size_t(m_charts.size() + m_groups.size()));
     m_headerItem.assign(size_t(m_groups.size()), 0);

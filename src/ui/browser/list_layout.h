@@ -20,13 +20,15 @@ class ListLayout : public QAbstractScrollArea {
 public:
     ListLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, QWidget* parent = nullptr);
 
-    // Rebuilds the groups when the list is another one than the shown one.
-    void setCharts(const ChartList& charts);
+    // Rebuilds the groups when the list is another one than the shown one. The keys, when the
+    // caller has them, are the charts' browser::letterKeyOf in list order.
+    void setCharts(const ChartList& charts, const QList<char16_t>& keys = {});
     const ChartList& charts() const { return m_charts; }
 
     // The letter groups of a list, in list order; a chart whose letter already has a group
     // joins it. letterMap, when given, gets each letter's first chart index.
-    static QList<GroupModel> buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap = nullptr);
+    static QList<GroupModel> buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap = nullptr,
+                                             const QList<char16_t>& keys = {});
     const QList<GroupModel>& groups() const { return m_groups; }
     int letterCount() const { return int(m_letterMap.size()); }
 
@@ -66,6 +68,7 @@ private:
     void activate(const RadixHoroscopePtr& chart, const RadixChartCallback& callback);
 
     ChartList m_charts;
+    QList<char16_t> m_keys; // of m_charts, when given
     RadixChartCallback m_onSelected;
     RadixChartCallback m_onEdit;
     QList<GroupModel> m_groups;

@@ -1,6 +1,7 @@
 #include "ui/browser/open_horoscope_page.h"
 
 #include "calc/calc.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/log.h"
 #include "core/num_extension.h"
@@ -30,6 +31,37 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+// The charts as the page's worker read them, with what the search and the letter groups read of
+// every chart, kept side by side so that a keystroke scans one block of memory.
+struct ReadCharts {
+    ChartList charts;
+    OpenHoroscopePage::NameIndex names;
+};
+
+OpenHoroscopePage::NameIndex indexNames(const ChartList& charts)
+{
+    OpenHoroscopePage::NameIndex index;
+    index.starts.reserve(charts.size() + 1);
+    index.keys.reserve(charts.size());
+    for (const RadixHoroscopePtr& chart : charts) {
+        const QString name = chart->name();
+        index.starts.append(index.lower.size());
+        index.lower += name.toLower();
+        index.keys.append(browser::letterKeyOf(name));
+    }
+    index.starts.append(index.lower.size());
+    return index;
+}
+
+} // namespace
+} // namespace orvelle
+
+Q_DECLARE_METATYPE(orvelle::ReadCharts)
 
 namespace orvelle {
 
@@ -162,12 +194,20 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     m_tags->setToolTip(t("Címkék", "Tags"));
     m_detailed->setToolTip(t("Részletes keresés", "Detailed search"));
     m_viewModeButton->setToolTip(t("Megjelenés módja", "View mode"));
+    m_worker = new WorkerThread(this);
+    connect(m_worker, &WorkerThread::message, this,
+            [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
+
     updateIcons();
     refresh();
     m_search->setFocus();
 }
 
-OpenHoroscopePage::~OpenHoroscopePage() = default;
+OpenHoroscopePage::~OpenHoroscopePage()
+{
+    // A read still running stops; its answer no longer arrives.
+    m_worker->stop();
+}
 
 ListLayout* OpenHoroscopePage::listLayout() const { return m_list; }
 TagsLayout* OpenHoroscopePage::tagsLayout() const { return m_tagsView; }
@@ -176,6 +216,11 @@ AstrogramGridLayout* OpenHoroscopePage::astrogramGridLayout() const { return m_g
 const ChartList& OpenHoroscopePage::shownCharts() const
 {
     return m_search->text().isEmpty() ? m_all : m_found;
+}
+
+const QList<char16_t>& OpenHoroscopePage::shownKeys() const
+{
+    return m_search->text().isEmpty() ? m_names.keys : m_foundKeys;
 }
 
 void OpenHoroscopePage::setFilters(const Json& filters)
@@ -188,32 +233,40 @@ void OpenHoroscopePage::refresh()
 {
     m_loading = true;
     m_body->setCurrentWidget(m_spinner);
-    const int generation = ++m_generation;
-    QPointer<OpenHoroscopePage> self(this);
-    QTimer::singleShot(0, this, [self, generation] {
-        if (!self || generation != self->m_generation)
+    const qint64 generation = ++m_generation;
+    // Tens of thousands of charts take longer than a frame to read: the worker reads them and the
+    // list arrives as a message; a newer request makes an older answer void.
+    m_worker->post([filters = m_filters, generation](const WorkerThread::Job& job) {
+        ReadCharts read;
+        try {
+            read.charts = HoroscopeManager::all(filters);
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), generation});
             return;
-        guarded(self, [&] {
-            ChartList charts;
-            try {
-                charts = HoroscopeManager::all(self->m_filters);
-            } catch (const std::exception& e) {
-                const QString message = QString::fromUtf8(e.what());
-                qCWarning(lcUi).noquote() << QStringLiteral("Chart list query failed: ") + message;
-                charts = {browser::errorEntry(message)};
-            }
-            self->applyCharts(charts);
-        });
+        }
+        read.names = indexNames(read.charts);
+        job.send({QStringLiteral("ready"), QVariant::fromValue(read), generation});
     });
 }
 
-void OpenHoroscopePage::applyCharts(const ChartList& charts)
+void OpenHoroscopePage::onMessage(const WorkerMessage& message)
+{
+    if (message.requestId != m_generation)
+        return;
+    if (message.id == QStringLiteral("ready")) {
+        ReadCharts read = message.value.value<ReadCharts>();
+        applyCharts(read.charts, std::move(read.names));
+    } else if (message.id == QStringLiteral("error")) {
+        const QString text = message.value.toString();
+        qCWarning(lcUi).noquote() << QStringLiteral("Chart list query failed: ") + text;
+        applyCharts({browser::errorEntry(text)});
+    }
+}
+
+void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameIndex> names)
 {
     m_all = charts;
-    m_lowerNames.clear();
-    m_lowerNames.reserve(m_all.size());
-    for (const RadixHoroscopePtr& chart : m_all)
-        m_lowerNames.append(chart->name().toLower());
+    m_names = names && names->keys.size() == m_all.size() ? std::move(*names) : indexNames(m_all);
     m_loading = false;
     m_body->setCurrentWidget(m_viewHolder);
     showView();
@@ -224,12 +277,16 @@ void OpenHoroscopePage::updateList()
 {
     const QString text = m_search->text();
     m_found.clear();
+    m_foundKeys.clear();
     if (!text.isEmpty()) {
         // As typed: no trimming and no folding of accents.
         const QString needle = text.toLower();
+        const QStringView lower(m_names.lower);
         for (qsizetype i = 0; i < m_all.size(); ++i)
-            if (m_lowerNames[i].contains(needle))
+            if (lower.sliced(m_names.starts[i], m_names.starts[i + 1] - m_names.starts[i]).contains(needle)) {
                 m_found.append(m_all[i]);
+                m_foundKeys.append(m_names.keys[i]);
+            }
     }
     m_clear->setVisible(!text.isEmpty());
     redraw();
@@ -242,7 +299,7 @@ void OpenHoroscopePage::redraw()
         return;
     const ChartList& shown = shownCharts();
     if (m_list)
-        m_list->setCharts(shown);
+        m_list->setCharts(shown, shownKeys());
     if (m_tagsView)
         m_tagsView->setCharts(shown);
     if (m_grid)
@@ -296,7 +353,8 @@ void OpenHoroscopePage::showView()
                                          App::settings().astrogramViewModeTileExtent, m_viewHolder);
         view = m_grid;
     } else {
-        m_list = new ListLayout(shown, selected, edit, m_viewHolder);
+        m_list = new ListLayout({}, selected, edit, m_viewHolder);
+        m_list->setCharts(shown, shownKeys());
         view = m_list;
     }
     m_viewHolder->layout()->addWidget(view);

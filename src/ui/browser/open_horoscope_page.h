@@ -18,16 +18,27 @@ class QToolButton;
 namespace orvelle {
 
 class AstrogramGridLayout;
+class WorkerThread;
+struct WorkerMessage;
 class ListLayout;
 class TagsLayout;
 
 class OpenHoroscopePage : public QWidget {
     Q_OBJECT
 public:
+    // What the name search and the letter groups read of each chart: the lower-cased names one
+    // after another (chart i's from starts[i] to starts[i + 1]) and the group letters.
+    struct NameIndex {
+        QString lower;
+        QList<qsizetype> starts;
+        QList<char16_t> keys;
+    };
+
     explicit OpenHoroscopePage(QWidget* parent = nullptr);
     ~OpenHoroscopePage() override;
 
-    // Reloads the charts with the filter map; the list is applied in a later turn of the loop.
+    // Reloads the charts with the filter map on the page's worker; the list is applied when it
+    // arrives, in a later turn of the loop.
     void refresh();
     // Narrows the charts by the search text.
     void updateList();
@@ -72,20 +83,24 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyCharts(const ChartList& charts);
+    void applyCharts(const ChartList& charts, std::optional<NameIndex> names = std::nullopt);
+    const QList<char16_t>& shownKeys() const;
+    void onMessage(const WorkerMessage& message);
     void showView();
     void redraw();
     void updateIcons();
     void close();
 
     ChartList m_all;
-    QStringList m_lowerNames; // of m_all, for the name search
+    NameIndex m_names; // of m_all
     ChartList m_found;
+    QList<char16_t> m_foundKeys;
     std::optional<ChartList> m_tagViewCharts;
     bool m_loading = true;
     Json m_filters = Json::object();
     ViewMode m_viewMode = ViewMode::list;
-    int m_generation = 0;
+    qint64 m_generation = 0;
+    WorkerThread* m_worker = nullptr;
 
     QToolButton* m_back;
     QLineEdit* m_search;

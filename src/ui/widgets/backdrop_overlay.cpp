@@ -2,8 +2,12 @@
 
 #include "ui/widgets/blur.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QPainter>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
 
 #include <cmath>
 
@@ -11,22 +15,72 @@ namespace orvelle {
 
 namespace {
 
-// Blurs at half resolution when the blur is wide: the result looks the same and costs a
-// quarter.
-QImage blurred(const QPixmap& snapshot, double sigma)
+// The picture averaged over blocks of factor by factor pixels.
+QImage shrunk(const QImage& source, const QRect& area, int factor)
 {
-    QImage image = snapshot.toImage();
-    const qreal dpr = image.devicePixelRatio();
-    const double deviceSigma = sigma * dpr;
-    if (deviceSigma >= 4 && image.width() > 2 && image.height() > 2) {
-        const QSize full = image.size();
-        QImage half = image.scaled(full / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QImage result = gaussianBlur(half, deviceSigma / 2).scaled(full, Qt::IgnoreAspectRatio,
-                                                                   Qt::SmoothTransformation);
-        result.setDevicePixelRatio(dpr);
-        return result;
+    const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied || source.format() == QImage::Format_RGB32
+        ? source
+        : source.copy(area).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QPoint origin = image.size() == source.size() ? area.topLeft() : QPoint();
+    const int w = area.width() / factor;
+    const int h = area.height() / factor;
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    const quint32 cells = quint32(factor * factor);
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    std::vector<quint32> sums(size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int dy = 0; dy < factor; ++dy) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(origin.y() + y * factor + dy))
+                + origin.x();
+            for (int x = 0; x < w; ++x) {
+                quint32* sum = &sums[size_t(x) * 4];
+                for (int dx = 0; dx < factor; ++dx) {
+                    const quint32 p = line[x * factor + dx];
+                    sum[0] += p & 0xFF;
+                    sum[1] += (p >> 8) & 0xFF;
+                    sum[2] += (p >> 16) & 0xFF;
+                    sum[3] += opaque ? 0xFF : p >> 24;
+                }
+            }
+        }
+        auto* target = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32* sum = &sums[size_t(x) * 4];
+            target[x] = ((sum[0] + cells / 2) / cells) | (((sum[1] + cells / 2) / cells) << 8)
+                | (((sum[2] + cells / 2) / cells) << 16) | (((sum[3] + cells / 2) / cells) << 24);
+        }
     }
-    return gaussianBlur(image, deviceSigma);
+    return out;
+}
+
+// How far a blur of the sigma (in device pixels) may shrink the picture: about two pixels of
+// the sigma remain.
+int shrinkFactor(double deviceSigma)
+{
+    return std::clamp(int(deviceSigma / 2), 1, 4);
+}
+
+// The window's backing store when it holds the painted window: Qt paints a window when it is
+// exposed, and reading that costs a fraction of painting the window again, as a grab does.
+const QImage* paintedImage(QWidget* window)
+{
+    if (!window || !window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed())
+        return nullptr;
+    QBackingStore* store = window->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || store->size() != window->size())
+        return nullptr;
+    return static_cast<const QImage*>(device);
+}
+
+// Where the source lies in its window's painted image, or an empty rectangle.
+QRect paintedArea(const QImage& painted, QWidget* source)
+{
+    const qreal dpr = painted.devicePixelRatio();
+    const QRect area(QPointF(QPointF(source->mapTo(source->window(), QPoint())) * dpr).toPoint(),
+                     (QSizeF(source->size()) * dpr).toSize());
+    return QRect(QPoint(), painted.size()).contains(area) ? area : QRect();
 }
 
 } // namespace
@@ -53,15 +107,40 @@ void BackdropOverlay::capture(QWidget* source)
         captureBeneath(source);
         return;
     }
-    // A picture of the parent must not show this overlay itself.
+    m_source = nullptr;
+    m_sharp = QImage();
+    m_blurred = QImage();
+    // A picture of the parent must not show this overlay itself; the painted window would.
     const bool shown = isVisible() && source->isAncestorOf(this);
-    if (shown)
-        hide();
-    const QPixmap snapshot = source->grab();
-    if (shown)
-        show();
-    m_sharp = m_options.sharpBeneath ? snapshot : QPixmap();
-    m_picture = m_options.blurSigma > 0 ? blurred(snapshot, m_options.blurSigma) : snapshot.toImage();
+    const QImage* painted = shown ? nullptr : paintedImage(source->window());
+    const QRect area = painted ? paintedArea(*painted, source) : QRect();
+    QImage picture;
+    qreal dpr = 1;
+    if (!area.isEmpty()) {
+        // The sharp picture is read from the window while it is painted: the window beneath a
+        // dialog holds still, and nothing is copied.
+        m_source = source;
+        dpr = painted->devicePixelRatio();
+    } else {
+        if (shown)
+            hide();
+        picture = source->grab().toImage();
+        if (shown)
+            show();
+        dpr = picture.devicePixelRatio();
+        if (m_options.sharpBeneath || m_options.blurSigma <= 0)
+            m_sharp = picture;
+    }
+    if (m_options.blurSigma > 0) {
+        // Blurred once, at a reduced size, and stretched when painted.
+        const double deviceSigma = m_options.blurSigma * dpr;
+        const QImage& from = m_source ? *painted : picture;
+        const QRect region = m_source ? area : picture.rect();
+        const int factor = region.width() > 8 && region.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+        m_blurred = gaussianBlur(shrunk(from, region, factor), deviceSigma / factor);
+        m_blurred.setDevicePixelRatio(1);
+    }
+    m_captureDpr = dpr;
     update();
 }
 
@@ -74,23 +153,46 @@ void BackdropOverlay::captureBeneath(QWidget* source)
         release();
         return;
     }
-    const QPixmap snapshot = source->grab(grabbed);
+    const QImage snapshot = source->grab(grabbed).toImage();
     const qreal dpr = snapshot.devicePixelRatio();
     const QRect crop(QPointF((beneath.topLeft() - grabbed.topLeft()) * dpr).toPoint(),
                      QSizeF(QSizeF(beneath.size()) * dpr).toSize());
-    m_sharp = m_options.sharpBeneath ? snapshot.copy(crop) : QPixmap();
-    QImage picture = m_options.blurSigma > 0 ? blurred(snapshot, m_options.blurSigma) : snapshot.toImage();
-    picture = picture.copy(crop);
-    picture.setDevicePixelRatio(dpr);
-    m_picture = picture;
+    m_source = nullptr;
+    m_sharp = m_options.sharpBeneath || m_options.blurSigma <= 0 ? snapshot.copy(crop) : QImage();
+    // A small picture: blurred at full size, with the margin around it to draw from.
+    m_blurred = m_options.blurSigma > 0 ? gaussianBlur(snapshot, m_options.blurSigma * dpr).copy(crop) : QImage();
+    m_blurred.setDevicePixelRatio(1);
+    m_captureDpr = dpr;
     update();
 }
 
 void BackdropOverlay::release()
 {
-    m_sharp = QPixmap();
-    m_picture = QImage();
+    m_source = nullptr;
+    m_sharp = QImage();
+    m_blurred = QImage();
     update();
+}
+
+QImage BackdropOverlay::picture() const
+{
+    if (m_options.blurSigma <= 0) {
+        if (!m_sharp.isNull() || !m_source)
+            return m_sharp;
+        const QImage* painted = paintedImage(m_source->window());
+        const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
+        return area.isEmpty() ? QImage() : painted->copy(area);
+    }
+    if (m_blurred.isNull())
+        return {};
+    QImage out((QSizeF(size()) * m_captureDpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(out.rect()), m_blurred, QRectF(m_blurred.rect()));
+    p.end();
+    out.setDevicePixelRatio(m_captureDpr);
+    return out;
 }
 
 void BackdropOverlay::setProgress(double progress)
@@ -102,11 +204,21 @@ void BackdropOverlay::setProgress(double progress)
 void BackdropOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (!m_sharp.isNull())
-        p.drawPixmap(rect(), m_sharp);
+    if (m_options.sharpBeneath) {
+        if (!m_sharp.isNull()) {
+            p.drawImage(rect(), m_sharp);
+        } else if (m_source) {
+            const QImage* painted = paintedImage(m_source->window());
+            const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
+            if (!area.isEmpty())
+                p.drawImage(QRectF(rect()), *painted, QRectF(area));
+        }
+    }
     p.setOpacity(m_progress);
-    if (!m_picture.isNull() && m_options.blurSigma > 0)
-        p.drawImage(rect(), m_picture);
+    if (!m_blurred.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(rect()), m_blurred, QRectF(m_blurred.rect()));
+    }
     p.fillRect(rect(), m_options.veil);
 }
 

@@ -29,8 +29,9 @@ public:
     void capture(QWidget* source = nullptr);
     // Lets go of the picture; the veil alone is painted until the next capture.
     void release();
-    // The picture as painted (blurred when the options say so); null before a capture.
-    QImage picture() const { return m_picture; }
+    // The picture as painted (blurred when the options say so) at the source's size; null before
+    // a capture.
+    QImage picture() const;
     // How far the blur and the veil have faded in, 0 to 1.
     void setProgress(double progress);
     double progress() const { return m_progress; }
@@ -45,8 +46,12 @@ private:
     void captureBeneath(QWidget* source);
 
     BackdropOptions m_options;
-    QPixmap m_sharp;
-    QImage m_picture;
+    // The source whose window's painted image is the sharp picture; null when it was grabbed
+    // into m_sharp instead.
+    QPointer<QWidget> m_source;
+    QImage m_sharp;
+    QImage m_blurred; // reduced in size
+    qreal m_captureDpr = 1;
     double m_progress = 1.0;
 };
 

@@ -1,11 +1,13 @@
 #include "ui/window/update_service.h"
 
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "online/orvel_api_provider.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -42,8 +44,15 @@ QString shown(const QUrl& url)
 } // namespace
 
 UpdateService::UpdateService(UpdateConfig config, QObject* parent)
-    : QObject(parent), m_config(std::move(config)), m_net(new QNetworkAccessManager(this))
+    : QObject(parent), m_config(std::move(config))
 {
+}
+
+QNetworkAccessManager* UpdateService::net()
+{
+    if (!m_net)
+        m_net = new QNetworkAccessManager(this);
+    return m_net;
 }
 
 UpdateService::~UpdateService()
@@ -136,25 +145,48 @@ void UpdateService::check()
         fail(QStringLiteral("the update server must be an https address: ") + shown(m_config.server));
         return;
     }
-    QNetworkReply* reply = m_net->get(requestFor(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        try {
-            onLookupFinished(reply);
-        } catch (const std::exception& e) {
-            fail(QString::fromUtf8(e.what()));
-        }
+    // The lookup runs on a worker with its own network access: setting up the network and
+    // loading the system's certificates would hold the window up at start.
+    if (!m_worker) {
+        m_worker = new WorkerThread(this);
+        connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& message) {
+            try {
+                onLookupFinished(message);
+            } catch (const std::exception& e) {
+                fail(QString::fromUtf8(e.what()));
+            }
+        });
+    }
+    m_worker->post([url](const WorkerThread::Job& job) {
+        QNetworkAccessManager net;
+        QNetworkReply* reply = net.get(requestFor(url));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        QVariantMap answer{{QStringLiteral("status"), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()},
+                           {QStringLiteral("ok"), ok},
+                           {QStringLiteral("url"), reply->url()},
+                           {QStringLiteral("body"), ok ? reply->readAll() : QByteArray()}};
+        delete reply;
+        job.send({QStringLiteral("lookup"), answer});
     });
 }
 
-void UpdateService::onLookupFinished(QNetworkReply* reply)
+void UpdateService::onLookupFinished(const WorkerMessage& message)
 {
-    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || httpStatus != 200) {
-        fail(QStringLiteral("lookup failed (%1) at %2").arg(httpStatus).arg(shown(reply->url())));
+    if (message.id != QStringLiteral("lookup")) {
+        fail(QStringLiteral("lookup failed: ") + message.value.toString());
         return;
     }
-    const QByteArray body = reply->readAll();
+    const QVariantMap answer = message.value.toMap();
+    const int httpStatus = answer.value(QStringLiteral("status")).toInt();
+    if (!answer.value(QStringLiteral("ok")).toBool() || httpStatus != 200) {
+        fail(QStringLiteral("lookup failed (%1) at %2").arg(httpStatus).arg(shown(answer.value(QStringLiteral("url")).toUrl())));
+        return;
+    }
+    const QByteArray body = answer.value(QStringLiteral("body")).toByteArray();
     Json map;
     try {
         map = parseJson(QString::fromUtf8(body));
@@ -233,7 +265,7 @@ void UpdateService::download()
         return;
     }
     setStatus(UpdateStatus::downloading);
-    m_download = m_net->get(requestFor(url));
+    m_download = net()->get(requestFor(url));
     connect(m_download, &QNetworkReply::readyRead, this, [this] {
         if (m_download && m_file && m_download->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
             m_file->write(m_download->readAll());

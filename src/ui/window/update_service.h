@@ -17,6 +17,9 @@ class QSaveFile;
 
 namespace orvelle {
 
+class WorkerThread;
+struct WorkerMessage;
+
 enum class UpdateStatus { checking, upToDate, available, availableWithChangeLog, downloading, readyToInstall, dismissed, error };
 
 struct UpdateConfig {
@@ -65,12 +68,14 @@ private:
     void setStatus(UpdateStatus status);
     bool allowed(const QUrl& url) const;
     QUrl endpoint(const QString& path) const;
-    void onLookupFinished(QNetworkReply* reply);
+    void onLookupFinished(const WorkerMessage& message);
+    QNetworkAccessManager* net();
     void download();
     void fail(const QString& why);
 
     UpdateConfig m_config;
-    QNetworkAccessManager* m_net;
+    QNetworkAccessManager* m_net = nullptr; // for the download, made when first needed
+    WorkerThread* m_worker = nullptr;       // the lookup's
     UpdateStatus m_status = UpdateStatus::checking;
     bool m_checked = false;
     QString m_latest;

@@ -1,0 +1,314 @@
+// The window's stalls: the real window, built by the composition root on a profile of 50,000
+// stored charts, driven through a session (start, the chart browser, a name typed and erased,
+// scrolling, a chart opened, zoom, every technique frame) while a watchdog on the UI thread
+// ticks every 4 ms. Every gap between two ticks above 16 ms is a stall, reported with the step
+// that was running and the UI thread's own CPU time within it (a gap with little CPU time was
+// the machine, not the program; busy_stalls counts the gaps with more than 16 ms of it).
+//
+// The profile is made once by tools/demo's generator and kept in the build folder
+// (bench_profiles/charts-50000); every run works on a copy of it.
+#include "app/composition_root.h"
+#include "core/app.h"
+#include "core/db.h"
+#include "ui/browser/list_layout.h"
+#include "ui/browser/open_horoscope_page.h"
+#include "ui/frames/frame_menu.h"
+#include "ui/frames/main_controller.h"
+#include "ui/navigation/app_router.h"
+#include "ui/views/astrogram_page.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/window/home_page.h"
+#include "ui/window/home_screen.h"
+#include "ui/window/my_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+using namespace orvelle;
+
+namespace {
+
+constexpr int kCharts = 50000;
+constexpr qint64 kStallNs = 16'000'000;
+
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        QFile::copy(file, target);
+    }
+}
+
+// A profile folder holding the generated charts, made once per build folder.
+QString chartProfile()
+{
+    const QString profile = QStringLiteral(ORVELLE_BINARY_DIR "/bench_profiles/charts-%1").arg(kCharts);
+    if (QFile::exists(profile + QStringLiteral("/done")))
+        return profile;
+    QDir(profile).removeRecursively();
+    std::fprintf(stderr, "making the profile of %d charts in %s (once)\n", kCharts, qPrintable(profile));
+    QProcess fill;
+    fill.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    fill.start(QStringLiteral("/bin/bash"), {QStringLiteral(ORVELLE_SOURCE_DIR "/tools/demo/fill-demo-charts.sh"),
+                                            profile, QString::number(kCharts)});
+    fill.waitForFinished(-1);
+    if (fill.exitCode() != 0)
+        return {};
+    QFile done(profile + QStringLiteral("/done"));
+    done.open(QIODevice::WriteOnly);
+    return profile;
+}
+
+struct Stall {
+    QString step;
+    double wallMs;
+    double cpuMs;
+};
+
+// Ticks on the UI thread; a late tick is a stall of the step running when it came.
+class Watchdog : public QObject {
+public:
+    Watchdog()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(4);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = m_clock.nsecsElapsed();
+        m_lastCpu = threadCpuNs();
+        m_timer.start();
+    }
+    void setStep(const QString& step) { m_step = step; }
+    const QList<Stall>& stalls() const { return m_stalls; }
+    qint64 lastStallAt() const { return m_lastStallAt; }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+
+private:
+    void tick()
+    {
+        const qint64 t = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        if (t - m_last > kStallNs) {
+            m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6});
+            m_lastStallAt = t;
+        }
+        m_last = t;
+        m_lastCpu = cpu;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_lastStallAt = 0;
+    QString m_step;
+    QList<Stall> m_stalls;
+};
+
+class Session {
+public:
+    explicit Session(Watchdog& dog) : m_dog(dog) {}
+
+    // Runs the action from the event loop, then lets the loop run until the condition holds and
+    // nothing has stalled for a while. Returns the milliseconds until the condition held.
+    double step(const QString& name, const std::function<void()>& action, const std::function<bool()>& done = {},
+                int quietMs = 400)
+    {
+        m_dog.setStep(name);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 doneAt = -1;
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(2);
+        QTimer::singleShot(0, &loop, [&] {
+            action();
+            poll.start();
+        });
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (doneAt < 0 && (!done || done()))
+                doneAt = clock.nsecsElapsed();
+            const bool quiet = doneAt >= 0 && clock.nsecsElapsed() - doneAt > quietMs * 1'000'000LL
+                               && m_dog.now() - m_dog.lastStallAt() > quietMs * 1'000'000LL;
+            if (quiet || clock.elapsed() > 30000)
+                loop.quit();
+        });
+        loop.exec();
+        if (doneAt < 0)
+            std::fprintf(stderr, "step '%s' never reached its end\n", qPrintable(name));
+        return doneAt / 1e6;
+    }
+
+private:
+    Watchdog& m_dog;
+};
+
+template <class T>
+T* find(QWidget* root)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (T* found = qobject_cast<T*>(w) ? qobject_cast<T*>(w) : w->findChild<T*>())
+            if (found->isVisible())
+                return found;
+    return root ? root->findChild<T*>() : nullptr;
+}
+
+void wheel(QWidget* target, int notches)
+{
+    const QPoint at = target->rect().center();
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    }
+}
+
+} // namespace
+
+// One session; the counters are the stalls above 16 and 100 ms, the worst, the milliseconds
+// from the click to the browser's list shown, and from the window's creation to its first idle.
+static void BM_WindowSessionStalls(benchmark::State& state)
+{
+    const QString profile = chartProfile();
+    if (profile.isEmpty()) {
+        state.SkipWithError("the chart profile could not be made");
+        return;
+    }
+    copyTree(profile, QDir::homePath());
+    {
+        // Nothing leaves this machine: the update check and the place search ask a closed port.
+        QSettings prefs;
+        prefs.setValue(QStringLiteral("vendorHost"), QStringLiteral("https://127.0.0.1:9"));
+        prefs.setValue(QStringLiteral("placeSearch.host"), QStringLiteral("https://127.0.0.1:9"));
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+
+    for (auto _ : state) {
+        Watchdog dog;
+        Session session(dog);
+        CompositionRoot root;
+        std::unique_ptr<MyApp> window;
+        QElapsedTimer startClock;
+        startClock.start();
+        root.start();
+        window = root.createWindow();
+        window->resize(1600, 1000);
+        dog.start();
+        const double beforeShow = startClock.nsecsElapsed() / 1e6;
+        const double startMs = beforeShow + session.step(QStringLiteral("start"), [&] { window->show(); },
+                                                         [&] { return window->isVisible(); }, 600);
+
+        auto* home = window->findChild<HomePage*>();
+        auto* open = home ? home->findChild<QPushButton*>(QStringLiteral("homeOpen")) : nullptr;
+        if (!open) {
+            state.SkipWithError("no open button on the start page");
+            return;
+        }
+        OpenHoroscopePage* browser = nullptr;
+        const double browserMs = session.step(
+            QStringLiteral("open the chart browser"), [&] { QTest::mouseClick(open, Qt::LeftButton); },
+            [&] {
+                browser = find<OpenHoroscopePage>(window.get());
+                return browser && !browser->isLoading() && browser->listLayout()
+                       && browser->listLayout()->isVisible() && browser->allCharts().size() >= kCharts;
+            });
+        if (!browser) {
+            state.SkipWithError("the browser did not open");
+            return;
+        }
+        QLineEdit* search = browser->searchField();
+        for (const QString& letter : {QStringLiteral("a"), QStringLiteral("n"), QStringLiteral("n"), QStringLiteral("a")})
+            session.step(QStringLiteral("type '%1'").arg(letter),
+                         [&] { QTest::keyClick(search, letter.at(0).toLatin1()); });
+        for (int i = 0; i < 4; ++i)
+            session.step(QStringLiteral("erase a letter"), [&] { QTest::keyClick(search, Qt::Key_Backspace); });
+        ListLayout* list = browser->listLayout();
+        session.step(QStringLiteral("scroll by the wheel"), [&] { wheel(list->viewport(), -10); });
+        session.step(QStringLiteral("scroll to the middle"), [&] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+        });
+        session.step(QStringLiteral("scroll to the end"), [&] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        });
+        session.step(QStringLiteral("open a chart from the list"),
+                     [&] {
+                         const ChartList& shown = list->charts();
+                         const QRect row = list->rowRect(shown.isEmpty() ? nullptr : shown.last().get());
+                         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+                     },
+                     [&] { return find<AstrogramPage>(window.get()) != nullptr && !find<OpenHoroscopePage>(nullptr); });
+        AstrogramPage* wheelPage = find<AstrogramPage>(window.get());
+        if (!wheelPage) {
+            state.SkipWithError("no wheel after opening a chart");
+            return;
+        }
+        session.step(QStringLiteral("zoom in"), [&] { QTest::mouseClick(wheelPage->zoomInButton(), Qt::LeftButton); });
+        session.step(QStringLiteral("zoom out"), [&] { QTest::mouseClick(wheelPage->zoomOutButton(), Qt::LeftButton); });
+        session.step(QStringLiteral("fit"), [&] { QTest::mouseClick(wheelPage->fitButton(), Qt::LeftButton); });
+
+        auto* screen = window->findChild<HomeScreen*>();
+        for (const FrameMenuEntry& entry : FrameMenu::shownEntries()) {
+            // The synastry asks for a partner first; a dialog route is not a wheel.
+            if (entry.isDivider() || entry.id == QStringLiteral("synastry") || !AppRouter::canOpen(entry.id))
+                continue;
+            session.step(QStringLiteral("open the %1 frame").arg(entry.en),
+                         [&] { screen->mainController()->showFrame(entry.id, entry.label()); }, {}, 600);
+            session.step(QStringLiteral("close the %1 frame").arg(entry.en),
+                         [&] { screen->mainController()->showFrame(); });
+        }
+
+        int over100 = 0;
+        int busy = 0;
+        double worst = 0;
+        std::printf("UI-thread gaps above 16 ms:\n");
+        for (const Stall& s : dog.stalls()) {
+            std::printf("  %7.1f ms (UI thread CPU %6.1f ms)  %s\n", s.wallMs, s.cpuMs, qPrintable(s.step));
+            over100 += s.wallMs > 100;
+            busy += s.cpuMs > 16;
+            worst = std::max(worst, s.wallMs);
+        }
+        std::printf("  %lld in all\n", static_cast<long long>(dog.stalls().size()));
+        std::fflush(stdout);
+        state.counters["stalls"] = double(dog.stalls().size());
+        state.counters["stalls_over_100ms"] = over100;
+        // Gaps in which the UI thread itself computed for more than a frame: the program's own,
+        // whatever the machine's load did to the rest.
+        state.counters["busy_stalls"] = busy;
+        state.counters["worst_ms"] = worst;
+        state.counters["browser_open_ms"] = browserMs;
+        state.counters["start_to_idle_ms"] = startMs;
+        window.reset();
+    }
+}
+BENCHMARK(BM_WindowSessionStalls)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

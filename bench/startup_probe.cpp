@@ -1,0 +1,62 @@
+// The program as main starts it, ending at its first idle turn after the window's first frame.
+// It prints the milliseconds from its launch (the monotonic clock in ORVELLE_PROBE_T0, set by
+// the caller just before starting it) to that turn; bench_startup times it as a whole process.
+#include "app/composition_root.h"
+#include "app/startup_dialogs.h"
+#include "core/heap.h"
+#include "ui/window/my_app.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+class FirstFrame : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, qApp, [] {
+                const qint64 t0 = qEnvironmentVariable("ORVELLE_PROBE_T0").toLongLong();
+                std::printf("idle_ms=%.2f\n", t0 > 0 ? (monotonicNs() - t0) / 1e6 : -1.0);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    orvelle::Heap::keepFreedMemory();
+    QApplication app(argc, argv);
+    orvelle::MessageBoxDialogs dialogs;
+    orvelle::CompositionRoot root(&dialogs);
+    try {
+        root.start();
+    } catch (const std::exception&) {
+        return 1;
+    }
+    const std::unique_ptr<orvelle::MyApp> window = root.createWindow();
+    FirstFrame first;
+    window->installEventFilter(&first);
+    window->show();
+    return app.exec();
+}
