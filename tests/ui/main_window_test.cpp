@@ -98,7 +98,6 @@ protected:
         freshChartDatabase();
         HoroscopeManager::reset();
         HoroscopeManager::init();
-        ChartSync::reset();
         FakeWindowServices::brightness.reset();
         FakeWindowServices::prevent = false;
         WindowServices::install(std::make_unique<FakeWindowServices>());
@@ -262,6 +261,7 @@ TEST_F(MainWindow, YesWithAFailingSaveKeepsTheChartOpenAndModifiedWithAnErrorToa
 {
     ManualToastTimer toasts;
     start();
+    toasts.attach(root.get());
     RadixHoroscopePtr chart = openChart(QStringLiteral("Kata"));
     chart->isModified = true;
     breakChartTable();
@@ -353,6 +353,20 @@ TEST_F(MainWindow, SettingsChangedAloneDoesNotRebuildAndSwitchesKeepOrResetTheWh
     EXPECT_EQ(screen->mainController()->currentDiagramIndex(), 0);
     EXPECT_EQ(wheel.title(), QStringLiteral("RADIX"));
     EXPECT_EQ(wheel.type(), AstrogramType::radix);
+}
+
+TEST_F(MainWindow, AChangeOfTheChartRebuildsOnceAndAnotherWheelChangeOnceMore)
+{
+    start();
+    openChart(QStringLiteral("Anna"));
+    settle();
+    const int before = screen->buildCount();
+    HoroscopeManager::triggerChanged();
+    settle();
+    EXPECT_EQ(screen->buildCount(), before + 1) << "its own \"astrogram.changed\" does not rebuild again";
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    settle();
+    EXPECT_EQ(screen->buildCount(), before + 2) << "a change raised elsewhere does";
 }
 
 TEST_F(MainWindow, ToolbarButtonSetsFollowWidthAndChart)

@@ -1,49 +1,33 @@
 #include "ui/window/chart_sync.h"
 
-#include "ui/dialogs/sync_dialog.h"
+#include "core/text/texts.h"
 
 namespace orvelle {
 
-namespace {
+ChartSync::ChartSync(SyncRunner runner) : m_runner(std::move(runner)) {}
 
-int g_running = 0;
-std::optional<QDateTime> g_last;
-
-} // namespace
-
-bool ChartSync::available()
+void ChartSync::run(SyncDone done) const
 {
-    return SyncDialog::hasRunner();
-}
-
-bool ChartSync::running()
-{
-    return g_running > 0;
-}
-
-std::optional<QDateTime> ChartSync::lastSync()
-{
-    return g_last;
+    if (!m_runner) {
+        if (done)
+            done(Texts::pick(QStringLiteral("A szinkronizálás nem érhető el."), QStringLiteral("Synchronisation is not available.")));
+        return;
+    }
+    m_runner(std::move(done));
 }
 
 void ChartSync::start(std::function<void(bool ok)> ended)
 {
     if (!available())
         return;
-    ++g_running;
-    SyncDialog::run([ended = std::move(ended)](const std::optional<QString>& error) {
-        g_running = std::max(0, g_running - 1);
+    ++m_state->running;
+    run([state = m_state, ended = std::move(ended)](const std::optional<QString>& error) {
+        state->running = std::max(0, state->running - 1);
         if (!error)
-            g_last = QDateTime::currentDateTime();
+            state->last = QDateTime::currentDateTime();
         if (ended)
             ended(!error);
     });
-}
-
-void ChartSync::reset()
-{
-    g_running = 0;
-    g_last.reset();
 }
 
 } // namespace orvelle
