@@ -53,6 +53,7 @@ CompositionRoot::~CompositionRoot()
     WorkerThread::stopAll();
     App::setWindowTitleListener({});
     App::setProgressListener({});
+    HoroscopeStore::setAfterSave({});
 }
 
 void CompositionRoot::start()
@@ -71,6 +72,18 @@ void CompositionRoot::start()
         App::openKeyStorage();
         runSteps(m_dialogs);
 
+        // The account's charts go to the vendor's service only while an account is signed in.
+        m_sync = std::make_shared<ChartSync>([](SyncDone done) {
+            if (User::id == 0) {
+                if (done)
+                    done(std::nullopt);
+                return;
+            }
+            Sync::horoscopes(std::move(done));
+        });
+        // Every committed save starts a background chart sync.
+        HoroscopeStore::setAfterSave([sync = m_sync] { sync->start(); });
+
         // Every worker is joined before the program ends.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { WorkerThread::stopAll(); });
     } catch (const StartupDeclined& e) {
@@ -88,7 +101,7 @@ void CompositionRoot::start()
 
 std::unique_ptr<MyApp> CompositionRoot::createWindow()
 {
-    HomeScreen::registerPage();
+    HomeScreen::registerPage({.sync = m_sync});
     HomePage::setQuickSearchBuilder([](QWidget* parent) { return new QuickSearch(true, parent); });
     MainPage::registerBuilder();
     registerTransitPages();
@@ -149,18 +162,6 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs)
     Databases::init(ask);
     HoroscopeManager::init();
 
-    // Every committed save starts a background chart sync (nothing while no online account
-    // is installed).
-    HoroscopeStore::setAfterSave([] { ChartSync::start(); });
-    // The account's charts go to the vendor's service only while an account is signed in.
-    SyncDialog::setRunner([](SyncDone done) {
-        if (User::id == 0) {
-            if (done)
-                done(std::nullopt);
-            return;
-        }
-        Sync::horoscopes(std::move(done));
-    });
 }
 
 QStringList CompositionRoot::installEphemeris()

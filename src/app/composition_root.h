@@ -9,6 +9,7 @@ class QWidget;
 
 namespace orvelle {
 
+class ChartSync;
 class MyApp;
 class StartupDialogs;
 
@@ -58,6 +59,8 @@ public:
 
 private:
     StartupDialogs* m_dialogs = nullptr;
+    // The run's chart synchronisation, for the window and the after-save hook.
+    std::shared_ptr<ChartSync> m_sync;
 };
 
 } // namespace orvelle

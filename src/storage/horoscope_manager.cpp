@@ -109,6 +109,26 @@ void HoroscopeManager::reloadRecent()
 void HoroscopeManager::open(const RadixHoroscopePtr& chart)
 {
     chart->result = compute(*chart);
+    openCalculated(chart);
+}
+
+RadixHoroscopePtr HoroscopeManager::calculate(RadixHoroscope edited, const RadixHoroscopePtr& chart)
+{
+    edited.result = compute(edited);
+    if (edited.timeZoneType != TimeZoneType::MANUAL) {
+        const CalculationResult& r = *edited.result;
+        edited.location.timezoneOffset =
+            int((r.dateTime.toMSecsSinceEpoch() - r.gmt.time.toMSecsSinceEpoch()) / 1000);
+    }
+    if (!chart)
+        return std::make_shared<RadixHoroscope>(std::move(edited));
+    *chart = std::move(edited);
+    state().stale.remove(chart.get());
+    return chart;
+}
+
+void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart)
+{
     state().stale.remove(chart.get());
     chart->lastOpened = QDateTime::currentDateTime();
     add(chart);

@@ -25,6 +25,13 @@ public:
     // Computes the chart, stamps it as opened now, appends it as the current chart, stores the
     // stamp and reloads the recent list. A failing computation changes nothing.
     static void open(const RadixHoroscopePtr& chart);
+    // Computes an edited chart (the editor's form written over a copy of the chart, or over a
+    // new one) and only then makes it the chart: the given one changed in place, or a new one
+    // when none is given. The offset of a chart on a zone or local time is the one the
+    // computation found. A moment the engine cannot compute throws and changes nothing.
+    static RadixHoroscopePtr calculate(RadixHoroscope edited, const RadixHoroscopePtr& chart = nullptr);
+    // open() of a chart calculate() has just computed: stamped, appended and made current.
+    static void openCalculated(const RadixHoroscopePtr& chart);
     // Puts a chart among the open ones (appended, or at the index, clamped to the list) and,
     // unless silent, makes it current.
     static void add(const HoroscopePtr& chart, std::optional<qsizetype> index = std::nullopt, bool silent = false);

@@ -88,8 +88,11 @@ ZoneColumns zoneColumns(const RadixHoroscope& h)
         return z;
     }
     try {
-        const TimeZoneInfo gmt = DateTimeExtension::toGMT(h.dateTime, h.timeZoneType, h.location.position,
-                                                          h.location.timezone, h.location.timezoneOffset);
+        // A computed chart carries its UTC moment; only one stored without a computation (an
+        // import) is converted here.
+        const TimeZoneInfo gmt = h.result ? h.result->gmt
+                                          : DateTimeExtension::toGMT(h.dateTime, h.timeZoneType, h.location.position,
+                                                                     h.location.timezone, h.location.timezoneOffset);
         z.dst = gmt.isDST;
         const QTimeZone zone(h.location.timezone.toUtf8());
         if (zone.isValid())

@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         m_capture.reset();
-        FixedStars::reset();
+        FixedStars::setCurrent(FixedStars::builtIn());
     }
     QStringList log;
     std::optional<test::LogCapture> m_capture;

@@ -96,7 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        FixedStars::reset();
+        FixedStars::setCurrent(FixedStars::builtIn());
         App::setSettings(Settings());
     }
 };

@@ -196,6 +196,53 @@ TEST_F(Manager, NewTransitOpensAnUnsavedChartOfNow)
     EXPECT_TRUE(r.take().endsWith(QStringLiteral("onRecent")));
 }
 
+// The editor hands its form over a copy of the chart; the chart changes only once it computes.
+TEST_F(Manager, AnEditIsComputedOnACopyAndWrittenWithTheOffsetItsComputationFound)
+{
+    RadixHoroscopePtr h = chart(QStringLiteral("Anna"));
+    HoroscopeManager::open(h);
+    const CalculationResult before = *h->result;
+
+    RadixHoroscope far = *h;
+    far.setName(QStringLiteral("Far"));
+    far.dateTime = ChartDateTime(99999, 1, 1, 12, 0, 0);
+    EXPECT_THROW(HoroscopeManager::calculate(far, h), std::exception);
+    EXPECT_EQ(h->name(), QStringLiteral("Anna"));
+    EXPECT_EQ(h->dateTime, ChartDateTime(1980, 3, 1, 12, 0, 0));
+    EXPECT_EQ(h->result->planets.first(), before.planets.first()) << "the result is the one from before";
+
+    struct Case {
+        ChartDateTime at;
+        TimeZoneType type;
+        int offset; // the form's offset, stale for every rule but the manual one
+        int expected;
+    };
+    const Case cases[] = {
+        {ChartDateTime(1980, 1, 10, 12, 0, 0), TimeZoneType::ZONE, 0, 3600},
+        {ChartDateTime(1980, 7, 10, 12, 0, 0), TimeZoneType::ZONE, 0, 7200},
+        {ChartDateTime(1980, 7, 10, 12, 0, 0), TimeZoneType::LMT, 0, 4569}, // 19.04° east, in whole seconds
+        {ChartDateTime(1980, 7, 10, 12, 0, 0), TimeZoneType::MANUAL, -1800, -1800},
+    };
+    for (const Case& c : cases) {
+        RadixHoroscope edited = *h;
+        edited.dateTime = c.at;
+        edited.timeZoneType = c.type;
+        edited.location.timezoneOffset = c.offset;
+        const RadixHoroscopePtr same = HoroscopeManager::calculate(edited, h);
+        EXPECT_EQ(same.get(), h.get()) << "changed in place";
+        EXPECT_EQ(h->dateTime, c.at);
+        EXPECT_EQ(h->location.timezoneOffset, c.expected) << int(c.type);
+        EXPECT_EQ((h->dateTime.toMSecsSinceEpoch() - h->result->gmt.time.toMSecsSinceEpoch()) / 1000, c.expected);
+    }
+
+    RadixHoroscope fresh = *chart(QStringLiteral("Béla"));
+    const RadixHoroscopePtr made = HoroscopeManager::calculate(fresh);
+    ASSERT_TRUE(made);
+    EXPECT_NE(made.get(), h.get());
+    EXPECT_TRUE(made->result.has_value());
+    EXPECT_EQ(made->location.timezoneOffset, 3600);
+}
+
 TEST_F(Manager, ClosingMovesTheCurrentChartAndAnnouncesAfterTheSwitch)
 {
     const auto a = chart("A"), b = chart("B"), c = chart("C");

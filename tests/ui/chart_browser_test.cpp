@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
@@ -364,9 +365,12 @@ TEST(ChartBrowserGrid, ScrollingComputesNothingUntilItPausesThenOnlyVisibleTiles
     for (int i = 0; i < 120; ++i)
         charts.append(record(QStringLiteral("Chart %1").arg(i)));
     auto window = hostWindow(900, 700);
-    AstrogramGridLayout grid(charts, {}, {}, std::chrono::milliseconds(250), 120, 360, 220, window.get());
+    // A pause that never runs out by itself: the test ends it.
+    AstrogramGridLayout grid(charts, {}, {}, std::chrono::hours(1), 120, 360, 220, window.get());
     grid.resize(900, 700);
     grid.show();
+    auto* pause = grid.findChild<QTimer*>(QStringLiteral("gridScrollPause"));
+    ASSERT_NE(pause, nullptr);
     ASSERT_TRUE(waitFor([&] { return grid.computations() > 0 && !grid.isCalculating(charts[0].get()); }));
     settle();
     const int first = grid.computations();
@@ -375,17 +379,17 @@ TEST(ChartBrowserGrid, ScrollingComputesNothingUntilItPausesThenOnlyVisibleTiles
     EXPECT_FALSE(charts[first]->result) << "only the visible tiles";
     EXPECT_GT(grid.visibleFraction(first - 1), 0.01);
 
-    // A second of steady wheel scrolling.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1000) {
+    // Steady wheel scrolling: 25 steps, every pending event delivered after each.
+    for (int step = 0; step < 25; ++step) {
         QWheelEvent wheel(QPointF(400, 300), grid.grid()->viewport()->mapToGlobal(QPointF(400, 300)), QPoint(),
                           QPoint(0, -40), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid.grid()->viewport(), &wheel);
-        QTest::qWait(40);
-        ASSERT_EQ(grid.computations(), first) << "at " << clock.elapsed() << " ms";
+        settle();
+        ASSERT_EQ(grid.computations(), first) << "at step " << step;
     }
     EXPECT_FALSE(grid.gate()->idle());
+    EXPECT_TRUE(pause->isActive());
+    pause->start(0);
     EXPECT_TRUE(waitFor([&] { return grid.gate()->idle(); }, 1000));
     auto visibleDone = [&] {
         for (int i = 0; i < int(charts.size()); ++i)

@@ -302,7 +302,8 @@ TEST_F(ChartEditor, OkWritesTheFormIntoTheChartForTheCallback)
     EXPECT_EQ(chart->timeZoneType, TimeZoneType::GMT);
     EXPECT_FALSE(chart->location.timezone.isEmpty()) << "an empty zone name is looked up";
     EXPECT_TRUE(chart->isModified);
-    EXPECT_FALSE(chart->result) << "nothing computed";
+    ASSERT_TRUE(chart->result) << "computed once, by the manager, for the callback to store";
+    EXPECT_EQ(chart->result->dateTime, chart->dateTime.withUtc(true));
     EXPECT_TRUE(HoroscopeManager::isEmpty()) << "nothing opened or switched";
 }
 

@@ -246,7 +246,7 @@ TEST(Blur, SpreadsAPointLikeAGaussianOfTheSigma)
 
 TEST_F(DialogsTest, AToastSitsTopRightAndClosesItselfAfterThreeSeconds)
 {
-    ManualToastTimer timer;
+    ManualToastTimer timer(window.get());
     toast(window.get(), QStringLiteral("Mentve <b>"));
     auto toasts = window->findChildren<Toast*>();
     ASSERT_EQ(toasts.size(), 1);
@@ -282,7 +282,7 @@ TEST_F(DialogsTest, AToastClosesOnItsButtonAndWithTheRealTimer)
 
 TEST_F(DialogsTest, GuardedTurnsAnExceptionIntoALogLineAndAnErrorToast)
 {
-    ManualToastTimer timer;
+    ManualToastTimer timer(window.get());
     LogCapture log;
     const bool ok = guarded(window.get(), [] { throw std::runtime_error("A lemez megtelt."); });
     EXPECT_FALSE(ok);
@@ -295,7 +295,7 @@ TEST_F(DialogsTest, GuardedTurnsAnExceptionIntoALogLineAndAnErrorToast)
 
 TEST_F(DialogsTest, AnExceptionInADialogCallbackStaysOnThisSideOfTheEventLoop)
 {
-    ManualToastTimer timer;
+    ManualToastTimer timer(window.get());
     LogCapture log;
     bool called = false;
     confirm(window.get(), [&](bool) {

@@ -304,7 +304,7 @@ TEST_F(DirectionFrames, PrimaryDirectionsUsePorphyryForSunHousesAndKeepTheTableB
                                                                   chart->result->planets, 'O', chart->result->julianDay);
     ASSERT_EQ(page->result().size(), expected.size());
 
-    ManualToastTimer toasts;
+    ManualToastTimer toasts(page);
     EventLog log;
     const LogCapture quiet;
     page->setYear(9000);

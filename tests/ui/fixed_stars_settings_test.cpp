@@ -42,7 +42,7 @@ protected:
     {
         quietUi();
         useLanguage(QStringLiteral("en"));
-        FixedStars::reset();
+        FixedStars::setCurrent(FixedStars::builtIn());
         OneShot::setFactory([this] {
             auto t = std::make_unique<ManualOneShot>();
             debounce = t.get();
@@ -60,7 +60,7 @@ protected:
     {
         host.reset();
         OneShot::setFactory({});
-        FixedStars::reset();
+        FixedStars::setCurrent(FixedStars::builtIn());
     }
     void filter(const QString& text)
     {

@@ -95,7 +95,6 @@ protected:
         freshChartDatabase();
         HoroscopeManager::reset();
         HoroscopeManager::init();
-        ChartSync::reset();
         FakeWindowServices::prevent = false;
         FakeWindowServices::actions.clear();
         FakeWindowServices::handler = nullptr;
@@ -105,7 +104,6 @@ protected:
     }
     void TearDown() override
     {
-        HomeScreenKeys::setClock({});
         root.reset();
         HoroscopeManager::reset();
         AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
@@ -143,6 +141,7 @@ TEST_F(HomeKeys, SaveEditAndStepperKeysDoNothingWithoutAChartAndActOnARadixChart
 {
     ManualToastTimer toasts;
     start();
+    toasts.attach(root.get());
     EXPECT_EQ(QApplication::focusWidget(), screen);
     press(Qt::Key_S, Qt::ControlModifier);
     press(Qt::Key_F12);
@@ -233,7 +232,7 @@ TEST_F(HomeKeys, F1ListsTheTenShortcutsInTwoColumnsWideAndOneNarrow)
 TEST_F(HomeKeys, TwoQuickActionsWithinFiveSecondsRunOnlyTheFirst)
 {
     qint64 now = 1'000'000;
-    HomeScreenKeys::setClock([&] { return now; });
+    HomeScreen::registerPage({.clock = [&] { return now; }});
     start();
     ASSERT_EQ(FakeWindowServices::actions.size(), 2);
     EXPECT_EQ(FakeWindowServices::actions[0].type, QStringLiteral("new_horoscope"));
@@ -467,6 +466,7 @@ TEST_F(HomeKeys, APairBecomingCurrentRemovesTheBannerAndSaveAndStepperKeysIgnore
 {
     ManualToastTimer toasts;
     start();
+    toasts.attach(root.get());
     RadixHoroscopePtr first = openNew(ChartDateTime(1990, 1, 1, 12, 0));
     RadixHoroscopePtr second = openNew(ChartDateTime(1991, 1, 1, 12, 0));
     press(Qt::Key_F12);

@@ -99,7 +99,6 @@ protected:
         freshChartDatabase();
         HoroscopeManager::reset();
         HoroscopeManager::init();
-        ChartSync::reset();
         FakeWindowServices::brightness.reset();
         FakeWindowServices::prevent = false;
         WindowServices::install(std::make_unique<FakeWindowServices>());
@@ -263,6 +262,7 @@ TEST_F(MainWindow, YesWithAFailingSaveKeepsTheChartOpenAndModifiedWithAnErrorToa
 {
     ManualToastTimer toasts;
     start();
+    toasts.attach(root.get());
     RadixHoroscopePtr chart = openChart(QStringLiteral("Kata"));
     chart->isModified = true;
     breakChartTable();
@@ -359,7 +359,7 @@ TEST_F(MainWindow, SettingsChangedAloneDoesNotRebuildAndSwitchesKeepOrResetTheWh
 TEST_F(MainWindow, TheMenuButtonCarriesARingOnlyWhileASyncRuns)
 {
     SyncDone pending;
-    SyncDialog::setRunner([&](SyncDone done) { pending = std::move(done); });
+    HomeScreen::registerPage({.sync = std::make_shared<ChartSync>([&](SyncDone done) { pending = std::move(done); })});
     start();
     ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
     QToolButton* menu = screen->menuButton();
@@ -371,7 +371,20 @@ TEST_F(MainWindow, TheMenuButtonCarriesARingOnlyWhileASyncRuns)
 
     std::exchange(pending, {})(std::nullopt);
     EXPECT_TRUE(waitFor([&] { return !ring->isVisible(); }));
-    SyncDialog::setRunner({});
+}
+
+TEST_F(MainWindow, AChangeOfTheChartRebuildsOnceAndAnotherWheelChangeOnceMore)
+{
+    start();
+    openChart(QStringLiteral("Anna"));
+    settle();
+    const int before = screen->buildCount();
+    HoroscopeManager::triggerChanged();
+    settle();
+    EXPECT_EQ(screen->buildCount(), before + 1) << "its own \"astrogram.changed\" does not rebuild again";
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    settle();
+    EXPECT_EQ(screen->buildCount(), before + 2) << "a change raised elsewhere does";
 }
 
 TEST_F(MainWindow, ToolbarButtonSetsFollowWidthAndChart)

@@ -94,7 +94,6 @@ protected:
         freshChartDatabase();
         HoroscopeManager::reset();
         HoroscopeManager::init();
-        ChartSync::reset();
         QuietWindowServices::prevent = false;
         WindowServices::install(std::make_unique<QuietWindowServices>());
         HomeScreen::registerPage();

@@ -65,11 +65,11 @@ struct Field {
     QLineEdit* other = new QLineEdit;
     std::unique_ptr<QSignalSpy> taken;
 
-    Field()
+    explicit Field(Geolocation* geolocation = nullptr)
     {
         test::quietUi();
         test::useLanguage(QStringLiteral("en"));
-        places = new PlacesAutocomplete;
+        places = new PlacesAutocomplete(QStringLiteral("hu_HU"), nullptr, geolocation);
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(places);
         layout->addWidget(other);
@@ -164,25 +164,24 @@ TEST(PlacesAutocomplete, SwitchingToTheWebServiceAsksItForTheTypedTextAtOnce)
 
 TEST(PlacesAutocomplete, ADisabledFieldDisablesLocationAndServiceButNotAdding)
 {
-    Geolocation::setInstance(std::make_unique<FakeGeolocation>());
-    Field f;
+    FakeGeolocation service;
+    Field f(&service);
     f.places->setFieldEnabled(false);
     test::settle();
     EXPECT_FALSE(f.places->serviceButton()->isEnabled());
     EXPECT_FALSE(f.places->locationButton()->button()->isEnabled());
     EXPECT_TRUE(f.places->addButton()->isEnabled());
     EXPECT_EQ(f.places->addButton()->focusPolicy(), Qt::NoFocus);
-    Geolocation::setInstance(nullptr);
 }
 
 TEST(GetLocationButton, NearASettlementTakesItFartherTheAngles)
 {
     makeGazetteer();
-    auto* service = new FakeGeolocation;
+    FakeGeolocation fake;
+    FakeGeolocation* service = &fake;
     service->checks = {LocationPermission::whileInUse, LocationPermission::always};
     service->position = QGeoCoordinate(47.50, 19.10); // a few miles from Budapest's row
-    Geolocation::setInstance(std::unique_ptr<Geolocation>(service));
-    Field f;
+    Field f(service);
     ASSERT_TRUE(test::waitFor([&] { return f.places->locationButton()->isAvailable(); }));
     QTest::mouseClick(f.places->locationButton()->button(), Qt::LeftButton);
     ASSERT_EQ(f.taken->count(), 1);
@@ -198,17 +197,17 @@ TEST(GetLocationButton, NearASettlementTakesItFartherTheAngles)
     EXPECT_EQ(f.line()->text(), QStringLiteral("48° 30' 21°"));
     EXPECT_EQ(f.place(1).lat, 48.5);
     EXPECT_EQ(f.place(1).country, QString());
-    Geolocation::setInstance(nullptr);
 }
 
 TEST(GetLocationButton, RefusedTwiceShowsItsNoticeAndIsReadyAgain)
 {
     test::ManualToastTimer toasts;
-    auto* service = new FakeGeolocation;
+    FakeGeolocation fake;
+    FakeGeolocation* service = &fake;
     service->checks = {LocationPermission::denied, LocationPermission::deniedForever};
     service->requests = {LocationPermission::denied};
-    Geolocation::setInstance(std::unique_ptr<Geolocation>(service));
-    Field f;
+    Field f(service);
+    toasts.attach(f.window.get());
     ASSERT_TRUE(test::waitFor([&] { return f.places->locationButton()->isAvailable(); }));
     QTest::mouseClick(f.places->locationButton()->button(), Qt::LeftButton);
     auto titles = [&] {
@@ -225,7 +224,6 @@ TEST(GetLocationButton, RefusedTwiceShowsItsNoticeAndIsReadyAgain)
     QTest::mouseClick(f.places->locationButton()->button(), Qt::LeftButton);
     EXPECT_TRUE(titles().contains("Location permissions are permanently denied, we cannot request permissions."));
     EXPECT_EQ(f.taken->count(), 0);
-    Geolocation::setInstance(nullptr);
 }
 
 namespace {
@@ -281,11 +279,10 @@ TEST(PositioningGeolocation, ReadsTheSourceAndAnAccessErrorCountsAsDenied)
 
 TEST(GetLocationButton, WithoutAPositionSourceItSaysSo)
 {
-    Geolocation::setInstance(std::make_unique<PositioningGeolocation>(nullptr));
-    Field f;
+    PositioningGeolocation none(nullptr);
+    Field f(&none);
     ASSERT_TRUE(test::waitFor([&] { return f.places->locationButton()->button()->toolTip() == "Location is not available"; }));
     EXPECT_FALSE(f.places->locationButton()->button()->isEnabled());
-    Geolocation::setInstance(nullptr);
 }
 
 TEST(PlacesAutocomplete, ANewSettlementStartsFromTheTypedTextNeedsANameAndIsStored)
@@ -327,6 +324,7 @@ TEST(PlacesAutocomplete, AFailedStoreOfANewSettlementIsShown)
     DB::initPath();
     QFile::remove(DB::path(DB::citiesFile)); // no table to store into
     Field f;
+    toasts.attach(f.window.get());
     QTest::keyClicks(f.line(), QStringLiteral("Tata"));
     f.places->addNewCity();
     AppDialog* dialog = test::openDialog(f.window.get());

@@ -529,6 +529,7 @@ TEST_F(Correction, SearchTabRunsAdoptsRestoresAndSurvivesASwitch)
     RadixHoroscopePtr other = openStored(QStringLiteral("Béla"), {{"Munka", 1999, 1, 4, 9, 1, {10}}});
     RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
     PrimaryCorrectionPage* page = showPage(800, 900);
+    toasts.attach(page);
     page->setCurrentTab(3);
     settle();
     Search* tab = page->searchTab();
@@ -719,6 +720,7 @@ TEST_F(Correction, AFailingSearchEndsWithAnErrorToast)
     ManualToastTimer toasts;
     openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
     PrimaryCorrectionPage* page = showPage(800, 900);
+    toasts.attach(page);
     page->setCurrentTab(3);
     settle();
     Search* tab = page->searchTab();

@@ -58,6 +58,7 @@ protected:
     PrintPreviewScreen* open(int width = 1000)
     {
         host = hostWindow(width, 800);
+        toasts.attach(host.get());
         auto* screen = new PrintPreviewScreen(host.get(), &controller);
         screen->resize(host->size());
         screen->show();

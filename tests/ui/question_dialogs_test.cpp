@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/dialogs/sync_dialog.h"
+#include "ui/window/chart_sync.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 
 #include <QLabel>
@@ -123,7 +124,7 @@ TEST_F(QuestionDialogs, RestoreIsTrueOnlyForYes)
 TEST_F(QuestionDialogs, CancellingTheSyncDialogLeavesTheRunGoing)
 {
     SyncDone pending;
-    SyncDialog::setRunner([&](SyncDone done) { pending = std::move(done); });
+    const ChartSync sync([&](SyncDone done) { pending = std::move(done); });
     auto* dialog = new SyncDialog;
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(), QStringLiteral("Képletek letöltése..."));
     QProgressBar* bar = dialog->findChild<QProgressBar*>();
@@ -134,7 +135,7 @@ TEST_F(QuestionDialogs, CancellingTheSyncDialogLeavesTheRunGoing)
     QPointer<QWidget> shownWith;
     dialog->onShown = [&](QWidget* w) {
         shownWith = w;
-        SyncDialog::run([&](const std::optional<QString>& error) { outcome = error; });
+        sync.run([&](const std::optional<QString>& error) { outcome = error; });
     };
     QVariant closed = QStringLiteral("unset");
     dialog->show(window.get(), [&](const QVariant& v) { closed = v; });
@@ -146,9 +147,9 @@ TEST_F(QuestionDialogs, CancellingTheSyncDialogLeavesTheRunGoing)
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(outcome->has_value());
 
-    SyncDialog::setRunner({});
+    const ChartSync none;
     std::optional<std::optional<QString>> failed;
-    SyncDialog::run([&](const std::optional<QString>& error) { failed = error; });
+    none.run([&](const std::optional<QString>& error) { failed = error; });
     ASSERT_TRUE(failed.has_value());
     EXPECT_TRUE(failed->has_value());
 }

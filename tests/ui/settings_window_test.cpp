@@ -363,9 +363,9 @@ TEST_F(SettingsWindow, TwoQuickEditsRaiseTwoEventsAndStoreTheWholeSettings)
 
 TEST_F(SettingsWindow, AStoreThatRefusesGivesOneErrorToastAndStillOneEvent)
 {
-    ManualToastTimer toasts;
     auto* page = openPage<DisplaySettingsPage>(QStringLiteral("/display"));
     ASSERT_NE(page, nullptr);
+    ManualToastTimer toasts(page);
     ChangeCount changes;
     {
         RefusingStore refusing;

@@ -258,7 +258,7 @@ TEST_F(TransitViews, ExportSavesAWorkbookAndSaysSoOnlyAfterTheWrite)
         proposed = name;
         return target;
     });
-    ManualToastTimer toasts;
+    ManualToastTimer toasts(page);
     for (const FrameToolbarItem& item : page->buildToolbar())
         if (item.tooltip == QStringLiteral("Exportálás"))
             item.action();

@@ -85,7 +85,7 @@ inline AppDialog* openDialog(QWidget* host)
 }
 
 
-// Holds every toast's self-closing until the test fires it.
+// Holds the self-closing of every toast over the attached windows until the test fires it.
 struct ManualToastTimer {
     struct Pending {
         std::chrono::milliseconds delay;
@@ -93,13 +93,24 @@ struct ManualToastTimer {
         std::function<void()> fire;
     };
     std::vector<Pending> pending;
-    ManualToastTimer()
+    ManualToastTimer() = default;
+    explicit ManualToastTimer(QWidget* window) { attach(window); }
+    ManualToastTimer(const ManualToastTimer&) = delete;
+    ManualToastTimer& operator=(const ManualToastTimer&) = delete;
+    // The windows' hosts go with the timer; their next toasts close by themselves again.
+    ~ManualToastTimer()
     {
-        Toast::setScheduler([this](std::chrono::milliseconds d, QObject* c, std::function<void()> f) {
-            pending.push_back({d, c, std::move(f)});
-        });
+        for (const QPointer<ToastHost>& host : hosts)
+            delete host.data();
     }
-    ~ManualToastTimer() { Toast::setScheduler({}); }
+    // The toasts over the widget's window from now on.
+    void attach(QWidget* widget)
+    {
+        hosts.append(new ToastHost(widget->window(), [this](std::chrono::milliseconds d, QObject* c, std::function<void()> f) {
+            pending.push_back({d, c, std::move(f)});
+        }));
+    }
+    QList<QPointer<ToastHost>> hosts;
     void fireAll()
     {
         auto due = std::move(pending);

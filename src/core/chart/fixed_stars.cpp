@@ -123,13 +123,6 @@ void FixedStars::restore(const QStringList& names)
     ++s.revision;
 }
 
-void FixedStars::reset()
-{
-    Selection& s = selection();
-    s.entries = builtIn();
-    ++s.revision;
-}
-
 void FixedStars::setCurrent(const QList<FixedStarEntry>& entries)
 {
     Selection& s = selection();

@@ -35,8 +35,6 @@ public:
     // Empties the selection and adds each name in order as name -> [name].
     static void restore(const QStringList& names);
 
-    // Back to the built-in catalogue, as at the start of the run.
-    static void reset();
     // Makes these entries, aliases and all, this thread's selection (a worker taking the
     // selection of the thread that started it).
     static void setCurrent(const QList<FixedStarEntry>& entries);

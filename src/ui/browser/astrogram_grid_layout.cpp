@@ -255,6 +255,7 @@ AstrogramGridLayout::AstrogramGridLayout(const ChartList& charts, RadixChartCall
     m_wheels.setMaxCost(64 * 1024 * 1024);
     m_gate = new ScrollIdleGate(this);
     m_idleTimer = new QTimer(this);
+    m_idleTimer->setObjectName(QStringLiteral("gridScrollPause"));
     m_idleTimer->setSingleShot(true);
     connect(m_idleTimer, &QTimer::timeout, this, [this] { m_gate->setIdle(true); });
     connect(m_gate, &ScrollIdleGate::changed, this, [this] {

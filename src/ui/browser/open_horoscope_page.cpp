@@ -443,9 +443,8 @@ void OpenHoroscopePage::onEdit(const RadixHoroscopePtr& chart)
         return;
     QPointer<OpenHoroscopePage> self(this);
     EditHoroscopeDialog::show(this, chart, [self](const RadixHoroscopePtr& edited, bool) {
-        // The stored planet, house, aspect and pattern rows come from the result: computed
-        // from the edited chart, not left from before the edit.
-        edited->result = Calc::radixFromHoroscope(edited->chartFields());
+        // The editor has computed the edited chart: the stored planet, house, aspect and
+        // pattern rows come from its new result.
         RadixHoroscope::save(edited);
         if (self)
             self->refresh();

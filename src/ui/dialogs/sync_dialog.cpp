@@ -8,14 +8,6 @@
 
 namespace orvelle {
 
-namespace {
-SyncRunner& runner()
-{
-    static SyncRunner r;
-    return r;
-}
-} // namespace
-
 SyncDialog::SyncDialog(QWidget* parent) : AbstractDialog(parent)
 {
     setObjectName(QStringLiteral("syncDialog"));
@@ -34,26 +26,6 @@ SyncDialog::SyncDialog(QWidget* parent) : AbstractDialog(parent)
     column->addWidget(progress);
     setContent(box);
     addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
-}
-
-void SyncDialog::setRunner(SyncRunner r)
-{
-    runner() = std::move(r);
-}
-
-bool SyncDialog::hasRunner()
-{
-    return bool(runner());
-}
-
-void SyncDialog::run(SyncDone done)
-{
-    if (!runner()) {
-        if (done)
-            done(Texts::pick(QStringLiteral("A szinkronizálás nem érhető el."), QStringLiteral("Synchronisation is not available.")));
-        return;
-    }
-    runner()(std::move(done));
 }
 
 } // namespace orvelle

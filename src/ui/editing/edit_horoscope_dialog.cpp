@@ -1,6 +1,5 @@
 #include "ui/editing/edit_horoscope_dialog.h"
 
-#include "calc/calc.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
@@ -69,13 +68,14 @@ void EditHoroscopeDialog::accept()
 {
     // Computed before anything is closed or written: a moment the engine cannot compute keeps
     // the dialog open with the chart as it was.
-    const std::optional<CalculationResult> result = compute();
-    if (!result)
+    const bool isNew = !m_horoscope;
+    const RadixHoroscopePtr chart = calculate();
+    if (!chart)
         return;
     // The chart is opened or switched to after the dialog has gone; the form itself is
     // deleted only later, so it can still be read.
     closeDialogOf(this, true);
-    commit(*result);
+    finish(chart, isNew);
 }
 
 namespace {
@@ -117,17 +117,17 @@ void EditHoroscopeDialog::writeForm(RadixHoroscope& chart, const ChartDateTime& 
     chart.isModified = true;
 }
 
-std::optional<CalculationResult> EditHoroscopeDialog::compute()
+RadixHoroscopePtr EditHoroscopeDialog::calculate()
 {
     const std::optional<ChartDateTime> when = m_page->state().clockTime();
     if (!when) {
         m_page->showDateError(yearOutOfRange());
-        return std::nullopt;
+        return nullptr;
     }
-    RadixHoroscope probe(*when);
-    writeForm(probe, *when);
+    RadixHoroscope edited = m_horoscope ? *m_horoscope : RadixHoroscope(*when);
+    writeForm(edited, *when);
     try {
-        return Calc::radixFromHoroscope(probe.chartFields());
+        return HoroscopeManager::calculate(std::move(edited), m_horoscope);
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qCWarning(lcUi).noquote() << QStringLiteral("The edited chart cannot be computed: ") + message;
@@ -135,36 +135,27 @@ std::optional<CalculationResult> EditHoroscopeDialog::compute()
                                   ? yearOutOfRange()
                                   : Texts::pick(QStringLiteral("Ezt az időpontot és helyet nem lehet kiszámítani."),
                                                 QStringLiteral("This moment and place cannot be computed.")));
-        return std::nullopt;
+        return nullptr;
     }
 }
 
 RadixHoroscopePtr EditHoroscopeDialog::apply()
 {
-    const std::optional<CalculationResult> result = compute();
-    if (!result)
-        return nullptr;
-    return commit(*result);
+    const bool isNew = !m_horoscope;
+    const RadixHoroscopePtr chart = calculate();
+    if (chart)
+        finish(chart, isNew);
+    return chart;
 }
 
-RadixHoroscopePtr EditHoroscopeDialog::commit(const CalculationResult& result)
+void EditHoroscopeDialog::finish(const RadixHoroscopePtr& chart, bool isNew)
 {
-    const std::optional<ChartDateTime> when = m_page->state().clockTime();
-    const bool isNew = !m_horoscope;
-    RadixHoroscopePtr chart = m_horoscope ? m_horoscope : std::make_shared<RadixHoroscope>(*when);
-    writeForm(*chart, *when);
-
-    if (m_onSaved) {
+    if (m_onSaved)
         m_onSaved(chart, isNew);
-        return chart;
-    }
-    if (isNew) {
-        HoroscopeManager::open(chart);
-    } else {
-        chart->result = result;
+    else if (isNew)
+        HoroscopeManager::openCalculated(chart);
+    else
         HoroscopeManager::switchTo(chart, chart);
-    }
-    return chart;
 }
 
 } // namespace orvelle

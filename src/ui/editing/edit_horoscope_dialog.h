@@ -1,8 +1,8 @@
 #pragma once
-// The chart-editor dialog: the chart editor form between Cancel and OK. OK turns the form into
-// a chart (a new one, or the edited one changed in place), then hands it to the caller's
-// onSaved, or opens a new chart, or recomputes an edited one and switches to it again.
-#include "core/chart/calculation_result.h"
+// The chart-editor dialog: the chart editor form between Cancel and OK. OK hands the form to
+// the open-chart manager, which computes it into a chart (a new one, or the edited one changed
+// in place); the chart then goes to the caller's onSaved, or is opened when new, or switched to
+// again when edited.
 #include "storage/horoscope.h"
 #include "ui/widgets/abstract_dialog.h"
 
@@ -35,16 +35,17 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     bool isFormValid() const { return m_valid; }
 
-    // Computes the form on a probe chart, then writes it into the chart and finishes; the
-    // chart it wrote, or none when the engine refused the moment (the form then says why).
+    // Has the form computed into the chart, then finishes; the chart it wrote, or none when
+    // the engine refused the moment (the form then says why).
     RadixHoroscopePtr apply();
 
 private:
     void setValid(bool valid);
     void accept();
     void writeForm(RadixHoroscope& chart, const ChartDateTime& when) const;
-    std::optional<CalculationResult> compute();
-    RadixHoroscopePtr commit(const CalculationResult& result);
+    // The chart with the form and its result, or none (the form says why).
+    RadixHoroscopePtr calculate();
+    void finish(const RadixHoroscopePtr& chart, bool isNew);
 
     RadixHoroscopePtr m_horoscope;
     OnSaved m_onSaved;

@@ -76,7 +76,8 @@ void BusySpinner::hideEvent(QHideEvent* event)
 
 // ---- GetLocationButton
 
-GetLocationButton::GetLocationButton(QWidget* parent) : QWidget(parent)
+GetLocationButton::GetLocationButton(Geolocation* geolocation, QWidget* parent)
+    : QWidget(parent), m_geolocation(geolocation)
 {
     m_button = new QToolButton(this);
     m_button->setAutoRaise(true);
@@ -90,6 +91,11 @@ GetLocationButton::GetLocationButton(QWidget* parent) : QWidget(parent)
     refresh();
 }
 
+Geolocation& GetLocationButton::geolocation() const
+{
+    return m_geolocation ? *m_geolocation : Geolocation::instance();
+}
+
 void GetLocationButton::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -97,7 +103,7 @@ void GetLocationButton::showEvent(QShowEvent* event)
         return;
     m_asked = true;
     QPointer<GetLocationButton> self(this);
-    Geolocation::instance().isLocationServiceEnabled([self](bool enabled) {
+    geolocation().isLocationServiceEnabled([self](bool enabled) {
         if (!self)
             return;
         self->m_available = enabled;
@@ -130,7 +136,7 @@ void GetLocationButton::notice(const QString& text)
 void GetLocationButton::handleLocationPermission(std::function<void(bool)> answer)
 {
     QPointer<GetLocationButton> self(this);
-    Geolocation::instance().checkPermission([self, answer](LocationPermission permission) {
+    geolocation().checkPermission([self, answer](LocationPermission permission) {
         if (!self)
             return;
         if (permission == LocationPermission::deniedForever) {
@@ -142,7 +148,7 @@ void GetLocationButton::handleLocationPermission(std::function<void(bool)> answe
             answer(true);
             return;
         }
-        Geolocation::instance().requestPermission([self, answer](LocationPermission again) {
+        self->geolocation().requestPermission([self, answer](LocationPermission again) {
             if (!self)
                 return;
             if (again == LocationPermission::denied) {
@@ -173,7 +179,7 @@ void GetLocationButton::press()
             self->refresh();
             return;
         }
-        Geolocation::instance().currentPosition([self](std::optional<QGeoCoordinate> position) {
+        self->geolocation().currentPosition([self](std::optional<QGeoCoordinate> position) {
             if (!self)
                 return;
             self->m_busy = false;
@@ -236,7 +242,7 @@ QString textOf(const Json& option, const char* key)
 
 // ---- PlacesAutocomplete
 
-PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent)
+PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent, Geolocation* geolocation)
     : QWidget(parent), m_language(language)
 {
     m_network = new QNetworkAccessManager(this);
@@ -259,7 +265,7 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent)
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(20);
 
-    m_location = new GetLocationButton;
+    m_location = new GetLocationButton(geolocation);
     connect(m_location, &GetLocationButton::positionFound, this, &PlacesAutocomplete::takePosition);
 
     m_service = new QToolButton;

@@ -6,6 +6,7 @@
 #include "core/place.h"
 #include "ui/widgets/autocomplete_field.h"
 
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
@@ -14,6 +15,7 @@ class QNetworkAccessManager;
 
 namespace orvelle {
 
+class Geolocation;
 class PlaceApiProvider;
 
 // A round progress mark while a request runs; it turns only while shown.
@@ -34,8 +36,8 @@ private:
     int m_timer = 0;
 };
 
-// Reads the device's position after asking for the permission. Without a position source it
-// stays a disabled button that says so.
+// Reads the device's position after asking for the permission, through the given service (none:
+// the program's). Without a position source it stays a disabled button that says so.
 class GetLocationButton : public QWidget {
     Q_OBJECT
 public:
@@ -44,7 +46,7 @@ public:
         QStringLiteral("Location permissions are permanently denied, we cannot request permissions.");
     static inline const QString unreadableMessage = QStringLiteral("The current position could not be read.");
 
-    explicit GetLocationButton(QWidget* parent = nullptr);
+    explicit GetLocationButton(Geolocation* geolocation = nullptr, QWidget* parent = nullptr);
 
     bool isAvailable() const { return m_available; }
     bool isBusy() const { return m_busy; }
@@ -64,7 +66,9 @@ protected:
 private:
     void refresh();
     void notice(const QString& text);
+    Geolocation& geolocation() const;
 
+    QPointer<Geolocation> m_geolocation;
     QToolButton* m_button;
     BusySpinner* m_spinner;
     bool m_available = false;
@@ -76,7 +80,9 @@ private:
 class PlacesAutocomplete : public QWidget {
     Q_OBJECT
 public:
-    explicit PlacesAutocomplete(const QString& language = QStringLiteral("hu_HU"), QWidget* parent = nullptr);
+    // The location button reads the position through the given service (none: the program's).
+    explicit PlacesAutocomplete(const QString& language = QStringLiteral("hu_HU"), QWidget* parent = nullptr,
+                                Geolocation* geolocation = nullptr);
     ~PlacesAutocomplete() override;
 
     // Disables the field, the location button and the service menu; adding stays possible.

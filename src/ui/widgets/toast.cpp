@@ -18,55 +18,9 @@ namespace orvelle {
 
 namespace {
 
-ToastScheduler& scheduler()
-{
-    static ToastScheduler s;
-    return s;
-}
-
 constexpr int kMargin = 16;
 constexpr int kGap = 8;
 constexpr int kWidth = 360;
-
-// Keeps the toasts of one window stacked at its top right as the window resizes and toasts
-// come and go.
-class ToastHost : public QObject {
-public:
-    explicit ToastHost(QWidget* window) : QObject(window), m_window(window)
-    {
-        setObjectName(QStringLiteral("orvelleToastHost"));
-        window->installEventFilter(this);
-    }
-    static ToastHost* of(QWidget* window)
-    {
-        auto* host = window->findChild<ToastHost*>(QStringLiteral("orvelleToastHost"), Qt::FindDirectChildrenOnly);
-        return host ? host : new ToastHost(window);
-    }
-    void relayout()
-    {
-        int y = kMargin;
-        for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (t->isClosing())
-                continue;
-            const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kMargin));
-            const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();
-            t->setGeometry(m_window->width() - kMargin - w, y, w, h);
-            t->raise();
-            y += h + kGap;
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Resize)
-            relayout();
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-};
 
 QWidget* hostFor(QWidget* context)
 {
@@ -75,9 +29,40 @@ QWidget* hostFor(QWidget* context)
 
 } // namespace
 
-void Toast::setScheduler(ToastScheduler s)
+ToastHost::ToastHost(QWidget* window, ToastScheduler scheduler)
+    : QObject(window), m_window(window), m_scheduler(std::move(scheduler))
 {
-    scheduler() = std::move(s);
+    // One host per window: a new one takes the place of the old.
+    delete window->findChild<ToastHost*>(QStringLiteral("orvelleToastHost"), Qt::FindDirectChildrenOnly);
+    setObjectName(QStringLiteral("orvelleToastHost"));
+    window->installEventFilter(this);
+}
+
+ToastHost* ToastHost::of(QWidget* window)
+{
+    auto* host = window->findChild<ToastHost*>(QStringLiteral("orvelleToastHost"), Qt::FindDirectChildrenOnly);
+    return host ? host : new ToastHost(window);
+}
+
+void ToastHost::relayout()
+{
+    int y = kMargin;
+    for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (t->isClosing())
+            continue;
+        const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kMargin));
+        const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();
+        t->setGeometry(m_window->width() - kMargin - w, y, w, h);
+        t->raise();
+        y += h + kGap;
+    }
+}
+
+bool ToastHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize)
+        relayout();
+    return false;
 }
 
 void Toast::error(QWidget* context, const QString& text)
@@ -85,7 +70,8 @@ void Toast::error(QWidget* context, const QString& text)
     toast(context, text, ToastType::error);
 }
 
-Toast::Toast(QWidget* host, const QString& title, ToastType type) : QFrame(host), m_type(type)
+Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastScheduler& scheduler)
+    : QFrame(host), m_type(type)
 {
     setObjectName(QStringLiteral("toast"));
     setProperty("kind", type == ToastType::error ? "error" : "success");
@@ -133,8 +119,8 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type) : QFrame(host)
         if (self)
             self->dismiss();
     };
-    if (scheduler())
-        scheduler()(lifetime, this, fire);
+    if (scheduler)
+        scheduler(lifetime, this, fire);
     else
         QTimer::singleShot(lifetime, this, fire);
 }
@@ -175,8 +161,9 @@ void toast(QWidget* context, const QString& text, ToastType type)
     QWidget* host = hostFor(context);
     if (!host)
         return;
-    auto* t = new Toast(host, text, type);
-    ToastHost::of(host)->relayout();
+    ToastHost* stack = ToastHost::of(host);
+    auto* t = new Toast(host, text, type, stack->scheduler());
+    stack->relayout();
     t->show();
 }
 

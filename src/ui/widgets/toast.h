@@ -13,7 +13,7 @@ namespace orvelle {
 enum class ToastType { success, error };
 
 // Starts the self-closing timer of a toast: after the delay, call the function unless the
-// context object is gone. Tests install one that fires when they say.
+// context object is gone.
 using ToastScheduler = std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire)>;
 
 class Toast : public QFrame {
@@ -24,10 +24,9 @@ public:
 
     // An error toast over the context's window.
     static void error(QWidget* context, const QString& text);
-    // Replaces the timer that closes toasts; an empty function restores QTimer.
-    static void setScheduler(ToastScheduler scheduler);
 
-    Toast(QWidget* host, const QString& title, ToastType type);
+    // The scheduler starts the timer that closes the toast; none: a QTimer.
+    Toast(QWidget* host, const QString& title, ToastType type, const ToastScheduler& scheduler = {});
 
     QString title() const;
     ToastType type() const { return m_type; }
@@ -42,6 +41,26 @@ private:
     QLabel* m_title = nullptr;
     ToastType m_type;
     bool m_closing = false;
+};
+
+// Keeps the toasts of one window stacked at its top right as the window resizes and toasts
+// come and go, and gives them the window's scheduler. Made with a window's first toast, or
+// beforehand with a scheduler of one's own (tests close toasts when they say).
+class ToastHost : public QObject {
+public:
+    explicit ToastHost(QWidget* window, ToastScheduler scheduler = {});
+    // The window's host, made now when it has none.
+    static ToastHost* of(QWidget* window);
+
+    const ToastScheduler& scheduler() const { return m_scheduler; }
+    void relayout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    ToastScheduler m_scheduler;
 };
 
 // A notice over the context's window (the topmost window holding it), success unless said.

@@ -33,8 +33,9 @@ QString tr2(const char* hu, const char* en)
 
 } // namespace
 
-AppDrawer::AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, QWidget* parent)
-    : QWidget(parent), m_callbacks(std::move(callbacks)), m_isFullScreen(isFullScreen)
+AppDrawer::AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, std::shared_ptr<ChartSync> sync,
+                     QWidget* parent)
+    : QWidget(parent), m_sync(std::move(sync)), m_callbacks(std::move(callbacks)), m_isFullScreen(isFullScreen)
 {
     setObjectName(QStringLiteral("appDrawer"));
     setAttribute(Qt::WA_StyledBackground);
@@ -208,7 +209,7 @@ void AppDrawer::rebuild()
     }
     addDivider();
     addEntry(QStringLiteral("sync"), tr2("Szinkronizálás", "Synchronize"), int(Icon::sync), [this] { runSync(); },
-             ChartSync::available());
+             m_sync->available());
     addEntry(QStringLiteral("ephemeris"), tr2("Efemerida táblázat", "Ephemeris table"), int(Icon::table),
              [context] { ChartActions::push(context, QStringLiteral("/ephemeris"), false); },
              ChartActions::canOpen(QStringLiteral("/ephemeris")));
@@ -227,9 +228,9 @@ void AppDrawer::runSync()
 {
     QWidget* context = parentWidget() ? parentWidget() : this;
     auto* dialog = new SyncDialog();
-    dialog->onShown = [](QWidget* shown) {
+    dialog->onShown = [sync = m_sync](QWidget* shown) {
         QPointer<QWidget> mounted(shown);
-        SyncDialog::run([mounted](const std::optional<QString>& error) {
+        sync->run([mounted](const std::optional<QString>& error) {
             if (!mounted)
                 return;
             if (!error)

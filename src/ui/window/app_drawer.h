@@ -7,11 +7,14 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class QVBoxLayout;
 
 namespace orvelle {
+
+class ChartSync;
 
 struct AppDrawerCallbacks {
     std::function<void()> onNewHoroscope;
@@ -27,7 +30,9 @@ class AppDrawer : public QWidget {
 public:
     static constexpr int kWidth = 304;
 
-    AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, QWidget* parent = nullptr);
+    // The sync entry runs the given synchronisation and is disabled when it has no runner.
+    AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, std::shared_ptr<ChartSync> sync,
+              QWidget* parent = nullptr);
 
     // The home screen hands a new full-screen flag on each of its rebuilds.
     void update(AppDrawerCallbacks callbacks, bool isFullScreen);
@@ -56,6 +61,7 @@ private:
     void addDivider();
     void runSync();
 
+    std::shared_ptr<ChartSync> m_sync;
     AppDrawerCallbacks m_callbacks;
     bool m_isFullScreen = false;
     bool m_expanded = false;

@@ -1,46 +1,39 @@
 #include "ui/window/chart_sync.h"
 
-#include "online/sync.h"
-#include "ui/dialogs/sync_dialog.h"
+#include "core/text/texts.h"
+
+#include <algorithm>
 
 namespace orvelle {
 
-namespace {
+ChartSync::ChartSync(SyncRunner runner) : m_runner(std::move(runner)) {}
 
-std::optional<QDateTime> g_last;
-
-} // namespace
-
-bool ChartSync::available()
+void ChartSync::run(SyncDone done) const
 {
-    return SyncDialog::hasRunner();
-}
-
-bool ChartSync::running()
-{
-    return Sync::inProgress();
-}
-
-std::optional<QDateTime> ChartSync::lastSync()
-{
-    return g_last;
+    if (!m_runner) {
+        if (done)
+            done(Texts::pick(QStringLiteral("A szinkronizálás nem érhető el."), QStringLiteral("Synchronisation is not available.")));
+        return;
+    }
+    // Every run counts, whoever started it (the drawer's, the one behind a save).
+    ++m_state->running;
+    m_runner([state = m_state, done = std::move(done)](const std::optional<QString>& error) {
+        state->running = std::max(0, state->running - 1);
+        if (done)
+            done(error);
+    });
 }
 
 void ChartSync::start(std::function<void(bool ok)> ended)
 {
     if (!available())
         return;
-    SyncDialog::run([ended = std::move(ended)](const std::optional<QString>& error) {
+    run([state = m_state, ended = std::move(ended)](const std::optional<QString>& error) {
         if (!error)
-            g_last = QDateTime::currentDateTime();
+            state->last = QDateTime::currentDateTime();
         if (ended)
             ended(!error);
     });
-}
-
-void ChartSync::reset()
-{
-    g_last.reset();
 }
 
 } // namespace orvelle

@@ -55,7 +55,7 @@ void HomePage::setQuickSearchBuilder(std::function<QWidget*(QWidget* parent)> bu
     quickSearchBuilder() = std::move(builder);
 }
 
-HomePage::HomePage(QWidget* parent) : QWidget(parent)
+HomePage::HomePage(std::shared_ptr<ChartSync> sync, QWidget* parent) : QWidget(parent), m_sync(std::move(sync))
 {
     setObjectName(QStringLiteral("homePage"));
     auto* outer = new QVBoxLayout(this);
@@ -199,7 +199,7 @@ void HomePage::retranslate()
     m_transit->setIcon(Icons::icon(Icon::transit, t.colorScheme.onSurfaceVariant, 18));
     m_new->setEnabled(AppRouter::canOpen(QStringLiteral("/new")));
     m_open->setEnabled(AppRouter::canOpen(QStringLiteral("/open")));
-    const std::optional<QDateTime> last = ChartSync::lastSync();
+    const std::optional<QDateTime> last = m_sync->lastSync();
     m_lastSync->setText(Texts::pick(QStringLiteral("Utoljára szinkronizálva: "), QStringLiteral("Last synchronized: "))
                         + (last ? DateTimeExtension::YYMMDDHHmmss(ChartDateTime::fromQDateTime(*last)) : QString()));
 }
@@ -294,7 +294,7 @@ QList<QWidget*> HomePage::recentTiles() const
 void HomePage::refresh()
 {
     QPointer<HomePage> self(this);
-    ChartSync::start([self](bool) {
+    m_sync->start([self](bool) {
         if (self)
             guarded(self, [&] { self->rebuild(); });
     });

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -17,13 +18,15 @@ class QVBoxLayout;
 
 namespace orvelle {
 
+class ChartSync;
+
 class HomePage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRecentMaxWidth = 500;
     static constexpr int kPullDisplacement = 40;
 
-    explicit HomePage(QWidget* parent = nullptr);
+    explicit HomePage(std::shared_ptr<ChartSync> sync, QWidget* parent = nullptr);
     ~HomePage() override;
 
     // The quick search of the stored charts is built by the chart browsing code; until it
@@ -55,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::shared_ptr<ChartSync> m_sync;
     void buildRecent();
     void updateLogo();
     void retranslate();

@@ -109,9 +109,10 @@ QToolButton* menuButton(QWidget* parent)
 
 } // namespace
 
-void HomeScreen::registerPage()
+void HomeScreen::registerPage(HomeScreenServices services)
 {
-    AppRouter::registerPage(QStringLiteral("HomeScreen"), [](const RouteSettings&) { return new HomeScreen(); });
+    AppRouter::registerPage(QStringLiteral("HomeScreen"),
+                            [services](const RouteSettings&) { return new HomeScreen(services); });
 }
 
 void HomeScreen::setMainPageBuilder(MainPageBuilder builder)
@@ -119,7 +120,9 @@ void HomeScreen::setMainPageBuilder(MainPageBuilder builder)
     mainPageBuilder() = std::move(builder);
 }
 
-HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramController::instance())
+HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
+    : QWidget(parent), m_wheel(&AstrogramController::instance()),
+      m_sync(services.sync ? std::move(services.sync) : std::make_shared<ChartSync>())
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -141,7 +144,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramCon
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("homeBody"));
     column->addWidget(m_body, 1);
-    m_homePage = new HomePage(m_body);
+    m_homePage = new HomePage(m_sync, m_body);
     m_body->addWidget(m_homePage);
     m_drawerHost = new DrawerHost(this);
 
@@ -203,7 +206,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), m_wheel(&AstrogramCon
     });
 
     m_mainController.setCurrentTableTitle(Texts::pick(QStringLiteral("Fényszögek"), QStringLiteral("Aspects")));
-    m_keys = new HomeScreenKeys(this);
+    m_keys = new HomeScreenKeys(this, std::move(services.clock));
     rebuild();
 }
 
@@ -369,7 +372,7 @@ void HomeScreen::updateHeader()
                                               20, devicePixelRatioF()));
     m_narrowTitle->setText(App::title().toHtmlEscaped() + QStringLiteral(" :: Orvel<b>le</b>"));
     const QColor text = palette().color(QPalette::WindowText);
-    const bool syncing = ChartSync::running();
+    const bool syncing = m_sync->running();
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
         b->setIcon(Icons::icon(Icon::menu, text, 24));
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
@@ -436,7 +439,7 @@ AppDrawer* HomeScreen::makeDrawer()
             self->toggleFullScreen();
     };
     if (!m_drawer) {
-        m_drawer = new AppDrawer(callbacks, m_fullScreen, m_drawerHost);
+        m_drawer = new AppDrawer(callbacks, m_fullScreen, m_sync, m_drawerHost);
         m_drawerHost->setDrawer(m_drawer);
     } else {
         m_drawer->update(callbacks, m_fullScreen);
@@ -581,7 +584,7 @@ void HomeScreen::doSave()
 void HomeScreen::doSync()
 {
     QPointer<HomeScreen> self(this);
-    ChartSync::start([self](bool) {
+    m_sync->start([self](bool) {
         if (self)
             guarded(self, [&] { self->rebuild(); });
     });

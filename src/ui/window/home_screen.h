@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QStackedWidget;
@@ -20,6 +21,7 @@ class QToolButton;
 namespace orvelle {
 
 class AppDrawer;
+class ChartSync;
 class AppWindowCaption;
 class DrawerHost;
 class HomePage;
@@ -44,6 +46,15 @@ struct MainPageContext {
 };
 using MainPageBuilder = std::function<MainPageSlot(QWidget* parent, const MainPageContext& context)>;
 
+// What the home screen is given by whoever registers it (the composition root, or a test with
+// its fakes).
+struct HomeScreenServices {
+    // The run's chart synchronisation; none: nothing can be synchronised.
+    std::shared_ptr<ChartSync> sync;
+    // Milliseconds since the epoch for the quick-action pause; none: the system clock.
+    std::function<qint64()> clock;
+};
+
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
@@ -53,11 +64,11 @@ public:
     // Header band of the main page below the title: 48 + 56 + 32 + 7.
     static constexpr int kViewportReserve = 143;
 
-    explicit HomeScreen(QWidget* parent = nullptr);
+    explicit HomeScreen(HomeScreenServices services = {}, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
     // Registers the home screen as the root view's first page and the "/home" page.
-    static void registerPage();
+    static void registerPage(HomeScreenServices services = {});
     static void setMainPageBuilder(MainPageBuilder builder);
 
     bool isWide() const;
@@ -133,6 +144,7 @@ private:
     QLabel* m_narrowTitle = nullptr;
     QLabel* m_narrowIcon = nullptr;
     QStackedWidget* m_body = nullptr;
+    std::shared_ptr<ChartSync> m_sync;
     HomePage* m_homePage = nullptr;
     MainPageSlot m_main;
     DrawerHost* m_drawerHost = nullptr;

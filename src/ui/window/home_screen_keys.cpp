@@ -32,17 +32,6 @@ namespace orvelle {
 
 namespace {
 
-std::function<qint64()>& clock()
-{
-    static std::function<qint64()> now;
-    return now;
-}
-
-qint64 nowMs()
-{
-    return clock() ? clock()() : QDateTime::currentMSecsSinceEpoch();
-}
-
 KeyTextStyle helpTextStyle()
 {
     const ThemeData& theme = ThemeData::current();
@@ -55,12 +44,9 @@ KeyTextStyle helpTextStyle()
 
 } // namespace
 
-void HomeScreenKeys::setClock(std::function<qint64()> now)
-{
-    clock() = std::move(now);
-}
-
-HomeScreenKeys::HomeScreenKeys(HomeScreen* screen) : QObject(screen), m_screen(screen)
+HomeScreenKeys::HomeScreenKeys(HomeScreen* screen, std::function<qint64()> clock)
+    : QObject(screen), m_screen(screen),
+      m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     QPointer<HomeScreenKeys> self(this);
     m_quickSearch = new QuickSearchOverlay(screen, [self] {
@@ -382,7 +368,7 @@ void HomeScreenKeys::toggleStepperFromDrawer()
 
 void HomeScreenKeys::handleQuickAction(const QString& type)
 {
-    const qint64 now = nowMs();
+    const qint64 now = m_clock();
     if (m_lastQuickAction && now - *m_lastQuickAction <= kQuickActionPauseMs)
         return;
     m_lastQuickAction = now;

@@ -26,11 +26,10 @@ public:
     static constexpr qint64 kQuickActionPauseMs = 5000;
     static constexpr int kFitDelayMs = 300;
 
-    explicit HomeScreenKeys(HomeScreen* screen);
+    // The clock of the quick-action pause gives milliseconds since the epoch; none: the
+    // system clock.
+    explicit HomeScreenKeys(HomeScreen* screen, std::function<qint64()> clock = {});
     ~HomeScreenKeys() override;
-
-    // The clock of the quick-action pause, in milliseconds since the epoch (tests set one).
-    static void setClock(std::function<qint64()> now);
 
     // The ten shortcuts in their order, texts in the language of this moment.
     QList<KeyAction> bindings();
@@ -70,6 +69,7 @@ private:
     void watchWindow();
 
     HomeScreen* m_screen;
+    std::function<qint64()> m_clock;
     KeyboardWidget* m_keyboard = nullptr;
     QuickSearchOverlay* m_quickSearch = nullptr;
     bool m_quickSearchVisible = false;

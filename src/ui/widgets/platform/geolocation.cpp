@@ -39,11 +39,6 @@ Geolocation& Geolocation::instance()
     return *slot();
 }
 
-void Geolocation::setInstance(std::unique_ptr<Geolocation> service)
-{
-    install(std::move(service));
-}
-
 PositioningGeolocation::PositioningGeolocation(QGeoPositionInfoSource* source) : m_source(source)
 {
     if (m_source)

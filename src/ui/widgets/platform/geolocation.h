@@ -1,6 +1,6 @@
 #pragma once
 // The device's position through Qt Positioning: whether a position source exists, whether the
-// program may read it, and the current position. Tests install a source of their own.
+// program may read it, and the current position.
 #include <QGeoCoordinate>
 #include <QObject>
 #include <functional>
@@ -23,10 +23,9 @@ public:
     // None when the position cannot be read.
     virtual void currentPosition(std::function<void(std::optional<QGeoCoordinate>)> answer) = 0;
 
-    // The program's service: Qt's default position source unless one was installed.
+    // The program's service over Qt's default position source, made at its first use. Widgets
+    // that read the position take another service as a parameter.
     static Geolocation& instance();
-    // Installs a service (tests); null restores the default.
-    static void setInstance(std::unique_ptr<Geolocation> service);
 };
 
 // Over a QGeoPositionInfoSource. Qt 6.4 has no permission query: a source that has refused
