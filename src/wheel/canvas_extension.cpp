@@ -158,6 +158,30 @@ QRectF positionInk(const ZodiacAngle& angle)
     return degrees | minutes;
 }
 
+QRectF positionPlate(const ZodiacAngle& angle)
+{
+    return positionInk(angle).adjusted(-1.5, -1.5, 1.5, 1.5);
+}
+
+void drawPositionPlate(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QColor& plate, double x,
+                       double y)
+{
+    QColor fill = plate;
+    fill.setAlphaF(plate.alphaF() * color.alphaF());
+    canvas.save();
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(fill);
+    canvas.drawRoundedRect(positionPlate(angle).translated(x, y), 3, 3);
+    canvas.restore();
+}
+
+void drawPositionOnPlate(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QColor& plate,
+                         const QList<TextShadow>& shadows, double x, double y)
+{
+    drawPositionPlate(canvas, angle, color, plate, x, y);
+    drawPosition(canvas, angle, color, shadows, x, y);
+}
+
 } // namespace CanvasExtension
 
 QMatrix4x4 composeMatrix(double ax, double ay, double scale, double tx, double ty)

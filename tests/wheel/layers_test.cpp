@@ -122,6 +122,7 @@ TEST(PlanetsLayer, AnyStelliumDrawsNoGlyphOrLabelOverAnother)
     defaultSettings();
     ThemeData theme = light();
     theme.colorScheme.outline = Qt::transparent;
+    theme.colorScheme.tertiaryContainer = Qt::transparent; // the labels' plates are no ink
     std::mt19937 random(5);
     std::uniform_real_distribution<double> anywhere(0, 360), window(0, 30), speed(-1, 1);
     QImage image = test::transparentImage();
