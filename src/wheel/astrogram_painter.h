@@ -125,7 +125,7 @@ private:
         QString prefixState; // the opacities of the layers before firstFollowing
         QString state;       // the selection state and opacities of its layers
         QImage image;   // device pixels, covering what the layers draw
-        QImage base;    // the image before firstFollowing
+        QImage base;    // the image before firstFollowing, once a selection changed
         QPointF origin; // device position of the image at the transform it was made with
         QTransform device;
     };
@@ -138,8 +138,9 @@ private:
     };
 
     void clearLayerCache();
+    // Records every run; with `withBase` it also keeps each run's image below its selection.
     void record(QPainter& canvas, const QTransform& device, const PaintLayer& paintLayer,
-                const PaintBackground& background, int backgroundKey);
+                const PaintBackground& background, int backgroundKey, bool withBase = false);
     // Draws a run's layers from `from` on (shapes, then the labels of the whole run).
     void drawRun(QPainter& canvas, const RecordedRun& run, int from, const PaintLayer& paintLayer);
     QString runState(const RecordedRun& run, int to) const;

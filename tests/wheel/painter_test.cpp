@@ -207,24 +207,33 @@ TEST(LayerCache, ANewSelectionRedrawsFromTheFirstFollowingLayerAndKeepsWhatLiesB
     EXPECT_EQ(qBlue(paintOnce(painter).pixel(400, 400)), 255);
     EXPECT_EQ(following->paints, 1); // replayed while its selection stays
 
+    // The first selection records everything once more, keeping what lies below it.
     following->state = QStringLiteral("Sun");
     following->color = Qt::green;
+    EXPECT_EQ(qGreen(paintOnce(painter).pixel(400, 400)), 255);
+    EXPECT_EQ(below->paints, 2);
+    EXPECT_EQ(painter.recordingCount(), 2);
+
+    // Later ones draw only from the selection up.
+    following->state = QStringLiteral("Moon");
+    following->color = Qt::yellow;
     const QImage selected = paintOnce(painter);
+    EXPECT_EQ(qRed(selected.pixel(400, 400)), 255);
     EXPECT_EQ(qGreen(selected.pixel(400, 400)), 255);
-    EXPECT_EQ(below->paints, 1);
-    EXPECT_EQ(following->paints, 2);
-    EXPECT_EQ(above->paints, 2);
-    EXPECT_EQ(painter.recordingCount(), 1);
+    EXPECT_EQ(below->paints, 2);
+    EXPECT_EQ(following->paints, 3);
+    EXPECT_EQ(above->paints, 3);
+    EXPECT_EQ(painter.recordingCount(), 2);
 
     following->opacity = 0.5; // as angle measurement fades the aspects
     paintOnce(painter);
-    EXPECT_EQ(following->paints, 3);
-    EXPECT_EQ(below->paints, 1);
+    EXPECT_EQ(following->paints, 4);
+    EXPECT_EQ(below->paints, 2);
 
     below->opacity = 0.5; // below the split: everything is recorded again
     paintOnce(painter);
-    EXPECT_EQ(below->paints, 2);
-    EXPECT_EQ(painter.recordingCount(), 2);
+    EXPECT_EQ(below->paints, 3);
+    EXPECT_EQ(painter.recordingCount(), 3);
 }
 
 TEST(LayerCache, LabelsOfEveryLayerLieAboveTheShapesOfLaterLayers)
