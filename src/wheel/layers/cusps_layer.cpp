@@ -133,7 +133,7 @@ QList<CuspLabel> placeCuspLabels(const WheelGeometry& g, const CalculationResult
         const QRectF ink = CanvasExtension::positionInk(angle), plate = CanvasExtension::positionPlate(angle);
         const bool forward = roomBeside(houses, l, false) + 0.01 >= roomBeside(houses, l, true);
         std::optional<QPointF> clear, apart;
-        for (double radius : {90.0, 110.0, 130.0, 150.0}) {
+        for (double radius : {90.0, 110.0, 130.0, 150.0, 170.0, 190.0}) {
             for (bool side : {forward, !forward}) {
                 const QPointF anchor = besideLine(g, l, radius, ink, 0.25 + 2.5, side);
                 const QRectF box = plate.translated(anchor);
