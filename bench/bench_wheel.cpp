@@ -43,7 +43,7 @@ void BM_BuildAndFirstPaint(benchmark::State& state)
         paintFrame(painter);
     }
 }
-BENCHMARK(BM_BuildAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_WarmRepaint(benchmark::State& state)
 {
@@ -52,7 +52,7 @@ void BM_WarmRepaint(benchmark::State& state)
     for (auto _ : state)
         paintFrame(painter);
 }
-BENCHMARK(BM_WarmRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmRepaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ThemeChangeAndRepaint(benchmark::State& state)
 {
@@ -65,7 +65,7 @@ void BM_ThemeChangeAndRepaint(benchmark::State& state)
         paintFrame(painter);
     }
 }
-BENCHMARK(BM_ThemeChangeAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThemeChangeAndRepaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -204,6 +204,17 @@ void AstrogramController::copyPainterSize()
     imageHeight = m_painter->height();
 }
 
+QSizeF AstrogramController::fittedSize() const
+{
+    if (!m_painter)
+        return QSizeF(imageWidth, imageHeight);
+    // Centred on the drawing space, wide enough for what reaches beyond it on either side
+    // (star names outside the ring), so nothing is cut at the window's edge or the top band.
+    const QRectF b = m_painter->contentBounds();
+    const double cx = m_painter->width() / 2, cy = m_painter->height() / 2;
+    return QSizeF(2 * std::max(cx - b.left(), b.right() - cx), 2 * std::max(cy - b.top(), b.bottom() - cy));
+}
+
 void AstrogramController::fitScreen(const QMarginsF& insets)
 {
     fit(true, insets);
@@ -219,8 +230,9 @@ void AstrogramController::fit(bool animate, const QMarginsF& insets)
     if (!viewportSize)
         return;
     copyPainterSize();
-    const double s = std::min((viewportSize->width() - (insets.left() + insets.right())) / imageWidth,
-                              (viewportSize->height() - (insets.top() + insets.bottom())) / imageHeight);
+    const QSizeF shown = fittedSize();
+    const double s = std::min((viewportSize->width() - (insets.left() + insets.right())) / shown.width(),
+                              (viewportSize->height() - (insets.top() + insets.bottom())) / shown.height());
     currentScale = s;
     ScaleOptions options;
     options.centering = true;
@@ -310,9 +322,8 @@ double AstrogramController::getFitScreenScaleFactor() const
 {
     if (!viewportSize)
         return 1.0;
-    const double w = m_painter ? m_painter->width() : imageWidth;
-    const double h = m_painter ? m_painter->height() : imageHeight;
-    return std::min(viewportSize->width() / w, viewportSize->height() / h);
+    const QSizeF shown = fittedSize();
+    return std::min(viewportSize->width() / shown.width(), viewportSize->height() / shown.height());
 }
 
 const TouchableArea* AstrogramController::layerElementFromPoint(const QPointF& point) const

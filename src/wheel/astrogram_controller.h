@@ -164,6 +164,8 @@ signals:
 private:
     void fit(bool animate, const QMarginsF& insets);
     void copyPainterSize();
+    // The size the fit shows about the drawing space's centre: that space and what reaches past it.
+    QSizeF fittedSize() const;
     void writeTransform(const QTransform& transform);
 
     QTransform m_transform;

@@ -5,6 +5,10 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace orvelle {
 
@@ -15,6 +19,74 @@ bool isRasterDevice(const QPaintDevice* device)
     const int type = device ? device->devType() : 0;
     return type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget;
 }
+
+// Recorded images come and go with every new chart, zoom and theme; their memory is kept for
+// the next ones, since faulting in fresh pages costs more than drawing the wheel.
+class ImagePool {
+public:
+    static ImagePool& instance()
+    {
+        static ImagePool pool;
+        return pool;
+    }
+
+    // A transparent image whose memory returns to the pool when its last copy goes.
+    QImage take(const QSize& size)
+    {
+        const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+        Buffer* buffer = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            auto best = m_free.end();
+            for (auto it = m_free.begin(); it != m_free.end(); ++it)
+                if ((*it)->size >= bytes && (*it)->size <= 2 * bytes + (1 << 20)
+                    && (best == m_free.end() || (*it)->size < (*best)->size))
+                    best = it;
+            if (best != m_free.end()) {
+                buffer = *best;
+                m_kept -= buffer->size;
+                m_free.erase(best);
+            }
+        }
+        if (!buffer) {
+            void* data = std::malloc(bytes);
+            if (!data)
+                return QImage();
+            buffer = new Buffer{bytes, static_cast<uchar*>(data)};
+        }
+        QImage image(buffer->data, size.width(), size.height(), qsizetype(size.width()) * 4,
+                     QImage::Format_ARGB32_Premultiplied, &ImagePool::giveBack, buffer);
+        image.fill(Qt::transparent);
+        return image;
+    }
+
+private:
+    struct Buffer {
+        size_t size;
+        uchar* data;
+    };
+    static constexpr size_t keep = size_t(48) << 20;
+
+    static void giveBack(void* info)
+    {
+        auto* buffer = static_cast<Buffer*>(info);
+        ImagePool& pool = instance();
+        const std::lock_guard lock(pool.m_mutex);
+        pool.m_free.push_back(buffer);
+        pool.m_kept += buffer->size;
+        while (pool.m_kept > keep && !pool.m_free.empty()) { // the oldest go first
+            Buffer* old = pool.m_free.front();
+            pool.m_free.erase(pool.m_free.begin());
+            pool.m_kept -= old->size;
+            std::free(old->data);
+            delete old;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Buffer*> m_free;
+    size_t m_kept = 0;
+};
 
 } // namespace
 
@@ -51,24 +123,66 @@ QRectF AstrogramPainter::backgroundBounds() const
     return QRectF(centre.x() - 302, centre.y() - 302, 604, 604);
 }
 
+QRectF AstrogramPainter::layerBounds(int index) const
+{
+    const std::optional<QRectF> area = layers[index]->paintArea();
+    if (!area) // unknown: the whole space and what labels may reach beyond it
+        return QRectF(-150, -150, width() + 300, height() + 300);
+    if (area->isEmpty())
+        return {};
+    return area->translated(QPointF(width() / 2, height() / 2) + layerCenterOffset(index));
+}
+
 QRectF AstrogramPainter::runBounds(int first, int last, bool withBackground) const
 {
     QRectF bounds = withBackground ? backgroundBounds() : QRectF();
-    const QPointF centre(width() / 2, height() / 2);
-    for (int k = first; k <= last; ++k) {
-        const std::optional<double> r = layers[k]->paintRadius();
-        if (!r) // unknown: the whole space and what labels may reach beyond it
-            return QRectF(-150, -150, width() + 300, height() + 300);
-        if (*r <= 0)
-            continue;
-        const QPointF c = centre + layerCenterOffset(k);
-        bounds |= QRectF(c.x() - *r, c.y() - *r, 2 * *r, 2 * *r);
-    }
+    for (int k = first; k <= last; ++k)
+        bounds |= layerBounds(k);
     return bounds;
 }
 
+QRectF AstrogramPainter::contentBounds() const
+{
+    QRectF bounds(0, 0, width(), height());
+    for (qsizetype k = 0; k < layers.size(); ++k)
+        if (layers[k]->paintArea())
+            bounds |= layerBounds(int(k));
+    return bounds;
+}
+
+QString AstrogramPainter::runState(const RecordedRun& run, int to) const
+{
+    QString state;
+    for (int k = run.first; k <= to; ++k) {
+        const Layer& layer = *layers[k];
+        state += QString::number(layer.opacity);
+        if (layer.followsSelection())
+            state += layer.selectionState();
+        state += QLatin1Char('|');
+    }
+    return state;
+}
+
+void AstrogramPainter::drawRun(QPainter& canvas, const RecordedRun& run, int from, const PaintLayer& paintLayer)
+{
+    for (int k = from; k <= run.last; ++k) {
+        Layer& layer = *layers[k];
+        layer.pass = layer.hasLabels() ? Layer::Pass::Shapes : Layer::Pass::Whole;
+        paintLayer(canvas, layer, k);
+        layer.pass = Layer::Pass::Whole;
+    }
+    for (int k = run.first; k <= run.last; ++k) {
+        Layer& layer = *layers[k];
+        if (!layer.hasLabels())
+            continue;
+        layer.pass = Layer::Pass::Labels;
+        paintLayer(canvas, layer, k);
+        layer.pass = Layer::Pass::Whole;
+    }
+}
+
 void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const PaintLayer& paintLayer,
-                              const PaintBackground& background, int backgroundKey)
+                              const PaintBackground& background, int backgroundKey, bool withBase)
 {
     const QPaintDevice* target = canvas.device();
     const qreal ratio = target->devicePixelRatioF();
@@ -86,26 +200,50 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
         RecordedRun run;
         run.first = int(i);
         run.withBackground = i == 0 && background;
-        while (i < layers.size() && !layers[i]->paintsLive())
+        while (i < layers.size() && !layers[i]->paintsLive()) {
+            if (run.firstFollowing < 0 && layers[i]->followsSelection())
+                run.firstFollowing = int(i);
             ++i;
+        }
         run.last = int(i) - 1;
+        run.state = runState(run, run.last);
+        if (run.firstFollowing >= 0)
+            run.prefixState = runState(run, run.firstFollowing - 1);
         const QRectF bounds = runBounds(run.first, run.last, run.withBackground);
         const QRect wanted = bounds.isEmpty() ? QRect() : device.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2);
         const QRect area = wanted & deviceRect;
         recording.complete = recording.complete && area == wanted;
         if (!area.isEmpty()) {
-            QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
+            QImage image = ImagePool::instance().take(area.size());
+            run.device = device * QTransform::fromTranslate(-area.left(), -area.top());
+            const int split = run.firstFollowing >= 0 && withBase ? run.firstFollowing : run.last + 1;
             {
                 QPainter p(&image);
                 p.setRenderHints(canvas.renderHints());
-                p.setTransform(device * QTransform::fromTranslate(-area.left(), -area.top()));
+                p.setTransform(run.device);
                 if (run.withBackground)
                     background(p);
-                for (int k = run.first; k <= run.last; ++k)
-                    paintLayer(p, *layers[k], k);
+                for (int k = run.first; k < split; ++k) {
+                    Layer& layer = *layers[k];
+                    layer.pass = layer.hasLabels() ? Layer::Pass::Shapes : Layer::Pass::Whole;
+                    paintLayer(p, layer, k);
+                    layer.pass = Layer::Pass::Whole;
+                }
             }
-            image.setDevicePixelRatio(ratio);
+            if (split <= run.last) {
+                // What lies below the selection, kept for the next selection to draw on.
+                run.base = ImagePool::instance().take(area.size());
+                std::memcpy(run.base.bits(), image.constBits(), size_t(image.sizeInBytes()));
+                QPainter p(&image);
+                p.setRenderHints(canvas.renderHints());
+                p.setTransform(run.device);
+                drawRun(p, run, split, paintLayer);
+            } else {
+                QPainter p(&image);
+                p.setRenderHints(canvas.renderHints());
+                p.setTransform(run.device);
+                drawRun(p, run, run.last + 1, paintLayer); // the labels of the whole run
+            }
             run.image = std::move(image);
             run.origin = QPointF(area.topLeft());
         }
@@ -124,11 +262,23 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
     }
     const QTransform device = canvas.deviceTransform();
     if (!isRasterDevice(canvas.device()) || device.type() > QTransform::TxScale) {
-        // Vector output (PDF, printing) and turned views get every layer drawn as it is.
+        // Vector output (PDF, printing) and turned views get every layer drawn as it is: the
+        // shapes of each run, then its labels.
         if (background)
             background(canvas);
-        for (qsizetype i = 0; i < layers.size(); ++i)
-            paintLayer(canvas, *layers[i], int(i));
+        for (qsizetype i = 0; i < layers.size();) {
+            if (layers[i]->paintsLive()) {
+                paintLayer(canvas, *layers[i], int(i));
+                ++i;
+                continue;
+            }
+            RecordedRun run;
+            run.first = int(i);
+            while (i < layers.size() && !layers[i]->paintsLive())
+                ++i;
+            run.last = int(i) - 1;
+            drawRun(canvas, run, run.first, paintLayer);
+        }
         return;
     }
 
@@ -147,9 +297,42 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
             if (!run.image.isNull() && !deviceRect.contains(QRect((run.origin + shift).toPoint(), run.image.size())))
                 reuse = false; // part of it would be missing: record again at this place
     }
+    bool withBase = false;
+    if (reuse) {
+        // A new selection (or opacity) draws the runs that show it again, from their base. The
+        // first one records everything again, keeping the bases it skipped on the first paint.
+        for (const RecordedRun& run : m_recording->runs) {
+            if (run.image.isNull() || runState(run, run.last) == run.state)
+                continue;
+            if (run.firstFollowing < 0 || runState(run, run.firstFollowing - 1) != run.prefixState
+                || run.base.isNull()) {
+                reuse = false;
+                withBase = true;
+                break;
+            }
+        }
+    }
     if (!reuse) {
-        record(canvas, device, paintLayer, background, backgroundKey);
+        m_recording.reset(); // its images go back to the pool for the new ones
+        record(canvas, device, paintLayer, background, backgroundKey, withBase);
         shift = QPointF();
+    } else {
+        for (RecordedRun& run : m_recording->runs) {
+            if (run.image.isNull())
+                continue;
+            QString state = runState(run, run.last);
+            if (state == run.state)
+                continue;
+            run.image = ImagePool::instance().take(run.base.size());
+            std::memcpy(run.image.bits(), run.base.constBits(), size_t(run.base.sizeInBytes()));
+            {
+                QPainter p(&run.image);
+                p.setRenderHints(canvas.renderHints());
+                p.setTransform(run.device);
+                drawRun(p, run, run.firstFollowing, paintLayer);
+            }
+            run.state = std::move(state);
+        }
     }
     const Recording& recording = *m_recording;
     if (background && (recording.runs.isEmpty() || !recording.runs.first().withBackground))
@@ -163,7 +346,7 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         if (!run.image.isNull()) {
             canvas.save();
             canvas.resetTransform();
-            canvas.drawImage((run.origin + shift) / ratio, run.image);
+            canvas.drawImage(QRectF((run.origin + shift) / ratio, QSizeF(run.image.size()) / ratio), run.image);
             canvas.restore();
         }
         next = run.last + 1;

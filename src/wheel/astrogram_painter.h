@@ -99,6 +99,10 @@ public:
     int recordingCount() const { return m_recordings; }
     bool hasValidLayerCache() const;
 
+    // The drawing-space rectangle that holds everything the layers draw, the painter's own
+    // space included; labels may reach beyond that space.
+    QRectF contentBounds() const;
+
 protected:
     // Where the recorded images must reach: the painter's fixed background shapes, and the
     // centre a layer is drawn about (the side-by-side wheels shift their layers).
@@ -111,13 +115,19 @@ protected:
 
 private:
     // Consecutive recorded layers share one picture: device pixels at the scale in use, made
-    // on the first paint and replayed with a single blit.
+    // on the first paint and replayed with a single blit. The picture before the first layer
+    // that follows the selection is kept too, so a new selection draws only from there on.
     struct RecordedRun {
         int first = 0;
         int last = 0;
+        int firstFollowing = -1; // the first layer that follows the selection, or -1
         bool withBackground = false;
+        QString prefixState; // the opacities of the layers before firstFollowing
+        QString state;       // the selection state and opacities of its layers
         QImage image;   // device pixels, covering what the layers draw
+        QImage base;    // the image before firstFollowing, once a selection changed
         QPointF origin; // device position of the image at the transform it was made with
+        QTransform device;
     };
     struct Recording {
         QList<RecordedRun> runs;
@@ -128,10 +138,15 @@ private:
     };
 
     void clearLayerCache();
+    // Records every run; with `withBase` it also keeps each run's image below its selection.
     void record(QPainter& canvas, const QTransform& device, const PaintLayer& paintLayer,
-                const PaintBackground& background, int backgroundKey);
+                const PaintBackground& background, int backgroundKey, bool withBase = false);
+    // Draws a run's layers from `from` on (shapes, then the labels of the whole run).
+    void drawRun(QPainter& canvas, const RecordedRun& run, int from, const PaintLayer& paintLayer);
+    QString runState(const RecordedRun& run, int to) const;
     // The drawing-space rectangle that holds what the layers from first to last draw.
     QRectF runBounds(int first, int last, bool withBackground) const;
+    QRectF layerBounds(int index) const;
 
     std::optional<QList<LayerPtr>> m_cachedLayers;
     std::optional<Recording> m_recording;

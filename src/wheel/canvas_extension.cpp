@@ -1,6 +1,8 @@
 #include "wheel/canvas_extension.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
 
@@ -62,6 +64,37 @@ void drawRotatedText(QPainter& canvas, const QPointF& alignment, const QPointF& 
 {
     const double w = text.width(), h = text.height();
     const QPointF corner = anchor + QPointF(-w / 2 + w / 2 * alignment.x(), -h / 2 - h / 2 * alignment.y());
+    // On a raster device the engine makes a glyph cache for every angle it meets, which costs far
+    // more than the text; so the text is drawn upright at the device's scale and turned as an image.
+    const QPaintDevice* device = canvas.device();
+    const int type = device ? device->devType() : 0;
+    const QTransform view = canvas.deviceTransform();
+    const bool raster = type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget;
+    const double scale = view.m11();
+    const bool turned = std::fmod(std::abs(angle), 90.0) > 1e-9;
+    if (raster && turned && view.type() <= QTransform::TxScale && scale > 0 && view.m22() == scale) {
+        const double margin = 2;
+        const QSizeF box(w + 2 * margin, h + 2 * margin);
+        QImage sprite(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
+                      QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        {
+            QPainter p(&sprite);
+            p.setRenderHints(canvas.renderHints());
+            p.scale(scale, scale);
+            text.paint(p, QPointF(margin, margin));
+        }
+        canvas.save();
+        canvas.translate(anchor);
+        canvas.rotate(angle);
+        canvas.translate(-anchor);
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+        canvas.drawImage(QRectF(corner - QPointF(margin, margin),
+                                QSizeF(sprite.width() / scale, sprite.height() / scale)),
+                         sprite);
+        canvas.restore();
+        return;
+    }
     canvas.save();
     canvas.translate(anchor);
     canvas.rotate(angle); // degrees, clockwise on a canvas whose y axis points down
@@ -156,6 +189,30 @@ QRectF positionInk(const ZodiacAngle& angle)
     const QRectF minutes =
         minuteMetrics.tightBoundingRect(label.minutes).translated(w / 2, -h / 2 + minuteMetrics.ascent());
     return degrees | minutes;
+}
+
+QRectF positionPlate(const ZodiacAngle& angle)
+{
+    return positionInk(angle).adjusted(-1.5, -1.5, 1.5, 1.5);
+}
+
+void drawPositionPlate(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QColor& plate, double x,
+                       double y)
+{
+    QColor fill = plate;
+    fill.setAlphaF(plate.alphaF() * color.alphaF());
+    canvas.save();
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(fill);
+    canvas.drawRoundedRect(positionPlate(angle).translated(x, y), 3, 3);
+    canvas.restore();
+}
+
+void drawPositionOnPlate(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QColor& plate,
+                         const QList<TextShadow>& shadows, double x, double y)
+{
+    drawPositionPlate(canvas, angle, color, plate, x, y);
+    drawPosition(canvas, angle, color, shadows, x, y);
 }
 
 } // namespace CanvasExtension

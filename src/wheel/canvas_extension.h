@@ -99,6 +99,15 @@ void drawPosition(QPainter& canvas, const ZodiacAngle& angle, const QColor& colo
                   double x, double y);
 // The box that the ink of drawPosition's label fills, relative to its anchor (x, y).
 QRectF positionInk(const ZodiacAngle& angle);
+// The plate drawPositionOnPlate puts beneath a label: its ink with a margin, relative to the anchor.
+QRectF positionPlate(const ZodiacAngle& angle);
+// The plate alone, in the colour beneath the label, with the alpha of the text colour; where
+// labels crowd, every plate goes down before any text, so no plate covers another's text.
+void drawPositionPlate(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QColor& plate, double x,
+                       double y);
+// drawPosition on its plate, so no line drawn before runs through the label.
+void drawPositionOnPlate(QPainter& canvas, const ZodiacAngle& angle, const QColor& color, const QColor& plate,
+                         const QList<TextShadow>& shadows, double x, double y);
 
 } // namespace CanvasExtension
 

@@ -12,12 +12,22 @@ Layer::Layer(CalculationResult result, std::optional<ThemeData> theme, double as
 {
 }
 
+void Layer::paintPass(QPainter& canvas, const QPointF& centerOffset, double width, double height,
+                      double ascPosition)
+{
+    switch (pass) {
+    case Pass::Whole: paint(canvas, centerOffset, 600, width, height, ascPosition); break;
+    case Pass::Shapes: paintShapes(canvas, centerOffset, 600, width, height, ascPosition); break;
+    case Pass::Labels: paintLabels(canvas, centerOffset, 600, width, height, ascPosition); break;
+    }
+}
+
 void Layer::paintWithOpacity(QPainter& canvas, double width, double height, double ascPosition,
                              const QPointF& centerOffset)
 {
     const double o = std::clamp(opacity, 0.0, 1.0);
     if (o >= 1.0) {
-        paint(canvas, centerOffset, 600, width, height, ascPosition);
+        paintPass(canvas, centerOffset, width, height, ascPosition);
         return;
     }
     if (o <= 0.0)
@@ -31,7 +41,7 @@ void Layer::paintWithOpacity(QPainter& canvas, double width, double height, doub
         canvas.save();
         canvas.setOpacity(canvas.opacity() * alpha / 255.0);
         try {
-            paint(canvas, centerOffset, 600, width, height, ascPosition);
+            paintPass(canvas, centerOffset, width, height, ascPosition);
         } catch (...) {
             canvas.restore();
             throw;
@@ -49,7 +59,7 @@ void Layer::paintWithOpacity(QPainter& canvas, double width, double height, doub
         QPainter p(&group);
         p.setRenderHints(canvas.renderHints());
         p.setWorldTransform(canvas.worldTransform());
-        paint(p, centerOffset, 600, width, height, ascPosition);
+        paintPass(p, centerOffset, width, height, ascPosition);
         // Scale the whole group's alpha exactly, once.
         p.resetTransform();
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);

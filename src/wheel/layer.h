@@ -9,6 +9,8 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
+#include <QString>
 #include <optional>
 
 class QPainter;
@@ -39,15 +41,43 @@ public:
     // The radius around the layer's centre that holds everything it draws, when known; the
     // painter sizes the layer's recorded image by it.
     virtual std::optional<double> paintRadius() const { return std::nullopt; }
+    // The rectangle around the layer's centre that holds everything it draws, when known;
+    // labels that do not keep to a circle give their own.
+    virtual std::optional<QRectF> paintArea() const
+    {
+        const std::optional<double> r = paintRadius();
+        return r ? std::optional<QRectF>(QRectF(-*r, -*r, 2 * *r, 2 * *r)) : std::nullopt;
+    }
+
+    // The painter draws the shapes of every layer first and the labels of every layer after
+    // them, so no line of a later layer runs through a label. A layer with labels splits its
+    // drawing into the two; its `paint` draws both, shapes first.
+    virtual bool hasLabels() const { return false; }
+    virtual void paintShapes(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width,
+                             double height, double ascPosition)
+    {
+        paint(canvas, centerOffset, chartSize, width, height, ascPosition);
+    }
+    virtual void paintLabels(QPainter&, const QPointF&, double, double, double, double) {}
 
     virtual void setTheme(const ThemeData& theme) { themeData = theme; }
     virtual void onTapOutside() {}
 
     // Whether the painter draws this layer on every frame instead of replaying a recording:
-    // true only for the exact kinds whose drawing follows the selection or a measurement.
+    // true only for what follows the pointer (a measurement).
     virtual bool paintsLive() const { return false; }
+    // Whether the drawing follows the selection (the exact kinds that show it); the painter
+    // records such a layer with the others and again whenever selectionState() changes.
+    virtual bool followsSelection() const { return false; }
+    virtual QString selectionState() const { return {}; }
 
 protected:
+    friend class AstrogramPainter;
+    enum class Pass { Whole, Shapes, Labels };
+    // Which part paintWithOpacity draws; the painter sets it around its two passes.
+    Pass pass = Pass::Whole;
+    void paintPass(QPainter& canvas, const QPointF& centerOffset, double width, double height, double ascPosition);
+
     static WheelGeometry geometry(const QPointF& centerOffset, double width, double height, double ascPosition)
     {
         return {QPointF(width / 2 + centerOffset.x(), height / 2 + centerOffset.y()), ascPosition};

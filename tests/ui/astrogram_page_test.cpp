@@ -23,6 +23,15 @@ void drain()
         QCoreApplication::processEvents();
 }
 
+// The fitted scale: the drawing space and the star names that reach past it, centred, below
+// the tab bar's band.
+double fitScale(const AstrogramController& controller, const QSizeF& viewport)
+{
+    const QRectF b = controller.painter()->contentBounds();
+    const double w = 2 * std::max(400 - b.left(), b.right() - 400), h = 2 * std::max(400 - b.top(), b.bottom() - 400);
+    return std::min(viewport.width() / w, (viewport.height() - 56) / h);
+}
+
 class WheelPage : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,7 +95,7 @@ TEST_F(WheelPage, FixedFitHidesTheZoomButtonsAndRefitsWhenItEnds)
     EXPECT_FALSE(page->fixedFit());
     EXPECT_FALSE(page->zoomInButton()->isHidden());
     const QSizeF viewport = page->view()->size();
-    EXPECT_DOUBLE_EQ(controller.currentScale, std::min(viewport.width() / 800, (viewport.height() - 56) / 800));
+    EXPECT_DOUBLE_EQ(controller.currentScale, fitScale(controller, viewport));
 
     QTest::mouseClick(page->measureButton(), Qt::LeftButton);
     EXPECT_TRUE(controller.isAngleMeasurementActive());
@@ -97,10 +106,7 @@ TEST_F(WheelPage, TheWheelRefitsWhenItsAreaChangesUntilTheUserZoomsOrPans)
     auto page = makePage(1000, 800);
     QTest::mouseClick(page->fitButton(), Qt::LeftButton);
     drain();
-    auto fitted = [&] {
-        const QSizeF v = page->view()->size();
-        return std::min(v.width() / 800, (v.height() - 56) / 800);
-    };
+    auto fitted = [&] { return fitScale(controller, page->view()->size()); };
     ASSERT_DOUBLE_EQ(controller.transform().m11(), fitted());
     page->resize(700, 560);
     drain();

@@ -1,4 +1,5 @@
 #include "astrogram_fixture.h"
+#include "wheel_fixtures.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
 
@@ -97,6 +98,38 @@ TEST_F(Controller, FitPlacesTheWheelUnderTheTopBar)
     c.fitScreen();
     EXPECT_FALSE(c.isZooming());
     EXPECT_DOUBLE_EQ(c.transform().m11(), 0.93);
+}
+
+TEST_F(Controller, FitKeepsStarNamesThatReachPastTheDrawingInsideTheViewport)
+{
+    struct Case {
+        const char* what;
+        double star; // beside a planet there; the ascendant at 0 lies at the left end
+        QSizeF viewport;
+    };
+    const Case cases[] = {
+        {"a name at the left end, a narrow window", 0.4, QSizeF(600, 900)},
+        {"a name at the top, under the tab bar", 270.4, QSizeF(1400, 700)},
+        {"a name at the bottom", 90.4, QSizeF(1400, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AstrogramController controller;
+        controller.setResult(test::chart({{Planet::SUN, c.star - 0.4}, {Planet::MOON, 200}}, 0, 270, {},
+                                         {test::star(QStringLiteral("Zubenelgenubi"), c.star)}));
+        controller.setType(AstrogramType::radix);
+        ASSERT_NE(controller.painter(), nullptr);
+        const QRectF content = controller.painter()->contentBounds();
+        EXPECT_FALSE(QRectF(0, 0, 800, 800).contains(content)); // the name reaches past the space
+        controller.viewportSize = c.viewport;
+        const QMarginsF insets(0, 56, 0, 0);
+        controller.fitScreenImmediately(insets);
+        const QRectF shown = controller.transform().mapRect(content);
+        const QRectF room = QRectF(QPointF(0, 0), c.viewport).marginsRemoved(insets);
+        EXPECT_TRUE(room.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(shown))
+            << shown.left() << "," << shown.top() << " " << shown.width() << "x" << shown.height();
+        EXPECT_NEAR(controller.transform().map(QPointF(400, 400)).x(), c.viewport.width() / 2, 1e-9);
+    }
 }
 
 TEST_F(Controller, MeasurementPointsComeInPairsAndAreClearedByNewCharts)

@@ -122,6 +122,7 @@ TEST(PlanetsLayer, AnyStelliumDrawsNoGlyphOrLabelOverAnother)
     defaultSettings();
     ThemeData theme = light();
     theme.colorScheme.outline = Qt::transparent;
+    theme.colorScheme.tertiaryContainer = Qt::transparent; // the labels' plates are no ink
     std::mt19937 random(5);
     std::uniform_real_distribution<double> anywhere(0, 360), window(0, 30), speed(-1, 1);
     QImage image = test::transparentImage();
@@ -413,6 +414,54 @@ TEST(CuspsLayer, MundaneFailuresAreRedAndAMissingCorrectionIsNoFailure)
     quiet.showMundaneErrors = false;
     CuspsLayer calm(result, false, false, light(), result.ASC->longitude, quiet);
     EXPECT_FALSE(hasColour(draw(calm, result.ASC->longitude), hub, CuspsLayer::mundaneErrorColor));
+}
+
+TEST(CuspsLayer, DegreeLabelsKeepOffEveryCuspAndAxisLine)
+{
+    defaultSettings();
+    ThemeData theme = light();
+    theme.colorScheme.tertiaryContainer = Qt::transparent; // plates are no ink
+    struct Case {
+        const char* what;
+        CalculationResult chart;
+    };
+    const Case cases[] = {
+        {"houses alike", chart({{Planet::SUN, 200}}, 5.5, 275.5)},
+        // Budapest, 4 February 1962, 14:30 UT: narrow houses about both axes.
+        {"a real chart", Calc::radix(GeoPosition(19.05, 47.5), 80, 2437700.1041667)},
+        {"narrow second and third houses", chart({{Planet::SUN, 200}}, 10, 280,
+                                                 {10, 16, 23, 100, 130, 160, 190, 196, 203, 280, 310, 340})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double asc = c.chart.ASC->longitude;
+        CuspsLayer::Options options;
+        options.color = Qt::transparent;
+        options.foregroundColor = Qt::transparent;
+        options.positionTextColor = Qt::blue;
+        CuspsLayer layer(c.chart, true, false, theme, asc, options);
+        const QImage image = draw(layer, asc, true);
+        const WheelGeometry g{QPointF(400, 400), asc};
+        QList<double> lines{asc, asc + 180, c.chart.MC->longitude, c.chart.MC->longitude + 180};
+        for (const HouseCuspInfoPtr& cusp : c.chart.houses)
+            lines.append(cusp->longitude);
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) < 128)
+                    continue;
+                ++ink;
+                const QPointF p(x + 0.5, y + 0.5);
+                for (double l : lines) {
+                    const QLineF line(g.point(l, 40), g.point(l, 300));
+                    const QPointF d = line.p2() - line.p1();
+                    const double t = std::clamp(QPointF::dotProduct(p - line.p1(), d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+                    const QPointF foot = line.p1() + d * t;
+                    EXPECT_GT(QLineF(p, foot).length(), 2.0) << "label ink at " << x << ", " << y << " on the line at " << l;
+                }
+            }
+        EXPECT_GT(ink, 100);
+    }
 }
 
 TEST(AxesLayer, DegreeLabelsSitBesideTheirAxisLinesOnTheSideOfTheWiderHouse)

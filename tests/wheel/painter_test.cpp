@@ -13,20 +13,38 @@ namespace {
 
 using test::defaultSettings;
 
-// Fills a square at the wheel's centre and counts its paints.
+// Fills a square at the wheel's centre (in `color`) and counts its paints; with a label colour
+// it also labels the centre with a smaller square, in the labels pass.
 class ProbeLayer : public Layer {
 public:
     explicit ProbeLayer(bool live = false) : Layer(CalculationResult(), std::nullopt, 0), m_live(live) {}
     int paints = 0;
     bool throws = false;
-    void paint(QPainter& canvas, const QPointF&, double, double, double, double) override
+    QColor color = Qt::red;
+    std::optional<QColor> labelColor;
+    bool following = false;
+    QString state;
+    void paint(QPainter& canvas, const QPointF& o, double c, double w, double h, double a) override
+    {
+        paintShapes(canvas, o, c, w, h, a);
+        paintLabels(canvas, o, c, w, h, a);
+    }
+    void paintShapes(QPainter& canvas, const QPointF&, double, double, double, double) override
     {
         ++paints;
-        canvas.fillRect(QRectF(390, 390, 20, 20), Qt::red);
+        canvas.fillRect(QRectF(390, 390, 20, 20), color);
         if (throws)
             throw Error(QStringLiteral("broken layer"));
     }
+    void paintLabels(QPainter& canvas, const QPointF&, double, double, double, double) override
+    {
+        if (labelColor)
+            canvas.fillRect(QRectF(398, 398, 4, 4), *labelColor);
+    }
+    bool hasLabels() const override { return labelColor.has_value(); }
     bool paintsLive() const override { return m_live; }
+    bool followsSelection() const override { return following; }
+    QString selectionState() const override { return state; }
 
 private:
     bool m_live;
@@ -158,17 +176,92 @@ TEST(LayerCache, RecordsOnFirstPaintReplaysAfterwardsAndDropsOnThemeOrReplacedLa
     EXPECT_TRUE(painter.hasValidLayerCache());
 }
 
-TEST(LayerCache, OnlyTheExactLiveKindsArePaintedLive)
+TEST(LayerCache, OnlyTheExactSelectionKindsFollowTheSelection)
 {
     defaultSettings();
     const AstrogramRadixPainter painter(test::sampleChart());
-    QStringList live;
-    for (const LayerPtr& layer : painter.layers)
-        if (layer->paintsLive())
-            live.append(QString::fromLatin1(typeid(*layer).name()));
-    ASSERT_EQ(live.size(), 2);
-    EXPECT_TRUE(live[0].contains(QLatin1String("AspectsLayer")));
-    EXPECT_TRUE(live[1].contains(QLatin1String("PlanetsLayer")));
+    QStringList following;
+    for (const LayerPtr& layer : painter.layers) {
+        EXPECT_FALSE(layer->paintsLive());
+        if (layer->followsSelection())
+            following.append(QString::fromLatin1(typeid(*layer).name()));
+    }
+    ASSERT_EQ(following.size(), 2);
+    EXPECT_TRUE(following[0].contains(QLatin1String("AspectsLayer")));
+    EXPECT_TRUE(following[1].contains(QLatin1String("PlanetsLayer")));
+}
+
+TEST(LayerCache, ANewSelectionRedrawsFromTheFirstFollowingLayerAndKeepsWhatLiesBelow)
+{
+    defaultSettings();
+    ProbePainter painter;
+    auto below = std::make_shared<ProbeLayer>();
+    auto following = std::make_shared<ProbeLayer>();
+    following->following = true;
+    following->color = Qt::blue;
+    auto above = std::make_shared<ProbeLayer>();
+    above->color = QColor(0, 0, 255, 0); // draws nothing that shows
+    painter.layers = {below, following, above};
+
+    paintOnce(painter);
+    EXPECT_EQ(qBlue(paintOnce(painter).pixel(400, 400)), 255);
+    EXPECT_EQ(following->paints, 1); // replayed while its selection stays
+
+    // The first selection records everything once more, keeping what lies below it.
+    following->state = QStringLiteral("Sun");
+    following->color = Qt::green;
+    EXPECT_EQ(qGreen(paintOnce(painter).pixel(400, 400)), 255);
+    EXPECT_EQ(below->paints, 2);
+    EXPECT_EQ(painter.recordingCount(), 2);
+
+    // Later ones draw only from the selection up.
+    following->state = QStringLiteral("Moon");
+    following->color = Qt::yellow;
+    const QImage selected = paintOnce(painter);
+    EXPECT_EQ(qRed(selected.pixel(400, 400)), 255);
+    EXPECT_EQ(qGreen(selected.pixel(400, 400)), 255);
+    EXPECT_EQ(below->paints, 2);
+    EXPECT_EQ(following->paints, 3);
+    EXPECT_EQ(above->paints, 3);
+    EXPECT_EQ(painter.recordingCount(), 2);
+
+    following->opacity = 0.5; // as angle measurement fades the aspects
+    paintOnce(painter);
+    EXPECT_EQ(following->paints, 4);
+    EXPECT_EQ(below->paints, 2);
+
+    below->opacity = 0.5; // below the split: everything is recorded again
+    paintOnce(painter);
+    EXPECT_EQ(below->paints, 3);
+    EXPECT_EQ(painter.recordingCount(), 3);
+}
+
+TEST(LayerCache, LabelsOfEveryLayerLieAboveTheShapesOfLaterLayers)
+{
+    defaultSettings();
+    auto labelled = std::make_shared<ProbeLayer>();
+    labelled->labelColor = Qt::green;
+    auto later = std::make_shared<ProbeLayer>();
+    later->following = true; // a selection layer in between, such as the aspect lines
+    for (bool raster : {true, false}) {
+        SCOPED_TRACE(raster ? "recorded" : "drawn for print");
+        ProbePainter painter;
+        painter.layers = {labelled, later};
+        QImage image = test::transparentImage();
+        {
+            QPainter p(&image);
+            if (!raster)
+                p.rotate(0.001); // a turned view is drawn directly, as print is
+            painter.paint(p, QSizeF(800, 800));
+        }
+        EXPECT_EQ(qGreen(image.pixel(400, 400)), 255);
+        EXPECT_EQ(qRed(image.pixel(392, 392)), 255);
+        // Drawn on its own, a layer still shows its labels.
+        QImage alone = test::transparentImage();
+        QPainter p(&alone);
+        labelled->paint(p, {}, 600, 800, 800, 0);
+        EXPECT_EQ(qGreen(alone.pixel(400, 400)), 255);
+    }
 }
 
 TEST(LayerCache, ReplayedPicturesMatchDrawingTheLayersDirectly)

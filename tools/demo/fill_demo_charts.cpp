@@ -102,6 +102,24 @@ int main(int argc, char** argv)
         chart->result = Calc::radixFromHoroscope(chart->chartFields());
         charts.append(chart);
     }
+    // Two charts that crowd the wheel: seven bodies in Aquarius, and the same group at the ascendant.
+    {
+        const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("Magyarország"),
+                                   QStringLiteral("Europe/Budapest"));
+        const struct {
+            const char* name;
+            ChartDateTime time;
+        } crowded[] = {{"Vízöntő 1962", ChartDateTime(1962, 2, 4, 15, 30)},
+                       {"Aszcendens csoport", ChartDateTime(1962, 2, 4, 8, 10)}};
+        for (const auto& c : crowded) {
+            RadixHoroscope::Options o;
+            o.name = QString::fromUtf8(c.name);
+            o.location = budapest;
+            auto chart = std::make_shared<RadixHoroscope>(c.time, std::move(o));
+            chart->result = Calc::radixFromHoroscope(chart->chartFields());
+            charts.append(chart);
+        }
+    }
     RadixHoroscope::saveAll(charts);
     std::printf("%d charts stored in %s\n", count, qPrintable(DB::path(DB::horoscopesFile)));
     return 0;

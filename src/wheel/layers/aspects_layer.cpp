@@ -149,6 +149,14 @@ bool AspectsLayer::isShown(const AspectInfo& aspect) const
     return true;
 }
 
+QString AspectsLayer::selectionState() const
+{
+    QString state = selectedPlanet ? selectedPlanet->value() : QString();
+    if (highlightedGlyphs)
+        state += QLatin1Char(':') + highlightedGlyphs->join(QString());
+    return state;
+}
+
 void AspectsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
                          double ascPosition)
 {
@@ -213,6 +221,22 @@ FixedStarsLayer::FixedStarsLayer(CalculationResult result, std::optional<ThemeDa
     m_radius = fixedStarsConj.isEmpty() ? 0
                : position == ChartPosition::OUTSIDE ? 305 + distance + offset + longest + metrics.height() + 4
                                                     : 312 + offset;
+    // Outside the ring the names reach past the drawing space near the axes; the box that
+    // holds each one lets the view fit them in.
+    if (position == ChartPosition::OUTSIDE && !fixedStarsConj.isEmpty()) {
+        const WheelGeometry g{QPointF(0, 0), ascPosition};
+        const double h = metrics.height() / 2 + 1;
+        QRectF area(-312 - offset, -312 - offset, 2 * (312 + offset), 2 * (312 + offset));
+        for (qsizetype i = 0; i < fixedStarsConj.size(); ++i) {
+            const double s = m_plot[size_t(i)];
+            const double from = 305 + distance + offset, to = from + metrics.horizontalAdvance(fixedStarsConj[i]->name) + 1;
+            const QPointF across = g.point(s + 90, 1) * h;
+            for (double r : {from, to})
+                for (double side : {-1.0, 1.0})
+                    area |= QRectF(g.point(s, r) + across * side, QSizeF(0.01, 0.01));
+        }
+        m_area = area;
+    }
 }
 
 void FixedStarsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,

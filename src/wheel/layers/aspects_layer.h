@@ -37,7 +37,8 @@ public:
 
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
-    bool paintsLive() const override { return typeid(*this) == typeid(AspectsLayer); }
+    bool followsSelection() const override { return typeid(*this) == typeid(AspectsLayer); }
+    QString selectionState() const override;
 
 private:
     // Glyphs and marks are drawn on every frame; their layouts are made once.
@@ -75,10 +76,12 @@ public:
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
     std::optional<double> paintRadius() const override { return m_radius; }
+    std::optional<QRectF> paintArea() const override { return m_area ? m_area : Layer::paintArea(); }
 
 private:
     std::vector<double> m_plot;
     double m_radius = 0;
+    std::optional<QRectF> m_area;
 };
 
 } // namespace orvelle

@@ -36,6 +36,129 @@ void fillShade(QPainter& canvas, const QPainterPath& path, const QColor& shade)
     canvas.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
+// Degrees from longitude a to the nearest cusp after it (before it with `backward`); 360
+// without cusps.
+double roomBeside(const QList<HouseCuspInfoPtr>& houses, double a, bool backward)
+{
+    double room = 360;
+    for (const HouseCuspInfoPtr& cusp : houses) {
+        const double gap = NumExtension::normalize(backward ? a - cusp->longitude : cusp->longitude - a);
+        if (gap > 1e-9)
+            room = std::min(room, gap);
+    }
+    return room;
+}
+
+// The anchor of a label beside the line at `longitude`, at `radius` along it, its ink clear
+// of the line's middle by `clearance` on the side of later (forward) or earlier longitudes.
+QPointF besideLine(const WheelGeometry& g, double longitude, double radius, const QRectF& ink, double clearance,
+                   bool forward)
+{
+    const QPointF normal = g.point(longitude + (forward ? 90 : -90), 1) - g.center;
+    double nearest = std::numeric_limits<double>::max();
+    for (const QPointF& corner : {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()})
+        nearest = std::min(nearest, QPointF::dotProduct(corner, normal));
+    return g.point(longitude, radius) + normal * (clearance - nearest);
+}
+
+// Whether the segment runs through the rectangle (Liang-Barsky clipping).
+bool crosses(const QLineF& line, const QRectF& box)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = line.dx(), dy = line.dy();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {line.x1() - box.left(), box.right() - line.x1(), line.y1() - box.top(),
+                         box.bottom() - line.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// The degree label of an axis: beside its line, in the house the axis opens unless the
+// house before it is wider, its plate clear of the three-unit line.
+QPointF axisLabelAnchor(const WheelGeometry& g, const QList<HouseCuspInfoPtr>& houses, double axis)
+{
+    const QRectF ink = CanvasExtension::positionInk(NumExtension::toZodiacAngle(axis));
+    const bool forward = roomBeside(houses, axis, false) + 0.01 >= roomBeside(houses, axis, true);
+    return besideLine(g, axis, 90, ink, 1.5 + 2.5, forward);
+}
+
+struct CuspLabel {
+    double longitude;
+    QPointF anchor;
+};
+
+// Where the cusp degree labels go: beside their lines (never on them), clear of the axes'
+// labels, of each other and of the other cusp and axis lines where there is room, moving out
+// along the line when the houses about it are narrow.
+QList<CuspLabel> placeCuspLabels(const WheelGeometry& g, const CalculationResult& result)
+{
+    const Settings& settings = App::settings();
+    const QList<HouseCuspInfoPtr>& houses = result.houses;
+    QList<QRectF> taken;
+    QList<std::pair<double, QLineF>> lines; // the lines of the wheel's hub, by longitude
+    QList<double> axes;
+    if (settings.showAscDesc && result.ASC)
+        axes << result.ASC->longitude;
+    if (settings.showMcIc && result.MC)
+        axes << result.MC->longitude;
+    for (double a : axes) {
+        const ZodiacAngle angle = NumExtension::toZodiacAngle(a);
+        taken.append(CanvasExtension::positionPlate(angle).translated(axisLabelAnchor(g, houses, a)));
+        lines << std::pair(a, QLineF(g.point(a, 320), g.point(a, 40.9)))
+              << std::pair(NumExtension::normalize(a + 180), QLineF(g.point(a + 180, 320), g.point(a + 180, 40.9)));
+    }
+    if (settings.showHouses)
+        for (const HouseCuspInfoPtr& cusp : houses)
+            lines << std::pair(cusp->longitude, QLineF(g.point(cusp->longitude, 300), g.point(cusp->longitude, 40)));
+
+    QList<CuspLabel> placed;
+    for (int house : {10, 11, 12, 1, 2, 3}) {
+        if ((house == 1 && settings.showAscDesc) || (house == 10 && settings.showMcIc) || house > houses.size())
+            continue;
+        const double l = houses[house - 1]->longitude;
+        const ZodiacAngle angle = NumExtension::toZodiacAngle(l);
+        const QRectF ink = CanvasExtension::positionInk(angle), plate = CanvasExtension::positionPlate(angle);
+        const bool forward = roomBeside(houses, l, false) + 0.01 >= roomBeside(houses, l, true);
+        std::optional<QPointF> clear, apart;
+        for (double radius : {90.0, 110.0, 130.0, 150.0, 170.0, 190.0}) {
+            for (bool side : {forward, !forward}) {
+                const QPointF anchor = besideLine(g, l, radius, ink, 0.25 + 2.5, side);
+                const QRectF box = plate.translated(anchor);
+                if (std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(box); }))
+                    continue;
+                if (!apart)
+                    apart = anchor;
+                const bool onLine = std::any_of(lines.begin(), lines.end(), [&](const std::pair<double, QLineF>& line) {
+                    return NumExtension::degDiff(line.first, l) > 1e-6 && crosses(line.second, box);
+                });
+                if (!onLine) {
+                    clear = anchor;
+                    break;
+                }
+            }
+            if (clear)
+                break;
+        }
+        const QPointF anchor = clear ? *clear : apart ? *apart : besideLine(g, l, 90, ink, 0.25 + 2.5, forward);
+        taken.append(plate.translated(anchor));
+        placed.append({l, anchor});
+    }
+    return placed;
+}
+
 QColor positionColor(const ThemeData& theme, const std::optional<QColor>& given)
 {
     return given ? *given : theme.textColor.value_or(QColor::fromRgba(0xFF909090));
@@ -77,8 +200,8 @@ bool CuspsLayer::chartFails() const
     return !m.houses.isEmpty() && !(m.allHousesMatch && m.anyAxisMatches);
 }
 
-void CuspsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
-                       double ascPosition)
+void CuspsLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                             double ascPosition)
 {
     const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
     const Settings& settings = App::settings();
@@ -133,19 +256,26 @@ void CuspsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, do
     if (showRuledHouses)
         canvas.drawEllipse(g.center, 80.0, 80.0);
 
-    if (showHousePositions) {
-        for (int house : {10, 11, 12, 1, 2, 3}) {
-            if ((house == 1 && settings.showAscDesc) || (house == 10 && settings.showMcIc))
-                continue;
-            if (house > n)
-                continue;
-            const double l = result.houses[house - 1]->longitude;
-            const QPointF at = g.point(l, 90);
-            CanvasExtension::drawPosition(canvas, NumExtension::toZodiacAngle(l), positionTextColor, labelShadow(),
-                                          at.x(), at.y());
-        }
-    }
     canvas.restore();
+}
+
+void CuspsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                       double ascPosition)
+{
+    paintShapes(canvas, centerOffset, chartSize, width, height, ascPosition);
+    paintLabels(canvas, centerOffset, chartSize, width, height, ascPosition);
+}
+
+void CuspsLayer::paintLabels(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                             double ascPosition)
+{
+    if (!showHousePositions)
+        return;
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    const QColor plate = themeData.colorScheme.tertiaryContainer;
+    for (const CuspLabel& label : placeCuspLabels(g, result))
+        CanvasExtension::drawPositionOnPlate(canvas, NumExtension::toZodiacAngle(label.longitude), positionTextColor,
+                                             plate, labelShadow(), label.anchor.x(), label.anchor.y());
 }
 
 AxesLayer::AxesLayer(CalculationResult result, bool showHousePositions, std::optional<ThemeData> theme,
@@ -158,8 +288,34 @@ AxesLayer::AxesLayer(CalculationResult result, bool showHousePositions, std::opt
     positionTextColor = positionColor(themeData, options.positionTextColor);
 }
 
-void AxesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+void AxesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                       double ascPosition)
+{
+    paintShapes(canvas, centerOffset, chartSize, width, height, ascPosition);
+    paintLabels(canvas, centerOffset, chartSize, width, height, ascPosition);
+}
+
+void AxesLayer::paintLabels(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                            double ascPosition)
+{
+    if (!showHousePositions)
+        return;
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    const Settings& settings = App::settings();
+    const QColor plate = themeData.colorScheme.tertiaryContainer;
+    auto label = [&](double a) {
+        const QPointF at = axisLabelAnchor(g, result.houses, a);
+        CanvasExtension::drawPositionOnPlate(canvas, NumExtension::toZodiacAngle(a), positionTextColor, plate,
+                                             labelShadow(), at.x(), at.y());
+    };
+    if (settings.showAscDesc && result.ASC)
+        label(result.ASC->longitude);
+    if (settings.showMcIc && result.MC)
+        label(result.MC->longitude);
+}
+
+void AxesLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                            double ascPosition)
 {
     const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
     const Settings& settings = App::settings();
@@ -176,18 +332,6 @@ void AxesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, dou
         canvas.drawEllipse(g.center, 2.0, 2.0);
     }
 
-    // Degrees from longitude a to the next cusp after it (before it, mirrored, with `backward`); 360
-    // without cusps.
-    auto roomAfter = [&](double a, bool backward = false) {
-        double room = 360;
-        for (const HouseCuspInfoPtr& cusp : result.houses) {
-            const double l = backward ? -cusp->longitude : cusp->longitude;
-            const double gap = NumExtension::normalize(l - a);
-            if (gap > 1e-9)
-                room = std::min(room, gap);
-        }
-        return room;
-    };
     auto axis = [&](double a) {
         if (showHouseScopes) {
             fillShade(canvas, orbShading(g, a, orb, 40.9), shade);
@@ -205,19 +349,6 @@ void AxesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, dou
         head.lineTo(g.point(a + 1, 315));
         head.closeSubpath();
         canvas.fillPath(head, lineColor);
-        if (showHousePositions) {
-            // Beside the line, not on it (a one-digit degree would be struck through): in the house
-            // the axis opens unless the house before it is wider, its ink clear of the line by two units.
-            const ZodiacAngle angle = NumExtension::toZodiacAngle(a);
-            const QRectF ink = CanvasExtension::positionInk(angle);
-            const bool forward = roomAfter(a) + 0.01 >= roomAfter(-a, true);
-            const QPointF normal = g.point(a + (forward ? 90 : -90), 1) - g.center;
-            double nearest = std::numeric_limits<double>::max();
-            for (const QPointF& corner : {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()})
-                nearest = std::min(nearest, QPointF::dotProduct(corner, normal));
-            const QPointF at = g.point(a, 90) + normal * (line.widthF() / 2 + 2 - nearest);
-            CanvasExtension::drawPosition(canvas, angle, positionTextColor, labelShadow(), at.x(), at.y());
-        }
     };
     if (settings.showAscDesc && result.ASC)
         axis(result.ASC->longitude);

@@ -34,6 +34,11 @@ public:
 
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
+    bool hasLabels() const override { return true; }
+    void paintShapes(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                     double ascPosition) override;
+    void paintLabels(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                     double ascPosition) override;
     void setTheme(const ThemeData& theme) override;
 
     // Whether the chart's mundane correction says the house does not match; a house without a
@@ -64,6 +69,11 @@ public:
 
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
+    bool hasLabels() const override { return true; }
+    void paintShapes(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                     double ascPosition) override;
+    void paintLabels(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                     double ascPosition) override;
     std::optional<double> paintRadius() const override { return 333; }
 };
 

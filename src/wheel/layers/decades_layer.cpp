@@ -81,6 +81,12 @@ void DecadesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
     canvas.restore();
 }
 
+QString DecadesLayer::selectionState() const
+{
+    const std::optional<int> selected = m_settings ? m_settings->selectedDecade : std::nullopt;
+    return selected ? QString::number(*selected) : QString();
+}
+
 DecadeSlicesLayer::DecadeSlicesLayer(CalculationResult result, std::optional<int> selectedDecade,
                                      std::optional<ThemeData> theme, double ascPosition,
                                      AstrogramPainterSettingsPtr settings)
@@ -181,6 +187,11 @@ void DecadeSlicesLayer::paint(QPainter& canvas, const QPointF&, double, double, 
         }
     }
     canvas.restore();
+}
+
+QString DecadeSlicesLayer::selectionState() const
+{
+    return selectedDecade ? QString::number(*selectedDecade) : QString();
 }
 
 } // namespace orvelle

@@ -24,7 +24,8 @@ public:
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
     void setTheme(const ThemeData& theme) override;
-    bool paintsLive() const override { return typeid(*this) == typeid(DecadesLayer); }
+    bool followsSelection() const override { return typeid(*this) == typeid(DecadesLayer); }
+    QString selectionState() const override;
 
 private:
     AstrogramPainterSettingsPtr m_settings;
@@ -48,7 +49,8 @@ public:
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
     void onTapOutside() override;
-    bool paintsLive() const override { return typeid(*this) == typeid(DecadeSlicesLayer); }
+    bool followsSelection() const override { return typeid(*this) == typeid(DecadeSlicesLayer); }
+    QString selectionState() const override;
 
 private:
     AstrogramPainterSettingsPtr m_settings;

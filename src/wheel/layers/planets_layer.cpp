@@ -89,8 +89,19 @@ void PlanetsLayer::onTapOutside()
     }
 }
 
-void PlanetsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
-                         double ascPosition)
+QString PlanetsLayer::selectionState() const
+{
+    QString state = selectedPlanet ? selectedPlanet->value() : QString();
+    if (highlightedPlanets) {
+        state += QLatin1Char(':');
+        for (Planet planet : *highlightedPlanets)
+            state += planet.value();
+    }
+    return state;
+}
+
+void PlanetsLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                               double ascPosition)
 {
     const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
     const Settings& settings = App::settings();
@@ -157,13 +168,36 @@ void PlanetsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
                                       QPointF(at.x() + drawn.width() / 2 - 5, at.y() + drawn.height() / 2 - 2), color,
                                       marks);
 
-        if (showPlanetPositions) {
-            const QPointF label = g.point(s, 220);
-            CanvasExtension::drawPosition(canvas, NumExtension::toZodiacAngle(l), withAlpha(textColor, alpha),
-                                          labelShadow(), label.x(), label.y());
-        }
     }
     canvas.restore();
+}
+
+void PlanetsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width,
+                         double height, double ascPosition)
+{
+    paintShapes(canvas, centerOffset, chartSize, width, height, ascPosition);
+    paintLabels(canvas, centerOffset, chartSize, width, height, ascPosition);
+}
+
+void PlanetsLayer::paintLabels(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
+                               double ascPosition)
+{
+    if (!showPlanetPositions)
+        return;
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    const QColor plate = themeData.colorScheme.tertiaryContainer;
+    for (bool text : {false, true})
+        for (qsizetype i = 0; i < planets.size(); ++i) {
+            const PlanetInfo& planet = *planets[i];
+            const int alpha = !highlightedPlanets || highlightedPlanets->contains(planet.planet) ? 255 : 25;
+            const QPointF label = g.point(m_plot[size_t(i)], 220);
+            const ZodiacAngle angle = NumExtension::toZodiacAngle(planet.longitude);
+            const QColor color = withAlpha(textColor, alpha);
+            if (text)
+                CanvasExtension::drawPosition(canvas, angle, color, labelShadow(), label.x(), label.y());
+            else
+                CanvasExtension::drawPositionPlate(canvas, angle, color, plate, label.x(), label.y());
+        }
 }
 
 } // namespace orvelle

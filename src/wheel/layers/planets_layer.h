@@ -41,9 +41,17 @@ public:
 
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
+    bool hasLabels() const override { return true; }
+    // Glyphs and their marks end inside the ring; the half-disc of the selection reaches it.
+    std::optional<double> paintRadius() const override { return 302; }
+    void paintShapes(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                     double ascPosition) override;
+    void paintLabels(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                     double ascPosition) override;
     void setTheme(const ThemeData& theme) override;
     void onTapOutside() override;
-    bool paintsLive() const override { return typeid(*this) == typeid(PlanetsLayer); }
+    bool followsSelection() const override { return typeid(*this) == typeid(PlanetsLayer); }
+    QString selectionState() const override;
 
     // What a tap on the planet's glyph does.
     void select(const PlanetInfoPtr& planet);
