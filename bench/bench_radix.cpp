@@ -4,6 +4,7 @@
 #include "calc/ephemeris.h"
 #include "calc/threads.h"
 #include "core/app.h"
+#include "core/chart/fixed_stars.h"
 #include "core/settings/settings.h"
 
 #include <benchmark/benchmark.h>
@@ -110,6 +111,31 @@ static void BM_RadixFull(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RadixFull)->Unit(benchmark::kMicrosecond);
+
+// The 96 default stars of one moment alone: one shared reduction, and the library's own call per star.
+static void BM_FixedStars96(benchmark::State& state)
+{
+    ensureSettings();
+    double jd = kStart;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Calc::fixedStars(jd += kStep));
+}
+BENCHMARK(BM_FixedStars96)->Unit(benchmark::kMicrosecond);
+
+static void BM_FixedStars96EachByItself(benchmark::State& state)
+{
+    ensureSettings();
+    QStringList names;
+    for (const FixedStarEntry& star : FixedStars::current())
+        names << star.key;
+    double jd = kStart;
+    for (auto _ : state) {
+        jd += kStep;
+        for (const QString& name : names)
+            benchmark::DoNotOptimize(eph::fixedStar(name, jd));
+    }
+}
+BENCHMARK(BM_FixedStars96EachByItself)->Unit(benchmark::kMicrosecond);
 
 // Two tasks computing full charts at once (each thread with its own engine context).
 static void BM_RadixFullTwoThreads(benchmark::State& state)
