@@ -163,6 +163,8 @@ PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* con
 
     m_floatingPrint = new QPushButton(Icons::icon(Icon::print, iconColor), pick("Nyomtatás", "Print"), this);
     m_floatingPrint->setObjectName(QStringLiteral("printFloating"));
+    m_floatingPrint->setProperty("role", QStringLiteral("fab"));
+    m_floatingPrint->setAttribute(Qt::WA_StyledBackground);
     m_floatingPrint->setMinimumHeight(48);
     m_floatingPrint->hide();
 
