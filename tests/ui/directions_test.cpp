@@ -188,6 +188,17 @@ TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
     const QStringList labels{"I", "2", "3", "IV", "5", "6", "VII", "8", "9", "X", "11", "12", "TENGELYEK"};
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(tabs->tabText(i), labels[i]);
+    // What the arrows and the tabs show is built as they show it.
+    auto* stack = page->findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack);
+    EXPECT_TRUE(stack->currentWidget()->findChild<QLabel*>(QStringLiteral("mundaneBanner")));
+    QTest::mouseClick(page->nextButton(), Qt::LeftButton);
+    ASSERT_EQ(stack->currentIndex(), 1);
+    EXPECT_TRUE(stack->currentWidget()->findChild<QLabel*>(QStringLiteral("mundaneBanner")));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(12).center());
+    ASSERT_EQ(stack->currentIndex(), 12);
+    EXPECT_EQ(stack->currentWidget()->findChildren<QLabel*>(QStringLiteral("axisHeader")).size(), 4);
+    page->setCurrentTab(0);
     const QColor red(0xFF, 0x52, 0x52);
     int house = 0;
     for (const auto& [key, summary] : expected.houses) {
