@@ -477,6 +477,18 @@ TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)
     ASSERT_EQ(page->table()->directions().size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(page->table()->directions()[i].date, expected[i].date);
+
+    // Another language: the same directions, their cards in the new language.
+    useLanguage(QStringLiteral("en"));
+    Events::trigger(QStringLiteral("settings.changed"));
+    settle();
+    QStringList headings;
+    for (int q = 0; q < 4; ++q)
+        for (QWidget* card : page->table()->quarterPage(q)->findChildren<QWidget*>(QStringLiteral("glahnHouseCard")))
+            headings << card->findChild<QLabel*>()->text();
+    ASSERT_FALSE(headings.isEmpty());
+    for (const QString& h : headings)
+        EXPECT_TRUE(h.endsWith(QStringLiteral(". HOUSE"))) << h.toStdString();
 }
 
 TEST_F(DirectionFrames, GlahnComputesFromTheChartCurrentAtTheTime)

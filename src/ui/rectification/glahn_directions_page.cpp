@@ -110,7 +110,12 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculato
 
     guarded(this, [&] { calculate(); });
     m_listener = Events::on([self = QPointer<GlahnDirectionsTable>(this)](const Event& e) {
-        if (!self || (e.name != QStringLiteral("astrogram.changed") && e.name != QStringLiteral("frame.closed")))
+        if (!self)
+            return;
+        // The language and the theme are settings: the cards are built again in them.
+        if (e.name == QStringLiteral("settings.changed"))
+            self->m_inputs.reset();
+        else if (e.name != QStringLiteral("astrogram.changed") && e.name != QStringLiteral("frame.closed"))
             return;
         guarded(self, [&] { self->calculate(); });
     });
