@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableWidgetItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,8 +50,12 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions)
         const GlahnDirection& d = directions[row];
         table->setGlyphCell(row, 0, {GlyphRun{d.aspect.value() + QLatin1Char(' ') + d.glyph, true, std::nullopt, std::nullopt}});
         table->setGlyphCell(row, 1, {GlyphRun{d.zodiac.value(), true, std::nullopt, std::nullopt}});
-        table->setWidgetCell(row, 2, new QLabel(d.date));
-        table->setWidgetCell(row, 3, new QLabel(Texts::get()->lblAge(int(d.age))));
+        // Plain text needs no widget of its own: a quarter holds hundreds of cells.
+        for (const auto& [column, text] : {std::pair{2, d.date}, std::pair{3, Texts::get()->lblAge(int(d.age))}}) {
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignCenter);
+            table->setItem(row, column, item);
+        }
     }
     table->fitHeight();
     l->addWidget(table);
