@@ -32,6 +32,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <atomic>
+
 using namespace orvelle;
 using namespace orvelle::test;
 
@@ -186,6 +188,17 @@ TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
     const QStringList labels{"I", "2", "3", "IV", "5", "6", "VII", "8", "9", "X", "11", "12", "TENGELYEK"};
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(tabs->tabText(i), labels[i]);
+    // What the arrows and the tabs show is built as they show it.
+    auto* stack = page->findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack);
+    EXPECT_TRUE(stack->currentWidget()->findChild<QLabel*>(QStringLiteral("mundaneBanner")));
+    QTest::mouseClick(page->nextButton(), Qt::LeftButton);
+    ASSERT_EQ(stack->currentIndex(), 1);
+    EXPECT_TRUE(stack->currentWidget()->findChild<QLabel*>(QStringLiteral("mundaneBanner")));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(12).center());
+    ASSERT_EQ(stack->currentIndex(), 12);
+    EXPECT_EQ(stack->currentWidget()->findChildren<QLabel*>(QStringLiteral("axisHeader")).size(), 4);
+    page->setCurrentTab(0);
     const QColor red(0xFF, 0x52, 0x52);
     int house = 0;
     for (const auto& [key, summary] : expected.houses) {
@@ -384,6 +397,17 @@ TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheCha
     ASSERT_EQ(table->directions().size(), expected.size());
     QTabBar* tabs = table->tabBar();
     ASSERT_EQ(tabs->count(), 4);
+    // Each tab clicked shows its quarter's cards (they are built when first shown).
+    auto* stack = table->findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack);
+    for (int q : {2, 0, 3, 1}) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(q).center());
+        settle();
+        ASSERT_EQ(stack->currentIndex(), q);
+        const int houses = int(table->grouped().value(q + 1).size());
+        EXPECT_EQ(stack->currentWidget()->findChildren<QWidget*>(QStringLiteral("glahnHouseCard")).size(), houses) << q;
+        EXPECT_EQ(stack->currentWidget()->findChild<QLabel*>(QStringLiteral("glahnNoData")) != nullptr, houses == 0) << q;
+    }
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("0 - 25. év"));
     EXPECT_EQ(tabs->tabText(3), QStringLiteral("75 - 100. év"));
     const auto grouped = table->grouped();
@@ -416,6 +440,55 @@ TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheCha
     delete page;
     ASSERT_TRUE(AstrogramController::glahnDirectionsOf(chart));
     EXPECT_EQ(AstrogramController::glahnDirectionsOf(chart)->size(), expected.size());
+}
+
+TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)
+{
+    const auto anna = openChart(QStringLiteral("Anna"));
+    std::atomic<int> computed{0};
+    auto* page = hosted(new GlahnDirectionsPage(nullptr, [&](const ChartDateTime& birth, const QList<HouseCuspInfoPtr>& cusps,
+                                                              const QList<PlanetInfoPtr>& planets) {
+        ++computed;
+        return calcGlahnDirections(birth, cusps, planets);
+    }));
+    page->show();
+    AstrogramController& wheel = AstrogramController::instance();
+    ASSERT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::glahn; }));
+    settle();
+    EXPECT_EQ(computed, 1) << "opening the frame";
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    settle();
+    EXPECT_EQ(computed, 1) << "the wheel changed, the chart did not";
+
+    const auto bela = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    settle();
+    EXPECT_EQ(computed, 2) << "another chart";
+    ASSERT_TRUE(AstrogramController::glahnDirectionsOf(bela));
+    EXPECT_EQ(page->table()->directions().size(), AstrogramController::glahnDirectionsOf(bela)->size());
+
+    // The same chart recomputed with other houses is a change too.
+    bela->houseSystem = 67;
+    HoroscopeManager::reCalculate();
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    settle();
+    EXPECT_EQ(computed, 3) << "the chart's houses changed";
+    const auto expected = calcGlahnDirections(bela->dateTime, bela->result->houses, bela->result->planets);
+    ASSERT_EQ(page->table()->directions().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(page->table()->directions()[i].date, expected[i].date);
+
+    // Another language: the same directions, their cards in the new language.
+    useLanguage(QStringLiteral("en"));
+    Events::trigger(QStringLiteral("settings.changed"));
+    settle();
+    QStringList headings;
+    for (int q = 0; q < 4; ++q)
+        for (QWidget* card : page->table()->quarterPage(q)->findChildren<QWidget*>(QStringLiteral("glahnHouseCard")))
+            headings << card->findChild<QLabel*>()->text();
+    ASSERT_FALSE(headings.isEmpty());
+    for (const QString& h : headings)
+        EXPECT_TRUE(h.endsWith(QStringLiteral(". HOUSE"))) << h.toStdString();
 }
 
 TEST_F(DirectionFrames, GlahnComputesFromTheChartCurrentAtTheTime)

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableWidgetItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,8 +50,12 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions)
         const GlahnDirection& d = directions[row];
         table->setGlyphCell(row, 0, {GlyphRun{d.aspect.value() + QLatin1Char(' ') + d.glyph, true, std::nullopt, std::nullopt}});
         table->setGlyphCell(row, 1, {GlyphRun{d.zodiac.value(), true, std::nullopt, std::nullopt}});
-        table->setWidgetCell(row, 2, new QLabel(d.date));
-        table->setWidgetCell(row, 3, new QLabel(Texts::get()->lblAge(int(d.age))));
+        // Plain text needs no widget of its own: a quarter holds hundreds of cells.
+        for (const auto& [column, text] : {std::pair{2, d.date}, std::pair{3, Texts::get()->lblAge(int(d.age))}}) {
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignCenter);
+            table->setItem(row, column, item);
+        }
     }
     table->fitHeight();
     l->addWidget(table);
@@ -84,8 +89,8 @@ QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses)
 
 } // namespace
 
-GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent)
-    : QWidget(parent), m_tabs(new QTabBar()), m_pages(new QStackedWidget())
+GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculator)
+    : QWidget(parent), m_calculator(std::move(calculator)), m_tabs(new QTabBar()), m_pages(new QStackedWidget())
 {
     setObjectName(QStringLiteral("glahnDirectionsTable"));
     auto* l = new QVBoxLayout(this);
@@ -102,11 +107,20 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent)
         m_tabs->addTab(tr2(t[0], t[1]));
     l->addWidget(m_tabs, 0, Qt::AlignHCenter);
     l->addWidget(m_pages, 1);
-    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    // A quarter's cards are built when its tab is first shown: all four at once stall the opening.
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        guarded(this, [&] { buildQuarter(index); });
+        m_pages->setCurrentIndex(index);
+    });
 
     guarded(this, [&] { calculate(); });
     m_listener = Events::on([self = QPointer<GlahnDirectionsTable>(this)](const Event& e) {
-        if (!self || (e.name != QStringLiteral("astrogram.changed") && e.name != QStringLiteral("frame.closed")))
+        if (!self)
+            return;
+        // The language and the theme are settings: the cards are built again in them.
+        if (e.name == QStringLiteral("settings.changed"))
+            self->m_inputs.reset();
+        else if (e.name != QStringLiteral("astrogram.changed") && e.name != QStringLiteral("frame.closed"))
             return;
         guarded(self, [&] { self->calculate(); });
     });
@@ -114,9 +128,32 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent)
 
 GlahnDirectionsTable::~GlahnDirectionsTable() = default;
 
-QWidget* GlahnDirectionsTable::quarterPage(int index) const
+QWidget* GlahnDirectionsTable::quarterPage(int index)
 {
+    buildQuarter(index);
     return m_pages->widget(index);
+}
+
+GlahnDirectionsTable::Inputs GlahnDirectionsTable::inputsOf(const RadixHoroscopePtr& chart)
+{
+    Inputs in;
+    in.chart = chart;
+    in.year = chart->dateTime.year();
+    in.month = chart->dateTime.month();
+    for (const HouseCuspInfoPtr& cusp : chart->result->houses)
+        in.values << cusp->longitude;
+    for (const PlanetInfoPtr& planet : chart->result->planets) {
+        in.values << double(int(planet->planet)) << planet->longitude;
+        in.glyphs << planet->glyph;
+    }
+    return in;
+}
+
+bool GlahnDirectionsTable::sameInputs(const Inputs& a, const Inputs& b) const
+{
+    const RadixHoroscopePtr chart = a.chart.lock();
+    return chart && chart == b.chart.lock() && a.year == b.year && a.month == b.month && a.values == b.values
+           && a.glyphs == b.glyphs;
 }
 
 void GlahnDirectionsTable::calculate()
@@ -124,11 +161,22 @@ void GlahnDirectionsTable::calculate()
     // Read from the chart current now, never from fields kept since an earlier chart.
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (!chart) {
+        m_inputs.reset();
         m_directions.clear();
         rebuild();
         return;
     }
-    m_directions = calcGlahnDirections(chart->dateTime, chart->result->houses, chart->result->planets);
+    // The frame hears of every change of the wheel (its own type and title included); the
+    // directions follow the chart only.
+    Inputs inputs = inputsOf(chart);
+    if (m_inputs && sameInputs(*m_inputs, inputs)) {
+        // A chart replaced by its edited copy may have dropped its extras.
+        if (!chart->extras.contains(QStringLiteral("glahnDirections")))
+            chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
+        return;
+    }
+    m_directions = m_calculator(chart->dateTime, chart->result->houses, chart->result->planets);
+    m_inputs = std::move(inputs);
     chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
     rebuild();
 }
@@ -155,10 +203,24 @@ void GlahnDirectionsTable::rebuild()
         m_pages->removeWidget(w);
         w->deleteLater();
     }
-    const auto quarters = grouped();
-    for (int q = 1; q <= 4; ++q)
-        m_pages->addWidget(quarterTab(quarters.value(q)));
+    m_pending = grouped();
+    m_built = QList<bool>(4, false);
+    for (int q = 0; q < 4; ++q) {
+        auto* holder = new QWidget();
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        m_pages->addWidget(holder);
+    }
     m_pages->setCurrentIndex(current);
+    buildQuarter(current);
+}
+
+void GlahnDirectionsTable::buildQuarter(int index)
+{
+    if (index < 0 || index >= m_built.size() || m_built[index])
+        return;
+    m_built[index] = true;
+    m_pages->widget(index)->layout()->addWidget(quarterTab(m_pending.take(index + 1)));
 }
 
 void GlahnDirectionsPage::registerFrame()
@@ -167,7 +229,8 @@ void GlahnDirectionsPage::registerFrame()
                                   [](const FramePageContext&) -> FrameWidget* { return new GlahnDirectionsPage(); });
 }
 
-GlahnDirectionsPage::GlahnDirectionsPage(QWidget* parent) : FrameWidget(parent), m_table(new GlahnDirectionsTable())
+GlahnDirectionsPage::GlahnDirectionsPage(QWidget* parent, GlahnDirectionsTable::Calculator calculator)
+    : FrameWidget(parent), m_table(new GlahnDirectionsTable(nullptr, std::move(calculator)))
 {
     setObjectName(QStringLiteral("glahnDirectionsPage"));
     auto* l = new QVBoxLayout(this);

@@ -7,30 +7,56 @@
 #include "ui/frames/frame_widget.h"
 
 #include <QMap>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QStackedWidget;
 class QTabBar;
 
 namespace orvelle {
 
+class RadixHoroscope;
+
 class GlahnDirectionsTable : public QWidget {
     Q_OBJECT
 public:
-    explicit GlahnDirectionsTable(QWidget* parent = nullptr);
+    using Calculator = std::function<QList<GlahnDirection>(const ChartDateTime&, const QList<HouseCuspInfoPtr>&,
+                                                           const QList<PlanetInfoPtr>&)>;
+
+    explicit GlahnDirectionsTable(QWidget* parent = nullptr, Calculator calculator = calcGlahnDirections);
     ~GlahnDirectionsTable() override;
 
-    // Computes from the chart current now and stores the list in its extras.
+    // Computes from the chart current now and stores the list in its extras; nothing is computed
+    // or rebuilt while the chart and what the clock reads of it are those of the last computation.
     void calculate();
     const QList<GlahnDirection>& directions() const { return m_directions; }
     // Quarter (1..4) → house → its directions sorted by date text.
     QMap<int, QMap<int, QList<GlahnDirection>>> grouped() const;
     QTabBar* tabBar() const { return m_tabs; }
-    QWidget* quarterPage(int index) const;
+    // The quarter's page, built now if it has not been shown yet.
+    QWidget* quarterPage(int index);
 
 private:
+    // What the clock reads of a chart: equal inputs give equal directions.
+    struct Inputs {
+        std::weak_ptr<RadixHoroscope> chart;
+        int year = 0;
+        int month = 0;
+        QList<double> values;
+        QStringList glyphs;
+    };
+    static Inputs inputsOf(const std::shared_ptr<RadixHoroscope>& chart);
+    bool sameInputs(const Inputs& a, const Inputs& b) const;
     void rebuild();
+    void buildQuarter(int index);
 
+    Calculator m_calculator;
+    std::optional<Inputs> m_inputs;
     QList<GlahnDirection> m_directions;
+    // Quarter (1..4) → house → directions, kept until every quarter's page is built.
+    QMap<int, QMap<int, QList<GlahnDirection>>> m_pending;
+    QList<bool> m_built;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
     ScopedSubscription m_listener;
@@ -39,7 +65,8 @@ private:
 class GlahnDirectionsPage : public FrameWidget {
     Q_OBJECT
 public:
-    explicit GlahnDirectionsPage(QWidget* parent = nullptr);
+    explicit GlahnDirectionsPage(QWidget* parent = nullptr,
+                                 GlahnDirectionsTable::Calculator calculator = calcGlahnDirections);
     static void registerFrame();
     void show() override;
     GlahnDirectionsTable* table() const { return m_table; }

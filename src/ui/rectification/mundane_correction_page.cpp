@@ -346,7 +346,11 @@ MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
     QPointer<MundaneCorrectionPage> self(this);
     connect(m_previous, &QToolButton::clicked, this, [this] { setCurrentTab(std::max(0, m_tabs->currentIndex() - 1)); });
     connect(m_next, &QToolButton::clicked, this, [this] { setCurrentTab(std::min(kAxesTab, m_tabs->currentIndex() + 1)); });
-    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    // A tab's tables are built when it is first shown: all thirteen at once stall the opening.
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        guarded(this, [&] { buildTab(index); });
+        m_pages->setCurrentIndex(index);
+    });
 
     m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr&) {
         if (self)
@@ -363,8 +367,9 @@ MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
 
 MundaneCorrectionPage::~MundaneCorrectionPage() = default;
 
-QWidget* MundaneCorrectionPage::tabContent(int index) const
+QWidget* MundaneCorrectionPage::tabContent(int index)
 {
+    buildTab(index);
     return m_pages->widget(index);
 }
 
@@ -391,11 +396,25 @@ void MundaneCorrectionPage::rebuild()
     for (int h = 1; h <= 12; ++h) {
         const auto s = summaryOf(m_result, MundaneHouseKey(h));
         m_tabs->setTabTextColor(h - 1, s && !(*s)->isMatching ? kRed : palette().color(QPalette::WindowText));
-        m_pages->addWidget(scrolled(buildHouseTab(h)));
     }
     m_tabs->setTabTextColor(kAxesTab, m_result.anyAxisMatches ? palette().color(QPalette::WindowText) : kRed);
-    m_pages->addWidget(scrolled(buildAxesTab()));
+    m_built = QList<bool>(kAxesTab + 1, false);
+    for (int i = 0; i <= kAxesTab; ++i) {
+        auto* holder = new QWidget();
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        m_pages->addWidget(holder);
+    }
     m_pages->setCurrentIndex(current);
+    buildTab(current);
+}
+
+void MundaneCorrectionPage::buildTab(int index)
+{
+    if (index < 0 || index >= m_built.size() || m_built[index])
+        return;
+    m_built[index] = true;
+    m_pages->widget(index)->layout()->addWidget(scrolled(index == kAxesTab ? buildAxesTab() : buildHouseTab(index + 1)));
     arrangeColumns();
 }
 

@@ -23,8 +23,8 @@ public:
     QTabBar* tabBar() const { return m_tabs; }
     QToolButton* previousButton() const { return m_previous; }
     QToolButton* nextButton() const { return m_next; }
-    // The content of tab index 0..12.
-    QWidget* tabContent(int index) const;
+    // The content of tab index 0..12, built now if it has not been shown yet.
+    QWidget* tabContent(int index);
     void setCurrentTab(int index);
 
 protected:
@@ -34,6 +34,7 @@ private:
     void arrangeColumns();
     void readResult();
     void rebuild();
+    void buildTab(int index);
     QWidget* buildHouseTab(int house) const;
     QWidget* buildAxesTab() const;
 
@@ -42,6 +43,7 @@ private:
     QToolButton* m_previous;
     QToolButton* m_next;
     QStackedWidget* m_pages;
+    QList<bool> m_built;
     ScopedSubscription m_onChange;
 };
 
