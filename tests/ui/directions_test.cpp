@@ -489,6 +489,9 @@ TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)
     ASSERT_FALSE(headings.isEmpty());
     for (const QString& h : headings)
         EXPECT_TRUE(h.endsWith(QStringLiteral(". HOUSE"))) << h.toStdString();
+    auto* tabs = page->table()->findChild<QTabBar*>(QStringLiteral("glahnTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("0 - 25. years"));
 }
 
 TEST_F(DirectionFrames, GlahnComputesFromTheChartCurrentAtTheTime)

@@ -99,12 +99,9 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculato
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; padding: 0 8px; }"));
-    static const char* const labels[4][2] = {{"0 - 25. év", "0 - 25. years"},
-                                             {"25 - 50. év", "25 - 50. years"},
-                                             {"50 - 75. év", "50 - 75. years"},
-                                             {"75 - 100. év", "75 - 100. years"}};
-    for (const auto& t : labels)
-        m_tabs->addTab(tr2(t[0], t[1]));
+    for (int i = 0; i < 4; ++i)
+        m_tabs->addTab(QString());
+    nameTabs();
     l->addWidget(m_tabs, 0, Qt::AlignHCenter);
     l->addWidget(m_pages, 1);
     // A quarter's cards are built when its tab is first shown: all four at once stall the opening.
@@ -118,8 +115,10 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculato
         if (!self)
             return;
         // The language and the theme are settings: the cards are built again in them.
-        if (e.name == QStringLiteral("settings.changed"))
+        if (e.name == QStringLiteral("settings.changed")) {
             self->m_inputs.reset();
+            self->nameTabs();
+        }
         else if (e.name != QStringLiteral("astrogram.changed") && e.name != QStringLiteral("frame.closed"))
             return;
         guarded(self, [&] { self->calculate(); });
@@ -127,6 +126,16 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculato
 }
 
 GlahnDirectionsTable::~GlahnDirectionsTable() = default;
+
+void GlahnDirectionsTable::nameTabs()
+{
+    static const char* const labels[4][2] = {{"0 - 25. év", "0 - 25. years"},
+                                             {"25 - 50. év", "25 - 50. years"},
+                                             {"50 - 75. év", "50 - 75. years"},
+                                             {"75 - 100. év", "75 - 100. years"}};
+    for (int i = 0; i < 4; ++i)
+        m_tabs->setTabText(i, tr2(labels[i][0], labels[i][1]));
+}
 
 QWidget* GlahnDirectionsTable::quarterPage(int index)
 {

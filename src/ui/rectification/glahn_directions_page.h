@@ -49,6 +49,8 @@ private:
     static Inputs inputsOf(const std::shared_ptr<RadixHoroscope>& chart);
     bool sameInputs(const Inputs& a, const Inputs& b) const;
     void rebuild();
+    // The quarter tabs in the current language.
+    void nameTabs();
     void buildQuarter(int index);
 
     Calculator m_calculator;
