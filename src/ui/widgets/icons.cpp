@@ -671,6 +671,9 @@ public:
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
+        // A zero-sized request (a button laid out before it has room) draws nothing.
+        if (actualSize(size, mode, state).isEmpty())
+            return {};
         QPixmap pm(actualSize(size, mode, state));
         pm.fill(Qt::transparent);
         QPainter p(&pm);
@@ -680,6 +683,8 @@ public:
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
         const QSize drawn = actualSize(size, mode, state);
+        if (drawn.isEmpty())
+            return {};
         QPixmap pm(drawn * scale);
         pm.fill(Qt::transparent);
         {
@@ -713,6 +718,8 @@ QIcon Icons::shadowed(Icon icon, const QColor& color, int size)
 
 QPixmap Icons::pixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio)
 {
+    if (size <= 0)
+        return {};
     QPixmap pm(QSize(size, size) * devicePixelRatio);
     pm.fill(Qt::transparent);
     {
