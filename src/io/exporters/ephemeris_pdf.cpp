@@ -4,9 +4,9 @@
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
+#include "wheel/fonts.h"
 
 #include <QBuffer>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -23,24 +23,13 @@ struct PdfFonts {
     QString glyph; // Orvel
 };
 
-// Loaded once from the program's resources; a font that cannot be loaded fails every document.
+// The program's own fonts; a font that cannot be registered fails every document.
 const PdfFonts& pdfFonts()
 {
-    static const std::optional<PdfFonts> fonts = []() -> std::optional<PdfFonts> {
-        auto family = [](const QString& file) -> QString {
-            const int id = QFontDatabase::addApplicationFont(file);
-            const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-            return families.value(0);
-        };
-        PdfFonts f{family(QStringLiteral(":/fonts/Poppins-Regular.ttf")), family(QStringLiteral(":/fonts/Poppins-Medium.ttf")),
-                   family(QStringLiteral(":/fonts/Orvel.ttf"))};
-        if (f.text.isEmpty() || f.bold.isEmpty() || f.glyph.isEmpty())
-            return std::nullopt;
-        return f;
-    }();
-    if (!fonts)
+    static const PdfFonts fonts{Fonts::textFamily(), Fonts::textFamily(), Fonts::glyphFamily()};
+    if (!Fonts::load())
         throw Error(QStringLiteral("The fonts of the document could not be loaded"));
-    return *fonts;
+    return fonts;
 }
 
 // The painter is scaled to points, while a font's point size is reckoned at the device's own

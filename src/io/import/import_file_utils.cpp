@@ -39,6 +39,17 @@ QStringList ImportFileUtils::filesWithExtension(const QStringList& files, const 
     return out;
 }
 
+bool ImportFileUtils::inSameFolder(const QString& a, const QString& b)
+{
+    const QString x = QFileInfo(a).path();
+    const QString y = QFileInfo(b).path();
+#ifdef Q_OS_WIN
+    return QDir::fromNativeSeparators(x).compare(QDir::fromNativeSeparators(y), Qt::CaseInsensitive) == 0;
+#else
+    return x == y;
+#endif
+}
+
 QStringList ImportFileUtils::listFiles(const QString& folder)
 {
     QStringList files;

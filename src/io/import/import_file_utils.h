@@ -20,6 +20,8 @@ public:
     static QString baseName(const QString& path);
     // The last component without its extension.
     static QString baseNameWithoutExtension(const QString& path);
+    // Whether the two files lie in one folder (case and slash blind on Windows).
+    static bool inSameFolder(const QString& a, const QString& b);
     // Every file under the folder at any depth, links neither followed nor listed; unsorted.
     static QStringList listFiles(const QString& folder);
     // The whole file; a format error for a file above kMaxFileBytes, an Error when it cannot be

@@ -54,6 +54,16 @@ QStringList chartTags(const QStringList& given, const QString& formatTag)
 
 } // namespace
 
+QString ImportedChartFactory::zoneAt(const ZoneLookup& zoneLookup, const GeoPosition& position)
+{
+    try {
+        if (zoneLookup)
+            return zoneLookup(position);
+    } catch (const std::exception&) {
+    }
+    return QString::fromLatin1(kFallbackZone);
+}
+
 ImportedChart ImportedChartFactory::create(const Input& in, const ZoneLookup& zoneLookup)
 {
     if (!inRange(in.month, 1, 12) || !inRange(in.day, 1, 31) || !inRange(in.hour, 0, 23)

@@ -48,6 +48,8 @@ public:
     // "Europe/Budapest". A place the chart store would refuse (a coordinate out of range, an
     // offset beyond a day) makes the chart not importable instead of failing the file.
     static ImportedChart create(const Input& input, const ZoneLookup& zoneLookup);
+    // The lookup's zone for the place; the fallback zone when there is no lookup or it fails.
+    static QString zoneAt(const ZoneLookup& zoneLookup, const GeoPosition& position);
 
     static constexpr const char* kFallbackZone = "Europe/Budapest";
 };

@@ -16,6 +16,20 @@ constexpr char16_t kLatin2High[96] = {
     0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
+QString decodeUtf16(const QByteArray& bytes, qsizetype start, bool littleEndian)
+{
+    // Pairs are taken as they come: a lone surrogate stays one code unit, which QString holds.
+    QString text;
+    const qsizetype pairs = start < bytes.size() ? (bytes.size() - start) / 2 : 0;
+    text.resize(pairs);
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const auto a = quint8(bytes[start + 2 * i]);
+        const auto b = quint8(bytes[start + 2 * i + 1]);
+        text[i] = QChar(char16_t(littleEndian ? (a | (b << 8)) : ((a << 8) | b)));
+    }
+    return text;
+}
+
 } // namespace
 
 QString LegacyTextDecoder::decode(const QByteArray& bytes)
@@ -32,38 +46,12 @@ QString LegacyTextDecoder::decode(const QByteArray& bytes)
         if (b0 == 0)
             return decodeUtf16(bytes, 0, false);
     }
-    QString text;
-    text.reserve(bytes.size());
-    for (const char32_t c : decodeLatin2(bytes))
-        text.append(QChar(char16_t(c)));
-    return text;
-}
-
-QString LegacyTextDecoder::decodeUtf16(const QByteArray& bytes, qsizetype start, bool littleEndian)
-{
-    // Pairs are taken as they come: a lone surrogate stays one code unit, which QString holds.
-    QString text;
-    if (start < 0)
-        start = 0;
-    const qsizetype pairs = start < bytes.size() ? (bytes.size() - start) / 2 : 0;
-    text.resize(pairs);
-    for (qsizetype i = 0; i < pairs; ++i) {
-        const auto a = quint8(bytes[start + 2 * i]);
-        const auto b = quint8(bytes[start + 2 * i + 1]);
-        text[i] = QChar(char16_t(littleEndian ? (a | (b << 8)) : ((a << 8) | b)));
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = quint8(bytes[i]);
+        text[i] = QChar(b < 0xA0 ? char16_t(b) : kLatin2High[b - 0xA0]);
     }
     return text;
-}
-
-QList<char32_t> LegacyTextDecoder::decodeLatin2(const QByteArray& bytes)
-{
-    QList<char32_t> out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = quint8(c);
-        out.append(b < 0xA0 ? char32_t(b) : char32_t(kLatin2High[b - 0xA0]));
-    }
-    return out;
 }
 
 } // namespace orvelle

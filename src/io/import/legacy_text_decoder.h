@@ -3,7 +3,6 @@
 // else ISO-8859-2, one character per byte. UTF-8 is not detected; nothing but the mark is
 // removed. Never fails.
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 namespace orvelle {
@@ -11,8 +10,6 @@ namespace orvelle {
 class LegacyTextDecoder {
 public:
     static QString decode(const QByteArray& bytes);
-    static QString decodeUtf16(const QByteArray& bytes, qsizetype start, bool littleEndian);
-    static QList<char32_t> decodeLatin2(const QByteArray& bytes);
 };
 
 } // namespace orvelle

@@ -2,28 +2,9 @@
 
 #include "io/import/import_file_utils.h"
 
-#include <QFileInfo>
-
 namespace orvelle {
 
 namespace {
-
-QString folderOf(const QString& path)
-{
-    return QFileInfo(path).path();
-}
-
-bool samePath(const QString& a, const QString& b)
-{
-#ifdef Q_OS_WIN
-    QString x = a, y = b;
-    x.replace(u'\\', u'/');
-    y.replace(u'\\', u'/');
-    return x.compare(y, Qt::CaseInsensitive) == 0;
-#else
-    return a == b;
-#endif
-}
 
 bool isStandardName(const QString& path)
 {
@@ -35,10 +16,9 @@ bool isStandardName(const QString& path)
 std::optional<QString> PlacidusEventTypeFiles::find(const QStringList& allFiles, const QString& chartFile)
 {
     const QStringList candidates = ImportFileUtils::filesWithExtension(allFiles, QStringLiteral("etd"));
-    const QString folder = folderOf(chartFile);
     QStringList sameFolder;
     for (const QString& c : candidates)
-        if (samePath(folderOf(c), folder))
+        if (ImportFileUtils::inSameFolder(c, chartFile))
             sameFolder << c;
     for (const QString& c : sameFolder)
         if (isStandardName(c))

@@ -40,16 +40,6 @@ double toDegrees(const Angle& a)
     return ((a.degrees < 0) != (a.sign < 0)) ? -value : value;
 }
 
-QString zoneAt(const ZoneLookup& lookup, const GeoPosition& position)
-{
-    try {
-        if (lookup)
-            return lookup(position);
-    } catch (const std::exception&) {
-    }
-    return QString::fromLatin1(ImportedChartFactory::kFallbackZone);
-}
-
 } // namespace
 
 PlacidusHoroscopeImporter::EventTypes PlacidusHoroscopeImporter::parseEventTypes(const QByteArray& bytes)
@@ -147,7 +137,7 @@ QList<ImportedChart> PlacidusHoroscopeImporter::parse(const QByteArray& bytes, c
         r.skip(2);
         const int count = std::clamp(r.readInt16(), 0, 10000);
         const EventTypes types = eventTypeBytes ? tryParseEventTypes(*eventTypeBytes) : EventTypes();
-        const QString zone = zoneAt(zoneLookup, position);
+        const QString zone = ImportedChartFactory::zoneAt(zoneLookup, position);
         for (int n = 0; n < count && r.remaining() >= kEventRecord; ++n) {
             const qint64 start = r.position();
             const int inUse = r.readInt8();

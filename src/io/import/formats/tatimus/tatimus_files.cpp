@@ -5,8 +5,6 @@
 #include "io/import/import_file_utils.h"
 #include "io/import/legacy_text_decoder.h"
 
-#include <QFileInfo>
-
 namespace orvelle {
 
 QString LegacyLengthPrefixedReader::readString(int n)
@@ -40,23 +38,6 @@ double signedAngle(qint64 degrees, qint64 minutes, qint64 seconds)
     return negative ? -value : value;
 }
 
-QString folderOf(const QString& path)
-{
-    return QFileInfo(path).path();
-}
-
-bool samePath(const QString& a, const QString& b)
-{
-#ifdef Q_OS_WIN
-    QString x = a, y = b;
-    x.replace(u'\\', u'/');
-    y.replace(u'\\', u'/');
-    return x.compare(y, Qt::CaseInsensitive) == 0;
-#else
-    return a == b;
-#endif
-}
-
 } // namespace
 
 double ImportedPlace::longitude() const
@@ -74,13 +55,12 @@ QStringList TatimusCompanionFiles::matching(const QStringList& allFiles, const Q
 {
     const QStringList candidates = ImportFileUtils::filesWithExtension(allFiles, extension);
     const QString base = ImportFileUtils::baseNameWithoutExtension(chartFile).toLower();
-    const QString folder = folderOf(chartFile);
     QStringList beside, named;
     for (const QString& c : candidates) {
         if (ImportFileUtils::baseNameWithoutExtension(c).toLower() != base)
             continue;
         named << c;
-        if (samePath(folderOf(c), folder))
+        if (ImportFileUtils::inSameFolder(c, chartFile))
             beside << c;
     }
     if (!beside.isEmpty())

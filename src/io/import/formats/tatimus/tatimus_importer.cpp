@@ -52,16 +52,6 @@ ImportedPlace readPlace(LegacyLengthPrefixedReader& r)
     return p;
 }
 
-QString zoneAt(const ZoneLookup& lookup, const GeoPosition& position)
-{
-    try {
-        if (lookup)
-            return lookup(position);
-    } catch (const std::exception&) {
-    }
-    return QString::fromLatin1(ImportedChartFactory::kFallbackZone);
-}
-
 } // namespace
 
 QList<ImportFormatFile> TatimusHoroscopeImporter::fileRequirements() const
@@ -207,7 +197,7 @@ QList<ImportedChart> TatimusHoroscopeImporter::parse(const QString& chartFile, c
                 o.analogies = eventTypes.value(e.name.toLower());
                 lifeEvents << std::make_shared<LifeEvent>(
                     *when,
-                    GeoLocation(where->city, position, where->country, zoneAt(zoneLookup, position),
+                    GeoLocation(where->city, position, where->country, ImportedChartFactory::zoneAt(zoneLookup, position),
                                 FormatValueParser::toInt(where->zoneOffset)),
                     o);
             } catch (const std::exception&) {

@@ -52,16 +52,6 @@ QString eventName(const QString& field)
     return name;
 }
 
-QString zoneAt(const ZoneLookup& lookup, const GeoPosition& position)
-{
-    try {
-        if (lookup)
-            return lookup(position);
-    } catch (const std::exception&) {
-    }
-    return QString::fromLatin1(ImportedChartFactory::kFallbackZone);
-}
-
 } // namespace
 
 ZetHoroscopeImporter::Fields ZetHoroscopeImporter::parseDate(const QString& text)
@@ -205,7 +195,7 @@ QList<ImportedChart> ZetHoroscopeImporter::parse(const QByteArray& bytes, const 
         const double latitude = parseCoordinate(f[5], true);
         const double longitude = parseCoordinate(f[6], false);
         const GeoPosition position(longitude, latitude, 0.0);
-        const GeoLocation chartPlace(FormatValueParser::trim(f[4]), position, QString(), zoneAt(zoneLookup, position),
+        const GeoLocation chartPlace(FormatValueParser::trim(f[4]), position, QString(), ImportedChartFactory::zoneAt(zoneLookup, position),
                                      offset);
 
         QList<LifeEventPtr> events;
@@ -228,7 +218,7 @@ QList<ImportedChart> ZetHoroscopeImporter::parse(const QByteArray& bytes, const 
                 GeoLocation place = chartPlace;
                 if (!city.isEmpty() || lat != 0.0 || lng != 0.0) {
                     const GeoPosition at(lng, lat, 0.0);
-                    place = GeoLocation(city, at, QString(), zoneAt(zoneLookup, at), eventOffset);
+                    place = GeoLocation(city, at, QString(), ImportedChartFactory::zoneAt(zoneLookup, at), eventOffset);
                 }
                 LifeEvent::Options o;
                 o.name = eventName(e[0]);
