@@ -37,7 +37,6 @@
 #include "ui/dialogs/sync_dialog.h"
 #include "ui/account/login_screen.h"
 #include "ui/window/app_window_caption.h"
-#include "ui/widgets/theme_host.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -96,24 +96,19 @@ struct Choice {
     QString label;
 };
 
-// The entry a chooser shows: the fallback for an absent value, the first entry for a value that
-// is none of the entries.
-int shownIndex(const QList<Choice>& items, const Json* value, int absent)
-{
-    if (!value)
-        return absent;
-    for (int i = 0; i < items.size(); ++i)
-        if (items[i].value == *value)
-            return i;
-    return 0;
-}
-
+// The entry of the value; the first entry for a value that is none of the entries.
 int indexOfValue(const QList<Choice>& items, const Json& value)
 {
     for (int i = 0; i < items.size(); ++i)
         if (items[i].value == value)
             return i;
     return 0;
+}
+
+// The entry a chooser shows: the fallback for an absent value, else indexOfValue.
+int shownIndex(const QList<Choice>& items, const Json* value, int absent)
+{
+    return value ? indexOfValue(items, *value) : absent;
 }
 
 QList<Choice> codes(const char* letters)

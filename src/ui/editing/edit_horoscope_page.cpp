@@ -784,10 +784,6 @@ void EditHoroscopePage::refresh()
     m_refreshing = false;
 }
 
-} // namespace orvelle
-
-namespace orvelle {
-
 void EditHoroscopePage::slideInTab(int index)
 {
     if (m_tabAnimation) {

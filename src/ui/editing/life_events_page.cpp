@@ -516,10 +516,6 @@ void LifeEventsPage::refresh()
     m_refreshing = false;
 }
 
-} // namespace orvelle
-
-namespace orvelle {
-
 bool LifeEventsPage::isNarrow() const
 {
     return window()->width() <= kNarrowWidth;

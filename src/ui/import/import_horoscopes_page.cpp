@@ -609,10 +609,7 @@ void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
     if (message.id == QLatin1String("ready")) {
         const auto result = message.value.value<std::shared_ptr<LegacyImportResult>>();
         m_result = result ? *result : LegacyImportResult{};
-        m_selection.clear();
-        for (int i = 0; i < m_result->charts.size(); ++i)
-            if (m_result->charts[i].importable)
-                m_selection << i;
+        selectImportable();
         m_model->setSource(&*m_result, &m_selection);
         m_busy = false;
         openStep(2);
@@ -623,14 +620,19 @@ void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
     setBusy(false);
 }
 
-void ImportHoroscopesPage::selectAll()
+void ImportHoroscopesPage::selectImportable()
 {
-    if (m_busy || !m_result)
-        return;
     m_selection.clear();
     for (int i = 0; i < m_result->charts.size(); ++i)
         if (m_result->charts[i].importable)
             m_selection << i;
+}
+
+void ImportHoroscopesPage::selectAll()
+{
+    if (m_busy || !m_result)
+        return;
+    selectImportable();
     m_model->selectionChanged();
     refresh();
 }

@@ -99,6 +99,8 @@ private:
     void retranslate();
     void setBusy(bool busy);
     void onWorkerMessage(const WorkerMessage& message);
+    // Ticks every importable chart of the result, in the result's order.
+    void selectImportable();
     void closePage();
     int countExtension(const QString& extension) const;
 
