@@ -73,7 +73,7 @@ std::optional<RoyalTransitDayResult> computeRoyalTransitDay(const RoyalTransitDa
     struct Group {
         RoyalTransitActiveKey key;
         RoyalTransitResultItem item;
-        QList<ChartDateTime> samples;
+        QList<ChartDateTime> samples; // in time order, as the hours are sampled
     };
     QList<Group> groups;
     QHash<RoyalTransitActiveKey, qsizetype> index;
@@ -129,9 +129,6 @@ std::optional<RoyalTransitDayResult> computeRoyalTransitDay(const RoyalTransitDa
     for (Group& g : groups) {
         if (cancelled())
             return std::nullopt;
-        std::sort(g.samples.begin(), g.samples.end(), [](const ChartDateTime& a, const ChartDateTime& b) {
-            return a.toMSecsSinceEpoch() < b.toMSecsSinceEpoch();
-        });
         DailyTransitEvent event{g.key, request.dayStart, request.dayEnd, g.item, g.samples.size() >= 24};
         if (!event.isAllDay) {
             const ProbeKey key = probeKeyOf(g.key);
