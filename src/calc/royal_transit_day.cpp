@@ -105,24 +105,20 @@ std::optional<RoyalTransitDayResult> computeRoyalTransitDay(const RoyalTransitDa
                 return true;
         return false;
     };
-    auto refineStart = [&](const ProbeKey& key, ChartDateTime lo, ChartDateTime hi) {
+    // Halves [lo, hi] down to a minute about the moment the contact comes on (on at hi) or goes
+    // off (on at lo).
+    auto narrow = [&](const ProbeKey& key, ChartDateTime& lo, ChartDateTime& hi, bool onAtHi) {
         for (qint64 span = wholeMinutes(lo, hi); span > 1; span = wholeMinutes(lo, hi)) {
             const ChartDateTime mid = lo.addSecs(span / 2 * 60);
-            if (check(key, mid))
-                hi = mid;
-            else
-                lo = mid;
+            (check(key, mid) == onAtHi ? hi : lo) = mid;
         }
+    };
+    auto refineStart = [&](const ProbeKey& key, ChartDateTime lo, ChartDateTime hi) {
+        narrow(key, lo, hi, true);
         return hi;
     };
     auto refineEnd = [&](const ProbeKey& key, ChartDateTime lo, ChartDateTime hi) {
-        for (qint64 span = wholeMinutes(lo, hi); span > 1; span = wholeMinutes(lo, hi)) {
-            const ChartDateTime mid = lo.addSecs(span / 2 * 60);
-            if (check(key, mid))
-                lo = mid;
-            else
-                hi = mid;
-        }
+        narrow(key, lo, hi, false);
         return lo.addSecs(60);
     };
 
