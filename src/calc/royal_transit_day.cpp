@@ -73,7 +73,7 @@ std::optional<RoyalTransitDayResult> computeRoyalTransitDay(const RoyalTransitDa
     struct Group {
         RoyalTransitActiveKey key;
         RoyalTransitResultItem item;
-        QList<ChartDateTime> samples;
+        QList<ChartDateTime> samples; // in time order, as the hours are sampled
     };
     QList<Group> groups;
     QHash<RoyalTransitActiveKey, qsizetype> index;
@@ -105,33 +105,26 @@ std::optional<RoyalTransitDayResult> computeRoyalTransitDay(const RoyalTransitDa
                 return true;
         return false;
     };
-    auto refineStart = [&](const ProbeKey& key, ChartDateTime lo, ChartDateTime hi) {
+    // Halves [lo, hi] down to a minute about the moment the contact comes on (on at hi) or goes
+    // off (on at lo).
+    auto narrow = [&](const ProbeKey& key, ChartDateTime& lo, ChartDateTime& hi, bool onAtHi) {
         for (qint64 span = wholeMinutes(lo, hi); span > 1; span = wholeMinutes(lo, hi)) {
             const ChartDateTime mid = lo.addSecs(span / 2 * 60);
-            if (check(key, mid))
-                hi = mid;
-            else
-                lo = mid;
+            (check(key, mid) == onAtHi ? hi : lo) = mid;
         }
+    };
+    auto refineStart = [&](const ProbeKey& key, ChartDateTime lo, ChartDateTime hi) {
+        narrow(key, lo, hi, true);
         return hi;
     };
     auto refineEnd = [&](const ProbeKey& key, ChartDateTime lo, ChartDateTime hi) {
-        for (qint64 span = wholeMinutes(lo, hi); span > 1; span = wholeMinutes(lo, hi)) {
-            const ChartDateTime mid = lo.addSecs(span / 2 * 60);
-            if (check(key, mid))
-                lo = mid;
-            else
-                hi = mid;
-        }
+        narrow(key, lo, hi, false);
         return lo.addSecs(60);
     };
 
     for (Group& g : groups) {
         if (cancelled())
             return std::nullopt;
-        std::sort(g.samples.begin(), g.samples.end(), [](const ChartDateTime& a, const ChartDateTime& b) {
-            return a.toMSecsSinceEpoch() < b.toMSecsSinceEpoch();
-        });
         DailyTransitEvent event{g.key, request.dayStart, request.dayEnd, g.item, g.samples.size() >= 24};
         if (!event.isAllDay) {
             const ProbeKey key = probeKeyOf(g.key);

@@ -303,14 +303,9 @@ QTransform Astrogram::wheelTransform() const
     const double w = m_painter ? m_painter->width() : m_controller->imageWidth;
     const double h = m_painter ? m_painter->height() : m_controller->imageHeight;
     // Room for what reaches past the drawing space (star names), centred on it as the fit is.
-    double fw = w, fh = h;
-    if (m_painter) {
-        const QRectF b = m_painter->contentBounds();
-        fw = 2 * std::max(w / 2 - b.left(), b.right() - w / 2);
-        fh = 2 * std::max(h / 2 - b.top(), b.bottom() - h / 2);
-    }
+    const QSizeF shown = m_painter ? m_painter->fittedSize() : QSizeF(w, h);
     const double available = std::max(0.0, height() - topBand);
-    const double s = std::min(width() / fw, available / fh);
+    const double s = std::min(width() / shown.width(), available / shown.height());
     QTransform t;
     t.translate((width() - w * s) / 2, topBand + (available - h * s) / 2);
     t.scale(s, s);

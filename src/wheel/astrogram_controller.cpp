@@ -206,13 +206,7 @@ void AstrogramController::copyPainterSize()
 
 QSizeF AstrogramController::fittedSize() const
 {
-    if (!m_painter)
-        return QSizeF(imageWidth, imageHeight);
-    // Centred on the drawing space, wide enough for what reaches beyond it on either side
-    // (star names outside the ring), so nothing is cut at the window's edge or the top band.
-    const QRectF b = m_painter->contentBounds();
-    const double cx = m_painter->width() / 2, cy = m_painter->height() / 2;
-    return QSizeF(2 * std::max(cx - b.left(), b.right() - cx), 2 * std::max(cy - b.top(), b.bottom() - cy));
+    return m_painter ? m_painter->fittedSize() : QSizeF(imageWidth, imageHeight);
 }
 
 void AstrogramController::fitScreen(const QMarginsF& insets)

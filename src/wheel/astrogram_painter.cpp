@@ -150,6 +150,13 @@ QRectF AstrogramPainter::contentBounds() const
     return bounds;
 }
 
+QSizeF AstrogramPainter::fittedSize() const
+{
+    const QRectF b = contentBounds();
+    const double cx = width() / 2, cy = height() / 2;
+    return QSizeF(2 * std::max(cx - b.left(), b.right() - cx), 2 * std::max(cy - b.top(), b.bottom() - cy));
+}
+
 QString AstrogramPainter::runState(const RecordedRun& run, int to) const
 {
     QString state;

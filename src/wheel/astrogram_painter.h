@@ -102,6 +102,9 @@ public:
     // The drawing-space rectangle that holds everything the layers draw, the painter's own
     // space included; labels may reach beyond that space.
     QRectF contentBounds() const;
+    // The size a fit shows about the drawing space's centre: that space and what reaches past it
+    // on either side (star names outside the ring), so nothing is cut at the view's edge.
+    QSizeF fittedSize() const;
 
 protected:
     // Where the recorded images must reach: the painter's fixed background shapes, and the
