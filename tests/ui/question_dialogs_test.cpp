@@ -143,9 +143,13 @@ TEST_F(QuestionDialogs, CancellingTheSyncDialogLeavesTheRunGoing)
     QTest::mouseClick(dialog->buttons()[0], Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !closed.isValid(); }));
     EXPECT_FALSE(outcome.has_value()) << "the run is still going";
+    EXPECT_TRUE(sync.running());
+    EXPECT_FALSE(sync.lastSync().has_value());
     pending(std::nullopt);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(outcome->has_value());
+    EXPECT_FALSE(sync.running());
+    EXPECT_TRUE(sync.lastSync().has_value()) << "a good run from the dialog is the last sync too";
 
     const ChartSync none;
     std::optional<std::optional<QString>> failed;

@@ -15,10 +15,13 @@ void ChartSync::run(SyncDone done) const
             done(Texts::pick(QStringLiteral("A szinkronizálás nem érhető el."), QStringLiteral("Synchronisation is not available.")));
         return;
     }
-    // Every run counts, whoever started it (the drawer's, the one behind a save).
+    // Every run counts, and every good one is the last sync, whoever started it (the drawer's,
+    // the one behind a save).
     ++m_state->running;
     m_runner([state = m_state, done = std::move(done)](const std::optional<QString>& error) {
         state->running = std::max(0, state->running - 1);
+        if (!error)
+            state->last = QDateTime::currentDateTime();
         if (done)
             done(error);
     });
@@ -28,9 +31,7 @@ void ChartSync::start(std::function<void(bool ok)> ended)
 {
     if (!available())
         return;
-    run([state = m_state, ended = std::move(ended)](const std::optional<QString>& error) {
-        if (!error)
-            state->last = QDateTime::currentDateTime();
+    run([ended = std::move(ended)](const std::optional<QString>& error) {
         if (ended)
             ended(!error);
     });
