@@ -42,11 +42,6 @@ QString tr2(const char* hu, const char* en)
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
 }
 
-GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
-{
-    return chart->currentLocation.value_or(chart->location);
-}
-
 // The years the ephemeris data files cover (historical years: -5400 is 5400 B.C.).
 constexpr int kFirstYear = -5400;
 constexpr int kLastYear = 5399;
@@ -101,7 +96,7 @@ char PrimaryDirectionsPage::houseSystemLetter(int code)
 }
 
 PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
-    : FrameWidget(parent), m_location(RadixHoroscope::defaultLocation()), m_year(QDate::currentDate().year()), m_yearLabel(new QLabel()), m_placeLabel(new QLabel()),
+    : FrameWidget(parent), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix())), m_year(QDate::currentDate().year()), m_yearLabel(new QLabel()), m_placeLabel(new QLabel()),
       m_positionLabel(new QLabel()), m_table(nullptr)
 {
     setObjectName(QStringLiteral("primaryDirectionsPage"));
@@ -189,10 +184,6 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
-    if (chart)
-        m_location = placeOfStay(chart);
-
     QPointer<PrimaryDirectionsPage> self(this);
     m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& changed) {
         if (!self)
@@ -224,7 +215,7 @@ void PrimaryDirectionsPage::onEvent(const Event& event)
     if (event.name != QStringLiteral("horoscope.switched"))
         return;
     if (const RadixHoroscopePtr chart = TransitFrames::currentRadix()) {
-        m_location = placeOfStay(chart);
+        m_location = TransitFrames::placeOfStay(chart);
         rebuild();
     }
 }

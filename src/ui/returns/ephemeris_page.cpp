@@ -16,7 +16,6 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "ui/widgets/toast.h"
-#include "wheel/fonts.h"
 #include "wheel/themes.h"
 
 #include <QComboBox>
@@ -369,8 +368,6 @@ void EphemerisPage::refresh()
 void EphemerisPage::fillTable()
 {
     const QList<EphemerisColumn>& columns = Ephemeris::columns();
-    QFont glyphFont(Fonts::glyphFamily());
-    glyphFont.setPointSizeF(12);
     m_table->setRowCount(int(m_days.size()));
     for (int r = 0; r < m_days.size(); ++r) {
         const EphemerisDay& d = m_days[r];

@@ -179,7 +179,6 @@ void PersonarsPage::fillTable()
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     const CalendarType calendar = chart ? chart->calendarType : CalendarType::Gregorian;
     const QString zone = chart ? chart->location.timezone : QString();
-    const ColorScheme& scheme = ThemeData::current().colorScheme;
     const QStringList rows = keys();
     m_table->setRowCountAndFit(int(rows.size()));
     int selectedRow = -1;

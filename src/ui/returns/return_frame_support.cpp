@@ -1,7 +1,6 @@
 #include "ui/returns/return_frame_support.h"
 
 #include "calc/calc.h"
-#include "core/place.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "core/time/duration_extension.h"
@@ -42,12 +41,8 @@ CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, con
     // A place without a zone name reads the zone at its coordinates, and carries it on, so that
     // its reading and its instant agree.
     GeoLocation place = givenPlace;
-    if (place.timezone.isEmpty()) {
-        Place p;
-        p.lng = place.position.longitude;
-        p.lat = place.position.latitude;
-        place.timezone = p.toTimeZoneName();
-    }
+    if (place.timezone.isEmpty())
+        place.timezone = place.position.toTimeZoneName();
     const ChartDateTime local = localTime(julianDay, natal.calendarType, place.timezone);
     CalculationResult result = Calc::radix(place.position, natal.houseSystem, julianDay);
     result.title = title;

@@ -248,7 +248,6 @@ void RevolutionsPage::showRevolution(int index)
     wheel.setType(AstrogramType::synastry);
     wheel.setOuterPlanets(result.planets);
     wheel.setOuterResult(result);
-    m_table->setSelectedRow(index);
     fillTable();
     Events::trigger(QStringLiteral("revolution"), result);
     Events::trigger(QStringLiteral("astrogram.changed"));
@@ -306,7 +305,6 @@ void RevolutionsPage::fillTable()
 {
     m_busyBar->setVisible(m_busy);
     m_table->setVisible(!m_busy);
-    const ColorScheme& scheme = ThemeData::current().colorScheme;
     m_table->setRowCountAndFit(int(m_results.size()));
     const CalendarType calendar = [] {
         const RadixHoroscopePtr c = TransitFrames::currentRadix();

@@ -196,7 +196,6 @@ void SynodicLunationsPage::showSynodicLunation(int index)
         m_selectedIndex = index;
         Events::trigger(QStringLiteral("revolution"), result);
     }
-    m_table->setSelectedRow(m_selectedIndex);
     fillTable();
     Events::trigger(QStringLiteral("astrogram.changed"));
 }
