@@ -76,6 +76,9 @@ protected:
         test::useLanguage("en");
         Fonts::load();
         ThemeData::setCurrent(LightTheme().themeData);
+        // The wheel is one for the whole run: a title left by an earlier test would name the
+        // second chart.
+        AstrogramController::instance().setTitle(std::nullopt);
         HoroscopeManager::reset();
         result = einstein();
         chart = chartOf(result);

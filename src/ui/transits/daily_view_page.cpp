@@ -205,14 +205,7 @@ protected:
                 p.setPen(theme.hintColor.isValid() ? theme.hintColor : QColor(Qt::gray));
                 p.drawText(QPointF(x, y + sm.ascent()), hm(e.start) + QStringLiteral(" \u2013 ") + hm(e.end));
                 y += sm.height();
-                const QString stars = [&] {
-                    QStringList all;
-                    for (const FixedStarObjectPtr& s : e.item.natalFixedStars)
-                        all << s->name;
-                    for (const FixedStarObjectPtr& s : e.item.transitFixedStars)
-                        all << s->name;
-                    return all.join(QStringLiteral(", "));
-                }();
+                const QString stars = starNames(e.item.natalFixedStars + e.item.transitFixedStars);
                 if (r.height() > 60 && !stars.isEmpty()) {
                     QColor faint = textColor;
                     faint.setAlpha(160);

@@ -153,11 +153,7 @@ void AstrogramPage::changeEvent(QEvent* event)
         retranslate();
         updateStepper();
     } else if (event->type() == QEvent::PaletteChange) {
-        updateButtons();
-        updateStepper();
-    }
-    // A theme switch: the icons were drawn in the old theme's colours.
-    if (event->type() == QEvent::PaletteChange) {
+        // A theme switch: the icons were drawn in the old theme's colours.
         updateButtons();
         updateStepper();
     }

@@ -41,7 +41,7 @@ const Unit& unit(int index)
 class StepButton : public QAbstractButton {
 public:
     StepButton(int count, const QString& unitText, qint64 seconds, QWidget* parent)
-        : QAbstractButton(parent), m_count(count), m_unit(unitText)
+        : QAbstractButton(parent), m_unit(unitText)
     {
         setProperty("stepSeconds", seconds);
         setObjectName(QStringLiteral("stepButton"));
@@ -94,7 +94,6 @@ protected:
     }
 
 private:
-    int m_count;
     QString m_unit;
     QFont m_top;
     QFont m_bottom;
@@ -162,9 +161,7 @@ void RadixStepper::rebuild()
     layout->setSpacing(0);
     layout->addStretch();
     for (int u = 0; u < 4; ++u) {
-        if (u == 1 && m_wide)
-            layout->addWidget(separator(row), 0, Qt::AlignVCenter);
-        else if (u > 1)
+        if (u > 1 || (u == 1 && m_wide))
             layout->addWidget(separator(row), 0, Qt::AlignVCenter);
         const Unit& step = unit(u);
         for (const int count : {10, -10, 1, -1}) {
