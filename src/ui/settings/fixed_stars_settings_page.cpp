@@ -223,9 +223,6 @@ FixedStarsSettingsPage::FixedStarsSettingsPage(const QString& catalogue, QWidget
     m_model->setChosen(chosen);
     // A reset of the model gives the columns their default widths back.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { layoutColumns(); });
-    // Only the click: the style keeps its own connections to the button.
-    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
-    connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
     rebuild();
     // Read after the first frame, so the page shows at once.
     QPointer<FixedStarsSettingsPage> self(this);
