@@ -43,6 +43,13 @@ Brightness themeBrightness()
     return host ? host->brightness() : Brightness::light;
 }
 
+void alertTryLater(QWidget* context)
+{
+    alert(context, Texts::pick(QStringLiteral("A bejelentkezés nem sikerült. Kérem próbálkozzon újra később."),
+                               QStringLiteral("Signing in did not succeed. Please try again later.")),
+          Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
+}
+
 } // namespace
 
 void LoginScreen::setCaptionBuilder(CaptionBuilder builder) { captionBuilder() = std::move(builder); }
@@ -192,9 +199,7 @@ void LoginScreen::doAuthentication()
                 } catch (const std::exception& e) {
                     qCWarning(lcOnline).noquote()
                         << QStringLiteral("Authentication error: ") + QString::fromUtf8(e.what());
-                    alert(self, Texts::pick(QStringLiteral("A bejelentkezés nem sikerült. Kérem próbálkozzon újra később."),
-                                            QStringLiteral("Signing in did not succeed. Please try again later.")),
-                          Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
+                    alertTryLater(self);
                     return;
                 }
                 alert(self,
@@ -214,9 +219,7 @@ void LoginScreen::doAuthentication()
                 return;
             self->m_pending = false;
             guarded(self, [&] {
-                alert(self, Texts::pick(QStringLiteral("A bejelentkezés nem sikerült. Kérem próbálkozzon újra később."),
-                                        QStringLiteral("Signing in did not succeed. Please try again later.")),
-                      Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
+                alertTryLater(self);
             });
         });
 }

@@ -41,6 +41,15 @@ QString magnitudeText(double m)
     return m > 0 ? QStringLiteral("+") + n : n;
 }
 
+// The keys of this run's selection.
+QSet<QString> currentKeys()
+{
+    QSet<QString> keys;
+    for (const FixedStarEntry& e : FixedStars::current())
+        keys.insert(e.key);
+    return keys;
+}
+
 class StarDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -217,15 +226,9 @@ FixedStarsSettingsPage::FixedStarsSettingsPage(const QString& catalogue, QWidget
     : SettingsPageFrame(Tr{QStringLiteral("Állócsillagok"), QStringLiteral("Fixed stars")}, true, parent),
       m_model(new FixedStarsModel(this)), m_debounce(OneShot::make())
 {
-    QSet<QString> chosen;
-    for (const FixedStarEntry& e : FixedStars::current())
-        chosen.insert(e.key);
-    m_model->setChosen(chosen);
+    m_model->setChosen(currentKeys());
     // A reset of the model gives the columns their default widths back.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { layoutColumns(); });
-    // Only the click: the style keeps its own connections to the button.
-    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
-    connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
     rebuild();
     // Read after the first frame, so the page shows at once.
     QPointer<FixedStarsSettingsPage> self(this);
@@ -431,11 +434,8 @@ void FixedStarsSettingsPage::switchStar(const QString& key, bool on)
 
 void FixedStarsSettingsPage::toggle(const QString& key, bool on)
 {
-    QSet<QString> chosen;
     switchStar(key, on);
-    for (const FixedStarEntry& e : FixedStars::current())
-        chosen.insert(e.key);
-    m_model->setChosen(chosen);
+    m_model->setChosen(currentKeys());
     refreshAllBox();
     Events::trigger(QStringLiteral("settings.changed"));
 }
@@ -445,10 +445,7 @@ void FixedStarsSettingsPage::toggleAll(bool on)
     for (int row = 0; row < m_model->shownCount(); ++row) {
         switchStar(m_model->shown(row).key(), on);
     }
-    QSet<QString> chosen;
-    for (const FixedStarEntry& e : FixedStars::current())
-        chosen.insert(e.key);
-    m_model->setChosen(chosen);
+    m_model->setChosen(currentKeys());
     refreshAllBox();
     Events::trigger(QStringLiteral("settings.changed"));
 }
@@ -460,10 +457,7 @@ void FixedStarsSettingsPage::restore()
         if (!yes || !self)
             return;
         FixedStars::restore(FixedStarsDefaults());
-        QSet<QString> chosen;
-        for (const FixedStarEntry& e : FixedStars::current())
-            chosen.insert(e.key);
-        self->m_model->setChosen(chosen);
+        self->m_model->setChosen(currentKeys());
         self->refreshAllBox();
         // Announced like a toggle, so the chart follows at once.
         Events::trigger(QStringLiteral("settings.changed"));

@@ -75,6 +75,8 @@ public:
 protected:
     QWidget* buildBody() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The selection is not part of the settings.
+    void reset() override { restore(); }
 
 private:
     void refreshAllBox();

@@ -39,10 +39,6 @@ void closeDialogOf(QWidget* w, const QVariant& value)
 PagedTablePage::PagedTablePage(Tr title, Look look, const QString& searchText, QWidget* parent)
     : SettingsPageFrame(std::move(title), true, parent), m_look(std::move(look)), m_searchText(searchText)
 {
-    // The page's own Restore: it is not about the settings.
-    // Only the click: the style keeps its own connections to the button.
-    QObject::disconnect(restoreButton(), &QPushButton::clicked, nullptr, nullptr);
-    connect(restoreButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
 }
 
 PagedTablePage::~PagedTablePage()

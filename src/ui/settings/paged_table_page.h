@@ -72,6 +72,8 @@ protected:
 
     QWidget* buildBody() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The page's own Restore: it is not about the settings.
+    void reset() override { restore(); }
 
     std::unique_ptr<SQLite::Database> m_db;
 

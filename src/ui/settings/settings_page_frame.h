@@ -88,10 +88,12 @@ protected:
     // Called after apply; rebuilds by default.
     virtual void refresh();
 
+    // The Restore button's action: asks, then installs this page's defaults.
+    virtual void reset();
+
     void changeEvent(QEvent* event) override;
 
 private:
-    void reset();
     void retitle();
 
     Tr m_titleText;
