@@ -148,20 +148,18 @@ void Cities::init(const QString& asset)
 void Cities::reset(const QString& file, const QString& asset)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Copy cities DB");
-    copyShipped(shippedAsset(asset), file);
+    copyReplacing(shippedAsset(asset), file);
     // The settings page reads the list in name order; without an index every page sorts the
     // whole gazetteer. Made once here, so the page does not pay for it.
     try {
-        {
-            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
-            DB::registerFunctions(db.getHandle());
-            ensureCityNameIndex(db);
-        }
-        // The index changed the bytes: the record of the shipped copy follows them.
-        writeShippedRecord(file, fileSha256(file));
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        DB::registerFunctions(db.getHandle());
+        ensureCityNameIndex(db);
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QStringLiteral("Cities name index not made: ") + QString::fromUtf8(e.what());
     }
+    // Recorded once, after the index changed the bytes: the copy is hashed a single time.
+    writeShippedRecord(file, fileSha256(file));
 }
 
 std::optional<GeoLocation> Cities::nearest(double latitude, double longitude)

@@ -1,5 +1,7 @@
 #include "storage/city_list_query.h"
 
+#include "storage/horoscope_store.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -12,10 +14,7 @@ std::string pattern(const QString& search)
     return (QStringLiteral("%") + search + QStringLiteral("%")).toStdString();
 }
 
-QString text(const SQLite::Column& c)
-{
-    return c.isNull() ? QString() : QString::fromUtf8(c.getText());
-}
+constexpr auto text = &HoroscopeStore::columnText;
 
 DMS angle(const SQLite::Column& c)
 {

@@ -1,6 +1,7 @@
 #include "storage/life_event_list_query.h"
 
 #include "core/errors.h"
+#include "storage/horoscope_store.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -15,10 +16,7 @@ std::string pattern(const QString& search)
     return (QStringLiteral("%") + search + QStringLiteral("%")).toStdString();
 }
 
-QString text(const SQLite::Column& c)
-{
-    return c.isNull() ? QString() : QString::fromUtf8(c.getText());
-}
+constexpr auto text = &HoroscopeStore::columnText;
 
 } // namespace
 
