@@ -370,7 +370,10 @@ QList<FrameToolbarItem> PrimaryDirectionsPage::buildToolbar()
                                               if (Navigator* nav = Navigator::of(self))
                                                   nav->pushNamed(QStringLiteral("/directions/primary/settings"), {}, [self](const QVariant&) {
                                                       if (self)
-                                                          guarded(self, [&] { self->calculate(); });
+                                                          guarded(self, [&] {
+                                                              self->calculate();
+                                                              self->rebuild();
+                                                          });
                                                   });
                                           });
                                       });
