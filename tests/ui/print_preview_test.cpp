@@ -8,6 +8,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/print/print_preview_screen.h"
 #include "ui/widgets/platform/desktop_opener.h"
+#include "ui/widgets/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QFileInfo>
@@ -49,7 +50,7 @@ protected:
     void TearDown() override
     {
         PrintPreviewScreen::setOpenerFactory({});
-        PrintPreviewScreen::setSavePathChooser({});
+        SaveExportedFile::setPathChooser({});
         PrintPreviewScreen::setPrintDialogRunner({});
         PrintPreviewScreen::setAuthorSource({});
     }
@@ -118,7 +119,7 @@ TEST_F(PrintPreview, SaveWritesThePdfAndSaysSoOnlyAfterThePathIsChosen)
 
     // Cancelled: no file, no toast.
     QString asked;
-    PrintPreviewScreen::setSavePathChooser([&](QWidget*, const QString& title, const QString& name) -> std::optional<QString> {
+    SaveExportedFile::setPathChooser([&](QWidget*, const QString& title, const QString& name) -> std::optional<QString> {
         asked = title + QLatin1Char('|') + name;
         return std::nullopt;
     });
@@ -128,7 +129,7 @@ TEST_F(PrintPreview, SaveWritesThePdfAndSaysSoOnlyAfterThePathIsChosen)
 
     // A folder that does not exist: an error toast and nothing written.
     const QString bad = dir.filePath(QStringLiteral("missing/Ágnes.pdf"));
-    PrintPreviewScreen::setSavePathChooser([&](QWidget*, const QString&, const QString&) { return std::optional<QString>(bad); });
+    SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString&) { return std::optional<QString>(bad); });
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(bad));
     ASSERT_EQ(toasts.pending.size(), 1u);
@@ -136,8 +137,11 @@ TEST_F(PrintPreview, SaveWritesThePdfAndSaysSoOnlyAfterThePathIsChosen)
     toasts.fireAll();
     settle();
 
+    // A name typed without the suffix still lands as a PDF file.
     const QString path = dir.filePath(QStringLiteral("out.pdf"));
-    PrintPreviewScreen::setSavePathChooser([&](QWidget*, const QString&, const QString&) { return std::optional<QString>(path); });
+    SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(dir.filePath(QStringLiteral("out")));
+    });
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(toastTitles().contains(QStringLiteral("Mentve!")));
     QFile f(path);

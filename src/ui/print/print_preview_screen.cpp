@@ -7,6 +7,7 @@
 #include "ui/navigation/app_router.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/places_autocomplete.h"
+#include "ui/widgets/save_exported_file.h"
 #include "ui/widgets/platform/desktop_opener.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/toast.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -54,12 +54,6 @@ PrintPreviewScreen::PrintDialogRunner& printDialogRunner()
     return runner;
 }
 
-SavePathChooser& savePathChooser()
-{
-    static SavePathChooser chooser;
-    return chooser;
-}
-
 std::function<std::unique_ptr<DesktopOpener>()>& openerFactory()
 {
     static std::function<std::unique_ptr<DesktopOpener>()> factory;
@@ -94,11 +88,6 @@ void PrintPreviewScreen::setAuthorSource(std::function<QString()> source)
 void PrintPreviewScreen::setPrintDialogRunner(PrintDialogRunner runner)
 {
     printDialogRunner() = std::move(runner);
-}
-
-void PrintPreviewScreen::setSavePathChooser(SavePathChooser chooser)
-{
-    savePathChooser() = std::move(chooser);
 }
 
 void PrintPreviewScreen::setOpenerFactory(std::function<std::unique_ptr<DesktopOpener>()> factory)
@@ -264,27 +253,8 @@ void PrintPreviewScreen::savePdf()
 {
     if (!m_document)
         return;
-    QPointer<PrintPreviewScreen> alive(this);
-    const QByteArray bytes = m_document->save();
-    const QString title = pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:");
-    std::optional<QString> path;
-    if (savePathChooser()) {
-        path = savePathChooser()(this, title, filename());
-    } else {
-        const QString chosen = QFileDialog::getSaveFileName(this, title, filename());
-        if (!chosen.isEmpty())
-            path = chosen;
-    }
-    if (!path || !alive)
-        return;
-    try {
-        SaveExportedFile::write(*path, bytes);
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Saving the PDF failed: ") + QString::fromUtf8(e.what());
-        Toast::error(this, pick("A fájl mentése nem sikerült: ", "The file could not be saved: ") + QString::fromUtf8(e.what()));
-        return;
-    }
-    toast(this, pick("Mentve!", "Saved!"));
+    SaveExportedFile::save(this, [this] { return m_document->save(); }, filename(), ExportFileType::pdf(),
+                           pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:"));
 }
 
 void PrintPreviewScreen::sharePdf()

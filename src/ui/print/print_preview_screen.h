@@ -2,7 +2,6 @@
 // The print preview ("/print"): the current chart's page built once when the screen opens,
 // shown in a preview, and printed, saved or handed to the desktop from there.
 #include "io/printing/pdf_document.h"
-#include "ui/widgets/save_exported_file.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,8 +40,6 @@ public:
     // one that prints to a file; none restores QPrintDialog.
     using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* context)>;
     static void setPrintDialogRunner(PrintDialogRunner runner);
-    // The save dialog; none restores the platform's.
-    static void setSavePathChooser(SavePathChooser chooser);
     // The desktop opener that Share hands the file to; none restores the platform's.
     static void setOpenerFactory(std::function<std::unique_ptr<DesktopOpener>()> factory);
 

@@ -309,7 +309,7 @@ void EphemerisPage::savePdf()
     const QList<EphemerisDay> days = m_days;
     // The save helper shows its own toasts: "Mentve!" once written, the failure otherwise.
     SaveExportedFile::save(this, [year, month, days] { return EphemerisPdf::write(year, month, days); },
-                           EphemerisPdf::fileName(year, month));
+                           EphemerisPdf::fileName(year, month), ExportFileType::pdf());
     if (self)
         self->setBusy(false);
 }

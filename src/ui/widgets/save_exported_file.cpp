@@ -20,17 +20,23 @@ SavePathChooser& chooser()
     return c;
 }
 
-std::optional<QString> platformChooser(QWidget* context, const QString& title, const QString& proposedName)
+std::optional<QString> platformChooser(QWidget* context, const QString& title, const QString& proposedName,
+                                       const QString& filter)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(context, title, folder + QLatin1Char('/') + proposedName,
-                                                      QStringLiteral("Excel (*.xlsx)"));
+    const QString path = QFileDialog::getSaveFileName(context, title, folder + QLatin1Char('/') + proposedName, filter);
     if (path.isEmpty())
         return std::nullopt;
     return path;
 }
 
 } // namespace
+
+QString ExportFileType::completed(const QString& path) const
+{
+    const QString ending = QLatin1Char('.') + suffix;
+    return path.endsWith(ending, Qt::CaseInsensitive) ? path : path + ending;
+}
 
 void SaveExportedFile::setPathChooser(SavePathChooser c)
 {
@@ -51,7 +57,8 @@ void SaveExportedFile::write(const QString& path, const QByteArray& bytes)
         throw Error(file.errorString());
 }
 
-bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>& build, const QString& proposedName)
+bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>& build, const QString& proposedName,
+                            const ExportFileType& type, const QString& title)
 {
     QPointer<QWidget> guard(context);
     QByteArray bytes;
@@ -63,13 +70,15 @@ bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>&
             Toast::error(guard, Texts::pick(QStringLiteral("Az exportálás nem sikerült"), QStringLiteral("Export failed")));
         return false;
     }
-    const QString title = Texts::pick(QStringLiteral("Kimeneti fájl kiválasztása"), QStringLiteral("Choose output file"));
-    const std::optional<QString> path = chooser() ? chooser()(context, title, proposedName)
-                                                  : platformChooser(context, title, proposedName);
+    const QString asked = !title.isEmpty() ? title
+                                           : Texts::pick(QStringLiteral("Kimeneti fájl kiválasztása"),
+                                                         QStringLiteral("Choose output file"));
+    const std::optional<QString> path = chooser() ? chooser()(context, asked, proposedName)
+                                                  : platformChooser(context, asked, proposedName, type.filter);
     if (!path)
         return false;
     try {
-        write(*path, bytes);
+        write(type.completed(*path), bytes);
     } catch (const std::exception& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("Saving the export failed: ") + QString::fromUtf8(e.what());
         if (guard)

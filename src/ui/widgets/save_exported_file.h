@@ -1,7 +1,8 @@
 #pragma once
 // Saving bytes an export made: the save dialog ("Kimeneti fájl kiválasztása", proposing
-// "export.xlsx"), then the file written whole through QSaveFile. "Mentve!" is shown only once
-// the file is in place; a failure shows an error toast and leaves any earlier file untouched.
+// "export.xlsx" by default), then the file written whole through QSaveFile. "Mentve!" is shown
+// only once the file is in place; a failure shows an error toast and leaves any earlier file
+// untouched.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -15,12 +16,26 @@ namespace orvelle {
 using SavePathChooser = std::function<std::optional<QString>(QWidget* context, const QString& title,
                                                              const QString& proposedName)>;
 
+// The kind of file a save writes: the save dialog's filter, and the suffix a chosen name that
+// does not end in it gets (a typed "chart" lands as "chart.pdf").
+struct ExportFileType {
+    QString filter;
+    QString suffix;
+
+    static ExportFileType xlsx() { return {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx")}; }
+    static ExportFileType pdf() { return {QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf")}; }
+    // The path with the suffix added when it does not already end in it.
+    QString completed(const QString& path) const;
+};
+
 class SaveExportedFile {
 public:
-    // Builds the bytes, asks for the path and writes them. A failure of the build or the write
-    // is shown in an error toast and logged; true only when the file was written.
+    // Builds the bytes, asks for the path (the dialog titled title, or "Kimeneti fájl
+    // kiválasztása" when empty) and writes them. A failure of the build or the write is shown
+    // in an error toast and logged; true only when the file was written.
     static bool save(QWidget* context, const std::function<QByteArray()>& build,
-                     const QString& proposedName = QStringLiteral("export.xlsx"));
+                     const QString& proposedName = QStringLiteral("export.xlsx"),
+                     const ExportFileType& type = ExportFileType::xlsx(), const QString& title = {});
     // Writes the bytes atomically; an Error with the reason when that fails.
     static void write(const QString& path, const QByteArray& bytes);
 
