@@ -1,10 +1,12 @@
 // The settings tables over the shipped data: the cities page's count and pages on the whole
-// gazetteer, a search after the debounce, and the fixed-star catalogue read and sorted.
+// gazetteer, a search after the debounce, the fixed-star catalogue read and sorted, and every
+// star of it chosen and cleared at once.
 #include "core/assets.h"
 #include "core/db.h"
 #include "storage/cities.h"
 #include "storage/city_list_query.h"
 #include "storage/fixed_star_catalogue.h"
+#include "ui/settings/fixed_stars_settings_page.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -80,5 +82,18 @@ void BM_CitiesIndex(benchmark::State& state)
 BENCHMARK(BM_CitiesIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(BM_FixedStarCatalogue)->Unit(benchmark::kMillisecond);
+
+// "Select all" and its undoing over the whole catalogue shown.
+void BM_FixedStarsSelectAll(benchmark::State& state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+    FixedStarsSettingsPage page;
+    state.counters["stars"] = page.model()->shownCount();
+    for (auto _ : state) {
+        page.toggleAll(true);
+        page.toggleAll(false);
+    }
+}
+BENCHMARK(BM_FixedStarsSelectAll)->Unit(benchmark::kMillisecond);
 
 } // namespace

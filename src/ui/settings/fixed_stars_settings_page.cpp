@@ -11,6 +11,7 @@
 #include "ui/widgets/guarded.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -442,9 +444,54 @@ void FixedStarsSettingsPage::toggle(const QString& key, bool on)
 
 void FixedStarsSettingsPage::toggleAll(bool on)
 {
+    // switchStar for every shown star, in one pass: the catalogue and the selection are indexed
+    // once, so thousands of shown stars take no longer than reading them.
+    const QList<CatalogueStar>& stars = m_model->stars();
+    QHash<QString, qsizetype> firstWithKey;
+    firstWithKey.reserve(stars.size());
+    for (qsizetype i = 0; i < stars.size(); ++i)
+        if (!firstWithKey.contains(stars[i].key()))
+            firstWithKey.insert(stars[i].key(), i);
+    QList<FixedStarEntry> entries = FixedStars::current();
+    QHash<QString, qsizetype> entryOf;
+    entryOf.reserve(entries.size() + m_model->shownCount());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (!entryOf.contains(entries[i].key))
+            entryOf.insert(entries[i].key, i);
+    QList<bool> removed(entries.size(), false);
+
     for (int row = 0; row < m_model->shownCount(); ++row) {
-        switchStar(m_model->shown(row).key(), on);
+        const QString key = m_model->shown(row).key();
+        const auto star = firstWithKey.constFind(key);
+        const QStringList aliases = star != firstWithKey.cend() ? stars[*star].aliases : QStringList();
+        if (on) {
+            // Already chosen under an alias: adding the key would compute the star twice.
+            const bool underAlias = std::any_of(aliases.cbegin(), aliases.cend(), [&](const QString& alias) {
+                return alias != key && entryOf.contains(alias);
+            });
+            if (underAlias)
+                continue;
+            if (const auto at = entryOf.constFind(key); at != entryOf.cend()) {
+                entries[*at].names = {key};
+            } else {
+                entryOf.insert(key, entries.size());
+                entries.append(FixedStarEntry{key, {key}});
+                removed.append(false);
+            }
+        } else {
+            for (const QString& name : QStringList{key} + aliases)
+                if (const auto at = entryOf.constFind(name); at != entryOf.cend()) {
+                    removed[*at] = true;
+                    entryOf.erase(at);
+                }
+        }
     }
+    QList<FixedStarEntry> kept;
+    kept.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (!removed[i])
+            kept.append(std::move(entries[i]));
+    FixedStars::setCurrent(kept);
     m_model->setChosen(currentKeys());
     refreshAllBox();
     Events::trigger(QStringLiteral("settings.changed"));
