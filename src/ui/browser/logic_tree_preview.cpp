@@ -26,21 +26,16 @@ const Json* field(const Json& c, const char* key)
 QString anyPlanet() { return Texts::pick(QStringLiteral("Bármelyik bolygó"), QStringLiteral("Any planet")); }
 
 // A code drawn as a glyph; an absent or malformed code reads as "any".
-PreviewPiece glyph(const Json& c, const char* key, const char* allowed)
+PreviewPiece glyph(const Json& c, const char* key, std::string_view allowed)
 {
     const Json* v = field(c, key);
     if (!v || !v->is_string())
         return plain(anyPlanet());
     const QString code = fromStd(v->get<std::string>());
-    if (code.size() > 1 || (code.size() == 1 && !QString::fromLatin1(allowed).contains(code)))
+    if (code.size() > 1 || (code.size() == 1 && !QLatin1String(allowed.data(), qsizetype(allowed.size())).contains(code)))
         return plain(QStringLiteral("?"));
     return {PreviewPiece::Glyph, code};
 }
-
-constexpr const char* planets = "ABCDEFGHIJKL";
-constexpr const char* signs = "abcdefghijkl";
-constexpr const char* decans = "!\"#$%&'()*+,";
-constexpr const char* aspects = "MNOPRSTVW";
 
 std::optional<qint64> integerValue(const Json* v)
 {
@@ -74,7 +69,7 @@ Pieces decanPiece(const Json& c)
 {
     const Json* v = field(c, "decade");
     if (!v || !v->is_string() || v->get<std::string>().size() != 1
-        || !QString::fromLatin1(decans).contains(fromStd(v->get<std::string>())))
+        || SearchCodes::decans.find(v->get<std::string>()) == std::string_view::npos)
         return {plain(QStringLiteral("?"))};
     return {{PreviewPiece::Glyph, fromStd(v->get<std::string>())}};
 }
@@ -83,12 +78,12 @@ Pieces range(const Json& c)
 {
     const Json* modeValue = field(c, "mode");
     const QString mode = modeValue && modeValue->is_string() ? fromStd(modeValue->get<std::string>()) : QStringLiteral("between");
-    const Pieces first = {glyph(c, "fromZodiac", signs), plain(QStringLiteral(" ") + degreeText(c, "fromDeg"))};
+    const Pieces first = {glyph(c, "fromZodiac", SearchCodes::signs), plain(QStringLiteral(" ") + degreeText(c, "fromDeg"))};
     if (mode == QLatin1String("gt"))
         return Pieces{plain(QStringLiteral("> "))} + first;
     if (mode == QLatin1String("lt"))
         return Pieces{plain(QStringLiteral("< "))} + first;
-    return first + Pieces{plain(QStringLiteral(" - ")), glyph(c, "toZodiac", signs),
+    return first + Pieces{plain(QStringLiteral(" - ")), glyph(c, "toZodiac", SearchCodes::signs),
                           plain(QStringLiteral(" ") + degreeText(c, "toDeg"))};
 }
 
@@ -110,23 +105,23 @@ Pieces LogicTreePreview::conditionPieces(const Json& c)
     const QString type = typeOf(c);
     const PreviewPiece arrow = plain(QStringLiteral(" → "));
     if (type == QLatin1String("planetInZodiac"))
-        return {glyph(c, "planet", planets), arrow, glyph(c, "zodiac", signs)};
+        return {glyph(c, "planet", SearchCodes::planets), arrow, glyph(c, "zodiac", SearchCodes::signs)};
     if (type == QLatin1String("planetInDecade"))
-        return Pieces{glyph(c, "planet", planets), arrow} + decanPiece(c);
+        return Pieces{glyph(c, "planet", SearchCodes::planets), arrow} + decanPiece(c);
     if (type == QLatin1String("housePosition"))
-        return {plain(houseText(c, "house") + QStringLiteral(" → ")), glyph(c, "zodiac", signs)};
+        return {plain(houseText(c, "house") + QStringLiteral(" → ")), glyph(c, "zodiac", SearchCodes::signs)};
     if (type == QLatin1String("houseInDecade"))
         return Pieces{plain(houseText(c, "house") + QStringLiteral(" → "))} + decanPiece(c);
     if (type == QLatin1String("planetAspect")) {
         const Json* a = field(c, "aspect");
         // NONE is the empty code: nothing between the blanks.
         const Pieces aspect = a && a->is_string() && a->get<std::string>().empty() ? Pieces{}
-                                                                                    : Pieces{glyph(c, "aspect", aspects)};
-        return Pieces{glyph(c, "planet1", planets), plain(QStringLiteral(" "))} + aspect
-            + Pieces{plain(QStringLiteral(" ")), glyph(c, "planet2", planets)};
+                                                                                    : Pieces{glyph(c, "aspect", SearchCodes::aspects)};
+        return Pieces{glyph(c, "planet1", SearchCodes::planets), plain(QStringLiteral(" "))} + aspect
+            + Pieces{plain(QStringLiteral(" ")), glyph(c, "planet2", SearchCodes::planets)};
     }
     if (type == QLatin1String("planetRange"))
-        return Pieces{glyph(c, "planet", planets), plain(QStringLiteral(": "))} + range(c);
+        return Pieces{glyph(c, "planet", SearchCodes::planets), plain(QStringLiteral(": "))} + range(c);
     if (type == QLatin1String("houseRange"))
         return Pieces{plain(houseText(c, "house") + QStringLiteral(": "))} + range(c);
     if (type == QLatin1String("aspectPattern")) {
@@ -146,7 +141,7 @@ Pieces LogicTreePreview::conditionPieces(const Json& c)
         const Json* t = field(c, "tag");
         return {plain(QStringLiteral("#") + (t && t->is_string() ? fromStd(t->get<std::string>()) : QString()))};
     }
-    return {glyph(c, "planet", planets), plain(QStringLiteral(" → ") + houseText(c, "house"))};
+    return {glyph(c, "planet", SearchCodes::planets), plain(QStringLiteral(" → ") + houseText(c, "house"))};
 }
 
 Pieces LogicTreePreview::groupPieces(const SearchNode& group)

@@ -111,11 +111,11 @@ int shownIndex(const QList<Choice>& items, const Json* value, int absent)
     return value ? indexOfValue(items, *value) : absent;
 }
 
-QList<Choice> codes(const char* letters)
+QList<Choice> codes(std::string_view letters)
 {
     QList<Choice> out;
-    for (const char* c = letters; *c; ++c)
-        out.append({Json(std::string(1, *c)), QString(QLatin1Char(*c))});
+    for (const char c : letters)
+        out.append({Json(std::string(1, c)), QString(QLatin1Char(c))});
     return out;
 }
 
@@ -724,7 +724,7 @@ QList<Choice> planetChoices(bool any)
     QList<Choice> out;
     if (any)
         out.append({Json(nullptr), QString()});
-    out.append(codes("ABCDEFGHIJK"));
+    out.append(codes(SearchCodes::offeredPlanets));
     return out;
 }
 
@@ -737,13 +737,13 @@ ChooserSpec planetChooser(const Json& c, const char* key, bool any)
 
 ChooserSpec signChooser(const Json& c, const char* key)
 {
-    const QList<Choice> items = codes("abcdefghijkl");
+    const QList<Choice> items = codes(SearchCodes::signs);
     return {key, items, shownIndex(items, valueOf(c, key), 0), 70, true};
 }
 
 ChooserSpec decanChooser(const Json& c)
 {
-    const QList<Choice> items = codes("!\"#$%&'()*+,");
+    const QList<Choice> items = codes(SearchCodes::decans);
     return {"decade", items, shownIndex(items, valueOf(c, "decade"), 0), 70, true};
 }
 
@@ -777,7 +777,7 @@ ChooserSpec inHouseChooser(const Json& c)
 ChooserSpec aspectChooser(const Json& c)
 {
     QList<Choice> items{{Json(""), QString()}};
-    items.append(codes("MNOPRSTVW"));
+    items.append(codes(SearchCodes::aspects));
     const int opposition = indexOfValue(items, Json("W"));
     const Json* v = valueOf(c, "aspect");
     int shown = opposition;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace orvelle {
@@ -58,6 +59,17 @@ private:
     Json m_condition;
     std::vector<std::unique_ptr<SearchNode>> m_items;
     SearchNode* m_parent = nullptr;
+};
+
+// The code letters a condition stores, one letter a choice: the bodies from the Sun to the
+// descending node, the signs, the decans and the aspects. The builder offers the bodies up to
+// the ascending node; the preview reads all of them.
+struct SearchCodes {
+    static constexpr std::string_view planets = "ABCDEFGHIJKL";
+    static constexpr std::string_view offeredPlanets = planets.substr(0, 11);
+    static constexpr std::string_view signs = "abcdefghijkl";
+    static constexpr std::string_view decans = "!\"#$%&'()*+,";
+    static constexpr std::string_view aspects = "MNOPRSTVW";
 };
 
 class SearchTree {
