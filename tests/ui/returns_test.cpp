@@ -344,7 +344,8 @@ TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)
 TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
-    auto* page = hosted(new PersonarsPage());
+    // No wait for the real hold: the press is long at once.
+    auto* page = hosted(new PersonarsPage(nullptr, 0));
     const qsizetype before = HoroscopeManager::horoscopes().size();
     QTest::mousePress(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     QTRY_COMPARE(HoroscopeManager::horoscopes().size(), before + 1);

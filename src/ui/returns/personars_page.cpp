@@ -69,7 +69,7 @@ QString PersonarsPage::techniqueText(const QString& key)
     return pointName(key) + Texts::pick(QStringLiteral(" perszonár"), QStringLiteral(" personar"));
 }
 
-PersonarsPage::PersonarsPage(QWidget* parent) : FrameWidget(parent)
+PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs) : FrameWidget(parent)
 {
     setObjectName(QStringLiteral("personarsPage"));
     auto* outer = new QVBoxLayout(this);
@@ -77,7 +77,7 @@ PersonarsPage::PersonarsPage(QWidget* parent) : FrameWidget(parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    m_table = new ReturnTable(headers());
+    m_table = new ReturnTable(headers(), nullptr, longPressMs);
     m_table->setObjectName(QStringLiteral("personarsTable"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);

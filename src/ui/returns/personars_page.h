@@ -6,17 +6,15 @@
 #include "storage/horoscope.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
+#include "ui/returns/return_frame_support.h"
 
 namespace orvelle {
-
-namespace ReturnFrames {
-class ReturnTable;
-}
 
 class PersonarsPage : public FrameWidget {
     Q_OBJECT
 public:
-    explicit PersonarsPage(QWidget* parent = nullptr);
+    // A row held for longPressMs opens as a chart.
+    explicit PersonarsPage(QWidget* parent = nullptr, int longPressMs = ReturnFrames::ReturnTable::defaultLongPressMs);
     ~PersonarsPage() override;
 
     static void registerFrame();

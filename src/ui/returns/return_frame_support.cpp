@@ -88,7 +88,7 @@ QString nearCuspTooltip()
                        QStringLiteral("Attention! Close to house cusp, please check."));
 }
 
-ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent) : GlyphTable(headers, parent)
+ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent, int longPressMs) : GlyphTable(headers, parent)
 {
     viewport()->installEventFilter(this);
     viewport()->setCursor(Qt::PointingHandCursor);

@@ -40,14 +40,15 @@ inline const QColor amber = QColor(0xFF, 0xA0, 0x00);
 class ReturnTable : public TransitFrames::GlyphTable {
     Q_OBJECT
 public:
-    explicit ReturnTable(const QStringList& headers, QWidget* parent = nullptr);
+    // A press held for longPressMs is a long press.
+    explicit ReturnTable(const QStringList& headers, QWidget* parent = nullptr, int longPressMs = defaultLongPressMs);
     // Shades the row's cells; -1 shows none.
     void setSelectedRow(int row);
     int selectedRow() const { return m_selected; }
     // The point of a row, for tests driving it with the mouse.
     QPoint rowCenter(int row) const;
 
-    static constexpr int longPressMs = 600;
+    static constexpr int defaultLongPressMs = 600;
 
 signals:
     void rowTapped(int row);
