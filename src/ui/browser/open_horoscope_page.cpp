@@ -12,6 +12,7 @@
 #include "ui/browser/list_layout.h"
 #include "ui/browser/tags_layout.h"
 #include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/navigation/navigator.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
 #include "ui/widgets/icons.h"
@@ -460,7 +461,7 @@ void OpenHoroscopePage::back()
 
 void OpenHoroscopePage::close()
 {
-    closeDialogOf(this);
+    Navigator::closeHolderOf(this);
 }
 
 bool OpenHoroscopePage::eventFilter(QObject* watched, QEvent* event)

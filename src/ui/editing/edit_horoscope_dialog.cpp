@@ -4,7 +4,6 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/edit_horoscope_page.h"
-#include "ui/navigation/navigator.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/guarded.h"
@@ -17,16 +16,6 @@
 
 namespace orvelle {
 
-void closeDialogOf(QWidget* content, const QVariant& value)
-{
-    if (AppDialog* dialog = AppDialog::of(content))
-        dialog->closeWith(value);
-    else if (Navigator* nav = Navigator::of(content))
-        nav->pop(value);
-    else
-        content->close();
-}
-
 EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved onSaved, QWidget* parent)
     : AbstractDialog(parent), m_horoscope(std::move(horoscope)), m_onSaved(std::move(onSaved))
 {
@@ -38,7 +27,7 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
     m_page->setMinimumWidth(std::min(650, 800));
     setContent(m_page);
 
-    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeDialogOf(this); });
+    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeWith({}); });
     m_ok = addButton(QStringLiteral("OK"), [this] { accept(); });
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setEnabled(false);
@@ -74,7 +63,7 @@ void EditHoroscopeDialog::accept()
         return;
     // The chart is opened or switched to after the dialog has gone; the form itself is
     // deleted only later, so it can still be read.
-    closeDialogOf(this, true);
+    closeWith(true);
     finish(chart, isNew);
 }
 

@@ -15,9 +15,6 @@ namespace orvelle {
 class AppDialog;
 class EditHoroscopePage;
 
-// Closes the dialog or the route page holding the widget.
-void closeDialogOf(QWidget* content, const QVariant& value = {});
-
 class EditHoroscopeDialog : public AbstractDialog {
     Q_OBJECT
 public:

@@ -3,7 +3,6 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_page.h"
-#include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/astrogram_controller.h"
@@ -29,7 +28,7 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
     m_page = new LifeEventsPage(m_chart->lifeEvents, initialLifeEvent, m_chart->location, isNew, {}, {}, this);
     m_page->setMaximumSize(1024, 800);
     setContent(m_page);
-    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeDialogOf(this); });
+    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeWith({}); });
     m_ok = addButton(QStringLiteral("OK"), [this] { accept(); }, DialogButtonKind::raised);
     m_ok->setObjectName(QStringLiteral("okButton"));
     // The chart database takes no two events with the same analogies and second: OK waits.
@@ -42,7 +41,7 @@ void LifeEventsDialog::accept()
 {
     const QList<LifeEventPtr> events = m_page->getLifeEvents();
     const HoroscopePtr previous = HoroscopeManager::current();
-    closeDialogOf(this, true);
+    closeWith(true);
     m_chart->lifeEvents = events;
     m_chart->isModified = true;
     HoroscopeManager::switchTo(previous ? previous : m_chart, previous);

@@ -41,6 +41,16 @@ Navigator* Navigator::of(const QWidget* context)
     return nullptr;
 }
 
+void Navigator::closeHolderOf(QWidget* content, const QVariant& value)
+{
+    if (AppDialog* dialog = AppDialog::of(content))
+        dialog->closeWith(value);
+    else if (Navigator* nav = Navigator::of(content))
+        nav->pop(value);
+    else
+        content->close();
+}
+
 void Navigator::setRoot(QWidget* page)
 {
     if (m_root) {

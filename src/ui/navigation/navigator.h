@@ -21,6 +21,9 @@ public:
 
     // The navigator of the window holding the context (through any dialogs above it), or null.
     static Navigator* of(const QWidget* context);
+    // Closes the dialog or the route page holding a page that is no dialog of its own (a dialog
+    // closes through AbstractDialog::closeWith); held by neither, closes the widget.
+    static void closeHolderOf(QWidget* content, const QVariant& value = {});
 
     const AppRouter& router() const { return m_router; }
 

@@ -60,12 +60,6 @@ QString cellOf(const QVariant& row, int column)
     }
 }
 
-void closeDialogOf(QWidget* w, const QVariant& value)
-{
-    if (AppDialog* d = AppDialog::of(w); d && !d->isClosing())
-        d->closeWith(value);
-}
-
 } // namespace
 
 // --- LifeEventSchemeDialog ---
@@ -206,23 +200,15 @@ void LifeEventSchemesPage::restore()
 
 // --- LifeEventSchemesDialog ---
 
-LifeEventSchemesDialog::LifeEventSchemesDialog(const QString& searchText, QWidget* parent) : QWidget(parent)
+LifeEventSchemesDialog::LifeEventSchemesDialog(const QString& searchText, QWidget* parent) : AbstractDialog(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 12);
+    setFrame(QMargins(0, 0, 0, 12), QMargins(15, 0, 15, 0), -1, -1);
     m_page = new LifeEventSchemesPage(searchText, this);
-    column->addWidget(m_page, 1);
-    auto* actions = new QHBoxLayout();
-    actions->setContentsMargins(15, 0, 15, 0);
-    actions->addStretch(1);
-    m_close = new QPushButton(Tr{QStringLiteral("Bezárás"), QStringLiteral("Close")}, this);
-    setButtonKind(m_close, DialogButtonKind::text);
-    actions->addWidget(m_close);
-    column->addLayout(actions);
-    connect(m_close, &QPushButton::clicked, this, [this] { closeDialogOf(this, {}); });
+    setContent(m_page);
+    m_close = addButton(Tr{QStringLiteral("Bezárás"), QStringLiteral("Close")}, [this] { closeWith({}); });
     // The page's own back button closes the dialog too.
     QObject::disconnect(m_page->backButton(), &QToolButton::clicked, nullptr, nullptr);
-    connect(m_page->backButton(), &QToolButton::clicked, this, [this] { closeDialogOf(this, {}); });
+    connect(m_page->backButton(), &QToolButton::clicked, this, [this] { closeWith({}); });
 }
 
 AppDialog* showLifeEventsSettingsDialog(QWidget* context, const QString& text)

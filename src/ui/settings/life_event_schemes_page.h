@@ -49,7 +49,7 @@ private:
 };
 
 // The scheme list over the window, opened on a search; "Bezárás"/"Close" closes it.
-class LifeEventSchemesDialog : public QWidget {
+class LifeEventSchemesDialog : public AbstractDialog {
     Q_OBJECT
 public:
     explicit LifeEventSchemesDialog(const QString& searchText, QWidget* parent = nullptr);

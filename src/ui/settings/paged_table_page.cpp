@@ -24,16 +24,6 @@
 
 namespace orvelle {
 
-namespace {
-
-void closeDialogOf(QWidget* w, const QVariant& value)
-{
-    if (AppDialog* d = AppDialog::of(w); d && !d->isClosing())
-        d->closeWith(value);
-}
-
-} // namespace
-
 // --- PagedTablePage ---
 
 PagedTablePage::PagedTablePage(Tr title, Look look, const QString& searchText, QWidget* parent)
@@ -160,32 +150,26 @@ bool PagedTablePage::eventFilter(QObject* watched, QEvent* event)
 
 // --- RecordDialog ---
 
-RecordDialog::RecordDialog(const QString& title, const QMargins& margins, QWidget* parent) : QWidget(parent)
+RecordDialog::RecordDialog(const QString& title, const QMargins& margins, QWidget* parent) : AbstractDialog(parent)
 {
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(margins);
+    // The editor's own frame: no gap of an alert between the parts, a larger title.
+    setFrame(margins, QMargins(), 8, -1);
     auto* label = new QLabel(title, this);
     label->setProperty("role", "dialogTitle");
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 1.4);
     label->setFont(f);
-    m_column->addWidget(label);
+    setTitleWidget(label);
+    label->setContentsMargins(0, 0, 0, 0);
 }
 
 void RecordDialog::setEditor(QWidget* editor, const QSize& size, const QString& deleteQuestion)
 {
     editor->setFixedSize(size);
-    m_column->addWidget(editor);
+    setContent(editor);
 
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(8);
     if (!deleteQuestion.isEmpty()) {
-        m_delete = new QPushButton(Tr{QStringLiteral("Törlés"), QStringLiteral("Delete")}, this);
-        m_delete->setFlat(true);
-        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
-        setButtonKind(m_delete, DialogButtonKind::text);
-        actions->addWidget(m_delete);
-        connect(m_delete, &QPushButton::clicked, this, [this, deleteQuestion] {
+        m_delete = addLeadingButton(Tr{QStringLiteral("Törlés"), QStringLiteral("Delete")}, [this, deleteQuestion] {
             ConfirmOptions o;
             o.title = new QLabel(Tr{QStringLiteral("Megerősítés"), QStringLiteral("Confirm")});
             o.text = deleteQuestion;
@@ -193,20 +177,14 @@ void RecordDialog::setEditor(QWidget* editor, const QSize& size, const QString& 
             confirm(this, [self](bool yes) {
                 // Only while the record's dialog is still open.
                 if (yes && self)
-                    closeDialogOf(self, QStringLiteral("delete"));
+                    self->closeWith(QStringLiteral("delete"));
             }, o);
         });
+        m_delete->setFlat(true);
+        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
     }
-    actions->addStretch(1);
-    m_cancel = new QPushButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, this);
-    setButtonKind(m_cancel, DialogButtonKind::text);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    setButtonKind(m_ok, DialogButtonKind::raised);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_ok);
-    m_column->addLayout(actions);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { closeDialogOf(this, {}); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { closeDialogOf(this, QStringLiteral("ok")); });
+    m_cancel = addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, [this] { closeWith({}); });
+    m_ok = addButton(QStringLiteral("OK"), [this] { closeWith(QStringLiteral("ok")); }, DialogButtonKind::raised);
 }
 
 } // namespace orvelle

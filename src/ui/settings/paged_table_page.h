@@ -3,6 +3,7 @@
 // below, its own connection, and Restore taken over by the page. A row opens the record's
 // dialog; Down in the search field goes on into the list.
 #include "ui/settings/settings_page_frame.h"
+#include "ui/widgets/abstract_dialog.h"
 
 #include <QMargins>
 #include <functional>
@@ -91,7 +92,7 @@ private:
 // A record dialog's content: the title, the page's editor, Delete for a stored record, Cancel
 // and OK. Closes with "ok" or "delete" (after the question); Cancel, Escape or a click beside:
 // none. The editor is placed by setEditor from the derived dialog's constructor.
-class RecordDialog : public QWidget {
+class RecordDialog : public AbstractDialog {
     Q_OBJECT
 public:
     QPushButton* deleteButton() const { return m_delete; }
@@ -104,7 +105,6 @@ protected:
     void setEditor(QWidget* editor, const QSize& size, const QString& deleteQuestion);
 
 private:
-    QVBoxLayout* m_column;
     QPushButton* m_delete = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_ok = nullptr;

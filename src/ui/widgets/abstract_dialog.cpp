@@ -89,6 +89,14 @@ QPushButton* AbstractDialog::addButton(const QString& text, std::function<void()
     return b;
 }
 
+QPushButton* AbstractDialog::addLeadingButton(const QString& text, std::function<void()> action, DialogButtonKind kind)
+{
+    QPushButton* b = addButton(text, std::move(action), kind);
+    // Before the stretch that pushes the others to the end.
+    m_actions->insertWidget(m_leading++, b);
+    return b;
+}
+
 void AbstractDialog::setFrame(const QMargins& margins, const QMargins& actionMargins, int actionSpacing,
                               int spacing)
 {

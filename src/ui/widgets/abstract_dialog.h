@@ -57,6 +57,10 @@ protected:
     // it is done).
     QPushButton* addButton(const QString& text, std::function<void()> action,
                            DialogButtonKind kind = DialogButtonKind::text);
+    // A button at the start of the action row, apart from the others (Delete beside Cancel and
+    // OK), that runs the action.
+    QPushButton* addLeadingButton(const QString& text, std::function<void()> action,
+                                  DialogButtonKind kind = DialogButtonKind::text);
     // The margins around title, content and buttons, those of the button row, the gap between
     // its buttons and the gap between content and row (an alert's 24/24/24/8, 0/20/0/0, 8 and
     // 0 by default; -1: the style's).
@@ -71,6 +75,7 @@ private:
     QVBoxLayout* m_column = nullptr;
     QWidget* m_content = nullptr;
     QHBoxLayout* m_actions = nullptr;
+    int m_leading = 0;
     QList<QPushButton*> m_buttons;
 };
 
