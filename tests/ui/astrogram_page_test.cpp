@@ -263,38 +263,5 @@ TEST_F(WheelPage, APairShowsTheSynastrySwitcherAndNoStepper)
     EXPECT_EQ(page->view()->outerName, QStringLiteral("Béla"));
 }
 
-// ORVELLE_SCREENSHOT=dir writes the page with the ribbon and with a pair side by side.
-TEST_F(WheelPage, Screenshot)
-{
-    const QString out = qEnvironmentVariable("ORVELLE_SCREENSHOT");
-    if (out.isEmpty())
-        GTEST_SKIP() << "set ORVELLE_SCREENSHOT to a folder";
-    auto page = makePage(1600, 1000);
-    controller.fitScreenImmediately();
-    page->setYear(2024);
-    page->setFrameId(QStringLiteral("primary-directions"));
-    drain();
-    controller.fitScreenImmediately();
-    drain();
-    ASSERT_TRUE(page->grab().save(out + QStringLiteral("/wheel_page_ribbon.png")));
-
-    RadixHoroscope second = chart->copyWith();
-    second.setName(QStringLiteral("Béla"));
-    second.result = test::partnerChart();
-    auto pair = std::make_shared<SynastryHoroscope>(*chart, second);
-    current = pair;
-    controller.setResult(chart->result);
-    controller.setOuterResult(second.result);
-    controller.setOuterPlanets(second.result->planets);
-    controller.setSynastryPaintMode(SynastryPaintMode::separated);
-    controller.setType(AstrogramType::synastry);
-    *flags = {false, false, true};
-    page->setFrameId(std::nullopt);
-    drain();
-    controller.fitScreenImmediately();
-    drain();
-    ASSERT_TRUE(page->grab().save(out + QStringLiteral("/wheel_page_pair.png")));
-}
-
 } // namespace
 } // namespace orvelle

@@ -121,19 +121,4 @@ TEST_F(LoginScreenTest, ASignInStoresTheAccountAndEmptiesTheDatabaseOnce)
     EXPECT_EQ(test::openDialog(host.get()), nullptr);
 }
 
-TEST_F(LoginScreenTest, Screenshot)
-{
-    const QString out = qEnvironmentVariable("ORVELLE_SCREENSHOT");
-    if (out.isEmpty())
-        GTEST_SKIP() << "set ORVELLE_SCREENSHOT to a folder";
-    host->resize(900, 700);
-    for (const QString code : {QStringLiteral("hu"), QStringLiteral("en")}) {
-        test::useLanguage(code);
-        QEvent change(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(screen, &change);
-        test::settle();
-        ASSERT_TRUE(host->grab().save(out + QStringLiteral("/login_%1.png").arg(code)));
-    }
-}
-
 } // namespace

@@ -1,7 +1,6 @@
 // Whole main-page screens: three charts in the strip, a frame at the first split and
-// maximised, in both themes, both languages, wide and narrow. Each screen checks where its
-// parts stand; with ORVELLE_SCREENSHOT set to a folder it also writes the window as a PNG to
-// look at (run under xvfb-run with QT_QPA_PLATFORM=xcb for the real fonts).
+// maximised, in both themes, both languages, wide and narrow; each screen checks where its
+// parts stand (tools/screenshots writes the same screens as pictures to look at).
 #include "open_charts_support.h"
 
 #include "ui/frames/frame_container.h"
@@ -9,7 +8,6 @@
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/vertical_split_view.h"
 
-#include <QDir>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -19,23 +17,12 @@ namespace {
 
 class Screens : public MainPageWindow {
 protected:
-    void shot(const QString& name, QWidget* window = nullptr)
-    {
-        const QString folder = qEnvironmentVariable("ORVELLE_SCREENSHOT");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(400); // the tab bar's blurred backdrop, the thumbnails, the dialog's fade
-        QWidget* shown = window ? window : root.get();
-        EXPECT_TRUE(shown->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
-    // Shoots the dialog the click opened, then closes it.
-    void shootDialog(QWidget* button, const QString& name)
+    // The click opens a dialog, which then closes.
+    void openAndClose(QWidget* button)
     {
         QTest::mouseClick(button, Qt::LeftButton);
         AppDialog* dialog = nullptr;
         ASSERT_TRUE(waitFor([&] { return (dialog = openDialog(root.get())) != nullptr; }));
-        shot(name, dialog);
         dialog->closeWith();
         settle();
     }
@@ -80,12 +67,11 @@ TEST_F(Screens, ThreeChartsAFrameAtTheSplitAndMaximisedInEveryThemeLanguageAndWi
         const QRect bar = page()->tabBar()->geometry();
         EXPECT_EQ(bar.height(), 48);
         EXPECT_EQ(bar.top(), c.width >= 700 ? 8 : 0);
-        shot(QStringLiteral("%1_charts").arg(QLatin1String(c.name)));
         auto* group = screen->rightMenuSlot()->findChild<FrameMenu*>();
         ASSERT_NE(group, nullptr);
-        shootDialog(group->counter(), QStringLiteral("%1_open_charts").arg(QLatin1String(c.name)));
+        openAndClose(group->counter());
         if (!group->isWide())
-            shootDialog(group->menuButton(), QStringLiteral("%1_frame_menu").arg(QLatin1String(c.name)));
+            openAndClose(group->menuButton());
 
         screen->mainController()->showFrame(QStringLiteral("transits"), c.language == QLatin1String("hu")
                                                                             ? QStringLiteral("Tranzitok")
@@ -97,13 +83,11 @@ TEST_F(Screens, ThreeChartsAFrameAtTheSplitAndMaximisedInEveryThemeLanguageAndWi
         page()->splitView()->relayout();
         const double usable = page()->splitController()->maxWidth();
         EXPECT_NEAR(panel->width(), usable * 0.4, 1.0);
-        shot(QStringLiteral("%1_frame").arg(QLatin1String(c.name)));
 
         QTest::mouseClick(panel->maximizeButton(), Qt::LeftButton);
         settle();
         EXPECT_TRUE(page()->isFrameMaximized());
         EXPECT_NEAR(panel->width(), usable, 1.0);
-        shot(QStringLiteral("%1_maximised").arg(QLatin1String(c.name)));
 
         root.reset();
         HoroscopeManager::reset();

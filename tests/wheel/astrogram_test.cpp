@@ -302,16 +302,4 @@ TEST_F(WheelView, ContextMenuSavesTheWheelAsImage)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("wheel.png"))));
 }
 
-// Renders the wheel with a measurement and a tooltip for a person to look at, when asked.
-TEST_F(WheelView, Screenshot)
-{
-    const QString out = qEnvironmentVariable("ORVELLE_SCREENSHOT");
-    if (out.isEmpty())
-        GTEST_SKIP() << "set ORVELLE_SCREENSHOT to a PNG path";
-    controller.toggleAngleMeasurement();
-    QTest::mouseClick(view, Qt::LeftButton, {}, planetOnScreen(Planet::SUN));
-    QTest::mouseMove(view, planetOnScreen(Planet::JUPITER));
-    ASSERT_TRUE(window.grab().save(out));
-}
-
 } // namespace
