@@ -11,6 +11,7 @@
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
+#include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/icons.h"
 #include "wheel/astrogram_controller.h"
@@ -37,17 +38,6 @@ QString tr2(const char* hu, const char* en)
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
 }
 
-QSpinBox* dateBox(const QString& name, int min, int max, const QString& prefix)
-{
-    auto* box = new QSpinBox();
-    box->setObjectName(name);
-    box->setRange(min, max);
-    box->setPrefix(prefix + QStringLiteral(": "));
-    box->setKeyboardTracking(false);
-    box->setAlignment(Qt::AlignCenter);
-    return box;
-}
-
 } // namespace
 
 void TertiaryDirectionsPage::registerFrame()
@@ -57,11 +47,7 @@ void TertiaryDirectionsPage::registerFrame()
 }
 
 TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
-    : FrameWidget(parent), m_transitDate(TransitFrames::now()),
-      m_year(dateBox(QStringLiteral("yearBox"), -999999, 999999, tr2("Év", "Year"))),
-      m_month(dateBox(QStringLiteral("monthBox"), 0, 13, tr2("Hónap", "Month"))),
-      m_day(dateBox(QStringLiteral("dayBox"), 0, 32, tr2("Nap", "Day"))), m_boxes(new QGridLayout()),
-      m_table(nullptr)
+    : FrameWidget(parent), m_transitDate(TransitFrames::now()), m_table(nullptr)
 {
     setObjectName(QStringLiteral("tertiaryDirectionsPage"));
     auto* outer = new QVBoxLayout(this);
@@ -70,18 +56,18 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(20);
-    auto* boxHolder = new QWidget();
-    boxHolder->setMaximumWidth(420);
-    boxHolder->setLayout(m_boxes);
-    m_boxes->setContentsMargins(0, 0, 0, 0);
-    m_boxes->setSpacing(8);
-    boxHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The date boxes, at most 420 wide, stand in a row from a frame 420 wide (less its margins).
+    m_fields = new DateCarryFields(m_transitDate, false);
+    m_fields->setMaximumWidth(420);
+    m_fields->setRowWidth(420 - 20);
+    m_fields->setRowShares({4, 3, 3});
+    m_fields->setNamesInBoxes(true);
+    m_fields->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* centred = new QHBoxLayout();
     centred->addStretch(0);
-    centred->addWidget(boxHolder, 1);
+    centred->addWidget(m_fields, 1);
     centred->addStretch(0);
     column->addLayout(centred);
-    arrange(0);
 
     m_table = new TransitFrames::GlyphTable({tr2("Bolygók", "Planets"), tr2("Fényszög", "Aspect"), tr2("Analógiák", "Analogies")});
     m_table->setObjectName(QStringLiteral("tertiaryTable"));
@@ -94,12 +80,13 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    showDate();
-    for (QSpinBox* box : {m_year, m_month, m_day})
-        connect(box, &QSpinBox::valueChanged, this, [this] {
-            if (!m_showing)
-                guarded(this, [&] { boxChanged(); });
+    // Month 13 and day 0 have rolled over as the calendar does; the boxes show the result.
+    connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& date) {
+        guarded(this, [&] {
+            m_transitDate = date;
+            calculate();
         });
+    });
 
     m_onChange = HoroscopeManager::onChange().listen([self = QPointer<TertiaryDirectionsPage>(this)](const HoroscopePtr&) {
         if (self)
@@ -110,61 +97,25 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
 
 TertiaryDirectionsPage::~TertiaryDirectionsPage() = default;
 
-void TertiaryDirectionsPage::arrange(int arrangement)
+QSpinBox* TertiaryDirectionsPage::yearBox() const
 {
-    if (arrangement == m_arrangement)
-        return;
-    m_arrangement = arrangement;
-    for (QSpinBox* box : {m_year, m_month, m_day})
-        m_boxes->removeWidget(box);
-    for (int c = 0; c < 3; ++c)
-        m_boxes->setColumnStretch(c, 0);
-    if (arrangement == 0) {
-        m_boxes->addWidget(m_year, 0, 0);
-        m_boxes->addWidget(m_month, 0, 1);
-        m_boxes->addWidget(m_day, 0, 2);
-        m_boxes->setColumnStretch(0, 4);
-        m_boxes->setColumnStretch(1, 3);
-        m_boxes->setColumnStretch(2, 3);
-    } else {
-        m_boxes->addWidget(m_year, 0, 0);
-        m_boxes->addWidget(m_month, 1, 0);
-        m_boxes->addWidget(m_day, 2, 0);
-        m_boxes->setColumnStretch(0, 1);
-    }
+    return m_fields->box(DateCarryFields::Year);
 }
 
-void TertiaryDirectionsPage::resizeEvent(QResizeEvent* event)
+QSpinBox* TertiaryDirectionsPage::monthBox() const
 {
-    FrameWidget::resizeEvent(event);
-    arrange(event->size().width() >= 420 ? 0 : 1);
+    return m_fields->box(DateCarryFields::Month);
 }
 
-void TertiaryDirectionsPage::showDate()
+QSpinBox* TertiaryDirectionsPage::dayBox() const
 {
-    m_showing = true;
-    m_year->setValue(m_transitDate.year());
-    m_month->setValue(m_transitDate.month());
-    m_day->setValue(m_transitDate.day());
-    m_showing = false;
-}
-
-void TertiaryDirectionsPage::boxChanged()
-{
-    // Month 13 and day 0 roll over as the calendar does; the boxes then show the result.
-    const auto rolled = ChartDateTime::rollOver(m_year->value(), m_month->value(), m_day->value(), m_transitDate.hour(),
-                                                m_transitDate.minute(), m_transitDate.second(),
-                                                m_transitDate.calendar(), true);
-    if (rolled)
-        m_transitDate = *rolled;
-    showDate();
-    calculate();
+    return m_fields->box(DateCarryFields::Day);
 }
 
 void TertiaryDirectionsPage::setTransitDate(const ChartDateTime& date)
 {
     m_transitDate = date;
-    showDate();
+    m_fields->setValue(date);
     calculate();
 }
 

@@ -6,10 +6,11 @@
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
 
-class QGridLayout;
 class QSpinBox;
 
 namespace orvelle {
+
+class DateCarryFields;
 
 namespace TransitFrames {
 class GlyphTable;
@@ -32,31 +33,19 @@ public:
     void calculate();
 
     const QList<TertiaryDirectionResult>& result() const { return m_result; }
-    QSpinBox* yearBox() const { return m_year; }
-    QSpinBox* monthBox() const { return m_month; }
-    QSpinBox* dayBox() const { return m_day; }
+    DateCarryFields* dateFields() const { return m_fields; }
+    QSpinBox* yearBox() const;
+    QSpinBox* monthBox() const;
+    QSpinBox* dayBox() const;
     TransitFrames::GlyphTable* table() const { return m_table; }
-    // 0: a row, 1: one box under the other.
-    int arrangement() const { return m_arrangement; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void boxChanged();
-    void showDate();
     void rebuild();
-    void arrange(int arrangement);
 
     QList<TertiaryDirectionResult> m_result;
     ChartDateTime m_transitDate;
-    QSpinBox* m_year;
-    QSpinBox* m_month;
-    QSpinBox* m_day;
-    QGridLayout* m_boxes;
-    int m_arrangement = -1;
+    DateCarryFields* m_fields;
     TransitFrames::GlyphTable* m_table;
-    bool m_showing = false;
     ScopedSubscription m_onChange;
 };
 

@@ -125,6 +125,22 @@ void DateCarryFields::setRowWidth(int width)
     arrange(this->width());
 }
 
+void DateCarryFields::setRowShares(const QList<int>& shares)
+{
+    m_rowShares = shares;
+    m_arrangement = -1;
+    arrange(this->width());
+}
+
+void DateCarryFields::setNamesInBoxes(bool inside)
+{
+    m_namesInBoxes = inside;
+    for (QLabel* label : m_labels)
+        if (label)
+            label->setVisible(!inside);
+    retranslate();
+}
+
 void DateCarryFields::arrange(int width)
 {
     const int arrangement = width >= m_rowWidth ? 0 : width > 320 ? 1 : 2;
@@ -134,6 +150,8 @@ void DateCarryFields::arrange(int width)
     const int count = m_withTime ? 6 : 3;
     for (int i = 0; i < count; ++i)
         m_grid->removeWidget(m_cells[i]);
+    for (int c = 0; c < 3; ++c)
+        m_grid->setColumnStretch(c, arrangement == 0 && c < m_rowShares.size() ? m_rowShares[c] : 0);
     for (int i = 0; i < count; ++i) {
         const int group = i / 3; // 0 date, 1 time
         const int index = i % 3;
@@ -152,8 +170,11 @@ void DateCarryFields::retranslate()
                                  {QStringLiteral("Nap"), QStringLiteral("Day")},     {QStringLiteral("Óra"), QStringLiteral("Hour")},
                                  {QStringLiteral("Perc"), QStringLiteral("Minute")}, {QStringLiteral("Mperc"), QStringLiteral("Sec")}};
     for (int i = 0; i < 6; ++i)
-        if (m_labels[i])
-            m_labels[i]->setText(Texts::pick(names[i][0], names[i][1]));
+        if (m_labels[i]) {
+            const QString name = Texts::pick(names[i][0], names[i][1]);
+            m_labels[i]->setText(name);
+            m_boxes[i]->setPrefix(m_namesInBoxes ? name + QStringLiteral(": ") : QString());
+        }
 }
 
 } // namespace orvelle

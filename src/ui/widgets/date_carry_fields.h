@@ -35,6 +35,10 @@ public:
     int arrangement() const { return m_arrangement; }
     // The width from which the boxes stand in rows (450 unless set).
     void setRowWidth(int width);
+    // How the boxes of a row share its width (equally unless set), year, month and day first.
+    void setRowShares(const QList<int>& shares);
+    // Each box names its field inside ("Év: 2020") instead of a label above it.
+    void setNamesInBoxes(bool inside);
 
 signals:
     // After each edit, with the carried moment (the boxes already show it).
@@ -54,6 +58,8 @@ private:
     bool m_updating = false;
     int m_arrangement = -1;
     int m_rowWidth = 450;
+    QList<int> m_rowShares;
+    bool m_namesInBoxes = false;
     QGridLayout* m_grid;
     std::array<QSpinBox*, 6> m_boxes{};
     std::array<QLabel*, 6> m_labels{};
