@@ -12,7 +12,7 @@
 #include "ui/widgets/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/animation.h"
-#include "ui/widgets/blur.h"
+#include "ui/widgets/backdrop_overlay.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/table_container.h"
 #include "wheel/astrogram_controller.h"
@@ -141,6 +141,8 @@ MainTabBar::MainTabBar(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("mainTabBar"));
     m_chartMenu = tabMenuButton(this, "chartMenuButton");
     m_tableMenu = tabMenuButton(this, "tableMenuButton");
+    m_blur = new BackdropOverlay(this, BackdropOptions{QColor(Qt::transparent), kBlurSigma});
+    m_blur->hide();
 }
 
 QRect MainTabBar::geometryFor(int areaWidth, int windowWidth)
@@ -215,22 +217,8 @@ void MainTabBar::takeBackdrop()
         m_backdrop = {};
         return;
     }
-    const QRect under(m_source->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size());
-    const int reach = int(std::ceil(kBlurSigma * 2));
-    const QRect grab = under.adjusted(-reach, -reach, reach, reach) & m_source->rect();
-    if (grab.isEmpty()) {
-        m_backdrop = {};
-        return;
-    }
-    const qreal ratio = devicePixelRatioF();
-    QImage image(grab.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(ThemeData::current().scaffoldBackgroundColor);
-    m_source->render(&image, QPoint(), QRegion(grab), QWidget::DrawChildren);
-    const QImage blurred = gaussianBlur(image, kBlurSigma * ratio);
-    const QPoint offset = under.topLeft() - grab.topLeft();
-    m_backdrop = blurred.copy(QRect(offset * ratio, size() * ratio));
-    m_backdrop.setDevicePixelRatio(ratio);
+    m_blur->capture(m_source);
+    m_backdrop = m_blur->picture();
 }
 
 void MainTabBar::paintEvent(QPaintEvent*)

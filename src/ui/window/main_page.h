@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace orvelle {
 
+class BackdropOverlay;
+
 class AstrogramPage;
 class FrameController;
 class PreviewStrip;
@@ -89,6 +91,8 @@ private:
     QToolButton* m_chartMenu;
     QToolButton* m_tableMenu;
     QPointer<QWidget> m_source;
+    // Takes the blurred picture; never shown, as the bar paints its tint and tabs above it.
+    BackdropOverlay* m_blur;
     QImage m_backdrop;
     bool m_backdropValid = false;
 };
