@@ -64,6 +64,11 @@ TEST_F(MainPageScreens, ThreeChartsAFrameAtTheSplitAndMaximised)
         settle();
         ASSERT_NE(page(), nullptr);
         shot(QStringLiteral("%1_charts").arg(QLatin1String(c.name)));
+        // Zoomed in, the wheel runs under the tab bar's blur.
+        AstrogramController& wheel = AstrogramController::instance();
+        wheel.scale(false, wheel.getFitScreenScaleFactor() * 2);
+        shot(QStringLiteral("%1_zoomed").arg(QLatin1String(c.name)));
+        wheel.fitScreenImmediately();
         auto* group = screen->rightMenuSlot()->findChild<FrameMenu*>();
         ASSERT_NE(group, nullptr);
         shootDialog(group->counter(), QStringLiteral("%1_open_charts").arg(QLatin1String(c.name)));
