@@ -8,6 +8,7 @@
 #include "storage/fixed_star_catalogue.h"
 #include "ui/settings/fixed_stars_settings_page.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
 #include <SQLiteCpp/Database.h>
@@ -88,6 +89,9 @@ void BM_FixedStarsSelectAll(benchmark::State& state)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
     FixedStarsSettingsPage page;
+    // The catalogue is read once the event loop runs.
+    for (int turn = 0; turn < 100 && page.model()->stars().isEmpty(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     state.counters["stars"] = page.model()->shownCount();
     for (auto _ : state) {
         page.toggleAll(true);

@@ -160,3 +160,27 @@ TEST_F(FixedStarsPage, ADefaultKeyThatIsAnAliasTicksItsStarsRowAndGoesWhenSwitch
     page->toggle(QStringLiteral("Hadar"), true);
     EXPECT_TRUE(FixedStars::contains(QStringLiteral("Hadar")));
 }
+
+TEST_F(FixedStarsPage, SelectAllLeavesTheSelectionAsEveryShownStarSwitchedInTurn)
+{
+    const QList<FixedStarEntry> start = FixedStars::current();
+    ChangeCount changes;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        for (int row = 0; row < page->model()->shownCount(); ++row)
+            page->toggle(page->model()->shown(row).key(), on);
+        const QList<FixedStarEntry> inTurn = FixedStars::current();
+        FixedStars::setCurrent(start);
+        settle();
+        changes.count = 0;
+        page->toggleAll(on);
+        EXPECT_EQ(FixedStars::current(), inTurn);
+        settle();
+        EXPECT_EQ(changes.count, 1);
+        EXPECT_EQ(page->allBox()->checkState(), on ? Qt::Checked : Qt::Unchecked);
+        FixedStars::setCurrent(start);
+    }
+    page->toggleAll(true);
+    EXPECT_TRUE(FixedStars::contains(QStringLiteral("Agena")));
+    EXPECT_FALSE(FixedStars::contains(QStringLiteral("Hadar"))) << "chosen under its alias, not twice";
+}
