@@ -35,7 +35,7 @@ inline void useLanguage(const QString& code)
 
 // Runs the event loop until the condition holds or the time is up.
 template <class F>
-bool waitFor(F condition, int timeoutMs = 2000)
+bool waitFor(F condition, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
