@@ -7,11 +7,16 @@
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/root_rebuild.h"
+#include "ui/widgets/toast.h"
+#include "wheel/wheel_image_export.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QStyle>
 #include <QStyleHints>
 #include <QTimer>
@@ -112,6 +117,27 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
             m_onStepper();
     });
 
+    m_saving = new QWidget(this);
+    m_saving->setObjectName(QStringLiteral("savingNotice"));
+    m_saving->setAutoFillBackground(true);
+    auto* savingColumn = new QVBoxLayout(m_saving);
+    savingColumn->setContentsMargins(12, 8, 12, 8);
+    savingColumn->setSpacing(6);
+    m_savingText = new QLabel(m_saving);
+    savingColumn->addWidget(m_savingText);
+    auto* savingBar = new QProgressBar(m_saving);
+    savingBar->setRange(0, 0);
+    savingBar->setTextVisible(false);
+    savingBar->setFixedHeight(4);
+    savingColumn->addWidget(savingBar);
+    m_saving->hide();
+    connect(m_view->imageSaver(), &WheelImageSaver::started, this, [this] {
+        m_saving->show();
+        m_view->setCursor(Qt::BusyCursor);
+        layoutChildren();
+    });
+    connect(m_view->imageSaver(), &WheelImageSaver::finished, this, &AstrogramPage::imageSaveFinished);
+
     m_ribbonAnimation = new QVariantAnimation(this);
     m_ribbonAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_ribbonAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -143,6 +169,19 @@ void AstrogramPage::retranslate()
     m_zoomIn->setToolTip(Texts::pick(QStringLiteral("Nagyítás"), QStringLiteral("Zoom in")));
     m_measure->setToolTip(Texts::pick(QStringLiteral("Szögmérés"), QStringLiteral("Measure angle")));
     m_stepper->setText(Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
+    m_savingText->setText(Texts::pick(QStringLiteral("Kép mentése…"), QStringLiteral("Saving the image…")));
+}
+
+void AstrogramPage::imageSaveFinished(bool written, const QString& pathOrError)
+{
+    m_saving->hide();
+    m_view->unsetCursor();
+    if (written)
+        toast(this, Texts::pick(QStringLiteral("Mentve!"), QStringLiteral("Saved!")));
+    else
+        Toast::error(this, Texts::pick(QStringLiteral("A kép mentése nem sikerült: "),
+                                       QStringLiteral("The image could not be saved: "))
+                               + pathOrError);
 }
 
 void AstrogramPage::changeEvent(QEvent* event)
@@ -349,6 +388,12 @@ void AstrogramPage::layoutChildren()
     m_switcher->adjustSize();
     m_switcher->move(width() - 10 - m_switcher->width(), 70);
     m_switcher->raise();
+
+    if (m_saving->isVisible()) {
+        m_saving->adjustSize();
+        m_saving->move(ribbonWidth + (m_view->width() - m_saving->width()) / 2, 10);
+        m_saving->raise();
+    }
 
     const QSize full = m_stepper->sizeHint().expandedTo(QSize(stepperHeight, stepperHeight));
     const bool radix = m_stepper->property("radixChart").toBool();
