@@ -248,6 +248,36 @@ TEST_F(WheelPage, StepperButtonForARadixChartOnWideEnoughPages)
     EXPECT_DOUBLE_EQ(page->stepperScale(), 0);
 }
 
+// On a narrow page the fitted wheel spans the width and would reach under the stepper button:
+// its area then ends above the button. Where the button sits beside the wheel, the area is the
+// whole page.
+TEST_F(WheelPage, TheStepperButtonCoversNoPartOfTheFittedWheel)
+{
+    struct Case {
+        QSize page;
+        bool shortened;
+    };
+    for (const Case& c : {Case{{600, 695}, true}, Case{{290, 400}, true}, Case{{1600, 850}, false}}) {
+        SCOPED_TRACE(c.page.width());
+        auto page = makePage(c.page.width(), c.page.height());
+        QTest::mouseClick(page->fitButton(), Qt::LeftButton);
+        drain();
+        QToolButton* stepper = page->stepperButton();
+        ASSERT_TRUE(stepper->isVisible());
+        const QSizeF shown = controller.painter()->fittedSize();
+        const QRectF content(QPointF(400 - shown.width() / 2, 400 - shown.height() / 2), shown);
+        const QRectF wheel = controller.transform().mapRect(content).translated(page->view()->pos());
+        EXPECT_FALSE(wheel.intersects(QRectF(stepper->geometry()))) << "the button lies over the wheel";
+        EXPECT_EQ(page->view()->height() < c.page.height(), c.shortened);
+        if (c.shortened)
+            EXPECT_LE(page->view()->geometry().bottom(), stepper->geometry().top());
+        // Without the button (its banner shown) the wheel has the whole page again.
+        page->setStepperBannerShown(true);
+        drain();
+        EXPECT_EQ(page->view()->height(), c.page.height());
+    }
+}
+
 TEST_F(WheelPage, APairShowsTheSynastrySwitcherAndNoStepper)
 {
     RadixHoroscope second = chart->copyWith();

@@ -379,7 +379,9 @@ void AstrogramPage::layoutChildren()
     m_ribbonClip->setGeometry(0, 0, ribbonWidth, height());
     if (m_ribbon)
         m_ribbon->setGeometry(int(std::lround(-ribbonWidth * (1 - m_ribbonProgress))), 0, ribbonWidth, height());
-    m_view->setGeometry(ribbonWidth, 0, std::max(0, width() - ribbonWidth), height());
+    const QSize full = m_stepper->sizeHint().expandedTo(QSize(stepperHeight, stepperHeight));
+    const int band = stepperBand(ribbonWidth, full);
+    m_view->setGeometry(ribbonWidth, 0, std::max(0, width() - ribbonWidth), std::max(0, height() - band));
 
     m_buttonRow->adjustSize();
     m_buttonRow->move(10, height() - 10 - m_buttonRow->height());
@@ -395,7 +397,6 @@ void AstrogramPage::layoutChildren()
         m_saving->raise();
     }
 
-    const QSize full = m_stepper->sizeHint().expandedTo(QSize(stepperHeight, stepperHeight));
     const bool radix = m_stepper->property("radixChart").toBool();
     if (!radix || m_stepperScale <= 0) {
         m_stepper->hide();
@@ -406,6 +407,29 @@ void AstrogramPage::layoutChildren()
         m_stepper->show();
         m_stepper->raise();
     }
+}
+
+// Where the fitted wheel, star names included, would reach under the stepper button (a narrow
+// page, where the wheel spans the width), the wheel's area ends above the button: no name lies
+// under it. Elsewhere the button sits beside the wheel and the area is the whole page.
+int AstrogramPage::stepperBand(int left, const QSize& button) const
+{
+    const AstrogramPainterPtr& painter = m_view->painter();
+    if (!painter || m_stepperTarget <= 0 || !m_stepper->property("radixChart").toBool())
+        return 0;
+    const QSizeF shown = painter->fittedSize();
+    const QMarginsF insets = fitInsets();
+    const double w = width() - left;
+    const double h = height();
+    if (shown.isEmpty() || w <= 0 || h <= 0)
+        return 0;
+    const double s = std::min((w - insets.left() - insets.right()) / shown.width(),
+                              (h - insets.top() - insets.bottom()) / shown.height());
+    const QPointF centre(left + w / 2 + (insets.left() - insets.right()) / 2,
+                         h / 2 + (insets.top() - insets.bottom()) / 2);
+    const QRectF wheel(centre - QPointF(shown.width(), shown.height()) * (s / 2), shown * s);
+    const QRectF place(width() - 20 - button.width(), height() - 20 - button.height(), button.width(), button.height());
+    return wheel.intersects(place) ? button.height() + 20 + 8 : 0;
 }
 
 void AstrogramPage::toggleFixedFit()

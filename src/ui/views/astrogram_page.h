@@ -79,6 +79,7 @@ private:
     void updateRibbonAnimation();
     void scheduleRibbonUpdate();
     void layoutChildren();
+    int stepperBand(int left, const QSize& button) const;
     void watchWindow();
     void imageSaveFinished(bool written, const QString& pathOrError);
 
