@@ -179,12 +179,15 @@ void setSaveTarget(std::shared_ptr<ImageSaveTarget> target)
 
 void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString& path)
 {
-    const QByteArray bytes = rasterisePicture(picture, targetSize);
-    if (bytes.isEmpty())
-        throw Error(QStringLiteral("the image could not be made"));
+    // Opened first: a path that cannot be written costs no render.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(file.errorString());
+    const QByteArray bytes = rasterisePicture(picture, targetSize);
+    if (bytes.isEmpty()) {
+        file.cancelWriting();
+        throw Error(QStringLiteral("the image could not be made"));
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -393,7 +393,8 @@ void AstrogramPage::layoutChildren()
 
     if (m_saving->isVisible()) {
         m_saving->adjustSize();
-        m_saving->move(ribbonWidth + (m_view->width() - m_saving->width()) / 2, 10);
+        // Between the zoom buttons and the stepper, clear of the tab bar over the page's top.
+        m_saving->move(ribbonWidth + (m_view->width() - m_saving->width()) / 2, height() - 10 - m_saving->height());
         m_saving->raise();
     }
 
