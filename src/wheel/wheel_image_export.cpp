@@ -230,13 +230,18 @@ bool WheelImageSaver::start(AstrogramPainter& painter, const QString& chartName)
     // Only the recording needs the painter; the worker never sees it.
     painter.drawBackground = false;
     QPicture picture;
+    QString failure;
     try {
         picture = recordPainterForImage(QSizeF(w, h), painter, target6000);
-    } catch (...) {
-        painter.drawBackground = true;
-        throw;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     }
     painter.drawBackground = true;
+    if (!failure.isEmpty()) {
+        qCWarning(lcWheel).noquote() << QStringLiteral("Wheel image not written: ") + failure;
+        emit finished(false, failure);
+        return false;
+    }
 
     if (!m_worker) {
         m_worker = new WorkerThread(this);

@@ -66,7 +66,8 @@ public:
     explicit WheelImageSaver(QObject* parent = nullptr);
     ~WheelImageSaver() override;
 
-    // Starts a save; false when the user cancelled or a save is still under way.
+    // Starts a save; false when the user cancelled, a save is still under way, or the wheel
+    // could not be drawn (finished tells why).
     bool start(AstrogramPainter& painter, const QString& chartName);
     bool isBusy() const { return m_busy; }
 
