@@ -56,8 +56,17 @@ PrimaryDirectionsRibbon::PrimaryDirectionsRibbon(int year, QWidget* parent, std:
 
 PrimaryDirectionsRibbon::~PrimaryDirectionsRibbon()
 {
-    // Joins a computation under way; its answer is dropped.
-    m_worker->stop();
+    // A computation under way is not waited for (the strip slides out at once): its answer is
+    // dropped and the worker deletes itself once idle. The composition root stops it at exit.
+    WorkerThread* worker = m_worker;
+    disconnect(worker, nullptr, this, nullptr);
+    worker->cancel();
+    worker->setParent(nullptr);
+    connect(worker, &WorkerThread::message, worker, [worker](const WorkerMessage& message) {
+        if (message.id == QLatin1String("idle"))
+            worker->deleteLater();
+    });
+    worker->post([](const WorkerThread::Job& job) { job.send({QStringLiteral("idle")}); });
 }
 
 char PrimaryDirectionsRibbon::houseSystemLetter(int code)

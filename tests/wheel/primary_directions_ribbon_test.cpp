@@ -1,6 +1,7 @@
 // The primary-directions ribbon: its year rows, the spreading of its labels, its computation
 // for a real chart and when it computes again.
 #include "calc/calc.h"
+#include "calc/threads.h"
 #include "wheel/label_spreading.h"
 #include "storage/horoscope_manager.h"
 #include "wheel/astrogram_controller.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -184,6 +186,18 @@ TEST(PrimaryDirectionsRibbon, ShowsBareRowsWhileBusyAndTakesOnlyTheNewestAnswer)
     QCoreApplication::processEvents();
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(ribbon.data().year, 2010);
+}
+
+TEST(PrimaryDirectionsRibbon, AGoneRibbonLeavesItsWorkerToEndByItself)
+{
+    test::defaultSettings();
+    RadixHoroscopePtr current = budapestChart();
+    auto ribbon = std::make_unique<PrimaryDirectionsRibbon>(2021, nullptr, [&current] { return current; });
+    QPointer<WorkerThread> worker = ribbon->findChild<WorkerThread*>();
+    ASSERT_NE(worker, nullptr);
+    ribbon.reset(); // while it computes
+    ASSERT_FALSE(worker.isNull()) << "not joined on the way out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 60000));
 }
 
 TEST(PrimaryDirectionsRibbon, ComputesWithTheSettingsOfTheRequest)
