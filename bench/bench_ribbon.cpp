@@ -6,6 +6,7 @@
 #include "wheel/fonts.h"
 #include "wheel/primary_directions_ribbon.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -39,5 +40,36 @@ void BM_RibbonComputeAndPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RibbonComputeAndPaint)->Unit(benchmark::kMillisecond);
+
+// What the UI thread spends on a year step now that the worker computes: the request and the
+// paint of the answer. The wait for the worker is left out (timing paused).
+void BM_RibbonUiThreadShare(benchmark::State& state)
+{
+    App::setSettings(Settings());
+    Fonts::load();
+    RadixHoroscope::Options o;
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    PrimaryDirectionsRibbon ribbon(2020, nullptr, [chart] { return chart; });
+    ribbon.resize(ribbon.sizeHint().width(), 944);
+    QImage strip(ribbon.size(), QImage::Format_ARGB32_Premultiplied);
+    auto settle = [&] {
+        while (ribbon.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    settle();
+    int year = 2020;
+    for (auto _ : state) {
+        year = year == 2030 ? 2020 : year + 1;
+        ribbon.setYear(year);
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+        ribbon.render(&strip);
+    }
+}
+BENCHMARK(BM_RibbonUiThreadShare)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -247,10 +247,10 @@ void WorkerThread::post(std::function<void(const Job&)> job)
         return;
     QMetaObject::invokeMethod(
         m_worker,
-        [this, job = std::move(job)] {
-            if (m_cancel)
+        [this, cancel = m_cancel, job = std::move(job)] {
+            if (*cancel)
                 return;
-            const Job handle(this, &m_cancel);
+            const Job handle(this, cancel.get());
             try {
                 job(handle);
             } catch (const Error& e) {
@@ -266,7 +266,8 @@ void WorkerThread::post(std::function<void(const Job&)> job)
 
 void WorkerThread::cancel()
 {
-    m_cancel = true;
+    *m_cancel = true;
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
 }
 
 void WorkerThread::stop()
@@ -274,7 +275,7 @@ void WorkerThread::stop()
     if (m_stopped)
         return;
     m_stopped = true;
-    m_cancel = true;
+    *m_cancel = true;
     m_thread->quit();
     m_thread->wait();
     delete m_worker;

@@ -135,7 +135,8 @@ public:
     // {"error", the exception's text} and the worker goes on with the next. Nothing once stopped.
     void post(std::function<void(const Job&)> job);
 
-    // Sets the cancel flag: the running job stops at its next check, queued jobs are skipped.
+    // Cancels the jobs posted so far: the running one stops at its next check, queued ones are
+    // skipped. Jobs posted afterwards run.
     void cancel();
     // Cancels, ends the thread and joins it; messages still on their way are dropped. Idempotent.
     void stop();
@@ -149,7 +150,8 @@ signals:
 
 private:
     class Thread;
-    std::atomic<bool> m_cancel{false};
+    // The flag of the jobs posted since the last cancel; cancel sets it and starts a new one.
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
     bool m_stopped = false;
     Thread* m_thread = nullptr;
     QObject* m_worker = nullptr; // lives on m_thread

@@ -157,6 +157,7 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent) : QWidget
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    m_imageSaver = new WheelImageSaver(this);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     m_longPressTimer.setSingleShot(true);
     m_longPressTimer.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
@@ -746,7 +747,7 @@ bool Astrogram::saveAsImage()
     QString name = m_controller->title();
     if (const HoroscopePtr chart = m_controller->currentChart())
         name = chart->name();
-    return WheelImageExport::saveAsImage(*m_painter, name);
+    return m_imageSaver->start(*m_painter, name);
 }
 
 } // namespace orvelle

@@ -17,6 +17,8 @@ class QVariantAnimation;
 
 namespace orvelle {
 
+class WheelImageSaver;
+
 // The hover card of a planet: house, sign, position, decan ruler and dignity. A child of the
 // window, placed beside its anchor and kept inside the window.
 class PlanetTooltip : public QWidget {
@@ -83,8 +85,9 @@ public:
     void pointerMoved(const QPointF& position);
     // Opens the context menu at a global position.
     void openContextMenu(const QPoint& globalPosition);
-    // "Save as image"; returns whether a file was written.
+    // "Save as image"; returns whether a save started (the saver tells how it ended).
     bool saveAsImage();
+    WheelImageSaver* imageSaver() const { return m_imageSaver; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -135,6 +138,7 @@ private:
     QPointer<PlanetTooltip> m_tooltip;
     PlanetInfoPtr m_tooltipPlanet;
     QPointer<QMenu> m_menu;
+    WheelImageSaver* m_imageSaver = nullptr;
     QImage m_frame;
     // The last frame the painter drew, with the transform and painter it was drawn with.
     QImage m_sharp;

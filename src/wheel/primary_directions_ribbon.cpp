@@ -3,13 +3,17 @@
 #include "calc/calc.h"
 #include "calc/directions.h"
 #include "calc/house_systems.h"
+#include "calc/threads.h"
 #include "core/time/date_time_extension.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "storage/horoscope_manager.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QWheelEvent>
+#include <QResizeEvent>
 #include <exception>
 
 namespace orvelle {
@@ -40,7 +44,29 @@ PrimaryDirectionsRibbon::PrimaryDirectionsRibbon(int year, QWidget* parent, std:
     : QWidget(parent), m_currentChart(std::move(currentChart)), m_year(year)
 {
     setMinimumWidth(canvasWidth + 2 * sideMargin);
+    m_busyBar = new QProgressBar(this);
+    m_busyBar->setRange(0, 0);
+    m_busyBar->setTextVisible(false);
+    m_busyBar->setFixedHeight(4);
+    m_busyBar->hide();
+    m_worker = new WorkerThread(this);
+    connect(m_worker, &WorkerThread::message, this, &PrimaryDirectionsRibbon::onWorkerMessage);
     calc();
+}
+
+PrimaryDirectionsRibbon::~PrimaryDirectionsRibbon()
+{
+    // A computation under way is not waited for (the strip slides out at once): its answer is
+    // dropped and the worker deletes itself once idle. The composition root stops it at exit.
+    WorkerThread* worker = m_worker;
+    disconnect(worker, nullptr, this, nullptr);
+    worker->cancel();
+    worker->setParent(nullptr);
+    connect(worker, &WorkerThread::message, worker, [worker](const WorkerMessage& message) {
+        if (message.id == QLatin1String("idle"))
+            worker->deleteLater();
+    });
+    worker->post([](const WorkerThread::Job& job) { job.send({QStringLiteral("idle")}); });
 }
 
 char PrimaryDirectionsRibbon::houseSystemLetter(int code)
@@ -48,24 +74,39 @@ char PrimaryDirectionsRibbon::houseSystemLetter(int code)
     return HouseSystems::letterOf(code).value_or('O');
 }
 
-RibbonData PrimaryDirectionsRibbon::compute(const RadixHoroscope& chart, int year)
+PrimaryDirectionsRibbon::Input PrimaryDirectionsRibbon::inputOf(const RadixHoroscope& chart)
+{
+    Input input;
+    input.dateTime = chart.dateTime;
+    input.calendar = chart.calendarType;
+    input.place = chart.location.position;
+    input.houseSystem = chart.houseSystem;
+    if (chart.result) {
+        input.computed = true;
+        input.julianDay = chart.result->julianDay;
+        input.planets = chart.result->planets;
+    }
+    return input;
+}
+
+RibbonData PrimaryDirectionsRibbon::compute(const Input& input, int year, const std::function<bool()>& cancelled)
 {
     RibbonData data;
     data.year = year;
-    data.calendar = chart.calendarType;
-    if (!chart.result)
+    data.calendar = input.calendar;
+    if (!input.computed)
         return data;
-    const CalculationResult& result = *chart.result;
-    const GeoPosition& place = chart.location.position;
+    const GeoPosition& place = input.place;
     for (int i = year - 4; i <= year + 5; ++i) {
-        const double julianDay = DateTimeExtension::toJulianDay(inYear(chart.dateTime, i), chart.calendarType);
-        const RevolutionResult solar =
-            Calc::solarRevolution(result.julianDay, julianDay, place.latitude, place.longitude);
+        const double julianDay = DateTimeExtension::toJulianDay(inYear(input.dateTime, i), input.calendar);
+        const RevolutionResult solar = Calc::solarRevolution(input.julianDay, julianDay, place.latitude, place.longitude);
         data.solarReturns.append({solar.house, solar.julianDay});
     }
+    if (cancelled && cancelled())
+        return data;
 
     const PrimaryYearMap spans = Directions::allPrimaryForYear(
-        year - 4, place, place, result.planets, houseSystemLetter(chart.houseSystem), result.julianDay, year + 5);
+        year - 4, place, place, input.planets, houseSystemLetter(input.houseSystem), input.julianDay, year + 5);
     auto add = [](QList<RibbonDirection>& column, const QList<PrimaryDirectionListItem>& items) {
         for (const PrimaryDirectionListItem& item : items)
             column.append({item.start, item.end, item.aspect, item.planet, 0, 0});
@@ -88,19 +129,56 @@ HoroscopePtr PrimaryDirectionsRibbon::currentChart() const
 void PrimaryDirectionsRibbon::calc()
 {
     m_chart = RadixHoroscope::inUse(currentChart(), SynastryPaintMode::innerOuter);
+    // The bare rows of the new year until its marks arrive.
     m_data = RibbonData();
     m_data.year = m_year;
-    if (m_chart) {
-        try {
-            m_data = compute(*m_chart, m_year);
-        } catch (const std::exception& e) {
-            // The strip stays empty; the wheel beside it is unaffected.
-            qCInfo(lcWheel).noquote() << QStringLiteral("Primary directions ribbon: ") + QString::fromUtf8(e.what());
-            m_data = RibbonData();
-            m_data.year = m_year;
-        }
-    }
+    if (m_chart)
+        m_data.calendar = m_chart->calendarType;
+    // Whatever an older request still computes is of no use now.
+    m_worker->cancel();
+    const qint64 request = ++m_request;
+    m_busy = bool(m_chart);
+    m_busyBar->setVisible(m_busy);
     update();
+    if (!m_chart) {
+        emit dataReady();
+        return;
+    }
+    m_worker->post([context = EngineContext::capture(), input = inputOf(*m_chart), year = m_year,
+                    request](const WorkerThread::Job& job) {
+        // The settings of the moment of the request: orbs and bodies may have changed since
+        // the worker started.
+        context.install();
+        try {
+            RibbonData data = compute(input, year, [&job] { return job.cancelled(); });
+            if (!job.cancelled())
+                job.send({QStringLiteral("ready"), QVariant::fromValue(std::move(data)), request});
+        } catch (const Error& e) {
+            job.send({QStringLiteral("error"), e.message(), request});
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
+        } catch (...) {
+            job.send({QStringLiteral("error"), QStringLiteral("Unknown error"), request});
+        }
+    });
+}
+
+void PrimaryDirectionsRibbon::onWorkerMessage(const WorkerMessage& message)
+{
+    if (message.requestId != m_request)
+        return; // an older request's answer
+    if (message.id == QLatin1String("ready")) {
+        m_data = message.value.value<RibbonData>();
+    } else if (message.id == QLatin1String("error")) {
+        // The strip stays empty; the wheel beside it is unaffected.
+        qCInfo(lcWheel).noquote() << QStringLiteral("Primary directions ribbon: ") + message.value.toString();
+    } else {
+        return;
+    }
+    m_busy = false;
+    m_busyBar->hide();
+    update();
+    emit dataReady();
 }
 
 void PrimaryDirectionsRibbon::setYear(int year)
@@ -117,6 +195,12 @@ void PrimaryDirectionsRibbon::refresh()
         calc();
     else
         update();
+}
+
+void PrimaryDirectionsRibbon::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_busyBar->setGeometry(sideMargin, 0, canvasWidth, m_busyBar->height());
 }
 
 void PrimaryDirectionsRibbon::paintEvent(QPaintEvent*)

@@ -1,5 +1,7 @@
 #include "wheel/wheel_image_export.h"
 
+#include "calc/threads.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "wheel/wheel_renderer.h"
@@ -96,15 +98,47 @@ QByteArray encodePng(const QImage& image)
     return out;
 }
 
-QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& painter, const QSizeF& targetSize)
+namespace {
+
+std::shared_ptr<ImageSaveTarget>& saveTarget()
 {
+    static std::shared_ptr<ImageSaveTarget> target;
+    return target;
+}
+
+bool validSizes(const QSizeF& logicalSize, const QSizeF& targetSize)
+{
+    return logicalSize.width() > 0 && logicalSize.height() > 0 && int(std::floor(targetSize.width())) > 0
+           && int(std::floor(targetSize.height())) > 0;
+}
+
+} // namespace
+
+QPicture recordPainterForImage(const QSizeF& logicalSize, AstrogramPainter& painter, const QSizeF& targetSize)
+{
+    QPicture picture;
+    if (!validSizes(logicalSize, targetSize))
+        return picture;
     const double w = logicalSize.width();
     const double h = logicalSize.height();
     const double W = targetSize.width();
     const double H = targetSize.height();
-    const int pixelsW = int(std::floor(W));
-    const int pixelsH = int(std::floor(H));
-    if (w <= 0 || h <= 0 || pixelsW <= 0 || pixelsH <= 0)
+    const double k = std::min((W - w) / w, (H - h) / h);
+    // Recorded once as a picture (no per-scale layer images at this size), rasterised once.
+    QPainter recorder(&picture);
+    recorder.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    recorder.translate(w / 2 + (W - w - w * k) / 2, h / 2 + (H - h - h * k) / 2);
+    recorder.scale(k, k);
+    painter.paint(recorder, QSizeF(w, h));
+    recorder.end();
+    return picture;
+}
+
+QByteArray rasterisePicture(const QPicture& picture, const QSizeF& targetSize)
+{
+    const int pixelsW = int(std::floor(targetSize.width()));
+    const int pixelsH = int(std::floor(targetSize.height()));
+    if (pixelsW <= 0 || pixelsH <= 0)
         return {};
     // Zeroed pages straight from the allocator are already transparent: no 144 MB fill.
     const qsizetype bytesPerLine = qsizetype(pixelsW) * 4;
@@ -113,22 +147,19 @@ QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& pai
         return {};
     QImage image(static_cast<uchar*>(pixels), pixelsW, pixelsH, bytesPerLine, QImage::Format_ARGB32_Premultiplied,
                  [](void* data) { std::free(data); }, pixels);
-    const double k = std::min((W - w) / w, (H - h) / h);
-    // Recorded once as a picture (no per-scale layer images at this size), rasterised once.
-    QPicture picture;
-    {
-        QPainter recorder(&picture);
-        recorder.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        recorder.translate(w / 2 + (W - w - w * k) / 2, h / 2 + (H - h - h * k) / 2);
-        recorder.scale(k, k);
-        painter.paint(recorder, QSizeF(w, h));
-    }
     WheelRenderer::runRasterWork([&] {
         QPainter canvas(&image);
         canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         canvas.drawPicture(0, 0, picture);
     });
     return encodePng(image);
+}
+
+QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& painter, const QSizeF& targetSize)
+{
+    if (!validSizes(logicalSize, targetSize))
+        return {};
+    return rasterisePicture(recordPainterForImage(logicalSize, painter, targetSize), targetSize);
 }
 
 std::optional<QString> FileDialogSaveTarget::choosePath(const QString& title, const QString& suggestedName)
@@ -141,27 +172,52 @@ std::optional<QString> FileDialogSaveTarget::choosePath(const QString& title, co
 
 namespace WheelImageExport {
 
-namespace {
-
-std::shared_ptr<ImageSaveTarget>& saveTarget()
-{
-    static std::shared_ptr<ImageSaveTarget> target;
-    return target;
-}
-
-} // namespace
-
 void setSaveTarget(std::shared_ptr<ImageSaveTarget> target)
 {
     saveTarget() = std::move(target);
 }
 
-bool saveAsImage(AstrogramPainter& painter, const QString& chartName)
+void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString& path)
 {
+    // Opened first: a path that cannot be written costs no render.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(file.errorString());
+    const QByteArray bytes = rasterisePicture(picture, targetSize);
+    if (bytes.isEmpty()) {
+        file.cancelWriting();
+        throw Error(QStringLiteral("the image could not be made"));
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Error(reason);
+    }
+    if (!file.commit())
+        throw Error(file.errorString());
+}
+
+} // namespace WheelImageExport
+
+WheelImageSaver::WheelImageSaver(QObject* parent) : QObject(parent)
+{
+}
+
+WheelImageSaver::~WheelImageSaver()
+{
+    // Joins a write under way: the file is whole or untouched.
+    if (m_worker)
+        m_worker->stop();
+}
+
+bool WheelImageSaver::start(AstrogramPainter& painter, const QString& chartName)
+{
+    if (m_busy)
+        return false;
     std::shared_ptr<ImageSaveTarget> target = saveTarget();
     if (!target)
         target = std::make_shared<FileDialogSaveTarget>();
-    // The path first: a cancelled dialog costs no 6000-pixel render.
+    // The path first: a cancelled dialog costs no render.
     const auto path = target->choosePath(
         Texts::pick(QStringLiteral("Válassza ki a kimeneteli fájlt:"), QStringLiteral("Please select an output file:")),
         chartName + QStringLiteral(".png"));
@@ -170,19 +226,50 @@ bool saveAsImage(AstrogramPainter& painter, const QString& chartName)
 
     const double w = painter.width();
     const double h = painter.height();
+    const QSizeF target6000(WheelImageExport::exportWidth, std::floor(WheelImageExport::exportWidth / (w / h)));
+    // Only the recording needs the painter; the worker never sees it.
     painter.drawBackground = false;
-    const QByteArray bytes = renderPainterToImage(QSizeF(w, h), painter, QSizeF(exportWidth, std::floor(exportWidth / (w / h))));
+    QPicture picture;
+    QString failure;
+    try {
+        picture = recordPainterForImage(QSizeF(w, h), painter, target6000);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
     painter.drawBackground = true;
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcWheel).noquote() << QStringLiteral("Wheel image not written: ") + file.errorString();
+    if (!failure.isEmpty()) {
+        qCWarning(lcWheel).noquote() << QStringLiteral("Wheel image not written: ") + failure;
+        emit finished(false, failure);
         return false;
     }
+
+    if (!m_worker) {
+        m_worker = new WorkerThread(this);
+        connect(m_worker, &WorkerThread::message, this, &WheelImageSaver::onMessage);
+    }
+    const qint64 request = ++m_request;
+    m_busy = true;
+    emit started();
+    m_worker->post([picture, target6000, path = *path, request](const WorkerThread::Job& job) {
+        try {
+            WheelImageExport::writeImage(picture, target6000, path);
+            job.send({QStringLiteral("written"), path, request});
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
+        }
+    });
     return true;
 }
 
-} // namespace WheelImageExport
+void WheelImageSaver::onMessage(const WorkerMessage& message)
+{
+    if (message.requestId != m_request || !m_busy)
+        return;
+    m_busy = false;
+    const bool written = message.id == QLatin1String("written");
+    if (!written)
+        qCWarning(lcWheel).noquote() << QStringLiteral("Wheel image not written: ") + message.value.toString();
+    emit finished(written, message.value.toString());
+}
 
 } // namespace orvelle

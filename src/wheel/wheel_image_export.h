@@ -3,18 +3,29 @@
 #include "wheel/astrogram_painter.h"
 
 #include <QByteArray>
+#include <QObject>
+#include <QPicture>
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvelle {
+
+class WorkerThread;
+struct WorkerMessage;
 
 // Renders the painter's w x h drawing into a transparent floor(W) x floor(H) image, scaled to
 // fit inside margins of w / 2 and h / 2 output pixels and centred, and returns its PNG bytes
 // (empty when the image cannot be made). The painter is used as it is: its theme and
 // drawBackground flag are the caller's.
 QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& painter, const QSizeF& targetSize);
+
+// The two halves of that: the drawing recorded where the painter lives (the UI thread), and the
+// recording rasterised into the PNG bytes on any thread (QImage and QPainter only).
+QPicture recordPainterForImage(const QSizeF& logicalSize, AstrogramPainter& painter, const QSizeF& targetSize);
+QByteArray rasterisePicture(const QPicture& picture, const QSizeF& targetSize);
 
 // The PNG bytes of an image (8-bit RGBA, unfiltered, fast compression).
 QByteArray encodePng(const QImage& image);
@@ -40,11 +51,37 @@ constexpr double exportWidth = 6000;
 // The target of the next saves; none restores the save dialog.
 void setSaveTarget(std::shared_ptr<ImageSaveTarget> target);
 
-// "Save as image": asks for a path, suggested as "<chart name>.png", then renders the painter
-// at 6000 pixels wide without its background disc and writes the PNG there. Failures and
-// cancelling end the save silently; returns whether a file was written.
-bool saveAsImage(AstrogramPainter& painter, const QString& chartName);
+// Rasterises the recording and writes the PNG whole to the path (an earlier file stays when
+// that fails); an Error with the reason when it cannot.
+void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString& path);
 
 } // namespace WheelImageExport
+
+// "Save as image" of one wheel: asks for a path, suggested as "<chart name>.png", records the
+// painter at 6000 pixels wide without its background disc, then rasterises, encodes and writes
+// the file on its own worker; the UI thread stays free. Cancelling ends the save silently.
+class WheelImageSaver : public QObject {
+    Q_OBJECT
+public:
+    explicit WheelImageSaver(QObject* parent = nullptr);
+    ~WheelImageSaver() override;
+
+    // Starts a save; false when the user cancelled, a save is still under way, or the wheel
+    // could not be drawn (finished tells why).
+    bool start(AstrogramPainter& painter, const QString& chartName);
+    bool isBusy() const { return m_busy; }
+
+signals:
+    void started();
+    // The file at the path was written, or the error says why not.
+    void finished(bool written, const QString& pathOrError);
+
+private:
+    void onMessage(const WorkerMessage& message);
+
+    WorkerThread* m_worker = nullptr;
+    qint64 m_request = 0;
+    bool m_busy = false;
+};
 
 } // namespace orvelle

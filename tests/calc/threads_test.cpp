@@ -244,6 +244,35 @@ TEST_F(Worker, StopCancelsTheRunningJobSkipsTheQueuedOnesAndDropsMessagesOnTheir
     EXPECT_GT(steps.load(), 0);
 }
 
+TEST_F(Worker, CancelStopsTheJobsPostedSoFarAndLaterJobsRun)
+{
+    WorkerThread worker;
+    QStringList got;
+    QObject::connect(&worker, &WorkerThread::message, [&](const WorkerMessage& m) { got << m.id; });
+    std::atomic<bool> started{false};
+    worker.post([&](const WorkerThread::Job& job) {
+        started = true;
+        while (!job.cancelled())
+            QThread::yieldCurrentThread();
+        job.send({QStringLiteral("stopped")});
+    });
+    worker.post([](const WorkerThread::Job& job) { job.send({QStringLiteral("queued")}); });
+    while (!started)
+        QThread::yieldCurrentThread();
+    worker.cancel();
+    worker.post([](const WorkerThread::Job& job) {
+        job.send({job.cancelled() ? QStringLiteral("later cancelled") : QStringLiteral("later")});
+    });
+    turnUntil([&] { return got.contains(QStringLiteral("later")) || got.contains(QStringLiteral("later cancelled")); });
+    EXPECT_EQ(got, (QStringList{"stopped", "later"}));
+
+    // A second cancel works the same way.
+    worker.cancel();
+    worker.post([](const WorkerThread::Job& job) { job.send({QStringLiteral("again")}); });
+    turnUntil([&] { return got.size() == 3; });
+    EXPECT_EQ(got.value(2), QStringLiteral("again"));
+}
+
 TEST_F(Worker, StopAllJoinsEveryWorkerAtExit)
 {
     WorkerThread a, b;

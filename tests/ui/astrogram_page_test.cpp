@@ -5,12 +5,16 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/views/astrogram_page.h"
+#include "ui/widgets/toast.h"
+#include "wheel/wheel_image_export.h"
 #include "wheel/wheel_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -246,6 +250,74 @@ TEST_F(WheelPage, StepperButtonForARadixChartOnWideEnoughPages)
     drain();
     EXPECT_FALSE(stepper->isVisible());
     EXPECT_DOUBLE_EQ(page->stepperScale(), 0);
+}
+
+// On a narrow page the fitted wheel spans the width and would reach under the stepper button:
+// its area then ends above the button. Where the button sits beside the wheel, the area is the
+// whole page.
+TEST_F(WheelPage, TheStepperButtonCoversNoPartOfTheFittedWheel)
+{
+    struct Case {
+        QSize page;
+        bool shortened;
+    };
+    for (const Case& c : {Case{{600, 695}, true}, Case{{290, 400}, true}, Case{{1600, 850}, false}}) {
+        SCOPED_TRACE(c.page.width());
+        auto page = makePage(c.page.width(), c.page.height());
+        QTest::mouseClick(page->fitButton(), Qt::LeftButton);
+        drain();
+        QToolButton* stepper = page->stepperButton();
+        ASSERT_TRUE(stepper->isVisible());
+        const QSizeF shown = controller.painter()->fittedSize();
+        const QRectF content(QPointF(400 - shown.width() / 2, 400 - shown.height() / 2), shown);
+        const QRectF wheel = controller.transform().mapRect(content).translated(page->view()->pos());
+        EXPECT_FALSE(wheel.intersects(QRectF(stepper->geometry()))) << "the button lies over the wheel";
+        EXPECT_EQ(page->view()->height() < c.page.height(), c.shortened);
+        if (c.shortened)
+            EXPECT_LE(page->view()->geometry().bottom(), stepper->geometry().top());
+        // Without the button (its banner shown) the wheel has the whole page again.
+        page->setStepperBannerShown(true);
+        drain();
+        EXPECT_EQ(page->view()->height(), c.page.height());
+    }
+}
+
+// "Save as image" writes on a worker: the page shows it busy, then the outcome as a toast.
+TEST_F(WheelPage, SavingTheImageShowsItBusyThenTheOutcome)
+{
+    struct Path : ImageSaveTarget {
+        QString path;
+        std::optional<QString> choosePath(const QString&, const QString&) override { return path; }
+    };
+    auto target = std::make_shared<Path>();
+    WheelImageExport::setSaveTarget(target);
+    QTemporaryDir dir;
+    auto page = makePage(1000, 800);
+    struct Case {
+        QString path;
+        ToastType type;
+        QString text;
+    };
+    for (const Case& c : {Case{dir.filePath(QStringLiteral("wheel.png")), ToastType::success, QStringLiteral("Saved!")},
+                          Case{dir.filePath(QStringLiteral("none/wheel.png")), ToastType::error,
+                               QStringLiteral("The image could not be saved: ")}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        target->path = c.path;
+        ASSERT_TRUE(page->view()->saveAsImage());
+        EXPECT_TRUE(page->savingNotice()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->view()->imageSaver()->isBusy(); }, 120000));
+        EXPECT_FALSE(page->savingNotice()->isVisible());
+        Toast* shown = nullptr;
+        for (Toast* t : page->findChildren<Toast*>())
+            if (!t->isClosing())
+                shown = t;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->type(), c.type);
+        EXPECT_TRUE(shown->title().startsWith(c.text)) << shown->title().toStdString();
+        shown->dismiss();
+        EXPECT_EQ(QFileInfo::exists(c.path), c.type == ToastType::success);
+    }
+    WheelImageExport::setSaveTarget({});
 }
 
 TEST_F(WheelPage, APairShowsTheSynastrySwitcherAndNoStepper)

@@ -3,13 +3,20 @@
 // switch to a pair that closes the frame.
 #include "open_charts_support.h"
 
+#include "calc/directions.h"
+#include "core/time/date_time_extension.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/navigation/navigator.h"
+#include "ui/rectification/primary_directions_page.h"
+#include "ui/settings/directions_settings_page.h"
+#include "ui/transits/transit_frame_support.h"
 #include "ui/frames/frame_container.h"
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/table_container.h"
 
+#include <QCheckBox>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QVariantAnimation>
@@ -303,6 +310,80 @@ TEST_F(MainPageTest, TheYearEventReachesTheWheelPage)
     settle();
     EXPECT_EQ(page()->year(), 2031);
     EXPECT_EQ(page()->wheelPage()->year(), 2031);
+}
+
+// The frame's settings button opens the directions settings; closing them computes the year
+// again with the bodies left and shows that in the table.
+TEST_F(MainPageTest, ClosingThePrimaryDirectionsSettingsRedrawsTheTable)
+{
+    PrimaryDirectionsPage::registerFrame();
+    registered << QStringLiteral("primary-directions");
+    start(1200, 800);
+    const RadixHoroscopePtr chart = openChart(QStringLiteral("A"));
+    settle();
+    screen->mainController()->showFrame(QStringLiteral("primary-directions"), QStringLiteral("Primer direkciók"));
+    settle();
+    auto* frame = root->findChild<PrimaryDirectionsPage*>();
+    ASSERT_NE(frame, nullptr);
+    frame->setYear(2010);
+    // What the table shows, and what a year map would show: each row's date and its four lists.
+    auto shown = [&] {
+        QStringList rows;
+        for (int row = 0; row < frame->table()->rowCount(); ++row) {
+            QStringList cells{frame->table()->cellText(row, 0)};
+            for (int column = 2; column < 6; ++column)
+                cells << frame->table()->cellWidget(row, column)->property("items").toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    auto expected = [&] {
+        const PrimaryYearMap map =
+            Directions::allPrimaryForYear(frame->year(), chart->location.position, chart->location.position,
+                                          chart->result->planets, 'P', chart->result->julianDay);
+        QStringList rows;
+        for (const PrimaryYearEntry& e : map.entries()) {
+            QStringList cells{DateTimeExtension::YYMMDD(e.date)};
+            for (const auto* list : {&e.direction.directions.directASC, &e.direction.directions.directMC,
+                                     &e.direction.directions.converseASC, &e.direction.directions.converseMC}) {
+                QStringList items;
+                for (const PrimaryDirectionListItem& item : *list)
+                    items << item.toString();
+                cells << items.join(' ');
+            }
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before, expected());
+    ASSERT_FALSE(before.isEmpty());
+
+    QToolButton* settings = nullptr;
+    for (QToolButton* b : page()->frameContainer()->findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("Beállítások") && b->isVisible())
+            settings = b;
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    Navigator* nav = root->navigator();
+    DirectionsSettingsPage* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return nav->topDialog() && (dialog = qobject_cast<DirectionsSettingsPage*>(nav->topDialog()->content()));
+    }));
+    // Only the Sun stays.
+    for (Planet p : Planet::values())
+        if (auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("planet_") + p.value()))
+            if (box->isChecked() != (p == Planet::SUN))
+                box->click();
+    EXPECT_EQ(shown(), before) << "nothing changes while the settings are open";
+    QTest::mouseClick(dialog->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
+    settle();
+
+    const QStringList after = expected();
+    ASSERT_NE(after, before) << "the change must show in the table";
+    EXPECT_EQ(frame->result().size(), after.size());
+    EXPECT_EQ(shown(), after);
 }
 
 TEST_F(MainPageTest, MiddleClickingAModifiedCardAsksBeforeClosing)

@@ -281,7 +281,13 @@ TEST_F(WheelView, ContextMenuSavesTheWheelAsImage)
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Save as image"));
+    QSignalSpy finished(view->imageSaver(), &WheelImageSaver::finished);
     menu->actions()[0]->trigger();
+    // Written on the saver's worker: busy until it says how it went.
+    EXPECT_TRUE(view->imageSaver()->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 120000));
+    EXPECT_TRUE(finished[0][0].toBool()) << finished[0][1].toString().toStdString();
+    EXPECT_FALSE(view->imageSaver()->isBusy());
 
     EXPECT_EQ(target->askedTitle, QStringLiteral("Please select an output file:"));
     EXPECT_EQ(target->suggestedName, QStringLiteral("RADIX.png"));

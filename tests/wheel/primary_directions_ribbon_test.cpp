@@ -1,6 +1,7 @@
 // The primary-directions ribbon: its year rows, the spreading of its labels, its computation
 // for a real chart and when it computes again.
 #include "calc/calc.h"
+#include "calc/threads.h"
 #include "wheel/label_spreading.h"
 #include "storage/horoscope_manager.h"
 #include "wheel/astrogram_controller.h"
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace orvelle {
 namespace {
@@ -115,26 +120,107 @@ TEST(PrimaryDirectionsRibbon, ALeapDayBirthHasAReturnEveryYear)
         EXPECT_GT(solar.julianDay, 0);
 }
 
+// The ribbon computes on its worker: the newest request's data arrives through the loop.
+bool settled(const PrimaryDirectionsRibbon& ribbon)
+{
+    return QTest::qWaitFor([&] { return !ribbon.isBusy(); }, 60000);
+}
+
 TEST(PrimaryDirectionsRibbon, RecomputesForAnotherYearOrAnotherChartOnly)
 {
     test::defaultSettings();
     RadixHoroscopePtr current = budapestChart();
     PrimaryDirectionsRibbon ribbon(2021, nullptr, [&current] { return current; });
     EXPECT_EQ(ribbon.chart(), current);
+    ASSERT_TRUE(settled(ribbon));
     EXPECT_EQ(ribbon.data().year, 2021);
 
     ribbon.setYear(2022);
+    ASSERT_TRUE(settled(ribbon));
     EXPECT_EQ(ribbon.data().year, 2022);
 
     // An edit that keeps the chart object does not refresh; another chart does.
     const RibbonData before = ribbon.data();
     current->result->planets.clear();
     ribbon.refresh();
+    EXPECT_FALSE(ribbon.isBusy());
     EXPECT_EQ(ribbon.data().directions[2].size(), before.directions[2].size());
     RadixHoroscopePtr other = budapestChart(80, ChartDateTime(1975, 1, 3, 9, 0));
     current = other;
     ribbon.refresh();
     EXPECT_EQ(ribbon.chart(), other);
+    ASSERT_TRUE(settled(ribbon));
+}
+
+TEST(PrimaryDirectionsRibbon, ShowsBareRowsWhileBusyAndTakesOnlyTheNewestAnswer)
+{
+    test::defaultSettings();
+    RadixHoroscopePtr current = budapestChart();
+    PrimaryDirectionsRibbon ribbon(2021, nullptr, [&current] { return current; });
+    // Until the worker answers: the rows of the year, no marks, the busy bar.
+    EXPECT_TRUE(ribbon.isBusy());
+    EXPECT_FALSE(ribbon.busyBar()->isHidden());
+    EXPECT_EQ(ribbon.data().year, 2021);
+    EXPECT_TRUE(ribbon.data().solarReturns.isEmpty());
+    for (const QList<RibbonDirection>& column : ribbon.data().directions)
+        EXPECT_TRUE(column.isEmpty());
+
+    // Three years asked in a row: whatever arrives is the last one's, once.
+    QSignalSpy ready(&ribbon, &PrimaryDirectionsRibbon::dataReady);
+    ribbon.setYear(2030);
+    ribbon.setYear(2010);
+    ASSERT_TRUE(settled(ribbon));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_TRUE(ribbon.busyBar()->isHidden());
+    const RibbonData expected = PrimaryDirectionsRibbon::compute(*current, 2010);
+    EXPECT_EQ(ribbon.data().year, 2010);
+    ASSERT_EQ(ribbon.data().solarReturns.size(), 10);
+    for (qsizetype k = 0; k < 10; ++k)
+        EXPECT_EQ(ribbon.data().solarReturns[k].julianDay, expected.solarReturns[k].julianDay);
+    for (size_t c = 0; c < 4; ++c) {
+        ASSERT_EQ(ribbon.data().directions[c].size(), expected.directions[c].size()) << c;
+        for (qsizetype i = 0; i < expected.directions[c].size(); ++i)
+            EXPECT_EQ(ribbon.data().directions[c][i].text(), expected.directions[c][i].text());
+    }
+    // No late answer of the earlier years follows.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(ribbon.data().year, 2010);
+}
+
+TEST(PrimaryDirectionsRibbon, AGoneRibbonLeavesItsWorkerToEndByItself)
+{
+    test::defaultSettings();
+    RadixHoroscopePtr current = budapestChart();
+    auto ribbon = std::make_unique<PrimaryDirectionsRibbon>(2021, nullptr, [&current] { return current; });
+    QPointer<WorkerThread> worker = ribbon->findChild<WorkerThread*>();
+    ASSERT_NE(worker, nullptr);
+    ribbon.reset(); // while it computes
+    ASSERT_FALSE(worker.isNull()) << "not joined on the way out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 60000));
+}
+
+TEST(PrimaryDirectionsRibbon, ComputesWithTheSettingsOfTheRequest)
+{
+    test::defaultSettings();
+    RadixHoroscopePtr current = budapestChart();
+    PrimaryDirectionsRibbon ribbon(2021, nullptr, [&current] { return current; });
+    ASSERT_TRUE(settled(ribbon));
+    // Bodies switched off after the worker started are left out of its next answer.
+    auto total = [](const RibbonData& data) {
+        qsizetype n = 0;
+        for (const QList<RibbonDirection>& column : data.directions)
+            n += column.size();
+        return n;
+    };
+    const qsizetype wide = total(PrimaryDirectionsRibbon::compute(*current, 2024));
+    for (auto& entry : App::settings().primaryDirectionsSettings.planets)
+        entry.second = entry.first == Planet(Planet::SUN).value();
+    const qsizetype narrow = total(PrimaryDirectionsRibbon::compute(*current, 2024));
+    ASSERT_NE(wide, narrow);
+    ribbon.setYear(2024);
+    ASSERT_TRUE(settled(ribbon));
+    EXPECT_EQ(total(ribbon.data()), narrow);
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "astrogram_fixture.h"
 #include "wheel/wheel_image_export.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -71,16 +76,67 @@ TEST(WheelImageExport, WheelIsCentredInsideTransparentMargins)
     EXPECT_TRUE(renderPainterToImage(QSizeF(800, 800), painter, QSizeF(0, 0)).isEmpty());
 }
 
+struct FixedTarget : ImageSaveTarget {
+    explicit FixedTarget(std::optional<QString> path) : path(std::move(path)) {}
+    std::optional<QString> choosePath(const QString&, const QString&) override { return path; }
+    std::optional<QString> path;
+};
+
 TEST(WheelImageExport, CancellingThePathRendersNothing)
 {
     quietSettings();
-    struct Cancel : ImageSaveTarget {
-        std::optional<QString> choosePath(const QString&, const QString&) override { return std::nullopt; }
-    };
-    WheelImageExport::setSaveTarget(std::make_shared<Cancel>());
+    WheelImageExport::setSaveTarget(std::make_shared<FixedTarget>(std::nullopt));
     SolidPainter painter(800, 800);
-    EXPECT_FALSE(WheelImageExport::saveAsImage(painter, QStringLiteral("chart")));
+    WheelImageSaver saver;
+    QSignalSpy started(&saver, &WheelImageSaver::started);
+    EXPECT_FALSE(saver.start(painter, QStringLiteral("chart")));
     EXPECT_EQ(painter.paints, 0);
+    EXPECT_FALSE(saver.isBusy());
+    EXPECT_EQ(started.count(), 0);
+    WheelImageExport::setSaveTarget({});
+}
+
+// The file is written on the saver's worker: a real PNG at a writable path, a failure with its
+// reason at one that cannot be written.
+TEST(WheelImageExport, TheSaverWritesThePngOffTheUiThreadOrReportsWhyNot)
+{
+    quietSettings();
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("wheel.png"));
+    const QString blocked = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    struct Case {
+        QString path;
+        bool written;
+    };
+    for (const Case& c : {Case{good, true}, Case{blocked, false}, Case{dir.filePath(QStringLiteral("none/wheel.png")), false}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        WheelImageExport::setSaveTarget(std::make_shared<FixedTarget>(c.path));
+        SolidPainter painter(800, 500);
+        WheelImageSaver saver;
+        QSignalSpy started(&saver, &WheelImageSaver::started);
+        QSignalSpy finished(&saver, &WheelImageSaver::finished);
+        ASSERT_TRUE(saver.start(painter, QStringLiteral("chart")));
+        EXPECT_EQ(started.count(), 1);
+        EXPECT_TRUE(saver.isBusy());
+        EXPECT_FALSE(saver.start(painter, QStringLiteral("chart"))) << "one save at a time";
+        EXPECT_TRUE(painter.drawBackground) << "back on once recorded";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 120000));
+        EXPECT_FALSE(saver.isBusy());
+        EXPECT_EQ(finished[0][0].toBool(), c.written);
+        if (!c.written) {
+            EXPECT_FALSE(finished[0][1].toString().isEmpty()) << "the reason is told";
+            continue;
+        }
+        EXPECT_EQ(finished[0][1].toString(), c.path);
+        const QImage image(c.path, "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(6000, 3750));
+        EXPECT_EQ(image.pixel(3000, 1875), QColor(Qt::red).rgba());
+        EXPECT_EQ(qAlpha(image.pixel(10, 10)), 0);
+        EXPECT_EQ(opaqueBox(image), QRect(QPoint(400, 250), QPoint(5599, 3499)));
+    }
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
     WheelImageExport::setSaveTarget({});
 }
 

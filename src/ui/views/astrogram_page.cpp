@@ -7,11 +7,16 @@
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/root_rebuild.h"
+#include "ui/widgets/toast.h"
+#include "wheel/wheel_image_export.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QStyle>
 #include <QStyleHints>
 #include <QTimer>
@@ -112,6 +117,27 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
             m_onStepper();
     });
 
+    m_saving = new QWidget(this);
+    m_saving->setObjectName(QStringLiteral("savingNotice"));
+    m_saving->setAutoFillBackground(true);
+    auto* savingColumn = new QVBoxLayout(m_saving);
+    savingColumn->setContentsMargins(12, 8, 12, 8);
+    savingColumn->setSpacing(6);
+    m_savingText = new QLabel(m_saving);
+    savingColumn->addWidget(m_savingText);
+    auto* savingBar = new QProgressBar(m_saving);
+    savingBar->setRange(0, 0);
+    savingBar->setTextVisible(false);
+    savingBar->setFixedHeight(4);
+    savingColumn->addWidget(savingBar);
+    m_saving->hide();
+    connect(m_view->imageSaver(), &WheelImageSaver::started, this, [this] {
+        m_saving->show();
+        m_view->setCursor(Qt::BusyCursor);
+        layoutChildren();
+    });
+    connect(m_view->imageSaver(), &WheelImageSaver::finished, this, &AstrogramPage::imageSaveFinished);
+
     m_ribbonAnimation = new QVariantAnimation(this);
     m_ribbonAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_ribbonAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -143,6 +169,19 @@ void AstrogramPage::retranslate()
     m_zoomIn->setToolTip(Texts::pick(QStringLiteral("Nagyítás"), QStringLiteral("Zoom in")));
     m_measure->setToolTip(Texts::pick(QStringLiteral("Szögmérés"), QStringLiteral("Measure angle")));
     m_stepper->setText(Texts::pick(QStringLiteral("Léptető"), QStringLiteral("Stepper")));
+    m_savingText->setText(Texts::pick(QStringLiteral("Kép mentése…"), QStringLiteral("Saving the image…")));
+}
+
+void AstrogramPage::imageSaveFinished(bool written, const QString& pathOrError)
+{
+    m_saving->hide();
+    m_view->unsetCursor();
+    if (written)
+        toast(this, Texts::pick(QStringLiteral("Mentve!"), QStringLiteral("Saved!")));
+    else
+        Toast::error(this, Texts::pick(QStringLiteral("A kép mentése nem sikerült: "),
+                                       QStringLiteral("The image could not be saved: "))
+                               + pathOrError);
 }
 
 void AstrogramPage::changeEvent(QEvent* event)
@@ -340,7 +379,9 @@ void AstrogramPage::layoutChildren()
     m_ribbonClip->setGeometry(0, 0, ribbonWidth, height());
     if (m_ribbon)
         m_ribbon->setGeometry(int(std::lround(-ribbonWidth * (1 - m_ribbonProgress))), 0, ribbonWidth, height());
-    m_view->setGeometry(ribbonWidth, 0, std::max(0, width() - ribbonWidth), height());
+    const QSize full = m_stepper->sizeHint().expandedTo(QSize(stepperHeight, stepperHeight));
+    const int band = stepperBand(ribbonWidth, full);
+    m_view->setGeometry(ribbonWidth, 0, std::max(0, width() - ribbonWidth), std::max(0, height() - band));
 
     m_buttonRow->adjustSize();
     m_buttonRow->move(10, height() - 10 - m_buttonRow->height());
@@ -350,7 +391,13 @@ void AstrogramPage::layoutChildren()
     m_switcher->move(width() - 10 - m_switcher->width(), 70);
     m_switcher->raise();
 
-    const QSize full = m_stepper->sizeHint().expandedTo(QSize(stepperHeight, stepperHeight));
+    if (m_saving->isVisible()) {
+        m_saving->adjustSize();
+        // Between the zoom buttons and the stepper, clear of the tab bar over the page's top.
+        m_saving->move(ribbonWidth + (m_view->width() - m_saving->width()) / 2, height() - 10 - m_saving->height());
+        m_saving->raise();
+    }
+
     const bool radix = m_stepper->property("radixChart").toBool();
     if (!radix || m_stepperScale <= 0) {
         m_stepper->hide();
@@ -361,6 +408,29 @@ void AstrogramPage::layoutChildren()
         m_stepper->show();
         m_stepper->raise();
     }
+}
+
+// Where the fitted wheel, star names included, would reach under the stepper button (a narrow
+// page, where the wheel spans the width), the wheel's area ends above the button: no name lies
+// under it. Elsewhere the button sits beside the wheel and the area is the whole page.
+int AstrogramPage::stepperBand(int left, const QSize& button) const
+{
+    const AstrogramPainterPtr& painter = m_view->painter();
+    if (!painter || m_stepperTarget <= 0 || !m_stepper->property("radixChart").toBool())
+        return 0;
+    const QSizeF shown = painter->fittedSize();
+    const QMarginsF insets = fitInsets();
+    const double w = width() - left;
+    const double h = height();
+    if (shown.isEmpty() || w <= 0 || h <= 0)
+        return 0;
+    const double s = std::min((w - insets.left() - insets.right()) / shown.width(),
+                              (h - insets.top() - insets.bottom()) / shown.height());
+    const QPointF centre(left + w / 2 + (insets.left() - insets.right()) / 2,
+                         h / 2 + (insets.top() - insets.bottom()) / 2);
+    const QRectF wheel(centre - QPointF(shown.width(), shown.height()) * (s / 2), shown * s);
+    const QRectF place(width() - 20 - button.width(), height() - 20 - button.height(), button.width(), button.height());
+    return wheel.intersects(place) ? button.height() + 20 + 8 : 0;
 }
 
 void AstrogramPage::toggleFixedFit()

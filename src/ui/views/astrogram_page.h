@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QToolButton;
 class QVariantAnimation;
 
@@ -58,6 +59,8 @@ public:
     QToolButton* zoomInButton() const { return m_zoomIn; }
     QToolButton* measureButton() const { return m_measure; }
     QToolButton* stepperButton() const { return m_stepper; }
+    // Shown over the wheel while "Save as image" writes its file.
+    QWidget* savingNotice() const { return m_saving; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -76,7 +79,9 @@ private:
     void updateRibbonAnimation();
     void scheduleRibbonUpdate();
     void layoutChildren();
+    int stepperBand(int left, const QSize& button) const;
     void watchWindow();
+    void imageSaveFinished(bool written, const QString& pathOrError);
 
     AstrogramController* m_controller;
     SynastryToggleButtonsPtr m_flags;
@@ -101,6 +106,8 @@ private:
     QToolButton* m_measure = nullptr;
     SynastrySwitcher* m_switcher = nullptr;
     QToolButton* m_stepper = nullptr;
+    QWidget* m_saving = nullptr;
+    QLabel* m_savingText = nullptr;
     QVariantAnimation* m_ribbonAnimation = nullptr;
     QVariantAnimation* m_stepperAnimation = nullptr;
     QTimer* m_fitLongPress = nullptr;
