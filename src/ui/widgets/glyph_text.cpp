@@ -6,6 +6,13 @@
 #include "core/settings/settings.h"
 #include "wheel/fonts.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <cmath>
+
 namespace orvelle {
 
 namespace {
@@ -13,17 +20,100 @@ namespace {
 // The decan mark's colour.
 const QColor kDecanGreen(0x4C, 0xAF, 0x50);
 
-QString escaped(const QString& text)
+// Left and right of a painted cell's content, as a cell widget's holder had.
+constexpr int kCellMargin = 4;
+
+QPointF alignedOrigin(const QSizeF& size, const QRectF& rect, Qt::Alignment alignment)
 {
-    return text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    qreal x = rect.left();
+    if (alignment & Qt::AlignHCenter)
+        x += (rect.width() - size.width()) / 2;
+    else if (alignment & Qt::AlignRight)
+        x = rect.right() - size.width();
+    qreal y = rect.top();
+    if (alignment & Qt::AlignVCenter)
+        y += (rect.height() - size.height()) / 2;
+    else if (alignment & Qt::AlignBottom)
+        y = rect.bottom() - size.height();
+    return {x, y};
+}
+
+struct PlacedBlock {
+    QRectF rect;
+    QList<GlyphRunLayout> lines;
+};
+
+// The cell's blocks side by side, centred in rect, each with its lines laid out.
+QList<PlacedBlock> placeCell(const GlyphCell& cell, const QFont& font, const QRectF& rect)
+{
+    QList<PlacedBlock> blocks;
+    qreal total = 0;
+    for (const GlyphCell::Block& block : cell.blocks) {
+        PlacedBlock placed;
+        QSizeF size;
+        for (const GlyphCell::Line& line : block.lines) {
+            placed.lines.append(GlyphRunLayout(line.runs, font, line.style));
+            size.setWidth(std::max(size.width(), placed.lines.last().size().width()));
+            size.rheight() += placed.lines.last().size().height();
+        }
+        if (block.lines.size() > 1)
+            size.rheight() += 2 * cell.linePadding;
+        placed.rect.setSize(size);
+        total += size.width();
+        blocks.append(std::move(placed));
+    }
+    total += cell.spacing * std::max<qsizetype>(0, blocks.size() - 1);
+    qreal x = rect.left() + (rect.width() - total) / 2;
+    for (PlacedBlock& b : blocks) {
+        b.rect.moveTopLeft({x, rect.top() + (rect.height() - b.rect.height()) / 2});
+        x += b.rect.width() + cell.spacing;
+    }
+    return blocks;
 }
 
 } // namespace
 
+GlyphRunLayout::GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style)
+{
+    const QFontMetricsF baseMetrics(base);
+    m_ascent = baseMetrics.ascent();
+    m_descent = baseMetrics.descent();
+    for (const GlyphRun& run : runs) {
+        Piece piece{run.text, base, run.color ? run.color : style.color};
+        if (style.bold)
+            piece.font.setBold(true);
+        if (run.glyph)
+            piece.font.setFamilies({Fonts::glyphFamily()});
+        if (const auto size = run.pointSize ? run.pointSize : style.pointSize)
+            piece.font.setPointSizeF(*size);
+        if (style.letterSpacing != 0)
+            piece.font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+        const QFontMetricsF metrics(piece.font);
+        piece.width = metrics.horizontalAdvance(run.text);
+        m_width += piece.width;
+        m_ascent = std::max(m_ascent, metrics.ascent());
+        m_descent = std::max(m_descent, metrics.descent());
+        m_pieces.append(std::move(piece));
+    }
+}
+
+void GlyphRunLayout::draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const
+{
+    QPointF at = alignedOrigin(size(), rect, alignment);
+    at.ry() += m_ascent;
+    painter->save();
+    for (const Piece& piece : m_pieces) {
+        painter->setFont(piece.font);
+        painter->setPen(piece.color.value_or(textColor));
+        painter->drawText(at, piece.text);
+        at.rx() += piece.width;
+    }
+    painter->restore();
+}
+
 GlyphLine::GlyphLine(QWidget* parent) : QLabel(parent)
 {
     Fonts::load();
-    setTextFormat(Qt::RichText); // our own runs only; no outside text reaches this label
     setWordWrap(false);
 }
 
@@ -31,20 +121,47 @@ void GlyphLine::setRuns(const QList<GlyphRun>& runs, std::optional<double> point
                         std::optional<QColor> color, double letterSpacing)
 {
     m_runs = runs;
-    QString html;
-    for (const GlyphRun& run : runs) {
-        QStringList style;
-        if (run.glyph)
-            style << QStringLiteral("font-family:'%1'").arg(Fonts::glyphFamily());
-        if (const auto size = run.pointSize ? run.pointSize : pointSize)
-            style << QStringLiteral("font-size:%1pt").arg(*size);
-        if (const auto c = run.color ? run.color : color)
-            style << QStringLiteral("color:%1").arg(c->name());
-        if (letterSpacing != 0)
-            style << QStringLiteral("letter-spacing:%1px").arg(letterSpacing);
-        html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style.join(QLatin1Char(';')), escaped(run.text));
+    m_style = GlyphRunStyle{pointSize, color, letterSpacing};
+    m_layout.reset();
+    updateGeometry();
+    update();
+}
+
+const GlyphRunLayout& GlyphLine::layout() const
+{
+    if (!m_layout)
+        m_layout.emplace(m_runs, font(), m_style);
+    return *m_layout;
+}
+
+QSize GlyphLine::sizeHint() const
+{
+    const QSizeF text = layout().size();
+    const QMargins m = contentsMargins();
+    return QSize(int(std::ceil(text.width())) + m.left() + m.right() + 2 * margin(),
+                 int(std::ceil(text.height())) + m.top() + m.bottom() + 2 * margin());
+}
+
+QSize GlyphLine::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void GlyphLine::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRectF area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    layout().draw(&painter, area, alignment(), palette().color(foregroundRole()));
+}
+
+void GlyphLine::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_layout.reset();
+        updateGeometry();
     }
-    setText(QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(html));
+    QLabel::changeEvent(event);
 }
 
 QString GlyphLine::plainText() const
@@ -53,6 +170,153 @@ QString GlyphLine::plainText() const
     for (const GlyphRun& run : m_runs)
         text += run.text;
     return text;
+}
+
+GlyphCell GlyphCell::line(const QList<GlyphRun>& runs, const GlyphRunStyle& style, const QString& toolTip)
+{
+    return GlyphCell{{Block{{Line{runs, style}}, toolTip}}};
+}
+
+QString GlyphCell::plainText() const
+{
+    QStringList texts;
+    for (const Block& block : blocks) {
+        QStringList lines;
+        for (const Line& line : block.lines) {
+            QString text;
+            for (const GlyphRun& run : line.runs)
+                text += run.text;
+            lines << text;
+        }
+        texts << lines.join(QLatin1Char('\n'));
+    }
+    return texts.join(QLatin1Char('|'));
+}
+
+GlyphCellDelegate::GlyphCellDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{
+    Fonts::load();
+}
+
+void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariant data = index.data(cellRole);
+    if (!data.canConvert<GlyphCell>()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // The table's style sheet would paint over an item's own shade.
+    if (const QVariant shade = index.data(Qt::BackgroundRole); shade.canConvert<QBrush>())
+        painter->fillRect(option.rect, shade.value<QBrush>());
+    painter->save();
+    painter->setClipRect(option.rect);
+    const QRectF area = QRectF(option.rect).adjusted(kCellMargin, 0, -kCellMargin, 0);
+    const GlyphCell cell = data.value<GlyphCell>();
+    const QColor text = opt.palette.color(QPalette::Text);
+    for (const PlacedBlock& block : placeCell(cell, opt.font, area)) {
+        qreal y = block.rect.top() + (block.lines.size() > 1 ? cell.linePadding : 0);
+        for (const GlyphRunLayout& line : block.lines) {
+            const qreal h = line.size().height();
+            line.draw(painter, QRectF(block.rect.left(), y, block.rect.width(), h), Qt::AlignCenter, text);
+            y += h;
+        }
+    }
+    painter->restore();
+}
+
+QSize GlyphCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariant data = index.data(cellRole);
+    if (!data.canConvert<GlyphCell>())
+        return QStyledItemDelegate::sizeHint(option, index);
+    QRectF bounds;
+    for (const PlacedBlock& block : placeCell(data.value<GlyphCell>(), option.font, QRectF()))
+        bounds |= block.rect;
+    return QSize(int(std::ceil(bounds.width())) + 2 * kCellMargin, int(std::ceil(bounds.height())));
+}
+
+bool GlyphCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    const QVariant data = index.data(cellRole);
+    if (event->type() != QEvent::ToolTip || !data.canConvert<GlyphCell>())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const GlyphCell cell = data.value<GlyphCell>();
+    const QRectF area = QRectF(option.rect).adjusted(kCellMargin, 0, -kCellMargin, 0);
+    const QList<PlacedBlock> blocks = placeCell(cell, option.font, area);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const QRectF& r = blocks[i].rect;
+        if (event->pos().x() >= r.left() && event->pos().x() <= r.right() && !cell.blocks[i].toolTip.isEmpty()) {
+            QToolTip::showText(event->globalPos(), cell.blocks[i].toolTip, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+GlyphHeader::GlyphHeader(const QFont& glyphFont, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), m_font(glyphFont)
+{
+    setDefaultAlignment(Qt::AlignCenter);
+    setHighlightSections(false);
+}
+
+QFont GlyphHeader::glyphFont(double pointSize)
+{
+    Fonts::load();
+    QFont f(Fonts::glyphFamily());
+    f.setPointSizeF(pointSize);
+    return f;
+}
+
+void GlyphHeader::setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip)
+{
+    auto* item = new QTableWidgetItem(QString());
+    item->setData(glyphRole, glyph);
+    item->setToolTip(toolTip);
+    table->setHorizontalHeaderItem(section, item);
+}
+
+void GlyphHeader::setGlyphColor(std::optional<QColor> color)
+{
+    m_color = color;
+    viewport()->update();
+}
+
+QString GlyphHeader::glyphOf(int logicalIndex) const
+{
+    return model() ? model()->headerData(logicalIndex, orientation(), glyphRole).toString() : QString();
+}
+
+void GlyphHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (!glyphOf(logicalIndex).isEmpty())
+        option->text.clear();
+}
+
+void GlyphHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    // The styled section leaves its own clip and transform behind.
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    const QString glyph = glyphOf(logicalIndex);
+    if (glyph.isEmpty())
+        return;
+    painter->save();
+    painter->setClipRect(rect);
+    painter->setFont(m_font);
+    painter->setPen(m_color.value_or(palette().color(QPalette::WindowText)));
+    painter->drawText(rect, Qt::AlignCenter, glyph);
+    painter->restore();
 }
 
 AstroObjectPosition::AstroObjectPosition(double longitude, std::optional<double> fontSize,
