@@ -23,18 +23,26 @@ const QColor kDecanGreen(0x4C, 0xAF, 0x50);
 // Left and right of a painted cell's content, as a cell widget's holder had.
 constexpr int kCellMargin = 4;
 
+// Whole pixels, as a widget laid out in a cell lands on them.
+QSize wholeSize(const QSizeF& size)
+{
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
 QPointF alignedOrigin(const QSizeF& size, const QRectF& rect, Qt::Alignment alignment)
 {
+    const QSize whole = wholeSize(size);
     qreal x = rect.left();
+    // A centred label centres its text within its own whole pixels too.
     if (alignment & Qt::AlignHCenter)
-        x += (rect.width() - size.width()) / 2;
+        x += int(rect.width() - whole.width()) / 2 + (whole.width() - size.width()) / 2;
     else if (alignment & Qt::AlignRight)
-        x = rect.right() - size.width();
+        x = rect.right() - whole.width();
     qreal y = rect.top();
     if (alignment & Qt::AlignVCenter)
-        y += (rect.height() - size.height()) / 2;
+        y += int(rect.height() - whole.height()) / 2;
     else if (alignment & Qt::AlignBottom)
-        y = rect.bottom() - size.height();
+        y = rect.bottom() - whole.height();
     return {x, y};
 }
 
@@ -47,14 +55,15 @@ struct PlacedBlock {
 QList<PlacedBlock> placeCell(const GlyphCell& cell, const QFont& font, const QRectF& rect)
 {
     QList<PlacedBlock> blocks;
-    qreal total = 0;
+    int total = 0;
     for (const GlyphCell::Block& block : cell.blocks) {
         PlacedBlock placed;
-        QSizeF size;
+        QSize size;
         for (const GlyphCell::Line& line : block.lines) {
             placed.lines.append(GlyphRunLayout(line.runs, font, line.style));
-            size.setWidth(std::max(size.width(), placed.lines.last().size().width()));
-            size.rheight() += placed.lines.last().size().height();
+            const QSize whole = wholeSize(placed.lines.last().size());
+            size.setWidth(std::max(size.width(), whole.width()));
+            size.rheight() += whole.height();
         }
         if (block.lines.size() > 1)
             size.rheight() += 2 * cell.linePadding;
@@ -62,52 +71,72 @@ QList<PlacedBlock> placeCell(const GlyphCell& cell, const QFont& font, const QRe
         total += size.width();
         blocks.append(std::move(placed));
     }
-    total += cell.spacing * std::max<qsizetype>(0, blocks.size() - 1);
-    qreal x = rect.left() + (rect.width() - total) / 2;
+    total += cell.spacing * int(std::max<qsizetype>(0, blocks.size() - 1));
+    qreal x = rect.left() + int(rect.width() - total) / 2;
     for (PlacedBlock& b : blocks) {
-        b.rect.moveTopLeft({x, rect.top() + (rect.height() - b.rect.height()) / 2});
+        b.rect.moveTopLeft({x, rect.top() + int(rect.height() - b.rect.height()) / 2});
         x += b.rect.width() + cell.spacing;
     }
     return blocks;
+}
+
+// Where a cell's content goes: the item's text area, where a cell widget used to sit, less the
+// margins its holder had.
+QRectF contentArea(const QStyleOptionViewItem& option)
+{
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    return QRectF(style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget))
+        .adjusted(kCellMargin, 0, -kCellMargin, 0);
 }
 
 } // namespace
 
 GlyphRunLayout::GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style)
 {
-    const QFontMetricsF baseMetrics(base);
-    m_ascent = baseMetrics.ascent();
-    m_descent = baseMetrics.descent();
+    // The runs are laid out as the rich-text engine lays a paragraph of spans out, so that a
+    // painted cell looks as a label did.
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
     for (const GlyphRun& run : runs) {
-        Piece piece{run.text, base, run.color ? run.color : style.color};
+        QTextCharFormat format;
         if (style.bold)
-            piece.font.setBold(true);
+            format.setFontWeight(QFont::Bold);
         if (run.glyph)
-            piece.font.setFamilies({Fonts::glyphFamily()});
+            format.setFontFamilies(QStringList{Fonts::glyphFamily()});
         if (const auto size = run.pointSize ? run.pointSize : style.pointSize)
-            piece.font.setPointSizeF(*size);
-        if (style.letterSpacing != 0)
-            piece.font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
-        const QFontMetricsF metrics(piece.font);
-        piece.width = metrics.horizontalAdvance(run.text);
-        m_width += piece.width;
-        m_ascent = std::max(m_ascent, metrics.ascent());
-        m_descent = std::max(m_descent, metrics.descent());
-        m_pieces.append(std::move(piece));
+            format.setFontPointSize(*size);
+        if (const auto color = run.color ? run.color : style.color)
+            format.setForeground(*color);
+        if (style.letterSpacing != 0) {
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(style.letterSpacing);
+        }
+        formats.append({int(text.size()), int(run.text.size()), format});
+        text += run.text;
     }
+    m_layout = std::make_shared<QTextLayout>(text, base);
+    m_layout->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    m_layout->setTextOption(option);
+    m_layout->beginLayout();
+    QTextLine line = m_layout->createLine();
+    if (line.isValid()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    m_layout->endLayout();
+    if (line.isValid())
+        m_size = QSizeF(line.naturalTextWidth(), line.height());
 }
 
 void GlyphRunLayout::draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const
 {
-    QPointF at = alignedOrigin(size(), rect, alignment);
-    at.ry() += m_ascent;
     painter->save();
-    for (const Piece& piece : m_pieces) {
-        painter->setFont(piece.font);
-        painter->setPen(piece.color.value_or(textColor));
-        painter->drawText(at, piece.text);
-        at.rx() += piece.width;
-    }
+    painter->setPen(textColor);
+    m_layout->draw(painter, alignedOrigin(m_size, rect, alignment));
     painter->restore();
 }
 
@@ -217,13 +246,13 @@ void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fillRect(option.rect, shade.value<QBrush>());
     painter->save();
     painter->setClipRect(option.rect);
-    const QRectF area = QRectF(option.rect).adjusted(kCellMargin, 0, -kCellMargin, 0);
+    const QRectF area = contentArea(opt);
     const GlyphCell cell = data.value<GlyphCell>();
     const QColor text = opt.palette.color(QPalette::Text);
     for (const PlacedBlock& block : placeCell(cell, opt.font, area)) {
         qreal y = block.rect.top() + (block.lines.size() > 1 ? cell.linePadding : 0);
         for (const GlyphRunLayout& line : block.lines) {
-            const qreal h = line.size().height();
+            const qreal h = std::ceil(line.size().height());
             line.draw(painter, QRectF(block.rect.left(), y, block.rect.width(), h), Qt::AlignCenter, text);
             y += h;
         }
@@ -249,7 +278,11 @@ bool GlyphCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     if (event->type() != QEvent::ToolTip || !data.canConvert<GlyphCell>())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const GlyphCell cell = data.value<GlyphCell>();
-    const QRectF area = QRectF(option.rect).adjusted(kCellMargin, 0, -kCellMargin, 0);
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QRectF area = contentArea(opt);
     const QList<PlacedBlock> blocks = placeCell(cell, option.font, area);
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const QRectF& r = blocks[i].rect;

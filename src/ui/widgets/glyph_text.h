@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextLayout>
+#include <memory>
 #include <optional>
 
 namespace orvelle {
@@ -41,21 +43,14 @@ struct GlyphRunStyle {
 class GlyphRunLayout {
 public:
     GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style = {});
-    QSizeF size() const { return {m_width, m_ascent + m_descent}; }
+    QSizeF size() const { return m_size; }
     // Draws the line aligned in rect; runs without a colour take textColor.
     void draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const;
 
 private:
-    struct Piece {
-        QString text;
-        QFont font;
-        std::optional<QColor> color;
-        qreal width = 0;
-    };
-    QList<Piece> m_pieces;
-    qreal m_width = 0;
-    qreal m_ascent = 0;
-    qreal m_descent = 0;
+    // Shared so that a laid-out line can be copied; it is never changed after it is laid out.
+    std::shared_ptr<QTextLayout> m_layout;
+    QSizeF m_size;
 };
 
 // A one-line label drawing runs.
