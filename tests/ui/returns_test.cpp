@@ -8,6 +8,7 @@
 #include "calc/personars.h"
 #include "calc/returns.h"
 #include "calc/synodic_lunations.h"
+#include "core/num_extension.h"
 #include "core/time/date_time_extension.h"
 #include "io/exporters/ephemeris_pdf.h"
 #include "storage/events.h"
@@ -24,6 +25,7 @@
 #include "ui/widgets/text_form_field_select_all.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
+#include "wheel/themes.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -121,6 +123,15 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
     EXPECT_NEAR(page->selectedResult()->julianDay, page->results()[5].julianDay, 1e-9);
     EXPECT_EQ(page->table()->rowCount(), 11);
     EXPECT_EQ(page->table()->selectedRow(), 5);
+    // The chosen row is shaded under its painted cells; the others are not.
+    {
+        const QImage shot = page->table()->viewport()->grab().toImage();
+        const QColor primary = ThemeData::current().colorScheme.primary;
+        EXPECT_EQ(shot.pixelColor(2, page->table()->rowCenter(5).y()), primary);
+        EXPECT_NE(shot.pixelColor(2, page->table()->rowCenter(4).y()), primary);
+        EXPECT_EQ(page->table()->cellWidget(5, 1), nullptr);
+        EXPECT_TRUE(page->table()->cellText(5, 1).startsWith(NumExtension::toHouseString(page->results()[5].house)));
+    }
     EXPECT_EQ(page->planetBox()->count(), 11);
     EXPECT_EQ(page->table()->horizontalHeaderItem(0)->text(), QStringLiteral("IDŐPONT"));
     EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::synastry);

@@ -68,30 +68,6 @@ std::optional<QColor> aspectColour(Aspect aspect)
     return std::nullopt;
 }
 
-// The heading draws the four prefixes in the glyph font; the window's style sheet would give a
-// heading item's own font up.
-class GlyphHeader : public QHeaderView {
-public:
-    GlyphHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int index) const override
-    {
-        QHeaderView::paintSection(painter, rect, index);
-        if (index < 0 || index >= 4)
-            return;
-        painter->save();
-        // The styled section leaves the painter clipped to its (empty) label.
-        painter->setClipRect(rect, Qt::ReplaceClip);
-        QFont glyph = glyphFont(16);
-        glyph.setWeight(QFont::DemiBold);
-        painter->setFont(glyph);
-        painter->setPen(textColor(this));
-        painter->drawText(rect, Qt::AlignCenter, DirectionList::prefixes()[index]);
-        painter->restore();
-    }
-};
-
 } // namespace
 
 const QStringList& DirectionList::prefixes()
@@ -104,7 +80,10 @@ DirectionList::DirectionList(QList<LifeEventPtr> lifeEvents, OnChosen onChosen, 
     : QTableWidget(parent), m_lifeEvents(std::move(lifeEvents)), m_onChosen(std::move(onChosen))
 {
     setObjectName(QStringLiteral("directionList"));
-    setHorizontalHeader(new GlyphHeader(this));
+    // The four prefixes head their columns in the glyph font.
+    QFont prefixFont = glyphFont(16);
+    prefixFont.setWeight(QFont::DemiBold);
+    setHorizontalHeader(new GlyphHeader(prefixFont, this));
     setColumnCount(5);
     verticalHeader()->hide();
     horizontalHeader()->setFixedHeight(kHeaderHeight);
@@ -158,9 +137,10 @@ void DirectionList::fill()
     const int scroll = verticalScrollBar()->value();
     for (int c = 0; c < 4; ++c) {
         auto* head = new QTableWidgetItem();
-        head->setData(Qt::UserRole, prefixes()[c]); // drawn by the heading
+        head->setData(GlyphHeader::glyphRole, prefixes()[c]);
         setHorizontalHeaderItem(c, head);
     }
+    static_cast<GlyphHeader*>(horizontalHeader())->setGlyphColor(textColor(this));
     setHorizontalHeaderItem(4, new QTableWidgetItem(QStringLiteral("SOLAR")));
     clearContents();
     setRowCount(int(m_lifeEvents.size()) + 1);

@@ -51,37 +51,6 @@ QColor hintColor()
     return ThemeData::current().hintColor;
 }
 
-// A header whose direction columns (2 to 5) are drawn in the glyph font: the style sheet
-// would set every section in the text font.
-class GlyphHeader : public QHeaderView {
-public:
-    explicit GlyphHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int index) const override
-    {
-        if (index < 2) {
-            QHeaderView::paintSection(painter, rect, index);
-            return;
-        }
-        const QString text = model()->headerData(index, Qt::Horizontal).toString();
-        painter->save();
-        // The background and divider as for the other sections, without their text.
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = rect;
-        opt.section = index;
-        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-        QFont f(Fonts::glyphFamily());
-        f.setPixelSize(16);
-        f.setWeight(QFont::DemiBold);
-        painter->setFont(f);
-        painter->setPen(palette().color(QPalette::WindowText));
-        painter->drawText(rect, Qt::AlignCenter, text);
-        painter->restore();
-    }
-};
-
 } // namespace
 
 void PrimaryDirectionsPage::registerFrame()
@@ -165,14 +134,20 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     m_table->setAlternatingRowColors(false);
     m_table->verticalHeader()->setDefaultSectionSize(65);
     // The four direction columns are headed by glyphs, in their own case.
-    auto* glyphHeader = new GlyphHeader(m_table);
+    QFont glyphFont = GlyphHeader::glyphFont(12);
+    glyphFont.setPixelSize(16);
+    glyphFont.setWeight(QFont::DemiBold);
+    auto* glyphHeader = new GlyphHeader(glyphFont, m_table);
     m_table->setHorizontalHeader(glyphHeader);
     glyphHeader->setSectionResizeMode(QHeaderView::Stretch);
     glyphHeader->setDefaultAlignment(Qt::AlignCenter);
     glyphHeader->setHighlightSections(false);
     glyphHeader->setFixedHeight(35);
-    for (int c = 2; c < 6; ++c)
-        m_table->horizontalHeaderItem(c)->setText(QStringList{QStringLiteral("un"), QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")}[c - 2]);
+    for (int c = 2; c < 6; ++c) {
+        const QString prefix = QStringList{QStringLiteral("un"), QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")}[c - 2];
+        m_table->horizontalHeaderItem(c)->setText(prefix);
+        m_table->horizontalHeaderItem(c)->setData(GlyphHeader::glyphRole, prefix);
+    }
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     column->addWidget(m_table);

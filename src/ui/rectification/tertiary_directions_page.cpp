@@ -143,22 +143,18 @@ void TertiaryDirectionsPage::rebuild()
     m_table->setRowCountAndFit(int(m_result.size()));
     for (int row = 0; row < m_result.size(); ++row) {
         const TertiaryDirectionResult& r = m_result[row];
-        auto* planets = new QWidget();
-        auto* pl = new QHBoxLayout(planets);
-        pl->setContentsMargins(0, 0, 0, 0);
-        pl->setSpacing(10);
+        GlyphCell planets;
+        planets.spacing = 10;
         for (const AstroObjectPtr& p : {r.aspect->object1, r.aspect->object2})
             if (const auto* info = dynamic_cast<const PlanetInfo*>(p.get()))
-                pl->addWidget(new PlanetText(*info, 14));
-        m_table->setWidgetCell(row, 0, planets);
+                planets.blocks.append({{{PlanetText::runsFor(*info, 14), {14, std::nullopt, 1}}}});
+        m_table->setCell(row, 0, planets);
         const Aspect aspect = r.aspect->aspectType;
         m_table->setGlyphCell(row, 1, {GlyphRun{aspect.value(), true, TransitFrames::tableAspectColor(aspect), std::nullopt}});
         QStringList houses;
         for (const int h : r.houses)
             houses << NumExtension::toHouseString(h);
-        auto* analogies = new QLabel(houses.join(QStringLiteral(", ")));
-        analogies->setObjectName(QStringLiteral("analogies"));
-        m_table->setWidgetCell(row, 2, analogies);
+        m_table->setGlyphCell(row, 2, {{houses.join(QStringLiteral(", ")), false}});
     }
     m_table->fitHeight();
 }

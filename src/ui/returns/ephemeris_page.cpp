@@ -163,7 +163,7 @@ EphemerisPage::EphemerisPage(QWidget* parent)
     m_table->setObjectName(QStringLiteral("ephemerisTable"));
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(38);
-    m_table->setHorizontalHeader(new ReturnFrames::GlyphHeader(18, m_table));
+    m_table->setHorizontalHeader(new GlyphHeader(GlyphHeader::glyphFont(18), m_table));
     m_table->horizontalHeader()->setFixedHeight(42);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setMinimumSectionSize(90);
@@ -173,6 +173,7 @@ EphemerisPage::EphemerisPage(QWidget* parent)
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setAlternatingRowColors(true);
+    m_table->setItemDelegate(new GlyphCellDelegate(m_table));
     m_body->addWidget(m_errorLabel);
     m_body->addWidget(m_progressLabel);
     m_body->addWidget(m_table);
@@ -380,14 +381,11 @@ void EphemerisPage::fillTable()
         for (int c = 0; c < columns.size() && c < d.longitudes.size(); ++c) {
             const bool seconds = columns[c].planet == Planet::SUN;
             const QString text = positionText(d.longitudes[c], seconds);
-            auto* item = new QTableWidgetItem(text);
-            m_table->setItem(r, c + 2, item);
-            auto* line = new GlyphLine();
-            line->setAlignment(Qt::AlignCenter);
-            line->setRuns({{text.left(1), true, std::nullopt, 12.0}, {text.mid(1), false}});
-            m_table->setCellWidget(r, c + 2, line);
-            item->setText(QString());
+            auto* item = new QTableWidgetItem();
             item->setData(Qt::UserRole, text);
+            item->setData(GlyphCellDelegate::cellRole,
+                          QVariant::fromValue(GlyphCell::line({{text.left(1), true, std::nullopt, 12.0}, {text.mid(1), false}})));
+            m_table->setItem(r, c + 2, item);
         }
     }
 }
@@ -419,7 +417,7 @@ void EphemerisPage::retranslate()
     m_table->setHorizontalHeaderItem(0, text(Texts::pick(QStringLiteral("Nap"), QStringLiteral("Day"))));
     m_table->setHorizontalHeaderItem(1, text(Texts::pick(QStringLiteral("Csillagidő"), QStringLiteral("Sidereal time"))));
     for (int c = 0; c < columns.size(); ++c)
-        ReturnFrames::GlyphHeader::setGlyph(m_table, c + 2, glyphOf(columns[c]), columns[c].planet.toLocalizedString());
+        GlyphHeader::setGlyph(m_table, c + 2, glyphOf(columns[c]), columns[c].planet.toLocalizedString());
 }
 
 void EphemerisPage::changeEvent(QEvent* event)

@@ -98,12 +98,18 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs) : FrameWidget(par
             return;
         guarded(self, [&] {
             self->calculate();
+            // Showing the selected one fills the table too.
             if (self->m_selectedKey)
                 self->showPersonar(self->m_selectedKey);
+            else
+                self->fillTable();
             self->sendMessage();
         });
     });
-    guarded(this, [&] { calculate(); });
+    guarded(this, [&] {
+        calculate();
+        fillTable();
+    });
 }
 
 PersonarsPage::~PersonarsPage() = default;
@@ -116,7 +122,6 @@ void PersonarsPage::calculate()
     const CalculationResult& natal = *chart->result;
     m_results = calcPersonars(natal.planets, natal.ASC->longitude, natal.MC->longitude, natal.julianDay,
                               chart->location.position.latitude, chart->location.position.longitude);
-    fillTable();
 }
 
 void PersonarsPage::showPersonar(const std::optional<QString>& key)
@@ -192,15 +197,7 @@ void PersonarsPage::fillTable()
         if (!m_results.contains(key))
             continue;
         const PersonarResult r = m_results.value(key);
-        auto* house = new GlyphLine();
-        house->setRuns({{NumExtension::toHouseString(r.house), false, r.nearCusp ? std::optional<QColor>(ReturnFrames::amber) : text}});
-        if (r.nearCusp) {
-            QFont f = house->font();
-            f.setBold(true);
-            house->setFont(f);
-        }
-        house->setToolTip(r.nearCusp ? ReturnFrames::nearCuspTooltip() : QString());
-        m_table->setWidgetCell(i, 1, house);
+        m_table->setCell(i, 1, ReturnFrames::houseCell(r.house, r.nearCusp, false, text));
         const ChartDateTime local = ReturnFrames::localTime(r.julianDay, calendar, zone);
         QList<GlyphRun> date{{DateTimeExtension::YYMMDDHHmmss(local), false, text}};
         if (const QString suffix = ReturnFrames::offsetSuffix(local, r.julianDay); !suffix.isEmpty())

@@ -24,6 +24,7 @@ public:
 
     QList<FrameToolbarItem> buildToolbar() override;
 
+    // Works the personars out; the caller fills the table.
     void calculate();
     // None clears the selection and brings the radix wheel back.
     void showPersonar(const std::optional<QString>& key);

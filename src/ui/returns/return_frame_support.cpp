@@ -1,6 +1,7 @@
 #include "ui/returns/return_frame_support.h"
 
 #include "calc/calc.h"
+#include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "core/time/duration_extension.h"
@@ -82,6 +83,16 @@ RadixHoroscopePtr openAsNewChart(QWidget* context, const RadixHoroscope& natal, 
     return chart;
 }
 
+GlyphCell houseCell(int house, bool nearCusp, bool retrograde, std::optional<QColor> text)
+{
+    QList<GlyphRun> runs{{NumExtension::toHouseString(house), false, nearCusp ? std::optional<QColor>(amber) : text}};
+    if (retrograde)
+        runs.append({QStringLiteral(" r"), true, text, 10.0});
+    GlyphRunStyle style;
+    style.bold = nearCusp;
+    return GlyphCell::line(runs, style, nearCusp ? nearCuspTooltip() : QString());
+}
+
 QString nearCuspTooltip()
 {
     return Texts::pick(QStringLiteral("Figyelem! Közel van a házhatárhoz, ellenőrizze."),
@@ -105,18 +116,11 @@ ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent, int longPr
 void ReturnTable::setSelectedRow(int row)
 {
     m_selected = row;
-    // The table's style sheet paints over palettes; the cells carry the shade themselves.
-    const QString shade = QStringLiteral("QWidget#returnCell { background-color: %1; }")
-                              .arg(ThemeData::current().colorScheme.primary.name());
+    const QColor shade = ThemeData::current().colorScheme.primary;
     for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c) {
-            QWidget* holder = cellWidget(r, c);
-            if (!holder)
-                continue;
-            holder->setObjectName(QStringLiteral("returnCell"));
-            holder->setAttribute(Qt::WA_StyledBackground, true);
-            holder->setStyleSheet(r == row ? shade : QString());
-        }
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* cell = item(r, c))
+                cell->setData(Qt::BackgroundRole, r == row ? QVariant(QBrush(shade)) : QVariant());
 }
 
 QPoint ReturnTable::rowCenter(int row) const
@@ -145,38 +149,6 @@ bool ReturnTable::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return GlyphTable::eventFilter(watched, event);
-}
-
-GlyphHeader::GlyphHeader(double pointSize, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_pointSize(pointSize)
-{
-    setDefaultAlignment(Qt::AlignCenter);
-    setHighlightSections(false);
-}
-
-void GlyphHeader::setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip)
-{
-    auto* item = new QTableWidgetItem(QString());
-    item->setData(Qt::UserRole, glyph);
-    item->setToolTip(toolTip);
-    table->setHorizontalHeaderItem(section, item);
-}
-
-void GlyphHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
-{
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    const QString glyph = model() ? model()->headerData(logicalIndex, orientation(), Qt::UserRole).toString() : QString();
-    if (glyph.isEmpty())
-        return;
-    painter->save();
-    // The base leaves its own clip and transform behind.
-    painter->resetTransform();
-    painter->setClipping(false);
-    QFont f(Fonts::glyphFamily());
-    f.setPointSizeF(m_pointSize);
-    painter->setFont(f);
-    painter->setPen(palette().color(QPalette::WindowText));
-    painter->drawText(rect, Qt::AlignCenter, glyph);
-    painter->restore();
 }
 
 } // namespace orvelle::ReturnFrames

@@ -35,6 +35,9 @@ RadixHoroscopePtr openAsNewChart(QWidget* context, const RadixHoroscope& natal, 
 // The warning of a house near its cusp.
 QString nearCuspTooltip();
 inline const QColor amber = QColor(0xFF, 0xA0, 0x00);
+// A return's house: amber and bold with the warning when near its cusp, a small "r" after it when
+// retrograde, else in the row's text colour.
+GlyphCell houseCell(int house, bool nearCusp, bool retrograde, std::optional<QColor> text);
 
 // A glyph table whose rows answer taps and long presses and show one row selected.
 class ReturnTable : public TransitFrames::GlyphTable {
@@ -62,22 +65,6 @@ private:
     int m_pressedRow = -1;
     bool m_longPressed = false;
     QTimer m_pressTimer;
-};
-
-// A heading row that draws the glyph a section carries under Qt::UserRole in the chart glyph font
-// (the application's style sheet sets the heading font, so the item's own font would be lost).
-class GlyphHeader : public QHeaderView {
-    Q_OBJECT
-public:
-    explicit GlyphHeader(double pointSize, QWidget* parent = nullptr);
-    // Puts a glyph heading on the table's section, its text empty.
-    static void setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip = {});
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-
-private:
-    double m_pointSize;
 };
 
 } // namespace orvelle::ReturnFrames

@@ -190,8 +190,8 @@ void RevolutionsPage::calculate()
             for (RevolutionResult& r : self->m_results)
                 r.location = self->m_location;
             self->m_busy = false;
+            // Fills the table, with or without a selection.
             self->showRevolution(self->m_selectedIndex);
-            self->fillTable();
             self->sendMessage();
         });
     });
@@ -240,8 +240,10 @@ void RevolutionsPage::showRevolution(int index)
 {
     m_selectedIndex = index;
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
-    if (!chart || index < 0 || index >= m_results.size())
+    if (!chart || index < 0 || index >= m_results.size()) {
+        fillTable();
         return;
+    }
     CalculationResult result = ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
     m_selectedResult = result;
     AstrogramController& wheel = AstrogramController::instance();
@@ -316,39 +318,15 @@ void RevolutionsPage::fillTable()
         const std::optional<QColor> text = selected ? std::optional<QColor>(Qt::white) : std::nullopt;
         // The rows follow the place in force, also for a list computed before it changed.
         const ChartDateTime local = ReturnFrames::localTime(r.julianDay, calendar, m_location.timezone);
-        auto* cell = new QWidget();
-        auto* lines = new QVBoxLayout(cell);
-        lines->setContentsMargins(0, 2, 0, 2);
-        lines->setSpacing(0);
-        auto* first = new GlyphLine(cell);
         QList<GlyphRun> runs{{DateTimeExtension::YYMMDDHHmmss(local), false, text}};
         if (const QString suffix = ReturnFrames::offsetSuffix(local, r.julianDay); !suffix.isEmpty())
             runs.append({suffix, false, selected ? text : std::optional<QColor>(ThemeData::current().hintColor), 10.0});
-        first->setRuns(runs);
-        first->setAlignment(Qt::AlignCenter);
         QString place = m_location.city;
         if (!m_location.country.isEmpty())
             place += QStringLiteral(", ") + m_location.country;
-        auto* second = new GlyphLine(cell);
-        second->setRuns({{place, false, selected ? text : std::optional<QColor>(Qt::gray), 10.0}});
-        second->setAlignment(Qt::AlignCenter);
-        lines->addWidget(first);
-        lines->addWidget(second);
-        m_table->setWidgetCell(i, 0, cell);
-
-        auto* house = new GlyphLine();
-        QList<GlyphRun> houseRuns{{NumExtension::toHouseString(r.house), false,
-                                   r.nearCusp ? std::optional<QColor>(ReturnFrames::amber) : text}};
-        if (r.retrograde)
-            houseRuns.append({QStringLiteral(" r"), true, text, 10.0});
-        house->setRuns(houseRuns);
-        if (r.nearCusp) {
-            QFont f = house->font();
-            f.setBold(true);
-            house->setFont(f);
-        }
-        house->setToolTip(r.nearCusp ? ReturnFrames::nearCuspTooltip() : QString());
-        m_table->setWidgetCell(i, 1, house);
+        const QList<GlyphRun> placeRuns{{place, false, selected ? text : std::optional<QColor>(Qt::gray), 10.0}};
+        m_table->setCell(i, 0, GlyphCell{{GlyphCell::Block{{GlyphCell::Line{runs}, GlyphCell::Line{placeRuns}}}}});
+        m_table->setCell(i, 1, ReturnFrames::houseCell(r.house, r.nearCusp, r.retrograde, text));
     }
     m_table->verticalHeader()->setDefaultSectionSize(46);
     m_table->fitHeight();

@@ -86,11 +86,11 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     scroll->setWidgetResizable(true);
     m_table = new ReturnTable(headers());
     m_table->setObjectName(QStringLiteral("lunationsTable"));
-    auto* header = new ReturnFrames::GlyphHeader(13, m_table);
+    auto* header = new GlyphHeader(GlyphHeader::glyphFont(13), m_table);
     m_table->setHorizontalHeader(header);
     header->setSectionResizeMode(QHeaderView::Stretch);
-    ReturnFrames::GlyphHeader::setGlyph(m_table, 1, QStringLiteral("A"));
-    ReturnFrames::GlyphHeader::setGlyph(m_table, 2, QStringLiteral("B"));
+    GlyphHeader::setGlyph(m_table, 1, QStringLiteral("A"));
+    GlyphHeader::setGlyph(m_table, 2, QStringLiteral("B"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
 
@@ -225,23 +225,11 @@ void SynodicLunationsPage::fillTable()
         const std::optional<QColor> hint = selected ? text : std::optional<QColor>(ThemeData::current().hintColor);
         const ChartDateTime local = ReturnFrames::localTime(r.julianDay, calendar, zone);
 
-        auto* cell = new QWidget();
-        auto* lines = new QVBoxLayout(cell);
-        lines->setContentsMargins(0, 2, 0, 2);
-        lines->setSpacing(0);
-        auto* first = new GlyphLine(cell);
-        first->setRuns({{QStringLiteral("%1. %2.").arg(local.month(), 2, 10, QLatin1Char('0')).arg(local.day(), 2, 10, QLatin1Char('0')),
-                         false, text}});
-        first->setAlignment(Qt::AlignCenter);
-        auto* second = new GlyphLine(cell);
         QList<GlyphRun> time{{DateTimeExtension::HHmmss(local), false, hint, 12.0}};
         if (const QString suffix = ReturnFrames::offsetSuffix(local, r.julianDay); !suffix.isEmpty())
             time.append({suffix, false, hint, 10.0});
-        second->setRuns(time);
-        second->setAlignment(Qt::AlignCenter);
-        lines->addWidget(first);
-        lines->addWidget(second);
-        m_table->setWidgetCell(i, 0, cell);
+        const QString day = QStringLiteral("%1. %2.").arg(local.month(), 2, 10, QLatin1Char('0')).arg(local.day(), 2, 10, QLatin1Char('0'));
+        m_table->setCell(i, 0, GlyphCell{{GlyphCell::Block{{GlyphCell::Line{{{day, false, text}}}, GlyphCell::Line{time}}}}});
 
         const std::optional<QColor> natal = selected ? text : std::optional<QColor>(scheme.primary);
         auto light = [&](int house, Zodiac sign, int natalHouse) {

@@ -132,25 +132,28 @@ public:
         setObjectName(QStringLiteral("dayGrid"));
     }
 
-    // The block of each timed event, in the grid's coordinates.
-    QList<QRectF> blocks() const
+    // Places the timed events' blocks, in the grid's coordinates, and says how many columns they
+    // take: once per day's events or hour height, not on every paint or pointer move.
+    int place()
     {
-        QList<QRectF> rects;
+        m_blocks.clear();
         const DailyViewPage::Placement placement = DailyViewPage::placeColumns(m_view->timed());
         const double hh = m_view->hourHeight();
         for (qsizetype i = 0; i < m_view->timed().size(); ++i) {
             const auto [s, e] = DailyViewPage::minutesOf(m_view->timed()[i]);
             const double top = s / 60.0 * hh + kTop;
             const double height = std::clamp(e - s, 15, 1440) / 60.0 * hh;
-            rects.append(QRectF(placement.columns[i] * DailyViewPage::kColumnWidth + 1, top, 128, height));
+            m_blocks.append(QRectF(placement.columns[i] * DailyViewPage::kColumnWidth + 1, top, 128, height));
         }
-        return rects;
+        return placement.count;
     }
+
+    const QList<QRectF>& blocks() const { return m_blocks; }
 
     int blockAt(const QPointF& pos) const
     {
-        const QList<QRectF> rects = blocks();
-        for (qsizetype i = rects.size() - 1; i >= 0; --i)
+        const QList<QRectF>& rects = blocks();
+        for (qsizetype i = std::min(rects.size(), m_view->timed().size()) - 1; i >= 0; --i)
             if (rects[i].contains(pos))
                 return int(i);
         return -1;
@@ -172,12 +175,12 @@ protected:
         for (int i = 0; i < 24; ++i)
             p.fillRect(QRectF(0, i * hh + kTop, width(), 1), line);
 
-        const QList<QRectF> rects = blocks();
+        const QList<QRectF>& rects = blocks();
         const double scrollTop = m_view->timeArea()->verticalScrollBar()->value();
         QFont small = font();
         small = TransitFrames::resized(small, -1.5);
         const QColor textColor = theme.textColor.value_or(QColor(Qt::black));
-        for (qsizetype i = 0; i < rects.size(); ++i) {
+        for (qsizetype i = 0; i < std::min(rects.size(), m_view->timed().size()); ++i) {
             const QRectF r = rects[i];
             if (!event->rect().intersects(r.toAlignedRect()))
                 continue;
@@ -267,6 +270,7 @@ protected:
 
 private:
     DailyViewPage* m_view;
+    QList<QRectF> m_blocks;
     int m_hovered = -1;
 };
 
@@ -854,7 +858,7 @@ void DailyViewPage::relayoutGrid()
 {
     const int viewWidth = width();
     const int viewHeight = height();
-    const int columns = placeColumns(m_timed).count;
+    const int columns = m_grid->place();
     const int gridWidth = std::max(columns * kColumnWidth + 80, viewWidth - 20);
     const int gridHeight = int(std::ceil(24 * m_hourHeight)) + 16;
     const int minHeight = std::max(0, viewHeight - 80 - (m_allDay.isEmpty() ? 0 : 60));

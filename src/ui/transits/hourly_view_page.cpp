@@ -31,24 +31,19 @@ QStringList headers()
 }
 
 // Star names one per line, at most two shown, the whole list in the tooltip.
-QLabel* starLabel(const QList<FixedStarObjectPtr>& stars, const QColor& color)
+GlyphCell::Block starBlock(const QList<FixedStarObjectPtr>& stars, const QColor& color)
 {
     QStringList names;
     for (const FixedStarObjectPtr& s : stars)
         names << s->name;
-    const QString full = names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char('\n'));
-    QString shown = full;
+    GlyphCell::Block block;
+    block.toolTip = names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char('\n'));
+    QStringList shown = names.isEmpty() ? QStringList{QStringLiteral("-")} : names.first(std::min<qsizetype>(2, names.size()));
     if (names.size() > 2)
-        shown = names[0] + QLatin1Char('\n') + names[1] + QStringLiteral("…");
-    auto* label = new QLabel(shown);
-    label->setAlignment(Qt::AlignCenter);
-    label->setToolTip(full);
-    label->setTextFormat(Qt::PlainText);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return label;
+        shown[1] += QStringLiteral("…");
+    for (const QString& name : shown)
+        block.lines.append({{{name, false, color}}});
+    return block;
 }
 
 } // namespace
@@ -129,17 +124,15 @@ void HourlyViewPage::fillTable()
     m_table->setRowCountAndFit(int(m_result.items.size()));
     int row = 0;
     for (const RoyalTransitResultItem& item : m_result.items) {
-        m_table->setWidgetCell(row, 0, new PlanetText(*item.natalPlanet, 14, TransitFrames::natalGreen));
-        m_table->setWidgetCell(row, 1, new PlanetText(*item.transitPlanet, 14, TransitFrames::transitRed));
+        m_table->setCell(row, 0, GlyphCell::line(PlanetText::runsFor(*item.natalPlanet, 14), {14, TransitFrames::natalGreen, 1}));
+        m_table->setCell(row, 1, GlyphCell::line(PlanetText::runsFor(*item.transitPlanet, 14), {14, TransitFrames::transitRed, 1}));
         const Aspect aspect = item.aspect ? item.aspect->aspectType : Aspect(Aspect::NONE);
         m_table->setGlyphCell(row, 2, {{aspect.value(), true, TransitFrames::tableAspectColor(aspect)}}, 16);
-        auto* stars = new QWidget();
-        auto* pair = new QHBoxLayout(stars);
-        pair->setContentsMargins(0, 0, 0, 0);
-        pair->setSpacing(8);
-        pair->addWidget(starLabel(item.natalFixedStars, TransitFrames::natalGreen));
-        pair->addWidget(starLabel(item.transitFixedStars, TransitFrames::transitRed));
-        m_table->setWidgetCell(row, 3, stars);
+        GlyphCell stars{{starBlock(item.natalFixedStars, TransitFrames::natalGreen),
+                         starBlock(item.transitFixedStars, TransitFrames::transitRed)}};
+        stars.spacing = 8;
+        stars.linePadding = 0;
+        m_table->setCell(row, 3, stars);
         m_table->setRowHeight(row, 44);
         ++row;
     }

@@ -92,6 +92,7 @@ GlyphTable::GlyphTable(const QStringList& headers, QWidget* parent) : QTableWidg
     setAlternatingRowColors(true);
     setFrameShape(QFrame::NoFrame);
     verticalHeader()->setDefaultSectionSize(34);
+    setItemDelegate(new GlyphCellDelegate(this));
     fitHeight();
 }
 
@@ -112,10 +113,14 @@ void GlyphTable::setRowCountAndFit(int rows)
 
 void GlyphTable::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size)
 {
-    auto* line = new GlyphLine();
-    line->setRuns(runs, size);
-    line->setAlignment(Qt::AlignCenter);
-    setWidgetCell(row, column, line);
+    setCell(row, column, GlyphCell::line(runs, GlyphRunStyle{size}));
+}
+
+void GlyphTable::setCell(int row, int column, const GlyphCell& cell)
+{
+    auto* item = new QTableWidgetItem();
+    item->setData(GlyphCellDelegate::cellRole, QVariant::fromValue(cell));
+    setItem(row, column, item);
 }
 
 void GlyphTable::setWidgetCell(int row, int column, QWidget* widget)
@@ -129,6 +134,8 @@ void GlyphTable::setWidgetCell(int row, int column, QWidget* widget)
 
 QString GlyphTable::cellText(int row, int column) const
 {
+    if (const QTableWidgetItem* it = item(row, column); it && it->data(GlyphCellDelegate::cellRole).isValid())
+        return it->data(GlyphCellDelegate::cellRole).value<GlyphCell>().plainText();
     QWidget* holder = cellWidget(row, column);
     if (!holder)
         return {};

@@ -38,8 +38,8 @@ QFont resized(QFont font, double points);
 // The "Király-tranzit"/"Royal transit" title in capitals.
 QString royalTransitTitle();
 
-// A table of centred cells that is as high as its rows (the page around it scrolls) and at
-// least as wide as the frame less 20.
+// A table of centred painted cells that is as high as its rows (the page around it scrolls) and
+// at least as wide as the frame less 20.
 class GlyphTable : public QTableWidget {
     Q_OBJECT
 public:
@@ -47,6 +47,8 @@ public:
     void setHeaders(const QStringList& headers);
     void setRowCountAndFit(int rows);
     void setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size = std::nullopt);
+    void setCell(int row, int column, const GlyphCell& cell);
+    // Only for a cell that answers input itself; a cell that only shows runs is painted.
     void setWidgetCell(int row, int column, QWidget* widget);
     // The runs of a cell, for tests and reading back.
     QString cellText(int row, int column) const;

@@ -6,6 +6,13 @@
 #include "core/settings/settings.h"
 #include "wheel/fonts.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <cmath>
+
 namespace orvelle {
 
 namespace {
@@ -13,17 +20,129 @@ namespace {
 // The decan mark's colour.
 const QColor kDecanGreen(0x4C, 0xAF, 0x50);
 
-QString escaped(const QString& text)
+// Left and right of a painted cell's content, as a cell widget's holder had.
+constexpr int kCellMargin = 4;
+
+// Whole pixels, as a widget laid out in a cell lands on them.
+QSize wholeSize(const QSizeF& size)
 {
-    return text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
+QPointF alignedOrigin(const QSizeF& size, const QRectF& rect, Qt::Alignment alignment)
+{
+    const QSize whole = wholeSize(size);
+    qreal x = rect.left();
+    // A centred label centres its text within its own whole pixels too.
+    if (alignment & Qt::AlignHCenter)
+        x += int(rect.width() - whole.width()) / 2 + (whole.width() - size.width()) / 2;
+    else if (alignment & Qt::AlignRight)
+        x = rect.right() - whole.width();
+    qreal y = rect.top();
+    if (alignment & Qt::AlignVCenter)
+        y += int(rect.height() - whole.height()) / 2;
+    else if (alignment & Qt::AlignBottom)
+        y = rect.bottom() - whole.height();
+    return {x, y};
+}
+
+struct PlacedBlock {
+    QRectF rect;
+    QList<GlyphRunLayout> lines;
+};
+
+// The cell's blocks side by side, centred in rect, each with its lines laid out.
+QList<PlacedBlock> placeCell(const GlyphCell& cell, const QFont& font, const QRectF& rect)
+{
+    QList<PlacedBlock> blocks;
+    int total = 0;
+    for (const GlyphCell::Block& block : cell.blocks) {
+        PlacedBlock placed;
+        QSize size;
+        for (const GlyphCell::Line& line : block.lines) {
+            placed.lines.append(GlyphRunLayout(line.runs, font, line.style));
+            const QSize whole = wholeSize(placed.lines.last().size());
+            size.setWidth(std::max(size.width(), whole.width()));
+            size.rheight() += whole.height();
+        }
+        if (block.lines.size() > 1)
+            size.rheight() += 2 * cell.linePadding;
+        placed.rect.setSize(size);
+        total += size.width();
+        blocks.append(std::move(placed));
+    }
+    total += cell.spacing * int(std::max<qsizetype>(0, blocks.size() - 1));
+    qreal x = rect.left() + int(rect.width() - total) / 2;
+    for (PlacedBlock& b : blocks) {
+        b.rect.moveTopLeft({x, rect.top() + int(rect.height() - b.rect.height()) / 2});
+        x += b.rect.width() + cell.spacing;
+    }
+    return blocks;
+}
+
+// Where a cell's content goes: the item's text area, where a cell widget used to sit, less the
+// margins its holder had.
+QRectF contentArea(const QStyleOptionViewItem& option)
+{
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    return QRectF(style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget))
+        .adjusted(kCellMargin, 0, -kCellMargin, 0);
 }
 
 } // namespace
 
+GlyphRunLayout::GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style)
+{
+    // The runs are laid out as the rich-text engine lays a paragraph of spans out, so that a
+    // painted cell looks as a label did.
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    for (const GlyphRun& run : runs) {
+        QTextCharFormat format;
+        if (style.bold)
+            format.setFontWeight(QFont::Bold);
+        if (run.glyph)
+            format.setFontFamilies(QStringList{Fonts::glyphFamily()});
+        if (const auto size = run.pointSize ? run.pointSize : style.pointSize)
+            format.setFontPointSize(*size);
+        if (const auto color = run.color ? run.color : style.color)
+            format.setForeground(*color);
+        if (style.letterSpacing != 0) {
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(style.letterSpacing);
+        }
+        formats.append({int(text.size()), int(run.text.size()), format});
+        text += run.text;
+    }
+    m_layout = std::make_shared<QTextLayout>(text, base);
+    m_layout->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    m_layout->setTextOption(option);
+    m_layout->beginLayout();
+    QTextLine line = m_layout->createLine();
+    if (line.isValid()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    m_layout->endLayout();
+    if (line.isValid())
+        m_size = QSizeF(line.naturalTextWidth(), line.height());
+}
+
+void GlyphRunLayout::draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const
+{
+    painter->save();
+    painter->setPen(textColor);
+    m_layout->draw(painter, alignedOrigin(m_size, rect, alignment));
+    painter->restore();
+}
+
 GlyphLine::GlyphLine(QWidget* parent) : QLabel(parent)
 {
     Fonts::load();
-    setTextFormat(Qt::RichText); // our own runs only; no outside text reaches this label
     setWordWrap(false);
 }
 
@@ -31,20 +150,47 @@ void GlyphLine::setRuns(const QList<GlyphRun>& runs, std::optional<double> point
                         std::optional<QColor> color, double letterSpacing)
 {
     m_runs = runs;
-    QString html;
-    for (const GlyphRun& run : runs) {
-        QStringList style;
-        if (run.glyph)
-            style << QStringLiteral("font-family:'%1'").arg(Fonts::glyphFamily());
-        if (const auto size = run.pointSize ? run.pointSize : pointSize)
-            style << QStringLiteral("font-size:%1pt").arg(*size);
-        if (const auto c = run.color ? run.color : color)
-            style << QStringLiteral("color:%1").arg(c->name());
-        if (letterSpacing != 0)
-            style << QStringLiteral("letter-spacing:%1px").arg(letterSpacing);
-        html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style.join(QLatin1Char(';')), escaped(run.text));
+    m_style = GlyphRunStyle{pointSize, color, letterSpacing};
+    m_layout.reset();
+    updateGeometry();
+    update();
+}
+
+const GlyphRunLayout& GlyphLine::layout() const
+{
+    if (!m_layout)
+        m_layout.emplace(m_runs, font(), m_style);
+    return *m_layout;
+}
+
+QSize GlyphLine::sizeHint() const
+{
+    const QSizeF text = layout().size();
+    const QMargins m = contentsMargins();
+    return QSize(int(std::ceil(text.width())) + m.left() + m.right() + 2 * margin(),
+                 int(std::ceil(text.height())) + m.top() + m.bottom() + 2 * margin());
+}
+
+QSize GlyphLine::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void GlyphLine::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRectF area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    layout().draw(&painter, area, alignment(), palette().color(foregroundRole()));
+}
+
+void GlyphLine::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_layout.reset();
+        updateGeometry();
     }
-    setText(QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(html));
+    QLabel::changeEvent(event);
 }
 
 QString GlyphLine::plainText() const
@@ -53,6 +199,157 @@ QString GlyphLine::plainText() const
     for (const GlyphRun& run : m_runs)
         text += run.text;
     return text;
+}
+
+GlyphCell GlyphCell::line(const QList<GlyphRun>& runs, const GlyphRunStyle& style, const QString& toolTip)
+{
+    return GlyphCell{{Block{{Line{runs, style}}, toolTip}}};
+}
+
+QString GlyphCell::plainText() const
+{
+    QStringList texts;
+    for (const Block& block : blocks) {
+        QStringList lines;
+        for (const Line& line : block.lines) {
+            QString text;
+            for (const GlyphRun& run : line.runs)
+                text += run.text;
+            lines << text;
+        }
+        texts << lines.join(QLatin1Char('\n'));
+    }
+    return texts.join(QLatin1Char('|'));
+}
+
+GlyphCellDelegate::GlyphCellDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{
+    Fonts::load();
+}
+
+void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariant data = index.data(cellRole);
+    if (!data.canConvert<GlyphCell>()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // The table's style sheet would paint over an item's own shade.
+    if (const QVariant shade = index.data(Qt::BackgroundRole); shade.canConvert<QBrush>())
+        painter->fillRect(option.rect, shade.value<QBrush>());
+    painter->save();
+    painter->setClipRect(option.rect);
+    const QRectF area = contentArea(opt);
+    const GlyphCell cell = data.value<GlyphCell>();
+    const QColor text = opt.palette.color(QPalette::Text);
+    for (const PlacedBlock& block : placeCell(cell, opt.font, area)) {
+        qreal y = block.rect.top() + (block.lines.size() > 1 ? cell.linePadding : 0);
+        for (const GlyphRunLayout& line : block.lines) {
+            const qreal h = std::ceil(line.size().height());
+            line.draw(painter, QRectF(block.rect.left(), y, block.rect.width(), h), Qt::AlignCenter, text);
+            y += h;
+        }
+    }
+    painter->restore();
+}
+
+QSize GlyphCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariant data = index.data(cellRole);
+    if (!data.canConvert<GlyphCell>())
+        return QStyledItemDelegate::sizeHint(option, index);
+    QRectF bounds;
+    for (const PlacedBlock& block : placeCell(data.value<GlyphCell>(), option.font, QRectF()))
+        bounds |= block.rect;
+    return QSize(int(std::ceil(bounds.width())) + 2 * kCellMargin, int(std::ceil(bounds.height())));
+}
+
+bool GlyphCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    const QVariant data = index.data(cellRole);
+    if (event->type() != QEvent::ToolTip || !data.canConvert<GlyphCell>())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const GlyphCell cell = data.value<GlyphCell>();
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QRectF area = contentArea(opt);
+    const QList<PlacedBlock> blocks = placeCell(cell, option.font, area);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const QRectF& r = blocks[i].rect;
+        if (event->pos().x() >= r.left() && event->pos().x() <= r.right() && !cell.blocks[i].toolTip.isEmpty()) {
+            QToolTip::showText(event->globalPos(), cell.blocks[i].toolTip, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+GlyphHeader::GlyphHeader(const QFont& glyphFont, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), m_font(glyphFont)
+{
+    setDefaultAlignment(Qt::AlignCenter);
+    setHighlightSections(false);
+}
+
+QFont GlyphHeader::glyphFont(double pointSize)
+{
+    Fonts::load();
+    QFont f(Fonts::glyphFamily());
+    f.setPointSizeF(pointSize);
+    return f;
+}
+
+void GlyphHeader::setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip)
+{
+    auto* item = new QTableWidgetItem(QString());
+    item->setData(glyphRole, glyph);
+    item->setToolTip(toolTip);
+    table->setHorizontalHeaderItem(section, item);
+}
+
+void GlyphHeader::setGlyphColor(std::optional<QColor> color)
+{
+    m_color = color;
+    viewport()->update();
+}
+
+QString GlyphHeader::glyphOf(int logicalIndex) const
+{
+    return model() ? model()->headerData(logicalIndex, orientation(), glyphRole).toString() : QString();
+}
+
+void GlyphHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (!glyphOf(logicalIndex).isEmpty())
+        option->text.clear();
+}
+
+void GlyphHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    // The styled section leaves its own clip and transform behind.
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    const QString glyph = glyphOf(logicalIndex);
+    if (glyph.isEmpty())
+        return;
+    painter->save();
+    painter->setClipRect(rect);
+    painter->setFont(m_font);
+    painter->setPen(m_color.value_or(palette().color(QPalette::WindowText)));
+    painter->drawText(rect, Qt::AlignCenter, glyph);
+    painter->restore();
 }
 
 AstroObjectPosition::AstroObjectPosition(double longitude, std::optional<double> fontSize,

@@ -3,9 +3,16 @@
 // planet with its marks. Each control builds its line as runs, so what it shows can be read
 // without a screen.
 #include <QColor>
+#include <QFont>
+#include <QHeaderView>
 #include <QLabel>
 #include <QList>
+#include <QMetaType>
 #include <QString>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextLayout>
+#include <memory>
 #include <optional>
 
 namespace orvelle {
@@ -22,6 +29,30 @@ struct GlyphRun {
     bool operator==(const GlyphRun&) const = default;
 };
 
+// What a whole line of runs takes when a run has none of its own.
+struct GlyphRunStyle {
+    std::optional<double> pointSize;
+    std::optional<QColor> color;
+    double letterSpacing = 0;
+    bool bold = false;
+    bool operator==(const GlyphRunStyle&) const = default;
+};
+
+// A line of runs laid out on one baseline in a base font: the one way runs are drawn, by labels
+// and by painted table cells alike.
+class GlyphRunLayout {
+public:
+    GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style = {});
+    QSizeF size() const { return m_size; }
+    // Draws the line aligned in rect; runs without a colour take textColor.
+    void draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const;
+
+private:
+    // Shared so that a laid-out line can be copied; it is never changed after it is laid out.
+    std::shared_ptr<QTextLayout> m_layout;
+    QSizeF m_size;
+};
+
 // A one-line label drawing runs.
 class GlyphLine : public QLabel {
     Q_OBJECT
@@ -32,9 +63,78 @@ public:
     const QList<GlyphRun>& runs() const { return m_runs; }
     // All runs' texts joined.
     QString plainText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    const GlyphRunLayout& layout() const;
+
     QList<GlyphRun> m_runs;
+    GlyphRunStyle m_style;
+    mutable std::optional<GlyphRunLayout> m_layout;
+};
+
+// What a table cell shows without a widget: blocks side by side, each a column of centred lines
+// of runs, with the block's own tooltip.
+struct GlyphCell {
+    struct Line {
+        QList<GlyphRun> runs;
+        GlyphRunStyle style;
+    };
+    struct Block {
+        QList<Line> lines;
+        QString toolTip;
+    };
+    QList<Block> blocks;
+    // Between blocks side by side.
+    int spacing = 0;
+    // Above and below a block of several lines.
+    int linePadding = 2;
+
+    static GlyphCell line(const QList<GlyphRun>& runs, const GlyphRunStyle& style = {}, const QString& toolTip = {});
+    // Lines within a block joined by line breaks, blocks by "|".
+    QString plainText() const;
+};
+
+// Paints the GlyphCell an item carries under cellRole; other items as usual.
+class GlyphCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int cellRole = Qt::UserRole + 0x4C1;
+    explicit GlyphCellDelegate(QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+};
+
+// A heading row that draws the glyph a section carries under glyphRole in a glyph font, instead of
+// the section's text (the application's style sheet would give a heading item's own font up).
+class GlyphHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    static constexpr int glyphRole = Qt::UserRole;
+    explicit GlyphHeader(const QFont& glyphFont, QWidget* parent = nullptr);
+    // The glyph font at a point size.
+    static QFont glyphFont(double pointSize);
+    // Puts a glyph heading on the table's section, its text empty.
+    static void setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip = {});
+    // The glyphs' colour; the heading's text colour without one.
+    void setGlyphColor(std::optional<QColor> color);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
+
+private:
+    QString glyphOf(int logicalIndex) const;
+
+    QFont m_font;
+    std::optional<QColor> m_color;
 };
 
 // A point's position: with inSign the sign glyph, a blank and the angle within the sign ("-"
@@ -69,3 +169,5 @@ public:
 };
 
 } // namespace orvelle
+
+Q_DECLARE_METATYPE(orvelle::GlyphCell)
