@@ -282,8 +282,9 @@ TEST_F(WheelPage, TheStepperButtonCoversNoPartOfTheFittedWheel)
     }
 }
 
-// "Save as image" writes on a worker: the page shows it busy, then the outcome as a toast.
-TEST_F(WheelPage, SavingTheImageShowsItBusyThenTheOutcome)
+// "Save as image" writes on a worker: the page shows it busy; a written image says nothing more,
+// a failed one says so.
+TEST_F(WheelPage, SavingTheImageShowsItBusyAndOnlyAFailure)
 {
     struct Path : ImageSaveTarget {
         QString path;
@@ -295,12 +296,10 @@ TEST_F(WheelPage, SavingTheImageShowsItBusyThenTheOutcome)
     auto page = makePage(1000, 800);
     struct Case {
         QString path;
-        ToastType type;
-        QString text;
+        bool written;
     };
-    for (const Case& c : {Case{dir.filePath(QStringLiteral("wheel.png")), ToastType::success, QStringLiteral("Saved!")},
-                          Case{dir.filePath(QStringLiteral("none/wheel.png")), ToastType::error,
-                               QStringLiteral("The image could not be saved: ")}}) {
+    for (const Case& c : {Case{dir.filePath(QStringLiteral("wheel.png")), true},
+                          Case{dir.filePath(QStringLiteral("none/wheel.png")), false}}) {
         SCOPED_TRACE(c.path.toStdString());
         target->path = c.path;
         ASSERT_TRUE(page->view()->saveAsImage());
@@ -311,11 +310,16 @@ TEST_F(WheelPage, SavingTheImageShowsItBusyThenTheOutcome)
         for (Toast* t : page->findChildren<Toast*>())
             if (!t->isClosing())
                 shown = t;
+        EXPECT_EQ(QFileInfo::exists(c.path), c.written);
+        if (c.written) {
+            EXPECT_EQ(shown, nullptr);
+            continue;
+        }
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->type(), c.type);
-        EXPECT_TRUE(shown->title().startsWith(c.text)) << shown->title().toStdString();
+        EXPECT_EQ(shown->type(), ToastType::error);
+        EXPECT_TRUE(shown->title().startsWith(QStringLiteral("The image could not be saved: ")))
+            << shown->title().toStdString();
         shown->dismiss();
-        EXPECT_EQ(QFileInfo::exists(c.path), c.type == ToastType::success);
     }
     WheelImageExport::setSaveTarget({});
 }

@@ -176,9 +176,8 @@ void AstrogramPage::imageSaveFinished(bool written, const QString& pathOrError)
 {
     m_saving->hide();
     m_view->unsetCursor();
-    if (written)
-        toast(this, Texts::pick(QStringLiteral("Mentve!"), QStringLiteral("Saved!")));
-    else
+    // A written image needs no word; a failed one must not pass for saved.
+    if (!written)
         Toast::error(this, Texts::pick(QStringLiteral("A kép mentése nem sikerült: "),
                                        QStringLiteral("The image could not be saved: "))
                                + pathOrError);
