@@ -5,6 +5,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/rectification/lazy_pages.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -12,11 +13,11 @@
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -62,6 +63,70 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions)
     return card;
 }
 
+// What a card takes before its rows: the heading, the table's header and the gap below.
+constexpr int kCardChrome = 95;
+constexpr int kRowEstimate = 30;
+// Cards are built up to about a screen's height at once; the rest follow in slices of this
+// many milliseconds, so opening the frame never stalls on cards out of view.
+constexpr int kFirstScreen = 1100;
+constexpr qint64 kSliceMs = 6;
+
+// A quarter's house cards, the highest house first as the clock runs.
+class QuarterCards : public QScrollArea {
+public:
+    explicit QuarterCards(const QMap<int, QList<GlahnDirection>>& houses)
+    {
+        setObjectName(QStringLiteral("glahnQuarter"));
+        auto* content = new QWidget();
+        m_layout = new QVBoxLayout(content);
+        m_layout->setContentsMargins(10, 0, 10, 10);
+        m_layout->addStretch(1);
+        for (auto it = houses.constEnd(); it != houses.constBegin();) {
+            --it;
+            m_pending.append({it.key(), it.value()});
+        }
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setWidget(content);
+        int shown = 0;
+        while (!m_pending.isEmpty() && shown < kFirstScreen) {
+            shown += kCardChrome + kRowEstimate * int(m_pending.first().second.size());
+            buildNext();
+        }
+        scheduleRest();
+    }
+    // Builds the cards still waiting, now.
+    void finish()
+    {
+        while (!m_pending.isEmpty())
+            buildNext();
+    }
+
+private:
+    void buildNext()
+    {
+        const auto [house, directions] = m_pending.takeFirst();
+        m_layout->insertWidget(m_layout->count() - 1, houseCard(house, directions));
+    }
+    void scheduleRest()
+    {
+        if (m_pending.isEmpty())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            QElapsedTimer slice;
+            slice.start();
+            guarded(this, [&] {
+                while (!m_pending.isEmpty() && slice.elapsed() < kSliceMs)
+                    buildNext();
+            });
+            scheduleRest();
+        });
+    }
+
+    QVBoxLayout* m_layout;
+    QList<std::pair<int, QList<GlahnDirection>>> m_pending;
+};
+
 QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses)
 {
     if (houses.isEmpty()) {
@@ -71,26 +136,13 @@ QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses)
         none->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().hintColor.name()));
         return none;
     }
-    auto* content = new QWidget();
-    auto* l = new QVBoxLayout(content);
-    l->setContentsMargins(10, 0, 10, 10);
-    // In the order of the clock: the highest house first.
-    for (auto it = houses.constEnd(); it != houses.constBegin();) {
-        --it;
-        l->addWidget(houseCard(it.key(), it.value()));
-    }
-    l->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
+    return new QuarterCards(houses);
 }
 
 } // namespace
 
 GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculator)
-    : QWidget(parent), m_calculator(std::move(calculator)), m_tabs(new QTabBar()), m_pages(new QStackedWidget())
+    : QWidget(parent), m_calculator(std::move(calculator)), m_tabs(new QTabBar()), m_pages(new LazyPages())
 {
     setObjectName(QStringLiteral("glahnDirectionsTable"));
     auto* l = new QVBoxLayout(this);
@@ -105,10 +157,7 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculato
     l->addWidget(m_tabs, 0, Qt::AlignHCenter);
     l->addWidget(m_pages, 1);
     // A quarter's cards are built when its tab is first shown: all four at once stall the opening.
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        guarded(this, [&] { buildQuarter(index); });
-        m_pages->setCurrentIndex(index);
-    });
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, &LazyPages::showPage);
 
     guarded(this, [&] { calculate(); });
     m_listener = Events::on([self = QPointer<GlahnDirectionsTable>(this)](const Event& e) {
@@ -139,8 +188,10 @@ void GlahnDirectionsTable::nameTabs()
 
 QWidget* GlahnDirectionsTable::quarterPage(int index)
 {
-    buildQuarter(index);
-    return m_pages->widget(index);
+    QWidget* page = m_pages->page(index);
+    if (auto* cards = page ? page->findChild<QuarterCards*>() : nullptr)
+        cards->finish();
+    return page;
 }
 
 GlahnDirectionsTable::Inputs GlahnDirectionsTable::inputsOf(const RadixHoroscopePtr& chart)
@@ -206,30 +257,8 @@ QMap<int, QMap<int, QList<GlahnDirection>>> GlahnDirectionsTable::grouped() cons
 
 void GlahnDirectionsTable::rebuild()
 {
-    const int current = std::max(0, m_tabs->currentIndex());
-    while (m_pages->count() > 0) {
-        QWidget* w = m_pages->widget(0);
-        m_pages->removeWidget(w);
-        w->deleteLater();
-    }
-    m_pending = grouped();
-    m_built = QList<bool>(4, false);
-    for (int q = 0; q < 4; ++q) {
-        auto* holder = new QWidget();
-        auto* l = new QVBoxLayout(holder);
-        l->setContentsMargins(0, 0, 0, 0);
-        m_pages->addWidget(holder);
-    }
-    m_pages->setCurrentIndex(current);
-    buildQuarter(current);
-}
-
-void GlahnDirectionsTable::buildQuarter(int index)
-{
-    if (index < 0 || index >= m_built.size() || m_built[index])
-        return;
-    m_built[index] = true;
-    m_pages->widget(index)->layout()->addWidget(quarterTab(m_pending.take(index + 1)));
+    const QMap<int, QMap<int, QList<GlahnDirection>>> quarters = grouped();
+    m_pages->reset(4, [quarters](int index) { return quarterTab(quarters.value(index + 1)); });
 }
 
 void GlahnDirectionsPage::registerFrame()
