@@ -32,19 +32,22 @@ QString tr2(const char* hu, const char* en)
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
 }
 
-QWidget* houseCard(int house, const QList<GlahnDirection>& directions)
+// Made straight into its parent: a finished card given a parent would take the style again,
+// widget by widget.
+QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* parent)
 {
-    auto* card = new QWidget();
+    auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("glahnHouseCard"));
     card->setProperty("house", house);
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(0, 0, 0, 10);
     auto* heading = Headline::h3((NumExtension::toHouseString(house) + tr2(". ház", ". house")).toUpper(),
-                                 ThemeData::current().primaryColor);
+                                 ThemeData::current().primaryColor, std::nullopt, std::nullopt, card);
     heading->setObjectName(QStringLiteral("glahnHouseHeading"));
     l->addWidget(heading);
     auto* table = new TransitFrames::GlyphTable({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"),
-                                                 tr2("Kor", "Age")});
+                                                 tr2("Kor", "Age")},
+                                                card);
     table->horizontalHeader()->setFixedHeight(35);
     table->setRowCountAndFit(int(directions.size()));
     for (int row = 0; row < directions.size(); ++row) {
@@ -74,20 +77,20 @@ constexpr qint64 kSliceMs = 6;
 // A quarter's house cards, the highest house first as the clock runs.
 class QuarterCards : public QScrollArea {
 public:
-    explicit QuarterCards(const QMap<int, QList<GlahnDirection>>& houses)
+    QuarterCards(const QMap<int, QList<GlahnDirection>>& houses, QWidget* parent) : QScrollArea(parent)
     {
         setObjectName(QStringLiteral("glahnQuarter"));
-        auto* content = new QWidget();
-        m_layout = new QVBoxLayout(content);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        m_content = new QWidget();
+        m_layout = new QVBoxLayout(m_content);
         m_layout->setContentsMargins(10, 0, 10, 10);
         m_layout->addStretch(1);
+        setWidget(m_content);
         for (auto it = houses.constEnd(); it != houses.constBegin();) {
             --it;
             m_pending.append({it.key(), it.value()});
         }
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setWidget(content);
         int shown = 0;
         while (!m_pending.isEmpty() && shown < kFirstScreen) {
             shown += kCardChrome + kRowEstimate * int(m_pending.first().second.size());
@@ -106,7 +109,7 @@ private:
     void buildNext()
     {
         const auto [house, directions] = m_pending.takeFirst();
-        m_layout->insertWidget(m_layout->count() - 1, houseCard(house, directions));
+        m_layout->insertWidget(m_layout->count() - 1, houseCard(house, directions, m_content));
     }
     void scheduleRest()
     {
@@ -123,20 +126,21 @@ private:
         });
     }
 
+    QWidget* m_content;
     QVBoxLayout* m_layout;
     QList<std::pair<int, QList<GlahnDirection>>> m_pending;
 };
 
-QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses)
+QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses, QWidget* parent)
 {
     if (houses.isEmpty()) {
-        auto* none = new QLabel(tr2("Nincs adat", "No data"));
+        auto* none = new QLabel(tr2("Nincs adat", "No data"), parent);
         none->setObjectName(QStringLiteral("glahnNoData"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().hintColor.name()));
         return none;
     }
-    return new QuarterCards(houses);
+    return new QuarterCards(houses, parent);
 }
 
 } // namespace
@@ -258,7 +262,7 @@ QMap<int, QMap<int, QList<GlahnDirection>>> GlahnDirectionsTable::grouped() cons
 void GlahnDirectionsTable::rebuild()
 {
     const QMap<int, QMap<int, QList<GlahnDirection>>> quarters = grouped();
-    m_pages->reset(4, [quarters](int index) { return quarterTab(quarters.value(index + 1)); });
+    m_pages->reset(4, [quarters](int index, QWidget* parent) { return quarterTab(quarters.value(index + 1), parent); });
 }
 
 void GlahnDirectionsPage::registerFrame()

@@ -27,7 +27,14 @@ void LazyPages::reset(int count, Builder builder)
     if (count == 0)
         return;
     setCurrentIndex(std::min(current, count - 1));
-    build(currentIndex());
+    if (isVisible())
+        build(currentIndex());
+}
+
+void LazyPages::showEvent(QShowEvent* event)
+{
+    QStackedWidget::showEvent(event);
+    guarded(this, [&] { build(currentIndex()); });
 }
 
 void LazyPages::showPage(int index)
@@ -47,8 +54,9 @@ void LazyPages::build(int index)
     if (index < 0 || index >= m_built.size() || m_built[index] || !m_builder)
         return;
     m_built[index] = true;
-    QWidget* content = m_builder(index);
-    widget(index)->layout()->addWidget(content);
+    QWidget* holder = widget(index);
+    QWidget* content = m_builder(index, holder);
+    holder->layout()->addWidget(content);
     emit built(index, content);
 }
 

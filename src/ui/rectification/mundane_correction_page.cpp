@@ -297,9 +297,9 @@ QLabel* titleLabel(const QString& text)
     return l;
 }
 
-QScrollArea* scrolled(QWidget* content)
+QScrollArea* scrolled(QWidget* content, QWidget* parent)
 {
-    auto* area = new QScrollArea();
+    auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -406,8 +406,8 @@ void MundaneCorrectionPage::rebuild()
         m_tabs->setTabTextColor(h - 1, s && !(*s)->isMatching ? kRed : palette().color(QPalette::WindowText));
     }
     m_tabs->setTabTextColor(kAxesTab, m_result.anyAxisMatches ? palette().color(QPalette::WindowText) : kRed);
-    m_pages->reset(kAxesTab + 1, [this](int index) {
-        return scrolled(index == kAxesTab ? buildAxesTab() : buildHouseTab(index + 1));
+    m_pages->reset(kAxesTab + 1, [this](int index, QWidget* parent) {
+        return scrolled(index == kAxesTab ? buildAxesTab() : buildHouseTab(index + 1), parent);
     });
 }
 
