@@ -51,13 +51,15 @@ void WheelResizeCover::contentChanged()
 {
     if (!isVisible() || m_retake)
         return;
-    // After the wheel has taken the change in (it rebuilds on the same signal).
+    // After the wheel has taken the change in (it rebuilds on the same signal). Every size
+    // step refits, which the controller announces as a change too: only a new drawing of the
+    // wheel (another chart, type or setting) is taken again.
     m_retake = true;
     QTimer::singleShot(0, this, [this] {
         if (!m_retake)
             return;
         m_retake = false;
-        if (isVisible()) {
+        if (isVisible() && m_view->painter().get() != m_framePainter) {
             take();
             update();
         }

@@ -27,7 +27,7 @@ public:
     void aboutToResize();
     // The page calls this after laying the wheel out.
     void follow();
-    // The wheel's content changed: the cover takes the new frame.
+    // The wheel may have been drawn anew: if so, the cover takes the new frame.
     void contentChanged();
     bool isCovering() const { return isVisible(); }
 
