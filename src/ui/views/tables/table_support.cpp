@@ -151,7 +151,7 @@ void drawLaidCell(QPainter& painter, const QRectF& rect, const Cell& cell, const
         top += (rect.height() - h) / 2;
     else if (cell.align & Qt::AlignBottom)
         top += rect.height() - h;
-    double left = rect.left();
+    double left = rect.left() + laid.left;
     if (cell.elide) {
         const double w = laid.doc->idealWidth();
         if (cell.align & Qt::AlignHCenter)
@@ -251,6 +251,7 @@ void PaintedGrid::dropLayouts()
     m_laidHeights.clear();
     m_laid.clear();
     m_laidHeader.clear();
+    m_naturals.clear();
     m_natural = -1;
 }
 
@@ -344,6 +345,17 @@ void PaintedGrid::layCells(int width) const
         for (int c = 0; c < row.size() && c < widths.size(); ++c) {
             const Cell& cell = row[c];
             const double inner = std::max(1.0, widths[c] - 2 * m_padding);
+            if (const LaidCell* fits = fitting(r, c, inner)) {
+                LaidCell moved = *fits;
+                const double spare = inner - fits->doc->textWidth();
+                if (cell.align & Qt::AlignHCenter)
+                    moved.left = spare / 2;
+                else if (cell.align & Qt::AlignRight)
+                    moved.left = spare;
+                laid[r].push_back(std::move(moved));
+                h = std::max(h, fits->height + 2 * cell.verticalPadding.value_or(m_padding));
+                continue;
+            }
             laid[r].push_back(layCell(cell, font(), text, inner));
             ++m_cellLayouts;
             // An elided cell needs the height of its whole line, not of the cut one.
@@ -367,6 +379,35 @@ void PaintedGrid::layCells(int width) const
     m_laidHeights = heights;
 }
 
+const LaidCell& PaintedGrid::natural(int row, int column) const
+{
+    checkColours();
+    if (m_naturals.empty()) {
+        m_naturals.resize(m_rows.size());
+        for (int r = 0; r < m_rows.size(); ++r)
+            for (const Cell& cell : m_rows[r]) {
+                LaidCell laid;
+                if (!cell.lines.isEmpty() && !cell.elide) {
+                    std::shared_ptr<QTextDocument> doc = cellDocument(cell, font(), m_laidText, -1);
+                    // Laid out again at its own width (and a pixel to spare) so that its lines
+                    // align within it as they would within any wider cell.
+                    doc->setTextWidth(std::ceil(doc->idealWidth()) + 1);
+                    laid.height = doc->size().height();
+                    laid.doc = std::move(doc);
+                    ++m_cellLayouts;
+                }
+                m_naturals[r].push_back(std::move(laid));
+            }
+    }
+    return m_naturals[row][column];
+}
+
+const LaidCell* PaintedGrid::fitting(int row, int column, double inner) const
+{
+    const LaidCell& laid = natural(row, column);
+    return laid.doc && laid.doc->textWidth() <= inner ? &laid : nullptr;
+}
+
 const QList<int>& PaintedGrid::rowHeights(int width) const
 {
     checkColours();
@@ -382,10 +423,15 @@ const QList<int>& PaintedGrid::rowHeights(int width) const
     // A width asked by a layout, not the grid's own: measure without keeping the cells.
     const QList<double> widths = columnWidths(width);
     QList<int> heights;
-    for (const QList<Cell>& row : m_rows) {
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QList<Cell>& row = m_rows[r];
         double h = 0;
         for (int c = 0; c < row.size() && c < widths.size(); ++c) {
             const double inner = std::max(1.0, widths[c] - 2 * m_padding);
+            if (const LaidCell* fits = fitting(r, c, inner)) {
+                h = std::max(h, fits->height + 2 * row[c].verticalPadding.value_or(m_padding));
+                continue;
+            }
             const auto doc = cellDocument(row[c], font(), m_laidText, row[c].elide ? -1 : inner);
             ++m_cellLayouts;
             h = std::max(h, doc->size().height() + 2 * row[c].verticalPadding.value_or(m_padding));
@@ -421,10 +467,12 @@ int PaintedGrid::naturalWidth() const
             continue;
         }
         double need = 0;
-        for (const QList<Cell>& row : m_rows)
-            if (c < row.size()) {
-                need = std::max(need, cellDocument(row[c], font(), text, -1)->idealWidth());
-                ++m_cellLayouts;
+        for (int r = 0; r < m_rows.size(); ++r)
+            if (c < m_rows[r].size()) {
+                if (const LaidCell& laid = natural(r, c); laid.doc)
+                    need = std::max(need, laid.doc->idealWidth());
+                else if (!m_rows[r][c].lines.isEmpty())
+                    need = std::max(need, cellDocument(m_rows[r][c], font(), text, -1)->idealWidth());
             }
         if (c < m_header.size())
             need = std::max(need, cellDocument(m_header[c], font(), text, -1)->idealWidth());

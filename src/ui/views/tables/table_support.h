@@ -86,6 +86,7 @@ void paintCell(QPainter& painter, const QRectF& rect, const Cell& cell, const QF
 struct LaidCell {
     std::shared_ptr<QTextDocument> doc;
     double height = 0; // what the cell needs at the width, before the padding
+    double left = 0;   // where the document stands in the cell's width
 };
 LaidCell layCell(const Cell& cell, const QFont& base, const QColor& text, double width);
 void drawLaidCell(QPainter& painter, const QRectF& rect, const Cell& cell, const LaidCell& laid, const QColor& text);
@@ -153,6 +154,11 @@ private:
     // The row heights at a width; the cells' layouts are kept for the width the grid has.
     const QList<int>& rowHeights(int width) const;
     void layCells(int width) const;
+    // A cell at its natural width, laid out once: at every width it fits in, it is drawn as
+    // it is, moved by its alignment.
+    const LaidCell& natural(int row, int column) const;
+    // The natural layout when it fits the inner width, else none.
+    const LaidCell* fitting(int row, int column, double inner) const;
     // Forgets every layout: the text, the font, the columns or the colours changed.
     void dropLayouts();
     // Drops the layouts when the theme's text colour is no longer the one they were laid in.
@@ -177,6 +183,7 @@ private:
     mutable QList<int> m_laidHeights;
     mutable std::vector<std::vector<LaidCell>> m_laid;
     mutable std::vector<LaidCell> m_laidHeader;
+    mutable std::vector<std::vector<LaidCell>> m_naturals;
     mutable int m_natural = -1;
     mutable int m_cellLayouts = 0;
 };
