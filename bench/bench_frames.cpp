@@ -111,8 +111,8 @@ static void BM_FrameResizeStep(benchmark::State& state)
     for (auto _ : state) {
         split->controller()->setRatio(0.55 + 0.002 * (i++ % 20));
         split->relayout();
+        // The layout and the paint of what changed, as the animation's frame brings them.
         drain();
-        w.window->repaint();
     }
     App::settings().animationsEnabled = false;
     split->controller()->setRatio(VerticalSplitViewController::kInitialRatio);

@@ -588,7 +588,10 @@ void PaintedGrid::paintEvent(QPaintEvent* event)
     if (ThemeData::current().brightness() == Brightness::dark)
         line = QColor(255, 255, 255, 31); // the same hairline, visible on a dark card
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(line, 1));
+    // A cosmetic pen: the same one-pixel hairline, drawn without the stroker.
+    QPen hairline(line, 1);
+    hairline.setCosmetic(true);
+    p.setPen(hairline);
     double ly = m_headerHeight;
     for (int r = 0; r + 1 < m_rows.size(); ++r) {
         ly += heights[r];
