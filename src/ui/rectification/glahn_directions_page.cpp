@@ -71,7 +71,7 @@ constexpr int kCardChrome = 95;
 constexpr int kRowEstimate = 30;
 // Cards are built up to about a screen's height at once; the rest follow in slices of this
 // many milliseconds, so opening the frame never stalls on cards out of view.
-constexpr int kFirstScreen = 1100;
+constexpr int kFirstScreen = 900;
 constexpr qint64 kSliceMs = 6;
 
 // A quarter's house cards, the highest house first as the clock runs.
