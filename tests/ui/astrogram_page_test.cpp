@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/views/astrogram_page.h"
+#include "ui/views/wheel_resize_cover.h"
 #include "ui/widgets/toast.h"
 #include "wheel/wheel_image_export.h"
 #include "wheel/wheel_fixtures.h"
@@ -222,6 +223,38 @@ TEST_F(WheelPage, RibbonSlidesOverItsDurationAndLeavesTheLayoutWhenOut)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->showRibbon(); }));
     EXPECT_EQ(page->ribbon(), nullptr);
     EXPECT_EQ(page->view()->x(), 0);
+}
+
+TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    App::settings().animationsEnabled = true;
+    auto page = makePage(1000, 800);
+    page->view()->installEventFilter(&counter);
+    // The steps of the frame panel sliding in.
+    for (int width : {980, 950, 910, 860, 800}) {
+        page->resize(width, 800);
+        drain();
+    }
+    EXPECT_TRUE(page->resizeCover()->isCovering());
+    EXPECT_EQ(page->resizeCover()->geometry(), page->view()->geometry());
+    EXPECT_LE(counter.paints, 1) << "only the frame taken when the steps began";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->resizeCover()->isCovering(); }));
+    drain();
+    EXPECT_GE(counter.paints, 2) << "the wheel draws at its final size";
+
+    App::settings().animationsEnabled = false;
+    page->resize(900, 800);
+    drain();
+    EXPECT_FALSE(page->resizeCover()->isCovering()) << "animations off: every size is drawn as it comes";
+    page->view()->removeEventFilter(&counter);
 }
 
 TEST_F(WheelPage, StepperButtonForARadixChartOnWideEnoughPages)

@@ -18,6 +18,7 @@
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/transits/transit_frame_support.h"
+#include "ui/views/tables/table_support.h"
 #include "ui/widgets/glyph_text.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
@@ -178,6 +179,31 @@ TEST_F(DirectionFrames, AspectPatternNamesAndAChartSwitchClearTheSelection)
     EXPECT_FALSE(AstrogramController::instance().settings()->highlightedPlanets);
 }
 
+TEST_F(DirectionFrames, AspectPatternNamesFollowALanguageSwitchAndAChartChangeRebuildsOnce)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    const QList<AspectPattern> expected = getAspectPatterns(chart->result->aspects, chart->result->planets);
+    ASSERT_FALSE(expected.isEmpty());
+    auto* page = hosted(new AspectPatternsPage());
+    QTableWidget* table = page->table();
+    const QString hungarian = table->item(0, 0)->text();
+    useLanguage(QStringLiteral("en"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page, &change);
+    EXPECT_EQ(table->item(0, 0)->text(), AspectPatternsPage::patternName(expected[0].name));
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("NAME"));
+    if (expected[0].name != QStringLiteral("stellium"))
+        EXPECT_NE(table->item(0, 0)->text(), hungarian);
+    useLanguage(QStringLiteral("hu"));
+    QCoreApplication::sendEvent(page, &change);
+    EXPECT_EQ(table->item(0, 0)->text(), hungarian);
+
+    const int builds = page->builds();
+    HoroscopeManager::reCalculate();
+    settle();
+    EXPECT_EQ(page->builds(), builds + 1) << "one chart change, one build";
+}
+
 TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
@@ -212,12 +238,16 @@ TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
             EXPECT_EQ(banner->text(), summary->isMatching ? QStringLiteral("EGYEZNEK AZ ANALÓGIÁK")
                                                           : QStringLiteral("NEM EGYEZNEK AZ ANALÓGIÁK"));
             EXPECT_TRUE(banner->styleSheet().contains(summary->isMatching ? "#009688" : "#ff5252")) << banner->styleSheet().toStdString();
-            const QList<QWidget*> tables = content->findChildren<QWidget*>(QStringLiteral("mundaneTable"));
+            const QList<tables::PaintedGrid*> tables = content->findChildren<tables::PaintedGrid*>(QStringLiteral("mundaneTable"));
             ASSERT_EQ(tables.size(), 2);
             const Zodiac sign = summary->horizon.zodiac;
             const bool coRuler = sign == Zodiac::SCORPIO || sign == Zodiac::AQUARIUS || sign == Zodiac::PISCES;
-            auto* grid = qobject_cast<QGridLayout*>(tables[1]->layout());
-            EXPECT_EQ(grid->columnCount(), coRuler ? 3 : 2) << house;
+            EXPECT_EQ(tables[1]->columnCount(), coRuler ? 3 : 2) << house;
+            // The horizon house's sign, green and semi-bold where the mundane house shares it.
+            const tables::Cell& zodiac = tables[1]->cell(0, 1);
+            ASSERT_EQ(zodiac.plainText(), sign.value()) << house;
+            const bool shared = summary->mundane.analogies.contains(Analogy(sign));
+            EXPECT_EQ(zodiac.lines[0][0].color == QColor(0x4C, 0xAF, 0x50), shared) << house;
         }
     }
     EXPECT_EQ(house, 12);
@@ -405,7 +435,10 @@ TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheCha
         settle();
         ASSERT_EQ(stack->currentIndex(), q);
         const int houses = int(table->grouped().value(q + 1).size());
-        EXPECT_EQ(stack->currentWidget()->findChildren<QWidget*>(QStringLiteral("glahnHouseCard")).size(), houses) << q;
+        // The cards beyond the first screen follow in the next turns.
+        EXPECT_TRUE(waitFor([&] {
+            return stack->currentWidget()->findChildren<QWidget*>(QStringLiteral("glahnHouseCard")).size() == houses;
+        })) << q;
         EXPECT_EQ(stack->currentWidget()->findChild<QLabel*>(QStringLiteral("glahnNoData")) != nullptr, houses == 0) << q;
     }
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("0 - 25. év"));

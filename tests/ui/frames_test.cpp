@@ -9,6 +9,7 @@
 #include "wheel/astrogram_controller.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -194,6 +195,32 @@ TEST_F(Panel, FourControlsInA128PixelThirdGiveAMenuAnd129Inline)
     p->resize(129 * 3 + overhead, 500);
     settle();
     EXPECT_EQ(p->toolbarArea()->width(), 129);
+    EXPECT_EQ(p->moreButton(), nullptr);
+    EXPECT_EQ(inlineButtons(p), 4);
+}
+
+TEST_F(Panel, SizeStepsKeepTheToolbarUntilItsFormMustChange)
+{
+    for (int i = 0; i < 4; ++i)
+        items << FrameToolbarItem::button(QIcon(), QStringLiteral("Művelet %1").arg(i), [] {});
+    FrameContainer* p = open(600);
+    const int overhead = p->width() - p->toolbarArea()->parentWidget()->width();
+    auto buttons = [&] { return p->toolbarArea()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly); };
+    const QPointer<QToolButton> first = buttons().value(0);
+    ASSERT_TRUE(first);
+    // The panel's animation resizes it at every frame; the controls stay inline throughout.
+    for (int width = 580; width >= 129 * 3 + overhead; width -= 17) {
+        p->resize(width, 500);
+        settle();
+    }
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible()) << "the same buttons, not new ones per step";
+    EXPECT_EQ(inlineButtons(p), 4);
+    p->resize(128 * 3 + overhead, 500);
+    settle();
+    EXPECT_NE(p->moreButton(), nullptr);
+    p->resize(500, 500);
+    settle();
     EXPECT_EQ(p->moreButton(), nullptr);
     EXPECT_EQ(inlineButtons(p), 4);
 }

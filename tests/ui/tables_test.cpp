@@ -397,6 +397,48 @@ TEST_F(Tables, FixedStarTablesShowTheEnginesStars)
     EXPECT_EQ(m->headerCell(13).plainText(), QStringLiteral("y"));
 }
 
+TEST_F(Tables, APaintedGridLaysItsCellsOutAgainOnlyWhenTextFontOrWidthChange)
+{
+    PaintedGrid grid;
+    grid.setColumns({{1, 0}, {2, 0}});
+    auto rows = [](const QString& text) {
+        QList<QList<tables::Cell>> out;
+        for (int r = 0; r < 4; ++r)
+            out << QList<tables::Cell>{tables::Cell::text(QStringLiteral("Sun")), tables::Cell::text(text)};
+        return out;
+    };
+    grid.setRows(rows(QStringLiteral("short")));
+    grid.resize(300, grid.heightForWidth(300));
+    grid.grab();
+    const int oneLine = grid.heightForWidth(300);
+    const int laid = grid.cellLayouts();
+    // Repaints and the layout's questions at the grid's width reuse what was laid out.
+    grid.grab();
+    grid.grab();
+    EXPECT_EQ(grid.heightForWidth(300), oneLine);
+    grid.sizeHint();
+    const int afterHint = grid.cellLayouts();
+    grid.sizeHint();
+    grid.grab();
+    EXPECT_EQ(grid.cellLayouts(), afterHint);
+    EXPECT_GE(afterHint, laid);
+
+    // New text: laid out anew, wrapping to more lines.
+    grid.setRows(rows(QStringLiteral("a much longer text that cannot stay on one line of this narrow column")));
+    EXPECT_GT(grid.heightForWidth(300), oneLine);
+    // A larger font: the rows grow.
+    const int before = grid.heightForWidth(300);
+    QFont big = grid.font();
+    big.setPixelSize(big.pixelSize() > 0 ? big.pixelSize() * 2 : 28);
+    grid.setFont(big);
+    EXPECT_GT(grid.heightForWidth(300), before);
+    // Narrower: more wrapping.
+    const int wide = grid.heightForWidth(300);
+    grid.resize(150, 100);
+    EXPECT_GT(grid.heightForWidth(150), wide);
+    EXPECT_EQ(grid.cellRect(3, 1).bottom() + 1, grid.heightForWidth(150));
+}
+
 TEST_F(Tables, ScoresReadFortyTwoBucketsWithTotals)
 {
     // Twelve element-and-modality, two thermal, four each of seasons, directions and quarters,

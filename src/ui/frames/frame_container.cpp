@@ -174,19 +174,21 @@ void FrameContainer::rebuildHeader()
     m_title->setText(title.value_or(QString()).toUpper());
     m_title->update();
     updateMaximizeButton();
-    m_toolbarWidth = -1; // ask the page again
+    m_toolbarInline.reset(); // ask the page again
     rebuildToolbar();
 }
 
 void FrameContainer::rebuildToolbar()
 {
+    const int width = m_left->width();
+    // A resize (every step of the panel's animation) only matters where it flips the
+    // inline/menu decision; the page is asked for its controls on a header rebuild.
+    if (m_toolbarInline && toolbarFitsInline(width, m_toolbarCount) == *m_toolbarInline)
+        return;
     FrameWidget* page = m_controller ? m_controller->frame() : nullptr;
     const QList<FrameToolbarItem> items = page ? page->buildToolbar() : QList<FrameToolbarItem>();
-    const int width = m_left->width();
-    if (width == m_toolbarWidth && int(items.size()) == m_toolbarCount)
-        return;
-    m_toolbarWidth = width;
     m_toolbarCount = int(items.size());
+    m_toolbarInline = toolbarFitsInline(width, m_toolbarCount);
     clearLayout(m_toolbar);
     m_more = nullptr;
     if (items.isEmpty()) {
@@ -194,7 +196,7 @@ void FrameContainer::rebuildToolbar()
         return;
     }
 
-    if (!toolbarFitsInline(width, int(items.size()))) {
+    if (!*m_toolbarInline) {
         m_more = iconButton(m_left, Icon::moreActions,
                             Texts::pick(QStringLiteral("További műveletek"), QStringLiteral("More operations")));
         m_more->setObjectName(QStringLiteral("frameToolbarMore"));

@@ -76,8 +76,9 @@ private:
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QPointer<QWidget> m_shownPage;
-    int m_toolbarWidth = -1;
-    int m_toolbarCount = -1;
+    // The decision the toolbar was built for; none: build it again.
+    std::optional<bool> m_toolbarInline;
+    int m_toolbarCount = 0;
     int m_headerBuilds = 0;
 };
 

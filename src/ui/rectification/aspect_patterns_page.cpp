@@ -53,14 +53,13 @@ QString AspectPatternsPage::patternName(const QString& key)
 }
 
 AspectPatternsPage::AspectPatternsPage(QWidget* parent)
-    : FrameWidget(parent), m_names(buildNames()), m_table(new QTableWidget(0, 2))
+    : FrameWidget(parent), m_table(new QTableWidget(0, 2))
 {
     setObjectName(QStringLiteral("aspectPatternsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     m_table->setObjectName(QStringLiteral("aspectPatternsTable"));
-    m_table->setHorizontalHeaderLabels({Texts::pick(QStringLiteral("Név"), QStringLiteral("Name")).toUpper(),
-                                        Texts::pick(QStringLiteral("Bolygók"), QStringLiteral("Planets")).toUpper()});
+    nameColumns();
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -80,8 +79,9 @@ AspectPatternsPage::AspectPatternsPage(QWidget* parent)
     m_onChange = HoroscopeManager::onChange().listen([self = QPointer<AspectPatternsPage>(this)](const HoroscopePtr&) {
         if (!self)
             return;
+        // One rebuild: the selection goes with the old chart's patterns.
         guarded(self, [&] {
-            self->showPattern(-1);
+            self->highlight(-1);
             self->calculate();
         });
     });
@@ -109,7 +109,30 @@ void AspectPatternsPage::calculate()
     rebuild();
 }
 
+void AspectPatternsPage::nameColumns()
+{
+    m_table->setHorizontalHeaderLabels({Texts::pick(QStringLiteral("Név"), QStringLiteral("Name")).toUpper(),
+                                        Texts::pick(QStringLiteral("Bolygók"), QStringLiteral("Planets")).toUpper()});
+}
+
+void AspectPatternsPage::changeEvent(QEvent* event)
+{
+    FrameWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        guarded(this, [&] {
+            m_names = buildNames();
+            nameColumns();
+            rebuild();
+        });
+}
+
 void AspectPatternsPage::showPattern(int index)
+{
+    highlight(index);
+    rebuild();
+}
+
+void AspectPatternsPage::highlight(int index)
 {
     if (index >= m_result.size())
         index = -1;
@@ -122,11 +145,13 @@ void AspectPatternsPage::showPattern(int index)
     wheel.settings()->selectedPlanet.reset();
     wheel.setCanHighlight(index < 0);
     Events::trigger(QStringLiteral("astrogram.changed"));
-    rebuild();
 }
 
 void AspectPatternsPage::rebuild()
 {
+    ++m_builds;
+    if (m_names.isEmpty())
+        m_names = buildNames();
     m_table->clearContents();
     m_table->setRowCount(int(m_result.size()));
     for (int row = 0; row < m_result.size(); ++row) {

@@ -28,19 +28,26 @@ public:
     const QList<AspectPattern>& result() const { return m_result; }
     int selectedIndex() const { return m_selected; }
     QTableWidget* table() const { return m_table; }
+    // How often the rows have been built.
+    int builds() const { return m_builds; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
+    void nameColumns();
+    // The pattern lit on the wheel (−1: none), the rows left as they are.
+    void highlight(int index);
     void tapRow(int row);
 
     QList<AspectPattern> m_result;
     int m_selected = -1;
-    // Built in the language of the moment the frame opens.
+    // The names in the current language, taken again on a language switch.
     QHash<QString, QString> m_names;
+    int m_builds = 0;
     QTableWidget* m_table;
     ScopedSubscription m_onChange;
 };

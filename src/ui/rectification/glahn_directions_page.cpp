@@ -5,6 +5,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/rectification/lazy_pages.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -12,11 +13,11 @@
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -31,19 +32,22 @@ QString tr2(const char* hu, const char* en)
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
 }
 
-QWidget* houseCard(int house, const QList<GlahnDirection>& directions)
+// Made straight into its parent: a finished card given a parent would take the style again,
+// widget by widget.
+QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* parent)
 {
-    auto* card = new QWidget();
+    auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("glahnHouseCard"));
     card->setProperty("house", house);
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(0, 0, 0, 10);
     auto* heading = Headline::h3((NumExtension::toHouseString(house) + tr2(". ház", ". house")).toUpper(),
-                                 ThemeData::current().primaryColor);
+                                 ThemeData::current().primaryColor, std::nullopt, std::nullopt, card);
     heading->setObjectName(QStringLiteral("glahnHouseHeading"));
     l->addWidget(heading);
     auto* table = new TransitFrames::GlyphTable({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"),
-                                                 tr2("Kor", "Age")});
+                                                 tr2("Kor", "Age")},
+                                                card);
     table->horizontalHeader()->setFixedHeight(35);
     table->setRowCountAndFit(int(directions.size()));
     for (int row = 0; row < directions.size(); ++row) {
@@ -62,35 +66,87 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions)
     return card;
 }
 
-QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses)
+// What a card takes before its rows: the heading, the table's header and the gap below.
+constexpr int kCardChrome = 95;
+constexpr int kRowEstimate = 30;
+// Cards are built up to about a screen's height at once; the rest follow in slices of this
+// many milliseconds, so opening the frame never stalls on cards out of view.
+constexpr int kFirstScreen = 900;
+constexpr qint64 kSliceMs = 6;
+
+// A quarter's house cards, the highest house first as the clock runs.
+class QuarterCards : public QScrollArea {
+public:
+    QuarterCards(const QMap<int, QList<GlahnDirection>>& houses, QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("glahnQuarter"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        m_content = new QWidget();
+        m_layout = new QVBoxLayout(m_content);
+        m_layout->setContentsMargins(10, 0, 10, 10);
+        m_layout->addStretch(1);
+        setWidget(m_content);
+        for (auto it = houses.constEnd(); it != houses.constBegin();) {
+            --it;
+            m_pending.append({it.key(), it.value()});
+        }
+        int shown = 0;
+        while (!m_pending.isEmpty() && shown < kFirstScreen) {
+            shown += kCardChrome + kRowEstimate * int(m_pending.first().second.size());
+            buildNext();
+        }
+        scheduleRest();
+    }
+    // Builds the cards still waiting, now.
+    void finish()
+    {
+        while (!m_pending.isEmpty())
+            buildNext();
+    }
+
+private:
+    void buildNext()
+    {
+        const auto [house, directions] = m_pending.takeFirst();
+        m_layout->insertWidget(m_layout->count() - 1, houseCard(house, directions, m_content));
+    }
+    void scheduleRest()
+    {
+        if (m_pending.isEmpty())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            QElapsedTimer slice;
+            slice.start();
+            guarded(this, [&] {
+                while (!m_pending.isEmpty() && slice.elapsed() < kSliceMs)
+                    buildNext();
+            });
+            scheduleRest();
+        });
+    }
+
+    QWidget* m_content;
+    QVBoxLayout* m_layout;
+    QList<std::pair<int, QList<GlahnDirection>>> m_pending;
+};
+
+QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses, QWidget* parent)
 {
     if (houses.isEmpty()) {
-        auto* none = new QLabel(tr2("Nincs adat", "No data"));
+        auto* none = new QLabel(tr2("Nincs adat", "No data"), parent);
         none->setObjectName(QStringLiteral("glahnNoData"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().hintColor.name()));
         return none;
     }
-    auto* content = new QWidget();
-    auto* l = new QVBoxLayout(content);
-    l->setContentsMargins(10, 0, 10, 10);
-    // In the order of the clock: the highest house first.
-    for (auto it = houses.constEnd(); it != houses.constBegin();) {
-        --it;
-        l->addWidget(houseCard(it.key(), it.value()));
-    }
-    l->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
+    return new QuarterCards(houses, parent);
 }
 
 } // namespace
 
 GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculator)
-    : QWidget(parent), m_calculator(std::move(calculator)), m_tabs(new QTabBar()), m_pages(new QStackedWidget())
+    : QWidget(parent), m_calculator(std::move(calculator)), m_tabs(new QTabBar()), m_pages(new LazyPages())
 {
     setObjectName(QStringLiteral("glahnDirectionsTable"));
     auto* l = new QVBoxLayout(this);
@@ -105,10 +161,7 @@ GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculato
     l->addWidget(m_tabs, 0, Qt::AlignHCenter);
     l->addWidget(m_pages, 1);
     // A quarter's cards are built when its tab is first shown: all four at once stall the opening.
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        guarded(this, [&] { buildQuarter(index); });
-        m_pages->setCurrentIndex(index);
-    });
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, &LazyPages::showPage);
 
     guarded(this, [&] { calculate(); });
     m_listener = Events::on([self = QPointer<GlahnDirectionsTable>(this)](const Event& e) {
@@ -139,8 +192,10 @@ void GlahnDirectionsTable::nameTabs()
 
 QWidget* GlahnDirectionsTable::quarterPage(int index)
 {
-    buildQuarter(index);
-    return m_pages->widget(index);
+    QWidget* page = m_pages->page(index);
+    if (auto* cards = page ? page->findChild<QuarterCards*>() : nullptr)
+        cards->finish();
+    return page;
 }
 
 GlahnDirectionsTable::Inputs GlahnDirectionsTable::inputsOf(const RadixHoroscopePtr& chart)
@@ -206,30 +261,8 @@ QMap<int, QMap<int, QList<GlahnDirection>>> GlahnDirectionsTable::grouped() cons
 
 void GlahnDirectionsTable::rebuild()
 {
-    const int current = std::max(0, m_tabs->currentIndex());
-    while (m_pages->count() > 0) {
-        QWidget* w = m_pages->widget(0);
-        m_pages->removeWidget(w);
-        w->deleteLater();
-    }
-    m_pending = grouped();
-    m_built = QList<bool>(4, false);
-    for (int q = 0; q < 4; ++q) {
-        auto* holder = new QWidget();
-        auto* l = new QVBoxLayout(holder);
-        l->setContentsMargins(0, 0, 0, 0);
-        m_pages->addWidget(holder);
-    }
-    m_pages->setCurrentIndex(current);
-    buildQuarter(current);
-}
-
-void GlahnDirectionsTable::buildQuarter(int index)
-{
-    if (index < 0 || index >= m_built.size() || m_built[index])
-        return;
-    m_built[index] = true;
-    m_pages->widget(index)->layout()->addWidget(quarterTab(m_pending.take(index + 1)));
+    const QMap<int, QMap<int, QList<GlahnDirection>>> quarters = grouped();
+    m_pages->reset(4, [quarters](int index, QWidget* parent) { return quarterTab(quarters.value(index + 1), parent); });
 }
 
 void GlahnDirectionsPage::registerFrame()

@@ -11,11 +11,11 @@
 #include <memory>
 #include <optional>
 
-class QStackedWidget;
 class QTabBar;
 
 namespace orvelle {
 
+class LazyPages;
 class RadixHoroscope;
 
 class GlahnDirectionsTable : public QWidget {
@@ -34,7 +34,7 @@ public:
     // Quarter (1..4) → house → its directions sorted by date text.
     QMap<int, QMap<int, QList<GlahnDirection>>> grouped() const;
     QTabBar* tabBar() const { return m_tabs; }
-    // The quarter's page, built now if it has not been shown yet.
+    // The quarter's page with all its cards, built now if they have not been yet.
     QWidget* quarterPage(int index);
 
 private:
@@ -51,16 +51,12 @@ private:
     void rebuild();
     // The quarter tabs in the current language.
     void nameTabs();
-    void buildQuarter(int index);
 
     Calculator m_calculator;
     std::optional<Inputs> m_inputs;
     QList<GlahnDirection> m_directions;
-    // Quarter (1..4) → house → directions, kept until every quarter's page is built.
-    QMap<int, QMap<int, QList<GlahnDirection>>> m_pending;
-    QList<bool> m_built;
     QTabBar* m_tabs;
-    QStackedWidget* m_pages;
+    LazyPages* m_pages;
     ScopedSubscription m_listener;
 };
 

@@ -5,7 +5,9 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/rectification/lazy_pages.h"
 #include "ui/transits/transit_frame_support.h"
+#include "ui/views/tables/table_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/guarded.h"
@@ -46,32 +48,39 @@ struct Mark {
 };
 
 // The cell texts come from the engine's enumerations, never from chart text.
-QLabel* markLabel(const QList<Mark>& marks, int spacing, std::optional<QColor> color = std::nullopt,
-                  int pixelSize = 14)
+tables::Cell markCell(const QList<Mark>& marks, int spacing, std::optional<QColor> color = std::nullopt,
+                      int pixelSize = 14)
 {
-    QString html;
+    tables::Line line;
     for (const Mark& m : marks) {
-        QStringList style;
-        if (m.glyph)
-            style << QStringLiteral("font-family:'%1'").arg(Fonts::glyphFamily());
-        style << QStringLiteral("font-size:%1px").arg(pixelSize);
-        if (spacing)
-            style << QStringLiteral("letter-spacing:%1px").arg(spacing);
-        if (m.matched)
-            style << QStringLiteral("color:%1;font-weight:600").arg(kMatchGreen.name());
-        else if (color)
-            style << QStringLiteral("color:%1").arg(color->name());
-        html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style.join(QLatin1Char(';')), m.text.toHtmlEscaped());
+        tables::Run run{m.text, m.glyph};
+        run.size = pixelSize;
+        run.letterSpacing = spacing;
+        if (m.matched) {
+            run.color = kMatchGreen;
+            run.weight = 600;
+        } else if (color) {
+            run.color = *color;
+        }
+        line << run;
     }
-    auto* label = new QLabel(QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(html));
-    label->setTextFormat(Qt::RichText);
+    tables::Cell cell({line}, Qt::AlignCenter);
+    cell.verticalPadding = 4;
+    return cell;
+}
+
+// The axis title's sign: a glyph in the glyph font, semi-bold.
+QLabel* signLabel(const QString& glyph)
+{
+    auto* label = new QLabel(glyph);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setFamilies({Fonts::glyphFamily()});
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    label->setProperty("plain", [&] {
-        QString s;
-        for (const Mark& m : marks)
-            s += m.text;
-        return s;
-    }());
+    label->setProperty("plain", glyph);
     return label;
 }
 
@@ -99,48 +108,48 @@ QList<Mark> houseMark(std::optional<int> house, const Matcher& match)
     return {Mark{NumExtension::toHouseString(*house), match && match(Analogy(*house)), false}};
 }
 
-// A table whose inner lines are the gaps of a grid over a faint black background.
-class InfoTable : public QWidget {
+// A painted table: the labels in a column of 140 pixels, the values sharing the rest, hairlines
+// between the cells.
+class InfoTable : public tables::PaintedGrid {
 public:
-    explicit InfoTable(int columns) : m_columns(columns), m_grid(new QGridLayout(this))
+    explicit InfoTable(int columns)
     {
         setObjectName(QStringLiteral("mundaneTable"));
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#mundaneTable { background: rgba(0,0,0,31); } #mundaneCell { background: palette(window); }"));
-        m_grid->setContentsMargins(0, 0, 0, 0);
-        m_grid->setSpacing(1);
-        m_grid->setColumnMinimumWidth(0, 140);
-        m_grid->setColumnStretch(0, 0);
+        QList<Column> widths{Column{1, 140}};
         for (int c = 1; c < columns; ++c)
-            m_grid->setColumnStretch(c, 1);
+            widths << Column{1, 0};
+        setColumns(widths);
+        setPadding(6);
+        m_count = columns;
     }
-    void addRow(QWidget* label, const QList<QWidget*>& values, const QString& cellStyle = {})
+    void addRow(tables::Cell label, const QList<std::optional<tables::Cell>>& values,
+                std::optional<QColor> background = std::nullopt)
     {
-        const int row = m_grid->rowCount();
-        QList<QWidget*> cells{label};
-        cells << values;
-        for (int c = 0; c < m_columns; ++c) {
-            auto* cell = new QWidget();
-            cell->setObjectName(QStringLiteral("mundaneCell"));
-            cell->setAttribute(Qt::WA_StyledBackground);
-            if (!cellStyle.isEmpty())
-                cell->setStyleSheet(cellStyle);
-            auto* l = new QHBoxLayout(cell);
-            l->setContentsMargins(6, 4, 6, 4);
-            if (c < cells.size() && cells[c])
-                l->addWidget(cells[c], 1);
-            if (c == 0)
-                cell->setFixedWidth(140);
-            m_grid->addWidget(cell, row, c);
+        QList<tables::Cell> row{std::move(label)};
+        for (const auto& v : values)
+            row << v.value_or(tables::Cell());
+        while (row.size() < m_count)
+            row << tables::Cell();
+        row = row.mid(0, m_count);
+        for (tables::Cell& cell : row) {
+            cell.verticalPadding = 4;
+            cell.background = background;
         }
+        m_pending << row;
     }
+    void finish() { setRows(m_pending); }
 
 private:
-    int m_columns;
-    QGridLayout* m_grid;
+    int m_count = 2;
+    QList<QList<tables::Cell>> m_pending;
 };
 
-QLabel* textLabel(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+tables::Cell textCell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    return tables::Cell::text(text, align);
+}
+
+QLabel* plainLabel(const QString& text, Qt::Alignment align)
 {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -153,25 +162,30 @@ QWidget* houseTable(const MundaneCorrectionHouseInfo& info, const MundaneCorrect
     const Matcher match = [&other](const Analogy& a) { return other.analogies.contains(a); };
     const bool co = info.analogicalLord.has_value();
     auto* t = new InfoTable(co ? 3 : 2);
-    auto row = [&](const QString& label, QWidget* lord, QWidget* analogical) {
-        QList<QWidget*> values{lord};
+    using Value = std::optional<tables::Cell>;
+    auto row = [&](const QString& label, Value lord, Value analogical) {
+        QList<Value> values{std::move(lord)};
         if (co)
-            values << analogical;
-        t->addRow(textLabel(label), values);
+            values << std::move(analogical);
+        t->addRow(textCell(label), values);
     };
     const QString dash = QStringLiteral("- ");
-    row(tr2("Jegy:", "Zodiac:"), markLabel(zodiacMark(info.zodiac, match), 0), nullptr);
-    row(tr2("Házban állnak:", "Contains:"), markLabel(planetMarks(info.planets, match), 2), nullptr);
-    row(tr2("Ház ura:", "House ruler:"), markLabel(planetMarks({info.lord}, match), 0),
-        co ? markLabel(planetMarks({*info.analogicalLord}, match), 0) : nullptr);
-    row(dash + tr2("jegyben:", "in zodiac:"), markLabel(zodiacMark(info.lordZodiac, match), 0),
-        markLabel(zodiacMark(info.analogicalLordZodiac, match), 0));
-    row(dash + tr2("házban:", "in house:"), markLabel(houseMark(info.lordHouse, match), 0),
-        markLabel(houseMark(info.analogicalLordHouse, match), 0));
-    row(dash + tr2("együtt áll:", "in conjunction:"), markLabel(planetMarks(info.lordConjunctions, match), 4),
-        markLabel(planetMarks(info.analogicalLordConjunctions, match), 4));
-    row(tr2("Fényszögpárok:", "Aspect pairs:"), markLabel(planetMarks(QList<Planet>(info.lordAspectPairs.begin(), info.lordAspectPairs.end()), match), 4),
-        markLabel(planetMarks(QList<Planet>(info.analogicalLordAspectPairs.begin(), info.analogicalLordAspectPairs.end()), match), 4));
+    row(tr2("Jegy:", "Zodiac:"), markCell(zodiacMark(info.zodiac, match), 0), std::nullopt);
+    row(tr2("Házban állnak:", "Contains:"), markCell(planetMarks(info.planets, match), 2), std::nullopt);
+    row(tr2("Ház ura:", "House ruler:"), markCell(planetMarks({info.lord}, match), 0),
+        co ? Value(markCell(planetMarks({*info.analogicalLord}, match), 0)) : std::nullopt);
+    row(dash + tr2("jegyben:", "in zodiac:"), markCell(zodiacMark(info.lordZodiac, match), 0),
+        markCell(zodiacMark(info.analogicalLordZodiac, match), 0));
+    row(dash + tr2("házban:", "in house:"), markCell(houseMark(info.lordHouse, match), 0),
+        markCell(houseMark(info.analogicalLordHouse, match), 0));
+    row(dash + tr2("együtt áll:", "in conjunction:"), markCell(planetMarks(info.lordConjunctions, match), 4),
+        markCell(planetMarks(info.analogicalLordConjunctions, match), 4));
+    row(tr2("Fényszögpárok:", "Aspect pairs:"),
+        markCell(planetMarks(QList<Planet>(info.lordAspectPairs.begin(), info.lordAspectPairs.end()), match), 4),
+        markCell(planetMarks(QList<Planet>(info.analogicalLordAspectPairs.begin(), info.analogicalLordAspectPairs.end()),
+                             match),
+                 4));
+    t->finish();
     return t;
 }
 
@@ -187,35 +201,38 @@ QWidget* axisTable(const MundaneCorrectionHouseInfo& info, Zodiac decade)
     };
     const bool co = info.analogicalLord.has_value();
     auto* t = new InfoTable(co ? 3 : 2);
-    auto row = [&](QWidget* label, QWidget* lord, QWidget* analogical, const QString& style = {}) {
-        QList<QWidget*> values{lord};
+    using Value = std::optional<tables::Cell>;
+    auto row = [&](tables::Cell label, Value lord, Value analogical, std::optional<QColor> background = std::nullopt) {
+        QList<Value> values{std::move(lord)};
         if (co)
-            values << analogical;
-        t->addRow(label, values, style);
+            values << std::move(analogical);
+        t->addRow(std::move(label), values, background);
     };
     const ThemeData& theme = ThemeData::current();
     const QColor primary = theme.primaryColor;
     const QColor rulerBack = ColorExtension::lighten(theme.colorScheme.onSurface, 15);
-    auto* ruler = textLabel(tr2("Ura", "Ruler").toUpper(), Qt::AlignCenter);
-    ruler->setStyleSheet(QStringLiteral("font-size:16px; font-weight:500; color:%1").arg(primary.name()));
-    row(ruler, markLabel(planetMarks({info.lord}, {}), 0, primary, 16),
-        co ? markLabel(planetMarks({*info.analogicalLord}, {}), 0, primary, 16) : nullptr,
-        QStringLiteral("#mundaneCell { background: %1; }").arg(rulerBack.name()));
+    tables::Cell ruler = textCell(tr2("Ura", "Ruler").toUpper(), Qt::AlignCenter);
+    ruler.size = 16;
+    ruler.weight = 500;
+    ruler.color = primary;
+    row(ruler, markCell(planetMarks({info.lord}, {}), 0, primary, 16),
+        co ? Value(markCell(planetMarks({*info.analogicalLord}, {}), 0, primary, 16)) : std::nullopt, rulerBack);
     const QString dash = QStringLiteral("- ");
-    row(textLabel(dash + tr2("jegyben:", "in zodiac:")), markLabel(zodiacMark(info.lordZodiac, match), 0),
-        markLabel(zodiacMark(info.analogicalLordZodiac, match), 0));
-    row(textLabel(dash + tr2("dekádban:", "in decade:")), markLabel(zodiacMark(info.lordDecade, match), 0),
-        markLabel(zodiacMark(info.analogicalLordDecade, match), 0));
-    row(textLabel(dash + tr2("házban:", "in house:")), markLabel(houseMark(info.lordHouse, match), 0),
-        markLabel(houseMark(info.analogicalLordHouse, match), 0));
-    row(textLabel(dash + tr2("együtt áll:", "in conjunction:")), markLabel(planetMarks(info.lordConjunctions, match), 4),
-        markLabel(planetMarks(info.analogicalLordConjunctions, match), 4));
+    row(textCell(dash + tr2("jegyben:", "in zodiac:")), markCell(zodiacMark(info.lordZodiac, match), 0),
+        markCell(zodiacMark(info.analogicalLordZodiac, match), 0));
+    row(textCell(dash + tr2("dekádban:", "in decade:")), markCell(zodiacMark(info.lordDecade, match), 0),
+        markCell(zodiacMark(info.analogicalLordDecade, match), 0));
+    row(textCell(dash + tr2("házban:", "in house:")), markCell(houseMark(info.lordHouse, match), 0),
+        markCell(houseMark(info.analogicalLordHouse, match), 0));
+    row(textCell(dash + tr2("együtt áll:", "in conjunction:")), markCell(planetMarks(info.lordConjunctions, match), 4),
+        markCell(planetMarks(info.analogicalLordConjunctions, match), 4));
+    t->finish();
     return t;
 }
 
 QWidget* banner(bool matching)
 {
-    auto* l = textLabel(matching ? tr2("Egyeznek az analógiák", "The analogies match").toUpper()
+    auto* l = plainLabel(matching ? tr2("Egyeznek az analógiák", "The analogies match").toUpper()
                                  : tr2("Nem egyeznek az analógiák", "The analogies do not match").toUpper(),
                         Qt::AlignCenter);
     l->setObjectName(QStringLiteral("mundaneBanner"));
@@ -280,9 +297,9 @@ QLabel* titleLabel(const QString& text)
     return l;
 }
 
-QScrollArea* scrolled(QWidget* content)
+QScrollArea* scrolled(QWidget* content, QWidget* parent)
 {
-    auto* area = new QScrollArea();
+    auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -308,7 +325,7 @@ void MundaneCorrectionPage::registerFrame()
 
 MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
     : FrameWidget(parent), m_tabs(new QTabBar()), m_previous(new QToolButton()), m_next(new QToolButton()),
-      m_pages(new QStackedWidget())
+      m_pages(new LazyPages())
 {
     setObjectName(QStringLiteral("mundaneCorrectionPage"));
     auto* layout = new QVBoxLayout(this);
@@ -347,10 +364,8 @@ MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
     connect(m_previous, &QToolButton::clicked, this, [this] { setCurrentTab(std::max(0, m_tabs->currentIndex() - 1)); });
     connect(m_next, &QToolButton::clicked, this, [this] { setCurrentTab(std::min(kAxesTab, m_tabs->currentIndex() + 1)); });
     // A tab's tables are built when it is first shown: all thirteen at once stall the opening.
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        guarded(this, [&] { buildTab(index); });
-        m_pages->setCurrentIndex(index);
-    });
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, &LazyPages::showPage);
+    connect(m_pages, &LazyPages::built, this, [this] { arrangeColumns(); });
 
     m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr&) {
         if (self)
@@ -369,8 +384,7 @@ MundaneCorrectionPage::~MundaneCorrectionPage() = default;
 
 QWidget* MundaneCorrectionPage::tabContent(int index)
 {
-    buildTab(index);
-    return m_pages->widget(index);
+    return m_pages->page(index);
 }
 
 void MundaneCorrectionPage::setCurrentTab(int index)
@@ -387,35 +401,14 @@ void MundaneCorrectionPage::readResult()
 
 void MundaneCorrectionPage::rebuild()
 {
-    const int current = std::max(0, m_tabs->currentIndex());
-    while (m_pages->count() > 0) {
-        QWidget* w = m_pages->widget(0);
-        m_pages->removeWidget(w);
-        w->deleteLater();
-    }
     for (int h = 1; h <= 12; ++h) {
         const auto s = summaryOf(m_result, MundaneHouseKey(h));
         m_tabs->setTabTextColor(h - 1, s && !(*s)->isMatching ? kRed : palette().color(QPalette::WindowText));
     }
     m_tabs->setTabTextColor(kAxesTab, m_result.anyAxisMatches ? palette().color(QPalette::WindowText) : kRed);
-    m_built = QList<bool>(kAxesTab + 1, false);
-    for (int i = 0; i <= kAxesTab; ++i) {
-        auto* holder = new QWidget();
-        auto* l = new QVBoxLayout(holder);
-        l->setContentsMargins(0, 0, 0, 0);
-        m_pages->addWidget(holder);
-    }
-    m_pages->setCurrentIndex(current);
-    buildTab(current);
-}
-
-void MundaneCorrectionPage::buildTab(int index)
-{
-    if (index < 0 || index >= m_built.size() || m_built[index])
-        return;
-    m_built[index] = true;
-    m_pages->widget(index)->layout()->addWidget(scrolled(index == kAxesTab ? buildAxesTab() : buildHouseTab(index + 1)));
-    arrangeColumns();
+    m_pages->reset(kAxesTab + 1, [this](int index, QWidget* parent) {
+        return scrolled(index == kAxesTab ? buildAxesTab() : buildHouseTab(index + 1), parent);
+    });
 }
 
 void MundaneCorrectionPage::arrangeColumns()
@@ -510,9 +503,7 @@ QWidget* MundaneCorrectionPage::buildAxesTab() const
             auto* tl = new QHBoxLayout(t);
             tl->setContentsMargins(0, 0, 0, 0);
             tl->addWidget(titleLabel(text.toUpper()));
-            auto* sign = markLabel({Mark{z.value(), false, true}}, 0);
-            sign->setStyleSheet(QStringLiteral("font-weight:600"));
-            tl->addWidget(sign);
+            tl->addWidget(signLabel(z.value()));
             tl->addStretch(1);
             return t;
         };

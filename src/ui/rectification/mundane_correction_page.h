@@ -5,11 +5,12 @@
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
 
-class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
 namespace orvelle {
+
+class LazyPages;
 
 class MundaneCorrectionPage : public FrameWidget {
     Q_OBJECT
@@ -34,7 +35,6 @@ private:
     void arrangeColumns();
     void readResult();
     void rebuild();
-    void buildTab(int index);
     QWidget* buildHouseTab(int house) const;
     QWidget* buildAxesTab() const;
 
@@ -42,8 +42,7 @@ private:
     QTabBar* m_tabs;
     QToolButton* m_previous;
     QToolButton* m_next;
-    QStackedWidget* m_pages;
-    QList<bool> m_built;
+    LazyPages* m_pages;
     ScopedSubscription m_onChange;
 };
 

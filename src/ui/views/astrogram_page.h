@@ -19,6 +19,8 @@ class QVariantAnimation;
 
 namespace orvelle {
 
+class WheelResizeCover;
+
 class AstrogramPage : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +54,7 @@ public:
     double stepperScale() const { return m_stepperScale; }
 
     Astrogram* view() const { return m_view; }
+    WheelResizeCover* resizeCover() const { return m_resizeCover; }
     PrimaryDirectionsRibbon* ribbon() const { return m_ribbon; }
     SynastrySwitcher* synastrySwitcher() const { return m_switcher; }
     QToolButton* fitButton() const { return m_fit; }
@@ -99,6 +102,7 @@ private:
     QWidget* m_ribbonClip = nullptr;
     PrimaryDirectionsRibbon* m_ribbon = nullptr;
     Astrogram* m_view = nullptr;
+    WheelResizeCover* m_resizeCover = nullptr;
     QWidget* m_buttonRow = nullptr;
     QToolButton* m_fit = nullptr;
     QToolButton* m_zoomOut = nullptr;

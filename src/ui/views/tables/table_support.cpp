@@ -96,23 +96,23 @@ std::unique_ptr<QTextDocument> cellDocument(const Cell& cell, const QFont& base,
     return doc;
 }
 
-void paintCell(QPainter& painter, const QRectF& rect, const Cell& cell, const QFont& base, const QColor& text)
+LaidCell layCell(const Cell& cell, const QFont& base, const QColor& text, double width)
 {
+    LaidCell laid;
     if (cell.lines.isEmpty())
-        return;
+        return laid;
     Cell shown = cell;
     if (cell.elide) {
         // Cut each line's last runs so that the line fits, ending in an ellipsis.
         for (Line& line : shown.lines) {
             auto doc = cellDocument(Cell({line}, cell.align), base, text, -1);
-            if (doc->idealWidth() <= rect.width())
+            if (doc->idealWidth() <= width)
                 continue;
             QFont f = base;
             if (cell.size)
                 f.setPixelSize(int(std::lround(*cell.size)));
             if (!line.isEmpty() && line.last().size)
                 f.setPixelSize(int(std::lround(*line.last().size)));
-            const QFontMetricsF metrics(f);
             double used = 0;
             Line cut;
             for (const Run& run : line) {
@@ -120,31 +120,40 @@ void paintCell(QPainter& painter, const QRectF& rect, const Cell& cell, const QF
                 if (run.size)
                     rf.setPixelSize(int(std::lround(*run.size)));
                 const double w = QFontMetricsF(rf).horizontalAdvance(run.text);
-                if (used + w <= rect.width()) {
+                if (used + w <= width) {
                     cut << run;
                     used += w;
                     continue;
                 }
                 Run last = run;
-                last.text = QFontMetricsF(rf).elidedText(run.text, Qt::ElideRight, std::max(0.0, rect.width() - used));
+                last.text = QFontMetricsF(rf).elidedText(run.text, Qt::ElideRight, std::max(0.0, width - used));
                 cut << last;
                 break;
             }
             line = cut;
         }
     }
-    auto doc = cellDocument(shown, base, text, cell.elide ? -1 : rect.width());
+    std::unique_ptr<QTextDocument> doc = cellDocument(shown, base, text, cell.elide ? -1 : width);
     if (!cell.elide)
-        doc->setTextWidth(rect.width());
-    const double h = doc->size().height();
+        doc->setTextWidth(width);
+    laid.height = doc->size().height();
+    laid.doc = std::move(doc);
+    return laid;
+}
+
+void drawLaidCell(QPainter& painter, const QRectF& rect, const Cell& cell, const LaidCell& laid, const QColor& text)
+{
+    if (!laid.doc)
+        return;
+    const double h = laid.height;
     double top = rect.top();
     if (cell.align & Qt::AlignVCenter)
         top += (rect.height() - h) / 2;
     else if (cell.align & Qt::AlignBottom)
         top += rect.height() - h;
-    double left = rect.left();
+    double left = rect.left() + laid.left;
     if (cell.elide) {
-        const double w = doc->idealWidth();
+        const double w = laid.doc->idealWidth();
         if (cell.align & Qt::AlignHCenter)
             left += (rect.width() - w) / 2;
         else if (cell.align & Qt::AlignRight)
@@ -154,8 +163,13 @@ void paintCell(QPainter& painter, const QRectF& rect, const Cell& cell, const QF
     painter.translate(left, top);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, text);
-    doc->documentLayout()->draw(&painter, context);
+    laid.doc->documentLayout()->draw(&painter, context);
     painter.restore();
+}
+
+void paintCell(QPainter& painter, const QRectF& rect, const Cell& cell, const QFont& base, const QColor& text)
+{
+    drawLaidCell(painter, rect, cell, layCell(cell, base, text, rect.width()), text);
 }
 
 std::optional<CalculationResult> currentTableResult()
@@ -230,10 +244,31 @@ PaintedGrid::PaintedGrid(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
+void PaintedGrid::dropLayouts()
+{
+    m_heights.clear();
+    m_laidWidth = -1;
+    m_laidHeights.clear();
+    m_laid.clear();
+    m_laidHeader.clear();
+    m_naturals.clear();
+    m_natural = -1;
+}
+
+void PaintedGrid::checkColours() const
+{
+    const QColor text = textColor();
+    if (text == m_laidText)
+        return;
+    // The colour is in the laid-out runs: a theme switch lays them out again.
+    const_cast<PaintedGrid*>(this)->dropLayouts();
+    m_laidText = text;
+}
+
 void PaintedGrid::setColumns(QList<Column> columns)
 {
     m_columns = std::move(columns);
-    m_layoutWidth = -1;
+    dropLayouts();
     updateGeometry();
     update();
     fitHeight();
@@ -242,7 +277,7 @@ void PaintedGrid::setColumns(QList<Column> columns)
 void PaintedGrid::setRows(QList<QList<Cell>> rows)
 {
     m_rows = std::move(rows);
-    m_layoutWidth = -1;
+    dropLayouts();
     updateGeometry();
     update();
     fitHeight();
@@ -253,7 +288,7 @@ void PaintedGrid::setHeader(QList<Cell> header, int height, std::optional<QColor
     m_header = std::move(header);
     m_headerHeight = m_header.isEmpty() ? 0 : height;
     m_headerTint = tint;
-    m_layoutWidth = -1;
+    dropLayouts();
     updateGeometry();
     update();
     fitHeight();
@@ -262,7 +297,7 @@ void PaintedGrid::setHeader(QList<Cell> header, int height, std::optional<QColor
 void PaintedGrid::setPadding(int padding)
 {
     m_padding = padding;
-    m_layoutWidth = -1;
+    dropLayouts();
     updateGeometry();
     fitHeight();
 }
@@ -295,38 +330,133 @@ QList<double> PaintedGrid::columnWidths(int width) const
     return out;
 }
 
-void PaintedGrid::layoutFor(int width) const
+void PaintedGrid::layCells(int width) const
 {
-    if (width == m_layoutWidth)
+    checkColours();
+    if (width == m_laidWidth)
         return;
-    m_layoutWidth = width;
-    m_rowHeights.clear();
     const QList<double> widths = columnWidths(width);
-    const QColor text = textColor();
-    for (const QList<Cell>& row : m_rows) {
+    const QColor text = m_laidText;
+    std::vector<std::vector<LaidCell>> laid(m_rows.size());
+    QList<int> heights;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QList<Cell>& row = m_rows[r];
+        double h = 0;
+        for (int c = 0; c < row.size() && c < widths.size(); ++c) {
+            const Cell& cell = row[c];
+            const double inner = std::max(1.0, widths[c] - 2 * m_padding);
+            if (const LaidCell* fits = fitting(r, c, inner)) {
+                LaidCell moved = *fits;
+                const double spare = inner - fits->doc->textWidth();
+                if (cell.align & Qt::AlignHCenter)
+                    moved.left = spare / 2;
+                else if (cell.align & Qt::AlignRight)
+                    moved.left = spare;
+                laid[r].push_back(std::move(moved));
+                h = std::max(h, fits->height + 2 * cell.verticalPadding.value_or(m_padding));
+                continue;
+            }
+            laid[r].push_back(layCell(cell, font(), text, inner));
+            ++m_cellLayouts;
+            // An elided cell needs the height of its whole line, not of the cut one.
+            const double needed = cell.elide ? cellDocument(cell, font(), text, -1)->size().height()
+                                             : laid[r].back().height;
+            h = std::max(h, needed + 2 * cell.verticalPadding.value_or(m_padding));
+        }
+        heights << int(std::ceil(h));
+    }
+    std::vector<LaidCell> header;
+    if (m_headerHeight > 0) {
+        const QColor onTint = textOn(m_headerTint.value_or(palette().color(QPalette::AlternateBase)));
+        for (int c = 0; c < m_header.size() && c < widths.size(); ++c) {
+            header.push_back(layCell(m_header[c], font(), onTint, widths[c] - 2 * m_padding));
+            ++m_cellLayouts;
+        }
+    }
+    m_laid = std::move(laid);
+    m_laidHeader = std::move(header);
+    m_laidWidth = width;
+    m_laidHeights = heights;
+}
+
+const LaidCell& PaintedGrid::natural(int row, int column) const
+{
+    checkColours();
+    if (m_naturals.empty()) {
+        m_naturals.resize(m_rows.size());
+        for (int r = 0; r < m_rows.size(); ++r)
+            for (const Cell& cell : m_rows[r]) {
+                LaidCell laid;
+                if (!cell.lines.isEmpty() && !cell.elide) {
+                    std::shared_ptr<QTextDocument> doc = cellDocument(cell, font(), m_laidText, -1);
+                    // Laid out again at its own width (and a pixel to spare) so that its lines
+                    // align within it as they would within any wider cell.
+                    doc->setTextWidth(std::ceil(doc->idealWidth()) + 1);
+                    laid.height = doc->size().height();
+                    laid.doc = std::move(doc);
+                    ++m_cellLayouts;
+                }
+                m_naturals[r].push_back(std::move(laid));
+            }
+    }
+    return m_naturals[row][column];
+}
+
+const LaidCell* PaintedGrid::fitting(int row, int column, double inner) const
+{
+    const LaidCell& laid = natural(row, column);
+    return laid.doc && laid.doc->textWidth() <= inner ? &laid : nullptr;
+}
+
+const QList<int>& PaintedGrid::rowHeights(int width) const
+{
+    checkColours();
+    if (width == m_laidWidth)
+        return m_laidHeights;
+    auto it = m_heights.constFind(width);
+    if (it != m_heights.constEnd())
+        return *it;
+    if (width == this->width()) {
+        layCells(width);
+        return m_laidHeights;
+    }
+    // A width asked by a layout, not the grid's own: measure without keeping the cells.
+    const QList<double> widths = columnWidths(width);
+    QList<int> heights;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QList<Cell>& row = m_rows[r];
         double h = 0;
         for (int c = 0; c < row.size() && c < widths.size(); ++c) {
             const double inner = std::max(1.0, widths[c] - 2 * m_padding);
-            const auto doc = cellDocument(row[c], font(), text, row[c].elide ? -1 : inner);
+            if (const LaidCell* fits = fitting(r, c, inner)) {
+                h = std::max(h, fits->height + 2 * row[c].verticalPadding.value_or(m_padding));
+                continue;
+            }
+            const auto doc = cellDocument(row[c], font(), m_laidText, row[c].elide ? -1 : inner);
+            ++m_cellLayouts;
             h = std::max(h, doc->size().height() + 2 * row[c].verticalPadding.value_or(m_padding));
         }
-        m_rowHeights << int(std::ceil(h));
+        heights << int(std::ceil(h));
     }
+    if (m_heights.size() > 8)
+        m_heights.clear();
+    return *m_heights.insert(width, heights);
 }
 
 int PaintedGrid::heightForWidth(int width) const
 {
-    layoutFor(width);
     int h = m_headerHeight;
-    for (int r : m_rowHeights)
+    for (int r : rowHeights(width))
         h += r;
     return h;
 }
 
 int PaintedGrid::naturalWidth() const
 {
-    double w = 0;
-    const QColor text = textColor();
+    checkColours();
+    if (m_natural >= 0)
+        return m_natural;
+    const QColor text = m_laidText;
     // The widest cell of each column decides what it needs; flexible columns share by ratio,
     // so the grid needs the largest need per share.
     double perFlex = 0;
@@ -337,9 +467,13 @@ int PaintedGrid::naturalWidth() const
             continue;
         }
         double need = 0;
-        for (const QList<Cell>& row : m_rows)
-            if (c < row.size())
-                need = std::max(need, cellDocument(row[c], font(), text, -1)->idealWidth());
+        for (int r = 0; r < m_rows.size(); ++r)
+            if (c < m_rows[r].size()) {
+                if (const LaidCell& laid = natural(r, c); laid.doc)
+                    need = std::max(need, laid.doc->idealWidth());
+                else if (!m_rows[r][c].lines.isEmpty())
+                    need = std::max(need, cellDocument(m_rows[r][c], font(), text, -1)->idealWidth());
+            }
         if (c < m_header.size())
             need = std::max(need, cellDocument(m_header[c], font(), text, -1)->idealWidth());
         perFlex = std::max(perFlex, (need + 2 * m_padding) / m_columns[c].flex);
@@ -348,8 +482,9 @@ int PaintedGrid::naturalWidth() const
     for (const Column& c : m_columns)
         if (c.fixed == 0)
             flex += c.flex;
-    w = fixed + perFlex * flex;
-    return std::max(m_minWidth, int(std::ceil(w)));
+    const double w = fixed + perFlex * flex;
+    m_natural = std::max(m_minWidth, int(std::ceil(w)));
+    return m_natural;
 }
 
 QSize PaintedGrid::sizeHint() const
@@ -365,15 +500,15 @@ QSize PaintedGrid::minimumSizeHint() const
 
 QRect PaintedGrid::cellRect(int row, int column) const
 {
-    layoutFor(width());
+    const QList<int>& heights = rowHeights(width());
     const QList<double> widths = columnWidths(width());
     double x = 0;
     for (int c = 0; c < column; ++c)
         x += widths[c];
     int y = m_headerHeight;
     for (int r = 0; r < row; ++r)
-        y += m_rowHeights[r];
-    return QRectF(x, y, widths[column], m_rowHeights[row]).toRect();
+        y += heights[r];
+    return QRectF(x, y, widths[column], heights[row]).toRect();
 }
 
 void PaintedGrid::fitHeight()
@@ -390,18 +525,30 @@ void PaintedGrid::fitHeight()
 void PaintedGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    layoutFor(width());
     fitHeight();
 }
 
-void PaintedGrid::paintEvent(QPaintEvent*)
+void PaintedGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::StyleChange) {
+        dropLayouts();
+        updateGeometry();
+        update();
+    }
+}
+
+void PaintedGrid::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    layoutFor(width());
+    layCells(width());
+    const QList<int>& heights = m_laidHeights;
     const QList<double> widths = columnWidths(width());
-    const QColor text = textColor();
+    const QColor text = m_laidText;
+    const QRect exposed = event->rect();
 
     if (m_headerHeight > 0) {
         const QColor tint = m_headerTint.value_or(palette().color(QPalette::AlternateBase));
@@ -409,20 +556,27 @@ void PaintedGrid::paintEvent(QPaintEvent*)
         const QColor onTint = textOn(tint);
         double x = 0;
         for (int c = 0; c < m_header.size() && c < widths.size(); ++c) {
-            paintCell(p, QRectF(x + m_padding, 0, widths[c] - 2 * m_padding, m_headerHeight), m_header[c], font(),
-                      onTint);
+            drawLaidCell(p, QRectF(x + m_padding, 0, widths[c] - 2 * m_padding, m_headerHeight), m_header[c],
+                         m_laidHeader[c], onTint);
             x += widths[c];
         }
     }
 
     double y = m_headerHeight;
     for (int r = 0; r < m_rows.size(); ++r) {
+        const int h = heights[r];
+        // In a long scrolled table most rows lie outside what is repainted.
+        if (y > exposed.bottom() + 1 || y + h < exposed.top() - 1) {
+            y += h;
+            continue;
+        }
         double x = 0;
-        const int h = m_rowHeights[r];
         for (int c = 0; c < m_rows[r].size() && c < widths.size(); ++c) {
+            if (m_rows[r][c].background)
+                p.fillRect(QRectF(x, y, widths[c], h), *m_rows[r][c].background);
             const int vertical = m_rows[r][c].verticalPadding.value_or(m_padding);
-            paintCell(p, QRectF(x + m_padding, y + vertical, widths[c] - 2 * m_padding, h - 2 * vertical),
-                      m_rows[r][c], font(), text);
+            drawLaidCell(p, QRectF(x + m_padding, y + vertical, widths[c] - 2 * m_padding, h - 2 * vertical),
+                         m_rows[r][c], m_laid[r][c], text);
             x += widths[c];
         }
         y += h;
@@ -434,10 +588,13 @@ void PaintedGrid::paintEvent(QPaintEvent*)
     if (ThemeData::current().brightness() == Brightness::dark)
         line = QColor(255, 255, 255, 31); // the same hairline, visible on a dark card
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(line, 1));
+    // A cosmetic pen: the same one-pixel hairline, drawn without the stroker.
+    QPen hairline(line, 1);
+    hairline.setCosmetic(true);
+    p.setPen(hairline);
     double ly = m_headerHeight;
     for (int r = 0; r + 1 < m_rows.size(); ++r) {
-        ly += m_rowHeights[r];
+        ly += heights[r];
         p.drawLine(QPointF(0, ly), QPointF(width(), ly));
     }
     if (m_headerHeight > 0 && !m_rows.isEmpty())

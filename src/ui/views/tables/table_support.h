@@ -8,12 +8,14 @@
 #include "storage/stream.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QBoxLayout;
 class QTextDocument;
@@ -60,6 +62,8 @@ struct Cell {
     bool elide = false;
     // Vertical padding of this cell instead of the grid's.
     std::optional<int> verticalPadding;
+    // Filled behind the cell, inside the grid's lines.
+    std::optional<QColor> background;
 
     Cell() = default;
     Cell(QList<Line> lines, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -77,6 +81,15 @@ struct Cell {
 std::unique_ptr<QTextDocument> cellDocument(const Cell& cell, const QFont& base, const QColor& text, double width);
 // Paints a cell's content inside the rectangle, centred vertically unless aligned otherwise.
 void paintCell(QPainter& painter, const QRectF& rect, const Cell& cell, const QFont& base, const QColor& text);
+
+// A cell laid out for painting at one width: elided cells already cut to it.
+struct LaidCell {
+    std::shared_ptr<QTextDocument> doc;
+    double height = 0; // what the cell needs at the width, before the padding
+    double left = 0;   // where the document stands in the cell's width
+};
+LaidCell layCell(const Cell& cell, const QFont& base, const QColor& text, double width);
+void drawLaidCell(QPainter& painter, const QRectF& rect, const Cell& cell, const LaidCell& laid, const QColor& text);
 
 // The result the tables describe: the wheel's main chart, else the radix chart in use.
 std::optional<CalculationResult> currentTableResult();
@@ -127,14 +140,29 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // How often cells have been laid out since the grid was made, for tests of the cache.
+    int cellLayouts() const { return m_cellLayouts; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QList<double> columnWidths(int width) const;
-    void layoutFor(int width) const;
+    // The row heights at a width; the cells' layouts are kept for the width the grid has.
+    const QList<int>& rowHeights(int width) const;
+    void layCells(int width) const;
+    // A cell at its natural width, laid out once: at every width it fits in, it is drawn as
+    // it is, moved by its alignment.
+    const LaidCell& natural(int row, int column) const;
+    // The natural layout when it fits the inner width, else none.
+    const LaidCell* fitting(int row, int column, double inner) const;
+    // Forgets every layout: the text, the font, the columns or the colours changed.
+    void dropLayouts();
+    // Drops the layouts when the theme's text colour is no longer the one they were laid in.
+    void checkColours() const;
     void fitHeight();
     int naturalWidth() const;
 
@@ -147,8 +175,17 @@ private:
     bool m_lines = true;
     int m_minWidth = 0;
 
-    mutable int m_layoutWidth = -1;
-    mutable QList<int> m_rowHeights;
+    // Layouts are costly (a text document per cell): kept until the text, font, colours or
+    // width change.
+    mutable QColor m_laidText;
+    mutable QHash<int, QList<int>> m_heights;
+    mutable int m_laidWidth = -1;
+    mutable QList<int> m_laidHeights;
+    mutable std::vector<std::vector<LaidCell>> m_laid;
+    mutable std::vector<LaidCell> m_laidHeader;
+    mutable std::vector<std::vector<LaidCell>> m_naturals;
+    mutable int m_natural = -1;
+    mutable int m_cellLayouts = 0;
 };
 
 // An elevated card with a margin of 10 around it, holding one child.

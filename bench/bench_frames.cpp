@@ -1,0 +1,121 @@
+// The frame panel's own costs in the real window on one open chart: a frame opened and first
+// painted (the page built, the panel laid out, the window drawn), and one step of the panel's
+// width animation (the split laid out anew, the window drawn), which must stay well under a
+// 16 ms frame.
+#include "app/composition_root.h"
+#include "core/app.h"
+#include "storage/horoscope_manager.h"
+#include "ui/frames/main_controller.h"
+#include "ui/widgets/vertical_split_view.h"
+#include "ui/window/home_screen.h"
+#include "ui/window/my_app.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace orvelle;
+
+namespace {
+
+void drain()
+{
+    for (int i = 0; i < 6; ++i)
+        QApplication::processEvents();
+}
+
+// One window for the whole run, with a chart open and animations off (each step is driven
+// here, one at a time).
+struct Window {
+    CompositionRoot root;
+    std::unique_ptr<MyApp> window;
+    HomeScreen* screen = nullptr;
+
+    Window()
+    {
+        QSettings prefs;
+        prefs.setValue(QStringLiteral("vendorHost"), QStringLiteral("https://127.0.0.1:9"));
+        prefs.setValue(QStringLiteral("placeSearch.host"), QStringLiteral("https://127.0.0.1:9"));
+        QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+        root.start();
+        window = root.createWindow();
+        window->resize(1600, 1000);
+        window->show();
+        drain();
+        App::settings().animationsEnabled = false;
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Anna");
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                                 QStringLiteral("Europe/Budapest"));
+        o.houseSystem = 80;
+        HoroscopeManager::open(std::make_shared<RadixHoroscope>(ChartDateTime(1984, 3, 14, 9, 30, 0), o));
+        drain();
+        screen = window->findChild<HomeScreen*>();
+    }
+    void show(const QString& id)
+    {
+        screen->mainController()->showFrame(id, id);
+        drain();
+        window->repaint();
+    }
+    void close()
+    {
+        screen->mainController()->showFrame();
+        drain();
+        window->repaint();
+    }
+};
+
+Window& window()
+{
+    static Window w;
+    return w;
+}
+
+const char* const kFrames[] = {"transits", "glahn-directions", "mundane-correction", "aspect-patterns",
+                               "primary-directions"};
+
+} // namespace
+
+static void BM_FrameOpen(benchmark::State& state)
+{
+    Window& w = window();
+    const QString id = QString::fromLatin1(kFrames[state.range(0)]);
+    state.SetLabel(id.toStdString());
+    for (auto _ : state) {
+        w.show(id);
+        state.PauseTiming();
+        w.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FrameOpen)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// One step of the panel's width change: the split laid out at a new width, the window drawn.
+static void BM_FrameResizeStep(benchmark::State& state)
+{
+    Window& w = window();
+    const QString id = QString::fromLatin1(kFrames[state.range(0)]);
+    state.SetLabel(id.toStdString());
+    w.show(id);
+    auto* split = w.window->findChild<VerticalSplitView*>();
+    if (!split || !split->controller()->right()) {
+        state.SkipWithError("no frame panel");
+        return;
+    }
+    // As the panel's animation steps it: the wheel may show its last frame scaled meanwhile.
+    App::settings().animationsEnabled = true;
+    int i = 0;
+    for (auto _ : state) {
+        split->controller()->setRatio(0.55 + 0.002 * (i++ % 20));
+        split->relayout();
+        // The layout and the paint of what changed, as the animation's frame brings them.
+        drain();
+    }
+    App::settings().animationsEnabled = false;
+    split->controller()->setRatio(VerticalSplitViewController::kInitialRatio);
+    w.close();
+}
+BENCHMARK(BM_FrameResizeStep)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
