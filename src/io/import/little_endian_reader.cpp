@@ -17,9 +17,12 @@ void LittleEndianReader::need(qint64 count) const
 quint64 LittleEndianReader::readBits(int count)
 {
     need(count);
+    // Through the constant data: the bytes are usually shared with the caller, and a write
+    // access would copy them whole.
+    const char* at = m_bytes.constData() + m_position;
     quint64 bits = 0;
     for (int i = count - 1; i >= 0; --i)
-        bits = (bits << 8) | quint8(m_bytes[m_position + i]);
+        bits = (bits << 8) | quint8(at[i]);
     m_position += count;
     return bits;
 }
