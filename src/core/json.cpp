@@ -101,5 +101,18 @@ const Json& array(const Json& map, const char* key)
     return v;
 }
 
+const Json& member(const Json& map, const char* key)
+{
+    static const Json null;
+    const auto it = map.find(key);
+    return it == map.end() ? null : *it;
+}
+
+QString textOrEmpty(const Json& map, const char* key)
+{
+    const Json& v = member(map, key);
+    return v.is_null() ? QString() : fromStd(v.get<std::string>());
+}
+
 } // namespace json
 } // namespace orvelle

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/log.h"
+#include "online/http_reply.h"
 #include "online/place_api_provider.h"
 #include "online/user.h"
 
@@ -77,10 +78,9 @@ Json OrvelApiProvider::checkAuthenticationReply(const QByteArray& body, const QB
                     ((code->is_number() && code->get<double>() == 0.0) ||
                      (code->is_string() && code->get<std::string>() == "0"));
     if (!ok) {
-        const auto message = result.find("message");
-        throw Error(message == result.end() || message->is_null()
-                        ? QString()
-                        : (message->is_string() ? fromStd(message->get<std::string>()) : jsonText(*message)));
+        const Json& message = json::member(result, "message");
+        throw Error(message.is_null() ? QString()
+                                      : (message.is_string() ? fromStd(message.get<std::string>()) : jsonText(message)));
     }
     return reply;
 }
@@ -107,27 +107,10 @@ void OrvelApiProvider::finish(QNetworkReply* reply,
                               std::function<void(const QByteArray& body, const QByteArray& type)> onBody,
                               Failed failed)
 {
-    connect(reply, &QNetworkReply::finished, this, [reply, onBody = std::move(onBody), failed]() {
-        reply->deleteLater();
-        auto fail = [&](const QString& message) {
-            if (failed)
-                failed(message);
-        };
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            // Qt's text quotes the address, which holds no secret here (no query).
-            fail(reply->errorString());
-            return;
-        }
-        if (status.toInt() != 200) {
-            fail(fetchFailed);
-            return;
-        }
-        try {
-            onBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        } catch (const std::exception& e) {
-            fail(QString::fromUtf8(e.what()));
-        }
+    // Qt's network text quotes the address, which holds no secret here (no query).
+    whenReplyFinished(reply, this, fetchFailed, std::move(onBody), [failed](const QString& message) {
+        if (failed)
+            failed(message);
     });
 }
 
@@ -187,11 +170,11 @@ void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, cons
     multi->append(filePart);
     upload->setParent(multi);
 
-    // A client of its own for the upload, dropped once the reply has been read.
-    auto* client = new QNetworkAccessManager(this);
-    QNetworkReply* reply = client->post(req, multi);
+    QNetworkReply* reply = m_client->post(req, multi);
     multi->setParent(reply);
-    connect(reply, &QNetworkReply::destroyed, client, &QObject::deleteLater);
+    // The upload ends with the provider, as its answer does.
+    connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     finish(
         reply, [done](const QByteArray& bytes, const QByteArray&) { if (done) done(bytes); }, std::move(failed));
 }

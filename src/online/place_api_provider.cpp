@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "online/http_reply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,13 +27,6 @@ Json parseObject(const QByteArray& utf8Json)
 
 QString text(const Json& value) { return fromStd(value.get<std::string>()); }
 
-// The service's own message for a refused request; none when it gives none.
-QString errorMessage(const Json& reply)
-{
-    const auto it = reply.find("error_message");
-    return it == reply.end() || it->is_null() ? QString() : text(*it);
-}
-
 bool hasType(const Json& component, const char* type)
 {
     for (const Json& t : component.at("types"))
@@ -43,10 +37,8 @@ bool hasType(const Json& component, const char* type)
 
 std::optional<double> coordinate(const Json& location, const char* key)
 {
-    const auto it = location.find(key);
-    if (it == location.end() || it->is_null())
-        return std::nullopt;
-    return it->get<double>();
+    const Json& value = json::member(location, key);
+    return value.is_null() ? std::nullopt : std::optional<double>(value.get<double>());
 }
 
 } // namespace
@@ -98,7 +90,7 @@ QList<Suggestion> PlaceApiProvider::parseSuggestions(const QByteArray& utf8Json)
         if (status == "ZERO_RESULTS")
             return {Suggestion{}};
         if (status != "OK")
-            throw Error(errorMessage(reply));
+            throw Error(json::textOrEmpty(reply, "error_message"));
         QList<Suggestion> suggestions;
         for (const Json& prediction : reply.at("predictions")) {
             const Json& formatting = prediction.at("structured_formatting");
@@ -117,7 +109,7 @@ Place PlaceApiProvider::parsePlace(const QByteArray& utf8Json)
     try {
         const Json reply = parseObject(utf8Json);
         if (reply.at("status").get<std::string>() != "OK")
-            throw Error(errorMessage(reply));
+            throw Error(json::textOrEmpty(reply, "error_message"));
         const Json& result = reply.at("result");
         const Json& components = result.at("address_components");
         if (!components.is_array())
@@ -129,9 +121,8 @@ Place PlaceApiProvider::parsePlace(const QByteArray& utf8Json)
             place.lat = coordinate(location, "lat");
             place.lng = coordinate(location, "lng");
         }
-        const auto name = result.find("name");
-        if (name != result.end() && !name->is_null())
-            place.name = text(*name);
+        if (const Json& name = json::member(result, "name"); !name.is_null())
+            place.name = text(name);
         for (const Json& component : components) {
             if (hasType(component, "country"))
                 place.country = text(component.at("long_name"));
@@ -206,25 +197,12 @@ void PlaceApiProvider::get(const QString& path, const QList<std::pair<QString, Q
         if (failed)
             failed(safe);
     };
-    connect(reply, &QNetworkReply::finished, this, [reply, onBody = std::move(onBody), fail]() {
-        reply->deleteLater();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            fail(reply->errorString());
-            return;
-        }
-        if (status.toInt() != 200) {
-            fail(kFailedToFetch);
-            return;
-        }
-        const QString body = decodeBody(reply->readAll(),
-                                        reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        try {
-            onBody(body.toUtf8());
-        } catch (const std::exception& e) {
-            fail(QString::fromUtf8(e.what()));
-        }
-    });
+    whenReplyFinished(
+        reply, this, kFailedToFetch,
+        [onBody = std::move(onBody)](const QByteArray& body, const QByteArray& contentType) {
+            onBody(decodeBody(body, contentType).toUtf8());
+        },
+        fail);
 }
 
 } // namespace orvelle

@@ -18,6 +18,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <zip.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace orvelle {
@@ -87,12 +88,7 @@ QList<ZipEntry> readZip(const QByteArray& zip)
     return entries;
 }
 
-const Json& member(const Json& object, const char* key)
-{
-    static const Json null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
+using json::member;
 
 // A JSON value as it stands (numbers as numbers, texts as texts); absent or null gives NULL.
 void bind(SQLite::Statement& st, int index, const Json& value)
@@ -211,6 +207,18 @@ void run(SQLite::Statement& st)
     st.clearBindings();
 }
 
+// A row per element of the list: the chart's id, then the element's members in order.
+void insertEach(SQLite::Statement& st, int64_t id, const Json& list, std::initializer_list<const char*> keys)
+{
+    for (const Json& element : list) {
+        st.bind(1, id);
+        int index = 2;
+        for (const char* key : keys)
+            bind(st, index++, member(element, key));
+        run(st);
+    }
+}
+
 void linkOpenCharts(qint64 localId, qint64 remoteId)
 {
     for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
@@ -315,58 +323,21 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
     }
 
     if (const Json& list = member(chart, "housePositions"); !list.is_null())
-        for (const Json& p : list) {
-            s.housePosition.bind(1, id);
-            bind(s.housePosition, 2, member(p, "house"));
-            bind(s.housePosition, 3, member(p, "position"));
-            bind(s.housePosition, 4, member(p, "zodiac"));
-            bind(s.housePosition, 5, member(p, "decade"));
-            run(s.housePosition);
-        }
+        insertEach(s.housePosition, id, list, {"house", "position", "zodiac", "decade"});
     if (const Json& list = member(chart, "planetPositions"); !list.is_null())
-        for (const Json& p : list) {
-            s.planetPosition.bind(1, id);
-            bind(s.planetPosition, 2, member(p, "planet"));
-            bind(s.planetPosition, 3, member(p, "position"));
-            bind(s.planetPosition, 4, member(p, "zodiac"));
-            bind(s.planetPosition, 5, member(p, "decade"));
-            bind(s.planetPosition, 6, member(p, "house"));
-            run(s.planetPosition);
-        }
+        insertEach(s.planetPosition, id, list, {"planet", "position", "zodiac", "decade", "house"});
     if (const Json& list = member(chart, "houseLordPositions"); !list.is_null())
-        for (const Json& p : list) {
-            s.houseLord.bind(1, id);
-            bind(s.houseLord, 2, member(p, "lordType"));
-            bind(s.houseLord, 3, member(p, "house"));
-            bind(s.houseLord, 4, member(p, "inHouse"));
-            run(s.houseLord);
-        }
+        insertEach(s.houseLord, id, list, {"lordType", "house", "inHouse"});
     if (const Json& list = member(chart, "aspects"); !list.is_null()) {
         s.deleteAspects.bind(1, id);
         run(s.deleteAspects);
-        for (const Json& a : list) {
-            auto& st = s.insertAspect;
-            st.bind(1, id);
-            bind(st, 2, member(a, "planet1"));
-            bind(st, 3, member(a, "planet2"));
-            bind(st, 4, member(a, "aspect"));
-            bind(st, 5, member(a, "angle"));
-            bind(st, 6, member(a, "ratio"));
-            bind(st, 7, member(a, "lowerPlanet"));
-            bind(st, 8, member(a, "approaching"));
-            bind(st, 9, member(a, "parallel"));
-            run(st);
-        }
+        insertEach(s.insertAspect, id, list,
+                   {"planet1", "planet2", "aspect", "angle", "ratio", "lowerPlanet", "approaching", "parallel"});
     }
     if (const Json& list = member(chart, "aspectPatterns"); !list.is_null()) {
         s.deletePatterns.bind(1, id);
         run(s.deletePatterns);
-        for (const Json& p : list) {
-            s.insertPattern.bind(1, id);
-            bind(s.insertPattern, 2, member(p, "pattern"));
-            bind(s.insertPattern, 3, member(p, "planets"));
-            run(s.insertPattern);
-        }
+        insertEach(s.insertPattern, id, list, {"pattern", "planets"});
     }
 }
 

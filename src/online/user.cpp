@@ -32,14 +32,6 @@ void ownerOnly(QSettings& store)
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QString textOf(const Json& reply, const char* key)
-{
-    const auto it = reply.find(key);
-    if (it == reply.end() || it->is_null())
-        return QString();
-    return fromStd(it->get<std::string>());
-}
-
 } // namespace
 
 QString User::uuid()
@@ -83,13 +75,12 @@ void User::authenticate(const QString& mail, const QString& password, std::funct
             finished();
             bool known = false;
             try {
-                const auto it = reply.find("id");
-                if (it != reply.end() && !it->is_null()) {
-                    if (!it->is_number_integer())
+                if (const Json& sent = json::member(reply, "id"); !sent.is_null()) {
+                    if (!sent.is_number_integer())
                         throw Error(QStringLiteral("The account id is not an integer"));
-                    const int newId = it->get<int>();
-                    const QString newName = textOf(reply, "name");
-                    const QString newToken = textOf(reply, "token");
+                    const int newId = sent.get<int>();
+                    const QString newName = json::textOrEmpty(reply, "name");
+                    const QString newToken = json::textOrEmpty(reply, "token");
                     id = newId;
                     email = mail;
                     name = newName;

@@ -50,6 +50,28 @@ TEST(LegacyTextDecoder, JoinsSurrogatePairsAndKeepsLoneOnes)
     EXPECT_EQ(text[3], QLatin1Char('A'));
 }
 
+TEST(LegacyTextDecoder, WholeFilesLoseTheirFirstMarkAndFallBackFromUtf8)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString legacy;
+        QString utf8OrLegacy;
+    };
+    const QByteArray utf8 = ByteWriter().bytes({0xEF, 0xBB, 0xBF}).utf8(QStringLiteral("Győr\uFEFFx\uFEFF"));
+    const Case cases[] = {
+        {"UTF-8 with its mark and two more", utf8,
+         QStringLiteral("\u010F\u0165\u017CGy\u0139\u0091r\u010F\u0165\u017Cx\u010F\u0165\u017C"),
+         QStringLiteral("Győrx\uFEFF")},
+        {"not UTF-8", ByteWriter().bytes({0x47, 0x79, 0xF5, 0x72}), QStringLiteral("Győr"), QStringLiteral("Győr")},
+        {"UTF-16 with its mark", ByteWriter().utf16le(QStringLiteral("a\uFEFFb")), QStringLiteral("ab"), QStringLiteral("ab")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LegacyTextDecoder::decodeFile(c.bytes), c.legacy) << c.what;
+        EXPECT_EQ(LegacyTextDecoder::decodeUtf8OrLegacyFile(c.bytes), c.utf8OrLegacy) << c.what;
+    }
+}
+
 TEST(LegacyCsvReader, SplitsRowsAndFieldsByTheQuotingRules)
 {
     struct Case {
@@ -131,6 +153,25 @@ TEST(LittleEndianReader, FailsWithoutMovingWhenBytesRunShort)
     EXPECT_EQ(r.position(), 3);
     r.skip(-2);
     EXPECT_EQ(r.position(), 1);
+}
+
+TEST(LittleEndianReader, ReadsWideAndUnsignedFieldsAndNamesItsShortRead)
+{
+    LittleEndianReader r(ByteWriter()
+                             .bytes({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xC0, 0x3F})
+                             .bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+                         QStringLiteral("Csonka."));
+    EXPECT_EQ(r.peekUint8(), 0xFE);
+    EXPECT_EQ(r.position(), 0);
+    EXPECT_EQ(r.readUint16(), 0xFFFE);
+    EXPECT_EQ(r.readUint32(), 0xFFFFFFFFu);
+    EXPECT_EQ(r.readFloat(), 1.5f);
+    EXPECT_EQ(r.readInt64(), -1);
+    EXPECT_EQ(failureOf([&] { r.peekUint8(); }), QStringLiteral("Csonka."));
+    EXPECT_EQ(failureOf([&] { r.readView(1); }), QStringLiteral("Csonka."));
+    r.seek(1);
+    EXPECT_EQ(r.readView(3), QByteArrayView("\xFF\xFF\xFF", 3));
+    EXPECT_EQ(r.readUint32(), 0x0000FFFFu);
 }
 
 TEST(FormatValueParser, ReadsNumbersAndDecimals)

@@ -24,6 +24,17 @@ bool FormatValueParser::isTrimmedAway(QChar c)
         || u == 0x3000 || u == 0xFEFF;
 }
 
+double FormatValueParser::applyDirection(QChar direction, bool isLatitude, double value, const char* wrongDirection,
+                                         const char* outOfRange)
+{
+    const bool fits = isLatitude ? (direction == u'N' || direction == u'S') : (direction == u'E' || direction == u'W');
+    if (!fits)
+        throw FormatError(QString::fromUtf8(wrongDirection));
+    if (value > (isLatitude ? 90.0 : 180.0))
+        throw FormatError(QString::fromUtf8(outOfRange));
+    return direction == u'S' || direction == u'W' ? -value : value;
+}
+
 QString FormatValueParser::trim(const QString& text)
 {
     qsizetype begin = 0;

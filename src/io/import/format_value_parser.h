@@ -21,6 +21,12 @@ public:
     // The same for a whole number read as text or counted in 64 bits.
     static int toInt(qint64 value);
 
+    // A coordinate of `value` degrees signed by its compass letter: S and W
+    // negative. A letter of the other axis fails with `wrongDirection`, a value beyond 90 (or
+    // 180) with `outOfRange`, both format errors.
+    static double applyDirection(QChar direction, bool isLatitude, double value, const char* wrongDirection,
+                                 const char* outOfRange);
+
     // Removes the blanks of the import rules at both ends: U+0009..U+000D, U+0020, U+0085,
     // U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 and U+FEFF.
     static QString trim(const QString& text);

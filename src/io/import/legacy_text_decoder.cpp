@@ -1,5 +1,7 @@
 #include "io/import/legacy_text_decoder.h"
 
+#include <QStringDecoder>
+
 namespace orvelle {
 
 namespace {
@@ -30,6 +32,13 @@ QString decodeUtf16(const QByteArray& bytes, qsizetype start, bool littleEndian)
     return text;
 }
 
+QString withoutMark(QString text)
+{
+    if (const qsizetype mark = text.indexOf(QChar(0xFEFF)); mark >= 0)
+        text.remove(mark, 1);
+    return text;
+}
+
 } // namespace
 
 QString LegacyTextDecoder::decode(const QByteArray& bytes)
@@ -52,6 +61,20 @@ QString LegacyTextDecoder::decode(const QByteArray& bytes)
         text[i] = QChar(b < 0xA0 ? char16_t(b) : kLatin2High[b - 0xA0]);
     }
     return text;
+}
+
+QString LegacyTextDecoder::decodeFile(const QByteArray& bytes)
+{
+    return withoutMark(decode(bytes));
+}
+
+QString LegacyTextDecoder::decodeUtf8OrLegacyFile(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = decode(bytes);
+    return withoutMark(std::move(text));
 }
 
 } // namespace orvelle

@@ -5,45 +5,67 @@
 #include "io/import/legacy_text_decoder.h"
 
 #include <cstring>
-#include <limits>
 
 namespace orvelle {
 
 void LittleEndianReader::need(qint64 count) const
 {
     if (count < 0 || count > remaining())
-        throw FormatError(QStringLiteral("Hiányos adatfájl."));
+        throw FormatError(m_shortMessage.isEmpty() ? QStringLiteral("Hiányos adatfájl.") : m_shortMessage);
+}
+
+quint64 LittleEndianReader::readBits(int count)
+{
+    need(count);
+    // Through the constant data: the bytes are usually shared with the caller, and a write
+    // access would copy them whole.
+    const char* at = m_bytes.constData() + m_position;
+    quint64 bits = 0;
+    for (int i = count - 1; i >= 0; --i)
+        bits = (bits << 8) | quint8(at[i]);
+    m_position += count;
+    return bits;
+}
+
+int LittleEndianReader::peekUint8() const
+{
+    need(1);
+    return quint8(m_bytes[m_position]);
 }
 
 int LittleEndianReader::readUint8()
 {
-    need(1);
-    return quint8(m_bytes[m_position++]);
+    return int(readBits(1));
 }
 
 int LittleEndianReader::readInt8()
 {
-    const int v = readUint8();
-    return v >= 128 ? v - 256 : v;
+    return qint8(quint8(readBits(1)));
+}
+
+int LittleEndianReader::readUint16()
+{
+    return int(readBits(2));
 }
 
 int LittleEndianReader::readInt16()
 {
-    need(2);
-    const auto lo = quint8(m_bytes[m_position]);
-    const auto hi = quint8(m_bytes[m_position + 1]);
-    m_position += 2;
-    return qint16(quint16(lo | (hi << 8)));
+    return qint16(quint16(readBits(2)));
+}
+
+quint32 LittleEndianReader::readUint32()
+{
+    return quint32(readBits(4));
 }
 
 qint32 LittleEndianReader::readInt32()
 {
-    need(4);
-    quint32 bits = 0;
-    for (int i = 3; i >= 0; --i)
-        bits = (bits << 8) | quint8(m_bytes[m_position + i]);
-    m_position += 4;
-    return qint32(bits);
+    return qint32(quint32(readBits(4)));
+}
+
+qint64 LittleEndianReader::readInt64()
+{
+    return qint64(readBits(8));
 }
 
 QByteArray LittleEndianReader::readBytes(qint64 count)
@@ -54,13 +76,25 @@ QByteArray LittleEndianReader::readBytes(qint64 count)
     return out;
 }
 
+QByteArrayView LittleEndianReader::readView(qint64 count)
+{
+    need(count);
+    const QByteArrayView out(m_bytes.constData() + m_position, count);
+    m_position += count;
+    return out;
+}
+
+float LittleEndianReader::readFloat()
+{
+    const quint32 bits = readUint32();
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 double LittleEndianReader::readDouble()
 {
-    need(8);
-    quint64 bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | quint8(m_bytes[m_position + i]);
-    m_position += 8;
+    const quint64 bits = readBits(8);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -68,9 +102,7 @@ double LittleEndianReader::readDouble()
 
 QString LittleEndianReader::readFixedString(qint64 count)
 {
-    need(count);
-    QByteArray field = m_bytes.mid(m_position, count);
-    m_position += count;
+    QByteArray field = readBytes(count);
     if (const qsizetype zero = field.indexOf('\0'); zero >= 0)
         field.truncate(zero);
     return FormatValueParser::trim(LegacyTextDecoder::decode(field));

@@ -1,10 +1,9 @@
 #include "io/import/astrosky/nrbf_reader.h"
 
 #include "io/import/import_error.h"
+#include "io/import/little_endian_reader.h"
 
 #include <QHash>
-#include <QStringDecoder>
-#include <cstring>
 #include <optional>
 
 namespace orvelle {
@@ -53,27 +52,15 @@ struct ClassInfo {
 
 class Parser {
 public:
-    explicit Parser(const QByteArray& bytes) : m_bytes(bytes) {}
+    explicit Parser(const QByteArray& bytes) : m_in(bytes, QStringLiteral("A AstroSky bináris fájl csonka vagy sérült."))
+    {
+    }
 
     NrbfGraph run();
 
 private:
-    void need(qint64 n) const
-    {
-        if (n < 0 || n > qint64(m_bytes.size()) - m_pos)
-            fail(QStringLiteral("A AstroSky bináris fájl csonka vagy sérült."));
-    }
-    quint64 readLE(int n)
-    {
-        need(n);
-        quint64 v = 0;
-        for (int i = n - 1; i >= 0; --i)
-            v = (v << 8) | quint8(m_bytes[m_pos + i]);
-        m_pos += n;
-        return v;
-    }
-    int readByte() { return int(readLE(1)); }
-    qint32 readInt32() { return qint32(quint32(readLE(4))); }
+    int readByte() { return m_in.readUint8(); }
+    qint32 readInt32() { return m_in.readInt32(); }
     qint64 read7BitInt();
     QString readString();
     Raw readPrimitive(int type);
@@ -90,8 +77,7 @@ private:
     Raw resolved(const Raw& v) const;
     NrbfValue finalValue(const Raw& v) const;
 
-    const QByteArray& m_bytes;
-    qint64 m_pos = 0;
+    LittleEndianReader m_in;
     QHash<qint32, Raw> m_objects;
     QHash<qint32, ClassInfo> m_classes;
     qint64 m_registered = 0;
@@ -117,10 +103,7 @@ QString Parser::readString()
     const qint64 length = read7BitInt();
     if (length < 0 || length > kMaxString)
         fail(QStringLiteral("Hibás AstroSky szövegmező."));
-    need(length);
-    const QString text = QString::fromUtf8(m_bytes.constData() + m_pos, qsizetype(length));
-    m_pos += length;
-    return text;
+    return QString::fromUtf8(m_in.readView(length));
 }
 
 Raw Parser::readPrimitive(int type)
@@ -129,36 +112,22 @@ Raw Parser::readPrimitive(int type)
     case 1: return readByte() != 0;
     case 2: return qint64(readByte());
     case 3: {
-        need(1);
-        const int first = quint8(m_bytes[m_pos]);
+        const int first = m_in.peekUint8();
         const int n = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-        need(n);
-        const QString c = QString::fromUtf8(m_bytes.constData() + m_pos, n);
-        m_pos += n;
-        return c;
+        return QString::fromUtf8(m_in.readView(n));
     }
     case 5: return readString();
-    case 6: {
-        const quint64 bits = readLE(8);
-        double d;
-        std::memcpy(&d, &bits, 8);
-        return d;
-    }
-    case 7: return qint64(qint16(quint16(readLE(2))));
+    case 6: return m_in.readDouble();
+    case 7: return qint64(m_in.readInt16());
     case 8: return qint64(readInt32());
     case 9:
     case 12:
     case 13:
-    case 16: return qint64(readLE(8));
-    case 10: return qint64(qint8(quint8(readLE(1))));
-    case 11: {
-        const quint32 bits = quint32(readLE(4));
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return double(f);
-    }
-    case 14: return qint64(readLE(2));
-    case 15: return qint64(readLE(4));
+    case 16: return m_in.readInt64();
+    case 10: return qint64(m_in.readInt8());
+    case 11: return double(m_in.readFloat());
+    case 14: return qint64(m_in.readUint16());
+    case 15: return qint64(m_in.readUint32());
     case 17: return NrbfNull{};
     case 18: return readString();
     default: fail(QStringLiteral("Nem támogatott AstroSky alaptípus: %1.").arg(type));
@@ -172,7 +141,7 @@ void Parser::registerValue(qint32 id, const Raw& value, const QString& typeName)
         fail(QStringLiteral("Hibás AstroSky objektumazonosító: %1 (%2) a %3. bájtnál (ismételt: %4).")
                  .arg(id)
                  .arg(typeName)
-                 .arg(m_pos)
+                 .arg(m_in.position())
                  .arg(repeated ? QStringLiteral("true") : QStringLiteral("false")));
     m_objects.insert(id, value);
     if (++m_registered > kMaxObjects)
@@ -302,9 +271,7 @@ Raw Parser::readSingleArray(int depth, int recordType)
         const int type = readByte();
         if (type == 2) {
             // Bytes stay one compact value.
-            need(length);
-            const QByteArray bytes = m_bytes.mid(m_pos, length);
-            m_pos += length;
+            const QByteArray bytes = m_in.readBytes(length);
             registerValue(id, bytes);
             return bytes;
         }
@@ -428,7 +395,7 @@ NrbfValue Parser::finalValue(const Raw& v) const
 
 NrbfGraph Parser::run()
 {
-    if (m_bytes.isEmpty() || readByte() != 0)
+    if (m_in.length() == 0 || readByte() != 0)
         fail(QStringLiteral("Nem támogatott AstroSky bináris fájl."));
     const qint32 rootId = readInt32();
     readInt32();
@@ -441,7 +408,7 @@ NrbfGraph Parser::run()
     if ((rootEntry == m_objects.constEnd() || std::holds_alternative<NrbfNull>(*rootEntry))
         && std::holds_alternative<NrbfObjectRef>(root))
         m_objects.insert(rootId, root);
-    while (m_pos < m_bytes.size()) {
+    while (m_in.remaining() > 0) {
         if (std::holds_alternative<MessageEnd>(readValue(0)))
             break;
     }

@@ -17,9 +17,7 @@ QList<ImportedChart> Astrologos4freeHoroscopeImporter::parseFile(const QString& 
 QList<ImportedChart> Astrologos4freeHoroscopeImporter::parse(const QByteArray& bytes, const QString& path,
                                                              const ZoneLookup& zoneLookup)
 {
-    QString text = LegacyTextDecoder::decode(bytes);
-    if (const qsizetype mark = text.indexOf(QChar(0xFEFF)); mark >= 0)
-        text.remove(mark, 1);
+    const QString text = LegacyTextDecoder::decodeFile(bytes);
 
     QList<ImportedChart> charts;
     for (const QStringList& row : LegacyCsvReader::parse(text)) {

@@ -104,9 +104,7 @@ QList<ImportedChart> Janus4HoroscopeImporter::parseFile(const QString& file, con
 QList<ImportedChart> Janus4HoroscopeImporter::parse(const QByteArray& bytes, const QString& path,
                                                     QStringList& problems, const ZoneLookup& zoneLookup)
 {
-    QString text = LegacyTextDecoder::decode(bytes);
-    if (const qsizetype mark = text.indexOf(QChar(0xFEFF)); mark >= 0)
-        text.remove(mark, 1);
+    const QString text = LegacyTextDecoder::decodeFile(bytes);
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
 
     QList<ImportedChart> charts;

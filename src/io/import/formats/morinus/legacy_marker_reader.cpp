@@ -28,7 +28,7 @@ QString latin1Line(const QByteArray& line)
 
 bool LegacyMarkerReader::startsPickleObject() const
 {
-    return m_reader.remaining() > 0 && quint8(m_bytes[m_reader.position()]) == 0x80;
+    return m_reader.remaining() > 0 && m_reader.peekUint8() == 0x80;
 }
 
 QByteArray LegacyMarkerReader::readLine()

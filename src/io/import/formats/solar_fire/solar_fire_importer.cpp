@@ -6,9 +6,9 @@
 #include "io/import/imported_chart_factory.h"
 #include "io/import/legacy_csv_reader.h"
 #include "io/import/legacy_text_decoder.h"
+#include "io/import/little_endian_reader.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace orvelle {
 
@@ -20,25 +20,6 @@ namespace {
 }
 
 const QString kDot = QStringLiteral(" \u00B7 ");
-
-quint32 u32(const QByteArray& b, qint64 at)
-{
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-        | quint32(quint8(b[at + 3])) << 24;
-}
-
-int u16(const QByteArray& b, qint64 at)
-{
-    return int(quint8(b[at])) | int(quint8(b[at + 1])) << 8;
-}
-
-double f32(const QByteArray& b, qint64 at)
-{
-    const quint32 bits = u32(b, at);
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return double(value);
-}
 
 QString sourceNote(const QString& path)
 {
@@ -87,9 +68,13 @@ SolarFire8HoroscopeImporter::Record SolarFire8HoroscopeImporter::readRecord(cons
     const QString cut = QStringLiteral("Csonka Solar Fire .SFcht rekord.");
     if (offset < 0 || offset > length - kFixedRecordBytes)
         fail(cut);
-    if (u16(bytes, offset) != 257)
+    // Every field is read within bounds checked beforehand.
+    LittleEndianReader in(bytes);
+    in.seek(offset);
+    if (in.readUint16() != 257)
         fail(QStringLiteral("Érvénytelen Solar Fire .SFcht rekordjelölő."));
-    const qint64 subCharts = u32(bytes, offset + 292);
+    in.seek(offset + 292);
+    const qint64 subCharts = in.readUint32();
     if (subCharts > (length - offset - kFixedRecordBytes) / kSubChartBytes)
         fail(QStringLiteral("Érvénytelen Solar Fire alképlet-darabszám."));
     // Lengths are summed in 64 bits against the file, so every step moves forward.
@@ -97,7 +82,8 @@ SolarFire8HoroscopeImporter::Record SolarFire8HoroscopeImporter::readRecord(cons
     for (qint64 n = 0; n < subCharts; ++n) {
         if (length - at < kSubChartBytes)
             fail(cut);
-        const qint64 payload = u32(bytes, at + 115);
+        in.seek(at + 115);
+        const qint64 payload = in.readUint32();
         at += kSubChartBytes;
         if (payload > length - at)
             fail(cut);
@@ -105,7 +91,8 @@ SolarFire8HoroscopeImporter::Record SolarFire8HoroscopeImporter::readRecord(cons
     }
     if (length - at < 4)
         fail(cut);
-    const qint64 notesLength = u32(bytes, at);
+    in.seek(at);
+    const qint64 notesLength = in.readUint32();
     at += 4;
     if (notesLength > length - at)
         fail(cut);
@@ -115,20 +102,23 @@ SolarFire8HoroscopeImporter::Record SolarFire8HoroscopeImporter::readRecord(cons
     r.name = text(2, 50);
     r.city = text(52, 20);
     r.country = text(72, 20);
-    r.longitude = f32(bytes, offset + 92);
-    r.latitude = f32(bytes, offset + 96);
-    r.year = qint16(u16(bytes, offset + 100));
-    r.month = quint8(bytes[offset + 102]);
-    r.day = quint8(bytes[offset + 103]);
-    r.hour = quint8(bytes[offset + 104]);
-    r.minute = quint8(bytes[offset + 105]);
-    r.second = quint8(bytes[offset + 106]);
-    r.zoneHours = f32(bytes, offset + 107);
+    in.seek(offset + 92);
+    r.longitude = in.readFloat();
+    r.latitude = in.readFloat();
+    r.year = in.readInt16();
+    r.month = in.readUint8();
+    r.day = in.readUint8();
+    r.hour = in.readUint8();
+    r.minute = in.readUint8();
+    r.second = in.readUint8();
+    r.zoneHours = in.readFloat();
     r.zoneAbbreviation = text(111, 5);
-    r.localMeanTime = quint8(bytes[offset + 116]) == 1;
-    r.chartType = quint8(bytes[offset + 117]);
+    in.seek(offset + 116);
+    r.localMeanTime = in.readUint8() == 1;
+    r.chartType = in.readUint8();
     r.sourceClassification = text(118, 32);
-    r.houseSystemCode = quint8(bytes[offset + 151]);
+    in.seek(offset + 151);
+    r.houseSystemCode = in.readUint8();
     r.secondName = text(162, 50);
     r.notes = FormatValueParser::trim(decodeWindows1252(bytes, at, notesLength));
     r.endOffset = at + notesLength;
@@ -140,11 +130,13 @@ QList<ImportedChart> SolarFire8HoroscopeImporter::parse(const QByteArray& bytes,
 {
     if (bytes.size() < kHeaderBytes)
         fail(QStringLiteral("Csonka Solar Fire .SFcht fejléc."));
-    const int version = u16(bytes, 0);
+    LittleEndianReader in(bytes);
+    const int version = in.readUint16();
     if (version != 3)
         fail(QStringLiteral("Nem támogatott Solar Fire .SFcht verzió: ") + QString::number(version) + u'.');
     const QString fileDescription = FormatValueParser::trim(decodeWindows1252(bytes, 2, 80));
-    const qint64 count = u16(bytes, 82);
+    in.seek(82);
+    const qint64 count = in.readUint16();
     if (count > (bytes.size() - kHeaderBytes) / kSmallestRecordBytes)
         fail(QStringLiteral("Érvénytelen Solar Fire .SFcht rekorddarabszám."));
 
@@ -239,9 +231,7 @@ QList<ImportedChart> SolarFireImportedDatHoroscopeImporter::parseFile(const QStr
 QList<ImportedChart> SolarFireImportedDatHoroscopeImporter::parse(const QByteArray& bytes, const QString& path,
                                                                   QStringList& problems, const ZoneLookup& zoneLookup)
 {
-    QString text = LegacyTextDecoder::decode(bytes);
-    if (const qsizetype mark = text.indexOf(QChar(0xFEFF)); mark >= 0)
-        text.remove(mark, 1);
+    const QString text = LegacyTextDecoder::decodeFile(bytes);
     const QList<QStringList> rows = LegacyCsvReader::parse(text);
     const QString file = ImportFileUtils::baseName(path);
     QList<ImportedChart> charts;

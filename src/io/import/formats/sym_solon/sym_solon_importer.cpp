@@ -7,24 +7,11 @@
 #include "io/import/legacy_text_decoder.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace orvelle {
 
 namespace {
-
-QString decodeText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = LegacyTextDecoder::decode(bytes);
-    const qsizetype mark = text.indexOf(QChar(0xFEFF));
-    if (mark >= 0)
-        text.remove(mark, 1);
-    return text;
-}
 
 QString unwrapCdata(const QString& content)
 {
@@ -142,7 +129,7 @@ QList<ImportedChart> SymSolonHoroscopeImporter::parseFile(const QString& file, c
 QList<ImportedChart> SymSolonHoroscopeImporter::parse(const QByteArray& bytes, const QString& path,
                                                       const ZoneLookup& zoneLookup)
 {
-    const QString text = decodeText(bytes);
+    const QString text = LegacyTextDecoder::decodeUtf8OrLegacyFile(bytes);
     static const QRegularExpression mark(QStringLiteral("<SymSolonClient[\\s>]"));
     if (!mark.match(text).hasMatch())
         return {};

@@ -11,21 +11,10 @@ QString LegacyLengthPrefixedReader::readString(int n)
 {
     if (remaining() < qint64(n) + 1)
         throw FormatError(QStringLiteral("Hiányos Tatimus szövegmező."));
-    const int length = std::min(int(quint8(m_bytes[m_position])), n);
-    const QString text = LegacyTextDecoder::decode(m_bytes.mid(m_position + 1, length));
-    m_position += qint64(n) + 1;
+    const int length = std::min(readUint8(), n);
+    const QString text = LegacyTextDecoder::decode(readBytes(length));
+    skip(n - length);
     return FormatValueParser::trim(text);
-}
-
-qint32 LegacyLengthPrefixedReader::readInt32()
-{
-    if (remaining() < 4)
-        throw FormatError(QStringLiteral("Hiányos adatfájl."));
-    quint32 v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | quint8(m_bytes[m_position + i]);
-    m_position += 4;
-    return qint32(v);
 }
 
 namespace {

@@ -1,28 +1,21 @@
 #pragma once
 // The six files of a Tatimus database: the reader of their length-prefixed fields, the rows
 // kept between files, and how a chart file finds its companions.
+#include "io/import/little_endian_reader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace orvelle {
 
-class LegacyLengthPrefixedReader {
+class LegacyLengthPrefixedReader : public LittleEndianReader {
 public:
-    explicit LegacyLengthPrefixedReader(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-
-    qint64 position() const { return m_position; }
-    qint64 remaining() const { return m_bytes.size() - m_position; }
-    void seek(qint64 position) { m_position = position; }
+    using LittleEndianReader::LittleEndianReader;
 
     // A length byte and n bytes; the first min(length, n) of them, decoded and trimmed.
     // "Hiányos Tatimus szövegmező." when fewer than n + 1 bytes remain.
     QString readString(int n);
-    qint32 readInt32();
-
-private:
-    QByteArray m_bytes;
-    qint64 m_position = 0;
 };
 
 struct ImportedPlace {

@@ -7,7 +7,6 @@
 #include "io/import/legacy_text_decoder.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace orvelle {
@@ -19,24 +18,8 @@ namespace {
     throw FormatError(QString::fromUtf8(message));
 }
 
-QString decodeText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? LegacyTextDecoder::decode(bytes) : text;
-}
-
+const char* kWrongDirection = "A TimePassages koordináta iránya nem illik a mezőhöz.";
 const char* kBadCoordinate = "Érvénytelen TimePassages földrajzi koordináta.";
-
-double applyDirection(QChar direction, bool isLatitude, double value)
-{
-    const bool fits = isLatitude ? (direction == u'N' || direction == u'S') : (direction == u'E' || direction == u'W');
-    if (!fits)
-        fail("A TimePassages koordináta iránya nem illik a mezőhöz.");
-    if (value > (isLatitude ? 90.0 : 180.0))
-        fail(kBadCoordinate);
-    return direction == u'S' || direction == u'W' ? -value : value;
-}
 
 } // namespace
 
@@ -101,8 +84,9 @@ double TimePassagesHoroscopeImporter::parseCoordinate(const QString& text, bool 
         const double seconds = m.capturedLength(4) > 0 ? m.captured(4).replace(u',', u'.').toDouble() : 0.0;
         if (minutes > 59 || seconds >= 60.0)
             fail(kBadCoordinate);
-        return applyDirection(m.captured(2).toUpper()[0], isLatitude,
-                              m.captured(1).toInt() + minutes / 60.0 + seconds / 3600.0);
+        return FormatValueParser::applyDirection(m.captured(2).toUpper()[0], isLatitude,
+                                                 m.captured(1).toInt() + minutes / 60.0 + seconds / 3600.0,
+                                                 kWrongDirection, kBadCoordinate);
     }
     if (const QRegularExpressionMatch m = decimal.match(text); m.hasMatch()) {
         const QString fraction = m.captured(3);
@@ -114,7 +98,7 @@ double TimePassagesHoroscopeImporter::parseCoordinate(const QString& text, bool 
             value = (m.captured(2) + u'.' + (fraction.isEmpty() ? QStringLiteral("0") : fraction)).toDouble();
         const bool minus = m.captured(1) == QLatin1String("-");
         const QChar direction = isLatitude ? (minus ? u'S' : u'N') : (minus ? u'E' : u'W');
-        return applyDirection(direction, isLatitude, value);
+        return FormatValueParser::applyDirection(direction, isLatitude, value, kWrongDirection, kBadCoordinate);
     }
     fail(kBadCoordinate);
 }
@@ -128,9 +112,7 @@ QList<ImportedChart> TimePassagesHoroscopeImporter::parseFile(const QString& fil
 QList<ImportedChart> TimePassagesHoroscopeImporter::parse(const QByteArray& bytes, const QString& path,
                                                           QStringList& problems, const ZoneLookup& zoneLookup)
 {
-    QString text = decodeText(bytes);
-    if (const qsizetype mark = text.indexOf(QChar(0xFEFF)); mark >= 0)
-        text.remove(mark, 1);
+    QString text = LegacyTextDecoder::decodeUtf8OrLegacyFile(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     const QStringList lines = text.split(u'\n');
     if (std::all_of(lines.begin(), lines.end(),

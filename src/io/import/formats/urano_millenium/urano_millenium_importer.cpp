@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace orvelle {
@@ -64,17 +63,6 @@ std::pair<int, std::pair<QByteArray, QByteArray>> runExport(const QString& path)
     if (process.exitStatus() != QProcess::NormalExit)
         throw Error(process.errorString());
     return {process.exitCode(), {out, err}};
-}
-
-QString decodeText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = LegacyTextDecoder::decode(bytes);
-    if (const qsizetype mark = text.indexOf(QChar(0xFEFF)); mark >= 0)
-        text.remove(mark, 1);
-    return text;
 }
 
 } // namespace
@@ -137,7 +125,7 @@ QList<ImportedChart> UranoMilleniumHoroscopeImporter::parseFile(const QString& f
 QList<ImportedChart> UranoMilleniumHoroscopeImporter::parseTable(const QByteArray& output, const QString& path,
                                                                  QStringList& problems, const ZoneLookup& zoneLookup)
 {
-    const QList<QStringList> rows = LegacyCsvReader::parse(decodeText(output));
+    const QList<QStringList> rows = LegacyCsvReader::parse(LegacyTextDecoder::decodeUtf8OrLegacyFile(output));
     if (rows.isEmpty())
         fail("Az MDB fájl Horoskope táblája üres.");
     QHash<QString, qsizetype> columns;

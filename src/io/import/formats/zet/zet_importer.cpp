@@ -19,22 +19,13 @@ namespace {
     throw FormatError(QString::fromUtf8(message));
 }
 
+const char* kWrongDirection = "A koordináta iránya nem illik a mezőhöz.";
 const char* kBadCoordinate = "Érvénytelen ZET földrajzi koordináta.";
 const char* kShortRecord = "Hiányos ZET adatbázisrekord.";
 
 double secondsPart(const QString& text)
 {
     return text.isEmpty() ? 0.0 : QString(text).replace(u',', u'.').toDouble();
-}
-
-double applyDirection(QChar direction, bool isLatitude, double value)
-{
-    const bool fits = isLatitude ? (direction == u'N' || direction == u'S') : (direction == u'E' || direction == u'W');
-    if (!fits)
-        fail("A koordináta iránya nem illik a mezőhöz.");
-    if (value > (isLatitude ? 90.0 : 180.0))
-        fail(kBadCoordinate);
-    return direction == u'S' || direction == u'W' ? -value : value;
 }
 
 struct Record {
@@ -127,7 +118,9 @@ double ZetHoroscopeImporter::parseCoordinate(const QString& text, bool isLatitud
         const double s = secondsPart(seconds);
         if (m >= 60 || s >= 60.0)
             fail(kBadCoordinate);
-        return applyDirection(dir.toUpper()[0], isLatitude, degrees.toInt() + m / 60.0 + s / 3600.0);
+        return FormatValueParser::applyDirection(dir.toUpper()[0], isLatitude,
+                                                 degrees.toInt() + m / 60.0 + s / 3600.0, kWrongDirection,
+                                                 kBadCoordinate);
     };
     if (const auto m = lettered.match(text); m.hasMatch())
         return fromParts(m.captured(1), m.captured(3), m.captured(4), m.captured(2));
@@ -139,7 +132,8 @@ double ZetHoroscopeImporter::parseCoordinate(const QString& text, bool isLatitud
         const double value = QString(m.captured(1)).replace(u',', u'.').toDouble();
         if (!std::isfinite(value))
             fail(kBadCoordinate);
-        return applyDirection(m.captured(2).toUpper()[0], isLatitude, value);
+        return FormatValueParser::applyDirection(m.captured(2).toUpper()[0], isLatitude, value, kWrongDirection,
+                                                 kBadCoordinate);
     }
     fail(kBadCoordinate);
 }
@@ -163,9 +157,7 @@ QList<ImportedChart> ZetHoroscopeImporter::parseFile(const QString& file, const 
 QList<ImportedChart> ZetHoroscopeImporter::parse(const QByteArray& bytes, const QString& path, QStringList& problems,
                                                  const ZoneLookup& zoneLookup)
 {
-    QString text = LegacyTextDecoder::decode(bytes);
-    if (const qsizetype mark = text.indexOf(QChar(0xFEFF)); mark >= 0)
-        text.remove(mark, 1);
+    const QString text = LegacyTextDecoder::decodeFile(bytes);
     QList<Record> records;
     const QStringList lines = text.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
