@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <cmath>
@@ -141,6 +142,7 @@ void BackdropOverlay::capture(QWidget* source)
         m_blurred.setDevicePixelRatio(1);
     }
     m_captureDpr = dpr;
+    picturesChanged();
     update();
 }
 
@@ -163,6 +165,7 @@ void BackdropOverlay::captureBeneath(QWidget* source)
     m_blurred = m_options.blurSigma > 0 ? gaussianBlur(snapshot, m_options.blurSigma * dpr).copy(crop) : QImage();
     m_blurred.setDevicePixelRatio(1);
     m_captureDpr = dpr;
+    picturesChanged();
     update();
 }
 
@@ -171,7 +174,32 @@ void BackdropOverlay::release()
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
+    picturesChanged();
     update();
+}
+
+void BackdropOverlay::picturesChanged()
+{
+    m_blurredFull = QImage();
+    m_settled = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, m_options.sharpBeneath && (!m_sharp.isNull() || m_source));
+}
+
+bool BackdropOverlay::drawSharp(QPainter& p)
+{
+    if (!m_sharp.isNull()) {
+        p.drawImage(rect(), m_sharp);
+        return true;
+    }
+    if (m_source) {
+        const QImage* painted = paintedImage(m_source->window());
+        const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
+        if (!area.isEmpty()) {
+            p.drawImage(QRectF(rect()), *painted, QRectF(area));
+            return true;
+        }
+    }
+    return false;
 }
 
 QImage BackdropOverlay::picture() const
@@ -204,22 +232,46 @@ void BackdropOverlay::setProgress(double progress)
 void BackdropOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (m_options.sharpBeneath) {
-        if (!m_sharp.isNull()) {
-            p.drawImage(rect(), m_sharp);
-        } else if (m_source) {
-            const QImage* painted = paintedImage(m_source->window());
-            const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
-            if (!area.isEmpty())
-                p.drawImage(QRectF(rect()), *painted, QRectF(area));
-        }
+    const qreal dpr = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * dpr).toSize();
+    // Each frame of the fade draws the blur at the overlay's size: stretched once, not per frame.
+    if (!m_blurred.isNull() && m_blurredFull.size() != device && !device.isEmpty()) {
+        m_settled = QImage();
+        m_blurredFull = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        m_blurredFull.fill(Qt::transparent);
+        QPainter stretch(&m_blurredFull);
+        stretch.setRenderHint(QPainter::SmoothPixmapTransform);
+        stretch.drawImage(QRectF(m_blurredFull.rect()), m_blurred, QRectF(m_blurred.rect()));
+        stretch.end();
+        m_blurredFull.setDevicePixelRatio(dpr);
     }
-    p.setOpacity(m_progress);
-    if (!m_blurred.isNull()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(rect()), m_blurred, QRectF(m_blurred.rect()));
+    const bool settled = m_progress >= 1.0;
+    if (settled && !m_settled.isNull() && m_settled.size() == device) {
+        p.drawImage(QPointF(0, 0), m_settled);
+        return;
     }
-    p.fillRect(rect(), m_options.veil);
+    // Once the fade is over the look holds still: composed once, then painted in one copy.
+    QImage composed;
+    QPainter* target = &p;
+    std::optional<QPainter> composing;
+    if (settled && !device.isEmpty()) {
+        composed = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        composed.setDevicePixelRatio(dpr);
+        composed.fill(Qt::transparent);
+        composing.emplace(&composed);
+        target = &*composing;
+    }
+    if (m_options.sharpBeneath && !drawSharp(*target) && testAttribute(Qt::WA_OpaquePaintEvent))
+        target->fillRect(rect(), palette().window());
+    target->setOpacity(m_progress);
+    if (!m_blurredFull.isNull())
+        target->drawImage(QPointF(0, 0), m_blurredFull);
+    target->fillRect(rect(), m_options.veil);
+    if (composing) {
+        composing->end();
+        m_settled = composed;
+        p.drawImage(QPointF(0, 0), m_settled);
+    }
 }
 
 bool BackdropOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 namespace orvelle {
 
 struct BackdropOptions {
@@ -44,6 +46,11 @@ protected:
 
 private:
     void captureBeneath(QWidget* source);
+    // Drops what was made from the pictures for painting; marks the overlay opaque when it
+    // paints a sharp picture beneath everything, so nothing under it is painted first.
+    void picturesChanged();
+    // Draws the sharp picture beneath, when there is one; false when there is none.
+    bool drawSharp(QPainter& painter);
 
     BackdropOptions m_options;
     // The source whose window's painted image is the sharp picture; null when it was grabbed
@@ -51,6 +58,10 @@ private:
     QPointer<QWidget> m_source;
     QImage m_sharp;
     QImage m_blurred; // reduced in size
+    // For painting: the blur stretched to the overlay once, and the settled look (the sharp
+    // picture, the blur and the veil) once the fade is over.
+    QImage m_blurredFull;
+    QImage m_settled;
     qreal m_captureDpr = 1;
     double m_progress = 1.0;
 };
