@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #include <cmath>
@@ -181,7 +180,6 @@ void BackdropOverlay::release()
 void BackdropOverlay::picturesChanged()
 {
     m_blurredFull = QImage();
-    m_settled = QImage();
     setAttribute(Qt::WA_OpaquePaintEvent, m_options.sharpBeneath && (!m_sharp.isNull() || m_source));
 }
 
@@ -232,46 +230,30 @@ void BackdropOverlay::setProgress(double progress)
 void BackdropOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const qreal dpr = devicePixelRatioF();
-    const QSize device = (QSizeF(size()) * dpr).toSize();
-    // Each frame of the fade draws the blur at the overlay's size: stretched once, not per frame.
-    if (!m_blurred.isNull() && m_blurredFull.size() != device && !device.isEmpty()) {
-        m_settled = QImage();
-        m_blurredFull = QImage(device, QImage::Format_ARGB32_Premultiplied);
-        m_blurredFull.fill(Qt::transparent);
-        QPainter stretch(&m_blurredFull);
-        stretch.setRenderHint(QPainter::SmoothPixmapTransform);
-        stretch.drawImage(QRectF(m_blurredFull.rect()), m_blurred, QRectF(m_blurred.rect()));
-        stretch.end();
-        m_blurredFull.setDevicePixelRatio(dpr);
-    }
-    const bool settled = m_progress >= 1.0;
-    if (settled && !m_settled.isNull() && m_settled.size() == device) {
-        p.drawImage(QPointF(0, 0), m_settled);
+    if (m_options.sharpBeneath && !drawSharp(p) && testAttribute(Qt::WA_OpaquePaintEvent))
+        p.fillRect(rect(), palette().window());
+    // The first frame of a fade shows the sharp picture alone: the blur is stretched from the
+    // second on, in a later turn of the loop.
+    if (m_progress <= 0)
         return;
+    p.setOpacity(m_progress);
+    if (!m_blurred.isNull()) {
+        // Stretched to the overlay's size once rather than at every frame of the fade.
+        const qreal dpr = devicePixelRatioF();
+        const QSize device = (QSizeF(size()) * dpr).toSize();
+        if (m_blurredFull.size() != device && !device.isEmpty()) {
+            m_blurredFull = QImage(device, QImage::Format_ARGB32_Premultiplied);
+            QPainter stretch(&m_blurredFull);
+            stretch.setCompositionMode(QPainter::CompositionMode_Source);
+            stretch.setRenderHint(QPainter::SmoothPixmapTransform);
+            stretch.drawImage(QRectF(m_blurredFull.rect()), m_blurred, QRectF(m_blurred.rect()));
+            stretch.end();
+            m_blurredFull.setDevicePixelRatio(dpr);
+        }
+        if (!m_blurredFull.isNull())
+            p.drawImage(QPointF(0, 0), m_blurredFull);
     }
-    // Once the fade is over the look holds still: composed once, then painted in one copy.
-    QImage composed;
-    QPainter* target = &p;
-    std::optional<QPainter> composing;
-    if (settled && !device.isEmpty()) {
-        composed = QImage(device, QImage::Format_ARGB32_Premultiplied);
-        composed.setDevicePixelRatio(dpr);
-        composed.fill(Qt::transparent);
-        composing.emplace(&composed);
-        target = &*composing;
-    }
-    if (m_options.sharpBeneath && !drawSharp(*target) && testAttribute(Qt::WA_OpaquePaintEvent))
-        target->fillRect(rect(), palette().window());
-    target->setOpacity(m_progress);
-    if (!m_blurredFull.isNull())
-        target->drawImage(QPointF(0, 0), m_blurredFull);
-    target->fillRect(rect(), m_options.veil);
-    if (composing) {
-        composing->end();
-        m_settled = composed;
-        p.drawImage(QPointF(0, 0), m_settled);
-    }
+    p.fillRect(rect(), m_options.veil);
 }
 
 bool BackdropOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -58,10 +58,8 @@ private:
     QPointer<QWidget> m_source;
     QImage m_sharp;
     QImage m_blurred; // reduced in size
-    // For painting: the blur stretched to the overlay once, and the settled look (the sharp
-    // picture, the blur and the veil) once the fade is over.
+    // For painting: the blur stretched to the overlay, made once.
     QImage m_blurredFull;
-    QImage m_settled;
     qreal m_captureDpr = 1;
     double m_progress = 1.0;
 };
