@@ -6,6 +6,7 @@
 #include "calc/threads.h"
 
 #include <QDir>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <vector>
@@ -58,6 +59,14 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
         std::exception_ptr failure;
     };
     std::vector<Outcome> outcomes(size_t(files.size()));
+    // A sound copy, as its record says, is the usual case and needs no thread.
+    std::vector<qsizetype> pending;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString copy = QDir(target).filePath(files[i]);
+        const std::optional<ShippedRecord> record = QFileInfo(copy).isFile() ? readShippedRecord(copy) : std::nullopt;
+        if (!record || !matchesShippedRecord(copy, *record))
+            pending.push_back(i);
+    }
     auto installOne = [&](qsizetype index) {
         const QString& name = files[index];
         Outcome& out = outcomes[size_t(index)];
@@ -88,13 +97,15 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
             out.failure = std::current_exception();
         }
     };
-    {
-        std::atomic<qsizetype> next{0};
+    if (pending.size() == 1) {
+        installOne(pending.front());
+    } else if (!pending.empty()) {
+        std::atomic<size_t> next{0};
         TaskGroup group;
-        for (unsigned t = 0; t < kCopyThreads; ++t)
+        for (size_t t = 0; t < std::min<size_t>(kCopyThreads, pending.size()); ++t)
             group.run([&] {
-                for (qsizetype i = next++; i < files.size(); i = next++)
-                    installOne(i);
+                for (size_t i = next++; i < pending.size(); i = next++)
+                    installOne(pending[i]);
             });
         group.wait();
     }
