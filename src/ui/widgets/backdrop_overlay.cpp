@@ -131,7 +131,12 @@ void BackdropOverlay::capture(QWidget* source)
         if (m_options.sharpBeneath || m_options.blurSigma <= 0)
             m_sharp = picture;
     }
-    if (m_options.blurSigma > 0) {
+    m_blurPending = false;
+    if (m_options.blurSigma > 0 && m_source && source->window() != window()) {
+        // Another window's painted picture holds still beneath this one: blurred when first
+        // needed (the second frame of a fade), not in the turn that opens the overlay.
+        m_blurPending = true;
+    } else if (m_options.blurSigma > 0) {
         // Blurred once, at a reduced size, and stretched when painted.
         const double deviceSigma = m_options.blurSigma * dpr;
         const QImage& from = m_source ? *painted : picture;
@@ -147,6 +152,7 @@ void BackdropOverlay::capture(QWidget* source)
 
 void BackdropOverlay::captureBeneath(QWidget* source)
 {
+    m_blurPending = false;
     const QRect beneath(source->mapFrom(window(), mapTo(window(), QPoint(0, 0))), size());
     const int margin = m_options.blurSigma > 0 ? int(std::ceil(3 * m_options.blurSigma)) : 0;
     const QRect grabbed = beneath.adjusted(-margin, -margin, margin, margin) & source->rect();
@@ -170,11 +176,27 @@ void BackdropOverlay::captureBeneath(QWidget* source)
 
 void BackdropOverlay::release()
 {
+    m_blurPending = false;
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
     picturesChanged();
     update();
+}
+
+void BackdropOverlay::ensureBlurred() const
+{
+    if (!m_blurPending)
+        return;
+    m_blurPending = false;
+    const QImage* painted = m_source ? paintedImage(m_source->window()) : nullptr;
+    const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
+    if (area.isEmpty())
+        return;
+    const double deviceSigma = m_options.blurSigma * m_captureDpr;
+    const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+    m_blurred = gaussianBlur(shrunk(*painted, area, factor), deviceSigma / factor);
+    m_blurred.setDevicePixelRatio(1);
 }
 
 void BackdropOverlay::picturesChanged()
@@ -209,6 +231,7 @@ QImage BackdropOverlay::picture() const
         const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
         return area.isEmpty() ? QImage() : painted->copy(area);
     }
+    ensureBlurred();
     if (m_blurred.isNull())
         return {};
     QImage out((QSizeF(size()) * m_captureDpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -237,6 +260,7 @@ void BackdropOverlay::paintEvent(QPaintEvent*)
     if (m_progress <= 0)
         return;
     p.setOpacity(m_progress);
+    ensureBlurred();
     if (!m_blurred.isNull()) {
         // Stretched to the overlay's size once rather than at every frame of the fade.
         const qreal dpr = devicePixelRatioF();

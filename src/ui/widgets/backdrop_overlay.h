@@ -49,6 +49,8 @@ private:
     // Drops what was made from the pictures for painting; marks the overlay opaque when it
     // paints a sharp picture beneath everything, so nothing under it is painted first.
     void picturesChanged();
+    // Blurs the picture now when its blur was left for later.
+    void ensureBlurred() const;
     // Draws the sharp picture beneath, when there is one; false when there is none.
     bool drawSharp(QPainter& painter);
 
@@ -57,7 +59,8 @@ private:
     // into m_sharp instead.
     QPointer<QWidget> m_source;
     QImage m_sharp;
-    QImage m_blurred; // reduced in size
+    mutable QImage m_blurred; // reduced in size
+    mutable bool m_blurPending = false;
     // For painting: the blur stretched to the overlay, made once.
     QImage m_blurredFull;
     qreal m_captureDpr = 1;
