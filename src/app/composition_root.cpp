@@ -116,8 +116,9 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     });
     LoginScreen::registerPage();
     WheelGuard::install();
-    auto window = std::make_unique<MyApp>(ThemeHost::storedMode());
-    window->setWindowFlag(Qt::FramelessWindowHint);
+    MyAppOptions options;
+    options.frameless = true;
+    auto window = std::make_unique<MyApp>(ThemeHost::storedMode(), std::move(options));
     // Without the system's frame the window brings its own resize edges.
     new WindowEdges(window.get());
     attachWindow(*window);

@@ -276,6 +276,9 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& r
     }
 }
 
+// Up to this many charts, their tags are looked up by id.
+constexpr size_t kFewCharts = 64;
+
 // The tags of the listed charts, as (row index, tag), from one pass over the tags in id order
 // instead of one statement per chart.
 std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const RawRows& raw)
@@ -292,8 +295,22 @@ std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const Raw
     if (byId.empty())
         return tags;
     TextCache shared;
-    RawStatement statement(db, "SELECT horoscope_id, tag FROM tags ORDER BY horoscope_id");
+    // A short list (the recent charts) reads only its own charts' tags through the index; a long
+    // one passes over the whole table once.
+    const bool few = byId.size() <= kFewCharts;
+    std::string sql = "SELECT horoscope_id, tag FROM tags";
+    if (few) {
+        sql += " WHERE horoscope_id IN (";
+        for (size_t i = 0; i < byId.size(); ++i)
+            sql += i ? ",?" : "?";
+        sql += ")";
+    }
+    sql += " ORDER BY horoscope_id";
+    RawStatement statement(db, sql);
     sqlite3_stmt* const st = statement.get();
+    if (few)
+        for (size_t i = 0; i < byId.size(); ++i)
+            sqlite3_bind_int64(st, int(i) + 1, byId[i].first);
     auto chart = byId.cbegin();
     while (chart != byId.cend() && statement.step()) {
         const qint64 owner = sqlite3_column_int64(st, 0);
@@ -313,7 +330,7 @@ constexpr unsigned kMaxThreads = 4;
 
 } // namespace
 
-QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QString& listName)
+QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QString& listName, Order order)
 {
     std::optional<Built> built;
     std::vector<std::pair<size_t, QString>> tags;
@@ -368,19 +385,21 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
             chart->tags << std::move(tag);
 
     const std::vector<QString>& keys = built->keys;
-    std::sort(built->order.begin(), built->order.end(), [&keys](const SortRow& a, const SortRow& b) {
-        // Keys that differ in the prefix differ there first (a missing unit, 0, is below any
-        // other), so the prefix orders them as the full comparison would.
-        if (a.prefix[0] != b.prefix[0])
-            return a.prefix[0] < b.prefix[0];
-        if (a.prefix[1] != b.prefix[1])
-            return a.prefix[1] < b.prefix[1];
-        if (const int c = keys[a.index].compare(keys[b.index]); c != 0)
-            return c < 0;
-        if (a.dateTime != b.dateTime)
-            return a.dateTime < b.dateTime;
-        return a.id < b.id;
-    });
+    if (order == Order::byName) {
+        std::sort(built->order.begin(), built->order.end(), [&keys](const SortRow& a, const SortRow& b) {
+            // Keys that differ in the prefix differ there first (a missing unit, 0, is below any
+            // other), so the prefix orders them as the full comparison would.
+            if (a.prefix[0] != b.prefix[0])
+                return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1])
+                return a.prefix[1] < b.prefix[1];
+            if (const int c = keys[a.index].compare(keys[b.index]); c != 0)
+                return c < 0;
+            if (a.dateTime != b.dateTime)
+                return a.dateTime < b.dateTime;
+            return a.id < b.id;
+        });
+    }
     QList<RadixHoroscopePtr> out;
     out.reserve(qsizetype(built->order.size()));
     for (const SortRow& r : built->order)

@@ -9,13 +9,17 @@ namespace orvelle {
 
 class ChartListReader {
 public:
+    enum class Order { byName, asSelected };
+
     // The charts the statement selects (ChartListQuery::select), each with its tags, ordered
-    // by ChartListQuery::sortKey of the name, then the stored date-time, then the id. Opens
+    // by ChartListQuery::sortKey of the name, then the stored date-time, then the id (or in the
+    // statement's own order, for a statement that orders its rows). Opens
     // and closes its own connection; SQLite errors pass as SQLite::Exception. A row whose values
     // make no chart (a place off the globe, an unknown zone rule, a date out of range or not a
     // number, a whole number beyond its column) is left out with one log line naming the list
     // and its id; RadixHoroscope::open refuses the same rows.
-    static QList<RadixHoroscopePtr> read(const SqlText& query, const QString& listName = QStringLiteral("Chart list"));
+    static QList<RadixHoroscopePtr> read(const SqlText& query, const QString& listName = QStringLiteral("Chart list"),
+                                         Order order = Order::byName);
 };
 
 } // namespace orvelle

@@ -3,11 +3,21 @@
 #include "core/assets.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "calc/threads.h"
 
 #include <QDir>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <vector>
 #include <QFileInfo>
 
 namespace orvelle {
+
+namespace {
+// Threads that copy the files on a first start.
+constexpr unsigned kCopyThreads = 4;
+} // namespace
 
 const QStringList& EphemerisFiles::names()
 {
@@ -36,34 +46,79 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
 {
     if (!QDir().mkpath(target))
         throw Error(QStringLiteral("Cannot create the ephemeris folder %1").arg(target));
-    QStringList written;
-    for (const QString& name : names()) {
-        const QFileInfo from(QDir(source).filePath(name));
-        const QFileInfo to(QDir(target).filePath(name));
-        if (!from.isFile())
-            throw Error(QStringLiteral("Ephemeris data file missing: %1").arg(from.filePath()));
-        const QString copy = to.filePath();
-        if (to.isFile()) {
-            const std::optional<ShippedRecord> record = readShippedRecord(copy);
-            if (record && matchesShippedRecord(copy, *record))
-                continue;
-            // Changed since it was recorded (or never recorded): its bytes decide.
-            const QByteArray expected = record ? record->sha256 : fileSha256(from.filePath());
-            const QByteArray actual = fileSha256(copy);
-            if (!actual.isEmpty() && actual == expected) {
-                writeShippedRecord(copy, actual);
-                continue;
+    const QStringList& files = names();
+    for (const QString& name : files)
+        if (!QFileInfo(QDir(source).filePath(name)).isFile())
+            throw Error(QStringLiteral("Ephemeris data file missing: %1").arg(QDir(source).filePath(name)));
+
+    // What became of each file; the files are independent, so a first start copies and hashes
+    // them on several threads (tens of megabytes, the longest step of that start).
+    struct Outcome {
+        bool written = false;
+        QString aside;
+        std::exception_ptr failure;
+    };
+    std::vector<Outcome> outcomes(size_t(files.size()));
+    // A sound copy, as its record says, is the usual case and needs no thread.
+    std::vector<qsizetype> pending;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString copy = QDir(target).filePath(files[i]);
+        const std::optional<ShippedRecord> record = QFileInfo(copy).isFile() ? readShippedRecord(copy) : std::nullopt;
+        if (!record || !matchesShippedRecord(copy, *record))
+            pending.push_back(i);
+    }
+    auto installOne = [&](qsizetype index) {
+        const QString& name = files[index];
+        Outcome& out = outcomes[size_t(index)];
+        try {
+            const QString from = QDir(source).filePath(name);
+            const QFileInfo to(QDir(target).filePath(name));
+            const QString copy = to.filePath();
+            if (to.isFile()) {
+                const std::optional<ShippedRecord> record = readShippedRecord(copy);
+                if (record && matchesShippedRecord(copy, *record))
+                    return;
+                // Changed since it was recorded (or never recorded): its bytes decide.
+                const QByteArray expected = record ? record->sha256 : fileSha256(from);
+                const QByteArray actual = fileSha256(copy);
+                if (!actual.isEmpty() && actual == expected) {
+                    writeShippedRecord(copy, actual);
+                    return;
+                }
             }
+            if (to.exists() || to.isSymLink()) {
+                out.aside = keepAside(copy);
+                qCWarning(lcStorage).noquote() << QStringLiteral("Ephemeris file %1 is damaged; kept aside as %2")
+                                                      .arg(copy, out.aside);
+            }
+            copyShipped(from, copy);
+            out.written = true;
+        } catch (...) {
+            out.failure = std::current_exception();
         }
-        if (to.exists() || to.isSymLink()) {
-            const QString aside = keepAside(copy);
-            qCWarning(lcStorage).noquote() << QStringLiteral("Ephemeris file %1 is damaged; kept aside as %2")
-                                                  .arg(copy, aside);
-            if (keptAside)
-                *keptAside << aside;
-        }
-        copyShipped(from.filePath(), copy);
-        written << name;
+    };
+    if (pending.size() == 1) {
+        installOne(pending.front());
+    } else if (!pending.empty()) {
+        std::atomic<size_t> next{0};
+        TaskGroup group;
+        for (size_t t = 0; t < std::min<size_t>(kCopyThreads, pending.size()); ++t)
+            group.run([&] {
+                for (size_t i = next++; i < pending.size(); i = next++)
+                    installOne(pending[i]);
+            });
+        group.wait();
+    }
+
+    QStringList written;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const Outcome& out = outcomes[size_t(i)];
+        if (!out.aside.isEmpty() && keptAside)
+            *keptAside << out.aside;
+        if (out.failure)
+            std::rethrow_exception(out.failure);
+        if (out.written)
+            written << files[i];
     }
     return written;
 }

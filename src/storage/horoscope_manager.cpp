@@ -264,27 +264,11 @@ QString HoroscopeManager::exportChanges(const std::optional<QDateTime>& since) {
 
 QList<RadixHoroscopePtr> HoroscopeManager::getRecentList()
 {
-    QList<qint64> ids;
-    {
-        SQLite::Database db = DB::open(DB::horoscopesFile);
-        SQLite::Statement q(db, "SELECT id FROM horoscopes ORDER BY last_opened_on DESC LIMIT 5");
-        while (q.executeStep())
-            ids << q.getColumn(0).getInt64();
-    }
-    if (ids.isEmpty())
-        return {};
     // Read as the chart list reads them, so that a chart it leaves out (and open refuses) is not
     // offered here either; the list is read at every start and a damaged row must not stop it.
     SqlText query = ChartListQuery::select(Json::object());
-    query.sql += QStringLiteral(" WHERE h.id IN (SELECT id FROM horoscopes ORDER BY last_opened_on DESC LIMIT 5)");
-    QHash<qint64, RadixHoroscopePtr> byId;
-    for (const RadixHoroscopePtr& h : ChartListReader::read(query, QStringLiteral("Recent list")))
-        byId.insert(*h->id, h);
-    QList<RadixHoroscopePtr> out;
-    for (const qint64 id : ids)
-        if (const RadixHoroscopePtr h = byId.value(id))
-            out.append(h);
-    return out;
+    query.sql += QStringLiteral(" ORDER BY h.last_opened_on DESC LIMIT 5");
+    return ChartListReader::read(query, QStringLiteral("Recent list"), ChartListReader::Order::asSelected);
 }
 
 const QList<HoroscopePtr>& HoroscopeManager::horoscopes() { return state().horoscopes; }

@@ -168,6 +168,10 @@ TEST_F(Manager, AddSwitchReorderAndTheRecentList)
         db.exec("UPDATE horoscopes SET last_opened_on = NULL");
         db.exec("UPDATE horoscopes SET last_opened_on = 100, name = NULL WHERE name = 'r2'");
         db.exec("UPDATE horoscopes SET last_opened_on = 200 WHERE name = 'r4'");
+        // The recent charts read their own tags, and no other chart's.
+        db.exec("INSERT INTO tags (horoscope_id, tag) SELECT id, 'work' FROM horoscopes WHERE name = 'r4'");
+        db.exec("INSERT INTO tags (horoscope_id, tag) SELECT id, 'family' FROM horoscopes WHERE name = 'r4'");
+        db.exec("INSERT INTO tags (horoscope_id, tag) SELECT id, 'elsewhere' FROM horoscopes WHERE name = 'r6'");
     }
     const QList<RadixHoroscopePtr> recent = HoroscopeManager::getRecentList();
     ASSERT_EQ(recent.size(), 5);
@@ -176,6 +180,11 @@ TEST_F(Manager, AddSwitchReorderAndTheRecentList)
     EXPECT_EQ(recent[0]->location.city, QStringLiteral("Budapest"));
     EXPECT_NEAR(recent[0]->location.position.longitude, 19.04, 1e-9);
     EXPECT_EQ(recent[0]->dateTime, ChartDateTime(1980, 3, 1, 12, 0, 0));
+    QStringList tags = recent[0]->tags;
+    tags.sort();
+    EXPECT_EQ(tags, (QStringList{"family", "work"}));
+    for (qsizetype i = 1; i < recent.size(); ++i)
+        EXPECT_TRUE(recent[i]->tags.isEmpty() || recent[i]->name() == QStringLiteral("r6")) << i;
 
     // A save elsewhere reloads the list.
     Events::trigger(QStringLiteral("horoscope.saved"));

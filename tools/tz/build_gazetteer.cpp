@@ -2,6 +2,7 @@
 // settlement's time zone with the program's own coordinates-to-zone lookup.
 //
 // Usage: build_gazetteer cities.tsv assets/db/cities.db
+#include "core/db.h"
 #include "core/errors.h"
 #include "core/time/time_zone_lookup.h"
 
@@ -57,6 +58,10 @@ void build(const QString& listPath, const QString& dbPath)
             ++rows;
         }
         transaction.commit();
+        // The name index the settings page reads in, shipped ready so that the first start
+        // does not sort the whole gazetteer.
+        DB::registerFunctions(db.getHandle());
+        db.exec("CREATE INDEX cities_name_localized ON cities (name COLLATE LOCALIZED)");
         db.exec("VACUUM");
     }
 

@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 #include "calc/threads.h"
 #include "core/app.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
@@ -59,10 +60,16 @@ OpenHoroscopePage::NameIndex indexNames(const ChartList& charts)
     return index;
 }
 
+// A chart computed for opening, as the worker sends it back.
+struct ComputedChart {
+    std::shared_ptr<const CalculationResult> result;
+};
+
 } // namespace
 } // namespace orvelle
 
 Q_DECLARE_METATYPE(orvelle::ReadCharts)
+Q_DECLARE_METATYPE(orvelle::ComputedChart)
 
 namespace orvelle {
 
@@ -252,6 +259,21 @@ void OpenHoroscopePage::refresh()
 
 void OpenHoroscopePage::onMessage(const WorkerMessage& message)
 {
+    if (message.id == QStringLiteral("computed") || message.id == QStringLiteral("computeFailed")) {
+        const RadixHoroscopePtr chart = std::exchange(m_opening, nullptr);
+        if (!chart)
+            return;
+        if (message.id == QStringLiteral("computeFailed")) {
+            // As a failure of the click itself: one log line and an error toast; the browser stays.
+            const QString text = message.value.toString();
+            guarded(this, [&] { throw Error(text); });
+            return;
+        }
+        chart->result = *message.value.value<ComputedChart>().result;
+        HoroscopeManager::openCalculated(chart);
+        close();
+        return;
+    }
     if (message.requestId != m_generation)
         return;
     if (message.id == QStringLiteral("ready")) {
@@ -432,10 +454,19 @@ void OpenHoroscopePage::openTagsFilter()
 
 void OpenHoroscopePage::onSelected(const RadixHoroscopePtr& chart)
 {
-    if (!chart || browser::isErrorEntry(*chart))
+    if (!chart || browser::isErrorEntry(*chart) || m_opening)
         return;
-    HoroscopeManager::open(chart);
-    close();
+    m_opening = chart;
+    // Computing the chart takes longer than a frame: the worker computes from the chart's
+    // fields (a copy) and the chart opens when the result arrives.
+    m_worker->post([fields = chart->chartFields()](const WorkerThread::Job& job) {
+        try {
+            auto result = std::make_shared<const CalculationResult>(Calc::radixFromHoroscope(fields));
+            job.send({QStringLiteral("computed"), QVariant::fromValue(ComputedChart{std::move(result)}), 0});
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("computeFailed"), QString::fromUtf8(e.what()), 0});
+        }
+    });
 }
 
 void OpenHoroscopePage::onEdit(const RadixHoroscopePtr& chart)

@@ -42,7 +42,8 @@ public:
     void refresh();
     // Narrows the charts by the search text.
     void updateList();
-    // Opens the chart (a full record) and closes the browser.
+    // Opens the chart (a full record) and closes the browser; the chart is computed on the
+    // page's worker, so both happen in a later turn of the loop.
     void onSelected(const RadixHoroscopePtr& chart);
     // Edits the chart (a full record) in the editor dialog; applying it recomputes the chart,
     // saves it and reloads the list. The browser stays open.
@@ -100,6 +101,8 @@ private:
     Json m_filters = Json::object();
     ViewMode m_viewMode = ViewMode::list;
     qint64 m_generation = 0;
+    // The chart being computed for opening; a second choice meanwhile is ignored.
+    RadixHoroscopePtr m_opening;
     WorkerThread* m_worker = nullptr;
 
     QToolButton* m_back;

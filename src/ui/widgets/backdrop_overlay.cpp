@@ -131,7 +131,12 @@ void BackdropOverlay::capture(QWidget* source)
         if (m_options.sharpBeneath || m_options.blurSigma <= 0)
             m_sharp = picture;
     }
-    if (m_options.blurSigma > 0) {
+    m_blurPending = false;
+    if (m_options.blurSigma > 0 && m_source && source->window() != window()) {
+        // Another window's painted picture holds still beneath this one: blurred when first
+        // needed (the second frame of a fade), not in the turn that opens the overlay.
+        m_blurPending = true;
+    } else if (m_options.blurSigma > 0) {
         // Blurred once, at a reduced size, and stretched when painted.
         const double deviceSigma = m_options.blurSigma * dpr;
         const QImage& from = m_source ? *painted : picture;
@@ -141,11 +146,13 @@ void BackdropOverlay::capture(QWidget* source)
         m_blurred.setDevicePixelRatio(1);
     }
     m_captureDpr = dpr;
+    picturesChanged();
     update();
 }
 
 void BackdropOverlay::captureBeneath(QWidget* source)
 {
+    m_blurPending = false;
     const QRect beneath(source->mapFrom(window(), mapTo(window(), QPoint(0, 0))), size());
     const int margin = m_options.blurSigma > 0 ? int(std::ceil(3 * m_options.blurSigma)) : 0;
     const QRect grabbed = beneath.adjusted(-margin, -margin, margin, margin) & source->rect();
@@ -163,15 +170,56 @@ void BackdropOverlay::captureBeneath(QWidget* source)
     m_blurred = m_options.blurSigma > 0 ? gaussianBlur(snapshot, m_options.blurSigma * dpr).copy(crop) : QImage();
     m_blurred.setDevicePixelRatio(1);
     m_captureDpr = dpr;
+    picturesChanged();
     update();
 }
 
 void BackdropOverlay::release()
 {
+    m_blurPending = false;
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
+    picturesChanged();
     update();
+}
+
+void BackdropOverlay::ensureBlurred() const
+{
+    if (!m_blurPending)
+        return;
+    m_blurPending = false;
+    const QImage* painted = m_source ? paintedImage(m_source->window()) : nullptr;
+    const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
+    if (area.isEmpty())
+        return;
+    const double deviceSigma = m_options.blurSigma * m_captureDpr;
+    const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+    m_blurred = gaussianBlur(shrunk(*painted, area, factor), deviceSigma / factor);
+    m_blurred.setDevicePixelRatio(1);
+}
+
+void BackdropOverlay::picturesChanged()
+{
+    m_blurredFull = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, m_options.sharpBeneath && (!m_sharp.isNull() || m_source));
+}
+
+bool BackdropOverlay::drawSharp(QPainter& p)
+{
+    if (!m_sharp.isNull()) {
+        p.drawImage(rect(), m_sharp);
+        return true;
+    }
+    if (m_source) {
+        const QImage* painted = paintedImage(m_source->window());
+        const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
+        if (!area.isEmpty()) {
+            p.drawImage(QRectF(rect()), *painted, QRectF(area));
+            return true;
+        }
+    }
+    return false;
 }
 
 QImage BackdropOverlay::picture() const
@@ -183,6 +231,7 @@ QImage BackdropOverlay::picture() const
         const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
         return area.isEmpty() ? QImage() : painted->copy(area);
     }
+    ensureBlurred();
     if (m_blurred.isNull())
         return {};
     QImage out((QSizeF(size()) * m_captureDpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -204,20 +253,29 @@ void BackdropOverlay::setProgress(double progress)
 void BackdropOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (m_options.sharpBeneath) {
-        if (!m_sharp.isNull()) {
-            p.drawImage(rect(), m_sharp);
-        } else if (m_source) {
-            const QImage* painted = paintedImage(m_source->window());
-            const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
-            if (!area.isEmpty())
-                p.drawImage(QRectF(rect()), *painted, QRectF(area));
-        }
-    }
+    if (m_options.sharpBeneath && !drawSharp(p) && testAttribute(Qt::WA_OpaquePaintEvent))
+        p.fillRect(rect(), palette().window());
+    // The first frame of a fade shows the sharp picture alone: the blur is stretched from the
+    // second on, in a later turn of the loop.
+    if (m_progress <= 0)
+        return;
     p.setOpacity(m_progress);
+    ensureBlurred();
     if (!m_blurred.isNull()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(rect()), m_blurred, QRectF(m_blurred.rect()));
+        // Stretched to the overlay's size once rather than at every frame of the fade.
+        const qreal dpr = devicePixelRatioF();
+        const QSize device = (QSizeF(size()) * dpr).toSize();
+        if (m_blurredFull.size() != device && !device.isEmpty()) {
+            m_blurredFull = QImage(device, QImage::Format_ARGB32_Premultiplied);
+            QPainter stretch(&m_blurredFull);
+            stretch.setCompositionMode(QPainter::CompositionMode_Source);
+            stretch.setRenderHint(QPainter::SmoothPixmapTransform);
+            stretch.drawImage(QRectF(m_blurredFull.rect()), m_blurred, QRectF(m_blurred.rect()));
+            stretch.end();
+            m_blurredFull.setDevicePixelRatio(dpr);
+        }
+        if (!m_blurredFull.isNull())
+            p.drawImage(QPointF(0, 0), m_blurredFull);
     }
     p.fillRect(rect(), m_options.veil);
 }

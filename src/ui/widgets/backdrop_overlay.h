@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 namespace orvelle {
 
 struct BackdropOptions {
@@ -44,13 +46,23 @@ protected:
 
 private:
     void captureBeneath(QWidget* source);
+    // Drops what was made from the pictures for painting; marks the overlay opaque when it
+    // paints a sharp picture beneath everything, so nothing under it is painted first.
+    void picturesChanged();
+    // Blurs the picture now when its blur was left for later.
+    void ensureBlurred() const;
+    // Draws the sharp picture beneath, when there is one; false when there is none.
+    bool drawSharp(QPainter& painter);
 
     BackdropOptions m_options;
     // The source whose window's painted image is the sharp picture; null when it was grabbed
     // into m_sharp instead.
     QPointer<QWidget> m_source;
     QImage m_sharp;
-    QImage m_blurred; // reduced in size
+    mutable QImage m_blurred; // reduced in size
+    mutable bool m_blurPending = false;
+    // For painting: the blur stretched to the overlay, made once.
+    QImage m_blurredFull;
     qreal m_captureDpr = 1;
     double m_progress = 1.0;
 };

@@ -5,6 +5,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <cmath>
 
@@ -674,18 +675,29 @@ public:
         // A zero-sized request (a button laid out before it has room) draws nothing.
         if (actualSize(size, mode, state).isEmpty())
             return {};
-        QPixmap pm(actualSize(size, mode, state));
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, pm.rect(), mode, state);
-        return pm;
+        return scaledPixmap(size, mode, state, 1.0);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
         const QSize drawn = actualSize(size, mode, state);
         if (drawn.isEmpty())
             return {};
-        QPixmap pm(drawn * scale);
+        // Buttons ask for their icon at every repaint: each look is drawn once and kept.
+        QColor c = resolve(m_icon, m_color);
+        if (mode == QIcon::Disabled && c.isValid())
+            c.setAlphaF(c.alphaF() * 0.38);
+        const QString key = QStringLiteral("orvelle-icon:%1:%2:%3:%4x%5:%6:%7")
+                                .arg(int(m_icon))
+                                .arg(c.isValid() ? c.rgba() : 0u)
+                                .arg(c.isValid())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(scale)
+                                .arg(m_shadow);
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        pm = QPixmap(drawn * scale);
         pm.fill(Qt::transparent);
         {
             QPainter p(&pm);
@@ -693,6 +705,7 @@ public:
             paint(&p, QRect(QPoint(), drawn), mode, state);
         }
         pm.setDevicePixelRatio(scale);
+        QPixmapCache::insert(key, pm);
         return pm;
     }
     QIconEngine* clone() const override { return new IconEngine(m_icon, m_color, m_size, m_shadow); }
@@ -720,13 +733,24 @@ QPixmap Icons::pixmap(Icon icon, int size, const QColor& color, qreal devicePixe
 {
     if (size <= 0)
         return {};
-    QPixmap pm(QSize(size, size) * devicePixelRatio);
+    const QColor c = resolve(icon, color);
+    const QString key = QStringLiteral("orvelle-pixmap:%1:%2:%3:%4:%5")
+                            .arg(int(icon))
+                            .arg(c.isValid() ? c.rgba() : 0u)
+                            .arg(c.isValid())
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = QPixmap(QSize(size, size) * devicePixelRatio);
     pm.fill(Qt::transparent);
     {
         QPainter p(&pm);
-        paintIcon(p, icon, QRectF(0, 0, size * devicePixelRatio, size * devicePixelRatio), resolve(icon, color));
+        paintIcon(p, icon, QRectF(0, 0, size * devicePixelRatio, size * devicePixelRatio), c);
     }
     pm.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 
@@ -739,6 +763,11 @@ QPixmap Icons::asset(const QString& key, int width, qreal devicePixelRatio)
 {
     static const bool loaded = (initIconResources(), true);
     Q_UNUSED(loaded);
+    // The window asks for the same pictures at every rebuild and resize: each size is drawn once.
+    const QString cacheKey = QStringLiteral("orvelle-asset:%1:%2:%3").arg(key).arg(width).arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey, &cached))
+        return cached;
     QSvgRenderer renderer(QStringLiteral(":/") + key);
     if (!renderer.isValid() || width <= 0)
         return {};
@@ -751,6 +780,7 @@ QPixmap Icons::asset(const QString& key, int width, qreal devicePixelRatio)
     renderer.render(&p);
     p.end();
     pm.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(cacheKey, pm);
     return pm;
 }
 

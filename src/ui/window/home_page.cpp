@@ -160,8 +160,16 @@ HomePage::HomePage(std::shared_ptr<ChartSync> sync, QWidget* parent) : QWidget(p
 
     QPointer<HomePage> self(this);
     m_onRecentListRefreshed = HoroscopeManager::onRecentListRefreshed().listen([self](const bool&) {
-        if (self)
-            guarded(self, [&] { self->rebuild(); });
+        if (!self)
+            return;
+        // Opening a chart refreshes the list as the chart covers this page: its tiles are made
+        // when the page is seen again, not in the frames that show the chart.
+        const QWidget* w = self->window();
+        if (!self->isVisible() && w && w->isVisible()) {
+            self->m_recentStale = true;
+            return;
+        }
+        guarded(self, [&] { self->rebuild(); });
     });
     m_onEvent = Events::on([self](const Event& e) {
         if (self && e.name == QStringLiteral("user.signed_out"))
@@ -305,6 +313,15 @@ void HomePage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateLogo();
+}
+
+void HomePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_recentStale) {
+        m_recentStale = false;
+        guarded(this, [&] { rebuild(); });
+    }
 }
 
 void HomePage::changeEvent(QEvent* event)

@@ -55,6 +55,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -80,6 +81,8 @@ private:
     ScopedSubscription m_onRecentListRefreshed;
     ScopedSubscription m_onEvent;
     int m_pull = 0;
+    // The recent list changed while a chart covered the page: rebuilt when the page shows again.
+    bool m_recentStale = false;
     QPoint m_pressAt;
     bool m_pressed = false;
 };

@@ -112,7 +112,10 @@ QToolButton* menuButton(QWidget* parent)
 void HomeScreen::registerPage(HomeScreenServices services)
 {
     AppRouter::registerPage(QStringLiteral("HomeScreen"),
-                            [services](const RouteSettings&) { return new HomeScreen(services); });
+                            [services](const RouteSettings& settings) {
+                                return new HomeScreen(services,
+                                                      settings.argument<QWidget*>(QStringLiteral("parent")).value_or(nullptr));
+                            });
 }
 
 void HomeScreen::setMainPageBuilder(MainPageBuilder builder)

@@ -85,6 +85,8 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
 {
     setObjectName(QStringLiteral("rootView"));
     setAttribute(Qt::WA_StyledBackground);
+    if (options.frameless)
+        setWindowFlag(Qt::FramelessWindowHint);
     if (!m_opener)
         m_opener = DesktopOpener::create();
 
@@ -115,16 +117,23 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
     layout->addWidget(m_pages);
     m_navigator = new Navigator(m_pages, this);
     QWidget* first = nullptr;
+    // Made inside the window, so that it is styled once rather than again when moved there.
     if (PageBuilder home = AppRouter::registeredPage(QStringLiteral("HomeScreen")))
-        guarded(this, [&] { first = home(RouteSettings{QStringLiteral("/"), {}}); });
+        guarded(this, [&] {
+            first = home(RouteSettings{QStringLiteral("/"), {{QStringLiteral("parent"), static_cast<QWidget*>(m_pages)}}});
+        });
     m_navigator->setRoot(first ? first : startPage());
 
     if (options.checkForUpdates) {
         m_update = new UpdateService(options.update ? *options.update : UpdateService::defaultConfig(), this);
         m_update->setInstallerLauncher([this](const QString& path) { launchInstaller(path); });
         m_notice = new UpdateNotification(m_update, this);
-        // Once, when the root is first built.
-        QTimer::singleShot(0, m_update, [this] { guarded(this, [&] { m_update->check(); }); });
+        // Once, after the window's first frame (startUpdateCheck); a window never shown checks
+        // once the event loop runs.
+        QTimer::singleShot(0, m_update, [this] {
+            if (!isVisible())
+                startUpdateCheck();
+        });
     }
 
     QPointer<MyApp> self(this);
@@ -263,6 +272,24 @@ void MyApp::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_notice && m_notice->isVisible())
         m_notice->place();
+}
+
+void MyApp::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        // Not within the first frame: after it, at the next turn of the event loop.
+        QTimer::singleShot(0, this, [this] { startUpdateCheck(); });
+    }
+}
+
+void MyApp::startUpdateCheck()
+{
+    if (!m_update || m_updateStarted)
+        return;
+    m_updateStarted = true;
+    guarded(this, [&] { m_update->check(); });
 }
 
 void MyApp::startThemeFade()

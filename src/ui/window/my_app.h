@@ -28,6 +28,9 @@ struct MyAppOptions {
     std::unique_ptr<SystemColorScheme> systemColorScheme; // none: the desktop's
     std::unique_ptr<DesktopOpener> desktopOpener;        // none: the desktop's
     bool checkForUpdates = true;
+    // Without the system's frame; set before the window's widgets are made, since changing a
+    // window's flags later re-parents and so restyles every widget in it.
+    bool frameless = false;
     std::optional<UpdateConfig> update;                  // none: UpdateService::defaultConfig
 };
 
@@ -73,11 +76,13 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
     void launchInstaller(const QString& path);
     void startThemeFade();
+    void startUpdateCheck();
 
     ThemeMode m_savedThemeMode;
     QLocale m_locale;
@@ -92,6 +97,8 @@ private:
     std::function<void()> m_afterClose;
     bool m_closeApproved = false;
     bool m_asking = false;
+    bool m_painted = false;
+    bool m_updateStarted = false;
     int m_buildCount = 0;
     QPixmap m_fadeFrom;
 };

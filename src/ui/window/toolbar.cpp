@@ -124,8 +124,31 @@ QToolButton* Toolbar::addButton(QHBoxLayout* row, const QString& name, const QSt
     return b;
 }
 
+QString Toolbar::buildKey() const
+{
+    const HoroscopePtr current = HoroscopeManager::current();
+    const auto [first, second] = HoroscopeName::linesOf(current);
+    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|")
+                      .arg(m_wide)
+                      .arg(quintptr(current.get()))
+                      .arg(current && current->isModified)
+                      .arg(bool(std::dynamic_pointer_cast<RadixHoroscope>(current)))
+                      .arg(ChartActions::canEditCurrent())
+                      .arg(Texts::isHungarian())
+                      .arg(palette().color(QPalette::WindowText).rgba());
+    for (const char* route : {"/open", "/new", "/settings", "/print", "/notes"})
+        key += ChartActions::canOpen(QString::fromLatin1(route)) ? QLatin1Char('1') : QLatin1Char('0');
+    return key + QLatin1Char('|') + first + QLatin1Char('|') + second;
+}
+
 void Toolbar::rebuild()
 {
+    // Made anew only when something it shows changed: every chart event and resize of the
+    // window asks for a rebuild, and a new row must be styled and laid out again.
+    const QString key = buildKey();
+    if (m_content && key == m_builtKey)
+        return;
+    m_builtKey = key;
     // A button of the old row may be the caller (save).
     if (m_content) {
         m_content->hide();
@@ -328,8 +351,10 @@ void Toolbar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The icons were drawn in the theme's colours of the build.
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_content)
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_content) {
+        m_builtKey.clear();
         rebuild();
+    }
 }
 
 } // namespace orvelle

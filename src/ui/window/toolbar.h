@@ -41,10 +41,13 @@ protected:
 private:
     QToolButton* addButton(QHBoxLayout* row, const QString& name, const QString& tooltip, int icon);
     QWidget* box(QWidget* parent, bool filled = true);
+    // What the row shows depends on; the row is made again only when this changes.
+    QString buildKey() const;
 
     bool m_wide;
     QWidget* m_content = nullptr;
     HoroscopeName* m_name = nullptr;
+    QString m_builtKey;
 };
 
 } // namespace orvelle
