@@ -60,14 +60,15 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
     };
     std::vector<Outcome> outcomes(size_t(files.size()));
     // A sound copy, as its record says, is the usual case and needs no thread.
-    std::vector<qsizetype> pending;
+    // Each with the record its copy had, read once here.
+    std::vector<std::pair<qsizetype, std::optional<ShippedRecord>>> pending;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString copy = QDir(target).filePath(files[i]);
-        const std::optional<ShippedRecord> record = QFileInfo(copy).isFile() ? readShippedRecord(copy) : std::nullopt;
+        std::optional<ShippedRecord> record = QFileInfo(copy).isFile() ? readShippedRecord(copy) : std::nullopt;
         if (!record || !matchesShippedRecord(copy, *record))
-            pending.push_back(i);
+            pending.emplace_back(i, std::move(record));
     }
-    auto installOne = [&](qsizetype index) {
+    auto installOne = [&](qsizetype index, const std::optional<ShippedRecord>& record) {
         const QString& name = files[index];
         Outcome& out = outcomes[size_t(index)];
         try {
@@ -75,9 +76,6 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
             const QFileInfo to(QDir(target).filePath(name));
             const QString copy = to.filePath();
             if (to.isFile()) {
-                const std::optional<ShippedRecord> record = readShippedRecord(copy);
-                if (record && matchesShippedRecord(copy, *record))
-                    return;
                 // Changed since it was recorded (or never recorded): its bytes decide.
                 const QByteArray expected = record ? record->sha256 : fileSha256(from);
                 const QByteArray actual = fileSha256(copy);
@@ -98,14 +96,14 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
         }
     };
     if (pending.size() == 1) {
-        installOne(pending.front());
+        installOne(pending.front().first, pending.front().second);
     } else if (!pending.empty()) {
         std::atomic<size_t> next{0};
         TaskGroup group;
         for (size_t t = 0; t < std::min<size_t>(kCopyThreads, pending.size()); ++t)
             group.run([&] {
                 for (size_t i = next++; i < pending.size(); i = next++)
-                    installOne(pending[i]);
+                    installOne(pending[i].first, pending[i].second);
             });
         group.wait();
     }
