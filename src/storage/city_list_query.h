@@ -7,8 +7,8 @@
 
 namespace orvelle {
 
-// The name order index the pages read in; made once on a file that lacks it (the shipped
-// gazetteer comes without).
+// The name order index the pages read in; made once on a file that lacks it (the gazetteer
+// tool ships it ready).
 void ensureCityNameIndex(SQLite::Database& db);
 
 // Empty search: every row. Otherwise ULIKE(name, "%" + search + "%"), so "%" and "_" typed by

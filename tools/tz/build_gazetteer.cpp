@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/time/time_zone_lookup.h"
+#include "storage/city_list_query.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,7 +62,7 @@ void build(const QString& listPath, const QString& dbPath)
         // The name index the settings page reads in, shipped ready so that the first start
         // does not sort the whole gazetteer.
         DB::registerFunctions(db.getHandle());
-        db.exec("CREATE INDEX cities_name_localized ON cities (name COLLATE LOCALIZED)");
+        ensureCityNameIndex(db);
         db.exec("VACUUM");
     }
 
