@@ -1,6 +1,7 @@
 #include "wheel/canvas_extension.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -8,13 +9,41 @@
 
 namespace orvelle {
 
+namespace {
+
+struct TextBox {
+    double width, height, ascent;
+};
+
+// A wheel measures the same few dozen texts in the same few fonts on every paint, and measuring
+// shapes the text each time: the boxes are kept per thread (painting runs on pool threads).
+const TextBox& measured(const QFont& font, const QString& text)
+{
+    thread_local QHash<std::pair<QFont, QString>, TextBox> boxes;
+    const std::pair<QFont, QString> key(font, text);
+    auto it = boxes.constFind(key);
+    if (it != boxes.cend())
+        return *it;
+    if (boxes.size() >= 4096)
+        boxes.clear();
+    const QFontMetricsF metrics(font);
+    return *boxes.insert(key, TextBox{metrics.horizontalAdvance(text), metrics.height(), metrics.ascent()});
+}
+
+} // namespace
+
+double CanvasExtension::textWidth(const QFont& font, const QString& text)
+{
+    return measured(font, text).width;
+}
+
 LaidOutText::LaidOutText(QString text, QFont font, QColor color, QList<TextShadow> shadows)
     : m_text(std::move(text)), m_font(std::move(font)), m_color(std::move(color)), m_shadows(std::move(shadows))
 {
-    const QFontMetricsF metrics(m_font);
-    m_width = metrics.horizontalAdvance(m_text);
-    m_height = metrics.height();
-    m_ascent = metrics.ascent();
+    const TextBox& box = measured(m_font, m_text);
+    m_width = box.width;
+    m_height = box.height;
+    m_ascent = box.ascent;
 }
 
 void LaidOutText::paint(QPainter& canvas, const QPointF& topLeft) const
@@ -180,6 +209,11 @@ void drawPosition(QPainter& canvas, const ZodiacAngle& angle, const QColor& colo
 
 QRectF positionInk(const ZodiacAngle& angle)
 {
+    // Measured on every paint for every label: kept per thread, by degree and minute.
+    thread_local QHash<int, QRectF> inks;
+    const int key = angle.degree() * 60 + angle.minute();
+    if (auto it = inks.constFind(key); it != inks.cend())
+        return *it;
     const PositionLabel label = positionLabel(angle, {});
     const QFontMetricsF degreeMetrics(fontOf(label.degreeStyle)), minuteMetrics(fontOf(label.minuteStyle));
     const double w = degreeMetrics.horizontalAdvance(label.degrees), h = degreeMetrics.height();
@@ -188,7 +222,7 @@ QRectF positionInk(const ZodiacAngle& angle)
         degreeMetrics.tightBoundingRect(label.degrees).translated(-w / 2, -h / 2 + degreeMetrics.ascent());
     const QRectF minutes =
         minuteMetrics.tightBoundingRect(label.minutes).translated(w / 2, -h / 2 + minuteMetrics.ascent());
-    return degrees | minutes;
+    return *inks.insert(key, degrees | minutes);
 }
 
 QRectF positionPlate(const ZodiacAngle& angle)

@@ -75,6 +75,9 @@ namespace CanvasExtension {
 // 100..900 scale.
 QFont textFont(const QString& family, double size, int weight);
 
+// The advance of the text in the font, as QFontMetricsF gives it; remembered.
+double textWidth(const QFont& font, const QString& text);
+
 // Lays the text out and paints it so that the alignment's point of its box lies on the
 // anchor; with an angle, through drawRotatedText. Returns the laid-out text.
 LaidOutText drawText(QPainter& canvas, const QString& text, const QPointF& anchor, const QColor& color,
