@@ -1,7 +1,9 @@
 #include "wheel/canvas_extension.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QTextLayout>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -30,6 +32,33 @@ const TextBox& measured(const QFont& font, const QString& text)
     return *boxes.insert(key, TextBox{metrics.horizontalAdvance(text), metrics.height(), metrics.ascent()});
 }
 
+// The shaped glyphs of a text, their positions relative to the start of the baseline. Drawing them
+// places each glyph where drawText would, without shaping the text again on every paint.
+const QList<QGlyphRun>& shaped(const QFont& font, const QString& text, QPaintDevice* device)
+{
+    // Shaped for the device's resolution, as the painter resolves its font.
+    thread_local QHash<std::pair<std::pair<QFont, QString>, std::pair<int, int>>, QList<QGlyphRun>> shapes;
+    const auto key = std::make_pair(std::make_pair(font, text), std::make_pair(device->logicalDpiX(), device->logicalDpiY()));
+    auto it = shapes.constFind(key);
+    if (it != shapes.cend())
+        return *it;
+    if (shapes.size() >= 4096)
+        shapes.clear();
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const double ascent = line.isValid() ? line.ascent() : 0;
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p.ry() -= ascent;
+        run.setPositions(positions);
+    }
+    return *shapes.insert(key, std::move(runs));
+}
+
 } // namespace
 
 double CanvasExtension::textWidth(const QFont& font, const QString& text)
@@ -51,13 +80,32 @@ void LaidOutText::paint(QPainter& canvas, const QPointF& topLeft) const
     canvas.save();
     canvas.setFont(m_font);
     const QPointF baseline = topLeft + QPointF(0, m_ascent);
+    // On pixels the glyphs shaped once are drawn through a translation to the baseline, the way drawText
+    // places them, so that each lands exactly where drawText would put it. Other devices (PDF) get the
+    // text itself.
+    QPaintDevice* device = canvas.device();
+    const int type = device ? device->devType() : 0;
+    const bool raster = type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget;
+    const QList<QGlyphRun>* runs = raster ? &shaped(m_font, m_text, device) : nullptr;
+    const QTransform world = canvas.worldTransform();
+    auto drawAt = [&](const QPointF& at) {
+        if (!runs) {
+            canvas.drawText(at, m_text);
+            return;
+        }
+        // drawText starts the line at the x held in 1/64 units.
+        const double x = double(int(at.x() * 64.0)) / 64.0;
+        canvas.setWorldTransform(QTransform(world).translate(x, at.y()));
+        for (const QGlyphRun& run : *runs)
+            canvas.drawGlyphRun(QPointF(), run);
+    };
     for (const TextShadow& shadow : m_shadows) {
         // The shadows are a fraction of a pixel soft; a sharp copy reads the same.
         canvas.setPen(shadow.color);
-        canvas.drawText(baseline + shadow.offset, m_text);
+        drawAt(baseline + shadow.offset);
     }
     canvas.setPen(m_color);
-    canvas.drawText(baseline, m_text);
+    drawAt(baseline);
     canvas.restore();
 }
 
