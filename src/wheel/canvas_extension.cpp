@@ -80,36 +80,38 @@ void LaidOutText::paint(QPainter& canvas, const QPointF& topLeft) const
     canvas.save();
     canvas.setFont(m_font);
     const QPointF baseline = topLeft + QPointF(0, m_ascent);
+    for (const TextShadow& shadow : m_shadows) {
+        // The shadows are a fraction of a pixel soft; a sharp copy reads the same.
+        canvas.setPen(shadow.color);
+        CanvasExtension::drawTextLine(canvas, baseline + shadow.offset, m_text);
+    }
+    canvas.setPen(m_color);
+    CanvasExtension::drawTextLine(canvas, baseline, m_text);
+    canvas.restore();
+}
+
+namespace CanvasExtension {
+
+void drawTextLine(QPainter& canvas, const QPointF& baseline, const QString& text)
+{
     // On pixels the glyphs shaped once are drawn through a translation to the baseline, the way drawText
     // places them, so that each lands exactly where drawText would put it. Other devices (PDF) get the
     // text itself.
     QPaintDevice* device = canvas.device();
     const int type = device ? device->devType() : 0;
-    const bool raster = type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget;
-    const QList<QGlyphRun>* runs = raster ? &shaped(m_font, m_text, device) : nullptr;
-    const QTransform world = canvas.worldTransform();
-    auto drawAt = [&](const QPointF& at) {
-        if (!runs) {
-            canvas.drawText(at, m_text);
-            return;
-        }
-        // drawText starts the line at the x held in 1/64 units.
-        const double x = double(int(at.x() * 64.0)) / 64.0;
-        canvas.setWorldTransform(QTransform(world).translate(x, at.y()));
-        for (const QGlyphRun& run : *runs)
-            canvas.drawGlyphRun(QPointF(), run);
-    };
-    for (const TextShadow& shadow : m_shadows) {
-        // The shadows are a fraction of a pixel soft; a sharp copy reads the same.
-        canvas.setPen(shadow.color);
-        drawAt(baseline + shadow.offset);
+    if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget) {
+        canvas.drawText(baseline, text);
+        return;
     }
-    canvas.setPen(m_color);
-    drawAt(baseline);
-    canvas.restore();
+    const QList<QGlyphRun>& runs = shaped(canvas.font(), text, device);
+    const QTransform world = canvas.worldTransform();
+    // drawText starts the line at the x it holds in 1/64 units.
+    const double x = double(int(baseline.x() * 64.0)) / 64.0;
+    canvas.setWorldTransform(QTransform(world).translate(x, baseline.y()));
+    for (const QGlyphRun& run : runs)
+        canvas.drawGlyphRun(QPointF(), run);
+    canvas.setWorldTransform(world);
 }
-
-namespace CanvasExtension {
 
 QFont textFont(const QString& family, double size, int weight)
 {

@@ -75,6 +75,10 @@ namespace CanvasExtension {
 // 100..900 scale.
 QFont textFont(const QString& family, double size, int weight);
 
+// QPainter::drawText(baseline, text) in the canvas' font and pen, with the text shaped once per
+// thread, font and text instead of on every call.
+void drawTextLine(QPainter& canvas, const QPointF& baseline, const QString& text);
+
 // The advance of the text in the font, as QFontMetricsF gives it; remembered.
 double textWidth(const QFont& font, const QString& text);
 

@@ -43,7 +43,9 @@ void GlahnDirectionsLayer::paint(QPainter& canvas, const QPointF& centerOffset, 
     const double ascent = metrics.ascent(), lineHeight = metrics.height();
     auto drawCentred = [&](const QString& letter, const QPointF& at, const QColor& color) {
         canvas.setPen(color);
-        canvas.drawText(at + QPointF(-CanvasExtension::textWidth(font, letter) / 2, ascent - lineHeight / 2), letter);
+        CanvasExtension::drawTextLine(canvas, at + QPointF(-CanvasExtension::textWidth(font, letter) / 2,
+                                                           ascent - lineHeight / 2),
+                                      letter);
     };
 
     canvas.save();
