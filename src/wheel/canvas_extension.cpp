@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
+#include <tuple>
 
 namespace orvelle {
 
@@ -57,6 +58,22 @@ const QList<QGlyphRun>& shaped(const QFont& font, const QString& text, QPaintDev
         run.setPositions(positions);
     }
     return *shapes.insert(key, std::move(runs));
+}
+
+// What the pixels of an upright text sprite depend on.
+struct SpriteKey {
+    QString text;
+    QFont font;
+    quint64 color;
+    QList<std::tuple<quint64, double, double, double>> shadows; // colour (rgba64), offset x and y, blur
+    double scale;
+    int hints;
+    bool operator==(const SpriteKey&) const = default;
+};
+
+size_t qHash(const SpriteKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.color, key.scale, key.hints);
 }
 
 } // namespace
@@ -153,16 +170,30 @@ void drawRotatedText(QPainter& canvas, const QPointF& alignment, const QPointF& 
     const bool turned = std::fmod(std::abs(angle), 90.0) > 1e-9;
     if (raster && turned && view.type() <= QTransform::TxScale && scale > 0 && view.m22() == scale) {
         const double margin = 2;
-        const QSizeF box(w + 2 * margin, h + 2 * margin);
-        QImage sprite(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
-                      QImage::Format_ARGB32_Premultiplied);
-        sprite.fill(Qt::transparent);
-        {
-            QPainter p(&sprite);
-            p.setRenderHints(canvas.renderHints());
-            p.scale(scale, scale);
-            text.paint(p, QPointF(margin, margin));
+        // Wheels draw the same labels (months, names) again and again: the upright sprites are kept per
+        // thread by what their pixels depend on.
+        thread_local QHash<SpriteKey, QImage> sprites;
+        SpriteKey key{text.text(), text.font(), quint64(text.color().rgba64()), {}, scale, int(canvas.renderHints())};
+        for (const TextShadow& shadow : text.shadows())
+            key.shadows.append({quint64(shadow.color.rgba64()), shadow.offset.x(), shadow.offset.y(),
+                                shadow.blurRadius});
+        auto found = sprites.constFind(key);
+        if (found == sprites.cend()) {
+            const QSizeF box(w + 2 * margin, h + 2 * margin);
+            QImage sprite(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
+                          QImage::Format_ARGB32_Premultiplied);
+            sprite.fill(Qt::transparent);
+            {
+                QPainter p(&sprite);
+                p.setRenderHints(canvas.renderHints());
+                p.scale(scale, scale);
+                text.paint(p, QPointF(margin, margin));
+            }
+            if (sprites.size() >= 512)
+                sprites.clear();
+            found = sprites.insert(key, sprite);
         }
+        const QImage& sprite = *found;
         canvas.save();
         canvas.translate(anchor);
         canvas.rotate(angle);

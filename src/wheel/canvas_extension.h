@@ -44,6 +44,8 @@ public:
 
     const QString& text() const { return m_text; }
     const QFont& font() const { return m_font; }
+    const QColor& color() const { return m_color; }
+    const QList<TextShadow>& shadows() const { return m_shadows; }
     double width() const { return m_width; }
     double height() const { return m_height; }
 
