@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QTextLayout>
+#include <QThreadStorage>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -14,6 +15,17 @@ namespace orvelle {
 
 namespace {
 
+// A cache of the calling thread. Qt's per-thread storage ends it with the thread, before the thread's font
+// caches, so no font it holds outlives the font engines.
+template <class T>
+T& perThread()
+{
+    static QThreadStorage<T*> storage;
+    if (!storage.hasLocalData())
+        storage.setLocalData(new T);
+    return *storage.localData();
+}
+
 struct TextBox {
     double width, height, ascent;
 };
@@ -22,7 +34,7 @@ struct TextBox {
 // shapes the text each time: the boxes are kept per thread (painting runs on pool threads).
 const TextBox& measured(const QFont& font, const QString& text)
 {
-    thread_local QHash<std::pair<QFont, QString>, TextBox> boxes;
+    auto& boxes = perThread<QHash<std::pair<QFont, QString>, TextBox>>();
     const std::pair<QFont, QString> key(font, text);
     auto it = boxes.constFind(key);
     if (it != boxes.cend())
@@ -38,7 +50,7 @@ const TextBox& measured(const QFont& font, const QString& text)
 const QList<QGlyphRun>& shaped(const QFont& font, const QString& text, QPaintDevice* device)
 {
     // Shaped for the device's resolution, as the painter resolves its font.
-    thread_local QHash<std::pair<std::pair<QFont, QString>, std::pair<int, int>>, QList<QGlyphRun>> shapes;
+    auto& shapes = perThread<QHash<std::pair<std::pair<QFont, QString>, std::pair<int, int>>, QList<QGlyphRun>>>();
     const auto key = std::make_pair(std::make_pair(font, text), std::make_pair(device->logicalDpiX(), device->logicalDpiY()));
     auto it = shapes.constFind(key);
     if (it != shapes.cend())
@@ -172,7 +184,7 @@ void drawRotatedText(QPainter& canvas, const QPointF& alignment, const QPointF& 
         const double margin = 2;
         // Wheels draw the same labels (months, names) again and again: the upright sprites are kept per
         // thread by what their pixels depend on.
-        thread_local QHash<SpriteKey, QImage> sprites;
+        auto& sprites = perThread<QHash<SpriteKey, QImage>>();
         SpriteKey key{text.text(), text.font(), quint64(text.color().rgba64()), {}, scale, int(canvas.renderHints())};
         for (const TextShadow& shadow : text.shadows())
             key.shadows.append({quint64(shadow.color.rgba64()), shadow.offset.x(), shadow.offset.y(),
@@ -291,7 +303,7 @@ void drawPosition(QPainter& canvas, const ZodiacAngle& angle, const QColor& colo
 QRectF positionInk(const ZodiacAngle& angle)
 {
     // Measured on every paint for every label: kept per thread, by degree and minute.
-    thread_local QHash<int, QRectF> inks;
+    auto& inks = perThread<QHash<int, QRectF>>();
     const int key = angle.degree() * 60 + angle.minute();
     if (auto it = inks.constFind(key); it != inks.cend())
         return *it;
