@@ -134,10 +134,22 @@ CuspCollection Calc::housesAt(double julianDay, double latitude, double longitud
     return result;
 }
 
-QList<PlanetInfoPtr> Calc::planetPositions(double julianDay, const std::optional<QList<HouseCuspInfoPtr>>& cusps,
-                                           const std::optional<QList<Planet>>& planets)
+namespace {
+
+// One body as the ephemeris gave it; the equatorial pair stays 0 where it was not asked for.
+struct BodyReading {
+    double longitude = 0, speed = 0, rightAscension = 0, declination = 0;
+};
+
+// Sun to Pluto and the node of the settings' type, each read by the reader that `makeReader` gives for the
+// moment, with the descending node right after the ascending one. The descending node mirrors the equatorial
+// position only when one was read.
+template <class MakeReader>
+QList<PlanetInfoPtr> chartBodies(double julianDay, const QList<HouseCuspInfoPtr>* cusps, const QList<Planet>* only,
+                                 bool equatorial, MakeReader makeReader)
 {
     requireFinite(julianDay, "the Julian day");
+    auto read = makeReader(julianDay);
     const bool trueNode = App::settings().moonNodeType == MoonNodeType::TRUE;
     QList<PlanetInfoPtr> result;
     result.reserve(12);
@@ -145,39 +157,55 @@ QList<PlanetInfoPtr> Calc::planetPositions(double julianDay, const std::optional
         if (body == (trueNode ? eph::MeanNode : eph::TrueNode))
             continue;
         const Planet planet = body <= eph::Pluto ? Planet(Planet::Value(body)) : Planet(Planet::MOON_ASC_NODE);
-        if (planets && !planets->contains(planet))
+        if (only && !only->contains(planet))
             continue;
-        const eph::Position ecl = eph::calc(julianDay, body);
-        const eph::Position equ = eph::calc(julianDay, body, eph::Frame::Equatorial);
-        const int house = cusps ? NumExtension::toHouse(ecl.lon, *cusps) : 0;
-        result.append(std::make_shared<PlanetInfo>(planet, house, ecl.lon, ecl.lonSpeed, equ.lon, equ.lat));
+        const BodyReading b = read(body);
+        const int house = cusps ? NumExtension::toHouse(b.longitude, *cusps) : 0;
+        result.append(std::make_shared<PlanetInfo>(planet, house, b.longitude, b.speed, b.rightAscension,
+                                                   b.declination));
         if (planet == Planet::MOON_ASC_NODE) {
             // The opposite point: opposite house, longitude, right ascension and declination.
-            result.append(std::make_shared<PlanetInfo>(Planet::MOON_DESC_NODE, NumExtension::toOppositeHouse(house),
-                                                       NumExtension::mod(ecl.lon + 180.0, 360.0), ecl.lonSpeed,
-                                                       NumExtension::mod(equ.lon + 180.0, 360.0), -equ.lat));
+            result.append(std::make_shared<PlanetInfo>(
+                Planet::MOON_DESC_NODE, NumExtension::toOppositeHouse(house),
+                NumExtension::mod(b.longitude + 180.0, 360.0), b.speed,
+                equatorial ? NumExtension::mod(b.rightAscension + 180.0, 360.0) : 0.0,
+                equatorial ? -b.declination : 0.0));
         }
     }
     return result;
 }
 
+// Longitude and speed, right ascension and declination.
+auto fullReadingAt(const eph::Moment& at)
+{
+    return [at](int body) {
+        const eph::Position ecl = eph::calc(at, body);
+        const eph::Position equ = eph::calc(at, body, eph::Frame::Equatorial);
+        return BodyReading{ecl.lon, ecl.lonSpeed, equ.lon, equ.lat};
+    };
+}
+
+auto fullReading(double julianDay)
+{
+    return fullReadingAt(eph::moment(julianDay));
+}
+
+auto longitudeReading(double julianDay)
+{
+    return [julianDay](int body) { return BodyReading{eph::eclipticLongitude(julianDay, body), 0.0, 0.0, 0.0}; };
+}
+
+} // namespace
+
+QList<PlanetInfoPtr> Calc::planetPositions(double julianDay, const std::optional<QList<HouseCuspInfoPtr>>& cusps,
+                                           const std::optional<QList<Planet>>& planets)
+{
+    return chartBodies(julianDay, cusps ? &*cusps : nullptr, planets ? &*planets : nullptr, true, fullReading);
+}
+
 QList<PlanetInfoPtr> Calc::planetLongitudes(double julianDay)
 {
-    requireFinite(julianDay, "the Julian day");
-    const bool trueNode = App::settings().moonNodeType == MoonNodeType::TRUE;
-    QList<PlanetInfoPtr> result;
-    result.reserve(12);
-    for (int body = eph::Sun; body <= eph::TrueNode; ++body) {
-        if (body == (trueNode ? eph::MeanNode : eph::TrueNode))
-            continue;
-        const Planet planet = body <= eph::Pluto ? Planet(Planet::Value(body)) : Planet(Planet::MOON_ASC_NODE);
-        const double lon = eph::eclipticLongitude(julianDay, body);
-        result.append(std::make_shared<PlanetInfo>(planet, 0, lon, 0.0, 0.0, 0.0));
-        if (planet == Planet::MOON_ASC_NODE)
-            result.append(std::make_shared<PlanetInfo>(Planet::MOON_DESC_NODE, NumExtension::toOppositeHouse(0),
-                                                       NumExtension::mod(lon + 180.0, 360.0), 0.0, 0.0, 0.0));
-    }
-    return result;
+    return chartBodies(julianDay, nullptr, nullptr, false, longitudeReading);
 }
 
 CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, double julianDay, bool doCalcFixedStars,
@@ -186,9 +214,11 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     requireFinite(julianDay, "the Julian day");
     requirePlace(position.latitude, position.longitude);
 
-    const eph::EclipticNutation nut = eph::eclipticNutation(julianDay);
+    const eph::Moment at = eph::moment(julianDay);
+    const eph::EclipticNutation nut = eph::eclipticNutation(at);
     CuspCollection cusps = housesAt(julianDay, position.latitude, position.longitude, houseSystem, nut.trueObliquity);
-    QList<PlanetInfoPtr> planets = planetPositions(julianDay, cusps.houses);
+    QList<PlanetInfoPtr> planets =
+        chartBodies(julianDay, &cusps.houses, nullptr, true, [&at](double) { return fullReadingAt(at); });
     QList<AspectInfoPtr> aspectList = aspects(planets, cusps.ASC, cusps.MC);
 
     for (const PlanetInfoPtr& p : planets) {

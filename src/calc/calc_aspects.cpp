@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 
@@ -51,8 +52,16 @@ OrbRow orbRow(const Orbises& orbises, const AstroObject& point, bool mayBeStar =
             return orbRow(OrbisDefaults(), point, false);
         orbises.planetOrb(point.glyph, Aspect::CONJUNCTION); // raises the error of a point without orbs
     }
-    for (size_t i = 0; i < kAspects.size(); ++i)
-        row[i] = found->second.value(kAspects[i].aspect, 0.0);
+    // The tried aspects are the enumeration's, in its order: one pass over the row fills them.
+    static_assert(Aspect::CONJUNCTION == 1 && Aspect::OPPOSITION == int(kAspects.size()));
+    unsigned seen = 0; // a key's first entry holds, as a lookup finds it
+    for (const auto& [aspect, orb] : found->second) {
+        const int i = aspect.index() - 1;
+        if (i >= 0 && i < int(row.size()) && !(seen & (1u << i))) {
+            row[i] = orb;
+            seen |= 1u << i;
+        }
+    }
     return row;
 }
 
@@ -118,31 +127,51 @@ QList<AspectInfoPtr> Calc::aspects(const QList<PlanetInfoPtr>& planets, const As
     const Orbises& orbises = App::settings().orbises;
     const AstroObjectPtr asc = stillCopy(ascendant);
     const AstroObjectPtr mc = stillCopy(midheaven);
-    const OrbRow ascOrbs = orbRow(orbises, *asc, false);
-    const OrbRow mcOrbs = orbRow(orbises, *mc, false);
 
-    QList<OrbRow> rows;
-    rows.reserve(planets.size());
-    for (const PlanetInfoPtr& p : planets)
-        rows.append(p->planet == Planet::MOON_DESC_NODE ? OrbRow{} : orbRow(orbises, *p, false));
-
-    QList<AspectInfoPtr> result;
-    result.reserve(64);
+    // The pair loop reads longitudes and orbs from flat arrays: the records stay untouched until an
+    // aspect is found, which is the minority of pairs.
+    struct Point {
+        AstroObjectPtr record;
+        double longitude;
+        OrbRow orbs;
+    };
+    QVarLengthArray<Point, 16> points;
     // The last record (in a full list the descending node) starts no pairs of its own.
-    for (qsizetype i = 0; i + 1 < planets.size(); ++i) {
+    const qsizetype starters = planets.size() - 1;
+    qsizetype startersKept = 0;
+    for (qsizetype i = 0; i < planets.size(); ++i) {
         const PlanetInfoPtr& p = planets[i];
         if (p->planet == Planet::MOON_DESC_NODE)
             continue;
-        if (auto a = findAspect(p, asc, rows[i], &ascOrbs, false, 1.0))
-            result.append(std::move(a));
-        if (auto a = findAspect(p, mc, rows[i], &mcOrbs, false, 1.0))
-            result.append(std::move(a));
-        for (qsizetype j = i + 1; j < planets.size(); ++j) {
-            if (planets[j]->planet == Planet::MOON_DESC_NODE)
-                continue;
-            if (auto a = findAspect(p, planets[j], rows[i], &rows[j], false, 1.0))
-                result.append(std::move(a));
+        points.append({p, p->longitude, orbRow(orbises, *p, false)});
+        if (i < starters)
+            startersKept = points.size();
+    }
+    const Point angles[2] = {{asc, asc->longitude, orbRow(orbises, *asc, false)},
+                             {mc, mc->longitude, orbRow(orbises, *mc, false)}};
+
+    QList<AspectInfoPtr> result;
+    result.reserve(64);
+    auto tryPair = [&result](const Point& first, const Point& second) {
+        const double d = separation(first.longitude, second.longitude);
+        // Every window is tested without a branch; the first that holds the separation wins.
+        unsigned hits = 0;
+        for (size_t k = 0; k < kAspects.size(); ++k) {
+            const double orb = (first.orbs[k] + second.orbs[k]) / 2.0;
+            const double angle = kAspects[k].angle;
+            hits |= unsigned((angle - orb <= d) & (d <= angle + orb)) << k;
         }
+        if (hits == 0)
+            return;
+        const int k = std::countr_zero(hits);
+        const double orb = (first.orbs[k] + second.orbs[k]) / 2.0;
+        result.append(AspectInfo::createWithOrb(kAspects[k].aspect, first.record, second.record, orb));
+    };
+    for (qsizetype i = 0; i < startersKept; ++i) {
+        tryPair(points[i], angles[0]);
+        tryPair(points[i], angles[1]);
+        for (qsizetype j = i + 1; j < points.size(); ++j)
+            tryPair(points[i], points[j]);
     }
     injectInheritedConjunctions(result);
     return result;

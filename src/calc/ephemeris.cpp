@@ -242,6 +242,32 @@ Position calc(double jdUt, int body, Frame frame)
     return toPosition(xx);
 }
 
+Moment moment(double jdUt)
+{
+    requireFinite(jdUt, "the Julian day");
+    ensureThread();
+    char serr[AS_MAXCH] = {};
+    return Moment{jdUt, jdUt + swe_deltat_ex(jdUt, SEFLG_SWIEPH, serr)};
+}
+
+Position calc(const Moment& at, int body, Frame frame)
+{
+    if (body < SE_SUN || body > SE_TRUE_NODE)
+        throw Error(QStringLiteral("Ephemeris: unknown body %1").arg(body));
+    ensureThread();
+    int32 flags = SEFLG_SWIEPH | SEFLG_SPEED;
+    if (frame == Frame::Equatorial)
+        flags |= SEFLG_EQUATORIAL;
+    double xx[6];
+    char serr[AS_MAXCH];
+    serr[0] = '\0';
+    const int32 returned = swe_calc(at.et, body, flags, xx, serr);
+    // Another method than the data files takes its own delta T: the UT call knows which.
+    if (returned < 0 || !(returned & SEFLG_SWIEPH)) [[unlikely]]
+        return calc(at.ut, body, frame);
+    return toPosition(xx);
+}
+
 double eclipticLongitude(double jdUt, int body)
 {
     requireFinite(jdUt, "the Julian day");
@@ -266,6 +292,18 @@ EclipticNutation eclipticNutation(double jdUt)
     char serr[AS_MAXCH] = {};
     if (swe_calc_ut(jdUt, SE_ECL_NUT, SEFLG_SWIEPH, xx, serr) < 0)
         raise(jdUt, serr);
+    return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
+}
+
+EclipticNutation eclipticNutation(const Moment& at)
+{
+    ensureThread();
+    double xx[6] = {};
+    char serr[AS_MAXCH];
+    serr[0] = '\0';
+    const int32 returned = swe_calc(at.et, SE_ECL_NUT, SEFLG_SWIEPH, xx, serr);
+    if (returned < 0 || !(returned & SEFLG_SWIEPH)) [[unlikely]]
+        return eclipticNutation(at.ut);
     return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
 }
 

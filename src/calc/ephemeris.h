@@ -63,9 +63,19 @@ QString threadDataPath();
 
 // Planets and nodes, with speeds, from the data files for the moment jdUt (UT).
 Position calc(double jdUt, int body, Frame frame = Frame::Ecliptic);
+// A moment in UT with the library's ephemeris time for it: several bodies of one moment then share one
+// delta T instead of converting the same moment once per body. calc at a moment gives exactly what calc at
+// its UT gives.
+struct Moment {
+    double ut = 0;
+    double et = 0;
+};
+Moment moment(double jdUt);
+Position calc(const Moment& at, int body, Frame frame = Frame::Ecliptic);
 // The ecliptic longitude alone (no speed): for searches that compare nothing else.
 double eclipticLongitude(double jdUt, int body);
 EclipticNutation eclipticNutation(double jdUt);
+EclipticNutation eclipticNutation(const Moment& at);
 
 // The first moment after jdUt at which the Sun's (the Moon's) longitude, as calc gives it, reaches the
 // given longitude; the library's own crossing search.

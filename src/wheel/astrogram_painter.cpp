@@ -157,28 +157,45 @@ QSizeF AstrogramPainter::fittedSize() const
     return QSizeF(2 * std::max(cx - b.left(), b.right() - cx), 2 * std::max(cy - b.top(), b.bottom() - cy));
 }
 
-QString AstrogramPainter::runState(const RecordedRun& run, int to) const
+QList<std::pair<int, int>> AstrogramPainter::recordedSpans() const
 {
-    QString state;
-    for (int k = run.first; k <= to; ++k) {
-        const Layer& layer = *layers[k];
-        state += QString::number(layer.opacity);
-        if (layer.followsSelection())
-            state += layer.selectionState();
-        state += QLatin1Char('|');
+    QList<std::pair<int, int>> spans;
+    for (qsizetype i = 0; i < layers.size();) {
+        if (layers[i]->paintsLive()) {
+            ++i;
+            continue;
+        }
+        const int first = int(i);
+        while (i < layers.size() && !layers[i]->paintsLive())
+            ++i;
+        spans.append({first, int(i) - 1});
     }
-    return state;
+    return spans;
 }
 
-void AstrogramPainter::drawRun(QPainter& canvas, const RecordedRun& run, int from, const PaintLayer& paintLayer)
+AstrogramPainter::LayerState AstrogramPainter::stateOf(int index) const
 {
-    for (int k = from; k <= run.last; ++k) {
+    const Layer& layer = *layers[index];
+    return {layer.opacity, layer.followsSelection() ? layer.selectionState() : SelectionState()};
+}
+
+bool AstrogramPainter::recordedAsNow(const RecordedRun& run, int to) const
+{
+    for (int k = run.first; k <= to; ++k)
+        if (stateOf(k) != run.states[k - run.first])
+            return false;
+    return true;
+}
+
+void AstrogramPainter::drawRun(QPainter& canvas, int first, int last, int from, const PaintLayer& paintLayer)
+{
+    for (int k = from; k <= last; ++k) {
         Layer& layer = *layers[k];
         layer.pass = layer.hasLabels() ? Layer::Pass::Shapes : Layer::Pass::Whole;
         paintLayer(canvas, layer, k);
         layer.pass = Layer::Pass::Whole;
     }
-    for (int k = run.first; k <= run.last; ++k) {
+    for (int k = first; k <= last; ++k) {
         Layer& layer = *layers[k];
         if (!layer.hasLabels())
             continue;
@@ -199,23 +216,16 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
     recording.scale = QTransform(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
     recording.translation = QPointF(device.dx(), device.dy());
     recording.complete = true;
-    for (qsizetype i = 0; i < layers.size();) {
-        if (layers[i]->paintsLive()) {
-            ++i;
-            continue;
-        }
+    for (const auto& [first, last] : recordedSpans()) {
         RecordedRun run;
-        run.first = int(i);
-        run.withBackground = i == 0 && background;
-        while (i < layers.size() && !layers[i]->paintsLive()) {
-            if (run.firstFollowing < 0 && layers[i]->followsSelection())
-                run.firstFollowing = int(i);
-            ++i;
+        run.first = first;
+        run.last = last;
+        run.withBackground = first == 0 && background;
+        for (int k = first; k <= last; ++k) {
+            if (run.firstFollowing < 0 && layers[k]->followsSelection())
+                run.firstFollowing = k;
+            run.states.append(stateOf(k));
         }
-        run.last = int(i) - 1;
-        run.state = runState(run, run.last);
-        if (run.firstFollowing >= 0)
-            run.prefixState = runState(run, run.firstFollowing - 1);
         const QRectF bounds = runBounds(run.first, run.last, run.withBackground);
         const QRect wanted = bounds.isEmpty() ? QRect() : device.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2);
         const QRect area = wanted & deviceRect;
@@ -244,12 +254,12 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
                 QPainter p(&image);
                 p.setRenderHints(canvas.renderHints());
                 p.setTransform(run.device);
-                drawRun(p, run, split, paintLayer);
+                drawRun(p, run.first, run.last, split, paintLayer);
             } else {
                 QPainter p(&image);
                 p.setRenderHints(canvas.renderHints());
                 p.setTransform(run.device);
-                drawRun(p, run, run.last + 1, paintLayer); // the labels of the whole run
+                drawRun(p, run.first, run.last, run.last + 1, paintLayer); // the labels of the whole run
             }
             run.image = std::move(image);
             run.origin = QPointF(area.topLeft());
@@ -273,19 +283,15 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         // shapes of each run, then its labels.
         if (background)
             background(canvas);
-        for (qsizetype i = 0; i < layers.size();) {
-            if (layers[i]->paintsLive()) {
-                paintLayer(canvas, *layers[i], int(i));
-                ++i;
-                continue;
-            }
-            RecordedRun run;
-            run.first = int(i);
-            while (i < layers.size() && !layers[i]->paintsLive())
-                ++i;
-            run.last = int(i) - 1;
-            drawRun(canvas, run, run.first, paintLayer);
+        int next = 0;
+        for (const auto& [first, last] : recordedSpans()) {
+            for (; next < first; ++next)
+                paintLayer(canvas, *layers[next], next);
+            drawRun(canvas, first, last, first, paintLayer);
+            next = last + 1;
         }
+        for (; next < layers.size(); ++next)
+            paintLayer(canvas, *layers[next], next);
         return;
     }
 
@@ -309,10 +315,9 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         // A new selection (or opacity) draws the runs that show it again, from their base. The
         // first one records everything again, keeping the bases it skipped on the first paint.
         for (const RecordedRun& run : m_recording->runs) {
-            if (run.image.isNull() || runState(run, run.last) == run.state)
+            if (run.image.isNull() || recordedAsNow(run, run.last))
                 continue;
-            if (run.firstFollowing < 0 || runState(run, run.firstFollowing - 1) != run.prefixState
-                || run.base.isNull()) {
+            if (run.firstFollowing < 0 || !recordedAsNow(run, run.firstFollowing - 1) || run.base.isNull()) {
                 reuse = false;
                 withBase = true;
                 break;
@@ -325,10 +330,7 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         shift = QPointF();
     } else {
         for (RecordedRun& run : m_recording->runs) {
-            if (run.image.isNull())
-                continue;
-            QString state = runState(run, run.last);
-            if (state == run.state)
+            if (run.image.isNull() || recordedAsNow(run, run.last))
                 continue;
             run.image = ImagePool::instance().take(run.base.size());
             std::memcpy(run.image.bits(), run.base.constBits(), size_t(run.base.sizeInBytes()));
@@ -336,9 +338,10 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
                 QPainter p(&run.image);
                 p.setRenderHints(canvas.renderHints());
                 p.setTransform(run.device);
-                drawRun(p, run, run.firstFollowing, paintLayer);
+                drawRun(p, run.first, run.last, run.firstFollowing, paintLayer);
             }
-            run.state = std::move(state);
+            for (int k = run.first; k <= run.last; ++k)
+                run.states[k - run.first] = stateOf(k);
         }
     }
     const Recording& recording = *m_recording;

@@ -120,13 +120,18 @@ private:
     // Consecutive recorded layers share one picture: device pixels at the scale in use, made
     // on the first paint and replayed with a single blit. The picture before the first layer
     // that follows the selection is kept too, so a new selection draws only from there on.
+    // What a recording of a layer depends on beyond the layer's own content.
+    struct LayerState {
+        double opacity = 1;
+        SelectionState selection;
+        bool operator==(const LayerState&) const = default;
+    };
     struct RecordedRun {
         int first = 0;
         int last = 0;
         int firstFollowing = -1; // the first layer that follows the selection, or -1
         bool withBackground = false;
-        QString prefixState; // the opacities of the layers before firstFollowing
-        QString state;       // the selection state and opacities of its layers
+        QList<LayerState> states; // of the layers first..last, as recorded
         QImage image;   // device pixels, covering what the layers draw
         QImage base;    // the image before firstFollowing, once a selection changed
         QPointF origin; // device position of the image at the transform it was made with
@@ -144,9 +149,13 @@ private:
     // Records every run; with `withBase` it also keeps each run's image below its selection.
     void record(QPainter& canvas, const QTransform& device, const PaintLayer& paintLayer,
                 const PaintBackground& background, int backgroundKey, bool withBase = false);
-    // Draws a run's layers from `from` on (shapes, then the labels of the whole run).
-    void drawRun(QPainter& canvas, const RecordedRun& run, int from, const PaintLayer& paintLayer);
-    QString runState(const RecordedRun& run, int to) const;
+    // The spans of consecutive layers that are not drawn live, first and last index.
+    QList<std::pair<int, int>> recordedSpans() const;
+    // Draws the layers from `from` to `last` (shapes), then the labels of the span from `first`.
+    void drawRun(QPainter& canvas, int first, int last, int from, const PaintLayer& paintLayer);
+    LayerState stateOf(int index) const;
+    // Whether the layers from the run's first to `to` are as they were recorded.
+    bool recordedAsNow(const RecordedRun& run, int to) const;
     // The drawing-space rectangle that holds what the layers from first to last draw.
     QRectF runBounds(int first, int last, bool withBackground) const;
     QRectF layerBounds(int index) const;

@@ -1,20 +1,107 @@
 #include "wheel/canvas_extension.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QTextLayout>
+#include <QThreadStorage>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
+#include <tuple>
 
 namespace orvelle {
+
+namespace {
+
+// A cache of the calling thread. Qt's per-thread storage ends it with the thread, before the thread's font
+// caches, so no font it holds outlives the font engines.
+template <class T>
+T& perThread()
+{
+    static QThreadStorage<T*> storage;
+    if (!storage.hasLocalData())
+        storage.setLocalData(new T);
+    return *storage.localData();
+}
+
+struct TextBox {
+    double width, height, ascent;
+};
+
+// A wheel measures the same few dozen texts in the same few fonts on every paint, and measuring
+// shapes the text each time: the boxes are kept per thread (painting runs on pool threads).
+const TextBox& measured(const QFont& font, const QString& text)
+{
+    auto& boxes = perThread<QHash<std::pair<QFont, QString>, TextBox>>();
+    const std::pair<QFont, QString> key(font, text);
+    auto it = boxes.constFind(key);
+    if (it != boxes.cend())
+        return *it;
+    if (boxes.size() >= 4096)
+        boxes.clear();
+    const QFontMetricsF metrics(font);
+    return *boxes.insert(key, TextBox{metrics.horizontalAdvance(text), metrics.height(), metrics.ascent()});
+}
+
+// The shaped glyphs of a text, their positions relative to the start of the baseline. Drawing them
+// places each glyph where drawText would, without shaping the text again on every paint.
+const QList<QGlyphRun>& shaped(const QFont& font, const QString& text, QPaintDevice* device)
+{
+    // Shaped for the device's resolution, as the painter resolves its font.
+    auto& shapes = perThread<QHash<std::pair<std::pair<QFont, QString>, std::pair<int, int>>, QList<QGlyphRun>>>();
+    const auto key = std::make_pair(std::make_pair(font, text), std::make_pair(device->logicalDpiX(), device->logicalDpiY()));
+    auto it = shapes.constFind(key);
+    if (it != shapes.cend())
+        return *it;
+    if (shapes.size() >= 4096)
+        shapes.clear();
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const double ascent = line.isValid() ? line.ascent() : 0;
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p.ry() -= ascent;
+        run.setPositions(positions);
+    }
+    return *shapes.insert(key, std::move(runs));
+}
+
+// What the pixels of an upright text sprite depend on.
+struct SpriteKey {
+    QString text;
+    QFont font;
+    quint64 color;
+    QList<std::tuple<quint64, double, double, double>> shadows; // colour (rgba64), offset x and y, blur
+    double scale;
+    int hints;
+    bool operator==(const SpriteKey&) const = default;
+};
+
+size_t qHash(const SpriteKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.color, key.scale, key.hints);
+}
+
+} // namespace
+
+double CanvasExtension::textWidth(const QFont& font, const QString& text)
+{
+    return measured(font, text).width;
+}
 
 LaidOutText::LaidOutText(QString text, QFont font, QColor color, QList<TextShadow> shadows)
     : m_text(std::move(text)), m_font(std::move(font)), m_color(std::move(color)), m_shadows(std::move(shadows))
 {
-    const QFontMetricsF metrics(m_font);
-    m_width = metrics.horizontalAdvance(m_text);
-    m_height = metrics.height();
-    m_ascent = metrics.ascent();
+    const TextBox& box = measured(m_font, m_text);
+    m_width = box.width;
+    m_height = box.height;
+    m_ascent = box.ascent;
 }
 
 void LaidOutText::paint(QPainter& canvas, const QPointF& topLeft) const
@@ -25,14 +112,35 @@ void LaidOutText::paint(QPainter& canvas, const QPointF& topLeft) const
     for (const TextShadow& shadow : m_shadows) {
         // The shadows are a fraction of a pixel soft; a sharp copy reads the same.
         canvas.setPen(shadow.color);
-        canvas.drawText(baseline + shadow.offset, m_text);
+        CanvasExtension::drawTextLine(canvas, baseline + shadow.offset, m_text);
     }
     canvas.setPen(m_color);
-    canvas.drawText(baseline, m_text);
+    CanvasExtension::drawTextLine(canvas, baseline, m_text);
     canvas.restore();
 }
 
 namespace CanvasExtension {
+
+void drawTextLine(QPainter& canvas, const QPointF& baseline, const QString& text)
+{
+    // On pixels the glyphs shaped once are drawn through a translation to the baseline, the way drawText
+    // places them, so that each lands exactly where drawText would put it. Other devices (PDF) get the
+    // text itself.
+    QPaintDevice* device = canvas.device();
+    const int type = device ? device->devType() : 0;
+    if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget) {
+        canvas.drawText(baseline, text);
+        return;
+    }
+    const QList<QGlyphRun>& runs = shaped(canvas.font(), text, device);
+    const QTransform world = canvas.worldTransform();
+    // drawText starts the line at the x it holds in 1/64 units.
+    const double x = double(int(baseline.x() * 64.0)) / 64.0;
+    canvas.setWorldTransform(QTransform(world).translate(x, baseline.y()));
+    for (const QGlyphRun& run : runs)
+        canvas.drawGlyphRun(QPointF(), run);
+    canvas.setWorldTransform(world);
+}
 
 QFont textFont(const QString& family, double size, int weight)
 {
@@ -74,16 +182,30 @@ void drawRotatedText(QPainter& canvas, const QPointF& alignment, const QPointF& 
     const bool turned = std::fmod(std::abs(angle), 90.0) > 1e-9;
     if (raster && turned && view.type() <= QTransform::TxScale && scale > 0 && view.m22() == scale) {
         const double margin = 2;
-        const QSizeF box(w + 2 * margin, h + 2 * margin);
-        QImage sprite(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
-                      QImage::Format_ARGB32_Premultiplied);
-        sprite.fill(Qt::transparent);
-        {
-            QPainter p(&sprite);
-            p.setRenderHints(canvas.renderHints());
-            p.scale(scale, scale);
-            text.paint(p, QPointF(margin, margin));
+        // Wheels draw the same labels (months, names) again and again: the upright sprites are kept per
+        // thread by what their pixels depend on.
+        auto& sprites = perThread<QHash<SpriteKey, QImage>>();
+        SpriteKey key{text.text(), text.font(), quint64(text.color().rgba64()), {}, scale, int(canvas.renderHints())};
+        for (const TextShadow& shadow : text.shadows())
+            key.shadows.append({quint64(shadow.color.rgba64()), shadow.offset.x(), shadow.offset.y(),
+                                shadow.blurRadius});
+        auto found = sprites.constFind(key);
+        if (found == sprites.cend()) {
+            const QSizeF box(w + 2 * margin, h + 2 * margin);
+            QImage sprite(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
+                          QImage::Format_ARGB32_Premultiplied);
+            sprite.fill(Qt::transparent);
+            {
+                QPainter p(&sprite);
+                p.setRenderHints(canvas.renderHints());
+                p.scale(scale, scale);
+                text.paint(p, QPointF(margin, margin));
+            }
+            if (sprites.size() >= 512)
+                sprites.clear();
+            found = sprites.insert(key, sprite);
         }
+        const QImage& sprite = *found;
         canvas.save();
         canvas.translate(anchor);
         canvas.rotate(angle);
@@ -180,6 +302,11 @@ void drawPosition(QPainter& canvas, const ZodiacAngle& angle, const QColor& colo
 
 QRectF positionInk(const ZodiacAngle& angle)
 {
+    // Measured on every paint for every label: kept per thread, by degree and minute.
+    auto& inks = perThread<QHash<int, QRectF>>();
+    const int key = angle.degree() * 60 + angle.minute();
+    if (auto it = inks.constFind(key); it != inks.cend())
+        return *it;
     const PositionLabel label = positionLabel(angle, {});
     const QFontMetricsF degreeMetrics(fontOf(label.degreeStyle)), minuteMetrics(fontOf(label.minuteStyle));
     const double w = degreeMetrics.horizontalAdvance(label.degrees), h = degreeMetrics.height();
@@ -188,7 +315,7 @@ QRectF positionInk(const ZodiacAngle& angle)
         degreeMetrics.tightBoundingRect(label.degrees).translated(-w / 2, -h / 2 + degreeMetrics.ascent());
     const QRectF minutes =
         minuteMetrics.tightBoundingRect(label.minutes).translated(w / 2, -h / 2 + minuteMetrics.ascent());
-    return degrees | minutes;
+    return *inks.insert(key, degrees | minutes);
 }
 
 QRectF positionPlate(const ZodiacAngle& angle)

@@ -44,6 +44,8 @@ public:
 
     const QString& text() const { return m_text; }
     const QFont& font() const { return m_font; }
+    const QColor& color() const { return m_color; }
+    const QList<TextShadow>& shadows() const { return m_shadows; }
     double width() const { return m_width; }
     double height() const { return m_height; }
 
@@ -74,6 +76,13 @@ namespace CanvasExtension {
 // The font of a text style: the family, a size in the canvas unit (pixels) and a weight on the
 // 100..900 scale.
 QFont textFont(const QString& family, double size, int weight);
+
+// QPainter::drawText(baseline, text) in the canvas' font and pen, with the text shaped once per
+// thread, font and text instead of on every call.
+void drawTextLine(QPainter& canvas, const QPointF& baseline, const QString& text);
+
+// The advance of the text in the font, as QFontMetricsF gives it; remembered.
+double textWidth(const QFont& font, const QString& text);
 
 // Lays the text out and paints it so that the alignment's point of its box lies on the
 // anchor; with an angle, through drawRotatedText. Returns the laid-out text.

@@ -17,6 +17,14 @@ class QPainter;
 
 namespace orvelle {
 
+// What a layer that follows the selection shows of it, as plain numbers: the painter compares it
+// on every frame to tell whether the layer's recording still holds.
+struct SelectionState {
+    int selected = -1;                  // the selected item's number; -1 none
+    std::optional<quint64> highlighted; // a bit per highlighted item's number; none: no highlighting
+    bool operator==(const SelectionState&) const = default;
+};
+
 class Layer {
 public:
     Layer(CalculationResult result, std::optional<ThemeData> theme, double ascPosition);
@@ -69,7 +77,7 @@ public:
     // Whether the drawing follows the selection (the exact kinds that show it); the painter
     // records such a layer with the others and again whenever selectionState() changes.
     virtual bool followsSelection() const { return false; }
-    virtual QString selectionState() const { return {}; }
+    virtual SelectionState selectionState() const { return {}; }
 
 protected:
     friend class AstrogramPainter;
@@ -84,6 +92,23 @@ protected:
     }
     // The theme's body text colour, else the fallback.
     QColor textColorOr(QColor fallback) const { return themeData.textColor.value_or(fallback); }
+};
+
+// A layer that draws labels: its `paint` is its shapes, then its labels.
+class LabelledLayer : public Layer {
+public:
+    using Layer::Layer;
+    void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+               double ascPosition) final
+    {
+        paintShapes(canvas, centerOffset, chartSize, width, height, ascPosition);
+        paintLabels(canvas, centerOffset, chartSize, width, height, ascPosition);
+    }
+    bool hasLabels() const final { return true; }
+    void paintShapes(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                     double ascPosition) override = 0;
+    void paintLabels(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
+                     double ascPosition) override = 0;
 };
 
 // The shadow under position labels and aspect glyphs.

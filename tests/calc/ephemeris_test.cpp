@@ -146,6 +146,45 @@ TEST(Ephemeris, DataPathIsPerThreadAndFallbackIsLoggedOnce)
     EXPECT_DOUBLE_EQ(again.lon, fromFiles.lon);
 }
 
+// A chart converts its moment to ephemeris time once for all its bodies; every number must stay what the
+// per-body UT call gives, with the data files and with the analytical method alike.
+TEST(Ephemeris, MomentGivesTheUtCallsNumbersExactly)
+{
+    auto compare = [](double jd) {
+        const eph::Moment at = eph::moment(jd);
+        const eph::EclipticNutation n = eph::eclipticNutation(at);
+        const eph::EclipticNutation m = eph::eclipticNutation(jd);
+        ASSERT_EQ(n.trueObliquity, m.trueObliquity) << "jd " << jd;
+        ASSERT_EQ(n.meanObliquity, m.meanObliquity) << "jd " << jd;
+        ASSERT_EQ(n.nutationLongitude, m.nutationLongitude) << "jd " << jd;
+        ASSERT_EQ(n.nutationObliquity, m.nutationObliquity) << "jd " << jd;
+        for (int body = eph::Sun; body <= eph::TrueNode; ++body) {
+            for (const eph::Frame frame : {eph::Frame::Ecliptic, eph::Frame::Equatorial}) {
+                const eph::Position a = eph::calc(at, body, frame);
+                const eph::Position b = eph::calc(jd, body, frame);
+                const double x[] = {a.lon, a.lat, a.dist, a.lonSpeed, a.latSpeed, a.distSpeed};
+                const double y[] = {b.lon, b.lat, b.dist, b.lonSpeed, b.latSpeed, b.distSpeed};
+                for (int k = 0; k < 6; ++k)
+                    ASSERT_EQ(x[k], y[k]) << "jd " << jd << " body " << body << " field " << k;
+            }
+        }
+    };
+    for (int year = 1000; year <= 2400; year += 7)
+        compare(julianDay(year, 1 + year % 12, 1 + year % 28, (year % 24) + 0.37, CalendarType::Gregorian));
+    compare(julianDay(-3000, 3, 1, 6.0, CalendarType::Gregorian));
+    compare(julianDay(4800, 9, 9, 18.5, CalendarType::Gregorian));
+
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    std::thread analytical([&] {
+        eph::initThread(empty.path());
+        compare(2451545.0);
+        compare(2299160.5);
+        eph::closeThread();
+    });
+    analytical.join();
+}
+
 TEST(Ephemeris, EveryBuiltInStarResolves)
 {
     for (const FixedStarEntry& star : FixedStars::builtIn()) {

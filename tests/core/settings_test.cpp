@@ -296,6 +296,41 @@ TEST(Settings, UnreadableScoreOrbAndColourEntriesKeepTheirDefaultsWithOneLogLine
     capture.reset();
 }
 
+// Whoever reads a kind of directions gets a sound orb: a negative one falls back to the kind's default with
+// a line naming the kind; zero is the user's choice.
+TEST(Settings, DirectionReadersReplaceANegativeOrbByTheKindsDefault)
+{
+    struct Case {
+        const char* stored;
+        bool primary;
+        double orbis;
+        const char* logged; // nullptr: no line
+    };
+    const Case cases[] = {
+        {R"({"planets": {"A": true}, "orbis": -0.5})", false, 0.75, "tertiaryDirectionsSettings"},
+        {R"({"planets": {"A": true}, "orbis": -0.3})", true, 0.3, "primaryDirectionsSettings"},
+        {R"({"planets": {"A": true}, "orbis": 0.0})", false, 0.0, nullptr},
+        {R"({"planets": {"A": true}, "orbis": 0.0})", true, 0.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QStringList lines;
+        double orbis = 0;
+        {
+            const test::LogCapture capture(lines);
+            const Json map = parsed(c.stored);
+            orbis = c.primary ? PrimaryDirectionsSettings::fromMap(map).orbis : DirectionsSettings::fromMap(map).orbis;
+        }
+        EXPECT_EQ(orbis, c.orbis);
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(lines.front().contains(QLatin1String(c.logged)));
+        } else {
+            EXPECT_TRUE(lines.isEmpty());
+        }
+    }
+}
+
 TEST(Settings, DirectionsTextAndRestoreDefaults)
 {
     EXPECT_EQ(DirectionsSettings().toString(),

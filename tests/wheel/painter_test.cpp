@@ -23,7 +23,7 @@ public:
     QColor color = Qt::red;
     std::optional<QColor> labelColor;
     bool following = false;
-    QString state;
+    SelectionState state;
     void paint(QPainter& canvas, const QPointF& o, double c, double w, double h, double a) override
     {
         paintShapes(canvas, o, c, w, h, a);
@@ -44,7 +44,7 @@ public:
     bool hasLabels() const override { return labelColor.has_value(); }
     bool paintsLive() const override { return m_live; }
     bool followsSelection() const override { return following; }
-    QString selectionState() const override { return state; }
+    SelectionState selectionState() const override { return state; }
 
 private:
     bool m_live;
@@ -208,14 +208,14 @@ TEST(LayerCache, ANewSelectionRedrawsFromTheFirstFollowingLayerAndKeepsWhatLiesB
     EXPECT_EQ(following->paints, 1); // replayed while its selection stays
 
     // The first selection records everything once more, keeping what lies below it.
-    following->state = QStringLiteral("Sun");
+    following->state.selected = Planet(Planet::SUN).index();
     following->color = Qt::green;
     EXPECT_EQ(qGreen(paintOnce(painter).pixel(400, 400)), 255);
     EXPECT_EQ(below->paints, 2);
     EXPECT_EQ(painter.recordingCount(), 2);
 
     // Later ones draw only from the selection up.
-    following->state = QStringLiteral("Moon");
+    following->state.selected = Planet(Planet::MOON).index();
     following->color = Qt::yellow;
     const QImage selected = paintOnce(painter);
     EXPECT_EQ(qRed(selected.pixel(400, 400)), 255);

@@ -323,16 +323,37 @@ Json DirectionsSettings::toMap() const
     return out;
 }
 
-DirectionsSettings DirectionsSettings::fromMap(const Json& map)
-{
+namespace {
+
+struct StoredDirections {
     OrderedMap<QString, bool> planets;
+    double orbis;
+};
+
+// The planets and the orb of one kind of directions. A negative orb would find no direction at all: the
+// kind's default orb stands in for it, logged under the key the kind is stored at.
+StoredDirections readDirections(const Json& map, double defaultOrb, const char* key)
+{
+    StoredDirections read;
     for (const auto& [code, on] : json::object(map, "planets").items()) {
         if (!on.is_boolean())
             wrongType(QStringLiteral("planets.") + fromStd(code), "true or false", on);
-        planets.insert(fromStd(code), on.get<bool>());
+        read.planets.insert(fromStd(code), on.get<bool>());
     }
-    const double orbis = json::has(map, "orbis") ? json::real(map, "orbis") : 0.75;
-    return DirectionsSettings(std::move(planets), orbis);
+    read.orbis = json::has(map, "orbis") ? json::real(map, "orbis") : 0.75;
+    if (!(read.orbis >= 0)) {
+        Fallbacks(key).add(QStringLiteral("orbis ") + realText(read.orbis));
+        read.orbis = defaultOrb;
+    }
+    return read;
+}
+
+} // namespace
+
+DirectionsSettings DirectionsSettings::fromMap(const Json& map)
+{
+    StoredDirections read = readDirections(map, DirectionsSettings().orbis, "tertiaryDirectionsSettings");
+    return DirectionsSettings(std::move(read.planets), read.orbis);
 }
 
 QString DirectionsSettings::toString() const
@@ -346,7 +367,7 @@ QString DirectionsSettings::toString() const
 
 PrimaryDirectionsSettings PrimaryDirectionsSettings::fromMap(const Json& map)
 {
-    DirectionsSettings read = DirectionsSettings::fromMap(map);
+    StoredDirections read = readDirections(map, settingsDefault().orbis, "primaryDirectionsSettings");
     return PrimaryDirectionsSettings(std::move(read.planets), read.orbis);
 }
 
@@ -551,25 +572,14 @@ Settings Settings::fromMap(const Json& map)
         s.chartStartPoint = readKey("chartStartPoint", [&] {
             return ChartStartPoint::fromValue(json::string(map, "chartStartPoint"));
         });
-    // A negative direction orb finds no direction at all: the default orb instead.
-    if (json::has(map, "tertiaryDirectionsSettings")) {
+    if (json::has(map, "tertiaryDirectionsSettings"))
         s.tertiaryDirectionsSettings = readKey("tertiaryDirectionsSettings", [&] {
             return DirectionsSettings::fromMap(json::object(map, "tertiaryDirectionsSettings"));
         });
-        if (!(s.tertiaryDirectionsSettings.orbis >= 0)) {
-            Fallbacks("tertiaryDirectionsSettings").add(QStringLiteral("orbis ") + realText(s.tertiaryDirectionsSettings.orbis));
-            s.tertiaryDirectionsSettings.orbis = Settings::defaults().tertiaryDirectionsSettings.orbis;
-        }
-    }
-    if (json::has(map, "primaryDirectionsSettings")) {
+    if (json::has(map, "primaryDirectionsSettings"))
         s.primaryDirectionsSettings = readKey("primaryDirectionsSettings", [&] {
             return PrimaryDirectionsSettings::fromMap(json::object(map, "primaryDirectionsSettings"));
         });
-        if (!(s.primaryDirectionsSettings.orbis >= 0)) {
-            Fallbacks("primaryDirectionsSettings").add(QStringLiteral("orbis ") + realText(s.primaryDirectionsSettings.orbis));
-            s.primaryDirectionsSettings.orbis = Settings::defaults().primaryDirectionsSettings.orbis;
-        }
-    }
     if (json::has(map, "rules"))
         s.rules = readKey("rules", [&] { return Rules::fromMap(json::object(map, "rules")); });
     if (json::has(map, "dignities"))

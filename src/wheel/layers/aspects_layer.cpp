@@ -149,11 +149,19 @@ bool AspectsLayer::isShown(const AspectInfo& aspect) const
     return true;
 }
 
-QString AspectsLayer::selectionState() const
+SelectionState AspectsLayer::selectionState() const
 {
-    QString state = selectedPlanet ? selectedPlanet->value() : QString();
-    if (highlightedGlyphs)
-        state += QLatin1Char(':') + highlightedGlyphs->join(QString());
+    SelectionState state;
+    state.selected = selectedPlanet ? selectedPlanet->index() : -1;
+    if (highlightedGlyphs) {
+        // The planets' glyphs are the letters "A".."L"; any other text gets a bit of its own beyond them.
+        quint64 bits = 0;
+        for (const QString& glyph : *highlightedGlyphs) {
+            const int n = glyph.size() == 1 ? glyph.front().unicode() - 'A' : -1;
+            bits |= quint64(1) << (n >= 0 && n < 63 ? n : 63);
+        }
+        state.highlighted = bits;
+    }
     return state;
 }
 

@@ -38,7 +38,7 @@ public:
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
     bool followsSelection() const override { return typeid(*this) == typeid(AspectsLayer); }
-    QString selectionState() const override;
+    SelectionState selectionState() const override;
 
 private:
     // Glyphs and marks are drawn on every frame; their layouts are made once.

@@ -168,7 +168,7 @@ QColor positionColor(const ThemeData& theme, const std::optional<QColor>& given)
 
 CuspsLayer::CuspsLayer(CalculationResult result, bool showHousePositions, bool showRuledHouses,
                        std::optional<ThemeData> theme, double ascPosition, Options options)
-    : Layer(std::move(result), std::move(theme), ascPosition),
+    : LabelledLayer(std::move(result), std::move(theme), ascPosition),
       showHousePositions(showHousePositions),
       showRuledHouses(showRuledHouses),
       showMundaneErrors(options.showMundaneErrors),
@@ -259,13 +259,6 @@ void CuspsLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, doub
     canvas.restore();
 }
 
-void CuspsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
-                       double ascPosition)
-{
-    paintShapes(canvas, centerOffset, chartSize, width, height, ascPosition);
-    paintLabels(canvas, centerOffset, chartSize, width, height, ascPosition);
-}
-
 void CuspsLayer::paintLabels(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
                              double ascPosition)
 {
@@ -280,19 +273,12 @@ void CuspsLayer::paintLabels(QPainter& canvas, const QPointF& centerOffset, doub
 
 AxesLayer::AxesLayer(CalculationResult result, bool showHousePositions, std::optional<ThemeData> theme,
                      double ascPosition, Options options)
-    : Layer(std::move(result), std::move(theme), ascPosition),
+    : LabelledLayer(std::move(result), std::move(theme), ascPosition),
       showHousePositions(showHousePositions),
       showHouseScopes(App::settings().showHouseScopes)
 {
     color = options.color.value_or(themeData.colorScheme.outline);
     positionTextColor = positionColor(themeData, options.positionTextColor);
-}
-
-void AxesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
-                      double ascPosition)
-{
-    paintShapes(canvas, centerOffset, chartSize, width, height, ascPosition);
-    paintLabels(canvas, centerOffset, chartSize, width, height, ascPosition);
 }
 
 void AxesLayer::paintLabels(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,

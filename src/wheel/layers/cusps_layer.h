@@ -14,7 +14,7 @@ struct CuspsLayerOptions {
     bool showMundaneErrors = true;
 };
 
-class CuspsLayer : public Layer {
+class CuspsLayer : public LabelledLayer {
 public:
     using Options = CuspsLayerOptions;
     CuspsLayer(CalculationResult result, bool showHousePositions, bool showRuledHouses,
@@ -32,9 +32,6 @@ public:
     // House number to the house number shown as its ruled-house mark; nothing fills it yet.
     QMap<int, int> ruledHouses;
 
-    void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
-               double ascPosition) override;
-    bool hasLabels() const override { return true; }
     void paintShapes(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                      double ascPosition) override;
     void paintLabels(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
@@ -56,7 +53,7 @@ struct AxesLayerOptions {
     std::optional<QColor> positionTextColor; // default: the theme's text colour, else 0xFF909090
 };
 
-class AxesLayer : public Layer {
+class AxesLayer : public LabelledLayer {
 public:
     using Options = AxesLayerOptions;
     AxesLayer(CalculationResult result, bool showHousePositions, std::optional<ThemeData> theme, double ascPosition,
@@ -67,9 +64,6 @@ public:
     QColor positionTextColor;
     bool showHouseScopes;
 
-    void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
-               double ascPosition) override;
-    bool hasLabels() const override { return true; }
     void paintShapes(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                      double ascPosition) override;
     void paintLabels(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,

@@ -81,10 +81,10 @@ void DecadesLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, 
     canvas.restore();
 }
 
-QString DecadesLayer::selectionState() const
+SelectionState DecadesLayer::selectionState() const
 {
     const std::optional<int> selected = m_settings ? m_settings->selectedDecade : std::nullopt;
-    return selected ? QString::number(*selected) : QString();
+    return SelectionState{selected.value_or(-1), std::nullopt};
 }
 
 DecadeSlicesLayer::DecadeSlicesLayer(CalculationResult result, std::optional<int> selectedDecade,
@@ -189,9 +189,9 @@ void DecadeSlicesLayer::paint(QPainter& canvas, const QPointF&, double, double, 
     canvas.restore();
 }
 
-QString DecadeSlicesLayer::selectionState() const
+SelectionState DecadeSlicesLayer::selectionState() const
 {
-    return selectedDecade ? QString::number(*selectedDecade) : QString();
+    return SelectionState{selectedDecade.value_or(-1), std::nullopt};
 }
 
 } // namespace orvelle

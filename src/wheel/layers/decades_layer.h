@@ -25,7 +25,7 @@ public:
                double ascPosition) override;
     void setTheme(const ThemeData& theme) override;
     bool followsSelection() const override { return typeid(*this) == typeid(DecadesLayer); }
-    QString selectionState() const override;
+    SelectionState selectionState() const override;
 
 private:
     AstrogramPainterSettingsPtr m_settings;
@@ -50,7 +50,7 @@ public:
                double ascPosition) override;
     void onTapOutside() override;
     bool followsSelection() const override { return typeid(*this) == typeid(DecadeSlicesLayer); }
-    QString selectionState() const override;
+    SelectionState selectionState() const override;
 
 private:
     AstrogramPainterSettingsPtr m_settings;

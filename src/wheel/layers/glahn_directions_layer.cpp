@@ -40,10 +40,12 @@ void GlahnDirectionsLayer::paint(QPainter& canvas, const QPointF& centerOffset, 
     // Hundreds of one-letter glyphs in two colours per planet: one font and its metrics.
     const QFont font = CanvasExtension::textFont(Fonts::glyphFamily(), 10, 400);
     const QFontMetricsF metrics(font);
+    const double ascent = metrics.ascent(), lineHeight = metrics.height();
     auto drawCentred = [&](const QString& letter, const QPointF& at, const QColor& color) {
         canvas.setPen(color);
-        canvas.drawText(at + QPointF(-metrics.horizontalAdvance(letter) / 2, metrics.ascent() - metrics.height() / 2),
-                        letter);
+        CanvasExtension::drawTextLine(canvas, at + QPointF(-CanvasExtension::textWidth(font, letter) / 2,
+                                                           ascent - lineHeight / 2),
+                                      letter);
     };
 
     canvas.save();

@@ -12,7 +12,7 @@ namespace orvelle {
 
 PlanetsLayer::PlanetsLayer(CalculationResult result, bool showPlanetPositions, std::optional<ThemeData> theme,
                            std::optional<QList<Planet>> allowedPlanets, double ascPosition, Options options)
-    : Layer(std::move(result), std::move(theme), ascPosition),
+    : LabelledLayer(std::move(result), std::move(theme), ascPosition),
       allowedPlanets(std::move(allowedPlanets)),
       highlightedPlanets(std::move(options.highlightedPlanets)),
       selectedPlanet(options.selectedPlanet),
@@ -89,13 +89,15 @@ void PlanetsLayer::onTapOutside()
     }
 }
 
-QString PlanetsLayer::selectionState() const
+SelectionState PlanetsLayer::selectionState() const
 {
-    QString state = selectedPlanet ? selectedPlanet->value() : QString();
+    SelectionState state;
+    state.selected = selectedPlanet ? selectedPlanet->index() : -1;
     if (highlightedPlanets) {
-        state += QLatin1Char(':');
+        quint64 bits = 0;
         for (Planet planet : *highlightedPlanets)
-            state += planet.value();
+            bits |= quint64(1) << planet.index();
+        state.highlighted = bits;
     }
     return state;
 }
@@ -170,13 +172,6 @@ void PlanetsLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, do
 
     }
     canvas.restore();
-}
-
-void PlanetsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width,
-                         double height, double ascPosition)
-{
-    paintShapes(canvas, centerOffset, chartSize, width, height, ascPosition);
-    paintLabels(canvas, centerOffset, chartSize, width, height, ascPosition);
 }
 
 void PlanetsLayer::paintLabels(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,

@@ -17,7 +17,7 @@ struct PlanetsLayerOptions {
     AstrogramPainterSettingsPtr settings;
 };
 
-class PlanetsLayer : public Layer {
+class PlanetsLayer : public LabelledLayer {
 public:
     using Options = PlanetsLayerOptions;
     PlanetsLayer(CalculationResult result, bool showPlanetPositions, std::optional<ThemeData> theme,
@@ -39,9 +39,6 @@ public:
 
     const std::vector<double>& plotPositions() const { return m_plot; }
 
-    void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
-               double ascPosition) override;
-    bool hasLabels() const override { return true; }
     // Glyphs and their marks end inside the ring; the half-disc of the selection reaches it.
     std::optional<double> paintRadius() const override { return 302; }
     void paintShapes(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
@@ -51,7 +48,7 @@ public:
     void setTheme(const ThemeData& theme) override;
     void onTapOutside() override;
     bool followsSelection() const override { return typeid(*this) == typeid(PlanetsLayer); }
-    QString selectionState() const override;
+    SelectionState selectionState() const override;
 
     // What a tap on the planet's glyph does.
     void select(const PlanetInfoPtr& planet);
