@@ -247,23 +247,20 @@ bool WheelImageSaver::start(AstrogramPainter& painter, const QString& chartName)
         m_worker = new WorkerThread(this);
         connect(m_worker, &WorkerThread::message, this, &WheelImageSaver::onMessage);
     }
-    const qint64 request = ++m_request;
     m_busy = true;
     emit started();
-    m_worker->post([picture, target6000, path = *path, request](const WorkerThread::Job& job) {
-        try {
-            WheelImageExport::writeImage(picture, target6000, path);
-            job.send({QStringLiteral("written"), path, request});
-        } catch (const std::exception& e) {
-            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
-        }
+    // One save at a time, so the next message is this one's; a failure arrives as the worker's
+    // "error" with its reason.
+    m_worker->post([picture, target6000, path = *path](const WorkerThread::Job& job) {
+        WheelImageExport::writeImage(picture, target6000, path);
+        job.send({QStringLiteral("written"), path});
     });
     return true;
 }
 
 void WheelImageSaver::onMessage(const WorkerMessage& message)
 {
-    if (message.requestId != m_request || !m_busy)
+    if (!m_busy)
         return;
     m_busy = false;
     const bool written = message.id == QLatin1String("written");

@@ -80,7 +80,6 @@ private:
     void onMessage(const WorkerMessage& message);
 
     WorkerThread* m_worker = nullptr;
-    qint64 m_request = 0;
     bool m_busy = false;
 };
 

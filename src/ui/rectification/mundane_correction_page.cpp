@@ -144,11 +144,6 @@ private:
     QList<QList<tables::Cell>> m_pending;
 };
 
-tables::Cell textCell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    return tables::Cell::text(text, align);
-}
-
 QLabel* plainLabel(const QString& text, Qt::Alignment align)
 {
     auto* l = new QLabel(text);
@@ -167,7 +162,7 @@ QWidget* houseTable(const MundaneCorrectionHouseInfo& info, const MundaneCorrect
         QList<Value> values{std::move(lord)};
         if (co)
             values << std::move(analogical);
-        t->addRow(textCell(label), values);
+        t->addRow(tables::Cell::text(label), values);
     };
     const QString dash = QStringLiteral("- ");
     row(tr2("Jegy:", "Zodiac:"), markCell(zodiacMark(info.zodiac, match), 0), std::nullopt);
@@ -211,20 +206,20 @@ QWidget* axisTable(const MundaneCorrectionHouseInfo& info, Zodiac decade)
     const ThemeData& theme = ThemeData::current();
     const QColor primary = theme.primaryColor;
     const QColor rulerBack = ColorExtension::lighten(theme.colorScheme.onSurface, 15);
-    tables::Cell ruler = textCell(tr2("Ura", "Ruler").toUpper(), Qt::AlignCenter);
+    tables::Cell ruler = tables::Cell::text(tr2("Ura", "Ruler").toUpper(), Qt::AlignCenter);
     ruler.size = 16;
     ruler.weight = 500;
     ruler.color = primary;
     row(ruler, markCell(planetMarks({info.lord}, {}), 0, primary, 16),
         co ? Value(markCell(planetMarks({*info.analogicalLord}, {}), 0, primary, 16)) : std::nullopt, rulerBack);
     const QString dash = QStringLiteral("- ");
-    row(textCell(dash + tr2("jegyben:", "in zodiac:")), markCell(zodiacMark(info.lordZodiac, match), 0),
+    row(tables::Cell::text(dash + tr2("jegyben:", "in zodiac:")), markCell(zodiacMark(info.lordZodiac, match), 0),
         markCell(zodiacMark(info.analogicalLordZodiac, match), 0));
-    row(textCell(dash + tr2("dekádban:", "in decade:")), markCell(zodiacMark(info.lordDecade, match), 0),
+    row(tables::Cell::text(dash + tr2("dekádban:", "in decade:")), markCell(zodiacMark(info.lordDecade, match), 0),
         markCell(zodiacMark(info.analogicalLordDecade, match), 0));
-    row(textCell(dash + tr2("házban:", "in house:")), markCell(houseMark(info.lordHouse, match), 0),
+    row(tables::Cell::text(dash + tr2("házban:", "in house:")), markCell(houseMark(info.lordHouse, match), 0),
         markCell(houseMark(info.analogicalLordHouse, match), 0));
-    row(textCell(dash + tr2("együtt áll:", "in conjunction:")), markCell(planetMarks(info.lordConjunctions, match), 4),
+    row(tables::Cell::text(dash + tr2("együtt áll:", "in conjunction:")), markCell(planetMarks(info.lordConjunctions, match), 4),
         markCell(planetMarks(info.analogicalLordConjunctions, match), 4));
     t->finish();
     return t;
