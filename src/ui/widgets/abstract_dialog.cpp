@@ -70,6 +70,20 @@ void AbstractDialog::setContent(QWidget* content)
         m_column->insertWidget(m_column->count() - 1, content, 1);
 }
 
+namespace {
+
+// A button of the dialog that runs the action, not yet placed in the action row.
+QPushButton* newButton(QWidget* dialog, const QString& text, std::function<void()> action, DialogButtonKind kind)
+{
+    auto* b = new QPushButton(text, dialog);
+    setButtonKind(b, kind);
+    QObject::connect(b, &QPushButton::clicked, dialog,
+                     [dialog, action = std::move(action)] { guarded(dialog, [&] { action(); }); });
+    return b;
+}
+
+} // namespace
+
 QPushButton* AbstractDialog::addButton(const QString& text, const QVariant& value, DialogButtonKind kind)
 {
     // An answer button: Enter does not press it, and it shows it is one to click.
@@ -81,9 +95,7 @@ QPushButton* AbstractDialog::addButton(const QString& text, const QVariant& valu
 
 QPushButton* AbstractDialog::addButton(const QString& text, std::function<void()> action, DialogButtonKind kind)
 {
-    auto* b = new QPushButton(text, this);
-    setButtonKind(b, kind);
-    connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] { guarded(this, [&] { action(); }); });
+    QPushButton* b = newButton(this, text, std::move(action), kind);
     m_actions->addWidget(b);
     m_buttons.append(b);
     return b;
@@ -91,9 +103,10 @@ QPushButton* AbstractDialog::addButton(const QString& text, std::function<void()
 
 QPushButton* AbstractDialog::addLeadingButton(const QString& text, std::function<void()> action, DialogButtonKind kind)
 {
-    QPushButton* b = addButton(text, std::move(action), kind);
+    QPushButton* b = newButton(this, text, std::move(action), kind);
     // Before the stretch that pushes the others to the end.
     m_actions->insertWidget(m_leading++, b);
+    m_buttons.append(b);
     return b;
 }
 
