@@ -20,14 +20,18 @@ SavePathChooser& chooser()
     return c;
 }
 
+// The dialog adds the suffix to a name typed without it, so it is also the dialog that asks
+// before that file is overwritten.
 std::optional<QString> platformChooser(QWidget* context, const QString& title, const QString& proposedName,
-                                       const QString& filter)
+                                       const ExportFileType& type)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(context, title, folder + QLatin1Char('/') + proposedName, filter);
-    if (path.isEmpty())
+    QFileDialog dialog(context, title, folder + QLatin1Char('/') + proposedName, type.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(type.suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -74,7 +78,7 @@ bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>&
                                            : Texts::pick(QStringLiteral("Kimeneti fájl kiválasztása"),
                                                          QStringLiteral("Choose output file"));
     const std::optional<QString> path = chooser() ? chooser()(context, asked, proposedName)
-                                                  : platformChooser(context, asked, proposedName, type.filter);
+                                                  : platformChooser(context, asked, proposedName, type);
     if (!path)
         return false;
     try {
