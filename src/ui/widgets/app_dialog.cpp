@@ -50,11 +50,11 @@ protected:
     {
         if (m_opacity <= 0)
             return;
-        if (m_opacity >= 1) {
-            drawSource(painter);
-            return;
-        }
         if (!m_hold) {
+            if (m_opacity >= 1) {
+                drawSource(painter);
+                return;
+            }
             painter->save();
             painter->setOpacity(painter->opacity() * m_opacity);
             drawSource(painter);
