@@ -163,6 +163,42 @@ TEST_F(DialogsTest, AnimationsOffOpenAndCloseAtOnceOnAnimatesOverTheTransition)
     EXPECT_TRUE(waitFor([&] { return fading.isNull() || !fading->isVisible(); }));
 }
 
+// Content that counts how often it is painted.
+class PaintCounter : public QWidget {
+public:
+    PaintCounter() { setMinimumSize(200, 120); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::darkCyan);
+    }
+};
+
+TEST_F(DialogsTest, TheClosingFadePaintsTheContentOnceNotAtEveryFrame)
+{
+    quietUi(true);
+    QPointer<PaintCounter> content;
+    AppDialog* d = showAppDialog(window.get(), [&] { return content = new PaintCounter; });
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(waitFor([&] { return d->transition() == nullptr && content->paints > 0; }));
+    QPointer<AppDialog> fading(d);
+    d->closeWith(false);
+    ASSERT_NE(d->transition(), nullptr);
+    const int before = content->paints;
+    int frames = 0;
+    int during = 0;
+    QObject::connect(d->transition(), &QVariantAnimation::valueChanged, [&] {
+        ++frames;
+        during = content->paints - before;
+    });
+    ASSERT_TRUE(waitFor([&] { return fading.isNull() || !fading->isVisible(); }));
+    ASSERT_GE(frames, 3) << "the fade ran over several frames";
+    EXPECT_LE(during, 1);
+}
+
 class Question : public AbstractDialog {
 public:
     Question()

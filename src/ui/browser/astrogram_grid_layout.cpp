@@ -293,6 +293,7 @@ AstrogramGridLayout::~AstrogramGridLayout()
     m_idleTimer->stop();
     if (m_scrollAnimation)
         m_scrollAnimation->stop();
+    browser::freeOffThread(std::pair{std::move(m_charts), std::move(m_queue)});
 }
 
 QList<AstrogramGridLayout::LetterEntry> AstrogramGridLayout::buildLetterIndex(const ChartList& charts)

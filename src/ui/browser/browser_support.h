@@ -5,7 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
+#include <memory>
 
 namespace orvelle {
 
@@ -31,6 +33,15 @@ RadixHoroscopePtr loadFullRecord(const RadixHoroscopePtr& chart);
 
 // "city, country (coordinates)".
 QString placeText(const RadixHoroscope& chart);
+
+// Lets the value go on a pool thread: freeing tens of thousands of records takes longer than a
+// frame. The records hold nothing of the window's thread (no pixmaps, no objects).
+template <typename T>
+void freeOffThread(T&& value)
+{
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
 
 } // namespace browser
 } // namespace orvelle

@@ -57,6 +57,20 @@ ListLayout::ListLayout(const ChartList& charts, RadixChartCallback onSelected, R
     rebuild();
 }
 
+ListLayout::~ListLayout()
+{
+    // Every row's record is let go on a pool thread, not in the turn that closes the browser.
+    struct Rows {
+        ChartList charts;
+        QList<GroupModel> groups;
+        QList<char16_t> keys;
+        QHash<QString, int> letters;
+        std::vector<Item> items;
+    };
+    browser::freeOffThread(Rows{std::move(m_charts), std::move(m_groups), std::move(m_keys), std::move(m_letterMap),
+                                std::move(m_items)});
+}
+
 QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap,
                                               const QList<char16_t>& keys)
 {

@@ -19,6 +19,7 @@ class ListLayout : public QAbstractScrollArea {
     Q_OBJECT
 public:
     ListLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, QWidget* parent = nullptr);
+    ~ListLayout() override;
 
     // Rebuilds the groups when the list is another one than the shown one. The keys, when the
     // caller has them, are the charts' browser::letterKeyOf in list order.

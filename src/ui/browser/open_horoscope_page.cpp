@@ -215,6 +215,15 @@ OpenHoroscopePage::~OpenHoroscopePage()
 {
     // A read still running stops; its answer no longer arrives.
     m_worker->stop();
+    struct Lists {
+        ChartList all;
+        NameIndex names;
+        ChartList found;
+        QList<char16_t> foundKeys;
+        std::optional<ChartList> tagView;
+    };
+    browser::freeOffThread(Lists{std::move(m_all), std::move(m_names), std::move(m_found), std::move(m_foundKeys),
+                                 std::move(m_tagViewCharts)});
 }
 
 ListLayout* OpenHoroscopePage::listLayout() const { return m_list; }

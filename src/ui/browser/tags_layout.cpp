@@ -193,6 +193,11 @@ void TagGrid::mouseReleaseEvent(QMouseEvent* event)
 
 // --- TagsLayout ------------------------------------------------------------------------------
 
+TagsLayout::~TagsLayout()
+{
+    browser::freeOffThread(std::pair{std::move(m_charts), std::move(m_tagCharts)});
+}
+
 TagsLayout::TagsLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit,
                        TagChartsCallback onTagCharts, QWidget* parent)
     : QWidget(parent), m_charts(charts), m_onSelected(std::move(onSelected)), m_onEdit(std::move(onEdit)),

@@ -53,6 +53,7 @@ class TagsLayout : public QWidget {
 public:
     TagsLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, TagChartsCallback onTagCharts,
                QWidget* parent = nullptr);
+    ~TagsLayout() override;
 
     // A different list rebuilds the cards, and the open tag's charts when a tag is open.
     void setCharts(const ChartList& charts);

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -15,6 +15,68 @@
 #include <QVariantAnimation>
 
 namespace orvelle {
+
+namespace {
+
+// The box's fade. Opening, the content is drawn at every frame, as it may still change (a
+// spinner, a list arriving). Closing, it is final: it is drawn once into a picture, and the
+// frames fade that picture, so a long list is not painted again at every frame.
+class BoxFade : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity)
+    {
+        if (opacity == m_opacity)
+            return;
+        m_opacity = opacity;
+        update();
+    }
+    void holdPicture()
+    {
+        m_hold = true;
+        m_picture = QPixmap();
+    }
+
+protected:
+    void sourceChanged(ChangeFlags flags) override
+    {
+        if (flags & (SourceAttached | SourceDetached | SourceBoundingRectChanged))
+            m_picture = QPixmap();
+    }
+
+    void draw(QPainter* painter) override
+    {
+        if (m_opacity <= 0)
+            return;
+        if (!m_hold) {
+            if (m_opacity >= 1) {
+                drawSource(painter);
+                return;
+            }
+            painter->save();
+            painter->setOpacity(painter->opacity() * m_opacity);
+            drawSource(painter);
+            painter->restore();
+            return;
+        }
+        if (m_picture.isNull())
+            m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(painter->opacity() * m_opacity);
+        painter->drawPixmap(m_offset, m_picture);
+        painter->restore();
+    }
+
+private:
+    double m_opacity = 1.0;
+    bool m_hold = false;
+    QPixmap m_picture;
+    QPoint m_offset;
+};
+
+} // namespace
 
 AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     : QDialog(host, Qt::Dialog | Qt::FramelessWindowHint), m_host(host), m_content(content),
@@ -49,7 +111,7 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     if (ms > 0) {
         m_progress = 0.0;
         m_backdrop->setProgress(0.0);
-        auto* effect = new QGraphicsOpacityEffect(m_box);
+        auto* effect = new BoxFade(m_box);
         effect->setOpacity(0.0);
         m_box->setGraphicsEffect(effect);
         m_fade = new QVariantAnimation(this);
@@ -118,7 +180,7 @@ void AppDialog::setProgress(double t)
 {
     m_progress = t;
     m_backdrop->setProgress(t);
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_box->graphicsEffect())) {
+    if (auto* effect = dynamic_cast<BoxFade*>(m_box->graphicsEffect())) {
         if (t >= 1.0 && !m_closing)
             m_box->setGraphicsEffect(nullptr);
         else
@@ -217,8 +279,13 @@ void AppDialog::closeWith(const QVariant& value)
         m_fade->stop();
     else
         m_fade = new QVariantAnimation(this);
-    if (!m_box->graphicsEffect())
-        m_box->setGraphicsEffect(new QGraphicsOpacityEffect(m_box));
+    auto* effect = dynamic_cast<BoxFade*>(m_box->graphicsEffect());
+    if (!effect) {
+        effect = new BoxFade(m_box);
+        effect->setOpacity(m_progress);
+        m_box->setGraphicsEffect(effect);
+    }
+    effect->holdPicture();
     m_fade->disconnect(this);
     m_fade->setDuration(int(ms * m_progress));
     m_fade->setStartValue(m_progress);

@@ -166,8 +166,18 @@ void BackdropOverlay::captureBeneath(QWidget* source)
                      QSizeF(QSizeF(beneath.size()) * dpr).toSize());
     m_source = nullptr;
     m_sharp = m_options.sharpBeneath || m_options.blurSigma <= 0 ? snapshot.copy(crop) : QImage();
-    // A small picture: blurred at full size, with the margin around it to draw from.
-    m_blurred = m_options.blurSigma > 0 ? gaussianBlur(snapshot, m_options.blurSigma * dpr).copy(crop) : QImage();
+    m_blurred = QImage();
+    if (m_options.blurSigma > 0) {
+        // Blurred at a reduced size, with the margin around it to draw from, and stretched
+        // when painted.
+        const double deviceSigma = m_options.blurSigma * dpr;
+        const int factor = crop.width() > 8 && crop.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+        const QImage blurred = gaussianBlur(shrunk(snapshot, snapshot.rect(), factor), deviceSigma / factor);
+        const QRect reduced = QRect(crop.x() / factor, crop.y() / factor, std::max(1, crop.width() / factor),
+                                    std::max(1, crop.height() / factor))
+            & blurred.rect();
+        m_blurred = blurred.copy(reduced);
+    }
     m_blurred.setDevicePixelRatio(1);
     m_captureDpr = dpr;
     picturesChanged();

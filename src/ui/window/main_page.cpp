@@ -143,6 +143,17 @@ MainTabBar::MainTabBar(QWidget* parent) : QWidget(parent)
     m_tableMenu = tabMenuButton(this, "tableMenuButton");
     m_blur = new BackdropOverlay(this, BackdropOptions{QColor(Qt::transparent), kBlurSigma});
     m_blur->hide();
+    m_backdropTimer = new QTimer(this);
+    m_backdropTimer->setSingleShot(true);
+    m_backdropTimer->setInterval(kBackdropDelayMs);
+    connect(m_backdropTimer, &QTimer::timeout, this, [this] {
+        if (m_backdropValid)
+            return;
+        guarded(this, [&] {
+            takeBackdrop();
+            update();
+        });
+    });
 }
 
 QRect MainTabBar::geometryFor(int areaWidth, int windowWidth)
@@ -196,18 +207,8 @@ void MainTabBar::setWideLayout(bool wide)
 
 void MainTabBar::invalidateBackdrop()
 {
-    if (!m_backdropValid && !m_backdrop.isNull())
-        return; // already asked for
     m_backdropValid = false;
-    QPointer<MainTabBar> self(this);
-    QTimer::singleShot(kBackdropDelayMs, this, [self] {
-        if (!self || self->m_backdropValid)
-            return;
-        guarded(self, [&] {
-            self->takeBackdrop();
-            self->update();
-        });
-    });
+    m_backdropTimer->start();
 }
 
 void MainTabBar::takeBackdrop()

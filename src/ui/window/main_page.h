@@ -22,6 +22,8 @@ class QToolButton;
 class QVariantAnimation;
 class QVBoxLayout;
 
+class QTimer;
+
 namespace orvelle {
 
 class BackdropOverlay;
@@ -95,6 +97,8 @@ private:
     BackdropOverlay* m_blur;
     QImage m_backdrop;
     bool m_backdropValid = false;
+    // Restarted by every change, so a zoom or a drag is blurred once, when it has settled.
+    QTimer* m_backdropTimer;
 };
 
 class MainPage : public QWidget {
