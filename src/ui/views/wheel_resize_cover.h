@@ -4,7 +4,6 @@
 // lies over the wheel instead and shows its last sharp frame moved and scaled into place; once
 // the size has rested, it steps aside and the wheel draws afresh, once. With animations off it
 // never shows.
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QTransform>
