@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orvelle {
 
@@ -79,6 +80,8 @@ QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QSt
     const bool given = keys.size() == charts.size();
     QList<GroupModel> groups;
     QHash<char16_t, int> groupOf;
+    std::vector<int> member(size_t(charts.size()));
+    std::vector<qsizetype> sizes;
     for (qsizetype i = 0; i < charts.size(); ++i) {
         const char16_t key = given ? keys[i] : browser::letterKeyOf(charts[i]->name());
         auto it = groupOf.find(key);
@@ -86,13 +89,20 @@ QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QSt
             const QString letter(QChar{key});
             it = groupOf.insert(key, int(groups.size()));
             groups.append(GroupModel{letter, {}});
+            sizes.push_back(0);
             if (letterMap)
                 letterMap->insert(letter, int(i));
         }
         // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
         // joins the group that letter opened.
-        groups[*it].charts.append(charts[i]);
+        member[size_t(i)] = *it;
+        ++sizes[size_t(*it)];
     }
+    // Filled at their final sizes: a growing list copies every record's handle again.
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groups[g].charts.reserve(sizes[size_t(g)]);
+    for (qsizetype i = 0; i < charts.size(); ++i)
+        groups[member[size_t(i)]].charts.append(charts[i]);
     return groups;
 }
 

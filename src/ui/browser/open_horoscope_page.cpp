@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace orvelle {
 
@@ -314,11 +315,19 @@ void OpenHoroscopePage::updateList()
         // As typed: no trimming and no folding of accents.
         const QString needle = text.toLower();
         const QStringView lower(m_names.lower);
+        // The matches are counted first and the lists filled at their final size: growing a list
+        // of tens of thousands of charts copies every record's handle again at each step.
+        std::vector<qsizetype> hits;
+        hits.reserve(size_t(m_all.size()));
         for (qsizetype i = 0; i < m_all.size(); ++i)
-            if (lower.sliced(m_names.starts[i], m_names.starts[i + 1] - m_names.starts[i]).contains(needle)) {
-                m_found.append(m_all[i]);
-                m_foundKeys.append(m_names.keys[i]);
-            }
+            if (lower.sliced(m_names.starts[i], m_names.starts[i + 1] - m_names.starts[i]).contains(needle))
+                hits.push_back(i);
+        m_found.reserve(qsizetype(hits.size()));
+        m_foundKeys.reserve(qsizetype(hits.size()));
+        for (const qsizetype i : hits) {
+            m_found.append(m_all[i]);
+            m_foundKeys.append(m_names.keys[i]);
+        }
     }
     m_clear->setVisible(!text.isEmpty());
     redraw();
