@@ -571,3 +571,29 @@ TEST_F(ChartBrowser, OpeningAChartFromTheListOpensItsFullRecordAndClosesTheBrows
     EXPECT_NE(opened.get(), bela) << "the full record, not the list record";
     EXPECT_TRUE(opened->result);
 }
+
+TEST_F(ChartBrowser, ATaggedRowHoldsItsChipsInTheFullListAndAmongTheMatches)
+{
+    storeCharts({{"Anna", {"work"}}, {"Adam", {}}, {"Béla", {"family"}}, {"Bob", {}}, {"Cili", {"work"}}});
+    OpenHoroscopePage* page = browser();
+    ASSERT_EQ(page->allCharts().size(), 5);
+    auto heights = [&] {
+        QMap<QString, int> h;
+        for (const RadixHoroscopePtr& chart : page->listLayout()->charts())
+            h[chart->name()] = page->listLayout()->rowRect(chart.get()).height();
+        return h;
+    };
+    const QMap<QString, int> all = heights();
+    EXPECT_GT(all["Anna"], all["Adam"]);
+    EXPECT_EQ(all["Anna"], all["Béla"]);
+    EXPECT_EQ(all["Anna"], all["Cili"]);
+    EXPECT_EQ(all["Adam"], all["Bob"]);
+    for (const char* typed : {"a", "b", "li"}) {
+        page->searchField()->clear();
+        typeText(page->searchField(), QString::fromUtf8(typed));
+        const QMap<QString, int> found = heights();
+        ASSERT_FALSE(found.isEmpty()) << typed;
+        for (auto it = found.begin(); it != found.end(); ++it)
+            EXPECT_EQ(it.value(), all[it.key()]) << typed << " " << it.key().toStdString();
+    }
+}

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace orvelle {
 
@@ -26,10 +28,15 @@ constexpr int kChipGap = 5;
 constexpr int kRightMargin = 50;
 constexpr int kButton = 32;
 
-int rowHeight(const RadixHoroscope& chart)
+int rowHeight(bool tagged)
 {
     const int base = kPad + kNameLine + 2 * kTextLine + kPad;
-    return chart.tags.isEmpty() ? base : base + kChipGap + kChipHeight;
+    return tagged ? base + kChipGap + kChipHeight : base;
+}
+
+int rowHeight(const RadixHoroscope& chart)
+{
+    return rowHeight(!chart.tags.isEmpty());
 }
 
 QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal)
@@ -64,21 +71,24 @@ ListLayout::~ListLayout()
         ChartList charts;
         QList<GroupModel> groups;
         QList<char16_t> keys;
+        QList<bool> tagged;
         QHash<QString, int> letters;
         std::vector<Item> items;
     };
-    browser::freeOffThread(Rows{std::move(m_charts), std::move(m_groups), std::move(m_keys), std::move(m_letterMap),
+    browser::freeOffThread(Rows{std::move(m_charts), std::move(m_groups), std::move(m_keys), std::move(m_tagged), std::move(m_letterMap),
                                 std::move(m_items)});
 }
 
 QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap,
-                                              const QList<char16_t>& keys)
+                                              const QList<char16_t>& keys, std::vector<int>* members)
 {
     // Tens of thousands of names: the letters are compared as characters, read from the given
     // keys when there are (the records themselves lie all over memory).
     const bool given = keys.size() == charts.size();
     QList<GroupModel> groups;
     QHash<char16_t, int> groupOf;
+    std::vector<int> member(size_t(charts.size()));
+    std::vector<qsizetype> sizes;
     for (qsizetype i = 0; i < charts.size(); ++i) {
         const char16_t key = given ? keys[i] : browser::letterKeyOf(charts[i]->name());
         auto it = groupOf.find(key);
@@ -86,29 +96,55 @@ QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QSt
             const QString letter(QChar{key});
             it = groupOf.insert(key, int(groups.size()));
             groups.append(GroupModel{letter, {}});
+            sizes.push_back(0);
             if (letterMap)
                 letterMap->insert(letter, int(i));
         }
         // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
         // joins the group that letter opened.
-        groups[*it].charts.append(charts[i]);
+        member[size_t(i)] = *it;
+        ++sizes[size_t(*it)];
     }
+    // Filled at their final sizes: a growing list copies every record's handle again.
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groups[g].charts.reserve(sizes[size_t(g)]);
+    for (qsizetype i = 0; i < charts.size(); ++i)
+        groups[member[size_t(i)]].charts.append(charts[i]);
+    if (members)
+        *members = std::move(member);
     return groups;
 }
 
-void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys)
+void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys, const QList<bool>& tagged)
 {
     if (charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
         return;
     m_charts = charts;
     m_keys = keys;
+    m_tagged = tagged;
     rebuild();
 }
 
 void ListLayout::rebuild()
 {
     m_letterMap.clear();
-    m_groups = buildLetterList(m_charts, &m_letterMap, m_keys);
+    // The shown groups hold a handle of every chart: let go on a pool thread.
+    browser::freeOffThread(std::exchange(m_groups, {}));
+    std::vector<int> members;
+    m_groups = buildLetterList(m_charts, &m_letterMap, m_keys, &members);
+    // Whether each row holds chips, in group order: read from the given flags when there are,
+    // as the records themselves lie all over memory.
+    std::vector<char> taggedRows;
+    std::vector<qsizetype> groupStart;
+    if (m_tagged.size() == m_charts.size() && members.size() == size_t(m_charts.size())) {
+        groupStart.resize(size_t(m_groups.size()) + 1, 0);
+        for (qsizetype g = 0; g < m_groups.size(); ++g)
+            groupStart[size_t(g) + 1] = groupStart[size_t(g)] + m_groups[g].charts.size();
+        std::vector<qsizetype> next(groupStart.begin(), groupStart.end() - 1);
+        taggedRows.resize(size_t(m_charts.size()));
+        for (qsizetype i = 0; i < m_charts.size(); ++i)
+            taggedRows[size_t(next[size_t(members[size_t(i)])]++)] = m_tagged[i];
+    }
     m_items.clear();
     m_items.reserve(size_t(m_charts.size() + m_groups.size()));
     m_headerItem.assign(size_t(m_groups.size()), 0);
@@ -119,7 +155,8 @@ void ListLayout::rebuild()
         y += kHeaderHeight;
         const ChartList& charts = m_groups[g].charts;
         for (int c = 0; c < int(charts.size()); ++c) {
-            const int h = rowHeight(*charts[c]);
+            const int h = taggedRows.empty() ? rowHeight(*charts[c])
+                                             : rowHeight(taggedRows[size_t(groupStart[size_t(g)] + c)] != 0);
             m_items.push_back({g, c, y, h});
             y += h;
         }

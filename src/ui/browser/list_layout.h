@@ -22,14 +22,16 @@ public:
     ~ListLayout() override;
 
     // Rebuilds the groups when the list is another one than the shown one. The keys, when the
-    // caller has them, are the charts' browser::letterKeyOf in list order.
-    void setCharts(const ChartList& charts, const QList<char16_t>& keys = {});
+    // caller has them, are the charts' browser::letterKeyOf in list order, and tagged whether
+    // each chart has tags (its row holds the chips).
+    void setCharts(const ChartList& charts, const QList<char16_t>& keys = {}, const QList<bool>& tagged = {});
     const ChartList& charts() const { return m_charts; }
 
     // The letter groups of a list, in list order; a chart whose letter already has a group
     // joins it. letterMap, when given, gets each letter's first chart index.
     static QList<GroupModel> buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap = nullptr,
-                                             const QList<char16_t>& keys = {});
+                                             const QList<char16_t>& keys = {},
+                                             std::vector<int>* members = nullptr);
     const QList<GroupModel>& groups() const { return m_groups; }
     int letterCount() const { return int(m_letterMap.size()); }
 
@@ -70,6 +72,7 @@ private:
 
     ChartList m_charts;
     QList<char16_t> m_keys; // of m_charts, when given
+    QList<bool> m_tagged; // of m_charts, when given
     RadixChartCallback m_onSelected;
     RadixChartCallback m_onEdit;
     QList<GroupModel> m_groups;

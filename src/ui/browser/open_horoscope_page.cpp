@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace orvelle {
 
@@ -50,11 +51,13 @@ OpenHoroscopePage::NameIndex indexNames(const ChartList& charts)
     OpenHoroscopePage::NameIndex index;
     index.starts.reserve(charts.size() + 1);
     index.keys.reserve(charts.size());
+    index.tagged.reserve(charts.size());
     for (const RadixHoroscopePtr& chart : charts) {
         const QString name = chart->name();
         index.starts.append(index.lower.size());
         index.lower += name.toLower();
         index.keys.append(browser::letterKeyOf(name));
+        index.tagged.append(!chart->tags.isEmpty());
     }
     index.starts.append(index.lower.size());
     return index;
@@ -220,9 +223,11 @@ OpenHoroscopePage::~OpenHoroscopePage()
         NameIndex names;
         ChartList found;
         QList<char16_t> foundKeys;
+        QList<bool> foundTagged;
         std::optional<ChartList> tagView;
     };
     browser::freeOffThread(Lists{std::move(m_all), std::move(m_names), std::move(m_found), std::move(m_foundKeys),
+                                 std::move(m_foundTagged),
                                  std::move(m_tagViewCharts)});
 }
 
@@ -238,6 +243,11 @@ const ChartList& OpenHoroscopePage::shownCharts() const
 const QList<char16_t>& OpenHoroscopePage::shownKeys() const
 {
     return m_search->text().isEmpty() ? m_names.keys : m_foundKeys;
+}
+
+const QList<bool>& OpenHoroscopePage::shownTagged() const
+{
+    return m_search->text().isEmpty() ? m_names.tagged : m_foundTagged;
 }
 
 void OpenHoroscopePage::setFilters(const Json& filters)
@@ -308,17 +318,30 @@ void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameI
 void OpenHoroscopePage::updateList()
 {
     const QString text = m_search->text();
-    m_found.clear();
+    // The last matches may be tens of thousands of handles: let go on a pool thread.
+    if (!m_found.isEmpty())
+        browser::freeOffThread(std::exchange(m_found, {}));
     m_foundKeys.clear();
+    m_foundTagged.clear();
     if (!text.isEmpty()) {
         // As typed: no trimming and no folding of accents.
         const QString needle = text.toLower();
         const QStringView lower(m_names.lower);
+        // The matches are counted first and the lists filled at their final size: growing a list
+        // of tens of thousands of charts copies every record's handle again at each step.
+        std::vector<qsizetype> hits;
+        hits.reserve(size_t(m_all.size()));
         for (qsizetype i = 0; i < m_all.size(); ++i)
-            if (lower.sliced(m_names.starts[i], m_names.starts[i + 1] - m_names.starts[i]).contains(needle)) {
-                m_found.append(m_all[i]);
-                m_foundKeys.append(m_names.keys[i]);
-            }
+            if (lower.sliced(m_names.starts[i], m_names.starts[i + 1] - m_names.starts[i]).contains(needle))
+                hits.push_back(i);
+        m_found.reserve(qsizetype(hits.size()));
+        m_foundKeys.reserve(qsizetype(hits.size()));
+        m_foundTagged.reserve(qsizetype(hits.size()));
+        for (const qsizetype i : hits) {
+            m_found.append(m_all[i]);
+            m_foundKeys.append(m_names.keys[i]);
+            m_foundTagged.append(m_names.tagged[i]);
+        }
     }
     m_clear->setVisible(!text.isEmpty());
     redraw();
@@ -331,7 +354,7 @@ void OpenHoroscopePage::redraw()
         return;
     const ChartList& shown = shownCharts();
     if (m_list)
-        m_list->setCharts(shown, shownKeys());
+        m_list->setCharts(shown, shownKeys(), shownTagged());
     if (m_tagsView)
         m_tagsView->setCharts(shown);
     if (m_grid)
@@ -386,7 +409,7 @@ void OpenHoroscopePage::showView()
         view = m_grid;
     } else {
         m_list = new ListLayout({}, selected, edit, m_viewHolder);
-        m_list->setCharts(shown, shownKeys());
+        m_list->setCharts(shown, shownKeys(), shownTagged());
         view = m_list;
     }
     m_viewHolder->layout()->addWidget(view);

@@ -32,6 +32,7 @@ public:
         QString lower;
         QList<qsizetype> starts;
         QList<char16_t> keys;
+        QList<bool> tagged; // whether each chart has tags
     };
 
     explicit OpenHoroscopePage(QWidget* parent = nullptr);
@@ -86,6 +87,7 @@ protected:
 private:
     void applyCharts(const ChartList& charts, std::optional<NameIndex> names = std::nullopt);
     const QList<char16_t>& shownKeys() const;
+    const QList<bool>& shownTagged() const;
     void onMessage(const WorkerMessage& message);
     void showView();
     void redraw();
@@ -96,6 +98,7 @@ private:
     NameIndex m_names; // of m_all
     ChartList m_found;
     QList<char16_t> m_foundKeys;
+    QList<bool> m_foundTagged;
     std::optional<ChartList> m_tagViewCharts;
     bool m_loading = true;
     Json m_filters = Json::object();
