@@ -181,11 +181,12 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     });
     Events::trigger(QStringLiteral("year.changed"), m_year);
     // The frame opens with its header at once; the year's table, computed and built, follows in
-    // the next turn of the event loop, unless a step has filled it meanwhile.
+    // a later turn of the event loop (a timer, so the window has its turn first), unless a step
+    // has filled it meanwhile.
     m_yearLabel->setText(QString::number(m_year));
     m_placeLabel->setText(m_location.toString());
     m_positionLabel->setText(m_location.position.toString());
-    QTimer::singleShot(0, this, [self] {
+    QTimer::singleShot(1, this, [self] {
         if (!self || self->m_filled)
             return;
         guarded(self, [&] { self->calculate(); });
