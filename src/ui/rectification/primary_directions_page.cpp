@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -179,8 +180,18 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
             guarded(self, [&] { self->onEvent(e); });
     });
     Events::trigger(QStringLiteral("year.changed"), m_year);
-    guarded(this, [&] { calculate(); });
-    rebuild();
+    // The frame opens with its header at once; the year's table, computed and built, follows in
+    // a later turn of the event loop (a timer, so the window has its turn first), unless a step
+    // has filled it meanwhile.
+    m_yearLabel->setText(QString::number(m_year));
+    m_placeLabel->setText(m_location.toString());
+    m_positionLabel->setText(m_location.position.toString());
+    QTimer::singleShot(1, this, [self] {
+        if (!self || self->m_filled)
+            return;
+        guarded(self, [&] { self->calculate(); });
+        self->rebuild();
+    });
 }
 
 PrimaryDirectionsPage::~PrimaryDirectionsPage() = default;
@@ -225,6 +236,7 @@ void PrimaryDirectionsPage::setCurrentYear()
 
 void PrimaryDirectionsPage::calculate()
 {
+    m_filled = true;
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (!chart) {
         m_result = {};

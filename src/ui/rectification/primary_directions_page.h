@@ -49,6 +49,7 @@ private:
     QWidget* directionCell(const QList<PrimaryDirectionListItem>& items, double longitude) const;
 
     PrimaryYearMap m_result;
+    bool m_filled = false;
     GeoLocation m_location;
     int m_year;
     QLabel* m_yearLabel;

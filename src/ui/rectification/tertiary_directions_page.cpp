@@ -162,7 +162,8 @@ void TertiaryDirectionsPage::rebuild()
 void TertiaryDirectionsPage::show()
 {
     QPointer<TertiaryDirectionsPage> self(this);
-    QTimer::singleShot(0, this, [self] {
+    // On a timer rather than a posted call, so the opened frame is answered before the wheel moves.
+    QTimer::singleShot(1, this, [self] {
         if (!self)
             return;
         guarded(self, [&] {

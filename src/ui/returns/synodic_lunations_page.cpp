@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,7 +116,12 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
             self->sendMessage();
         });
     });
-    guarded(this, [&] { calculate(); });
+    // The year's lunations are computed on a timer, after the window has answered the opened
+    // frame, unless a step has computed them meanwhile.
+    QTimer::singleShot(1, this, [self] {
+        if (self && !self->m_computed)
+            guarded(self, [&] { self->calculate(); });
+    });
 }
 
 SynodicLunationsPage::~SynodicLunationsPage() = default;
@@ -133,6 +139,7 @@ QString SynodicLunationsPage::techniqueText()
 bool SynodicLunationsPage::calculate()
 {
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    m_computed = true;
     if (!chart)
         return false;
     const CalculationResult& natal = *chart->result;

@@ -52,6 +52,7 @@ private:
     static QString techniqueText();
 
     QList<SynodicLunationsResult> m_results;
+    bool m_computed = false;
     GeoLocation m_location;
     int m_year;
     ScopedSubscription m_onChange;
