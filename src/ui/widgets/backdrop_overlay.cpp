@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QPainter>
 #include <QWindow>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <vector>
 
@@ -133,20 +132,10 @@ void BackdropOverlay::capture(QWidget* source)
             m_sharp = picture;
     }
     m_blurPending = false;
-    m_blurJob = {};
     if (m_options.blurSigma > 0 && m_source && source->window() != window()) {
-        // Another window's painted picture holds still beneath this one: blurred on a pool
-        // thread from a shared copy of it (a later paint of that window detaches its own), and
-        // taken when first needed (the second frame of a fade), not in the turn that opens the
-        // overlay.
+        // Another window's painted picture holds still beneath this one: blurred when first
+        // needed (the second frame of a fade), not in the turn that opens the overlay.
         m_blurPending = true;
-        const double deviceSigma = m_options.blurSigma * dpr;
-        const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
-        m_blurJob = QtConcurrent::run([image = *painted, area, deviceSigma, factor] {
-            QImage blurred = gaussianBlur(shrunk(image, area, factor), deviceSigma / factor);
-            blurred.setDevicePixelRatio(1);
-            return blurred;
-        });
     } else if (m_options.blurSigma > 0) {
         // Blurred once, at a reduced size, and stretched when painted.
         const double deviceSigma = m_options.blurSigma * dpr;
@@ -164,7 +153,6 @@ void BackdropOverlay::capture(QWidget* source)
 void BackdropOverlay::captureBeneath(QWidget* source)
 {
     m_blurPending = false;
-    m_blurJob = {};
     const QRect beneath(source->mapFrom(window(), mapTo(window(), QPoint(0, 0))), size());
     const int margin = m_options.blurSigma > 0 ? int(std::ceil(3 * m_options.blurSigma)) : 0;
     const QRect grabbed = beneath.adjusted(-margin, -margin, margin, margin) & source->rect();
@@ -199,7 +187,6 @@ void BackdropOverlay::captureBeneath(QWidget* source)
 void BackdropOverlay::release()
 {
     m_blurPending = false;
-    m_blurJob = {};
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
@@ -212,11 +199,6 @@ void BackdropOverlay::ensureBlurred() const
     if (!m_blurPending)
         return;
     m_blurPending = false;
-    if (m_blurJob.isValid()) {
-        m_blurred = m_blurJob.result();
-        m_blurJob = {};
-        return;
-    }
     const QImage* painted = m_source ? paintedImage(m_source->window()) : nullptr;
     const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
     if (area.isEmpty())

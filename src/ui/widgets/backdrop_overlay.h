@@ -3,7 +3,6 @@
 // that paints a blurred picture of a source widget (the parent unless told otherwise) under a
 // veil. A press on it is left to the parent unless a subclass takes it.
 #include <QColor>
-#include <QFuture>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -62,7 +61,6 @@ private:
     QImage m_sharp;
     mutable QImage m_blurred; // reduced in size
     mutable bool m_blurPending = false;
-    mutable QFuture<QImage> m_blurJob; // the pending blur, made on a pool thread
     // For painting: the blur stretched to the overlay, made once.
     QImage m_blurredFull;
     qreal m_captureDpr = 1;
