@@ -3,6 +3,7 @@
 // warm start on an empty one and a start on a profile of 50,000 charts (bench_ui_stalls makes
 // it). Under a display when DISPLAY is set (Xvfb), else offscreen. Each run is one iteration;
 // the reported time is the whole process, idle_ms the launch to the idle window.
+#include "bench_support.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -17,20 +18,7 @@ namespace {
 
 qint64 monotonicNs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-void copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
+    return bench::clockNs(CLOCK_MONOTONIC);
 }
 
 // Nothing leaves this machine: the update check and the place search ask a closed port.
@@ -95,7 +83,7 @@ QString warmProfile(QTemporaryDir& dir, const QString& from = {})
 {
     const QString home = dir.path();
     if (!from.isEmpty())
-        copyTree(from, home);
+        bench::copyTree(from, home);
     closeTheNetwork(home);
     double whole = 0;
     startOnce(home, &whole); // the first start makes the profile; the measured one finds it

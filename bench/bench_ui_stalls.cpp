@@ -7,6 +7,7 @@
 //
 // The profile is made once by tools/demo's generator and kept in the build folder
 // (bench_profiles/charts-50000); every run works on a copy of it.
+#include "bench_support.h"
 #include "app/composition_root.h"
 #include "core/app.h"
 #include "core/db.h"
@@ -51,21 +52,7 @@ constexpr qint64 kStallNs = 16'000'000;
 
 qint64 threadCpuNs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-void copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        QFile::copy(file, target);
-    }
+    return bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // A profile folder holding the generated charts, made once per build folder.
@@ -205,7 +192,7 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         state.SkipWithError("the chart profile could not be made");
         return;
     }
-    copyTree(profile, QDir::homePath());
+    bench::copyTree(profile, QDir::homePath());
     {
         // Nothing leaves this machine: the update check and the place search ask a closed port.
         QSettings prefs;
