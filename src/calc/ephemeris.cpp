@@ -223,15 +223,26 @@ QString threadDataPath()
     return t_chosen.isEmpty() ? defaultDataPath() : t_chosen;
 }
 
-Position calc(double jdUt, int body, Frame frame)
+namespace {
+
+// The library's flags for a body in a frame, once the body is known to it.
+int32 bodyFlags(int body, Frame frame)
 {
-    requireFinite(jdUt, "the Julian day");
     if (body < SE_SUN || body > SE_TRUE_NODE)
         throw Error(QStringLiteral("Ephemeris: unknown body %1").arg(body));
     ensureThread();
     int32 flags = SEFLG_SWIEPH | SEFLG_SPEED;
     if (frame == Frame::Equatorial)
         flags |= SEFLG_EQUATORIAL;
+    return flags;
+}
+
+} // namespace
+
+Position calc(double jdUt, int body, Frame frame)
+{
+    requireFinite(jdUt, "the Julian day");
+    const int32 flags = bodyFlags(body, frame);
     double xx[6] = {};
     char serr[AS_MAXCH] = {};
     const int32 returned = swe_calc_ut(jdUt, body, flags, xx, serr);
@@ -252,12 +263,7 @@ Moment moment(double jdUt)
 
 Position calc(const Moment& at, int body, Frame frame)
 {
-    if (body < SE_SUN || body > SE_TRUE_NODE)
-        throw Error(QStringLiteral("Ephemeris: unknown body %1").arg(body));
-    ensureThread();
-    int32 flags = SEFLG_SWIEPH | SEFLG_SPEED;
-    if (frame == Frame::Equatorial)
-        flags |= SEFLG_EQUATORIAL;
+    const int32 flags = bodyFlags(body, frame);
     double xx[6];
     char serr[AS_MAXCH];
     serr[0] = '\0';
