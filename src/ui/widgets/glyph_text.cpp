@@ -227,6 +227,16 @@ GlyphCellDelegate::GlyphCellDelegate(QObject* parent) : QStyledItemDelegate(pare
     Fonts::load();
 }
 
+QStyleOptionViewItem GlyphCellDelegate::cellOption(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // The item's own text is drawn as runs, not by the style.
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    return opt;
+}
+
 void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QVariant data = index.data(cellRole);
@@ -234,10 +244,7 @@ void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QStyleOptionViewItem opt = cellOption(option, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
@@ -278,11 +285,7 @@ bool GlyphCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     if (event->type() != QEvent::ToolTip || !data.canConvert<GlyphCell>())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const GlyphCell cell = data.value<GlyphCell>();
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    opt.features &= ~QStyleOptionViewItem::HasDisplay;
-    const QRectF area = contentArea(opt);
+    const QRectF area = contentArea(cellOption(option, index));
     const QList<PlacedBlock> blocks = placeCell(cell, option.font, area);
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const QRectF& r = blocks[i].rect;
