@@ -656,10 +656,7 @@ public:
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        // No colour asked for: the theme's text colour at paint time, so the icon follows a switch.
-        QColor c = resolve(m_icon, m_color);
-        if (mode == QIcon::Disabled && c.isValid())
-            c.setAlphaF(c.alphaF() * 0.38);
+        const QColor c = colorFor(mode);
         const QSize drawn = actualSize(rect.size(), mode, state);
         const QRectF box(QPointF(rect.x() + (rect.width() - drawn.width()) / 2.0,
                                  rect.y() + (rect.height() - drawn.height()) / 2.0),
@@ -683,9 +680,7 @@ public:
         if (drawn.isEmpty())
             return {};
         // Buttons ask for their icon at every repaint: each look is drawn once and kept.
-        QColor c = resolve(m_icon, m_color);
-        if (mode == QIcon::Disabled && c.isValid())
-            c.setAlphaF(c.alphaF() * 0.38);
+        const QColor c = colorFor(mode);
         const QString key = QStringLiteral("orvelle-icon:%1:%2:%3:%4x%5:%6:%7")
                                 .arg(int(m_icon))
                                 .arg(c.isValid() ? c.rgba() : 0u)
@@ -711,6 +706,15 @@ public:
     QIconEngine* clone() const override { return new IconEngine(m_icon, m_color, m_size, m_shadow); }
 
 private:
+    // No colour asked for: the theme's text colour at paint time, so the icon follows a switch.
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        QColor c = resolve(m_icon, m_color);
+        if (mode == QIcon::Disabled && c.isValid())
+            c.setAlphaF(c.alphaF() * 0.38);
+        return c;
+    }
+
     Icon m_icon;
     QColor m_color;
     int m_size;
