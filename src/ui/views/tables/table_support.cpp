@@ -336,35 +336,8 @@ void PaintedGrid::layCells(int width) const
     if (width == m_laidWidth)
         return;
     const QList<double> widths = columnWidths(width);
-    const QColor text = m_laidText;
-    std::vector<std::vector<LaidCell>> laid(m_rows.size());
-    QList<int> heights;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QList<Cell>& row = m_rows[r];
-        double h = 0;
-        for (int c = 0; c < row.size() && c < widths.size(); ++c) {
-            const Cell& cell = row[c];
-            const double inner = std::max(1.0, widths[c] - 2 * m_padding);
-            if (const LaidCell* fits = fitting(r, c, inner)) {
-                LaidCell moved = *fits;
-                const double spare = inner - fits->doc->textWidth();
-                if (cell.align & Qt::AlignHCenter)
-                    moved.left = spare / 2;
-                else if (cell.align & Qt::AlignRight)
-                    moved.left = spare;
-                laid[r].push_back(std::move(moved));
-                h = std::max(h, fits->height + 2 * cell.verticalPadding.value_or(m_padding));
-                continue;
-            }
-            laid[r].push_back(layCell(cell, font(), text, inner));
-            ++m_cellLayouts;
-            // An elided cell needs the height of its whole line, not of the cut one.
-            const double needed = cell.elide ? cellDocument(cell, font(), text, -1)->size().height()
-                                             : laid[r].back().height;
-            h = std::max(h, needed + 2 * cell.verticalPadding.value_or(m_padding));
-        }
-        heights << int(std::ceil(h));
-    }
+    std::vector<std::vector<LaidCell>> laid;
+    const QList<int> heights = measureRows(widths, &laid);
     std::vector<LaidCell> header;
     if (m_headerHeight > 0) {
         const QColor onTint = textOn(m_headerTint.value_or(palette().color(QPalette::AlternateBase)));
@@ -377,6 +350,46 @@ void PaintedGrid::layCells(int width) const
     m_laidHeader = std::move(header);
     m_laidWidth = width;
     m_laidHeights = heights;
+}
+
+QList<int> PaintedGrid::measureRows(const QList<double>& widths, std::vector<std::vector<LaidCell>>* keep) const
+{
+    const QColor text = m_laidText;
+    if (keep)
+        keep->assign(m_rows.size(), {});
+    QList<int> heights;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QList<Cell>& row = m_rows[r];
+        double h = 0;
+        for (int c = 0; c < row.size() && c < widths.size(); ++c) {
+            const Cell& cell = row[c];
+            const double inner = std::max(1.0, widths[c] - 2 * m_padding);
+            const double padding = 2 * cell.verticalPadding.value_or(m_padding);
+            if (const LaidCell* fits = fitting(r, c, inner)) {
+                if (keep) {
+                    LaidCell moved = *fits;
+                    const double spare = inner - fits->doc->textWidth();
+                    if (cell.align & Qt::AlignHCenter)
+                        moved.left = spare / 2;
+                    else if (cell.align & Qt::AlignRight)
+                        moved.left = spare;
+                    (*keep)[r].push_back(std::move(moved));
+                }
+                h = std::max(h, fits->height + padding);
+                continue;
+            }
+            if (keep)
+                (*keep)[r].push_back(layCell(cell, font(), text, inner));
+            ++m_cellLayouts;
+            // An elided cell needs the height of its whole line, not of the cut one.
+            const double needed = keep && !cell.elide
+                                      ? (*keep)[r].back().height
+                                      : cellDocument(cell, font(), text, cell.elide ? -1 : inner)->size().height();
+            h = std::max(h, needed + padding);
+        }
+        heights << int(std::ceil(h));
+    }
+    return heights;
 }
 
 const LaidCell& PaintedGrid::natural(int row, int column) const
@@ -421,23 +434,7 @@ const QList<int>& PaintedGrid::rowHeights(int width) const
         return m_laidHeights;
     }
     // A width asked by a layout, not the grid's own: measure without keeping the cells.
-    const QList<double> widths = columnWidths(width);
-    QList<int> heights;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QList<Cell>& row = m_rows[r];
-        double h = 0;
-        for (int c = 0; c < row.size() && c < widths.size(); ++c) {
-            const double inner = std::max(1.0, widths[c] - 2 * m_padding);
-            if (const LaidCell* fits = fitting(r, c, inner)) {
-                h = std::max(h, fits->height + 2 * row[c].verticalPadding.value_or(m_padding));
-                continue;
-            }
-            const auto doc = cellDocument(row[c], font(), m_laidText, row[c].elide ? -1 : inner);
-            ++m_cellLayouts;
-            h = std::max(h, doc->size().height() + 2 * row[c].verticalPadding.value_or(m_padding));
-        }
-        heights << int(std::ceil(h));
-    }
+    const QList<int> heights = measureRows(columnWidths(width), nullptr);
     if (m_heights.size() > 8)
         m_heights.clear();
     return *m_heights.insert(width, heights);

@@ -154,6 +154,8 @@ private:
     // The row heights at a width; the cells' layouts are kept for the width the grid has.
     const QList<int>& rowHeights(int width) const;
     void layCells(int width) const;
+    // The rows' heights at the column widths; with keep, the cells laid out at them as well.
+    QList<int> measureRows(const QList<double>& widths, std::vector<std::vector<LaidCell>>* keep) const;
     // A cell at its natural width, laid out once: at every width it fits in, it is drawn as
     // it is, moved by its alignment.
     const LaidCell& natural(int row, int column) const;
