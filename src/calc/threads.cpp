@@ -241,24 +241,24 @@ WorkerThread::~WorkerThread()
     stop();
 }
 
-void WorkerThread::post(std::function<void(const Job&)> job)
+void WorkerThread::post(std::function<void(const Job&)> job, qint64 requestId)
 {
     if (m_stopped)
         return;
     QMetaObject::invokeMethod(
         m_worker,
-        [this, cancel = m_cancel, job = std::move(job)] {
+        [this, cancel = m_cancel, job = std::move(job), requestId] {
             if (*cancel)
                 return;
-            const Job handle(this, cancel.get());
+            const Job handle(this, cancel.get(), requestId);
             try {
                 job(handle);
             } catch (const Error& e) {
-                handle.send({QStringLiteral("error"), e.message()});
+                handle.send({QStringLiteral("error"), e.message(), requestId});
             } catch (const std::exception& e) {
-                handle.send({QStringLiteral("error"), QString::fromUtf8(e.what())});
+                handle.send({QStringLiteral("error"), QString::fromUtf8(e.what()), requestId});
             } catch (...) {
-                handle.send({QStringLiteral("error"), QStringLiteral("Unknown error")});
+                handle.send({QStringLiteral("error"), QStringLiteral("Unknown error"), requestId});
             }
         },
         Qt::QueuedConnection);

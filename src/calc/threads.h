@@ -117,14 +117,20 @@ public:
         bool cancelled() const { return m_cancel->load(); }
         // For engine calls that take the flag themselves.
         const std::atomic<bool>* cancelFlag() const { return m_cancel; }
+        // The request the job was posted for (0: none).
+        qint64 requestId() const { return m_requestId; }
         // Queued to the window's thread; nothing arrives once the worker is stopped.
         void send(WorkerMessage message) const;
 
     private:
         friend class WorkerThread;
-        Job(WorkerThread* owner, const std::atomic<bool>* cancel) : m_owner(owner), m_cancel(cancel) {}
+        Job(WorkerThread* owner, const std::atomic<bool>* cancel, qint64 requestId)
+            : m_owner(owner), m_cancel(cancel), m_requestId(requestId)
+        {
+        }
         WorkerThread* m_owner;
         const std::atomic<bool>* m_cancel;
+        qint64 m_requestId;
     };
 
     explicit WorkerThread(QObject* parent = nullptr);
@@ -132,8 +138,9 @@ public:
     ~WorkerThread() override;
 
     // Queues a job; jobs run one after another in the order posted. A job that throws sends
-    // {"error", the exception's text} and the worker goes on with the next. Nothing once stopped.
-    void post(std::function<void(const Job&)> job);
+    // {"error", the exception's text, requestId} and the worker goes on with the next. Nothing
+    // once stopped.
+    void post(std::function<void(const Job&)> job, qint64 requestId = 0);
 
     // Cancels the jobs posted so far: the running one stops at its next check, queued ones are
     // skipped. Jobs posted afterwards run.

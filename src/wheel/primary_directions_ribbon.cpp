@@ -5,7 +5,6 @@
 #include "calc/house_systems.h"
 #include "calc/threads.h"
 #include "core/time/date_time_extension.h"
-#include "core/errors.h"
 #include "core/log.h"
 #include "storage/horoscope_manager.h"
 
@@ -144,23 +143,16 @@ void PrimaryDirectionsRibbon::calc()
         emit dataReady();
         return;
     }
-    m_worker->post([context = EngineContext::capture(), input = inputOf(*m_chart), year = m_year,
-                    request](const WorkerThread::Job& job) {
-        // The settings of the moment of the request: orbs and bodies may have changed since
-        // the worker started.
-        context.install();
-        try {
+    m_worker->post(
+        [context = EngineContext::capture(), input = inputOf(*m_chart), year = m_year](const WorkerThread::Job& job) {
+            // The settings of the moment of the request: orbs and bodies may have changed since
+            // the worker started.
+            context.install();
             RibbonData data = compute(input, year, [&job] { return job.cancelled(); });
             if (!job.cancelled())
-                job.send({QStringLiteral("ready"), QVariant::fromValue(std::move(data)), request});
-        } catch (const Error& e) {
-            job.send({QStringLiteral("error"), e.message(), request});
-        } catch (const std::exception& e) {
-            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
-        } catch (...) {
-            job.send({QStringLiteral("error"), QStringLiteral("Unknown error"), request});
-        }
-    });
+                job.send({QStringLiteral("ready"), QVariant::fromValue(std::move(data)), job.requestId()});
+        },
+        request);
 }
 
 void PrimaryDirectionsRibbon::onWorkerMessage(const WorkerMessage& message)

@@ -215,6 +215,19 @@ TEST_F(Worker, AFailingJobBecomesAnErrorMessageAndTheNextJobRuns)
     EXPECT_EQ(got, (QStringList{"error:No orb for the point", "ready:42"}));
 }
 
+TEST_F(Worker, AJobKnowsItsRequestAndItsFailureAnswersThatRequest)
+{
+    WorkerThread worker;
+    QList<std::pair<QString, qint64>> got;
+    QObject::connect(&worker, &WorkerThread::message,
+                     [&](const WorkerMessage& m) { got.append({m.id, m.requestId}); });
+    worker.post([](const WorkerThread::Job& job) { job.send({QStringLiteral("ready"), {}, job.requestId()}); }, 7);
+    worker.post([](const WorkerThread::Job&) { throw Error(QStringLiteral("No orb for the point")); }, 8);
+    worker.post([](const WorkerThread::Job&) { throw std::runtime_error("out of range"); }, 9);
+    turnUntil([&] { return got.size() == 3; });
+    EXPECT_EQ(got, (QList<std::pair<QString, qint64>>{{"ready", 7}, {"error", 8}, {"error", 9}}));
+}
+
 TEST_F(Worker, StopCancelsTheRunningJobSkipsTheQueuedOnesAndDropsMessagesOnTheirWay)
 {
     auto worker = std::make_unique<WorkerThread>();
