@@ -50,7 +50,6 @@ protected:
     void TearDown() override
     {
         PrintPreviewScreen::setOpenerFactory({});
-        SaveExportedFile::setPathChooser({});
         PrintPreviewScreen::setPrintDialogRunner({});
         PrintPreviewScreen::setAuthorSource({});
     }
@@ -60,7 +59,10 @@ protected:
     {
         host = hostWindow(width, 800);
         toasts.attach(host.get());
-        auto* screen = new PrintPreviewScreen(host.get(), &controller);
+        auto* screen = new PrintPreviewScreen(host.get(), &controller,
+                                              [this](QWidget* context, const QString& title, const QString& name) {
+                                                  return choosePath ? choosePath(context, title, name) : std::nullopt;
+                                              });
         screen->resize(host->size());
         screen->show();
         EXPECT_TRUE(waitFor([&] { return screen->document() != nullptr; }, 60000));
@@ -82,6 +84,8 @@ protected:
     std::unique_ptr<QWidget> host;
     QStringList opened;
     QTemporaryDir dir;
+    // Where the screen's Save goes.
+    SavePathChooser choosePath;
 };
 
 } // namespace
@@ -119,17 +123,17 @@ TEST_F(PrintPreview, SaveWritesThePdfAndSaysSoOnlyAfterThePathIsChosen)
 
     // Cancelled: no file, no toast.
     QString asked;
-    SaveExportedFile::setPathChooser([&](QWidget*, const QString& title, const QString& name) -> std::optional<QString> {
+    choosePath = [&](QWidget*, const QString& title, const QString& name) -> std::optional<QString> {
         asked = title + QLatin1Char('|') + name;
         return std::nullopt;
-    });
+    };
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     EXPECT_EQ(asked, QStringLiteral("Válassza ki a kimeneteli fájlt:|Ágnes.pdf"));
     EXPECT_TRUE(toastTitles().isEmpty());
 
     // A folder that does not exist: an error toast and nothing written.
     const QString bad = dir.filePath(QStringLiteral("missing/Ágnes.pdf"));
-    SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString&) { return std::optional<QString>(bad); });
+    choosePath = [&](QWidget*, const QString&, const QString&) { return std::optional<QString>(bad); };
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(bad));
     ASSERT_EQ(toasts.pending.size(), 1u);
@@ -139,9 +143,9 @@ TEST_F(PrintPreview, SaveWritesThePdfAndSaysSoOnlyAfterThePathIsChosen)
 
     // A name typed without the suffix still lands as a PDF file.
     const QString path = dir.filePath(QStringLiteral("out.pdf"));
-    SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString&) {
+    choosePath = [&](QWidget*, const QString&, const QString&) {
         return std::optional<QString>(dir.filePath(QStringLiteral("out")));
-    });
+    };
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(toastTitles().contains(QStringLiteral("Mentve!")));
     QFile f(path);

@@ -81,7 +81,6 @@ protected:
     }
     void TearDown() override
     {
-        SaveExportedFile::setPathChooser({});
         EphemerisPage::setPrintRunner({});
         host.reset();
         settle();
@@ -271,7 +270,13 @@ TEST_F(ReturnViews, LunationsClearASelectionBeyondAShorterYearAndKeepTheListOnAF
 TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
-    auto* page = hosted(new PersonarsPage());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.xlsx"));
+    auto* page = hosted(new PersonarsPage(nullptr, ReturnFrames::ReturnTable::defaultLongPressMs,
+                                          [&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
+                                              EXPECT_EQ(name, QStringLiteral("export.xlsx"));
+                                              return path;
+                                          }));
     EXPECT_EQ(page->table()->rowCount(), 13);
     EXPECT_EQ(page->results().size(), 14);
     EXPECT_NEAR(page->results().value(QStringLiteral("A")).julianDay - chart->result->julianDay, 365.24, 0.05);
@@ -284,12 +289,6 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
     EXPECT_FALSE(page->selectedKey());
     EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::radix);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("p.xlsx"));
-    SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
-        EXPECT_EQ(name, QStringLiteral("export.xlsx"));
-        return path;
-    });
     page->exportToFile();
     EXPECT_TRUE(QFile::exists(path));
 }
@@ -372,17 +371,18 @@ TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
 
 TEST_F(ReturnViews, EphemerisSaveWritesThePdfAndPrintNamesTheJob)
 {
-    auto* page = hosted(new EphemerisPage(), 1400, 900);
+    int asked = 0;
+    QTemporaryDir dir;
+    auto* page = hosted(new EphemerisPage(nullptr,
+                                          [&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
+                                              ++asked;
+                                              EXPECT_EQ(name, QStringLiteral("ephemeris-2025-01.pdf"));
+                                              return dir.filePath(name);
+                                          }),
+                        1400, 900);
     QTRY_VERIFY(!page->isLoading());
     page->loadMonth(2025, 1);
     // Refused while loading.
-    int asked = 0;
-    QTemporaryDir dir;
-    SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
-        ++asked;
-        EXPECT_EQ(name, QStringLiteral("ephemeris-2025-01.pdf"));
-        return dir.filePath(name);
-    });
     page->savePdf();
     EXPECT_EQ(asked, 0);
     QTRY_VERIFY(!page->isLoading());

@@ -32,16 +32,16 @@ TEST(SaveExportedFile, AChosenNameLandsWithTheTypesSuffixOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         QTemporaryDir dir;
-        SaveExportedFile::setPathChooser([&](QWidget*, const QString&, const QString&) {
+        const SavePathChooser chooser = [&](QWidget*, const QString&, const QString&) {
             return std::optional<QString>(dir.filePath(QString::fromUtf8(c.chosen)));
-        });
-        EXPECT_TRUE(SaveExportedFile::save(host.get(), [] { return QByteArray("bytes"); }, QStringLiteral("x"), c.type));
+        };
+        EXPECT_TRUE(SaveExportedFile::save(host.get(), [] { return QByteArray("bytes"); }, QStringLiteral("x"), c.type,
+                                           {}, chooser));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QString::fromUtf8(c.lands)});
         QFile f(dir.filePath(QString::fromUtf8(c.lands)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("bytes"));
     }
-    SaveExportedFile::setPathChooser({});
 }
 
 } // namespace

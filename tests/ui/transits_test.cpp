@@ -84,7 +84,6 @@ protected:
     }
     void TearDown() override
     {
-        SaveExportedFile::setPathChooser({});
         host.reset();
         settle();
         HoroscopeManager::reset();
@@ -249,15 +248,15 @@ TEST_F(TransitViews, AChartSwitchRecomputesForTheNewChart)
 TEST_F(TransitViews, ExportSavesAWorkbookAndSaysSoOnlyAfterTheWrite)
 {
     openChart(QStringLiteral("Anna"));
-    auto* page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9))));
     QTemporaryDir dir;
     QString target = dir.filePath(QStringLiteral("out.xlsx"));
     QString askedTitle, proposed;
-    SaveExportedFile::setPathChooser([&](QWidget*, const QString& title, const QString& name) -> std::optional<QString> {
+    const SavePathChooser chooser = [&](QWidget*, const QString& title, const QString& name) -> std::optional<QString> {
         askedTitle = title;
         proposed = name;
         return target;
-    });
+    };
+    auto* page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9)), nullptr, chooser));
     ManualToastTimer toasts(page);
     for (const FrameToolbarItem& item : page->buildToolbar())
         if (item.tooltip == QStringLiteral("Exportálás"))
@@ -282,7 +281,8 @@ TEST_F(TransitViews, ExportSavesAWorkbookAndSaysSoOnlyAfterTheWrite)
     for (Toast* t : host->findChildren<Toast*>())
         delete t;
     target = dir.filePath(QStringLiteral("missing/out.xlsx"));
-    EXPECT_FALSE(SaveExportedFile::save(page, [page] { return page->exportBytes(); }));
+    EXPECT_FALSE(SaveExportedFile::save(page, [page] { return page->exportBytes(); }, QStringLiteral("export.xlsx"),
+                                        ExportFileType::xlsx(), {}, chooser));
     EXPECT_FALSE(toastTitles().contains(QStringLiteral("Mentve!")));
     ASSERT_EQ(host->findChildren<Toast*>().size(), 1);
     EXPECT_EQ(host->findChildren<Toast*>().first()->type(), ToastType::error);

@@ -95,8 +95,9 @@ void PrintPreviewScreen::setOpenerFactory(std::function<std::unique_ptr<DesktopO
     openerFactory() = std::move(factory);
 }
 
-PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* controller)
-    : QWidget(parent), m_controller(controller ? controller : &AstrogramController::instance())
+PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* controller, SavePathChooser chooser)
+    : QWidget(parent), m_controller(controller ? controller : &AstrogramController::instance()),
+      m_pathChooser(std::move(chooser))
 {
     setObjectName(QStringLiteral("printPreviewScreen"));
     // The route's box is transparent; the screen is the surface.
@@ -254,7 +255,7 @@ void PrintPreviewScreen::savePdf()
     if (!m_document)
         return;
     SaveExportedFile::save(this, [this] { return m_document->save(); }, filename(), ExportFileType::pdf(),
-                           pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:"));
+                           pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:"), m_pathChooser);
 }
 
 void PrintPreviewScreen::sharePdf()

@@ -2,6 +2,7 @@
 // The print preview ("/print"): the current chart's page built once when the screen opens,
 // shown in a preview, and printed, saved or handed to the desktop from there.
 #include "io/printing/pdf_document.h"
+#include "ui/widgets/save_exported_file.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,7 +29,9 @@ public:
     // The window width at and below which the Print button floats over the page.
     static constexpr int kNarrowWidth = 650;
 
-    explicit PrintPreviewScreen(QWidget* parent = nullptr, AstrogramController* controller = nullptr);
+    // chooser asks where Save puts the PDF (none: the save dialog).
+    explicit PrintPreviewScreen(QWidget* parent = nullptr, AstrogramController* controller = nullptr,
+                                SavePathChooser chooser = {});
     ~PrintPreviewScreen() override;
 
     // Registers the screen for the "/print" route.
@@ -75,6 +78,7 @@ private:
     void placeFloatingButton();
 
     AstrogramController* m_controller;
+    SavePathChooser m_pathChooser;
     QString m_chartName;
     std::unique_ptr<PdfDocument> m_document;
     QToolButton* m_share = nullptr;

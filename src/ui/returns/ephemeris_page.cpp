@@ -81,8 +81,9 @@ QString EphemerisPage::positionText(double longitude, bool withSeconds)
     return EphemerisPdf::angleText(longitude, withSeconds);
 }
 
-EphemerisPage::EphemerisPage(QWidget* parent)
-    : QWidget(parent), m_year(QDate::currentDate().year()), m_month(QDate::currentDate().month())
+EphemerisPage::EphemerisPage(QWidget* parent, SavePathChooser chooser)
+    : QWidget(parent), m_year(QDate::currentDate().year()), m_month(QDate::currentDate().month()),
+      m_pathChooser(std::move(chooser))
 {
     setObjectName(QStringLiteral("ephemerisPage"));
     auto* column = new QVBoxLayout(this);
@@ -310,7 +311,7 @@ void EphemerisPage::savePdf()
     const QList<EphemerisDay> days = m_days;
     // The save helper shows its own toasts: "Mentve!" once written, the failure otherwise.
     SaveExportedFile::save(this, [year, month, days] { return EphemerisPdf::write(year, month, days); },
-                           EphemerisPdf::fileName(year, month), ExportFileType::pdf());
+                           EphemerisPdf::fileName(year, month), ExportFileType::pdf(), {}, m_pathChooser);
     if (self)
         self->setBusy(false);
 }

@@ -2,6 +2,7 @@
 // The page of "/ephemeris": one month of the ephemeris at 00:00 UT, computed on the page's worker,
 // with the month saved as a PDF or printed. Only the newest load reaches the screen.
 #include "calc/monthly_ephemeris.h"
+#include "ui/widgets/save_exported_file.h"
 
 #include <QWidget>
 #include <functional>
@@ -24,7 +25,8 @@ struct WorkerMessage;
 class EphemerisPage : public QWidget {
     Q_OBJECT
 public:
-    explicit EphemerisPage(QWidget* parent = nullptr);
+    // chooser asks where the PDF goes (none: the save dialog).
+    explicit EphemerisPage(QWidget* parent = nullptr, SavePathChooser chooser = {});
     ~EphemerisPage() override;
 
     static void registerPage();
@@ -87,6 +89,7 @@ private:
     bool m_loading = true;
     bool m_busy = false;
     std::optional<QString> m_error;
+    SavePathChooser m_pathChooser;
 
     WorkerThread* m_worker;
     QLabel* m_title;

@@ -69,7 +69,8 @@ QString PersonarsPage::techniqueText(const QString& key)
     return pointName(key) + Texts::pick(QStringLiteral(" perszonár"), QStringLiteral(" personar"));
 }
 
-PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs) : FrameWidget(parent)
+PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser chooser)
+    : FrameWidget(parent), m_pathChooser(std::move(chooser))
 {
     setObjectName(QStringLiteral("personarsPage"));
     auto* outer = new QVBoxLayout(this);
@@ -176,7 +177,8 @@ QByteArray PersonarsPage::exportBytes() const
 
 void PersonarsPage::exportToFile()
 {
-    SaveExportedFile::save(this, [this] { return exportBytes(); });
+    SaveExportedFile::save(this, [this] { return exportBytes(); }, QStringLiteral("export.xlsx"), ExportFileType::xlsx(),
+                           {}, m_pathChooser);
 }
 
 void PersonarsPage::fillTable()

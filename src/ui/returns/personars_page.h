@@ -7,14 +7,17 @@
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
 #include "ui/returns/return_frame_support.h"
+#include "ui/widgets/save_exported_file.h"
 
 namespace orvelle {
 
 class PersonarsPage : public FrameWidget {
     Q_OBJECT
 public:
-    // A row held for longPressMs opens as a chart.
-    explicit PersonarsPage(QWidget* parent = nullptr, int longPressMs = ReturnFrames::ReturnTable::defaultLongPressMs);
+    // A row held for longPressMs opens as a chart; chooser asks where the export goes (none: the
+    // save dialog).
+    explicit PersonarsPage(QWidget* parent = nullptr, int longPressMs = ReturnFrames::ReturnTable::defaultLongPressMs,
+                           SavePathChooser chooser = {});
     ~PersonarsPage() override;
 
     static void registerFrame();
@@ -50,6 +53,7 @@ private:
     std::optional<QString> m_selectedKey;
     OrderedMap<QString, PersonarResult> m_results;
     ReturnFrames::ReturnTable* m_table;
+    SavePathChooser m_pathChooser;
 };
 
 } // namespace orvelle

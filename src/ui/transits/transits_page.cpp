@@ -45,8 +45,9 @@ void TransitsPage::registerFrame()
                                   [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload); });
 }
 
-TransitsPage::TransitsPage(const std::any& payload, QWidget* parent)
-    : FrameWidget(parent), m_transitDate(TransitFrames::payloadDate(payload).value_or(TransitFrames::now())),
+TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathChooser chooser)
+    : FrameWidget(parent), m_pathChooser(std::move(chooser)),
+      m_transitDate(TransitFrames::payloadDate(payload).value_or(TransitFrames::now())),
       m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
 {
     setObjectName(QStringLiteral("transitsPage"));
@@ -203,7 +204,8 @@ QByteArray TransitsPage::exportBytes() const
 
 void TransitsPage::exportToFile()
 {
-    SaveExportedFile::save(this, [this] { return exportBytes(); });
+    SaveExportedFile::save(this, [this] { return exportBytes(); }, QStringLiteral("export.xlsx"), ExportFileType::xlsx(),
+                           {}, m_pathChooser);
 }
 
 void TransitsPage::show()

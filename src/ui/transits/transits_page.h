@@ -8,6 +8,7 @@
 #include "storage/events.h"
 #include "ui/frames/frame_widget.h"
 #include "ui/widgets/glyph_text.h"
+#include "ui/widgets/save_exported_file.h"
 
 #include <any>
 
@@ -25,7 +26,8 @@ class TransitsPage : public FrameWidget {
     Q_OBJECT
 public:
     // The payload: the moment to start at (a ChartDateTime), else now.
-    explicit TransitsPage(const std::any& payload = {}, QWidget* parent = nullptr);
+    // chooser asks where the export goes (none: the save dialog).
+    explicit TransitsPage(const std::any& payload = {}, QWidget* parent = nullptr, SavePathChooser chooser = {});
     ~TransitsPage() override;
 
     static void registerFrame();
@@ -63,6 +65,7 @@ private:
     void onEvent(const Event& event);
     void fillTable();
 
+    SavePathChooser m_pathChooser;
     ChartDateTime m_transitDate;
     GeoLocation m_location;
     TransitsResult m_transits;

@@ -14,12 +14,6 @@ namespace orvelle {
 
 namespace {
 
-SavePathChooser& chooser()
-{
-    static SavePathChooser c;
-    return c;
-}
-
 // The dialog adds the suffix to a name typed without it, so it is also the dialog that asks
 // before that file is overwritten.
 std::optional<QString> platformChooser(QWidget* context, const QString& title, const QString& proposedName,
@@ -42,11 +36,6 @@ QString ExportFileType::completed(const QString& path) const
     return path.endsWith(ending, Qt::CaseInsensitive) ? path : path + ending;
 }
 
-void SaveExportedFile::setPathChooser(SavePathChooser c)
-{
-    chooser() = std::move(c);
-}
-
 void SaveExportedFile::write(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -62,7 +51,7 @@ void SaveExportedFile::write(const QString& path, const QByteArray& bytes)
 }
 
 bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>& build, const QString& proposedName,
-                            const ExportFileType& type, const QString& title)
+                            const ExportFileType& type, const QString& title, const SavePathChooser& chooser)
 {
     QPointer<QWidget> guard(context);
     QByteArray bytes;
@@ -77,8 +66,8 @@ bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>&
     const QString asked = !title.isEmpty() ? title
                                            : Texts::pick(QStringLiteral("Kimeneti fájl kiválasztása"),
                                                          QStringLiteral("Choose output file"));
-    const std::optional<QString> path = chooser() ? chooser()(context, asked, proposedName)
-                                                  : platformChooser(context, asked, proposedName, type);
+    const std::optional<QString> path = chooser ? chooser(context, asked, proposedName)
+                                                : platformChooser(context, asked, proposedName, type);
     if (!path)
         return false;
     try {

@@ -12,7 +12,8 @@ class QWidget;
 
 namespace orvelle {
 
-// Asks for the path to save to; none when the user cancels. Tests install their own.
+// Asks for the path to save to; none when the user cancels. None at all: the platform's save
+// dialog asks.
 using SavePathChooser = std::function<std::optional<QString>(QWidget* context, const QString& title,
                                                              const QString& proposedName)>;
 
@@ -30,17 +31,15 @@ struct ExportFileType {
 
 class SaveExportedFile {
 public:
-    // Builds the bytes, asks for the path (the dialog titled title, or "Kimeneti fájl
+    // Builds the bytes, asks chooser for the path (the dialog titled title, or "Kimeneti fájl
     // kiválasztása" when empty) and writes them. A failure of the build or the write is shown
     // in an error toast and logged; true only when the file was written.
     static bool save(QWidget* context, const std::function<QByteArray()>& build,
                      const QString& proposedName = QStringLiteral("export.xlsx"),
-                     const ExportFileType& type = ExportFileType::xlsx(), const QString& title = {});
+                     const ExportFileType& type = ExportFileType::xlsx(), const QString& title = {},
+                     const SavePathChooser& chooser = {});
     // Writes the bytes atomically; an Error with the reason when that fails.
     static void write(const QString& path, const QByteArray& bytes);
-
-    // None restores the platform's save dialog.
-    static void setPathChooser(SavePathChooser chooser);
 };
 
 } // namespace orvelle
