@@ -31,7 +31,6 @@ namespace {
 constexpr double kGap = 8;
 constexpr double kAspect = 0.78;
 constexpr double kBottom = 80;
-constexpr int kLongPressMs = 500;
 
 QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -245,7 +244,7 @@ void SizeSlider::paintEvent(QPaintEvent*)
 
 AstrogramGridLayout::AstrogramGridLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit,
                                          std::chrono::milliseconds idleDelay, double minExtent, double maxExtent,
-                                         double initialExtent, QWidget* parent)
+                                         double initialExtent, QWidget* parent, int longPressMs)
     : QWidget(parent), m_charts(charts), m_onSelected(std::move(onSelected)), m_onEdit(std::move(onEdit)),
       m_idleDelay(idleDelay), m_minExtent(minExtent), m_maxExtent(maxExtent),
       m_tileExtent(std::clamp(initialExtent, minExtent, maxExtent))
@@ -268,7 +267,7 @@ AstrogramGridLayout::AstrogramGridLayout(const ChartList& charts, RadixChartCall
     });
     m_longPress = new QTimer(this);
     m_longPress->setSingleShot(true);
-    m_longPress->setInterval(kLongPressMs);
+    m_longPress->setInterval(longPressMs);
     connect(m_longPress, &QTimer::timeout, this, [this] {
         if (m_pressed < 0 || m_pressed >= int(m_charts.size()))
             return;

@@ -102,10 +102,13 @@ public:
         QString letter;
         int start;
     };
+    static constexpr int defaultLongPressMs = 500;
 
+    // A tile held for longPressMs opens its chart for editing.
     AstrogramGridLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit,
                         std::chrono::milliseconds idleDelay = std::chrono::milliseconds(250), double minExtent = 120,
-                        double maxExtent = 360, double initialExtent = 220, QWidget* parent = nullptr);
+                        double maxExtent = 360, double initialExtent = 220, QWidget* parent = nullptr,
+                        int longPressMs = defaultLongPressMs);
     ~AstrogramGridLayout() override;
 
     // A different list rebuilds the letter index and clears the current letter.
