@@ -62,8 +62,8 @@ private:
 };
 
 // The code letters a condition stores, one letter a choice: the bodies from the Sun to the
-// descending node, the signs, the decans and the aspects. The builder offers the bodies up to
-// the ascending node; the preview reads all of them.
+// descending node, the signs, the decans and the aspects. The builder and the notes' glyph
+// buttons offer the bodies up to the ascending node; the preview reads all of them.
 struct SearchCodes {
     static constexpr std::string_view planets = "ABCDEFGHIJKL";
     static constexpr std::string_view offeredPlanets = planets.substr(0, 11);

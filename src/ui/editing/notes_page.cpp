@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
+#include "ui/browser/search_tree.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 #include "ui/transits/transit_frame_support.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string_view>
 
 namespace orvelle {
 
@@ -358,8 +360,9 @@ QWidget* NotesPage::buildGlyphButtons()
     auto* flow = new FlowLayout(bar, 2);
     QFont glyphFont(Fonts::glyphFamily());
     glyphFont.setPixelSize(18);
-    auto add = [&](const QString& letters) {
-        for (const QChar c : letters) {
+    auto add = [&](std::string_view letters) {
+        for (const char letter : letters) {
+            const QChar c = QLatin1Char(letter);
             auto* b = new QToolButton();
             b->setObjectName(QStringLiteral("glyph_") + c);
             b->setText(QString(c));
@@ -370,11 +373,12 @@ QWidget* NotesPage::buildGlyphButtons()
             flow->addWidget(b);
         }
     };
-    add(QStringLiteral("abcdefghijkl"));
+    // The chart font's letters, as a search condition stores them.
+    add(SearchCodes::signs);
     flow->addWidget(divider());
-    add(QStringLiteral("ABCDEFGHIJK"));
+    add(SearchCodes::offeredPlanets);
     flow->addWidget(divider());
-    add(QStringLiteral("MNOPRSTVW"));
+    add(SearchCodes::aspects);
     return bar;
 }
 
