@@ -9,6 +9,8 @@
 #include "wheel/astrogram_radix_painter.h"
 #include "wheel/layers/planets_layer.h"
 
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace orvelle::test {
@@ -56,5 +58,29 @@ inline PlanetInfoPtr planetOf(const CalculationResult& chart, Planet planet)
             return p;
     return {};
 }
+
+// The natal chart's radix wheel in a shown 1000 x 800 window, fitted to it.
+class WheelViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietSettings();
+        window.resize(1000, 800);
+        view = new Astrogram(&controller, &window);
+        view->resize(1000, 800);
+        controller.setResult(natalChart());
+        controller.setType(AstrogramType::radix);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        controller.fitScreenImmediately();
+    }
+
+    QPoint toView(const QPointF& wheelPoint) const { return view->wheelTransform().map(wheelPoint).toPoint(); }
+    QPoint planetOnScreen(Planet planet) const { return toView(planetBoxCenter(*view->painter(), planet)); }
+
+    QWidget window;
+    AstrogramController controller;
+    Astrogram* view = nullptr;
+};
 
 } // namespace orvelle::test

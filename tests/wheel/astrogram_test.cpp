@@ -36,28 +36,9 @@ public:
     QString suggestedName;
 };
 
-class WheelView : public ::testing::Test {
+class WheelView : public WheelViewFixture {
 protected:
-    void SetUp() override
-    {
-        quietSettings();
-        window.resize(1000, 800);
-        view = new Astrogram(&controller, &window);
-        view->resize(1000, 800);
-        controller.setResult(natalChart());
-        controller.setType(AstrogramType::radix);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        controller.fitScreenImmediately();
-    }
     void TearDown() override { WheelImageExport::setSaveTarget({}); }
-
-    QPoint toView(const QPointF& wheelPoint) const { return view->wheelTransform().map(wheelPoint).toPoint(); }
-    QPoint planetOnScreen(Planet planet) const { return toView(planetBoxCenter(*view->painter(), planet)); }
-
-    QWidget window;
-    AstrogramController controller;
-    Astrogram* view = nullptr;
 };
 
 TEST_F(WheelView, InstallsItsPainterWithoutRebuildingFromItsOwnNotice)
