@@ -4,13 +4,13 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/text/texts.h"
+#include "core/whole_file.h"
 #include "wheel/wheel_renderer.h"
 
 #include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -179,22 +179,13 @@ void setSaveTarget(std::shared_ptr<ImageSaveTarget> target)
 
 void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString& path)
 {
-    // Opened first: a path that cannot be written costs no render.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(file.errorString());
-    const QByteArray bytes = rasterisePicture(picture, targetSize);
-    if (bytes.isEmpty()) {
-        file.cancelWriting();
-        throw Error(QStringLiteral("the image could not be made"));
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(reason);
-    }
-    if (!file.commit())
-        throw Error(file.errorString());
+    // A path that cannot be written costs no render.
+    writeWholeFile(path, [&] {
+        QByteArray bytes = rasterisePicture(picture, targetSize);
+        if (bytes.isEmpty())
+            throw Error(QStringLiteral("the image could not be made"));
+        return bytes;
+    });
 }
 
 } // namespace WheelImageExport

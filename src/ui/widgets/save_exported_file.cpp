@@ -1,13 +1,12 @@
 #include "ui/widgets/save_exported_file.h"
 
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/text/texts.h"
+#include "core/whole_file.h"
 #include "ui/widgets/toast.h"
 
 #include <QFileDialog>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orvelle {
@@ -38,16 +37,7 @@ QString ExportFileType::completed(const QString& path) const
 
 void SaveExportedFile::write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(reason);
-    }
-    if (!file.commit())
-        throw Error(file.errorString());
+    writeWholeFile(path, [&] { return bytes; });
 }
 
 bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>& build, const QString& proposedName,

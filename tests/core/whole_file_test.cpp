@@ -1,0 +1,50 @@
+// A file written whole: the new bytes all there, or the earlier file as it was.
+#include "core/errors.h"
+#include "core/whole_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace orvelle;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+TEST(WholeFile, ReplacesTheFileOrLeavesItAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.png"));
+    writeWholeFile(path, [] { return QByteArray("old"); });
+    ASSERT_EQ(contents(path), QByteArray("old"));
+
+    EXPECT_THROW(writeWholeFile(path, []() -> QByteArray { throw Error(QStringLiteral("no image")); }), Error);
+    EXPECT_THROW(writeWholeFile(path, []() -> QByteArray { throw std::runtime_error("render"); }), std::runtime_error);
+    EXPECT_EQ(contents(path), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.png")}) << "no file left beside it";
+
+    writeWholeFile(path, [] { return QByteArray("new"); });
+    EXPECT_EQ(contents(path), QByteArray("new"));
+}
+
+TEST(WholeFile, APathThatCannotBeWrittenFailsBeforeAnythingIsMade)
+{
+    QTemporaryDir dir;
+    bool made = false;
+    EXPECT_THROW(writeWholeFile(dir.filePath(QStringLiteral("missing/chart.png")),
+                                [&] {
+                                    made = true;
+                                    return QByteArray("bytes");
+                                }),
+                 Error);
+    EXPECT_FALSE(made);
+}
+
+} // namespace
