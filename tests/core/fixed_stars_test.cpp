@@ -59,3 +59,28 @@ TEST(FixedStars, SwitchingAndRestoring)
     for (const auto& s : FixedStars::current())
         EXPECT_EQ(s.names, QStringList{s.key});
 }
+
+TEST(FixedStars, SwitchingStarsByTheirNames)
+{
+    const QList<FixedStarEntry> saved = FixedStars::current();
+    FixedStars::setCurrent({{"Algol", {"Algol"}}, {"Acrux", {"Acrux", "Macula Magelanica"}}, {"Caput", {"Caput"}}});
+    const quint64 before = FixedStars::revision();
+    auto keys = [] {
+        QStringList k;
+        for (const auto& e : FixedStars::current())
+            k << e.key + QLatin1Char('=') + e.names.join(QLatin1Char('/'));
+        return k;
+    };
+
+    // Chosen under an alias: left as it is. Present: keeps its place and drops its aliases. New: last.
+    FixedStars::switchStars({{"Gorgon", {"Caput"}}, {"Acrux", {}}, {"Vega", {"Wega"}}}, true);
+    EXPECT_EQ(keys(), (QStringList{"Algol=Algol", "Acrux=Acrux", "Caput=Caput", "Vega=Vega"}));
+    EXPECT_GT(FixedStars::revision(), before);
+
+    // Off: the key and every alias, in one change.
+    FixedStars::switchStars({{"Gorgon", {"Caput", "Algol"}}, {"Vega", {}}}, false);
+    EXPECT_EQ(keys(), QStringList{"Acrux=Acrux"});
+    FixedStars::switchStars({{"Acrux", {}}}, false);
+    EXPECT_TRUE(FixedStars::current().isEmpty());
+    FixedStars::setCurrent(saved);
+}

@@ -1,5 +1,8 @@
 #include "core/chart/fixed_stars.h"
 
+#include <QHash>
+#include <algorithm>
+
 #include <optional>
 
 namespace orvelle {
@@ -106,6 +109,54 @@ void FixedStars::switchOff(const QString& key)
     const qsizetype i = indexOf(s.entries, key);
     if (i >= 0)
         s.entries.removeAt(i);
+    ++s.revision;
+}
+
+void FixedStars::switchStars(const QList<StarNames>& stars, bool on)
+{
+    Selection& s = selection();
+    QList<FixedStarEntry>& entries = s.entries;
+    // Each key's first entry, as indexOf finds it; a key switched off is no longer found.
+    QHash<QString, qsizetype> entryOf;
+    entryOf.reserve(entries.size() + (on ? stars.size() : 0));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (!entryOf.contains(entries[i].key))
+            entryOf.insert(entries[i].key, i);
+    QList<bool> removed(entries.size(), false);
+
+    for (const StarNames& star : stars) {
+        if (on) {
+            const bool underAlias = std::any_of(star.aliases.cbegin(), star.aliases.cend(), [&](const QString& alias) {
+                return alias != star.key && entryOf.contains(alias);
+            });
+            if (underAlias)
+                continue;
+            if (const auto at = entryOf.constFind(star.key); at != entryOf.cend()) {
+                entries[*at].names = {star.key};
+            } else {
+                entryOf.insert(star.key, entries.size());
+                entries.append(FixedStarEntry{star.key, {star.key}});
+                removed.append(false);
+            }
+        } else {
+            const auto off = [&](const QString& name) {
+                if (const auto at = entryOf.constFind(name); at != entryOf.cend()) {
+                    removed[*at] = true;
+                    entryOf.erase(at);
+                }
+            };
+            off(star.key);
+            for (const QString& alias : star.aliases)
+                off(alias);
+        }
+    }
+    if (removed.contains(true)) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (!removed[i])
+                entries[kept++] = std::move(entries[i]);
+        entries.resize(kept);
+    }
     ++s.revision;
 }
 

@@ -16,6 +16,12 @@ struct FixedStarEntry {
     bool operator==(const FixedStarEntry& other) const = default;
 };
 
+// A star of a catalogue as the user switches it: its key and the other names it goes by.
+struct StarNames {
+    QString key;
+    QStringList aliases;
+};
+
 // The current selection of fixed stars that every computed chart carries. It starts, in each thread,
 // from the built-in catalogue of 96 stars and lives for the run; it is not part of the settings. The
 // fixed-star settings page edits the selection of the UI thread; a worker thread computes with a copy
@@ -32,6 +38,10 @@ public:
     // Adds key -> [key]; a key already present keeps its place and loses its aliases.
     static void switchOn(const QString& key);
     static void switchOff(const QString& key);
+    // Switches the stars on or off as the user does, in one pass however many there are. On: a
+    // star already chosen under one of its aliases stays as it is (adding its key would compute
+    // it twice); otherwise its key is switched on. Off: its key and every alias are switched off.
+    static void switchStars(const QList<StarNames>& stars, bool on);
     // Empties the selection and adds each name in order as name -> [name].
     static void restore(const QStringList& names);
 

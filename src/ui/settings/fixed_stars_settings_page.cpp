@@ -144,12 +144,12 @@ bool FixedStarsModel::isChosen(const CatalogueStar& star) const
     return false;
 }
 
-QStringList FixedStarsModel::namesOf(const QString& key) const
+StarNames FixedStarsModel::namesOf(const QString& key) const
 {
     for (const CatalogueStar& s : m_stars)
         if (s.key() == key)
-            return QStringList{key} + s.aliases;
-    return {key};
+            return {key, s.aliases};
+    return {key, {}};
 }
 
 void FixedStarsModel::setChosen(QSet<QString> keys)
@@ -419,24 +419,9 @@ void FixedStarsSettingsPage::refreshAllBox()
     m_all->setCheckState(all ? Qt::Checked : (some ? Qt::PartiallyChecked : Qt::Unchecked));
 }
 
-void FixedStarsSettingsPage::switchStar(const QString& key, bool on)
-{
-    const QStringList names = m_model->namesOf(key);
-    if (on) {
-        // Already chosen under an alias: adding the key would compute the star twice.
-        for (const QString& n : names)
-            if (FixedStars::contains(n) && n != key)
-                return;
-        FixedStars::switchOn(key);
-    } else {
-        for (const QString& n : names)
-            FixedStars::switchOff(n);
-    }
-}
-
 void FixedStarsSettingsPage::toggle(const QString& key, bool on)
 {
-    switchStar(key, on);
+    FixedStars::switchStars({m_model->namesOf(key)}, on);
     m_model->setChosen(currentKeys());
     refreshAllBox();
     Events::trigger(QStringLiteral("settings.changed"));
@@ -444,54 +429,22 @@ void FixedStarsSettingsPage::toggle(const QString& key, bool on)
 
 void FixedStarsSettingsPage::toggleAll(bool on)
 {
-    // switchStar for every shown star, in one pass: the catalogue and the selection are indexed
-    // once, so thousands of shown stars take no longer than reading them.
+    // The names of every shown star, with the catalogue indexed once (as namesOf finds them), so
+    // thousands of shown stars take no longer than reading them.
     const QList<CatalogueStar>& stars = m_model->stars();
     QHash<QString, qsizetype> firstWithKey;
     firstWithKey.reserve(stars.size());
     for (qsizetype i = 0; i < stars.size(); ++i)
         if (!firstWithKey.contains(stars[i].key()))
             firstWithKey.insert(stars[i].key(), i);
-    QList<FixedStarEntry> entries = FixedStars::current();
-    QHash<QString, qsizetype> entryOf;
-    entryOf.reserve(entries.size() + m_model->shownCount());
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        if (!entryOf.contains(entries[i].key))
-            entryOf.insert(entries[i].key, i);
-    QList<bool> removed(entries.size(), false);
-
+    QList<StarNames> shown;
+    shown.reserve(m_model->shownCount());
     for (int row = 0; row < m_model->shownCount(); ++row) {
         const QString key = m_model->shown(row).key();
         const auto star = firstWithKey.constFind(key);
-        const QStringList aliases = star != firstWithKey.cend() ? stars[*star].aliases : QStringList();
-        if (on) {
-            // Already chosen under an alias: adding the key would compute the star twice.
-            const bool underAlias = std::any_of(aliases.cbegin(), aliases.cend(), [&](const QString& alias) {
-                return alias != key && entryOf.contains(alias);
-            });
-            if (underAlias)
-                continue;
-            if (const auto at = entryOf.constFind(key); at != entryOf.cend()) {
-                entries[*at].names = {key};
-            } else {
-                entryOf.insert(key, entries.size());
-                entries.append(FixedStarEntry{key, {key}});
-                removed.append(false);
-            }
-        } else {
-            for (const QString& name : QStringList{key} + aliases)
-                if (const auto at = entryOf.constFind(name); at != entryOf.cend()) {
-                    removed[*at] = true;
-                    entryOf.erase(at);
-                }
-        }
+        shown.append({key, star != firstWithKey.cend() ? stars[*star].aliases : QStringList()});
     }
-    QList<FixedStarEntry> kept;
-    kept.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        if (!removed[i])
-            kept.append(std::move(entries[i]));
-    FixedStars::setCurrent(kept);
+    FixedStars::switchStars(shown, on);
     m_model->setChosen(currentKeys());
     refreshAllBox();
     Events::trigger(QStringLiteral("settings.changed"));

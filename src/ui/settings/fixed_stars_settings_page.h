@@ -1,6 +1,7 @@
 #pragma once
 // The fixed-star choice ("/fixed_stars"): the shipped star catalogue with a box per star. The
 // choice is this run's FixedStars selection of the UI thread; it is never written.
+#include "core/chart/fixed_stars.h"
 #include "storage/fixed_star_catalogue.h"
 #include "ui/settings/settings_page_frame.h"
 
@@ -33,7 +34,7 @@ public:
     // Chosen under its key or under one of its aliases.
     bool isChosen(const CatalogueStar& star) const;
     // The star's key and aliases, or the key alone when no star has it.
-    QStringList namesOf(const QString& key) const;
+    StarNames namesOf(const QString& key) const;
     void setChosen(QSet<QString> keys);
     void setCursor(std::optional<int> row);
     std::optional<int> cursor() const { return m_cursor; }
@@ -82,7 +83,6 @@ private:
     void refreshAllBox();
     void scrollToRow(int row);
     void layoutColumns();
-    void switchStar(const QString& key, bool on);
 
     FixedStarsModel* m_model;
     std::unique_ptr<OneShot> m_debounce;
