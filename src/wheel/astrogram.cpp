@@ -157,6 +157,8 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent) : QWidget
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    // Every frame fills the whole widget: what lies beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_imageSaver = new WheelImageSaver(this);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     m_longPressTimer.setSingleShot(true);
