@@ -377,7 +377,15 @@ void Astrogram::paintEvent(QPaintEvent*)
     // the zoom or the size rests.
     const bool zoomStep =
         m_zooming && sameWheel && m_sharp.size() == pixels && transform.m11() != m_sharpTransform.m11();
-    const bool sizeStep = m_resizing && sameWheel && m_sharpContent == m_content;
+    // A size step scales the last frame only where it holds all of the wheel the new size shows:
+    // a frame zoomed into part of the wheel is drawn afresh when a fit brings the rest into view.
+    auto holdsShownWheel = [&] {
+        const QRectF last(QPointF(0, 0), QSizeF(m_sharp.size()) / ratio);
+        const QRectF held = (m_sharpTransform.inverted() * transform).mapRect(last);
+        const QRectF shown = transform.mapRect(painter->contentBounds()) & QRectF(rect());
+        return shown.isEmpty() || held.adjusted(-1, -1, 1, 1).contains(shown);
+    };
+    const bool sizeStep = m_resizing && sameWheel && m_sharpContent == m_content && holdsShownWheel();
     const QImage* shown = &m_sharp;
     if (unchanged) {
     } else if (zoomStep || sizeStep) {
@@ -434,10 +442,13 @@ void Astrogram::resizeEvent(QResizeEvent* event)
     // Each step of a size change (a panel sliding in beside the wheel, the window dragged wider)
     // shows the last frame scaled into place; the wheel draws afresh once, when the size rests.
     // Without animations every size is drawn as it comes.
-    if (changed && isVisible() && !m_sharp.isNull() && App::hasSettings() &&
-        App::animationDuration(std::chrono::milliseconds(kResizeRestMs)).count() > 0) {
-        m_resizing = true;
-        m_resizeRest.start();
+    if (changed) {
+        m_resizing = isVisible() && !m_sharp.isNull() && App::hasSettings() &&
+                     App::animationDuration(std::chrono::milliseconds(kResizeRestMs)).count() > 0;
+        if (m_resizing)
+            m_resizeRest.start();
+        else
+            m_resizeRest.stop();
     }
     // A new area keeps the wheel fitted unless the user has zoomed or panned since the last fit.
     if (changed) {

@@ -264,11 +264,23 @@ TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
     // The scaled frame lies where the wheel drawn at the new size lies.
     EXPECT_LT(coarseDifference(step, view->grab().toImage()), 64);
 
+    // Zoomed into part of the wheel, a step that fits it again needs what the frame never held.
+    controller.scale(false, 3 * view->wheelTransform().m11());
+    page->repaint();
+    const int zoomed = view->wheelDraws();
+    page->resize(840, 760);
+    controller.fitScreenImmediately(AstrogramController::defaultInsets());
+    page->repaint();
+    EXPECT_EQ(view->wheelDraws(), zoomed + 1);
+    page->resize(880, 780);
+    page->repaint();
+    EXPECT_EQ(view->wheelDraws(), zoomed + 1) << "the fitted frame holds the whole wheel";
+
     App::settings().animationsEnabled = false;
     page->resize(900, 800);
     page->repaint();
     EXPECT_FALSE(view->isResizing()) << "animations off: every size is drawn as it comes";
-    EXPECT_EQ(view->wheelDraws(), drawn + 2);
+    EXPECT_EQ(view->wheelDraws(), zoomed + 2);
 }
 
 TEST_F(WheelPage, RepaintingAnUnchangedWheelDrawsItOnlyAfterAChange)
