@@ -157,6 +157,8 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent) : QWidget
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    // Every frame fills the whole widget: what lies beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_imageSaver = new WheelImageSaver(this);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     m_longPressTimer.setSingleShot(true);
@@ -166,6 +168,12 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent) : QWidget
     m_settle.setInterval(150);
     connect(&m_settle, &QTimer::timeout, this, [this] {
         m_zooming = false;
+        update();
+    });
+    m_resizeRest.setSingleShot(true);
+    m_resizeRest.setInterval(kResizeRestMs);
+    connect(&m_resizeRest, &QTimer::timeout, this, [this] {
+        m_resizing = false;
         update();
     });
     setController(controller);
@@ -244,13 +252,19 @@ void Astrogram::rebuild()
                 QPointF(AngleSnapping::sideBySideShift, 0));
             painter->layers.append(m_outerLayer);
         }
-        connect(painter->repaint.get(), &RepaintNotifier::changed, this, qOverload<>(&QWidget::update));
+        connect(painter->repaint.get(), &RepaintNotifier::changed, this, &Astrogram::redraw);
     }
     m_painter = painter;
     refreshMeasurementLayers();
     m_installing = true;
     m_controller->setPainter(painter);
     m_installing = false;
+    redraw();
+}
+
+void Astrogram::redraw()
+{
+    ++m_content;
     update();
 }
 
@@ -264,7 +278,10 @@ void Astrogram::onControllerChanged()
         return;
     }
     refreshMeasurementLayers();
-    update();
+    if (m_refitting)
+        update();
+    else
+        redraw();
 }
 
 void Astrogram::refreshMeasurementLayers()
@@ -340,7 +357,7 @@ void Astrogram::paintEvent(QPaintEvent*)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     auto ensure = [&](QImage& image) {
-        if (image.size() != pixels) {
+        if (image.size() != pixels || image.devicePixelRatio() != ratio) {
             image = QImage(pixels, QImage::Format_RGB32);
             image.setDevicePixelRatio(ratio);
         }
@@ -349,20 +366,41 @@ void Astrogram::paintEvent(QPaintEvent*)
     const QTransform transform = wheelTransform();
     AstrogramPainter* painter = m_painter.get();
 
-    // While a gesture or an animation is zooming, the last sharp frame is scaled into place;
-    // the painter draws afresh (recording its layers at the new scale) once the zoom rests.
-    const bool zoomStep = m_zooming && painter && m_sharp.size() == pixels && m_sharpPainter == painter &&
-                          transform.m11() != m_sharpTransform.m11();
-    QImage* shown = &m_sharp;
-    if (zoomStep) {
-        ensure(m_frame);
-        const QTransform map = m_sharpTransform.inverted() * transform;
-        WheelRenderer::runRasterWork([&] {
-            QPainter canvas(&m_frame);
-            canvas.fillRect(QRectF(0, 0, width(), height()), background);
-            canvas.setTransform(map);
-            canvas.drawImage(QPointF(0, 0), m_sharp);
-        });
+    const bool sameWheel = painter && !m_sharp.isNull() && m_sharpPainter == painter &&
+                           m_sharp.devicePixelRatio() == ratio && m_sharpBackground == background;
+    // Nothing drawn has changed (the window exposed it again, a backdrop grabs it): the last
+    // frame is shown as it is.
+    const bool unchanged =
+        sameWheel && m_sharp.size() == pixels && transform == m_sharpTransform && m_sharpContent == m_content;
+    // While a gesture or an animation is zooming, or the size steps, the last sharp frame is
+    // scaled into place; the painter draws afresh (recording its layers at the new scale) once
+    // the zoom or the size rests.
+    const bool zoomStep =
+        m_zooming && sameWheel && m_sharp.size() == pixels && transform.m11() != m_sharpTransform.m11();
+    // A size step scales the last frame only where it holds all of the wheel the new size shows:
+    // a frame zoomed into part of the wheel is drawn afresh when a fit brings the rest into view.
+    auto holdsShownWheel = [&] {
+        const QRectF last(QPointF(0, 0), QSizeF(m_sharp.size()) / ratio);
+        const QRectF held = (m_sharpTransform.inverted() * transform).mapRect(last);
+        const QRectF shown = transform.mapRect(painter->contentBounds()) & QRectF(rect());
+        return shown.isEmpty() || held.adjusted(-1, -1, 1, 1).contains(shown);
+    };
+    const bool sizeStep = m_resizing && sameWheel && m_sharpContent == m_content && holdsShownWheel();
+    const QImage* shown = &m_sharp;
+    if (unchanged) {
+    } else if (zoomStep || sizeStep) {
+        if (!m_frameCurrent || m_frame.size() != pixels || m_frameTransform != transform) {
+            ensure(m_frame);
+            const QTransform map = m_sharpTransform.inverted() * transform;
+            WheelRenderer::runRasterWork([&] {
+                QPainter canvas(&m_frame);
+                canvas.fillRect(QRectF(0, 0, width(), height()), background);
+                canvas.setTransform(map);
+                canvas.drawImage(QPointF(0, 0), m_sharp);
+            });
+            m_frameTransform = transform;
+            m_frameCurrent = true;
+        }
         shown = &m_frame;
     } else {
         ensure(m_sharp);
@@ -378,6 +416,10 @@ void Astrogram::paintEvent(QPaintEvent*)
         });
         m_sharpTransform = transform;
         m_sharpPainter = painter;
+        m_sharpContent = m_content;
+        m_sharpBackground = background;
+        m_frameCurrent = false;
+        m_wheelDraws += painter != nullptr;
     }
     QPainter screen(this);
     screen.drawImage(QPointF(0, 0), *shown);
@@ -397,10 +439,23 @@ void Astrogram::resizeEvent(QResizeEvent* event)
     const QSizeF now(size());
     const bool changed = m_controller->viewportSize != now;
     m_controller->viewportSize = now;
-    // A new area (window resized, a bar shown beside the wheel) keeps the wheel fitted unless
-    // the user has zoomed or panned since the last fit.
-    if (changed)
+    // Each step of a size change (a panel sliding in beside the wheel, the window dragged wider)
+    // shows the last frame scaled into place; the wheel draws afresh once, when the size rests.
+    // Without animations every size is drawn as it comes.
+    if (changed) {
+        m_resizing = isVisible() && !m_sharp.isNull() && App::hasSettings() &&
+                     App::animationDuration(std::chrono::milliseconds(kResizeRestMs)).count() > 0;
+        if (m_resizing)
+            m_resizeRest.start();
+        else
+            m_resizeRest.stop();
+    }
+    // A new area keeps the wheel fitted unless the user has zoomed or panned since the last fit.
+    if (changed) {
+        m_refitting = true;
         m_controller->refit();
+        m_refitting = false;
+    }
 }
 
 // --- Selection -----------------------------------------------------------------------------
@@ -429,7 +484,7 @@ void Astrogram::copySelectionIntoLayers()
         }
     }
     m_painter->requestRepaint();
-    update();
+    redraw();
 }
 
 void Astrogram::clearLayerSelections()
@@ -543,7 +598,7 @@ void Astrogram::pointerMoved(const QPointF& position)
     if (wheel.sideBySide)
         other.reset();
     refreshMeasurementLayers();
-    update();
+    redraw();
 }
 
 // --- Input ---------------------------------------------------------------------------------
@@ -635,7 +690,7 @@ void Astrogram::tapUpOnImage(const QPointF& p)
         (wheel.outer ? m_innerHover : m_outerHover).reset();
     m_controller->addAngleMeasurementPoint(snapped, wheel.outer);
     refreshMeasurementLayers();
-    update();
+    redraw();
 }
 
 void Astrogram::mouseDoubleClickEvent(QMouseEvent* event)

@@ -81,6 +81,14 @@ public:
     // Builds a fresh painter for the controller's wheel and installs it into the controller.
     void rebuild();
 
+    // How long the size must stay unchanged before the wheel draws afresh at it.
+    static constexpr int kResizeRestMs = 120;
+    // Whether size steps show the last frame scaled into place, until the size rests.
+    bool isResizing() const { return m_resizing; }
+    // How many times the painter has drawn the wheel. Repainting an unchanged wheel (an exposure,
+    // a grab for a blurred backdrop) and the steps of a zoom or a size change draw none.
+    int wheelDraws() const { return m_wheelDraws; }
+
     // The pointer moved to a widget position (what mouse moves do; the benchmark drives it).
     void pointerMoved(const QPointF& position);
     // Opens the context menu at a global position.
@@ -103,6 +111,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Something the painter draws has changed: the next paint draws the wheel afresh.
+    void redraw();
     void onControllerChanged();
     void refreshMeasurementLayers();
     void copySelectionIntoLayers();
@@ -139,13 +149,26 @@ private:
     PlanetInfoPtr m_tooltipPlanet;
     QPointer<QMenu> m_menu;
     WheelImageSaver* m_imageSaver = nullptr;
-    QImage m_frame;
-    // The last frame the painter drew, with the transform and painter it was drawn with.
+    // The last frame the painter drew, with what it was drawn with: shown again as long as
+    // none of it has changed.
     QImage m_sharp;
     QTransform m_sharpTransform;
     const AstrogramPainter* m_sharpPainter = nullptr;
+    quint64 m_sharpContent = 0;
+    QColor m_sharpBackground;
+    // Counts the changes of what the painter draws.
+    quint64 m_content = 1;
+    int m_wheelDraws = 0;
+    // The last frame scaled to a zoom or size step, and the transform it was scaled to.
+    QImage m_frame;
+    QTransform m_frameTransform;
+    bool m_frameCurrent = false;
     bool m_zooming = false;
     QTimer m_settle;
+    bool m_resizing = false;
+    QTimer m_resizeRest;
+    // A refit for a new size moves the wheel but changes nothing it draws.
+    bool m_refitting = false;
 
     // Press, drag and long-press tracking.
     std::optional<QPointF> m_pressAt;

@@ -5,7 +5,6 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/views/astrogram_page.h"
-#include "ui/views/wheel_resize_cover.h"
 #include "ui/widgets/toast.h"
 #include "wheel/wheel_image_export.h"
 #include "wheel/wheel_fixtures.h"
@@ -35,6 +34,22 @@ double fitScale(const AstrogramController& controller, const QSizeF& viewport)
     const QRectF b = controller.painter()->contentBounds();
     const double w = 2 * std::max(400 - b.left(), b.right() - 400), h = 2 * std::max(400 - b.top(), b.bottom() - 400);
     return std::min(viewport.width() / w, (viewport.height() - 56) / h);
+}
+
+// The largest difference of two pictures of one size, compared at a coarse scale (0..255).
+int coarseDifference(const QImage& a, const QImage& b)
+{
+    const QSize coarse(a.width() / 8, a.height() / 8);
+    const QImage x = a.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int row = 0; row < coarse.height(); ++row)
+        for (int column = 0; column < coarse.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
 }
 
 class WheelPage : public ::testing::Test {
@@ -227,34 +242,67 @@ TEST_F(WheelPage, RibbonSlidesOverItsDurationAndLeavesTheLayoutWhenOut)
 
 TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
 {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
     App::settings().animationsEnabled = true;
     auto page = makePage(1000, 800);
-    page->view()->installEventFilter(&counter);
-    // The steps of the frame panel sliding in.
-    for (int width : {980, 950, 910, 860, 800}) {
-        page->resize(width, 800);
-        drain();
+    Astrogram* view = page->view();
+    controller.fitScreenImmediately(AstrogramController::defaultInsets());
+    page->repaint();
+    const int drawn = view->wheelDraws();
+    const QTransform fitted = view->wheelTransform();
+    // The steps of the frame panel sliding in, each painted.
+    for (int step = 1; step <= 5; ++step) {
+        page->resize(1000 - 40 * step, 800 - 20 * step);
+        page->repaint();
     }
-    EXPECT_TRUE(page->resizeCover()->isCovering());
-    EXPECT_EQ(page->resizeCover()->geometry(), page->view()->geometry());
-    EXPECT_LE(counter.paints, 1) << "only the frame taken when the steps began";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->resizeCover()->isCovering(); }));
-    drain();
-    EXPECT_GE(counter.paints, 2) << "the wheel draws at its final size";
+    EXPECT_TRUE(view->isResizing());
+    EXPECT_LT(view->wheelTransform().m11(), fitted.m11()) << "the wheel follows the fit";
+    EXPECT_EQ(view->wheelDraws(), drawn) << "the steps show the last frame scaled";
+    const QImage step = view->grab().toImage();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isResizing(); }));
+    page->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn + 1) << "the wheel draws once at its final size";
+    // The scaled frame lies where the wheel drawn at the new size lies.
+    EXPECT_LT(coarseDifference(step, view->grab().toImage()), 64);
+
+    // Zoomed into part of the wheel, a step that fits it again needs what the frame never held.
+    controller.scale(false, 3 * view->wheelTransform().m11());
+    page->repaint();
+    const int zoomed = view->wheelDraws();
+    page->resize(840, 760);
+    controller.fitScreenImmediately(AstrogramController::defaultInsets());
+    page->repaint();
+    EXPECT_EQ(view->wheelDraws(), zoomed + 1);
+    page->resize(880, 780);
+    page->repaint();
+    EXPECT_EQ(view->wheelDraws(), zoomed + 1) << "the fitted frame holds the whole wheel";
 
     App::settings().animationsEnabled = false;
     page->resize(900, 800);
+    page->repaint();
+    EXPECT_FALSE(view->isResizing()) << "animations off: every size is drawn as it comes";
+    EXPECT_EQ(view->wheelDraws(), zoomed + 2);
+}
+
+TEST_F(WheelPage, RepaintingAnUnchangedWheelDrawsItOnlyAfterAChange)
+{
+    auto page = makePage(1000, 800);
+    Astrogram* view = page->view();
+    page->repaint();
+    const int drawn = view->wheelDraws();
+    const QImage before = view->grab().toImage();
+    view->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn) << "an exposure or a grab shows the last frame";
+    EXPECT_EQ(view->grab().toImage(), before);
+
+    // A change of what the wheel shows draws it afresh: a selection, a measurement, a zoom.
+    controller.toggleAngleMeasurement();
     drain();
-    EXPECT_FALSE(page->resizeCover()->isCovering()) << "animations off: every size is drawn as it comes";
-    page->view()->removeEventFilter(&counter);
+    view->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn + 1);
+    QTest::mouseClick(page->zoomInButton(), Qt::LeftButton);
+    view->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn + 2);
+    EXPECT_NE(view->grab().toImage(), before);
 }
 
 TEST_F(WheelPage, StepperButtonForARadixChartOnWideEnoughPages)

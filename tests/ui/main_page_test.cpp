@@ -168,6 +168,28 @@ TEST_F(MainPageTest, TheChartMenuPicksTheDecanWheelAndHidesForOtherWheels)
     EXPECT_TRUE(p->tabBar()->chartMenuButton()->isHidden()) << "a two-chart wheel has no diagram menu";
 }
 
+TEST_F(MainPageTest, TheTabBarBlursTheWheelsLastFrameWithoutDrawingTheWheelAgain)
+{
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    MainPage* p = page();
+    auto* wheelPage = p->findChild<AstrogramPage*>();
+    ASSERT_NE(wheelPage, nullptr);
+    Astrogram* view = wheelPage->view();
+    waitFor([&] { return !p->tabBar()->isBackdropPending(); });
+    root->repaint();
+    const int drawn = view->wheelDraws();
+
+    QTest::mouseClick(wheelPage->zoomInButton(), Qt::LeftButton);
+    root->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn + 1);
+    ASSERT_TRUE(p->tabBar()->isBackdropPending());
+    waitFor([&] { return !p->tabBar()->isBackdropPending(); });
+    root->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn + 1) << "the blur and the bar's repaint read the last frame";
+}
+
 TEST_F(MainPageTest, OpeningReplacingAndClosingFramesRaiseTheirEvents)
 {
     registerFrame(QStringLiteral("transits"));

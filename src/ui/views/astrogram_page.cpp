@@ -4,7 +4,6 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "ui/views/pair_labels.h"
-#include "ui/views/wheel_resize_cover.h"
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/root_rebuild.h"
@@ -69,7 +68,6 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     m_ribbonClip = new QWidget(this);
     m_ribbonClip->hide();
     m_view = new Astrogram(m_controller, this);
-    m_resizeCover = new WheelResizeCover(m_view, this);
 
     m_buttonRow = new QWidget(this);
     auto* row = new QHBoxLayout(m_buttonRow);
@@ -451,10 +449,8 @@ void AstrogramPage::zoomBy(double factor)
 void AstrogramPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_resizeCover->aboutToResize();
     updateStepper();
     layoutChildren();
-    m_resizeCover->follow();
     scheduleRibbonUpdate();
 }
 

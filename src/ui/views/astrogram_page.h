@@ -19,8 +19,6 @@ class QVariantAnimation;
 
 namespace orvelle {
 
-class WheelResizeCover;
-
 class AstrogramPage : public QWidget {
     Q_OBJECT
 public:
@@ -54,7 +52,6 @@ public:
     double stepperScale() const { return m_stepperScale; }
 
     Astrogram* view() const { return m_view; }
-    WheelResizeCover* resizeCover() const { return m_resizeCover; }
     PrimaryDirectionsRibbon* ribbon() const { return m_ribbon; }
     SynastrySwitcher* synastrySwitcher() const { return m_switcher; }
     QToolButton* fitButton() const { return m_fit; }
@@ -102,7 +99,6 @@ private:
     QWidget* m_ribbonClip = nullptr;
     PrimaryDirectionsRibbon* m_ribbon = nullptr;
     Astrogram* m_view = nullptr;
-    WheelResizeCover* m_resizeCover = nullptr;
     QWidget* m_buttonRow = nullptr;
     QToolButton* m_fit = nullptr;
     QToolButton* m_zoomOut = nullptr;

@@ -72,6 +72,8 @@ public:
     // invalidateBackdrop.
     void setBackdropSource(QWidget* source) { m_source = source; }
     void invalidateBackdrop();
+    // Whether a change waits to be blurred into the backdrop.
+    bool isBackdropPending() const { return !m_backdropValid; }
 
 signals:
     void tabClicked(int index);
