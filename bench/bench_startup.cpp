@@ -47,7 +47,10 @@ double startOnce(const QString& home, double* wholeMs)
     const qint64 t0 = monotonicNs();
     env.insert(QStringLiteral("ORVELLE_PROBE_T0"), QString::number(t0));
     probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(ORVELLE_BINARY_DIR "/bench/startup_probe"), {});
+    // ORVELLE_STARTUP_PROBE names another build of the probe, to time two builds in turn.
+    const QString binary = qEnvironmentVariable("ORVELLE_STARTUP_PROBE",
+                                                QStringLiteral(ORVELLE_BINARY_DIR "/bench/startup_probe"));
+    probe.start(binary, {});
     probe.waitForFinished(60000);
     *wholeMs = (monotonicNs() - t0) / 1e6;
     const QByteArray out = probe.readAllStandardOutput();

@@ -1,12 +1,10 @@
 // The program as main starts it, ending at its first idle turn after the window's first frame.
 // It prints the milliseconds from its launch (the monotonic clock in ORVELLE_PROBE_T0, set by
 // the caller just before starting it) to that turn; bench_startup times it as a whole process.
-#include "app/composition_root.h"
-#include "app/startup_dialogs.h"
-#include "core/heap.h"
-#include "ui/window/my_app.h"
+#include "app/program.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
 #include <QEvent>
 #include <QTimer>
 #include <cstdio>
@@ -45,18 +43,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    orvelle::Heap::keepFreedMemory();
-    QApplication app(argc, argv);
-    orvelle::MessageBoxDialogs dialogs;
-    orvelle::CompositionRoot root(&dialogs);
-    try {
-        root.start();
-    } catch (const std::exception&) {
-        return 1;
-    }
-    const std::unique_ptr<orvelle::MyApp> window = root.createWindow();
     FirstFrame first;
-    window->installEventFilter(&first);
-    window->show();
-    return app.exec();
+    return orvelle::runProgram(argc, argv, [&first](QWidget& window) { window.installEventFilter(&first); });
 }

@@ -45,10 +45,77 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include <mutex>
+#include <thread>
+
 namespace orvelle {
+
+// Tens of megabytes on a first start, and a check of every copy on each later one: the window
+// shows meanwhile, since it needs no ephemeris until a chart is computed.
+class CompositionRoot::EphemerisCopy {
+public:
+    EphemerisCopy()
+        : m_thread([this] {
+              try {
+                  CompositionRoot::installEphemeris();
+              } catch (...) {
+                  // installEphemeris falls back on its own; nothing may leave a computation waiting.
+                  eph::settleDefaultDataPath(EphemerisFiles::packagedFolder());
+              }
+              std::vector<Waiter> waiters;
+              {
+                  std::lock_guard lock(m_mutex);
+                  m_done = true;
+                  waiters.swap(m_waiters);
+              }
+              for (Waiter& w : waiters)
+                  post(std::move(w));
+          })
+    {
+    }
+    ~EphemerisCopy() { m_thread.join(); }
+
+    void whenDone(QObject* context, std::function<void()> done)
+    {
+        Waiter w{QPointer<QObject>(context), std::move(done)};
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_done) {
+                m_waiters.push_back(std::move(w));
+                return;
+            }
+        }
+        post(std::move(w));
+    }
+
+private:
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void()> done;
+    };
+    // To the UI thread, through the application object that outlives this copy.
+    static void post(Waiter w)
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [w = std::move(w)] {
+                if (w.context)
+                    w.done();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::mutex m_mutex;
+    bool m_done = false;
+    std::vector<Waiter> m_waiters;
+    std::thread m_thread; // last: it starts once the members above exist
+};
+
+CompositionRoot::CompositionRoot(StartupDialogs* dialogs) : m_dialogs(dialogs) {}
 
 CompositionRoot::~CompositionRoot()
 {
+    m_ephemeris.reset();
     WorkerThread::stopAll();
     App::setWindowTitleListener({});
     App::setProgressListener({});
@@ -69,7 +136,7 @@ void CompositionRoot::start()
         App::setSupportPath(DB::folder());
 
         App::openKeyStorage();
-        runSteps(m_dialogs);
+        runSteps(m_dialogs, [this] { m_ephemeris = std::make_unique<EphemerisCopy>(); });
 
         // The account's charts go to the vendor's service only while an account is signed in.
         m_sync = std::make_shared<ChartSync>([](SyncDone done) {
@@ -96,6 +163,14 @@ void CompositionRoot::start()
             m_dialogs->showFailure(why);
         throw;
     }
+}
+
+void CompositionRoot::whenEphemerisReady(QObject* context, std::function<void()> done)
+{
+    if (m_ephemeris)
+        m_ephemeris->whenDone(context, std::move(done));
+    else
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
 }
 
 std::unique_ptr<MyApp> CompositionRoot::createWindow()
@@ -134,7 +209,7 @@ void CompositionRoot::attachWindow(QWidget& window)
     App::setProgressListener([](double value) { WindowServices::instance().setProgress(value); });
 }
 
-void CompositionRoot::runSteps(StartupDialogs* dialogs)
+void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void()>& copyLater)
 {
     // No language is chosen while the settings load, so settings that name none keep none (and
     // follow the platform at every start) until the user picks one.
@@ -148,7 +223,18 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs)
     // The signed-in account of an earlier run.
     User::init();
 
-    installEphemeris();
+    if (copyLater) {
+        QString folder;
+        try {
+            folder = App::getEpheFilesPath();
+        } catch (const std::exception&) {
+            folder = EphemerisFiles::packagedFolder(); // the copy falls back to it and says why
+        }
+        eph::announceDefaultDataPath(folder);
+        copyLater();
+    } else {
+        installEphemeris();
+    }
     loadTimeZones();
     Horoscopes::KeepAsideQuestion ask;
     if (dialogs)

@@ -354,6 +354,43 @@ TEST_F(Start, WithoutACopyTheEphemerisReadsThePackagedFiles)
     QFile::remove(ephe());
 }
 
+// The copy made on a worker while start-up goes on: a chart computed meanwhile waits for it and
+// reads the copied files, or the packaged ones (with a notice) when no copy can be made.
+TEST_F(Start, AChartComputedDuringTheEphemerisCopyWaitsForIt)
+{
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "no copy possible" : "copied");
+        SetUp();
+        QFile::remove(ephe());
+        if (blocked) {
+            QFile blocker(ephe());
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            blocker.write("not a folder");
+        }
+        StartupNotices::take();
+        std::thread copy;
+        QString path;
+        qsizetype filesSeen = 0;
+        std::thread chart;
+        CompositionRoot::runSteps(nullptr, [&] {
+            chart = std::thread([&] {
+                eph::calc(2451545.0, eph::Moon);
+                path = eph::threadDataPath();
+                filesSeen = QDir(ephe()).entryList(QDir::Files).size();
+                eph::closeThread();
+            });
+            copy = std::thread([] { CompositionRoot::installEphemeris(); });
+        });
+        chart.join();
+        copy.join();
+        EXPECT_EQ(path, blocked ? EphemerisFiles::packagedFolder() : ephe());
+        EXPECT_EQ(filesSeen, blocked ? 0 : 72);
+        EXPECT_EQ(StartupNotices::take().size(), blocked ? 1 : 0);
+        HoroscopeManager::reset();
+    }
+    QFile::remove(ephe());
+}
+
 TEST(AppState, WindowTitleAnimationDurationAndSetOnceMembers)
 {
     QStringList shown;
