@@ -50,37 +50,43 @@
 
 namespace orvelle {
 
-// Tens of megabytes on a first start, and a check of every copy on each later one: the window
-// shows meanwhile, since it needs no ephemeris until a chart is computed.
-class CompositionRoot::EphemerisCopy {
+// Copies of shipped files, tens of megabytes on a first start and a check of each copy on every
+// later one: the window shows meanwhile, since it needs neither the ephemeris nor the gazetteer
+// until a chart is computed or a place looked up, and those wait for their copy.
+class CompositionRoot::StartupCopies {
 public:
-    EphemerisCopy()
-        : m_thread([this] {
-              try {
-                  CompositionRoot::installEphemeris();
-              } catch (...) {
-                  // installEphemeris falls back on its own; nothing may leave a computation waiting.
-                  eph::settleDefaultDataPath(EphemerisFiles::packagedFolder());
-              }
-              std::vector<Waiter> waiters;
-              {
-                  std::lock_guard lock(m_mutex);
-                  m_done = true;
-                  waiters.swap(m_waiters);
-              }
-              for (Waiter& w : waiters)
-                  post(std::move(w));
-          })
+    ~StartupCopies()
     {
+        for (std::thread& t : m_threads)
+            t.join();
     }
-    ~EphemerisCopy() { m_thread.join(); }
+
+    // On a thread of its own; the job must not throw.
+    void run(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_running;
+        }
+        m_threads.emplace_back([this, job = std::move(job)] {
+            job();
+            std::vector<Waiter> waiters;
+            {
+                std::lock_guard lock(m_mutex);
+                if (--m_running == 0)
+                    waiters.swap(m_waiters);
+            }
+            for (Waiter& w : waiters)
+                post(std::move(w));
+        });
+    }
 
     void whenDone(QObject* context, std::function<void()> done)
     {
         Waiter w{QPointer<QObject>(context), std::move(done)};
         {
             std::lock_guard lock(m_mutex);
-            if (!m_done) {
+            if (m_running > 0) {
                 m_waiters.push_back(std::move(w));
                 return;
             }
@@ -93,7 +99,7 @@ private:
         QPointer<QObject> context;
         std::function<void()> done;
     };
-    // To the UI thread, through the application object that outlives this copy.
+    // To the UI thread, through the application object, which outlives the copies.
     static void post(Waiter w)
     {
         QMetaObject::invokeMethod(
@@ -106,16 +112,16 @@ private:
     }
 
     std::mutex m_mutex;
-    bool m_done = false;
+    int m_running = 0;
     std::vector<Waiter> m_waiters;
-    std::thread m_thread; // last: it starts once the members above exist
+    std::vector<std::thread> m_threads; // started and joined on the UI thread
 };
 
 CompositionRoot::CompositionRoot(StartupDialogs* dialogs) : m_dialogs(dialogs) {}
 
 CompositionRoot::~CompositionRoot()
 {
-    m_ephemeris.reset();
+    m_copies.reset();
     WorkerThread::stopAll();
     App::setWindowTitleListener({});
     App::setProgressListener({});
@@ -136,7 +142,8 @@ void CompositionRoot::start()
         App::setSupportPath(DB::folder());
 
         App::openKeyStorage();
-        runSteps(m_dialogs, [this] { m_ephemeris = std::make_unique<EphemerisCopy>(); });
+        m_copies = std::make_unique<StartupCopies>();
+        runSteps(m_dialogs, [this](std::function<void()> job) { m_copies->run(std::move(job)); });
 
         // The account's charts go to the vendor's service only while an account is signed in.
         m_sync = std::make_shared<ChartSync>([](SyncDone done) {
@@ -165,10 +172,10 @@ void CompositionRoot::start()
     }
 }
 
-void CompositionRoot::whenEphemerisReady(QObject* context, std::function<void()> done)
+void CompositionRoot::whenCopiesReady(QObject* context, std::function<void()> done)
 {
-    if (m_ephemeris)
-        m_ephemeris->whenDone(context, std::move(done));
+    if (m_copies)
+        m_copies->whenDone(context, std::move(done));
     else
         QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
 }
@@ -209,7 +216,7 @@ void CompositionRoot::attachWindow(QWidget& window)
     App::setProgressListener([](double value) { WindowServices::instance().setProgress(value); });
 }
 
-void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void()>& copyLater)
+void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void(std::function<void()>)>& onWorker)
 {
     // No language is chosen while the settings load, so settings that name none keep none (and
     // follow the platform at every start) until the user picks one.
@@ -223,7 +230,7 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void
     // The signed-in account of an earlier run.
     User::init();
 
-    if (copyLater) {
+    if (onWorker) {
         QString folder;
         try {
             folder = App::getEpheFilesPath();
@@ -231,7 +238,14 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void
             folder = EphemerisFiles::packagedFolder(); // the copy falls back to it and says why
         }
         eph::announceDefaultDataPath(folder);
-        copyLater();
+        onWorker([] {
+            try {
+                installEphemeris();
+            } catch (...) {
+                // installEphemeris falls back on its own; nothing may leave a computation waiting.
+                eph::settleDefaultDataPath(EphemerisFiles::packagedFolder());
+            }
+        });
     } else {
         installEphemeris();
     }
@@ -245,8 +259,19 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void
                                                              : QStringLiteral("quit"));
             return keep;
         };
-    Databases::init(ask);
+    Databases::init(ask, !onWorker);
     HoroscopeManager::init();
+    if (onWorker) {
+        // After Databases::init, which sets the folder this reads.
+        DB::holdOpen(DB::citiesFile);
+        onWorker([] {
+            try {
+                Databases::initCities();
+            } catch (...) {
+            }
+            DB::releaseOpen(DB::citiesFile);
+        });
+    }
 
 }
 

@@ -32,13 +32,12 @@ public:
     // not open then. The user's choice to quit (StartupDeclined) is logged and thrown without a
     // second message. Once per run.
     // At exit (aboutToQuit) every worker thread is stopped and joined.
-    // The ephemeris files are copied on a worker meanwhile (see runSteps); a computation that
-    // comes before the copy ends waits for it.
+    // The ephemeris files and the gazetteer are copied on workers meanwhile (see runSteps).
     void start();
 
-    // Calls `done` on the UI thread, with `context` alive, once start's ephemeris copy has ended
-    // (its notices, if any, wait in StartupNotices); at once when it has.
-    void whenEphemerisReady(QObject* context, std::function<void()> done);
+    // Calls `done` on the UI thread, with `context` alive, once start's copies have ended (their
+    // notices, if any, wait in StartupNotices); soon when they have.
+    void whenCopiesReady(QObject* context, std::function<void()> done);
 
     // The window of the run: the pages the router and the home screen build are registered,
     // the root view made with the stored theme mode and our own caption (frameless), and
@@ -51,11 +50,13 @@ public:
     // The steps after the members that are set once per run, so that they can run again on
     // the same folder: settings from the preferences store (defaults when absent or
     // unreadable); the language and its texts; the signed-in account; the ephemeris files
-    // and path (when `copyLater` is given, only the path, and copyLater starts installEphemeris
-    // on a worker; computations wait for it); the time-zone database; the databases (a damaged chart database goes to the
-    // dialogs' question); the open-chart manager. Needs App::supportPath. Throws on the first
+    // and path; the time-zone database; the databases (a damaged chart database goes to the
+    // dialogs' question); the open-chart manager. With `onWorker` the ephemeris copy and the
+    // gazetteer are handed to it as jobs to run on another thread, and a computation or a
+    // gazetteer connection waits for its job. Needs App::supportPath. Throws on the first
     // failing step. What was repaired on the way waits in StartupNotices for the window.
-    static void runSteps(StartupDialogs* dialogs = nullptr, const std::function<void()>& copyLater = {});
+    static void runSteps(StartupDialogs* dialogs = nullptr,
+                         const std::function<void(std::function<void()>)>& onWorker = {});
 
     // Copies the ephemeris files that are missing or damaged into App::getEpheFilesPath (the
     // damaged ones kept aside) and points the ephemeris there; logs the step. When the copy
@@ -70,9 +71,9 @@ private:
     StartupDialogs* m_dialogs = nullptr;
     // The run's chart synchronisation, for the window and the after-save hook.
     std::shared_ptr<ChartSync> m_sync;
-    // The ephemeris copy of start, and what waits for its end.
-    class EphemerisCopy;
-    std::unique_ptr<EphemerisCopy> m_ephemeris;
+    // The copies start makes on workers, and what waits for their end.
+    class StartupCopies;
+    std::unique_ptr<StartupCopies> m_copies;
 };
 
 } // namespace orvelle

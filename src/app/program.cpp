@@ -30,13 +30,14 @@ int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& befor
     if (beforeShow)
         beforeShow(*window);
     window->show();
-    // What start-up repaired on its own (a file kept aside, a shipped copy renewed).
+    // What start-up repaired on its own (a file kept aside, a shipped copy renewed), also on its
+    // workers.
     const auto showNotices = [w = window.get()] {
         for (const QString& notice : StartupNotices::take())
             toast(w, notice, ToastType::error);
     };
     QTimer::singleShot(0, window.get(), showNotices);
-    root.whenEphemerisReady(window.get(), showNotices);
+    root.whenCopiesReady(window.get(), showNotices);
     return app.exec();
 }
 
