@@ -2,7 +2,9 @@
 // main ending at its first idle turn after the first frame): a cold start on a new profile, a
 // warm start on an empty one and a start on a profile of 50,000 charts (bench_ui_stalls makes
 // it). Under a display when DISPLAY is set (Xvfb), else offscreen. Each run is one iteration;
-// the reported time is the whole process, idle_ms the launch to the idle window.
+// the reported time is the whole process, idle_ms the launch to the idle window, ui_cpu_ms and
+// cpu_ms the CPU time until then (UI thread; whole process), which load inflates less, and
+// whole_cpu_ms the process's CPU from launch to exit.
 #include "bench_support.h"
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,8 +35,32 @@ void closeTheNetwork(const QString& home)
     prefs.write("[General]\nvendorHost=https://127.0.0.1:9\nplaceSearch.host=https://127.0.0.1:9\n");
 }
 
-// One start; the idle time in ms, or a negative number when it failed.
-double startOnce(const QString& home, double* wholeMs)
+struct Start {
+    double idleMs = -1; // negative: the start failed
+    double uiCpuMs = 0;
+    double cpuMs = 0;
+    double wholeCpuMs = 0; // the process from launch to exit, as the system counted it
+};
+
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The number on the line "key=number" of the probe's output; -1 without one.
+double valueOf(const QByteArray& out, const QByteArray& key)
+{
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1).trimmed().toDouble();
+    return -1;
+}
+
+// One start, timed as the whole process.
+Start startOnce(const QString& home, double* wholeMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -44,22 +71,26 @@ double startOnce(const QString& home, double* wholeMs)
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
     QProcess probe;
     probe.setProcessEnvironment(env);
+    const double cpu0 = childrenCpuMs();
     const qint64 t0 = monotonicNs();
     env.insert(QStringLiteral("ORVELLE_PROBE_T0"), QString::number(t0));
     probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(ORVELLE_BINARY_DIR "/bench/startup_probe"), {});
+    // ORVELLE_STARTUP_PROBE names another build of the probe, to time two builds in turn.
+    const QString binary = qEnvironmentVariable("ORVELLE_STARTUP_PROBE",
+                                                QStringLiteral(ORVELLE_BINARY_DIR "/bench/startup_probe"));
+    probe.start(binary, {});
     probe.waitForFinished(60000);
     *wholeMs = (monotonicNs() - t0) / 1e6;
     const QByteArray out = probe.readAllStandardOutput();
-    const qsizetype at = out.indexOf("idle_ms=");
-    if (probe.exitCode() != 0 || at < 0)
-        return -1;
-    return out.mid(at + 8).trimmed().toDouble();
+    if (probe.exitCode() != 0)
+        return {};
+    return {valueOf(out, "idle_ms"), valueOf(out, "ui_cpu_ms"), valueOf(out, "cpu_ms"),
+            childrenCpuMs() - cpu0};
 }
 
 void run(benchmark::State& state, const std::function<QString(QTemporaryDir&)>& prepare)
 {
-    double idleSum = 0;
+    double idleSum = 0, uiCpuSum = 0, cpuSum = 0, wholeCpuSum = 0;
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -67,16 +98,23 @@ void run(benchmark::State& state, const std::function<QString(QTemporaryDir&)>& 
         const QString home = prepare(dir);
         state.ResumeTiming();
         double whole = 0;
-        const double idle = startOnce(home, &whole);
-        if (idle < 0) {
+        const Start s = startOnce(home, &whole);
+        if (s.idleMs < 0) {
             state.SkipWithError("the program did not start");
             return;
         }
         state.SetIterationTime(whole / 1000.0);
-        idleSum += idle;
+        idleSum += s.idleMs;
+        uiCpuSum += s.uiCpuMs;
+        cpuSum += s.cpuMs;
+        wholeCpuSum += s.wholeCpuMs;
         ++n;
     }
     state.counters["idle_ms"] = n ? idleSum / n : 0;
+    // CPU until the idle window: of the UI thread, and of the process with its workers.
+    state.counters["ui_cpu_ms"] = n ? uiCpuSum / n : 0;
+    state.counters["cpu_ms"] = n ? cpuSum / n : 0;
+    state.counters["whole_cpu_ms"] = n ? wholeCpuSum / n : 0;
 }
 
 QString warmProfile(QTemporaryDir& dir, const QString& from = {})

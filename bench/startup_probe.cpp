@@ -1,12 +1,11 @@
 // The program as main starts it, ending at its first idle turn after the window's first frame.
 // It prints the milliseconds from its launch (the monotonic clock in ORVELLE_PROBE_T0, set by
-// the caller just before starting it) to that turn; bench_startup times it as a whole process.
-#include "app/composition_root.h"
-#include "app/startup_dialogs.h"
-#include "core/heap.h"
-#include "ui/window/my_app.h"
+// the caller just before starting it) to that turn, and the CPU time of the UI thread and of the
+// whole process until then; bench_startup times it as a whole process.
+#include "app/program.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
 #include <QEvent>
 #include <QTimer>
 #include <cstdio>
@@ -21,6 +20,13 @@ qint64 monotonicNs()
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+qint64 cpuNs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 class FirstFrame : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -30,6 +36,9 @@ public:
             QTimer::singleShot(0, qApp, [] {
                 const qint64 t0 = qEnvironmentVariable("ORVELLE_PROBE_T0").toLongLong();
                 std::printf("idle_ms=%.2f\n", t0 > 0 ? (monotonicNs() - t0) / 1e6 : -1.0);
+                // Busy time, which a loaded machine inflates less than the wall clock.
+                std::printf("ui_cpu_ms=%.2f\n", cpuNs(CLOCK_THREAD_CPUTIME_ID) / 1e6);
+                std::printf("cpu_ms=%.2f\n", cpuNs(CLOCK_PROCESS_CPUTIME_ID) / 1e6);
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });
@@ -45,18 +54,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    orvelle::Heap::keepFreedMemory();
-    QApplication app(argc, argv);
-    orvelle::MessageBoxDialogs dialogs;
-    orvelle::CompositionRoot root(&dialogs);
-    try {
-        root.start();
-    } catch (const std::exception&) {
-        return 1;
-    }
-    const std::unique_ptr<orvelle::MyApp> window = root.createWindow();
     FirstFrame first;
-    window->installEventFilter(&first);
-    window->show();
-    return app.exec();
+    return orvelle::runProgram(argc, argv, [&first](QWidget& window) { window.installEventFilter(&first); });
 }

@@ -45,10 +45,83 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include <mutex>
+#include <thread>
+
 namespace orvelle {
+
+// Copies of shipped files, tens of megabytes on a first start and a check of each copy on every
+// later one: the window shows meanwhile, since it needs neither the ephemeris nor the gazetteer
+// until a chart is computed or a place looked up, and those wait for their copy.
+class CompositionRoot::StartupCopies {
+public:
+    ~StartupCopies()
+    {
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    // On a thread of its own; the job must not throw.
+    void run(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_running;
+        }
+        m_threads.emplace_back([this, job = std::move(job)] {
+            job();
+            std::vector<Waiter> waiters;
+            {
+                std::lock_guard lock(m_mutex);
+                if (--m_running == 0)
+                    waiters.swap(m_waiters);
+            }
+            for (Waiter& w : waiters)
+                post(std::move(w));
+        });
+    }
+
+    void whenDone(QObject* context, std::function<void()> done)
+    {
+        Waiter w{QPointer<QObject>(context), std::move(done)};
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_running > 0) {
+                m_waiters.push_back(std::move(w));
+                return;
+            }
+        }
+        post(std::move(w));
+    }
+
+private:
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void()> done;
+    };
+    // To the UI thread, through the application object, which outlives the copies.
+    static void post(Waiter w)
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [w = std::move(w)] {
+                if (w.context)
+                    w.done();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::mutex m_mutex;
+    int m_running = 0;
+    std::vector<Waiter> m_waiters;
+    std::vector<std::thread> m_threads; // started and joined on the UI thread
+};
+
+CompositionRoot::CompositionRoot(StartupDialogs* dialogs) : m_dialogs(dialogs) {}
 
 CompositionRoot::~CompositionRoot()
 {
+    m_copies.reset();
     WorkerThread::stopAll();
     App::setWindowTitleListener({});
     App::setProgressListener({});
@@ -69,7 +142,8 @@ void CompositionRoot::start()
         App::setSupportPath(DB::folder());
 
         App::openKeyStorage();
-        runSteps(m_dialogs);
+        m_copies = std::make_unique<StartupCopies>();
+        runSteps(m_dialogs, [this](std::function<void()> job) { m_copies->run(std::move(job)); });
 
         // The account's charts go to the vendor's service only while an account is signed in.
         m_sync = std::make_shared<ChartSync>([](SyncDone done) {
@@ -96,6 +170,14 @@ void CompositionRoot::start()
             m_dialogs->showFailure(why);
         throw;
     }
+}
+
+void CompositionRoot::whenCopiesReady(QObject* context, std::function<void()> done)
+{
+    if (m_copies)
+        m_copies->whenDone(context, std::move(done));
+    else
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
 }
 
 std::unique_ptr<MyApp> CompositionRoot::createWindow()
@@ -134,7 +216,7 @@ void CompositionRoot::attachWindow(QWidget& window)
     App::setProgressListener([](double value) { WindowServices::instance().setProgress(value); });
 }
 
-void CompositionRoot::runSteps(StartupDialogs* dialogs)
+void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void(std::function<void()>)>& onWorker)
 {
     // No language is chosen while the settings load, so settings that name none keep none (and
     // follow the platform at every start) until the user picks one.
@@ -148,7 +230,25 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs)
     // The signed-in account of an earlier run.
     User::init();
 
-    installEphemeris();
+    if (onWorker) {
+        QString folder;
+        try {
+            folder = App::getEpheFilesPath();
+        } catch (const std::exception&) {
+            folder = EphemerisFiles::packagedFolder(); // the copy falls back to it and says why
+        }
+        eph::announceDefaultDataPath(folder);
+        onWorker([] {
+            try {
+                installEphemeris();
+            } catch (...) {
+                // installEphemeris falls back on its own; nothing may leave a computation waiting.
+                eph::settleDefaultDataPath(EphemerisFiles::packagedFolder());
+            }
+        });
+    } else {
+        installEphemeris();
+    }
     loadTimeZones();
     Horoscopes::KeepAsideQuestion ask;
     if (dialogs)
@@ -159,8 +259,19 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs)
                                                              : QStringLiteral("quit"));
             return keep;
         };
-    Databases::init(ask);
+    Databases::init(ask, !onWorker);
     HoroscopeManager::init();
+    if (onWorker) {
+        // After Databases::init, which sets the folder this reads.
+        DB::holdOpen(DB::citiesFile);
+        onWorker([] {
+            try {
+                Databases::initCities();
+            } catch (...) {
+            }
+            DB::releaseOpen(DB::citiesFile);
+        });
+    }
 
 }
 

@@ -3,8 +3,10 @@
 // between the layers are set here and nowhere else: a layer below declares what it needs
 // from above (a listener, a starter) and this root fills it in.
 #include <QStringList>
+#include <functional>
 #include <memory>
 
+class QObject;
 class QWidget;
 
 namespace orvelle {
@@ -17,7 +19,7 @@ class CompositionRoot {
 public:
     // The dialogs answer start-up's questions and show a failed step; without them a damaged
     // chart database fails start-up and a failure is only logged.
-    explicit CompositionRoot(StartupDialogs* dialogs = nullptr) : m_dialogs(dialogs) {}
+    explicit CompositionRoot(StartupDialogs* dialogs = nullptr);
     // Stops every worker and lets go of the window's hooks.
     ~CompositionRoot();
     CompositionRoot(const CompositionRoot&) = delete;
@@ -30,7 +32,12 @@ public:
     // not open then. The user's choice to quit (StartupDeclined) is logged and thrown without a
     // second message. Once per run.
     // At exit (aboutToQuit) every worker thread is stopped and joined.
+    // The ephemeris files and the gazetteer are copied on workers meanwhile (see runSteps).
     void start();
+
+    // Calls `done` on the UI thread, with `context` alive, once start's copies have ended (their
+    // notices, if any, wait in StartupNotices); soon when they have.
+    void whenCopiesReady(QObject* context, std::function<void()> done);
 
     // The window of the run: the pages the router and the home screen build are registered,
     // the root view made with the stored theme mode and our own caption (frameless), and
@@ -44,9 +51,12 @@ public:
     // the same folder: settings from the preferences store (defaults when absent or
     // unreadable); the language and its texts; the signed-in account; the ephemeris files
     // and path; the time-zone database; the databases (a damaged chart database goes to the
-    // dialogs' question); the open-chart manager. Needs App::supportPath. Throws on the first
+    // dialogs' question); the open-chart manager. With `onWorker` the ephemeris copy and the
+    // gazetteer are handed to it as jobs to run on another thread, and a computation or a
+    // gazetteer connection waits for its job. Needs App::supportPath. Throws on the first
     // failing step. What was repaired on the way waits in StartupNotices for the window.
-    static void runSteps(StartupDialogs* dialogs = nullptr);
+    static void runSteps(StartupDialogs* dialogs = nullptr,
+                         const std::function<void(std::function<void()>)>& onWorker = {});
 
     // Copies the ephemeris files that are missing or damaged into App::getEpheFilesPath (the
     // damaged ones kept aside) and points the ephemeris there; logs the step. When the copy
@@ -61,6 +71,9 @@ private:
     StartupDialogs* m_dialogs = nullptr;
     // The run's chart synchronisation, for the window and the after-save hook.
     std::shared_ptr<ChartSync> m_sync;
+    // The copies start makes on workers, and what waits for their end.
+    class StartupCopies;
+    std::unique_ptr<StartupCopies> m_copies;
 };
 
 } // namespace orvelle

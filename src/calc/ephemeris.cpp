@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -20,10 +21,17 @@ namespace {
 
 std::mutex g_pathMutex;
 QString g_defaultPath = QStringLiteral(ORVELLE_SWE_EPHEDIR);
+// While the files of an announced folder are still being put in place, a thread's set-up waits.
+std::condition_variable g_pathSettled;
+bool g_pathPending = false;
+// The folder announced last; a thread that chose it is sent to the default one if that changed since.
+QString g_announcedPath;
 
 // The library keeps its state per thread (thread-local storage), so each thread sets its path once.
 thread_local bool t_ready = false;
 thread_local QString t_path;
+// The folder this thread asked for when it set up (t_path unless it was sent elsewhere).
+thread_local QString t_requested;
 // The folder chosen for this thread before its first call (empty: the default one).
 thread_local QString t_chosen;
 thread_local bool t_fellBack = false;
@@ -72,15 +80,27 @@ struct ThreadClose {
 };
 thread_local ThreadClose t_close;
 
-void applyPath(const QString& dir)
+// The folder to set up on in place of `dir`, once the default folder is settled.
+QString settledPath(const QString& dir)
+{
+    std::unique_lock lock(g_pathMutex);
+    g_pathSettled.wait(lock, [] { return !g_pathPending; });
+    if (!g_announcedPath.isEmpty() && dir == g_announcedPath)
+        return g_defaultPath;
+    return dir;
+}
+
+void applyPath(const QString& requested)
 {
     (void)&t_close; // constructed on the thread's first set-up, so it runs at the thread's end
+    const QString dir = settledPath(requested);
     const QByteArray bytes = dir.toLocal8Bit();
     swe_set_ephe_path(bytes.constData());
     t_starNames.clear();
     t_starRecords.clear();
     t_catalogue.reset();
     t_path = dir;
+    t_requested = requested;
     t_ready = true;
 }
 
@@ -179,8 +199,28 @@ void setDefaultDataPath(const QString& dir)
     {
         std::lock_guard lock(g_pathMutex);
         g_defaultPath = dir;
+        g_pathPending = false;
     }
+    g_pathSettled.notify_all();
     applyPath(dir);
+}
+
+void announceDefaultDataPath(const QString& dir)
+{
+    std::lock_guard lock(g_pathMutex);
+    g_defaultPath = dir;
+    g_announcedPath = dir;
+    g_pathPending = true;
+}
+
+void settleDefaultDataPath(const QString& dir)
+{
+    {
+        std::lock_guard lock(g_pathMutex);
+        g_defaultPath = dir;
+        g_pathPending = false;
+    }
+    g_pathSettled.notify_all();
 }
 
 QString defaultDataPath()
@@ -192,7 +232,7 @@ QString defaultDataPath()
 void initThread(const QString& dir)
 {
     const QString path = dir.isEmpty() ? defaultDataPath() : dir;
-    if (t_ready && t_path == path)
+    if (t_ready && (t_path == path || t_requested == path))
         return;
     applyPath(path);
 }
@@ -206,6 +246,7 @@ void closeThread()
     t_starRecords.clear();
     t_catalogue.reset();
     t_path.clear();
+    t_requested.clear();
 }
 
 void chooseDataPath(const QString& dir)

@@ -50,6 +50,12 @@ struct StarPosition {
 // at start-up; a thread that computes picks it up at its first call.
 void setDefaultDataPath(const QString& dir);
 QString defaultDataPath();
+// The default folder, named before its files are in place (they are copied meanwhile): a thread's
+// first call waits until settleDefaultDataPath says where the files are, which may be another folder
+// (every thread that chose the announced one goes there then). Naming and capturing the folder does
+// not wait. settleDefaultDataPath sets up no thread; setDefaultDataPath also settles.
+void announceDefaultDataPath(const QString& dir);
+void settleDefaultDataPath(const QString& dir);
 
 // Per-thread set-up and close (worker threads). initThread with an empty text takes the default path;
 // a thread already set up on the folder is left as it is. closeThread releases this thread's files

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <sqlite3.h>
 #include <optional>
@@ -24,7 +26,37 @@ namespace {
 // Set on the UI thread at start-up, read by every thread that opens a connection.
 std::mutex g_readOnlyMutex;
 QStringList g_readOnlyFiles;
+
+std::mutex g_holdMutex;
+std::condition_variable g_released;
+QStringList g_heldFiles;
+std::atomic<int> g_holds{0};
+
+void waitWhileHeld(const QString& fileName)
+{
+    if (g_holds.load(std::memory_order_acquire) == 0) [[likely]]
+        return;
+    std::unique_lock lock(g_holdMutex);
+    g_released.wait(lock, [&] { return !g_heldFiles.contains(fileName); });
+}
 } // namespace
+
+void DB::holdOpen(const QString& fileName)
+{
+    std::lock_guard lock(g_holdMutex);
+    g_heldFiles << fileName;
+    g_holds.fetch_add(1, std::memory_order_release);
+}
+
+void DB::releaseOpen(const QString& fileName)
+{
+    {
+        std::lock_guard lock(g_holdMutex);
+        if (g_heldFiles.removeOne(fileName))
+            g_holds.fetch_sub(1, std::memory_order_release);
+    }
+    g_released.notify_all();
+}
 
 void DB::setReadOnly(const QString& fileName, bool readOnly)
 {
@@ -64,6 +96,7 @@ QString DB::path(const QString& fileName)
 
 SQLite::Database DB::open(const QString& fileName, int extraFlags)
 {
+    waitWhileHeld(fileName);
     const QString file = path(fileName);
     qCInfo(lcCore).noquote() << QStringLiteral("Open: ") + s_folder + QStringLiteral(" -> ") + fileName;
     if (isReadOnly(fileName))

@@ -33,6 +33,11 @@ public:
     static void setReadOnly(const QString& fileName, bool readOnly);
     static bool isReadOnly(const QString& fileName);
 
+    // A file being put in place on a worker (the gazetteer's first copy): open() of it waits
+    // until released, so no connection finds it missing or half-way.
+    static void holdOpen(const QString& fileName);
+    static void releaseOpen(const QString& fileName);
+
     // Deletes "horoscopes.db" when it exists (the account changed). Named remove because
     // delete is a keyword.
     static void remove();

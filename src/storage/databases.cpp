@@ -10,13 +10,21 @@
 
 namespace orvelle {
 
-void Databases::init(const Horoscopes::KeepAsideQuestion& ask)
+void Databases::init(const Horoscopes::KeepAsideQuestion& ask, bool withCities)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("DB init");
     DB::initPath();
+    // It is installed before the charts so no place query finds it half-way.
+    if (withCities)
+        initCities();
+    Horoscopes::init(ask);
+    Filters::init();
+}
+
+void Databases::initCities()
+{
     // A gazetteer that cannot be installed must not stop start-up; the cities settings page
-    // can restore it later. It is installed before the charts so no place query finds it
-    // half-way.
+    // can restore it later.
     try {
         Cities::init();
     } catch (const std::exception& e) {
@@ -25,8 +33,6 @@ void Databases::init(const Horoscopes::KeepAsideQuestion& ask)
                                         QStringLiteral("The gazetteer cannot be used: "))
                             + QString::fromUtf8(e.what()));
     }
-    Horoscopes::init(ask);
-    Filters::init();
 }
 
 } // namespace orvelle

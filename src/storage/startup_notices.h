@@ -1,6 +1,6 @@
 #pragma once
 // What start-up repaired on its own (a database kept aside, a shipped file copied again), for
-// the window to show once it is up. UI thread.
+// the window to show once it is up. Any thread.
 #include <QStringList>
 
 namespace orvelle {

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "storage/cities.h"
 #include "storage/ephemeris_files.h"
 #include "storage/filters.h"
 #include "storage/horoscope.h"
@@ -351,6 +352,61 @@ TEST_F(Start, WithoutACopyTheEphemerisReadsThePackagedFiles)
     EXPECT_EQ(eph::defaultDataPath(), EphemerisFiles::packagedFolder());
     EXPECT_EQ(StartupNotices::take().size(), 1);
     EXPECT_TRUE(logged(QStringLiteral("Ephemeris files could not be copied")));
+    QFile::remove(ephe());
+}
+
+// The copies made on workers while start-up goes on: a chart computed meanwhile waits for the
+// ephemeris and reads the copied files, or the packaged ones (with a notice) when no copy can be
+// made; a place looked up meanwhile waits for the gazetteer.
+TEST_F(Start, AChartOrPlaceAskedForDuringTheCopiesWaitsForThem)
+{
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "no ephemeris copy possible" : "copied");
+        SetUp();
+        QFile::remove(ephe());
+        if (blocked) {
+            QFile blocker(ephe());
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            blocker.write("not a folder");
+        }
+        StartupNotices::take();
+        std::vector<std::thread> jobs;
+        QString path;
+        qsizetype filesSeen = 0;
+        std::optional<GeoLocation> place;
+        std::vector<std::thread> asks;
+        // Each asked for as soon as its job is handed over.
+        const std::function<void()> ask[] = {
+            [&] {
+                eph::calc(2451545.0, eph::Moon);
+                path = eph::threadDataPath();
+                filesSeen = QDir(ephe()).entryList(QDir::Files).size();
+                eph::closeThread();
+            },
+            [&] {
+                try {
+                    place = Cities::nearest(47.4979, 19.0402);
+                } catch (const std::exception&) {
+                }
+            },
+        };
+        CompositionRoot::runSteps(nullptr, [&](std::function<void()> job) {
+            if (asks.size() < std::size(ask))
+                asks.emplace_back(ask[asks.size()]);
+            jobs.emplace_back(std::move(job));
+        });
+        for (std::thread& t : asks)
+            t.join();
+        for (std::thread& t : jobs)
+            t.join();
+        EXPECT_EQ(jobs.size(), 2u);
+        EXPECT_EQ(path, blocked ? EphemerisFiles::packagedFolder() : ephe());
+        EXPECT_EQ(filesSeen, blocked ? 0 : 72);
+        ASSERT_TRUE(place.has_value());
+        EXPECT_EQ(place->city, QStringLiteral("Budapest"));
+        EXPECT_EQ(StartupNotices::take().size(), blocked ? 1 : 0);
+        HoroscopeManager::reset();
+    }
     QFile::remove(ephe());
 }
 

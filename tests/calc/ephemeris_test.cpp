@@ -146,6 +146,46 @@ TEST(Ephemeris, DataPathIsPerThreadAndFallbackIsLoggedOnce)
     EXPECT_DOUBLE_EQ(again.lon, fromFiles.lon);
 }
 
+// A folder named before its files are in place: a thread's first call waits until the files are
+// settled, and one that chose the named folder goes where they were settled.
+TEST(Ephemeris, AnAnnouncedFolderIsWaitedForAndFollowedWhereItSettles)
+{
+    const QString before = eph::defaultDataPath();
+    const eph::Position fromFiles = eph::calc(2451545.0, eph::Moon);
+    QTemporaryDir empty; // set up on it, a thread would fall back to the analytical method
+    ASSERT_TRUE(empty.isValid());
+    eph::announceDefaultDataPath(empty.path());
+    EXPECT_EQ(eph::defaultDataPath(), empty.path()) << "naming the folder does not wait";
+
+    struct Seen {
+        eph::Position moon;
+        bool fellBack = true;
+        QString path;
+    };
+    auto compute = [](Seen& seen, const QString& chosen) {
+        return std::thread([&seen, chosen] {
+            if (!chosen.isEmpty())
+                eph::chooseDataPath(chosen);
+            seen.moon = eph::calc(2451545.0, eph::Moon);
+            seen.fellBack = eph::fellBackToAnalytical();
+            seen.path = eph::threadDataPath();
+            eph::closeThread();
+        });
+    };
+    Seen early, chose;
+    std::thread waiting = compute(early, {});
+    std::thread choosing = compute(chose, empty.path());
+    eph::settleDefaultDataPath(before);
+    waiting.join();
+    choosing.join();
+    for (const Seen* seen : {&early, &chose}) {
+        EXPECT_FALSE(seen->fellBack);
+        EXPECT_EQ(seen->path, before);
+        EXPECT_DOUBLE_EQ(seen->moon.lon, fromFiles.lon);
+    }
+    eph::setDefaultDataPath(before);
+}
+
 // A chart converts its moment to ephemeris time once for all its bodies; every number must stay what the
 // per-body UT call gives, with the data files and with the analytical method alike.
 TEST(Ephemeris, MomentGivesTheUtCallsNumbersExactly)

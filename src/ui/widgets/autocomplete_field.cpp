@@ -47,13 +47,19 @@ AutocompleteField::AutocompleteField(SuggestionsFn suggestions, QWidget* parent)
     layout->setSpacing(2);
     layout->addWidget(m_field);
 
-    m_field->setClearButtonEnabled(true);
+    // The clear button shows only over text: it is made when the field is first focused or
+    // filled, since its icon's first load (the icon theme, the image plugins) is a costly part
+    // of the window's first frame.
     m_field->setObjectName(QStringLiteral("autocompleteRound"));
     m_field->setStyleSheet(QStringLiteral("#autocompleteRound { border: 1px solid black; border-radius: 20px; padding: 4px 12px; }"));
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_typed = !text.isEmpty();
         emit changed(text);
+    });
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            addClearButton();
     });
     connect(m_field, &QLineEdit::textChanged, this, &AutocompleteField::ask);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
@@ -72,6 +78,12 @@ AutocompleteField::AutocompleteField(SuggestionsFn suggestions, QWidget* parent)
 AutocompleteField::~AutocompleteField()
 {
     delete m_panel; // lives in the window, not under this field
+}
+
+void AutocompleteField::addClearButton()
+{
+    if (m_defaultLook && !m_field->isClearButtonEnabled())
+        m_field->setClearButtonEnabled(true);
 }
 
 void AutocompleteField::setDecoration(const QString& label, QWidget* trailing)
@@ -322,6 +334,8 @@ void AutocompleteField::choose(int index)
 
 bool AutocompleteField::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_field && event->type() == QEvent::FocusIn)
+        addClearButton();
     if (watched == m_field && event->type() == QEvent::KeyPress && optionsVisible() && !m_options.isEmpty()) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {

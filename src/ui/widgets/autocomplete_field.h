@@ -86,6 +86,7 @@ private:
     void ask(const QString& text);
     void show(const Options& options);
     void hidePanel();
+    void addClearButton();
     void ensurePanel();
     void placePanel();
     void highlight(int index);
@@ -105,7 +106,7 @@ private:
     TextFormFieldSelectAll* m_field;
     QWidget* m_trailing = nullptr;
     bool m_typed = false;
-    bool m_defaultLook = true;
+    bool m_defaultLook = true; // with the clear button, once addClearButton has run
     Options m_options;
     int m_highlighted = -1;
 

@@ -1,0 +1,44 @@
+#include "app/program.h"
+
+#include "app/composition_root.h"
+#include "app/startup_dialogs.h"
+#include "core/heap.h"
+#include "storage/startup_notices.h"
+#include "ui/widgets/toast.h"
+#include "ui/window/my_app.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace orvelle {
+
+int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow)
+{
+    Heap::keepFreedMemory();
+    QApplication app(argc, argv);
+    MessageBoxDialogs dialogs;
+    CompositionRoot root(&dialogs);
+
+    // A failed start has been logged and shown; there is nothing to open without it.
+    try {
+        root.start();
+    } catch (const std::exception&) {
+        return 1;
+    }
+
+    const std::unique_ptr<MyApp> window = root.createWindow();
+    if (beforeShow)
+        beforeShow(*window);
+    window->show();
+    // What start-up repaired on its own (a file kept aside, a shipped copy renewed), also on its
+    // workers.
+    const auto showNotices = [w = window.get()] {
+        for (const QString& notice : StartupNotices::take())
+            toast(w, notice, ToastType::error);
+    };
+    QTimer::singleShot(0, window.get(), showNotices);
+    root.whenCopiesReady(window.get(), showNotices);
+    return app.exec();
+}
+
+} // namespace orvelle
