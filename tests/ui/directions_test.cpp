@@ -320,7 +320,7 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
         QStringList items;
         for (const PrimaryDirectionListItem& item : e.direction.directions.directASC)
             items << item.toString();
-        EXPECT_EQ(table->cellWidget(row, 2)->property("items").toString(), items.join(' '));
+        EXPECT_EQ(table->item(row, 2)->data(PrimaryDirectionsPage::itemsRole).toString(), items.join(' '));
     }
 
     // The stepper has no bounds and every step is announced.
