@@ -273,7 +273,8 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
     const auto chart = openChart(QStringLiteral("Anna"));
     auto* page = hosted(new PersonarsPage());
     EXPECT_EQ(page->table()->rowCount(), 13);
-    EXPECT_EQ(page->results().size(), 14);
+    // The points come from the page's worker.
+    QTRY_COMPARE(int(page->results().size()), 14);
     EXPECT_NEAR(page->results().value(QStringLiteral("A")).julianDay - chart->result->julianDay, 365.24, 0.05);
     tap(page->table(), 3); // the Moon
     ASSERT_EQ(page->selectedKey(), QStringLiteral("B"));
@@ -357,6 +358,7 @@ TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
     const auto chart = openChart(QStringLiteral("Anna"));
     // No wait for the real hold: the press is long at once.
     auto* page = hosted(new PersonarsPage(nullptr, 0));
+    QTRY_COMPARE(int(page->results().size()), 14);
     const qsizetype before = HoroscopeManager::horoscopes().size();
     QTest::mousePress(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     QTRY_COMPARE(HoroscopeManager::horoscopes().size(), before + 1);
