@@ -185,13 +185,20 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     setObjectName(QStringLiteral("primaryDirectionsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 0);
+    // The scroll area takes its content while that is empty: what it shows is made straight into
+    // it, so that nothing is styled twice by being moved under the page's style.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget();
+    scroll->setWidget(content);
 
     // The year stepper, without bounds.
     auto* stepper = new QHBoxLayout();
     stepper->setSpacing(5);
     stepper->addStretch(1);
     auto stepButton = [this, stepper](const QString& name, const QString& text, int delta) {
-        auto* b = new QToolButton();
+        auto* b = new QToolButton(this);
         b->setObjectName(name);
         b->setText(text);
         b->setAutoRaise(true);
@@ -213,17 +220,16 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     stepper->addStretch(1);
     layout->addLayout(stepper);
 
-    auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(10);
 
     // The solar-place header.
-    auto* header = new QFrame();
+    auto* header = new QFrame(content);
     header->setObjectName(QStringLiteral("solarPlaceBox"));
     header->setFrameShape(QFrame::StyledPanel);
     auto* hl = new QVBoxLayout(header);
-    auto* title = new QLabel(tr2("Alapértelmezett solar hely", "Default place of solar").toUpper());
+    auto* title = new QLabel(tr2("Alapértelmezett solar hely", "Default place of solar").toUpper(), header);
     title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setPointSizeF(8.25);
@@ -243,7 +249,8 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     column->addWidget(header);
 
     m_table = new TransitFrames::GlyphTable({tr2("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
-                                             QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")});
+                                             QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")},
+                                            content);
     m_table->setObjectName(QStringLiteral("primaryDirectionsTable"));
     m_table->setAlternatingRowColors(false);
     m_table->verticalHeader()->setDefaultSectionSize(65);
@@ -269,10 +276,6 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     column->addWidget(m_table);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
     QPointer<PrimaryDirectionsPage> self(this);

@@ -86,7 +86,8 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs) : FrameWidget(par
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    m_table = new ReturnTable(headers(), nullptr, longPressMs);
+    // Made in the viewport it stands in, so that it is not styled again by a move.
+    m_table = new ReturnTable(headers(), scroll->viewport(), longPressMs);
     m_table->setObjectName(QStringLiteral("personarsTable"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);

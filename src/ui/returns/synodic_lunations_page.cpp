@@ -86,7 +86,8 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    m_table = new ReturnTable(headers());
+    // Made in the viewport it stands in, so that it is not styled again by a move.
+    m_table = new ReturnTable(headers(), scroll->viewport());
     m_table->setObjectName(QStringLiteral("lunationsTable"));
     auto* header = new GlyphHeader(GlyphHeader::glyphFont(13), m_table);
     m_table->setHorizontalHeader(header);
