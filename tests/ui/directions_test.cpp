@@ -299,6 +299,12 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
     settle();
     const int thisYear = QDate::currentDate().year();
     EXPECT_EQ(log.years(), QList<int>{thisYear});
+    // The year shown first comes from the page's worker.
+    const PrimaryYearMap first = Directions::allPrimaryForYear(thisYear, chart->location.position, chart->location.position,
+                                                               chart->result->planets, 'P', chart->result->julianDay);
+    QTRY_COMPARE(page->table()->rowCount(), int(first.size()));
+    for (int row = 0; row < first.size(); ++row)
+        EXPECT_EQ(page->table()->cellText(row, 0), DateTimeExtension::YYMMDD(first.entries()[row].date));
 
     page->setYear(2010);
     const PrimaryYearMap expected = Directions::allPrimaryForYear(2010, chart->location.position, chart->location.position,

@@ -8,6 +8,7 @@
 #include "calc/personars.h"
 #include "calc/returns.h"
 #include "calc/synodic_lunations.h"
+#include "calc/threads.h"
 #include "core/num_extension.h"
 #include "core/time/date_time_extension.h"
 #include "io/exporters/ephemeris_pdf.h"
@@ -29,6 +30,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QSignalSpy>
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
@@ -206,6 +208,38 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
     settle();
     EXPECT_EQ(page->date().month(), 5);
     EXPECT_EQ(page->date().day(), 1);
+}
+
+// The year shown first comes from the page's worker; a step taken before it answers stays shown.
+TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameFirst)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    double moon = 0, sun = 0;
+    for (const PlanetInfoPtr& p : chart->result->planets) {
+        if (p->planet == Planet::MOON)
+            moon = p->longitude;
+        if (p->planet == Planet::SUN)
+            sun = p->longitude;
+    }
+    const int year = QDate::currentDate().year();
+    const QList<double> moments = synodicLunationMoments(year, moon, sun);
+    auto* page = hosted(new SynodicLunationsPage());
+    QTRY_COMPARE(page->results().size(), moments.size());
+    for (int i = 0; i < moments.size(); ++i)
+        EXPECT_NEAR(page->results()[i].julianDay, moments[i], 1e-9);
+    EXPECT_EQ(page->table()->rowCount(), moments.size());
+    EXPECT_EQ(page->yearLabel()->text(), QString::number(year));
+
+    // Nothing reaches the page before the event loop runs: the spy sees the worker's answer.
+    auto* stepped = new SynodicLunationsPage();
+    QSignalSpy answered(stepped->findChild<WorkerThread*>(), &WorkerThread::message);
+    stepped->setYear(1990);
+    hosted(stepped);
+    QTRY_COMPARE(answered.count(), 1);
+    EXPECT_EQ(stepped->year(), 1990);
+    EXPECT_EQ(stepped->yearLabel()->text(), QStringLiteral("1990"));
+    EXPECT_EQ(stepped->results().size(), synodicLunationMoments(1990, moon, sun).size());
+    EXPECT_NEAR(stepped->results().first().julianDay, synodicLunationMoments(1990, moon, sun).first(), 1e-9);
 }
 
 TEST_F(ReturnViews, LunationsFollowTheEngineToggleAndOpenForAJulianChart)
