@@ -26,6 +26,8 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -299,6 +301,12 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
     settle();
     const int thisYear = QDate::currentDate().year();
     EXPECT_EQ(log.years(), QList<int>{thisYear});
+    // The year shown first comes from the page's worker.
+    const PrimaryYearMap first = Directions::allPrimaryForYear(thisYear, chart->location.position, chart->location.position,
+                                                               chart->result->planets, 'P', chart->result->julianDay);
+    QTRY_COMPARE(page->table()->rowCount(), int(first.size()));
+    for (int row = 0; row < first.size(); ++row)
+        EXPECT_EQ(page->table()->cellText(row, 0), DateTimeExtension::YYMMDD(first.entries()[row].date));
 
     page->setYear(2010);
     const PrimaryYearMap expected = Directions::allPrimaryForYear(2010, chart->location.position, chart->location.position,
@@ -320,8 +328,31 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
         QStringList items;
         for (const PrimaryDirectionListItem& item : e.direction.directions.directASC)
             items << item.toString();
-        EXPECT_EQ(table->cellWidget(row, 2)->property("items").toString(), items.join(' '));
+        EXPECT_EQ(table->item(row, 2)->data(PrimaryDirectionsPage::itemsRole).toString(), items.join(' '));
     }
+
+    // A painted direction item tells its span's days when the pointer rests on it.
+    int tips = 0;
+    for (int row = 0; row < expected.size() && !tips; ++row) {
+        const PrimaryDirectionList& lists = expected.entries()[row].direction.directions;
+        const QList<PrimaryDirectionListItem>* columns[] = {&lists.directASC, &lists.directMC, &lists.converseASC,
+                                                            &lists.converseMC};
+        for (int column = 2; column < 6 && !tips; ++column) {
+            const QList<PrimaryDirectionListItem>& items = *columns[column - 2];
+            if (items.isEmpty())
+                continue;
+            const QRect cell = table->visualRect(table->model()->index(row, column));
+            const QPoint onItem = cell.topLeft() + QPoint(3, 10);
+            QHelpEvent tip(QEvent::ToolTip, onItem, table->viewport()->mapToGlobal(onItem));
+            QApplication::sendEvent(table->viewport(), &tip);
+            EXPECT_EQ(QToolTip::text(), DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(items.first().start)) +
+                                            QStringLiteral(" - ") +
+                                            DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(items.first().end)));
+            QToolTip::hideText();
+            ++tips;
+        }
+    }
+    EXPECT_EQ(tips, 1);
 
     // The stepper has no bounds and every step is announced.
     QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("yearBack5")), Qt::LeftButton);

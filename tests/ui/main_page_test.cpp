@@ -354,7 +354,7 @@ TEST_F(MainPageTest, ClosingThePrimaryDirectionsSettingsRedrawsTheTable)
         for (int row = 0; row < frame->table()->rowCount(); ++row) {
             QStringList cells{frame->table()->cellText(row, 0)};
             for (int column = 2; column < 6; ++column)
-                cells << frame->table()->cellWidget(row, column)->property("items").toString();
+                cells << frame->table()->item(row, column)->data(PrimaryDirectionsPage::itemsRole).toString();
             rows << cells.join(QLatin1Char('|'));
         }
         return rows;

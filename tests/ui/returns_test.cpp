@@ -8,6 +8,7 @@
 #include "calc/personars.h"
 #include "calc/returns.h"
 #include "calc/synodic_lunations.h"
+#include "calc/threads.h"
 #include "core/num_extension.h"
 #include "core/time/date_time_extension.h"
 #include "io/exporters/ephemeris_pdf.h"
@@ -29,6 +30,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QSignalSpy>
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
@@ -207,6 +209,38 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
     EXPECT_EQ(page->date().day(), 1);
 }
 
+// The year shown first comes from the page's worker; a step taken before it answers stays shown.
+TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameFirst)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    double moon = 0, sun = 0;
+    for (const PlanetInfoPtr& p : chart->result->planets) {
+        if (p->planet == Planet::MOON)
+            moon = p->longitude;
+        if (p->planet == Planet::SUN)
+            sun = p->longitude;
+    }
+    const int year = QDate::currentDate().year();
+    const QList<double> moments = synodicLunationMoments(year, moon, sun);
+    auto* page = hosted(new SynodicLunationsPage());
+    QTRY_COMPARE(page->results().size(), moments.size());
+    for (int i = 0; i < moments.size(); ++i)
+        EXPECT_NEAR(page->results()[i].julianDay, moments[i], 1e-9);
+    EXPECT_EQ(page->table()->rowCount(), moments.size());
+    EXPECT_EQ(page->yearLabel()->text(), QString::number(year));
+
+    // Nothing reaches the page before the event loop runs: the spy sees the worker's answer.
+    auto* stepped = new SynodicLunationsPage();
+    QSignalSpy answered(stepped->findChild<WorkerThread*>(), &WorkerThread::message);
+    stepped->setYear(1990);
+    hosted(stepped);
+    QTRY_COMPARE(answered.count(), 1);
+    EXPECT_EQ(stepped->year(), 1990);
+    EXPECT_EQ(stepped->yearLabel()->text(), QStringLiteral("1990"));
+    EXPECT_EQ(stepped->results().size(), synodicLunationMoments(1990, moon, sun).size());
+    EXPECT_NEAR(stepped->results().first().julianDay, synodicLunationMoments(1990, moon, sun).first(), 1e-9);
+}
+
 TEST_F(ReturnViews, LunationsFollowTheEngineToggleAndOpenForAJulianChart)
 {
     const auto chart = openChart(QStringLiteral("Julius"), CalendarType::Julian, ChartDateTime(1550, 5, 10, 12, 0, 0));
@@ -278,7 +312,8 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
                                               return path;
                                           }));
     EXPECT_EQ(page->table()->rowCount(), 13);
-    EXPECT_EQ(page->results().size(), 14);
+    // The points come from the page's worker.
+    QTRY_COMPARE(int(page->results().size()), 14);
     EXPECT_NEAR(page->results().value(QStringLiteral("A")).julianDay - chart->result->julianDay, 365.24, 0.05);
     tap(page->table(), 3); // the Moon
     ASSERT_EQ(page->selectedKey(), QStringLiteral("B"));
@@ -356,6 +391,7 @@ TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
     const auto chart = openChart(QStringLiteral("Anna"));
     // No wait for the real hold: the press is long at once.
     auto* page = hosted(new PersonarsPage(nullptr, 0));
+    QTRY_COMPARE(int(page->results().size()), 14);
     const qsizetype before = HoroscopeManager::horoscopes().size();
     QTest::mousePress(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     QTRY_COMPARE(HoroscopeManager::horoscopes().size(), before + 1);

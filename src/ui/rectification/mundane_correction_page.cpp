@@ -292,13 +292,17 @@ QLabel* titleLabel(const QString& text)
     return l;
 }
 
-QScrollArea* scrolled(QWidget* content, QWidget* parent)
+// The area takes its content while that is empty: the tab is built straight into it, so that
+// nothing is styled twice by being moved there.
+QScrollArea* scrolled(const std::function<void(QWidget*)>& build, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget();
     area->setWidget(content);
+    build(content);
     return area;
 }
 
@@ -402,7 +406,14 @@ void MundaneCorrectionPage::rebuild()
     }
     m_tabs->setTabTextColor(kAxesTab, m_result.anyAxisMatches ? palette().color(QPalette::WindowText) : kRed);
     m_pages->reset(kAxesTab + 1, [this](int index, QWidget* parent) {
-        return scrolled(index == kAxesTab ? buildAxesTab() : buildHouseTab(index + 1), parent);
+        return scrolled(
+            [this, index](QWidget* content) {
+                if (index == kAxesTab)
+                    buildAxesTab(content);
+                else
+                    buildHouseTab(index + 1, content);
+            },
+            parent);
     });
 }
 
@@ -419,16 +430,15 @@ void MundaneCorrectionPage::resizeEvent(QResizeEvent* event)
     arrangeColumns();
 }
 
-QWidget* MundaneCorrectionPage::buildHouseTab(int house) const
+void MundaneCorrectionPage::buildHouseTab(int house, QWidget* w) const
 {
-    auto* w = new QWidget();
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(10, 10, 10, 10);
     l->setSpacing(0);
     const auto s = summaryOf(m_result, MundaneHouseKey(house));
     if (!s) {
         l->addStretch(1);
-        return w;
+        return;
     }
     const MundaneCorrectionHouseSummary& summary = **s;
     l->addWidget(banner(summary.isMatching));
@@ -440,12 +450,10 @@ QWidget* MundaneCorrectionPage::buildHouseTab(int house) const
                            houseTable(summary.horizon, summary.mundane));
     l->addWidget(new TwoColumns(mundane, horizon));
     l->addStretch(1);
-    return w;
 }
 
-QWidget* MundaneCorrectionPage::buildAxesTab() const
+void MundaneCorrectionPage::buildAxesTab(QWidget* w) const
 {
-    auto* w = new QWidget();
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(10, 10, 10, 10);
     l->setSpacing(0);
@@ -453,7 +461,7 @@ QWidget* MundaneCorrectionPage::buildAxesTab() const
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (!chart) {
         l->addStretch(1);
-        return w;
+        return;
     }
     const CalculationResult& r = *chart->result;
     struct AxisRow {
@@ -507,7 +515,6 @@ QWidget* MundaneCorrectionPage::buildAxesTab() const
         l->addWidget(new TwoColumns(mundane, horizon));
     }
     l->addStretch(1);
-    return w;
 }
 
 } // namespace orvelle

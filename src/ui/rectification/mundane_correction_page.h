@@ -35,8 +35,9 @@ private:
     void arrangeColumns();
     void readResult();
     void rebuild();
-    QWidget* buildHouseTab(int house) const;
-    QWidget* buildAxesTab() const;
+    // Fill a tab's content, made empty in its scroll area.
+    void buildHouseTab(int house, QWidget* w) const;
+    void buildAxesTab(QWidget* w) const;
 
     MundaneCorrectionResult m_result;
     QTabBar* m_tabs;

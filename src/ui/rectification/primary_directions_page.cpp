@@ -2,6 +2,8 @@
 #include "ui/rectification/primary_directions_page.h"
 
 #include "calc/house_systems.h"
+#include "calc/threads.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
@@ -12,7 +14,6 @@
 #include "ui/frames/frame_controller.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/place_of_stay_dialog.h"
@@ -27,10 +28,12 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +55,116 @@ QColor hintColor()
     return ThemeData::current().hintColor;
 }
 
+// What a direction cell shows: its items (an aspect and a planet glyph each, with the span's days
+// as tooltip) flowing from the top left, and the directed angle's position below them.
+struct DirectionCell {
+    QList<QList<GlyphRun>> items;
+    QStringList toolTips;
+    QList<GlyphRun> position;
+};
+
+} // namespace
+} // namespace orvelle
+
+Q_DECLARE_METATYPE(orvelle::DirectionCell)
+
+namespace orvelle {
+namespace {
+
+constexpr int kDirectionCellRole = PrimaryDirectionsPage::itemsRole + 1;
+constexpr int kItemSpacing = 5;
+constexpr int kCellPadding = 2;
+constexpr double kPositionPointSize = 8.25;
+
+// Paints the direction cells as their widgets stood: the items in runs as wide as the cell, the
+// position centred in what is left below, the row's spare height shared between the two.
+class DirectionCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant data = index.data(kDirectionCellRole);
+        if (!data.canConvert<DirectionCell>())
+            return;
+        const DirectionCell cell = data.value<DirectionCell>();
+        const Placed placed = place(cell, option.font, option.rect);
+        const QColor text = option.palette.color(QPalette::Text);
+        painter->save();
+        painter->setClipRect(option.rect);
+        for (qsizetype i = 0; i < placed.items.size(); ++i)
+            placed.items[i].draw(painter, placed.itemRects[i], Qt::AlignLeft | Qt::AlignVCenter, text);
+        placed.position.draw(painter, placed.positionRect, Qt::AlignCenter, hintColor());
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        const QVariant data = index.data(kDirectionCellRole);
+        if (event->type() != QEvent::ToolTip || !data.canConvert<DirectionCell>())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const DirectionCell cell = data.value<DirectionCell>();
+        const Placed placed = place(cell, option.font, option.rect);
+        for (qsizetype i = 0; i < placed.itemRects.size(); ++i)
+            if (placed.itemRects[i].contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), cell.toolTips.value(i), view);
+                return true;
+            }
+        QToolTip::hideText();
+        return true;
+    }
+
+private:
+    struct Placed {
+        QList<GlyphRunLayout> items;
+        QList<QRectF> itemRects;
+        GlyphRunLayout position{{}, QFont()};
+        QRectF positionRect;
+    };
+
+    static Placed place(const DirectionCell& cell, const QFont& font, const QRect& rect)
+    {
+        Placed placed;
+        const QRect area = rect.adjusted(0, kCellPadding, 0, -kCellPadding);
+        const int available = std::max(area.width(), 1);
+        QList<QSize> sizes;
+        for (const QList<GlyphRun>& runs : cell.items) {
+            placed.items.append(GlyphRunLayout(runs, font));
+            const QSizeF s = placed.items.last().size();
+            sizes.append(QSize(int(std::ceil(s.width())), int(std::ceil(s.height()))));
+        }
+        // Runs of items as a flow lays them out, each item centred on its run's height.
+        int y = 0;
+        int runStart = 0;
+        while (runStart < sizes.size()) {
+            int width = sizes[runStart].width();
+            int end = runStart + 1;
+            while (end < sizes.size() && width + kItemSpacing + sizes[end].width() <= available)
+                width += kItemSpacing + sizes[end++].width();
+            int height = 0;
+            for (int i = runStart; i < end; ++i)
+                height = std::max(height, sizes[i].height());
+            int x = area.left();
+            for (int i = runStart; i < end; ++i) {
+                placed.itemRects.append(
+                    QRectF(x, area.top() + y + (height - sizes[i].height()) / 2, sizes[i].width(), sizes[i].height()));
+                x += sizes[i].width() + kItemSpacing;
+            }
+            y += height + (end < sizes.size() ? kItemSpacing : 0);
+            runStart = end;
+        }
+        // An empty flow still holds a line's height.
+        const int flowHeight = sizes.isEmpty() ? QFontMetrics(font).height() : y;
+        placed.position = GlyphRunLayout(cell.position, font, GlyphRunStyle{kPositionPointSize, hintColor()});
+        const int positionHeight = int(std::ceil(placed.position.size().height()));
+        const int spare = std::max(0, area.height() - flowHeight - positionHeight);
+        const int top = area.top() + flowHeight + spare / 2;
+        placed.positionRect = QRectF(area.left(), top, area.width(), area.bottom() + 1 - top);
+        return placed;
+    }
+};
+
 } // namespace
 
 void PrimaryDirectionsPage::registerFrame()
@@ -72,13 +185,20 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     setObjectName(QStringLiteral("primaryDirectionsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 0);
+    // The scroll area takes its content while that is empty: what it shows is made straight into
+    // it, so that nothing is styled twice by being moved under the page's style.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget();
+    scroll->setWidget(content);
 
     // The year stepper, without bounds.
     auto* stepper = new QHBoxLayout();
     stepper->setSpacing(5);
     stepper->addStretch(1);
     auto stepButton = [this, stepper](const QString& name, const QString& text, int delta) {
-        auto* b = new QToolButton();
+        auto* b = new QToolButton(this);
         b->setObjectName(name);
         b->setText(text);
         b->setAutoRaise(true);
@@ -100,17 +220,16 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     stepper->addStretch(1);
     layout->addLayout(stepper);
 
-    auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(10);
 
     // The solar-place header.
-    auto* header = new QFrame();
+    auto* header = new QFrame(content);
     header->setObjectName(QStringLiteral("solarPlaceBox"));
     header->setFrameShape(QFrame::StyledPanel);
     auto* hl = new QVBoxLayout(header);
-    auto* title = new QLabel(tr2("Alapértelmezett solar hely", "Default place of solar").toUpper());
+    auto* title = new QLabel(tr2("Alapértelmezett solar hely", "Default place of solar").toUpper(), header);
     title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setPointSizeF(8.25);
@@ -130,7 +249,8 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     column->addWidget(header);
 
     m_table = new TransitFrames::GlyphTable({tr2("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
-                                             QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")});
+                                             QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")},
+                                            content);
     m_table->setObjectName(QStringLiteral("primaryDirectionsTable"));
     m_table->setAlternatingRowColors(false);
     m_table->verticalHeader()->setDefaultSectionSize(65);
@@ -149,15 +269,13 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
         m_table->horizontalHeaderItem(c)->setText(prefix);
         m_table->horizontalHeaderItem(c)->setData(GlyphHeader::glyphRole, prefix);
     }
+    for (int c = 2; c < 6; ++c)
+        m_table->setItemDelegateForColumn(c, new DirectionCellDelegate(m_table));
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     column->addWidget(m_table);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
     QPointer<PrimaryDirectionsPage> self(this);
@@ -186,15 +304,60 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     m_yearLabel->setText(QString::number(m_year));
     m_placeLabel->setText(m_location.toString());
     m_positionLabel->setText(m_location.position.toString());
-    QTimer::singleShot(1, this, [self] {
-        if (!self || self->m_filled)
-            return;
-        guarded(self, [&] { self->calculate(); });
-        self->rebuild();
+    m_worker = new WorkerThread(this);
+    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
+    guarded(this, [&] { computeFirstYear(); });
+}
+
+PrimaryDirectionsPage::~PrimaryDirectionsPage()
+{
+    m_worker->stop();
+}
+
+void PrimaryDirectionsPage::computeFirstYear()
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart) {
+        m_filled = true;
+        rebuild();
+        return;
+    }
+    // The worker reads copies: the chart stays the UI thread's.
+    QList<PlanetInfoPtr> planets;
+    for (const PlanetInfoPtr& p : chart->result->planets)
+        planets << (p ? std::make_shared<PlanetInfo>(*p) : nullptr);
+    const GeoPosition position = chart->location.position;
+    const GeoPosition solar = m_location.position;
+    const char letter = houseSystemLetter(chart->houseSystem);
+    const double julianDay = chart->result->julianDay;
+    const int year = m_year;
+    const qint64 request = ++m_request;
+    m_worker->post([=](const WorkerThread::Job& job) {
+        // Failures answer this request too, so that the page hears of them.
+        try {
+            job.send({QStringLiteral("ready"), QVariant::fromValue(Directions::allPrimaryForYear(year, position, solar, planets, letter, julianDay)), request});
+        } catch (const Error& e) {
+            job.send({QStringLiteral("error"), e.message(), request});
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
+        }
     });
 }
 
-PrimaryDirectionsPage::~PrimaryDirectionsPage() = default;
+void PrimaryDirectionsPage::onMessage(const WorkerMessage& message)
+{
+    // A step or a chart change computed meanwhile wins.
+    if (m_filled || message.requestId != m_request)
+        return;
+    m_filled = true;
+    if (message.id == QStringLiteral("ready"))
+        m_result = message.value.value<PrimaryYearMap>();
+    rebuild();
+    if (message.id != QStringLiteral("ready")) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Primary directions failed: ") + message.value.toString();
+        Toast::error(this, message.value.toString());
+    }
+}
 
 void PrimaryDirectionsPage::onEvent(const Event& event)
 {
@@ -265,41 +428,6 @@ void PrimaryDirectionsPage::setSolarLocation(const GeoLocation& place)
     rebuild();
 }
 
-QWidget* PrimaryDirectionsPage::directionCell(const QList<PrimaryDirectionListItem>& items, double longitude) const
-{
-    auto* cell = new QWidget();
-    cell->setObjectName(QStringLiteral("directionCell"));
-    auto* v = new QVBoxLayout(cell);
-    v->setContentsMargins(0, 2, 0, 2);
-    v->setSpacing(0);
-    auto* flowHolder = new QWidget();
-    auto* flow = new FlowLayout(flowHolder, 5);
-    QStringList texts;
-    for (const PrimaryDirectionListItem& item : items) {
-        auto* line = new GlyphLine();
-        line->setObjectName(QStringLiteral("directionItem"));
-        line->setRuns({GlyphRun{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect), std::nullopt},
-                       GlyphRun{item.planet.value(), true, std::nullopt, std::nullopt}});
-        line->setToolTip(DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.start)) + QStringLiteral(" - ") +
-                         DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.end)));
-        flow->addWidget(line);
-        texts << item.toString();
-    }
-    if (items.isEmpty())
-        flow->addWidget(new QLabel());
-    v->addWidget(flowHolder);
-    const ZodiacAngle angle = NumExtension::toZodiacAngle(longitude);
-    auto* position = new GlyphLine();
-    position->setObjectName(QStringLiteral("directedAngle"));
-    position->setRuns({GlyphRun{angle.zodiac().value(), true, std::nullopt, std::nullopt},
-                       GlyphRun{QStringLiteral(" ") + angle.toString(), false, std::nullopt, std::nullopt}},
-                      8.25, hintColor());
-    position->setAlignment(Qt::AlignCenter);
-    v->addWidget(position);
-    cell->setProperty("items", texts.join(QLatin1Char(' ')));
-    return cell;
-}
-
 void PrimaryDirectionsPage::rebuild()
 {
     m_yearLabel->setText(QString::number(m_year));
@@ -308,21 +436,38 @@ void PrimaryDirectionsPage::rebuild()
     m_table->setRowCountAndFit(int(m_result.size()));
     int row = 0;
     for (const PrimaryYearEntry& entry : m_result) {
-        auto* date = new QLabel(DateTimeExtension::YYMMDD(entry.date));
-        date->setObjectName(QStringLiteral("spanDate"));
-        m_table->setWidgetCell(row, 0, date);
-        QString solar = NumExtension::toHouseString(entry.startSolar.house);
+        m_table->setCell(row, 0, GlyphCell::line({{DateTimeExtension::YYMMDD(entry.date), false}}));
+        GlyphCell::Block solar{{GlyphCell::Line{{{NumExtension::toHouseString(entry.startSolar.house), false}}}}};
         if (entry.endSolar.house != entry.startSolar.house)
-            solar += QLatin1Char('\n') + NumExtension::toHouseString(entry.endSolar.house);
-        auto* solarLabel = new QLabel(solar);
-        solarLabel->setObjectName(QStringLiteral("solarHouses"));
-        solarLabel->setAlignment(Qt::AlignCenter);
-        m_table->setWidgetCell(row, 1, solarLabel);
+            solar.lines.append(GlyphCell::Line{{{NumExtension::toHouseString(entry.endSolar.house), false}}});
+        GlyphCell solarCell{{solar}};
+        solarCell.linePadding = 0;
+        m_table->setCell(row, 1, solarCell);
         const PrimaryDirectionResult& d = entry.direction;
-        m_table->setCellWidget(row, 2, directionCell(d.directions.directASC, d.directAsc));
-        m_table->setCellWidget(row, 3, directionCell(d.directions.directMC, d.directMC));
-        m_table->setCellWidget(row, 4, directionCell(d.directions.converseASC, d.converseAsc));
-        m_table->setCellWidget(row, 5, directionCell(d.directions.converseMC, d.converseMC));
+        const std::pair<const QList<PrimaryDirectionListItem>*, double> columns[] = {
+            {&d.directions.directASC, d.directAsc},
+            {&d.directions.directMC, d.directMC},
+            {&d.directions.converseASC, d.converseAsc},
+            {&d.directions.converseMC, d.converseMC}};
+        int column = 2;
+        for (const auto& [items, longitude] : columns) {
+            DirectionCell cell;
+            QStringList texts;
+            for (const PrimaryDirectionListItem& item : *items) {
+                cell.items.append({GlyphRun{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect), std::nullopt},
+                                   GlyphRun{item.planet.value(), true, std::nullopt, std::nullopt}});
+                cell.toolTips.append(DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.start)) + QStringLiteral(" - ") +
+                                     DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.end)));
+                texts << item.toString();
+            }
+            const ZodiacAngle angle = NumExtension::toZodiacAngle(longitude);
+            cell.position = {GlyphRun{angle.zodiac().value(), true, std::nullopt, std::nullopt},
+                             GlyphRun{QStringLiteral(" ") + angle.toString(), false, std::nullopt, std::nullopt}};
+            auto* item = new QTableWidgetItem();
+            item->setData(kDirectionCellRole, QVariant::fromValue(cell));
+            item->setData(itemsRole, texts.join(QLatin1Char(' ')));
+            m_table->setItem(row, column++, item);
+        }
         ++row;
     }
     m_table->fitHeight();

@@ -11,6 +11,9 @@ class QVBoxLayout;
 
 namespace orvelle {
 
+class WorkerThread;
+struct WorkerMessage;
+
 namespace TransitFrames {
 class GlyphTable;
 }
@@ -25,6 +28,8 @@ public:
     // The ephemeris letter the directions use for a chart's house-system code: Porphyry for
     // the Sun-based systems and any code without a letter.
     static char houseSystemLetter(int code);
+    // The direction items of a cell of the four direction columns, as their texts joined by spaces.
+    static constexpr int itemsRole = Qt::UserRole + 0x5D1;
 
     QList<FrameToolbarItem> buildToolbar() override;
 
@@ -46,10 +51,14 @@ public:
 private:
     void onEvent(const struct Event& event);
     void rebuild();
-    QWidget* directionCell(const QList<PrimaryDirectionListItem>& items, double longitude) const;
+    void computeFirstYear();
+    void onMessage(const WorkerMessage& message);
 
     PrimaryYearMap m_result;
     bool m_filled = false;
+    // The year first shown is computed on the worker; an answer after a newer computation is dropped.
+    WorkerThread* m_worker = nullptr;
+    qint64 m_request = 0;
     GeoLocation m_location;
     int m_year;
     QLabel* m_yearLabel;

@@ -52,12 +52,19 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     setObjectName(QStringLiteral("tertiaryDirectionsPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The scroll area takes its content while that is empty: the rows are made straight into
+    // it, so that nothing is styled twice by being moved under the page's style.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget();
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(20);
     // The date boxes, at most 420 wide, stand in a row from a frame 420 wide (less its margins).
-    m_fields = new DateCarryFields(m_transitDate, false);
+    m_fields = new DateCarryFields(m_transitDate, false, content);
     m_fields->setMaximumWidth(420);
     m_fields->setRowWidth(420 - 20);
     m_fields->setRowShares({4, 3, 3});
@@ -69,16 +76,12 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     centred->addStretch(0);
     column->addLayout(centred);
 
-    m_table = new TransitFrames::GlyphTable({tr2("Bolygók", "Planets"), tr2("Fényszög", "Aspect"), tr2("Analógiák", "Analogies")});
+    m_table = new TransitFrames::GlyphTable({tr2("Bolygók", "Planets"), tr2("Fényszög", "Aspect"), tr2("Analógiák", "Analogies")},
+                                            content);
     m_table->setObjectName(QStringLiteral("tertiaryTable"));
     m_table->horizontalHeader()->setFixedHeight(35);
     column->addWidget(m_table);
     column->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     // Month 13 and day 0 have rolled over as the calendar does; the boxes show the result.
     connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& date) {

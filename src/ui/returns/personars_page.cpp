@@ -1,5 +1,8 @@
 #include "ui/returns/personars_page.h"
 
+#include "calc/threads.h"
+#include "core/errors.h"
+#include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
@@ -13,6 +16,7 @@
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/toast.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 
@@ -27,6 +31,11 @@ namespace orvelle {
 using ReturnFrames::ReturnTable;
 
 namespace {
+
+// The worker's answer; a bare map would ask the variant for an equality its values lack.
+struct PersonarsAnswer {
+    OrderedMap<QString, PersonarResult> results;
+};
 
 QStringList headers()
 {
@@ -78,7 +87,8 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    m_table = new ReturnTable(headers(), nullptr, longPressMs);
+    // Made in the viewport it stands in, so that it is not styled again by a move.
+    m_table = new ReturnTable(headers(), scroll->viewport(), longPressMs);
     m_table->setObjectName(QStringLiteral("personarsTable"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
@@ -107,17 +117,64 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
             self->sendMessage();
         });
     });
-    guarded(this, [&] {
-        calculate();
-        fillTable();
+    fillTable();
+    m_worker = new WorkerThread(this);
+    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
+    guarded(this, [&] { computeFirst(); });
+}
+
+PersonarsPage::~PersonarsPage()
+{
+    m_worker->stop();
+}
+
+void PersonarsPage::computeFirst()
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart)
+        return;
+    const CalculationResult& natal = *chart->result;
+    // The worker reads copies: the chart stays the UI thread's.
+    QList<PlanetInfoPtr> planets;
+    for (const PlanetInfoPtr& p : natal.planets)
+        planets << (p ? std::make_shared<PlanetInfo>(*p) : nullptr);
+    const double asc = natal.ASC->longitude;
+    const double mc = natal.MC->longitude;
+    const double julianDay = natal.julianDay;
+    const GeoPosition place = chart->location.position;
+    const qint64 request = ++m_request;
+    m_worker->post([=](const WorkerThread::Job& job) {
+        // Failures answer this request too, so that the page hears of them.
+        try {
+            job.send({QStringLiteral("ready"), QVariant::fromValue(PersonarsAnswer{calcPersonars(planets, asc, mc, julianDay, place.latitude, place.longitude)}), request});
+        } catch (const Error& e) {
+            job.send({QStringLiteral("error"), e.message(), request});
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
+        }
     });
 }
 
-PersonarsPage::~PersonarsPage() = default;
+void PersonarsPage::onMessage(const WorkerMessage& message)
+{
+    // A chart change computed meanwhile wins.
+    if (m_computed || message.requestId != m_request)
+        return;
+    m_computed = true;
+    if (message.id != QStringLiteral("ready")) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Personars failed: ") + message.value.toString();
+        Toast::error(this, message.value.toString());
+        return;
+    }
+    m_results = message.value.value<PersonarsAnswer>().results;
+    fillTable();
+}
 
 void PersonarsPage::calculate()
 {
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    m_computed = true;
+    ++m_request;
     if (!chart)
         return;
     const CalculationResult& natal = *chart->result;

@@ -11,6 +11,9 @@
 
 namespace orvelle {
 
+class WorkerThread;
+struct WorkerMessage;
+
 class PersonarsPage : public FrameWidget {
     Q_OBJECT
 public:
@@ -46,12 +49,18 @@ protected:
 
 private:
     void fillTable();
+    void computeFirst();
+    void onMessage(const WorkerMessage& message);
     static QString techniqueText(const QString& key);
 
     ScopedSubscription m_onChange;
     std::optional<CalculationResult> m_selectedResult;
     std::optional<QString> m_selectedKey;
     OrderedMap<QString, PersonarResult> m_results;
+    // The first points are computed on the worker; an answer after a newer computation is dropped.
+    WorkerThread* m_worker = nullptr;
+    qint64 m_request = 0;
+    bool m_computed = false;
     ReturnFrames::ReturnTable* m_table;
     SavePathChooser m_pathChooser;
 };

@@ -55,7 +55,10 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
+    // The scroll area takes its content while that is empty: what it shows is made straight into
+    // it, so that nothing is styled twice by being moved under the page's style.
     auto* content = new QWidget();
+    scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(20);
@@ -75,7 +78,6 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     m_table->setObjectName(QStringLiteral("solarIngressTable"));
     column->addWidget(m_table);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
         guarded(this, [&] {

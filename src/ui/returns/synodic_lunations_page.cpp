@@ -1,6 +1,8 @@
 #include "ui/returns/synodic_lunations_page.h"
 
+#include "calc/threads.h"
 #include "core/errors.h"
+#include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,7 +86,8 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    m_table = new ReturnTable(headers());
+    // Made in the viewport it stands in, so that it is not styled again by a move.
+    m_table = new ReturnTable(headers(), scroll->viewport());
     m_table->setObjectName(QStringLiteral("lunationsTable"));
     auto* header = new GlyphHeader(GlyphHeader::glyphFont(13), m_table);
     m_table->setHorizontalHeader(header);
@@ -116,15 +118,57 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
             self->sendMessage();
         });
     });
-    // The year's lunations are computed on a timer, after the window has answered the opened
-    // frame, unless a step has computed them meanwhile.
-    QTimer::singleShot(1, this, [self] {
-        if (self && !self->m_computed)
-            guarded(self, [&] { self->calculate(); });
+    m_worker = new WorkerThread(this);
+    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
+    guarded(this, [&] { computeFirstYear(); });
+}
+
+SynodicLunationsPage::~SynodicLunationsPage()
+{
+    m_worker->stop();
+}
+
+void SynodicLunationsPage::computeFirstYear()
+{
+    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    if (!chart)
+        return;
+    const CalculationResult& natal = *chart->result;
+    // The worker reads copies: the chart stays the UI thread's.
+    QList<HouseCuspInfoPtr> cusps;
+    for (const HouseCuspInfoPtr& cusp : natal.houses)
+        cusps << std::make_shared<HouseCuspInfo>(*cusp);
+    const double moon = longitudeOf(natal, Planet::MOON);
+    const double sun = longitudeOf(natal, Planet::SUN);
+    const GeoPosition place = chart->location.position;
+    const int year = m_year;
+    const qint64 request = ++m_request;
+    m_worker->post([cusps, place, year, moon, sun, request](const WorkerThread::Job& job) {
+        // Failures answer this request too, so that the page hears of them.
+        try {
+            job.send({QStringLiteral("ready"), QVariant::fromValue(calcSynodicLunations(cusps, place, year, moon, sun)), request});
+        } catch (const Error& e) {
+            job.send({QStringLiteral("error"), e.message(), request});
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
+        }
     });
 }
 
-SynodicLunationsPage::~SynodicLunationsPage() = default;
+void SynodicLunationsPage::onMessage(const WorkerMessage& message)
+{
+    // A step or a chart change computed meanwhile wins.
+    if (m_computed || message.requestId != m_request)
+        return;
+    m_computed = true;
+    if (message.id == QStringLiteral("error")) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Synodic lunations failed: ") + message.value.toString();
+        Toast::error(this, message.value.toString());
+        return;
+    }
+    m_results = message.value.value<QList<SynodicLunationsResult>>();
+    fillTable();
+}
 
 QToolButton* SynodicLunationsPage::stepButton(int n) const
 {
@@ -140,6 +184,7 @@ bool SynodicLunationsPage::calculate()
 {
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     m_computed = true;
+    ++m_request;
     if (!chart)
         return false;
     const CalculationResult& natal = *chart->result;

@@ -13,6 +13,9 @@ class QToolButton;
 
 namespace orvelle {
 
+class WorkerThread;
+struct WorkerMessage;
+
 namespace ReturnFrames {
 class ReturnTable;
 }
@@ -50,9 +53,15 @@ private:
     // A kept selection beyond a shorter list is cleared, the radix wheel restored.
     void reselect();
     static QString techniqueText();
+    void computeFirstYear();
+    void onMessage(const WorkerMessage& message);
 
     QList<SynodicLunationsResult> m_results;
     bool m_computed = false;
+    // The year first shown is computed on the worker; a request answered after a newer
+    // computation is dropped.
+    WorkerThread* m_worker = nullptr;
+    qint64 m_request = 0;
     GeoLocation m_location;
     int m_year;
     ScopedSubscription m_onChange;
