@@ -766,7 +766,9 @@ void MainPage::rebuildFramePanel()
                 if (self)
                     self->restoreFrame();
             },
-            m_frameController);
+            // Built inside the split, so the page enters a styled window once rather than being
+            // restyled again with the whole panel.
+            m_frameController, m_split);
         m_container = container;
         m_split->setRight(container);
         return;
