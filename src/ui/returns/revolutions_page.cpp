@@ -94,7 +94,8 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    m_table = new ReturnTable(headers());
+    // Built where it is shown: a reparented tree is restyled widget by widget.
+    m_table = new ReturnTable(headers(), scroll->viewport());
     m_table->setObjectName(QStringLiteral("revolutionsTable"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);

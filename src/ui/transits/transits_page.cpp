@@ -57,7 +57,8 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
-    auto* content = new QWidget();
+    // Built where it is shown: a reparented tree is restyled widget by widget.
+    auto* content = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(12);
