@@ -24,7 +24,7 @@ namespace orvelle {
 void RoyalTransitPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("royal-transit"), [](const FramePageContext& c) -> FrameWidget* {
-        return new RoyalTransitPage(c.payload);
+        return new RoyalTransitPage(c.payload, c.parent);
     });
 }
 

@@ -42,7 +42,7 @@ QStringList headers()
 void TransitsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("transits"),
-                                  [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload, c.parent); });
 }
 
 TransitsPage::TransitsPage(const std::any& payload, QWidget* parent)
