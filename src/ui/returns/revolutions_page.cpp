@@ -202,13 +202,22 @@ void RevolutionsPage::onWorkerMessage(const WorkerMessage& message)
     }
     if (message.requestId != m_request)
         return;
-    m_results = message.value.value<QList<RevolutionResult>>();
-    for (RevolutionResult& r : m_results)
-        r.location = m_location;
-    m_busy = false;
-    // Fills the table, with or without a selection.
-    showRevolution(m_selectedIndex);
-    sendMessage();
+    // Applied on a turn of its own: an answer that comes back while the frame opens does not
+    // lengthen the frame's first turn with the fill and the drawn return.
+    QPointer<RevolutionsPage> self(this);
+    QTimer::singleShot(0, this, [self, request = message.requestId, list = message.value.value<QList<RevolutionResult>>()] {
+        if (!self || request != self->m_request)
+            return;
+        guarded(self, [&] {
+            self->m_results = list;
+            for (RevolutionResult& r : self->m_results)
+                r.location = self->m_location;
+            self->m_busy = false;
+            // Fills the table, with or without a selection.
+            self->showRevolution(self->m_selectedIndex);
+            self->sendMessage();
+        });
+    });
 }
 
 void RevolutionsPage::step(int n)
