@@ -33,9 +33,12 @@ public:
 
     std::optional<QString> frameId() const { return m_frameId; }
     bool isMaximized() const { return m_maximized; }
+    // Where the shown page sits.
+    QWidget* body() const { return m_body; }
     // The main page rebuilding the panel with another state or controller.
     void setMaximized(bool maximized);
     void setController(FrameController* controller);
+    FrameController* controller() const { return m_controller; }
 
     QWidget* toolbarArea() const { return m_left; }
     // The overflow button, when the toolbar did not fit.

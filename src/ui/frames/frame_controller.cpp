@@ -77,6 +77,7 @@ void FrameController::show(const std::optional<QString>& id, const std::any& pay
             context.payload = payload;
         }
         context.flag = false;
+        context.parent = m_pageParent;
         context.onMessage = [this](const std::any& m) { onMessage(m); };
         if (FramePageBuilder builder = registry().value(*id)) {
             page = builder(context);

@@ -15,11 +15,14 @@ namespace orvelle {
 class AstrogramController;
 
 // What a frame page is built with: the request's payload (a date for "transits" and
-// "royal-transit"), the flag of "primary-correction" (false), and the message callback.
+// "royal-transit"), the flag of "primary-correction" (false), the message callback, and the
+// widget to build the page in: the panel that will show it, when it already stands (a page
+// built outside the window is restyled widget by widget when it enters it).
 struct FramePageContext {
     std::any payload;
     bool flag = false;
     FrameMessageCallback onMessage;
+    QWidget* parent = nullptr;
 };
 using FramePageBuilder = std::function<FrameWidget*(const FramePageContext& context)>;
 
@@ -42,6 +45,8 @@ public:
     // "royal-transit" must be a ChartDateTime, an empty optional of it, or nothing: anything
     // else is an Error.
     void show(const std::optional<QString>& id, const std::any& payload = {});
+    // Where the next pages are built (handed to the builders as the context's parent).
+    void setPageParent(QWidget* parent) { m_pageParent = parent; }
 
     std::optional<QString> currentFrameId() const { return m_currentFrameId; }
     void setCurrentFrameId(const std::optional<QString>& id);
@@ -62,6 +67,7 @@ private:
     std::optional<QString> m_currentFrameId;
     std::optional<QString> m_title;
     QPointer<FrameWidget> m_frame;
+    QPointer<QWidget> m_pageParent;
     Stream<std::any> m_messages;
 };
 

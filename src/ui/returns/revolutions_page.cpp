@@ -54,7 +54,7 @@ QString revolutionTitle()
 void RevolutionsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("revolutions"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new RevolutionsPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new RevolutionsPage(c.parent); });
 }
 
 QList<Planet> RevolutionsPage::planets()
@@ -94,7 +94,8 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    m_table = new ReturnTable(headers());
+    // Built where it is shown: a reparented tree is restyled widget by widget.
+    m_table = new ReturnTable(headers(), scroll->viewport());
     m_table->setObjectName(QStringLiteral("revolutionsTable"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
@@ -137,7 +138,12 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     calculate();
 }
 
-RevolutionsPage::~RevolutionsPage() = default;
+RevolutionsPage::~RevolutionsPage()
+{
+    // Joins the worker before the widgets go; nothing it sends arrives any more.
+    if (m_worker)
+        m_worker->stop();
+}
 
 QToolButton* RevolutionsPage::stepButton(int n) const
 {
@@ -153,16 +159,14 @@ void RevolutionsPage::fillPlanets()
     m_planetBox->setCurrentIndex(current >= 0 ? current : int(planets().indexOf(m_planet)));
 }
 
-QList<RevolutionResult> RevolutionsPage::calc(Planet planet, const GeoLocation& location, const RadixHoroscope& chart)
+QList<RevolutionResult> RevolutionsPage::calc(Planet planet, const GeoPosition& position, double natalJulianDay,
+                                              double nowJulianDay)
 {
-    // The clock's fields are Gregorian whatever the chart's calendar.
-    const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
-    const double natal = chart.result->julianDay;
-    QList<RevolutionResult> after = calcRevolutions(planet, location.position, 5, 1, natal, now);
+    QList<RevolutionResult> after = calcRevolutions(planet, position, 5, 1, natalJulianDay, nowJulianDay);
     if (after.isEmpty())
         return {};
     QList<RevolutionResult> before =
-        calcRevolutions(planet, location.position, 6, -1, natal, after.first().julianDay - 0.25);
+        calcRevolutions(planet, position, 6, -1, natalJulianDay, after.first().julianDay - 0.25);
     return before + after;
 }
 
@@ -172,17 +176,36 @@ void RevolutionsPage::calculate()
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (!chart)
         return;
+    if (!m_worker) {
+        m_worker = new WorkerThread(this);
+        connect(m_worker, &WorkerThread::message, this,
+                [this](const WorkerMessage& m) { guarded(this, [&] { onWorkerMessage(m); }); });
+    }
+    // A newer request wins: the older one stops, and its answer, if on its way, is dropped.
+    m_worker->cancel();
     const int request = ++m_request;
-    QList<RevolutionResult> list;
-    try {
-        list = calc(m_planet, m_location, *chart);
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Revolutions failed: ") + QString::fromUtf8(e.what());
+    // The clock's fields are Gregorian whatever the chart's calendar.
+    const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
+    m_worker->post([planet = m_planet, position = m_location.position, natal = chart->result->julianDay, now,
+                    request](const WorkerThread::Job& job) {
+        const QList<RevolutionResult> list = calc(planet, position, natal, now);
+        if (!job.cancelled())
+            job.send({QStringLiteral("revolutions"), QVariant::fromValue(list), request});
+    });
+}
+
+void RevolutionsPage::onWorkerMessage(const WorkerMessage& message)
+{
+    if (message.id == QStringLiteral("error")) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Revolutions failed: ") + message.value.toString();
         return;
     }
-    // Applied in a later turn, after the change notices already queued; a newer request wins.
+    if (message.requestId != m_request)
+        return;
+    // Applied on a turn of its own: an answer that comes back while the frame opens does not
+    // lengthen the frame's first turn with the fill and the drawn return.
     QPointer<RevolutionsPage> self(this);
-    QTimer::singleShot(0, this, [self, request, list] {
+    QTimer::singleShot(0, this, [self, request = message.requestId, list = message.value.value<QList<RevolutionResult>>()] {
         if (!self || request != self->m_request)
             return;
         guarded(self, [&] {

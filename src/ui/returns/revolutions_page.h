@@ -3,6 +3,7 @@
 // stay, each with the house the returning planet stands in; the selected return is drawn in the
 // wheel's outer ring.
 #include "calc/returns.h"
+#include "calc/threads.h"
 #include "core/chart/calculation_result.h"
 #include "core/places/geo_location.h"
 #include "storage/events.h"
@@ -33,7 +34,7 @@ public:
     void show() override;
     QList<FrameToolbarItem> buildToolbar() override;
 
-    // Starts a new list; its answer comes in a later turn of the event loop.
+    // Starts a new list on the page's worker; its answer comes in a later turn of the event loop.
     void calculate();
     void step(int n);
     void setPlanet(Planet planet);
@@ -61,7 +62,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static QList<RevolutionResult> calc(Planet planet, const GeoLocation& location, const RadixHoroscope& chart);
+    static QList<RevolutionResult> calc(Planet planet, const GeoPosition& position, double natalJulianDay,
+                                        double nowJulianDay);
+    void onWorkerMessage(const WorkerMessage& message);
     void fillTable();
     void fillPlanets();
     QString techniqueText() const;
@@ -73,6 +76,7 @@ private:
     GeoLocation m_location;
     bool m_busy = true;
     int m_request = 0;
+    WorkerThread* m_worker = nullptr; // made with the first list
     ScopedSubscription m_onChange;
     ScopedSubscription m_onEvent;
     QComboBox* m_planetBox;

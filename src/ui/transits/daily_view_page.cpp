@@ -407,7 +407,7 @@ DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const
     m_scroll->setObjectName(QStringLiteral("dayTimeArea"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
-    m_content = new QWidget();
+    m_content = new QWidget(m_scroll->viewport());
     m_hourColumn = new HourLabelColumn(
         [this](const std::optional<ChartDateTime>& t) { guarded(this, [&] { setClickedTime(t); }); }, m_hourHeight,
         m_content);

@@ -24,7 +24,7 @@ namespace orvelle {
 void RoyalTransitPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("royal-transit"), [](const FramePageContext& c) -> FrameWidget* {
-        return new RoyalTransitPage(c.payload);
+        return new RoyalTransitPage(c.payload, c.parent);
     });
 }
 
@@ -46,16 +46,23 @@ void RoyalTransitPage::buildView()
     delete m_daily.data();
     QPointer<RoyalTransitPage> self(this);
     if (m_viewMode == ViewMode::hourly) {
-        m_hourly = new HourlyViewPage(m_transitDate, [self](const ChartDateTime& d) {
-            if (self)
-                self->m_transitDate = d;
-        });
+        // Built inside the page: a reparented tree is restyled widget by widget.
+        m_hourly = new HourlyViewPage(
+            m_transitDate,
+            [self](const ChartDateTime& d) {
+                if (self)
+                    self->m_transitDate = d;
+            },
+            this);
         m_layout->addWidget(m_hourly);
     } else {
-        m_daily = new DailyViewPage(m_transitDate, [self](const ChartDateTime& d) {
-            if (self)
-                self->setTransitDate(d);
-        });
+        m_daily = new DailyViewPage(
+            m_transitDate,
+            [self](const ChartDateTime& d) {
+                if (self)
+                    self->setTransitDate(d);
+            },
+            this);
         m_layout->addWidget(m_daily);
     }
 }

@@ -42,7 +42,7 @@ QStringList headers()
 void TransitsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("transits"),
-                                  [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload, c.parent); });
 }
 
 TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathChooser chooser)
@@ -58,7 +58,8 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
-    auto* content = new QWidget();
+    // Built where it is shown: a reparented tree is restyled widget by widget.
+    auto* content = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(12);

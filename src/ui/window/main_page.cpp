@@ -748,25 +748,18 @@ void MainPage::rebuildFramePanel()
     if (!m_frameController->frame()) {
         m_split->setRight(nullptr);
         m_container = nullptr;
+        delete m_nextContainer.data();
         return;
     }
     if (!m_container || m_container->frameId() != m_currentFrameId) {
-        QPointer<MainPage> self(this);
-        auto* container = new FrameContainer(
-            m_currentFrameId, m_frameMaximized,
-            [self] {
-                if (self)
-                    self->showFrame();
-            },
-            [self] {
-                if (self)
-                    self->maximizeFrame();
-            },
-            [self] {
-                if (self)
-                    self->restoreFrame();
-            },
-            m_frameController);
+        FrameContainer* container = m_nextContainer;
+        m_nextContainer = nullptr;
+        if (container && container->frameId() == m_currentFrameId) {
+            container->setController(m_frameController);
+        } else {
+            delete container;
+            container = makeFrameContainer(m_currentFrameId, m_frameController);
+        }
         m_container = container;
         m_split->setRight(container);
         return;
@@ -775,9 +768,60 @@ void MainPage::rebuildFramePanel()
         m_container->setMaximized(m_frameMaximized);
 }
 
+FrameContainer* MainPage::makeFrameContainer(const std::optional<QString>& id, FrameController* controller)
+{
+    QPointer<MainPage> self(this);
+    return new FrameContainer(
+        id, m_frameMaximized,
+        [self] {
+            if (self)
+                self->showFrame();
+        },
+        [self] {
+            if (self)
+                self->maximizeFrame();
+        },
+        [self] {
+            if (self)
+                self->restoreFrame();
+        },
+        // Built inside the split, so the page enters a styled window once rather than being
+        // restyled again with the whole panel.
+        controller, m_split);
+}
+
+QWidget* MainPage::framePageParent(const std::optional<QString>& id)
+{
+    if (!id || !FrameController::frameIds().contains(*id) || !FrameController::isAvailable(*id))
+        return nullptr;
+    if (m_container && m_container->frameId() == id)
+        return m_container->body();
+    // The panel that will show the page comes first, without the controller until the page
+    // stands; the panel going away lets go of its page now, so it does not take the new one.
+    if (m_container)
+        m_container->setController(nullptr);
+    if (!m_nextContainer || m_nextContainer->frameId() != id) {
+        delete m_nextContainer.data();
+        m_nextContainer = makeFrameContainer(id, nullptr);
+    }
+    return m_nextContainer->body();
+}
+
 void MainPage::showFrame(const std::optional<QString>& id, const std::optional<QString>& title, const std::any& payload)
 {
-    m_frameController->show(id, payload);
+    // The page is built inside the panel that shows it: a tree built outside the window is
+    // restyled widget by widget when it enters it.
+    m_frameController->setPageParent(framePageParent(id));
+    try {
+        m_frameController->show(id, payload);
+    } catch (...) {
+        // The open panel keeps its page.
+        m_frameController->setPageParent(nullptr);
+        if (m_container && !m_container->controller())
+            m_container->setController(m_frameController);
+        throw;
+    }
+    m_frameController->setPageParent(nullptr);
     const bool hadNone = m_splitController->right() == nullptr;
     if (m_currentFrameId != id)
         Events::trigger(QStringLiteral("frame.closed"), frameEvent(m_currentFrameId, m_frameController->title()));

@@ -178,6 +178,8 @@ private:
     void rebuildTable();
     void rebuildMenus();
     void rebuildFramePanel();
+    FrameContainer* makeFrameContainer(const std::optional<QString>& id, FrameController* controller);
+    QWidget* framePageParent(const std::optional<QString>& id);
     void trackMaximized();
     void fitWheelLater();
     void placeTabArea();
@@ -214,6 +216,8 @@ private:
     QMenu* m_chartMenu = nullptr;
     QMenu* m_tableMenu = nullptr;
     QPointer<FrameContainer> m_container;
+    // A panel made for a frame being opened, before its page: the page is built inside it.
+    QPointer<FrameContainer> m_nextContainer;
 
     ScopedSubscription m_onEvent;
     ScopedSubscription m_onSwitch;
