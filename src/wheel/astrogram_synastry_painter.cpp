@@ -12,6 +12,8 @@
 #include "wheel/layers/ring_layers.h"
 
 #include <QPainter>
+#include <cmath>
+#include <cstring>
 
 namespace orvelle {
 
@@ -24,6 +26,36 @@ CuspCollection cuspsOf(const CalculationResult& result)
     cusps.ASC = result.ASC;
     cusps.MC = result.MC;
     return cusps;
+}
+
+// The second wheel's disc is the first one moved by `shift` drawing units. When the device is a
+// raster image not turned, and the move is a whole number of pixels, its pixels are the first
+// disc's; on a fresh transparent image they are copied instead of drawn again.
+bool copyDisc(QPainter& canvas, const QPointF& centre, double radius, const QPointF& shift)
+{
+    QPaintDevice* device = canvas.device();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto& image = *static_cast<QImage*>(device);
+    const QTransform t = canvas.deviceTransform();
+    if (t.type() > QTransform::TxScale || image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QPointF moved = t.map(centre + shift) - t.map(centre);
+    const QPoint whole = moved.toPoint();
+    if (std::abs(moved.x() - whole.x()) > 1e-9 || std::abs(moved.y() - whole.y()) > 1e-9)
+        return false;
+    const QRect from = t.mapRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius))
+                           .toAlignedRect()
+                           .adjusted(-2, -2, 2, 2);
+    const QRect to = from.translated(whole);
+    if (!image.rect().contains(from) || !image.rect().contains(to) || from.intersects(to))
+        return false;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(bits + (to.top() + y) * stride + qsizetype(to.left()) * 4,
+                    bits + (from.top() + y) * stride + qsizetype(from.left()) * 4, size_t(from.width()) * 4);
+    return true;
 }
 
 } // namespace
@@ -226,6 +258,10 @@ void AstrogramSynastryPainter::paint(QPainter& canvas, const QSizeF&)
             const QString& text = k == 0 ? innerName : outerName;
             if (!text.isEmpty())
                 CanvasExtension::drawText(c, text, QPointF(x, h / 2 - 480), nameColor, name);
+            // The names stand far above the discs, so the first disc's pixels are its own.
+            if (k == 1 && backgroundOnClearImage()
+                && copyDisc(c, QPointF(w / 2 - sideShift, h / 2), 300, QPointF(2 * sideShift, 0)))
+                continue;
             if (drawBackground) {
                 c.setPen(Qt::NoPen);
                 c.setBrush(scheme.tertiaryContainer);
