@@ -238,8 +238,11 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
                 QPainter p(&image);
                 p.setRenderHints(canvas.renderHints());
                 p.setTransform(run.device);
-                if (run.withBackground)
+                if (run.withBackground) {
+                    m_backgroundOnClearImage = true;
                     background(p);
+                    m_backgroundOnClearImage = false;
+                }
                 for (int k = run.first; k < split; ++k) {
                     Layer& layer = *layers[k];
                     layer.pass = layer.hasLabels() ? Layer::Pass::Shapes : Layer::Pass::Whole;

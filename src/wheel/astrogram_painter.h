@@ -115,6 +115,9 @@ protected:
         Q_UNUSED(index);
         return {};
     }
+    // Whether the background now drawn goes first onto a fresh transparent image (a recording),
+    // where a painter may copy pixels it has drawn instead of drawing the same shapes again.
+    bool backgroundOnClearImage() const { return m_backgroundOnClearImage; }
 
 private:
     // Consecutive recorded layers share one picture: device pixels at the scale in use, made
@@ -163,6 +166,7 @@ private:
     std::optional<QList<LayerPtr>> m_cachedLayers;
     std::optional<Recording> m_recording;
     int m_recordings = 0;
+    bool m_backgroundOnClearImage = false;
 };
 
 } // namespace orvelle

@@ -106,7 +106,9 @@ LaidOutText::LaidOutText(QString text, QFont font, QColor color, QList<TextShado
 
 void LaidOutText::paint(QPainter& canvas, const QPointF& topLeft) const
 {
-    canvas.save();
+    // Only the font and the pen change: they are put back, which costs less than a saved state.
+    const QFont font = canvas.font();
+    const QPen pen = canvas.pen();
     canvas.setFont(m_font);
     const QPointF baseline = topLeft + QPointF(0, m_ascent);
     for (const TextShadow& shadow : m_shadows) {
@@ -116,7 +118,8 @@ void LaidOutText::paint(QPainter& canvas, const QPointF& topLeft) const
     }
     canvas.setPen(m_color);
     CanvasExtension::drawTextLine(canvas, baseline, m_text);
-    canvas.restore();
+    canvas.setPen(pen);
+    canvas.setFont(font);
 }
 
 namespace CanvasExtension {
@@ -144,12 +147,22 @@ void drawTextLine(QPainter& canvas, const QPointF& baseline, const QString& text
 
 QFont textFont(const QString& family, double size, int weight)
 {
-    QFont font(family);
     // Sizes are in the canvas' own unit, as pixels; a font's pixel size is whole, so a
     // fractional size (the motion marks' 11.25) is drawn at the nearest one.
-    font.setPixelSize(qMax(1, qRound(size)));
-    font.setWeight(QFont::Weight(qBound(1, weight, 1000)));
-    return font;
+    const int pixels = qMax(1, qRound(size));
+    const int w = qBound(1, weight, 1000);
+    // Every text of every paint asks for one of a few fonts: they are made once per thread.
+    auto& fonts = perThread<QHash<std::pair<QString, int>, QFont>>();
+    const std::pair<QString, int> key(family, pixels * 1024 + w);
+    auto it = fonts.constFind(key);
+    if (it != fonts.cend())
+        return *it;
+    if (fonts.size() >= 256)
+        fonts.clear();
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Weight(w));
+    return *fonts.insert(key, font);
 }
 
 LaidOutText drawText(QPainter& canvas, const QString& text, const QPointF& anchor, const QColor& color,

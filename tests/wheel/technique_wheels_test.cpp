@@ -18,11 +18,13 @@
 #include "wheel/layers/ring_layers.h"
 #include "wheel/layers/solar_ingress_layer.h"
 #include "wheel/layers/tertiary_directions_layer.h"
+#include "wheel/wheel_renderer.h"
 #include "wheel_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <map>
 #include <typeinfo>
 
 namespace orvelle {
@@ -109,6 +111,57 @@ TEST(SynastryWheel, SizeAndLayerStackFollowTheMode)
             EXPECT_LT(area.rect.center().x(), 800);
         for (const TouchableArea& area : right->touchableAreas)
             EXPECT_GT(area.rect.center().x(), 800);
+    }
+}
+
+// A layer that draws nothing: the wheel shows its background alone.
+class BlankLayer : public Layer {
+public:
+    BlankLayer() : Layer({}, light(), 0) {}
+    void paint(QPainter&, const QPointF&, double, double, double, double) override {}
+    std::optional<double> paintRadius() const override { return 0; }
+};
+
+// Discs drawn once are copied for the second wheel (a move of whole pixels) and for wheels
+// rebuilt in the same view; every copy must be what drawing gives, in the theme of the build.
+TEST(SynastryWheel, SeparatedDiscsAreTheSameWhenRebuiltOrCopied)
+{
+    test::defaultSettings();
+    const ThemeData dark = DarkTheme().themeData;
+    const CalculationResult chart = test::sampleChart();
+    auto render = [&](const ThemeData& theme, const QTransform& view) {
+        AstrogramSynastryPainter::Options options;
+        options.mode = SynastryPaintMode::separated;
+        options.theme = theme;
+        options.innerName = QStringLiteral("Anna");
+        AstrogramSynastryPainter painter(chart, chart, chart.planets, options);
+        painter.layers = {std::make_shared<BlankLayer>()};
+        QImage image(1700, 1100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        WheelRenderer::render(painter, image, view);
+        return image;
+    };
+    // At scale 1 the second disc lies whole pixels from the first; at 0.61 it does not.
+    for (const double scale : {1.0, 0.61}) {
+        SCOPED_TRACE(scale);
+        const QTransform view = QTransform::fromScale(scale, scale) * QTransform::fromTranslate(10.25, 5.5);
+        std::map<int, QImage> first;
+        for (const ThemeData* theme : {&light(), &dark, &light()}) {
+            const int key = theme == &dark ? 1 : 0;
+            for (int build = 0; build < 3; ++build) { // drawn, drawn and kept, copied
+                const QImage image = render(*theme, view);
+                for (const double x : {800 - 380.0, 800 + 380.0}) {
+                    const QPoint ring = view.map(QPointF(x + 270, 500)).toPoint();
+                    EXPECT_EQ(image.pixel(ring), theme->colorScheme.tertiaryContainer.rgb()) << x;
+                    const QPoint outside = view.map(QPointF(x + 310, 500)).toPoint();
+                    EXPECT_EQ(image.pixel(outside), QColor(Qt::white).rgb()) << x;
+                }
+                if (!first.count(key))
+                    first[key] = image;
+                else
+                    EXPECT_TRUE(image == first[key]) << "build " << build;
+            }
+        }
     }
 }
 

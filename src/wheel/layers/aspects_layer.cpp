@@ -7,12 +7,33 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QThreadStorage>
 #include <cmath>
 
 namespace orvelle {
 
 namespace {
 const QString ascGlyph = QStringLiteral("n");
+
+// The laid-out glyphs and marks of aspect lines, per thread (painting runs on pool threads) by
+// font and text: every aspect layer of every wheel draws the same few dozen.
+const QStaticText& preparedLabel(const QFont& font, const QString& text)
+{
+    static QThreadStorage<QHash<std::pair<QFont, QString>, QStaticText>*> storage;
+    if (!storage.hasLocalData())
+        storage.setLocalData(new QHash<std::pair<QFont, QString>, QStaticText>);
+    auto& labels = *storage.localData();
+    const std::pair<QFont, QString> key(font, text);
+    auto it = labels.constFind(key);
+    if (it != labels.cend())
+        return *it;
+    if (labels.size() >= 1024)
+        labels.clear();
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.prepare(QTransform(), font);
+    return *labels.insert(key, prepared);
+}
 const QString mcGlyph = QStringLiteral("o");
 
 // A line with round caps. The raster engine draws flat-capped lines on a fast path and round
@@ -88,23 +109,17 @@ AspectsLayer::AspectsLayer(std::optional<QList<Planet>> highlightedPlanets, Calc
 void AspectsLayer::drawLabel(QPainter& canvas, const QString& text, bool glyph, const QPointF& centre,
                              const QColor& color)
 {
-    const QString key = (glyph ? QLatin1Char('g') : QLatin1Char('m')) + text;
-    auto it = m_labels.find(key);
-    if (it == m_labels.end()) {
-        QStaticText prepared(text);
-        prepared.setTextFormat(Qt::PlainText);
-        prepared.prepare(QTransform(), glyph ? m_glyphFont : m_markFont);
-        it = m_labels.insert(key, prepared);
-    }
-    const QSizeF size = it->size();
+    const QFont& font = glyph ? m_glyphFont : m_markFont;
+    const QStaticText& label = preparedLabel(font, text);
+    const QSizeF size = label.size();
     const QPointF topLeft = centre - QPointF(size.width() / 2, size.height() / 2);
-    canvas.setFont(glyph ? m_glyphFont : m_markFont);
+    canvas.setFont(font);
     for (const TextShadow& shadow : labelShadow()) {
         canvas.setPen(shadow.color);
-        canvas.drawStaticText(topLeft + shadow.offset, *it);
+        canvas.drawStaticText(topLeft + shadow.offset, label);
     }
     canvas.setPen(color);
-    canvas.drawStaticText(topLeft, *it);
+    canvas.drawStaticText(topLeft, label);
 }
 
 void AspectsLayer::updateSelection(const std::optional<QList<Planet>>& highlightedPlanets,

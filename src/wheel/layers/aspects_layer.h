@@ -43,7 +43,6 @@ public:
 private:
     // Glyphs and marks are drawn on every frame; their layouts are made once.
     void drawLabel(QPainter& canvas, const QString& text, bool glyph, const QPointF& centre, const QColor& color);
-    QHash<QString, QStaticText> m_labels;
     QFont m_glyphFont;
     QFont m_markFont;
 };

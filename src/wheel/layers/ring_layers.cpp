@@ -7,7 +7,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace orvelle {
 
@@ -83,12 +85,21 @@ namespace {
 QList<QLineF> circleSegments(const QPointF& centre, double radius)
 {
     constexpr int count = 360;
+    // The chords' directions are the same for every circle: worked out once.
+    static const std::array<std::pair<double, double>, count + 1> directions = [] {
+        std::array<std::pair<double, double>, count + 1> d{};
+        for (int i = 1; i <= count; ++i) {
+            const double a = 2 * M_PI * i / count;
+            d[size_t(i)] = {std::cos(a), std::sin(a)};
+        }
+        return d;
+    }();
     QList<QLineF> lines;
     lines.reserve(count);
     QPointF previous = centre + QPointF(radius, 0);
     for (int i = 1; i <= count; ++i) {
-        const double a = 2 * M_PI * i / count;
-        const QPointF next = centre + QPointF(radius * std::cos(a), radius * std::sin(a));
+        const auto [cosine, sine] = directions[size_t(i)];
+        const QPointF next = centre + QPointF(radius * cosine, radius * sine);
         lines.append(QLineF(previous, next));
         previous = next;
     }
@@ -129,21 +140,29 @@ void UnitsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, do
     // Separate flat-capped lines take the raster engine's fast line path; one stroked path of
     // all ticks goes through its general filler, several times slower.
     QList<QLineF> thinTicks, thickTicks;
-    auto tick = [&](QList<QLineF>& ticks, double degree, double from, double to) {
-        ticks.append(QLineF(g.point(degree, from), g.point(degree, to)));
+    thinTicks.reserve(doubled ? 648 : 324);
+    thickTicks.reserve(doubled ? 72 : 48);
+    // A degree's ticks share its direction: g.point's sine and cosine, taken once.
+    double sine = 0, cosine = 1;
+    auto tick = [&](QList<QLineF>& ticks, double from, double to) {
+        ticks.append(QLineF(g.center.x() + from * sine, g.center.y() - from * cosine, g.center.x() + to * sine,
+                            g.center.y() - to * cosine));
     };
     for (int i = 0; i < 360; ++i) {
+        const double t = (g.ascPosition - double(i) - 90.0) * M_PI / 180.0;
+        sine = std::sin(t);
+        cosine = std::cos(t);
         if (i % 30 == 0) {
-            tick(thickTicks, i, 300, 300 + (doubled ? 45 : 40));
+            tick(thickTicks, 300, 300 + (doubled ? 45 : 40));
             continue;
         }
         if (!options.showSteps)
             continue;
         const double length = i % 10 == 0 ? 10 : i % 5 == 0 ? 8 : 5;
         QList<QLineF>& ticks = i % 10 == 0 ? thickTicks : thinTicks;
-        tick(ticks, i, 300, 300 + length);
+        tick(ticks, 300, 300 + length);
         if (doubled)
-            tick(ticks, i, 345, 345 - length);
+            tick(ticks, 345, 345 - length);
     }
     QPen thinTick = thin, thickTick = thick;
     thinTick.setCapStyle(Qt::FlatCap);
