@@ -30,9 +30,7 @@ public:
     // The letter groups of a list, in list order; a chart whose letter already has a group
     // joins it. letterMap, when given, gets each letter's first chart index.
     static QList<GroupModel> buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap = nullptr,
-                                             const QList<char16_t>& keys = {},
-                                             std::vector<int>* members = nullptr);
-    const QList<GroupModel>& groups() const { return m_groups; }
+                                             const QList<char16_t>& keys = {});
     int letterCount() const { return int(m_letterMap.size()); }
 
     // Geometry in viewport coordinates, for the row of a chart (empty when it is not listed).
@@ -56,10 +54,14 @@ protected:
 private:
     struct Item {
         int group;
-        int chart; // index within the group; -1 for the header
+        int chart; // index in the list; -1 for the header
         int top;
         int height;
     };
+    // The letters of the groups in the order they open; each chart's group and each group's size.
+    static QStringList groupLetters(const ChartList& charts, const QList<char16_t>& keys,
+                                    QHash<QString, int>* letterMap, std::vector<int>& members,
+                                    std::vector<qsizetype>& sizes);
     void rebuild();
     void updateScrollRange();
     int itemAt(int contentY) const;
@@ -75,7 +77,7 @@ private:
     QList<bool> m_tagged; // of m_charts, when given
     RadixChartCallback m_onSelected;
     RadixChartCallback m_onEdit;
-    QList<GroupModel> m_groups;
+    QStringList m_letters; // of the groups
     QHash<QString, int> m_letterMap;
     std::vector<Item> m_items;
     std::vector<int> m_headerItem; // item index of each group's header
