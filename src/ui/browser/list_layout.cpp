@@ -51,6 +51,35 @@ QColor textColor(const ThemeData& t)
     return t.textColor.value_or(t.colorScheme.onSurface);
 }
 
+// The letters of the groups of `count` charts in the order they open, each chart's group and
+// each group's size; letterMap, when given, gets each letter's first chart.
+template <class KeyOf>
+QStringList groupLetters(qsizetype count, const KeyOf& keyOf, QHash<QString, int>* letterMap,
+                         std::vector<int>& members, std::vector<qsizetype>& sizes)
+{
+    QStringList letters;
+    QHash<char16_t, int> groupOf;
+    members.assign(size_t(count), 0);
+    sizes.clear();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t key = keyOf(i);
+        auto it = groupOf.find(key);
+        if (it == groupOf.end()) {
+            const QString letter(QChar{key});
+            it = groupOf.insert(key, int(letters.size()));
+            letters.append(letter);
+            sizes.push_back(0);
+            if (letterMap)
+                letterMap->insert(letter, int(i));
+        }
+        // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
+        // joins the group that letter opened.
+        members[size_t(i)] = *it;
+        ++sizes[size_t(*it)];
+    }
+    return letters;
+}
+
 } // namespace
 
 ListLayout::ListLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, QWidget* parent)
@@ -73,47 +102,24 @@ ListLayout::~ListLayout()
         QList<bool> tagged;
         QHash<QString, int> letters;
         std::vector<Item> items;
+        QList<int> rows;
+        std::optional<ChartList> shown;
     };
     browser::freeOffThread(Rows{std::move(m_charts), std::move(m_keys), std::move(m_tagged), std::move(m_letterMap),
-                                std::move(m_items)});
-}
-
-QStringList ListLayout::groupLetters(const ChartList& charts, const QList<char16_t>& keys,
-                                     QHash<QString, int>* letterMap, std::vector<int>& members,
-                                     std::vector<qsizetype>& sizes)
-{
-    // Tens of thousands of names: the letters are compared as characters, read from the given
-    // keys when there are (the records themselves lie all over memory).
-    const bool given = keys.size() == charts.size();
-    QStringList letters;
-    QHash<char16_t, int> groupOf;
-    members.assign(size_t(charts.size()), 0);
-    sizes.clear();
-    for (qsizetype i = 0; i < charts.size(); ++i) {
-        const char16_t key = given ? keys[i] : browser::letterKeyOf(charts[i]->name());
-        auto it = groupOf.find(key);
-        if (it == groupOf.end()) {
-            const QString letter(QChar{key});
-            it = groupOf.insert(key, int(letters.size()));
-            letters.append(letter);
-            sizes.push_back(0);
-            if (letterMap)
-                letterMap->insert(letter, int(i));
-        }
-        // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
-        // joins the group that letter opened.
-        members[size_t(i)] = *it;
-        ++sizes[size_t(*it)];
-    }
-    return letters;
+                                std::move(m_items), std::move(m_rows), std::move(m_shown)});
 }
 
 QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap,
                                               const QList<char16_t>& keys)
 {
+    // Tens of thousands of names: the letters are compared as characters, read from the given
+    // keys when there are (the records themselves lie all over memory).
+    const bool given = keys.size() == charts.size();
     std::vector<int> members;
     std::vector<qsizetype> sizes;
-    const QStringList letters = groupLetters(charts, keys, letterMap, members, sizes);
+    const QStringList letters = groupLetters(
+        charts.size(), [&](qsizetype i) { return given ? keys[i] : browser::letterKeyOf(charts[i]->name()); },
+        letterMap, members, sizes);
     QList<GroupModel> groups;
     groups.reserve(letters.size());
     for (qsizetype g = 0; g < letters.size(); ++g) {
@@ -127,34 +133,77 @@ QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QSt
 
 void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys, const QList<bool>& tagged)
 {
-    if (charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
+    if (!m_subset && charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
         return;
+    m_subset = false;
+    m_rows = {};
+    m_shown.reset();
     m_charts = charts;
     m_keys = keys;
     m_tagged = tagged;
     rebuild();
 }
 
+void ListLayout::setRows(const ChartList& all, const QList<int>& rows, const QList<char16_t>& keys,
+                         const QList<bool>& tagged)
+{
+    if (m_subset && all.constData() == m_charts.constData() && all.size() == m_charts.size()
+        && rows.constData() == m_rows.constData() && rows.size() == m_rows.size())
+        return;
+    m_subset = true;
+    m_rows = rows;
+    m_shown.reset();
+    m_charts = all;
+    m_keys = keys;
+    m_tagged = tagged;
+    rebuild();
+}
+
+const ChartList& ListLayout::charts() const
+{
+    if (!m_subset)
+        return m_charts;
+    if (!m_shown) {
+        ChartList shown;
+        shown.reserve(m_rows.size());
+        for (const int row : m_rows)
+            shown.append(std::as_const(m_charts)[row]);
+        m_shown = std::move(shown);
+    }
+    return *m_shown;
+}
+
 void ListLayout::rebuild()
 {
     m_letterMap.clear();
-    // The groups are rows of the shown list, not copies of its handles: tens of thousands of
-    // handles copied and let go again cost more than a frame.
+    // The groups are rows of the list, not copies of its handles: tens of thousands of handles
+    // copied and let go again cost more than a frame.
+    const qsizetype count = m_subset ? m_rows.size() : m_charts.size();
+    auto chartOf = [&](qsizetype shown) { return m_subset ? std::as_const(m_rows)[shown] : int(shown); };
+    // The letters are compared as characters, read from the given keys when there are (the
+    // records themselves lie all over memory).
+    const bool givenKeys = m_keys.size() == m_charts.size();
     std::vector<int> members;
     std::vector<qsizetype> sizes;
-    m_letters = groupLetters(m_charts, m_keys, &m_letterMap, members, sizes);
-    // The list's rows in group order (in list order within a group).
+    m_letters = groupLetters(
+        count,
+        [&](qsizetype shown) {
+            const int c = chartOf(shown);
+            return givenKeys ? std::as_const(m_keys)[c] : browser::letterKeyOf(std::as_const(m_charts)[c]->name());
+        },
+        &m_letterMap, members, sizes);
+    // The shown rows in group order (in list order within a group).
     std::vector<qsizetype> next(sizes.size(), 0);
     for (size_t g = 1; g < sizes.size(); ++g)
         next[g] = next[g - 1] + sizes[g - 1];
-    std::vector<int> order(size_t(m_charts.size()));
-    for (qsizetype i = 0; i < m_charts.size(); ++i)
-        order[size_t(next[size_t(members[size_t(i)])]++)] = int(i);
+    std::vector<int> order(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        order[size_t(next[size_t(members[size_t(i)])]++)] = chartOf(i);
     // Whether a row holds chips: read from the given flags when there are, as the records
     // themselves lie all over memory.
     const bool given = m_tagged.size() == m_charts.size();
     m_items.clear();
-    m_items.reserve(size_t(m_charts.size() + m_letters.size()));
+    m_items.reserve(size_t(count + m_letters.size()));
     m_headerItem.assign(size_t(m_letters.size()), 0);
     int y = 0;
     size_t row = 0;
@@ -164,7 +213,7 @@ void ListLayout::rebuild()
         y += kHeaderHeight;
         for (qsizetype n = 0; n < sizes[size_t(g)]; ++n, ++row) {
             const int c = order[row];
-            const int h = given ? rowHeight(m_tagged[c]) : rowHeight(*m_charts[c]);
+            const int h = given ? rowHeight(std::as_const(m_tagged)[c]) : rowHeight(*std::as_const(m_charts)[c]);
             m_items.push_back({g, c, y, h});
             y += h;
         }
@@ -196,7 +245,7 @@ int ListLayout::itemOf(const RadixHoroscope* chart) const
 {
     for (int i = 0; i < int(m_items.size()); ++i) {
         const Item& item = m_items[size_t(i)];
-        if (item.chart >= 0 && m_charts[item.chart].get() == chart)
+        if (item.chart >= 0 && std::as_const(m_charts)[item.chart].get() == chart)
             return i;
     }
     return -1;
@@ -323,7 +372,7 @@ void ListLayout::paintEvent(QPaintEvent*)
             paintHeader(item.group, y);
             continue;
         }
-        const RadixHoroscope& chart = *m_charts[item.chart];
+        const RadixHoroscope& chart = *std::as_const(m_charts)[item.chart];
         const QRect r(0, y, width, item.height);
         if (i == m_hover)
             p.fillRect(r, t.highlightColor.isValid() ? t.highlightColor : t.dividerColor);
@@ -441,7 +490,7 @@ void ListLayout::mousePressEvent(QMouseEvent* event)
     m_pressedPart = 0;
     if (m_pressedItem >= 0 && m_items[size_t(m_pressedItem)].chart >= 0) {
         const Item& item = m_items[size_t(m_pressedItem)];
-        const RadixHoroscope* chart = m_charts[item.chart].get();
+        const RadixHoroscope* chart = std::as_const(m_charts)[item.chart].get();
         if (editButtonRect(chart).contains(pos))
             m_pressedPart = 1;
         else if (openButtonRect(chart).contains(pos))
@@ -487,7 +536,7 @@ void ListLayout::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || item < 0 || item != pressed)
         return;
     const Item& it = m_items[size_t(item)];
-    const RadixHoroscopePtr chart = m_charts[it.chart];
+    const RadixHoroscopePtr chart = std::as_const(m_charts)[it.chart];
     if (m_pressedPart == 1 && editButtonRect(chart.get()).contains(pos))
         activate(chart, m_onEdit);
     else if (m_pressedPart == 2 && openButtonRect(chart.get()).contains(pos))

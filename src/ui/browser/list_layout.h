@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <optional>
 #include <vector>
 
 namespace orvelle {
@@ -25,7 +26,11 @@ public:
     // caller has them, are the charts' browser::letterKeyOf in list order, and tagged whether
     // each chart has tags (its row holds the chips).
     void setCharts(const ChartList& charts, const QList<char16_t>& keys = {}, const QList<bool>& tagged = {});
-    const ChartList& charts() const { return m_charts; }
+    // Shows some charts of a list: rows are their indices in it, in list order; keys and tagged
+    // are the whole list's.
+    void setRows(const ChartList& all, const QList<int>& rows, const QList<char16_t>& keys, const QList<bool>& tagged);
+    // The shown charts.
+    const ChartList& charts() const;
 
     // The letter groups of a list, in list order; a chart whose letter already has a group
     // joins it. letterMap, when given, gets each letter's first chart index.
@@ -54,14 +59,10 @@ protected:
 private:
     struct Item {
         int group;
-        int chart; // index in the list; -1 for the header
+        int chart; // index in m_charts; -1 for the header
         int top;
         int height;
     };
-    // The letters of the groups in the order they open; each chart's group and each group's size.
-    static QStringList groupLetters(const ChartList& charts, const QList<char16_t>& keys,
-                                    QHash<QString, int>* letterMap, std::vector<int>& members,
-                                    std::vector<qsizetype>& sizes);
     void rebuild();
     void updateScrollRange();
     int itemAt(int contentY) const;
@@ -73,6 +74,10 @@ private:
     void activate(const RadixHoroscopePtr& chart, const RadixChartCallback& callback);
 
     ChartList m_charts;
+    // The shown rows of m_charts when only some are shown.
+    bool m_subset = false;
+    QList<int> m_rows;
+    mutable std::optional<ChartList> m_shown; // made when asked for
     QList<char16_t> m_keys; // of m_charts, when given
     QList<bool> m_tagged; // of m_charts, when given
     RadixChartCallback m_onSelected;
