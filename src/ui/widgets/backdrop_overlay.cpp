@@ -167,31 +167,11 @@ void BackdropOverlay::capture(QWidget* source)
         if (m_options.sharpBeneath || m_options.blurSigma <= 0)
             m_sharp = picture;
     }
+    m_blurRequested = false;
     if (m_options.blurSigma > 0 && m_source && source->window() != window()) {
-        // Another window's painted picture: it is reduced here into an image of our own (that
-        // window repaints and replaces its image while this one opens), then blurred and
-        // stretched on a pool thread. Until it arrives the fade shows the sharp picture under
-        // the veil; the blur fades in from the frame it arrives at.
-        const double deviceSigma = m_options.blurSigma * dpr;
-        const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
-        auto job = std::make_unique<BlurJob>();
-        BlurJob* target = job.get();
-        job->tasks.run([target, reduced = shrunk(*painted, area, factor), sigma = deviceSigma / factor,
-                        device = area.size(), dpr, overlay = this] {
-            try {
-                QImage blurred = gaussianBlur(reduced, sigma);
-                blurred.setDevicePixelRatio(1);
-                target->full = stretched(blurred, device, dpr);
-                target->reduced = std::move(blurred);
-            } catch (...) {
-                // Out of memory: the veil alone is painted.
-                target->full = target->reduced = QImage();
-            }
-            target->done.store(true, std::memory_order_release);
-            // The overlay waits for this task before it goes, so it is still there.
-            QMetaObject::invokeMethod(overlay, [overlay] { overlay->update(); }, Qt::QueuedConnection);
-        });
-        m_blurJob = std::move(job);
+        // Another window's painted picture: blurred from the second frame of the fade on, so
+        // the first frame, which fills this window's new picture, does nothing else.
+        m_blurRequested = true;
     } else if (m_options.blurSigma > 0) {
         // Blurred once, at a reduced size, and stretched when painted.
         const double deviceSigma = m_options.blurSigma * dpr;
@@ -209,6 +189,7 @@ void BackdropOverlay::capture(QWidget* source)
 void BackdropOverlay::captureBeneath(QWidget* source)
 {
     m_blurJob.reset();
+    m_blurRequested = false;
     const QRect beneath(source->mapFrom(window(), mapTo(window(), QPoint(0, 0))), size());
     const int margin = m_options.blurSigma > 0 ? int(std::ceil(3 * m_options.blurSigma)) : 0;
     const QRect grabbed = beneath.adjusted(-margin, -margin, margin, margin) & source->rect();
@@ -243,6 +224,7 @@ void BackdropOverlay::captureBeneath(QWidget* source)
 void BackdropOverlay::release()
 {
     m_blurJob.reset();
+    m_blurRequested = false;
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
@@ -250,8 +232,46 @@ void BackdropOverlay::release()
     update();
 }
 
+void BackdropOverlay::startBlur() const
+{
+    if (!m_blurRequested)
+        return;
+    m_blurRequested = false;
+    const QImage* painted = m_source ? paintedImage(m_source->window()) : nullptr;
+    const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
+    if (area.isEmpty())
+        return;
+    // The window's picture is reduced here into an image of our own (that window repaints and
+    // replaces its picture meanwhile), then blurred and stretched on a pool thread. Until it
+    // arrives the fade shows the sharp picture under the veil; the blur fades in from the frame
+    // it arrives at.
+    const double deviceSigma = m_options.blurSigma * m_captureDpr;
+    const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+    auto job = std::make_unique<BlurJob>();
+    BlurJob* target = job.get();
+    auto* overlay = const_cast<BackdropOverlay*>(this);
+    job->tasks.run([target, reduced = shrunk(*painted, area, factor), sigma = deviceSigma / factor,
+                    device = area.size(), dpr = m_captureDpr, overlay] {
+        try {
+            QImage blurred = gaussianBlur(reduced, sigma);
+            blurred.setDevicePixelRatio(1);
+            target->full = stretched(blurred, device, dpr);
+            target->reduced = std::move(blurred);
+        } catch (...) {
+            // Out of memory: the veil alone is painted.
+            target->full = target->reduced = QImage();
+        }
+        target->done.store(true, std::memory_order_release);
+        // The overlay waits for this task before it goes, so it is still there.
+        QMetaObject::invokeMethod(overlay, [overlay] { overlay->update(); }, Qt::QueuedConnection);
+    });
+    m_blurJob = std::move(job);
+}
+
 void BackdropOverlay::takeBlur(bool wait) const
 {
+    if (wait)
+        startBlur();
     if (!m_blurJob || (!wait && !m_blurJob->done.load(std::memory_order_acquire)))
         return;
     m_blurJob->tasks.wait();
@@ -321,6 +341,7 @@ void BackdropOverlay::paintEvent(QPaintEvent*)
     if (m_progress <= 0)
         return;
     p.setOpacity(m_progress);
+    startBlur();
     takeBlur(m_progress >= 1);
     if (!m_blurred.isNull()) {
         // Stretched to the overlay's size once rather than at every frame of the fade.

@@ -51,6 +51,8 @@ private:
     // Drops what was made from the pictures for painting; marks the overlay opaque when it
     // paints a sharp picture beneath everything, so nothing under it is painted first.
     void picturesChanged();
+    // Starts the blur of another window's picture on a pool thread, once it is asked for.
+    void startBlur() const;
     // Takes the blur from the pool thread: waiting for it when `wait`, else only when it is done.
     void takeBlur(bool wait) const;
     // Draws the sharp picture beneath, when there is one; false when there is none.
@@ -64,6 +66,7 @@ private:
     mutable QImage m_blurred; // reduced in size
     // The blur of another window's picture, made on a pool thread from a reduced copy.
     struct BlurJob;
+    mutable bool m_blurRequested = false;
     mutable std::unique_ptr<BlurJob> m_blurJob;
     // For painting: the blur stretched to the overlay, made once.
     mutable QImage m_blurredFull;
