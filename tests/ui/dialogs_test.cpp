@@ -260,6 +260,47 @@ TEST_F(DialogsTest, TheBackdropIsTheWindowBlurred)
     d->closeWith();
 }
 
+TEST_F(DialogsTest, TheBackdropBlurSurvivesTheWindowRepaintingAndAnEarlyClose)
+{
+    // The blur is made off the UI thread while the window beneath goes on painting; a dialog
+    // gone before its blur arrives takes nothing down with it.
+    auto edge = std::make_unique<QWidget>();
+    edge->resize(400, 300);
+    edge->setAutoFillBackground(true);
+    QPalette p;
+    p.setColor(QPalette::Window, Qt::white);
+    edge->setPalette(p);
+    auto* black = new QWidget(edge.get());
+    black->setAutoFillBackground(true);
+    p.setColor(QPalette::Window, Qt::black);
+    black->setPalette(p);
+    black->setGeometry(0, 0, 200, 300);
+    edge->show();
+    settle();
+    for (int round = 0; round < 20; ++round) {
+        // The second half fades, so the blur arrives while the fade runs.
+        if (round == 10)
+            quietUi(true);
+        confirm(edge.get(), {});
+        AppDialog* d = openDialog(edge.get());
+        ASSERT_NE(d, nullptr);
+        edge->repaint();
+        edge->resize(round % 2 ? 400 : 401, 300);
+        edge->repaint();
+        if (round % 2) {
+            delete d;
+            continue;
+        }
+        const QImage back = d->backdrop();
+        ASSERT_FALSE(back.isNull());
+        const qreal dpr = back.devicePixelRatio();
+        EXPECT_LT(qGray(back.pixel(int(150 * dpr), int(10 * dpr))), 20);
+        EXPECT_GT(qGray(back.pixel(int(250 * dpr), int(10 * dpr))), 235);
+        d->closeWith();
+    }
+    settle();
+}
+
 TEST(Blur, SpreadsAPointLikeAGaussianOfTheSigma)
 {
     // A vertical line: every row of the result is the horizontal profile of the blur.

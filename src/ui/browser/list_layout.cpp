@@ -51,6 +51,35 @@ QColor textColor(const ThemeData& t)
     return t.textColor.value_or(t.colorScheme.onSurface);
 }
 
+// The letters of the groups of `count` charts in the order they open, each chart's group and
+// each group's size; letterMap, when given, gets each letter's first chart.
+template <class KeyOf>
+QStringList groupLetters(qsizetype count, const KeyOf& keyOf, QHash<QString, int>* letterMap,
+                         std::vector<int>& members, std::vector<qsizetype>& sizes)
+{
+    QStringList letters;
+    QHash<char16_t, int> groupOf;
+    members.assign(size_t(count), 0);
+    sizes.clear();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t key = keyOf(i);
+        auto it = groupOf.find(key);
+        if (it == groupOf.end()) {
+            const QString letter(QChar{key});
+            it = groupOf.insert(key, int(letters.size()));
+            letters.append(letter);
+            sizes.push_back(0);
+            if (letterMap)
+                letterMap->insert(letter, int(i));
+        }
+        // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
+        // joins the group that letter opened.
+        members[size_t(i)] = *it;
+        ++sizes[size_t(*it)];
+    }
+    return letters;
+}
+
 } // namespace
 
 ListLayout::ListLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, QWidget* parent)
@@ -69,94 +98,122 @@ ListLayout::~ListLayout()
     // Every row's record is let go on a pool thread, not in the turn that closes the browser.
     struct Rows {
         ChartList charts;
-        QList<GroupModel> groups;
         QList<char16_t> keys;
         QList<bool> tagged;
         QHash<QString, int> letters;
         std::vector<Item> items;
+        QList<int> rows;
+        std::optional<ChartList> shown;
     };
-    browser::freeOffThread(Rows{std::move(m_charts), std::move(m_groups), std::move(m_keys), std::move(m_tagged), std::move(m_letterMap),
-                                std::move(m_items)});
+    browser::freeOffThread(Rows{std::move(m_charts), std::move(m_keys), std::move(m_tagged), std::move(m_letterMap),
+                                std::move(m_items), std::move(m_rows), std::move(m_shown)});
 }
 
 QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap,
-                                              const QList<char16_t>& keys, std::vector<int>* members)
+                                              const QList<char16_t>& keys)
 {
     // Tens of thousands of names: the letters are compared as characters, read from the given
     // keys when there are (the records themselves lie all over memory).
     const bool given = keys.size() == charts.size();
-    QList<GroupModel> groups;
-    QHash<char16_t, int> groupOf;
-    std::vector<int> member(size_t(charts.size()));
+    std::vector<int> members;
     std::vector<qsizetype> sizes;
-    for (qsizetype i = 0; i < charts.size(); ++i) {
-        const char16_t key = given ? keys[i] : browser::letterKeyOf(charts[i]->name());
-        auto it = groupOf.find(key);
-        if (it == groupOf.end()) {
-            const QString letter(QChar{key});
-            it = groupOf.insert(key, int(groups.size()));
-            groups.append(GroupModel{letter, {}});
-            sizes.push_back(0);
-            if (letterMap)
-                letterMap->insert(letter, int(i));
-        }
-        // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
-        // joins the group that letter opened.
-        member[size_t(i)] = *it;
-        ++sizes[size_t(*it)];
+    const QStringList letters = groupLetters(
+        charts.size(), [&](qsizetype i) { return given ? keys[i] : browser::letterKeyOf(charts[i]->name()); },
+        letterMap, members, sizes);
+    QList<GroupModel> groups;
+    groups.reserve(letters.size());
+    for (qsizetype g = 0; g < letters.size(); ++g) {
+        groups.append(GroupModel{letters[g], {}});
+        groups.back().charts.reserve(sizes[size_t(g)]);
     }
-    // Filled at their final sizes: a growing list copies every record's handle again.
-    for (qsizetype g = 0; g < groups.size(); ++g)
-        groups[g].charts.reserve(sizes[size_t(g)]);
     for (qsizetype i = 0; i < charts.size(); ++i)
-        groups[member[size_t(i)]].charts.append(charts[i]);
-    if (members)
-        *members = std::move(member);
+        groups[members[size_t(i)]].charts.append(charts[i]);
     return groups;
 }
 
 void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys, const QList<bool>& tagged)
 {
-    if (charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
+    if (!m_subset && charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
         return;
+    m_subset = false;
+    m_rows = {};
+    m_shown.reset();
     m_charts = charts;
     m_keys = keys;
     m_tagged = tagged;
     rebuild();
 }
 
+void ListLayout::setRows(const ChartList& all, const QList<int>& rows, const QList<char16_t>& keys,
+                         const QList<bool>& tagged)
+{
+    if (m_subset && all.constData() == m_charts.constData() && all.size() == m_charts.size()
+        && rows.constData() == m_rows.constData() && rows.size() == m_rows.size())
+        return;
+    m_subset = true;
+    m_rows = rows;
+    m_shown.reset();
+    m_charts = all;
+    m_keys = keys;
+    m_tagged = tagged;
+    rebuild();
+}
+
+const ChartList& ListLayout::charts() const
+{
+    if (!m_subset)
+        return m_charts;
+    if (!m_shown) {
+        ChartList shown;
+        shown.reserve(m_rows.size());
+        for (const int row : m_rows)
+            shown.append(std::as_const(m_charts)[row]);
+        m_shown = std::move(shown);
+    }
+    return *m_shown;
+}
+
 void ListLayout::rebuild()
 {
     m_letterMap.clear();
-    // The shown groups hold a handle of every chart: let go on a pool thread.
-    browser::freeOffThread(std::exchange(m_groups, {}));
+    // The groups are rows of the list, not copies of its handles: tens of thousands of handles
+    // copied and let go again cost more than a frame.
+    const qsizetype count = m_subset ? m_rows.size() : m_charts.size();
+    auto chartOf = [&](qsizetype shown) { return m_subset ? std::as_const(m_rows)[shown] : int(shown); };
+    // The letters are compared as characters, read from the given keys when there are (the
+    // records themselves lie all over memory).
+    const bool givenKeys = m_keys.size() == m_charts.size();
     std::vector<int> members;
-    m_groups = buildLetterList(m_charts, &m_letterMap, m_keys, &members);
-    // Whether each row holds chips, in group order: read from the given flags when there are,
-    // as the records themselves lie all over memory.
-    std::vector<char> taggedRows;
-    std::vector<qsizetype> groupStart;
-    if (m_tagged.size() == m_charts.size() && members.size() == size_t(m_charts.size())) {
-        groupStart.resize(size_t(m_groups.size()) + 1, 0);
-        for (qsizetype g = 0; g < m_groups.size(); ++g)
-            groupStart[size_t(g) + 1] = groupStart[size_t(g)] + m_groups[g].charts.size();
-        std::vector<qsizetype> next(groupStart.begin(), groupStart.end() - 1);
-        taggedRows.resize(size_t(m_charts.size()));
-        for (qsizetype i = 0; i < m_charts.size(); ++i)
-            taggedRows[size_t(next[size_t(members[size_t(i)])]++)] = m_tagged[i];
-    }
+    std::vector<qsizetype> sizes;
+    m_letters = groupLetters(
+        count,
+        [&](qsizetype shown) {
+            const int c = chartOf(shown);
+            return givenKeys ? std::as_const(m_keys)[c] : browser::letterKeyOf(std::as_const(m_charts)[c]->name());
+        },
+        &m_letterMap, members, sizes);
+    // The shown rows in group order (in list order within a group).
+    std::vector<qsizetype> next(sizes.size(), 0);
+    for (size_t g = 1; g < sizes.size(); ++g)
+        next[g] = next[g - 1] + sizes[g - 1];
+    std::vector<int> order(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        order[size_t(next[size_t(members[size_t(i)])]++)] = chartOf(i);
+    // Whether a row holds chips: read from the given flags when there are, as the records
+    // themselves lie all over memory.
+    const bool given = m_tagged.size() == m_charts.size();
     m_items.clear();
-    m_items.reserve(size_t(m_charts.size() + m_groups.size()));
-    m_headerItem.assign(size_t(m_groups.size()), 0);
+    m_items.reserve(size_t(count + m_letters.size()));
+    m_headerItem.assign(size_t(m_letters.size()), 0);
     int y = 0;
-    for (int g = 0; g < int(m_groups.size()); ++g) {
+    size_t row = 0;
+    for (int g = 0; g < int(m_letters.size()); ++g) {
         m_headerItem[size_t(g)] = int(m_items.size());
         m_items.push_back({g, -1, y, kHeaderHeight});
         y += kHeaderHeight;
-        const ChartList& charts = m_groups[g].charts;
-        for (int c = 0; c < int(charts.size()); ++c) {
-            const int h = taggedRows.empty() ? rowHeight(*charts[c])
-                                             : rowHeight(taggedRows[size_t(groupStart[size_t(g)] + c)] != 0);
+        for (qsizetype n = 0; n < sizes[size_t(g)]; ++n, ++row) {
+            const int c = order[row];
+            const int h = given ? rowHeight(std::as_const(m_tagged)[c]) : rowHeight(*std::as_const(m_charts)[c]);
             m_items.push_back({g, c, y, h});
             y += h;
         }
@@ -188,7 +245,7 @@ int ListLayout::itemOf(const RadixHoroscope* chart) const
 {
     for (int i = 0; i < int(m_items.size()); ++i) {
         const Item& item = m_items[size_t(i)];
-        if (item.chart >= 0 && m_groups[item.group].charts[item.chart].get() == chart)
+        if (item.chart >= 0 && std::as_const(m_charts)[item.chart].get() == chart)
             return i;
     }
     return -1;
@@ -232,7 +289,7 @@ double ListLayout::indexLetterHeight() const
 QRect ListLayout::indexRect() const
 {
     const double h = indexLetterHeight();
-    const int n = int(m_groups.size());
+    const int n = int(m_letters.size());
     const int width = 25 + 16;
     return QRect(viewport()->width() - 10 - width, 5, width, int(std::ceil(n * (h + 2))));
 }
@@ -246,22 +303,22 @@ QRect ListLayout::indexLetterRect(int group) const
 
 int ListLayout::indexGroupAt(const QPoint& pos) const
 {
-    if (m_groups.isEmpty())
+    if (m_letters.isEmpty())
         return -1;
     const double h = indexLetterHeight();
     const int g = int(std::floor((pos.y() - indexRect().top()) / (h + 2)));
-    return std::clamp(g, 0, int(m_groups.size()) - 1);
+    return std::clamp(g, 0, int(m_letters.size()) - 1);
 }
 
 int ListLayout::currentGroup() const
 {
     const int item = itemAt(verticalScrollBar()->value());
-    return item < 0 ? (m_groups.isEmpty() ? -1 : 0) : m_items[size_t(item)].group;
+    return item < 0 ? (m_letters.isEmpty() ? -1 : 0) : m_items[size_t(item)].group;
 }
 
 void ListLayout::scrollToGroup(int group)
 {
-    if (group < 0 || group >= int(m_groups.size()))
+    if (group < 0 || group >= int(m_letters.size()))
         return;
     verticalScrollBar()->setValue(m_items[size_t(m_headerItem[size_t(group)])].top);
 }
@@ -299,7 +356,7 @@ void ListLayout::paintEvent(QPaintEvent*)
         p.fillRect(r, t.cardColor);
         p.setPen(t.primaryColor);
         p.setFont(headerFont);
-        p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_groups[group].letter);
+        p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_letters[group]);
         p.fillRect(QRect(0, r.bottom(), width, 1), t.dividerColor);
     };
 
@@ -315,7 +372,7 @@ void ListLayout::paintEvent(QPaintEvent*)
             paintHeader(item.group, y);
             continue;
         }
-        const RadixHoroscope& chart = *m_groups[item.group].charts[item.chart];
+        const RadixHoroscope& chart = *std::as_const(m_charts)[item.chart];
         const QRect r(0, y, width, item.height);
         if (i == m_hover)
             p.fillRect(r, t.highlightColor.isValid() ? t.highlightColor : t.dividerColor);
@@ -369,7 +426,7 @@ void ListLayout::paintEvent(QPaintEvent*)
     if (top >= 0) {
         const int group = m_items[size_t(top)].group;
         int y = 0;
-        if (group + 1 < int(m_groups.size())) {
+        if (group + 1 < int(m_letters.size())) {
             const int next = m_items[size_t(m_headerItem[size_t(group + 1)])].top - offset;
             y = std::min(0, next - kHeaderHeight);
         }
@@ -377,11 +434,11 @@ void ListLayout::paintEvent(QPaintEvent*)
     }
 
     // The letter index.
-    if (!m_groups.isEmpty()) {
+    if (!m_letters.isEmpty()) {
         const double h = indexLetterHeight();
         const int current = m_indexDrag && m_dragGroup >= 0 ? m_dragGroup : currentGroup();
         p.setFont(sized(font(), h / 2, QFont::DemiBold));
-        for (int g = 0; g < int(m_groups.size()); ++g) {
+        for (int g = 0; g < int(m_letters.size()); ++g) {
             const QRect r = indexLetterRect(g);
             if (g == current) {
                 p.setPen(Qt::NoPen);
@@ -393,7 +450,7 @@ void ListLayout::paintEvent(QPaintEvent*)
             } else {
                 p.setPen(t.primaryColor);
             }
-            p.drawText(r, Qt::AlignCenter, m_groups[g].letter);
+            p.drawText(r, Qt::AlignCenter, m_letters[g]);
         }
         if (m_indexDrag && m_dragGroup >= 0) {
             const QRect letter = indexLetterRect(m_dragGroup);
@@ -403,7 +460,7 @@ void ListLayout::paintEvent(QPaintEvent*)
             p.drawEllipse(bubble);
             p.setPen(Qt::white);
             p.setFont(sized(font(), 28, QFont::DemiBold));
-            p.drawText(bubble, Qt::AlignCenter, m_groups[m_dragGroup].letter);
+            p.drawText(bubble, Qt::AlignCenter, m_letters[m_dragGroup]);
         }
     }
 }
@@ -422,7 +479,7 @@ void ListLayout::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
-    if (!m_groups.isEmpty() && indexRect().adjusted(0, 0, 0, 0).contains(pos)) {
+    if (!m_letters.isEmpty() && indexRect().adjusted(0, 0, 0, 0).contains(pos)) {
         m_indexDrag = true;
         m_dragGroup = indexGroupAt(pos);
         scrollToGroup(m_dragGroup);
@@ -433,7 +490,7 @@ void ListLayout::mousePressEvent(QMouseEvent* event)
     m_pressedPart = 0;
     if (m_pressedItem >= 0 && m_items[size_t(m_pressedItem)].chart >= 0) {
         const Item& item = m_items[size_t(m_pressedItem)];
-        const RadixHoroscope* chart = m_groups[item.group].charts[item.chart].get();
+        const RadixHoroscope* chart = std::as_const(m_charts)[item.chart].get();
         if (editButtonRect(chart).contains(pos))
             m_pressedPart = 1;
         else if (openButtonRect(chart).contains(pos))
@@ -479,7 +536,7 @@ void ListLayout::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || item < 0 || item != pressed)
         return;
     const Item& it = m_items[size_t(item)];
-    const RadixHoroscopePtr chart = m_groups[it.group].charts[it.chart];
+    const RadixHoroscopePtr chart = std::as_const(m_charts)[it.chart];
     if (m_pressedPart == 1 && editButtonRect(chart.get()).contains(pos))
         activate(chart, m_onEdit);
     else if (m_pressedPart == 2 && openButtonRect(chart.get()).contains(pos))

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <optional>
 #include <vector>
 
 namespace orvelle {
@@ -25,14 +26,16 @@ public:
     // caller has them, are the charts' browser::letterKeyOf in list order, and tagged whether
     // each chart has tags (its row holds the chips).
     void setCharts(const ChartList& charts, const QList<char16_t>& keys = {}, const QList<bool>& tagged = {});
-    const ChartList& charts() const { return m_charts; }
+    // Shows some charts of a list: rows are their indices in it, in list order; keys and tagged
+    // are the whole list's.
+    void setRows(const ChartList& all, const QList<int>& rows, const QList<char16_t>& keys, const QList<bool>& tagged);
+    // The shown charts.
+    const ChartList& charts() const;
 
     // The letter groups of a list, in list order; a chart whose letter already has a group
     // joins it. letterMap, when given, gets each letter's first chart index.
     static QList<GroupModel> buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap = nullptr,
-                                             const QList<char16_t>& keys = {},
-                                             std::vector<int>* members = nullptr);
-    const QList<GroupModel>& groups() const { return m_groups; }
+                                             const QList<char16_t>& keys = {});
     int letterCount() const { return int(m_letterMap.size()); }
 
     // Geometry in viewport coordinates, for the row of a chart (empty when it is not listed).
@@ -56,7 +59,7 @@ protected:
 private:
     struct Item {
         int group;
-        int chart; // index within the group; -1 for the header
+        int chart; // index in m_charts; -1 for the header
         int top;
         int height;
     };
@@ -71,11 +74,15 @@ private:
     void activate(const RadixHoroscopePtr& chart, const RadixChartCallback& callback);
 
     ChartList m_charts;
+    // The shown rows of m_charts when only some are shown.
+    bool m_subset = false;
+    QList<int> m_rows;
+    mutable std::optional<ChartList> m_shown; // made when asked for
     QList<char16_t> m_keys; // of m_charts, when given
     QList<bool> m_tagged; // of m_charts, when given
     RadixChartCallback m_onSelected;
     RadixChartCallback m_onEdit;
-    QList<GroupModel> m_groups;
+    QStringList m_letters; // of the groups
     QHash<QString, int> m_letterMap;
     std::vector<Item> m_items;
     std::vector<int> m_headerItem; // item index of each group's header

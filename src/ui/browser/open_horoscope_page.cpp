@@ -221,13 +221,11 @@ OpenHoroscopePage::~OpenHoroscopePage()
     struct Lists {
         ChartList all;
         NameIndex names;
-        ChartList found;
-        QList<char16_t> foundKeys;
-        QList<bool> foundTagged;
+        QList<int> foundRows;
+        std::optional<ChartList> found;
         std::optional<ChartList> tagView;
     };
-    browser::freeOffThread(Lists{std::move(m_all), std::move(m_names), std::move(m_found), std::move(m_foundKeys),
-                                 std::move(m_foundTagged),
+    browser::freeOffThread(Lists{std::move(m_all), std::move(m_names), std::move(m_foundRows), std::move(m_found),
                                  std::move(m_tagViewCharts)});
 }
 
@@ -235,19 +233,31 @@ ListLayout* OpenHoroscopePage::listLayout() const { return m_list; }
 TagsLayout* OpenHoroscopePage::tagsLayout() const { return m_tagsView; }
 AstrogramGridLayout* OpenHoroscopePage::astrogramGridLayout() const { return m_grid; }
 
+const ChartList& OpenHoroscopePage::foundCharts() const
+{
+    // The list view shows the matches by their rows; their handles are copied only for a view
+    // or a caller that asks for them.
+    if (!m_found) {
+        ChartList found;
+        found.reserve(m_foundRows.size());
+        for (const int row : m_foundRows)
+            found.append(m_all[row]);
+        m_found = std::move(found);
+    }
+    return *m_found;
+}
+
 const ChartList& OpenHoroscopePage::shownCharts() const
 {
-    return m_search->text().isEmpty() ? m_all : m_found;
+    return m_search->text().isEmpty() ? m_all : foundCharts();
 }
 
-const QList<char16_t>& OpenHoroscopePage::shownKeys() const
+void OpenHoroscopePage::showInList()
 {
-    return m_search->text().isEmpty() ? m_names.keys : m_foundKeys;
-}
-
-const QList<bool>& OpenHoroscopePage::shownTagged() const
-{
-    return m_search->text().isEmpty() ? m_names.tagged : m_foundTagged;
+    if (m_search->text().isEmpty())
+        m_list->setCharts(m_all, m_names.keys, m_names.tagged);
+    else
+        m_list->setRows(m_all, m_foundRows, m_names.keys, m_names.tagged);
 }
 
 void OpenHoroscopePage::setFilters(const Json& filters)
@@ -318,30 +328,22 @@ void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameI
 void OpenHoroscopePage::updateList()
 {
     const QString text = m_search->text();
-    // The last matches may be tens of thousands of handles: let go on a pool thread.
-    if (!m_found.isEmpty())
-        browser::freeOffThread(std::exchange(m_found, {}));
-    m_foundKeys.clear();
-    m_foundTagged.clear();
+    // The last matches' handles, when they were asked for, may be tens of thousands: let go on
+    // a pool thread.
+    if (m_found && !m_found->isEmpty())
+        browser::freeOffThread(std::move(*m_found));
+    m_found.reset();
+    m_foundRows = {};
     if (!text.isEmpty()) {
-        // As typed: no trimming and no folding of accents.
+        // As typed: no trimming and no folding of accents. The matches are kept as rows of the
+        // whole list: a keystroke copies no record's handle.
         const QString needle = text.toLower();
         const QStringView lower(m_names.lower);
-        // The matches are counted first and the lists filled at their final size: growing a list
-        // of tens of thousands of charts copies every record's handle again at each step.
-        std::vector<qsizetype> hits;
-        hits.reserve(size_t(m_all.size()));
+        const QList<qsizetype>& starts = m_names.starts;
+        m_foundRows.reserve(m_all.size());
         for (qsizetype i = 0; i < m_all.size(); ++i)
-            if (lower.sliced(m_names.starts[i], m_names.starts[i + 1] - m_names.starts[i]).contains(needle))
-                hits.push_back(i);
-        m_found.reserve(qsizetype(hits.size()));
-        m_foundKeys.reserve(qsizetype(hits.size()));
-        m_foundTagged.reserve(qsizetype(hits.size()));
-        for (const qsizetype i : hits) {
-            m_found.append(m_all[i]);
-            m_foundKeys.append(m_names.keys[i]);
-            m_foundTagged.append(m_names.tagged[i]);
-        }
+            if (lower.sliced(starts[i], starts[i + 1] - starts[i]).contains(needle))
+                m_foundRows.append(int(i));
     }
     m_clear->setVisible(!text.isEmpty());
     redraw();
@@ -352,13 +354,12 @@ void OpenHoroscopePage::redraw()
     m_search->setPlaceholderText(hintText());
     if (m_loading)
         return;
-    const ChartList& shown = shownCharts();
     if (m_list)
-        m_list->setCharts(shown, shownKeys(), shownTagged());
+        showInList();
     if (m_tagsView)
-        m_tagsView->setCharts(shown);
+        m_tagsView->setCharts(shownCharts());
     if (m_grid)
-        m_grid->setCharts(shown);
+        m_grid->setCharts(shownCharts());
 }
 
 QString OpenHoroscopePage::hintText() const
@@ -384,7 +385,6 @@ void OpenHoroscopePage::showView()
     m_tagsView = nullptr;
     m_grid = nullptr;
     m_tagViewCharts.reset();
-    const ChartList& shown = shownCharts();
     QPointer<OpenHoroscopePage> self(this);
     RadixChartCallback selected = [self](const RadixHoroscopePtr& chart) {
         if (self)
@@ -396,7 +396,7 @@ void OpenHoroscopePage::showView()
     };
     QWidget* view = nullptr;
     if (m_viewMode == ViewMode::tags) {
-        m_tagsView = new TagsLayout(shown, selected, edit, [self](const std::optional<ChartList>& charts) {
+        m_tagsView = new TagsLayout(shownCharts(), selected, edit, [self](const std::optional<ChartList>& charts) {
             if (!self)
                 return;
             self->m_tagViewCharts = charts;
@@ -404,12 +404,12 @@ void OpenHoroscopePage::showView()
         }, m_viewHolder);
         view = m_tagsView;
     } else if (m_viewMode == ViewMode::astrograms) {
-        m_grid = new AstrogramGridLayout(shown, selected, edit, std::chrono::milliseconds(250), 120, 360,
+        m_grid = new AstrogramGridLayout(shownCharts(), selected, edit, std::chrono::milliseconds(250), 120, 360,
                                          App::settings().astrogramViewModeTileExtent, m_viewHolder);
         view = m_grid;
     } else {
         m_list = new ListLayout({}, selected, edit, m_viewHolder);
-        m_list->setCharts(shown, shownKeys(), shownTagged());
+        showInList();
         view = m_list;
     }
     m_viewHolder->layout()->addWidget(view);

@@ -54,7 +54,7 @@ public:
     void setViewMode(ViewMode mode);
 
     const ChartList& allCharts() const { return m_all; }
-    const ChartList& foundCharts() const { return m_found; }
+    const ChartList& foundCharts() const;
     const std::optional<ChartList>& tagViewCharts() const { return m_tagViewCharts; }
     // What the views show: the found charts while there is a search text, else all.
     const ChartList& shownCharts() const;
@@ -86,8 +86,8 @@ protected:
 
 private:
     void applyCharts(const ChartList& charts, std::optional<NameIndex> names = std::nullopt);
-    const QList<char16_t>& shownKeys() const;
-    const QList<bool>& shownTagged() const;
+    // Gives the list view the shown charts.
+    void showInList();
     void onMessage(const WorkerMessage& message);
     void showView();
     void redraw();
@@ -96,9 +96,8 @@ private:
 
     ChartList m_all;
     NameIndex m_names; // of m_all
-    ChartList m_found;
-    QList<char16_t> m_foundKeys;
-    QList<bool> m_foundTagged;
+    QList<int> m_foundRows; // of m_all, while there is a search text
+    mutable std::optional<ChartList> m_found; // their handles, made when asked for
     std::optional<ChartList> m_tagViewCharts;
     bool m_loading = true;
     Json m_filters = Json::object();

@@ -2,11 +2,15 @@
 
 #include "ui/widgets/blur.h"
 
+#include "calc/threads.h"
+
 #include <QBackingStore>
 #include <QEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include <cmath>
@@ -15,7 +19,8 @@ namespace orvelle {
 
 namespace {
 
-// The picture averaged over blocks of factor by factor pixels.
+// The picture averaged over blocks of factor by factor pixels, two channels at a time: a block
+// of at most 16 pixels sums each channel to at most 4,080, which a 16-bit lane holds.
 QImage shrunk(const QImage& source, const QRect& area, int factor)
 {
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied || source.format() == QImage::Format_RGB32
@@ -26,29 +31,34 @@ QImage shrunk(const QImage& source, const QRect& area, int factor)
     const int h = area.height() / factor;
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     const quint32 cells = quint32(factor * factor);
-    const bool opaque = image.format() == QImage::Format_RGB32;
-    std::vector<quint32> sums(size_t(w) * 4);
+    const quint32 alpha = image.format() == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+    // Red and blue, then green and alpha, of each block.
+    std::vector<quint32> redBlue(static_cast<size_t>(w));
+    std::vector<quint32> greenAlpha(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(redBlue.begin(), redBlue.end(), 0);
+        std::fill(greenAlpha.begin(), greenAlpha.end(), 0);
         for (int dy = 0; dy < factor; ++dy) {
             const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(origin.y() + y * factor + dy))
                 + origin.x();
             for (int x = 0; x < w; ++x) {
-                quint32* sum = &sums[size_t(x) * 4];
+                quint32 rb = 0;
+                quint32 ga = 0;
                 for (int dx = 0; dx < factor; ++dx) {
-                    const quint32 p = line[x * factor + dx];
-                    sum[0] += p & 0xFF;
-                    sum[1] += (p >> 8) & 0xFF;
-                    sum[2] += (p >> 16) & 0xFF;
-                    sum[3] += opaque ? 0xFF : p >> 24;
+                    const quint32 p = line[x * factor + dx] | alpha;
+                    rb += p & 0x00FF00FF;
+                    ga += (p >> 8) & 0x00FF00FF;
                 }
+                redBlue[size_t(x)] += rb;
+                greenAlpha[size_t(x)] += ga;
             }
         }
         auto* target = reinterpret_cast<quint32*>(out.scanLine(y));
+        auto mean = [&](quint32 sum) { return (sum + cells / 2) / cells; };
         for (int x = 0; x < w; ++x) {
-            const quint32* sum = &sums[size_t(x) * 4];
-            target[x] = ((sum[0] + cells / 2) / cells) | (((sum[1] + cells / 2) / cells) << 8)
-                | (((sum[2] + cells / 2) / cells) << 16) | (((sum[3] + cells / 2) / cells) << 24);
+            const quint32 rb = redBlue[size_t(x)];
+            const quint32 ga = greenAlpha[size_t(x)];
+            target[x] = mean(rb & 0xFFFF) | (mean(ga & 0xFFFF) << 8) | (mean(rb >> 16) << 16) | (mean(ga >> 16) << 24);
         }
     }
     return out;
@@ -59,6 +69,19 @@ QImage shrunk(const QImage& source, const QRect& area, int factor)
 int shrinkFactor(double deviceSigma)
 {
     return std::clamp(int(deviceSigma / 2), 1, 4);
+}
+
+// The blur stretched to a device size, smoothly.
+QImage stretched(const QImage& blurred, const QSize& device, qreal dpr)
+{
+    QImage full(device, QImage::Format_ARGB32_Premultiplied);
+    QPainter stretch(&full);
+    stretch.setCompositionMode(QPainter::CompositionMode_Source);
+    stretch.setRenderHint(QPainter::SmoothPixmapTransform);
+    stretch.drawImage(QRectF(full.rect()), blurred, QRectF(blurred.rect()));
+    stretch.end();
+    full.setDevicePixelRatio(dpr);
+    return full;
 }
 
 // The window's backing store when it holds the painted window: Qt paints a window when it is
@@ -85,6 +108,15 @@ QRect paintedArea(const QImage& painted, QWidget* source)
 
 } // namespace
 
+struct BackdropOverlay::BlurJob {
+    // Written by the task before it sets `done`.
+    QImage reduced;
+    QImage full;
+    std::atomic<bool> done{false};
+    // Declared last, so that it is destroyed first: its end waits for the task.
+    TaskGroup tasks{QThreadPool::globalInstance()};
+};
+
 BackdropOverlay::BackdropOverlay(QWidget* parent, BackdropOptions options)
     : QWidget(parent), m_options(std::move(options))
 {
@@ -93,6 +125,9 @@ BackdropOverlay::BackdropOverlay(QWidget* parent, BackdropOptions options)
         parent->installEventFilter(this);
     }
 }
+
+// The job's end waits for its task, which may still post its repaint to this overlay.
+BackdropOverlay::~BackdropOverlay() = default;
 
 void BackdropOverlay::capture(QWidget* source)
 {
@@ -107,6 +142,7 @@ void BackdropOverlay::capture(QWidget* source)
         captureBeneath(source);
         return;
     }
+    m_blurJob.reset();
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
@@ -131,11 +167,11 @@ void BackdropOverlay::capture(QWidget* source)
         if (m_options.sharpBeneath || m_options.blurSigma <= 0)
             m_sharp = picture;
     }
-    m_blurPending = false;
+    m_blurRequested = false;
     if (m_options.blurSigma > 0 && m_source && source->window() != window()) {
-        // Another window's painted picture holds still beneath this one: blurred when first
-        // needed (the second frame of a fade), not in the turn that opens the overlay.
-        m_blurPending = true;
+        // Another window's painted picture: blurred from the second frame of the fade on, so
+        // the first frame, which fills this window's new picture, does nothing else.
+        m_blurRequested = true;
     } else if (m_options.blurSigma > 0) {
         // Blurred once, at a reduced size, and stretched when painted.
         const double deviceSigma = m_options.blurSigma * dpr;
@@ -152,7 +188,8 @@ void BackdropOverlay::capture(QWidget* source)
 
 void BackdropOverlay::captureBeneath(QWidget* source)
 {
-    m_blurPending = false;
+    m_blurJob.reset();
+    m_blurRequested = false;
     const QRect beneath(source->mapFrom(window(), mapTo(window(), QPoint(0, 0))), size());
     const int margin = m_options.blurSigma > 0 ? int(std::ceil(3 * m_options.blurSigma)) : 0;
     const QRect grabbed = beneath.adjusted(-margin, -margin, margin, margin) & source->rect();
@@ -186,7 +223,8 @@ void BackdropOverlay::captureBeneath(QWidget* source)
 
 void BackdropOverlay::release()
 {
-    m_blurPending = false;
+    m_blurJob.reset();
+    m_blurRequested = false;
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
@@ -194,19 +232,52 @@ void BackdropOverlay::release()
     update();
 }
 
-void BackdropOverlay::ensureBlurred() const
+void BackdropOverlay::startBlur() const
 {
-    if (!m_blurPending)
+    if (!m_blurRequested)
         return;
-    m_blurPending = false;
+    m_blurRequested = false;
     const QImage* painted = m_source ? paintedImage(m_source->window()) : nullptr;
     const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
     if (area.isEmpty())
         return;
+    // The window's picture is reduced here into an image of our own (that window repaints and
+    // replaces its picture meanwhile), then blurred and stretched on a pool thread. Until it
+    // arrives the fade shows the sharp picture under the veil; the blur fades in from the frame
+    // it arrives at.
     const double deviceSigma = m_options.blurSigma * m_captureDpr;
     const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
-    m_blurred = gaussianBlur(shrunk(*painted, area, factor), deviceSigma / factor);
-    m_blurred.setDevicePixelRatio(1);
+    auto job = std::make_unique<BlurJob>();
+    BlurJob* target = job.get();
+    auto* overlay = const_cast<BackdropOverlay*>(this);
+    job->tasks.run([target, reduced = shrunk(*painted, area, factor), sigma = deviceSigma / factor,
+                    device = area.size(), dpr = m_captureDpr, overlay] {
+        try {
+            QImage blurred = gaussianBlur(reduced, sigma);
+            blurred.setDevicePixelRatio(1);
+            target->full = stretched(blurred, device, dpr);
+            target->reduced = std::move(blurred);
+        } catch (...) {
+            // Out of memory: the veil alone is painted.
+            target->full = target->reduced = QImage();
+        }
+        target->done.store(true, std::memory_order_release);
+        // The overlay waits for this task before it goes, so it is still there.
+        QMetaObject::invokeMethod(overlay, [overlay] { overlay->update(); }, Qt::QueuedConnection);
+    });
+    m_blurJob = std::move(job);
+}
+
+void BackdropOverlay::takeBlur(bool wait) const
+{
+    if (wait)
+        startBlur();
+    if (!m_blurJob || (!wait && !m_blurJob->done.load(std::memory_order_acquire)))
+        return;
+    m_blurJob->tasks.wait();
+    m_blurred = std::move(m_blurJob->reduced);
+    m_blurredFull = std::move(m_blurJob->full);
+    m_blurJob.reset();
 }
 
 void BackdropOverlay::picturesChanged()
@@ -241,7 +312,7 @@ QImage BackdropOverlay::picture() const
         const QRect area = painted ? paintedArea(*painted, m_source) : QRect();
         return area.isEmpty() ? QImage() : painted->copy(area);
     }
-    ensureBlurred();
+    takeBlur(true);
     if (m_blurred.isNull())
         return {};
     QImage out((QSizeF(size()) * m_captureDpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -265,12 +336,13 @@ void BackdropOverlay::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (m_options.sharpBeneath && !drawSharp(p) && testAttribute(Qt::WA_OpaquePaintEvent))
         p.fillRect(rect(), palette().window());
-    // The first frame of a fade shows the sharp picture alone: the blur is stretched from the
-    // second on, in a later turn of the loop.
+    // The first frame of a fade shows the sharp picture alone. A blur still on its way is
+    // waited for only once the overlay is fully shown, so the end looks the same either way.
     if (m_progress <= 0)
         return;
     p.setOpacity(m_progress);
-    ensureBlurred();
+    startBlur();
+    takeBlur(m_progress >= 1);
     if (!m_blurred.isNull()) {
         // Stretched to the overlay's size once rather than at every frame of the fade.
         const qreal dpr = devicePixelRatioF();

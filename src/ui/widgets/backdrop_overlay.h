@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QPainter;
 
@@ -25,6 +26,7 @@ class BackdropOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit BackdropOverlay(QWidget* parent, BackdropOptions options = {});
+    ~BackdropOverlay() override;
 
     // Takes the picture of the source as it looks now (null: the parent), without this overlay.
     // A source in the same window that is not the parent gives the part beneath the overlay.
@@ -49,8 +51,10 @@ private:
     // Drops what was made from the pictures for painting; marks the overlay opaque when it
     // paints a sharp picture beneath everything, so nothing under it is painted first.
     void picturesChanged();
-    // Blurs the picture now when its blur was left for later.
-    void ensureBlurred() const;
+    // Starts the blur of another window's picture on a pool thread, once it is asked for.
+    void startBlur() const;
+    // Takes the blur from the pool thread: waiting for it when `wait`, else only when it is done.
+    void takeBlur(bool wait) const;
     // Draws the sharp picture beneath, when there is one; false when there is none.
     bool drawSharp(QPainter& painter);
 
@@ -60,9 +64,12 @@ private:
     QPointer<QWidget> m_source;
     QImage m_sharp;
     mutable QImage m_blurred; // reduced in size
-    mutable bool m_blurPending = false;
+    // The blur of another window's picture, made on a pool thread from a reduced copy.
+    struct BlurJob;
+    mutable bool m_blurRequested = false;
+    mutable std::unique_ptr<BlurJob> m_blurJob;
     // For painting: the blur stretched to the overlay, made once.
-    QImage m_blurredFull;
+    mutable QImage m_blurredFull;
     qreal m_captureDpr = 1;
     double m_progress = 1.0;
 };
