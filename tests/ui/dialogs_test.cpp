@@ -199,6 +199,37 @@ TEST_F(DialogsTest, TheClosingFadePaintsTheContentOnceNotAtEveryFrame)
     EXPECT_LE(during, 1);
 }
 
+// Content with edges and a diagonal, so that a shifted or scaled picture of it shows.
+class Marked : public QWidget {
+public:
+    Marked() { setMinimumSize(240, 150); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::darkCyan);
+        p.setPen(QPen(Qt::yellow, 3));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+        p.drawLine(rect().topLeft(), rect().bottomRight());
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Árvíztűrő"));
+    }
+};
+
+TEST_F(DialogsTest, TheClosingFadeStartsFromTheDialogAsItStood)
+{
+    quietUi(true);
+    AppDialog* d = showAppDialog(window.get(), [] { return new Marked; });
+    ASSERT_NE(d, nullptr);
+    // The box is drawn into the image readied beforehand, as it is when a long list closes.
+    ASSERT_TRUE(waitFor([&] { return d->transition() == nullptr && d->closingCanvasReady(); }));
+    const QImage open = d->grab().toImage();
+    d->closeWith(false);
+    ASSERT_NE(d->transition(), nullptr);
+    EXPECT_FALSE(d->closingCanvasReady());
+    EXPECT_EQ(d->grab().toImage(), open) << "the first frame of the fade is the dialog unchanged";
+}
+
 class Question : public AbstractDialog {
 public:
     Question()

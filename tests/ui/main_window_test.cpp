@@ -206,9 +206,14 @@ TEST_F(MainWindow, AChartFromTheRecentListOpensWithItsWheelFittedAndTitledRadix)
     HoroscopeManager::init();
     start();
     ASSERT_TRUE(waitFor([&] { return screen->homePage()->recentTiles().size() == 1; }));
+    // The chart's page is built, hidden, once the start page has been drawn; the chart shows it.
+    ASSERT_TRUE(waitFor([&] { return screen->mainPage() != nullptr; }));
+    QWidget* built = screen->mainPage();
+    EXPECT_FALSE(built->isVisible());
     QWidget* tile = screen->homePage()->recentTiles().at(0);
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
     ASSERT_TRUE(waitFor([&] { return screen->mainPage() && screen->mainPage()->isVisible(); }));
+    EXPECT_EQ(screen->mainPage(), built);
     EXPECT_FALSE(screen->homePage()->isVisible());
     AstrogramController& wheel = AstrogramController::instance();
     EXPECT_EQ(wheel.title(), QStringLiteral("RADIX"));

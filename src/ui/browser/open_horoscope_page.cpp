@@ -289,18 +289,24 @@ void OpenHoroscopePage::refresh()
 void OpenHoroscopePage::onMessage(const WorkerMessage& message)
 {
     if (message.id == QStringLiteral("computed") || message.id == QStringLiteral("computeFailed")) {
-        const RadixHoroscopePtr chart = std::exchange(m_opening, nullptr);
-        if (!chart)
+        if (!m_opening || m_closing)
             return;
         if (message.id == QStringLiteral("computeFailed")) {
+            m_opening = nullptr;
             // As a failure of the click itself: one log line and an error toast; the browser stays.
             const QString text = message.value.toString();
             guarded(this, [&] { throw Error(text); });
             return;
         }
+        const RadixHoroscopePtr& chart = m_opening;
         chart->result = *message.value.value<ComputedChart>().result;
         HoroscopeManager::openCalculated(chart);
-        close();
+        // The window shows and draws the chart's page in the events this posts; the browser
+        // begins to fade out on a timer, which runs only once those are done, so that the
+        // fade's first frame (the box drawn into its picture) does not add to them. Meanwhile
+        // no other choice counts.
+        m_closing = true;
+        QTimer::singleShot(1, this, [this] { close(); });
         return;
     }
     if (message.requestId != m_generation)

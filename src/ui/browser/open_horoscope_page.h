@@ -105,6 +105,8 @@ private:
     qint64 m_generation = 0;
     // The chart being computed for opening; a second choice meanwhile is ignored.
     RadixHoroscopePtr m_opening;
+    // The chosen chart is open and the browser about to close.
+    bool m_closing = false;
     WorkerThread* m_worker = nullptr;
 
     QToolButton* m_back;

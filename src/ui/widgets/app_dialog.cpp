@@ -10,6 +10,7 @@
 #include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -23,7 +24,7 @@ namespace {
 // frames fade that picture, so a long list is not painted again at every frame.
 class BoxFade : public QGraphicsEffect {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    explicit BoxFade(QWidget* box) : QGraphicsEffect(box), m_box(box) {}
 
     double opacity() const { return m_opacity; }
     void setOpacity(double opacity)
@@ -33,10 +34,13 @@ public:
         m_opacity = opacity;
         update();
     }
-    void holdPicture()
+    // The canvas, when it is transparent and of the box's size, takes the picture: its memory
+    // is already the process's, so the box is drawn without first paging in a new image.
+    void holdPicture(QImage canvas)
     {
         m_hold = true;
         m_picture = QPixmap();
+        m_canvas = std::move(canvas);
     }
 
 protected:
@@ -62,7 +66,7 @@ protected:
             return;
         }
         if (m_picture.isNull())
-            m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_offset, QGraphicsEffect::NoPad);
+            takePicture(painter->device()->devicePixelRatio());
         painter->save();
         painter->setOpacity(painter->opacity() * m_opacity);
         painter->drawPixmap(m_offset, m_picture);
@@ -70,8 +74,24 @@ protected:
     }
 
 private:
+    void takePicture(qreal dpr)
+    {
+        QImage canvas = std::exchange(m_canvas, QImage());
+        if (canvas.isNull() || canvas.size() != QSize(m_box->size()) * dpr) {
+            m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_offset, QGraphicsEffect::NoPad);
+            return;
+        }
+        // As the source's own picture: the box alone, from its corner, over transparency.
+        canvas.setDevicePixelRatio(dpr);
+        m_box->render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+        m_picture = QPixmap::fromImage(std::move(canvas), Qt::NoFormatConversion);
+        m_offset = QPoint();
+    }
+
+    QWidget* m_box;
     double m_opacity = 1.0;
     bool m_hold = false;
+    QImage m_canvas;
     QPixmap m_picture;
     QPoint m_offset;
 };
@@ -123,6 +143,7 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
             m_fade->deleteLater();
             m_fade = nullptr;
             setProgress(1.0);
+            prepareClosingCanvas();
         });
     }
 }
@@ -242,6 +263,30 @@ void AppDialog::layoutBox()
     w = std::max(w, 0);
     h = std::max(h, 0);
     m_box->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+    if (!m_fade && !m_closing)
+        prepareClosingCanvas();
+}
+
+void AppDialog::prepareClosingCanvas()
+{
+    if (animationMs(m_options.transition) <= 0 || !isVisible())
+        return;
+    const QSize size = QSize(m_box->size()) * devicePixelRatio();
+    if (size.isEmpty() || size == m_canvasSize)
+        return;
+    m_canvasSize = size;
+    m_closingCanvas = QImage();
+    // A new image of a large box is paged in as it is first written, which takes longer than a
+    // frame: a pool thread writes it while the dialog stands open.
+    QPointer<AppDialog> self(this);
+    QThreadPool::globalInstance()->start([self, size] {
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QMetaObject::invokeMethod(qApp, [self, canvas = std::move(canvas)]() mutable {
+            if (self && !self->m_closing && canvas.size() == self->m_canvasSize)
+                self->m_closingCanvas = std::move(canvas);
+        }, Qt::QueuedConnection);
+    });
 }
 
 void AppDialog::reject()
@@ -285,7 +330,7 @@ void AppDialog::closeWith(const QVariant& value)
         effect->setOpacity(m_progress);
         m_box->setGraphicsEffect(effect);
     }
-    effect->holdPicture();
+    effect->holdPicture(std::exchange(m_closingCanvas, QImage()));
     m_fade->disconnect(this);
     m_fade->setDuration(int(ms * m_progress));
     m_fade->setStartValue(m_progress);

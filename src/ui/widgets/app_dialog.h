@@ -64,6 +64,8 @@ public:
     QImage backdrop() const;
     // The running open or close fade, or null.
     QVariantAnimation* transition() const { return m_fade; }
+    // Whether the image the closing fade draws the box into is ready.
+    bool closingCanvasReady() const { return !m_closingCanvas.isNull(); }
 
     void reject() override;
 
@@ -89,6 +91,9 @@ private:
     void layoutBox();
     void setProgress(double t);
     void finish();
+    // Readies, off this thread, the transparent image of the box's size that the closing fade
+    // draws the box into once.
+    void prepareClosingCanvas();
 
     QPointer<QWidget> m_host;
     QWidget* m_content;
@@ -101,6 +106,8 @@ private:
     bool m_finished = false;
     QVariant m_value;
     std::function<bool()> m_closeGuard;
+    QImage m_closingCanvas;
+    QSize m_canvasSize;
 };
 
 // Opens the builder's view as a modal dialog over the context's window and calls back with

@@ -149,6 +149,9 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
     column->addWidget(m_body, 1);
     m_homePage = new HomePage(m_sync, m_body);
     m_body->addWidget(m_homePage);
+    // The main page is built once the start page has been drawn, apart from that frame, so
+    // that opening the first chart only shows it.
+    m_homePage->installEventFilter(this);
     m_drawerHost = new DrawerHost(this);
 
     QPointer<HomeScreen> self(this);
@@ -384,30 +387,47 @@ void HomeScreen::updateHeader()
     }
 }
 
+void HomeScreen::ensureMainPage()
+{
+    if (m_main.widget)
+        return;
+    MainPageContext context;
+    context.controller = &m_mainController;
+    QPointer<HomeScreen> self(this);
+    context.onFrameShown = [self] {
+        if (self) {
+            self->m_headerVisible = false;
+            self->rebuild();
+        }
+    };
+    context.onStepper = [self] {
+        if (self)
+            guarded(self, [&] { self->m_keys->toggleStepper(); });
+    };
+    context.isStepperBannerShown = [self] { return self && self->m_keys->stepperBanner() != nullptr; };
+    m_main = mainPageBuilder() ? mainPageBuilder()(m_body, context) : wheelStandIn(m_body, context);
+    m_body->addWidget(m_main.widget);
+    // Styled while hidden, not in the turn that first shows it.
+    m_main.widget->ensurePolished();
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_homePage && event->type() == QEvent::Paint) {
+        m_homePage->removeEventFilter(this);
+        // On a timer, which runs only once the events of that frame are done.
+        QTimer::singleShot(1, this, [this] { guarded(this, [&] { ensureMainPage(); }); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void HomeScreen::updateBody()
 {
     if (!HoroscopeManager::current()) {
         m_body->setCurrentWidget(m_homePage);
         return;
     }
-    if (!m_main.widget) {
-        MainPageContext context;
-        context.controller = &m_mainController;
-        QPointer<HomeScreen> self(this);
-        context.onFrameShown = [self] {
-            if (self) {
-                self->m_headerVisible = false;
-                self->rebuild();
-            }
-        };
-        context.onStepper = [self] {
-            if (self)
-                guarded(self, [&] { self->m_keys->toggleStepper(); });
-        };
-        context.isStepperBannerShown = [self] { return self && self->m_keys->stepperBanner() != nullptr; };
-        m_main = mainPageBuilder() ? mainPageBuilder()(m_body, context) : wheelStandIn(m_body, context);
-        m_body->addWidget(m_main.widget);
-    }
+    ensureMainPage();
     m_body->setCurrentWidget(m_main.widget);
     if (m_main.rebuild)
         m_main.rebuild();

@@ -106,6 +106,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class HomeScreenKeys;
@@ -115,6 +116,8 @@ private:
     void buildHeader();
     void updateHeader();
     void updateBody();
+    // Builds the main page, hidden, when there is none yet.
+    void ensureMainPage();
     AppDrawer* makeDrawer();
     void onOpen(const HoroscopeOpenEvent& e);
     void onSwitch(const SwitchEvent& e);
