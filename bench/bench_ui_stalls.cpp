@@ -3,7 +3,9 @@
 // scrolling, a chart opened, zoom, every technique frame) while a watchdog on the UI thread
 // ticks every 4 ms. Every gap between two ticks above 16 ms is a stall, reported with the step
 // that was running and the UI thread's own CPU time within it (a gap with little CPU time was
-// the machine, not the program; busy_stalls counts the gaps with more than 16 ms of it).
+// the machine, not the program; busy_stalls counts the gaps with more than 16 ms of it). A step
+// ends when its result has been painted and the UI thread has been quiet for a while, so that
+// each gap counts against the step that caused it.
 //
 // The profile is made once by tools/demo's generator and kept in the build folder
 // (bench_profiles/charts-50000); every run works on a copy of it.
@@ -13,6 +15,7 @@
 #include "core/db.h"
 #include "ui/browser/list_layout.h"
 #include "ui/browser/open_horoscope_page.h"
+#include "ui/frames/frame_container.h"
 #include "ui/frames/frame_menu.h"
 #include "ui/frames/main_controller.h"
 #include "ui/navigation/app_router.h"
@@ -123,14 +126,44 @@ private:
     QList<Stall> m_stalls;
 };
 
+// Whether a widget that the running step changes has been painted since the step's action: a
+// step has ended only when a person could see its result, not when its state is set.
+class PaintWatch : public QObject {
+public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    // shows: whether a paint of this widget, now, shows the step's result.
+    void expect(std::function<bool(QWidget*)> shows)
+    {
+        m_shows = std::move(shows);
+        m_seen = !m_shows;
+    }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen && m_shows && watched->isWidgetType())
+            m_seen = m_shows(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<bool(QWidget*)> m_shows;
+    bool m_seen = true;
+};
+
+using Shows = std::function<bool(QWidget*)>;
+
 class Session {
 public:
     explicit Session(Watchdog& dog) : m_dog(dog) {}
 
-    // Runs the action from the event loop, then lets the loop run until the condition holds and
-    // nothing has stalled for a while. Returns the milliseconds until the condition held.
+    // Runs the action from the event loop, then lets the loop run until the condition holds, a
+    // paint has shown the result (when shows is given) and nothing has stalled for a while.
+    // Returns the milliseconds until both held.
     double step(const QString& name, const std::function<void()>& action, const std::function<bool()>& done = {},
-                int quietMs = 400)
+                int quietMs = 400, Shows shows = {})
     {
         m_dog.setStep(name);
         QElapsedTimer clock;
@@ -140,11 +173,12 @@ public:
         QTimer poll;
         poll.setInterval(2);
         QTimer::singleShot(0, &loop, [&] {
+            m_paints.expect(std::move(shows));
             action();
             poll.start();
         });
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (doneAt < 0 && (!done || done()))
+            if (doneAt < 0 && m_paints.seen() && (!done || done()))
                 doneAt = clock.nsecsElapsed();
             const bool quiet = doneAt >= 0 && clock.nsecsElapsed() - doneAt > quietMs * 1'000'000LL
                                && m_dog.now() - m_dog.lastStallAt() > quietMs * 1'000'000LL;
@@ -152,23 +186,58 @@ public:
                 loop.quit();
         });
         loop.exec();
-        if (doneAt < 0)
+        if (doneAt < 0) {
             std::fprintf(stderr, "step '%s' never reached its end\n", qPrintable(name));
+            ++m_unfinished;
+        }
         return doneAt / 1e6;
     }
+    // Steps whose end never came: their figures, and the next steps' gaps, are not to be trusted.
+    int unfinished() const { return m_unfinished; }
 
 private:
     Watchdog& m_dog;
+    PaintWatch m_paints;
+    int m_unfinished = 0;
 };
 
+// The shown widget of a type, in any window; a hidden one, or one in a closing dialog, is not
+// what a person sees.
 template <class T>
-T* find(QWidget* root)
+T* findShown()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (T* found = qobject_cast<T*>(w) ? qobject_cast<T*>(w) : w->findChild<T*>())
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<AppDialog*>(top); dialog && dialog->isClosing())
+            continue;
+        QList<T*> all = top->findChildren<T*>();
+        if (T* self = qobject_cast<T*>(top))
+            all.prepend(self);
+        for (T* found : all)
             if (found->isVisible())
                 return found;
-    return root ? root->findChild<T*>() : nullptr;
+    }
+    return nullptr;
+}
+
+// The shown widget of a type that holds w (or is w).
+template <class T>
+T* shownAround(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (T* found = qobject_cast<T*>(w))
+            return found->isVisible() ? found : nullptr;
+    return nullptr;
+}
+
+// A paint of the wheel's drawing.
+Shows wheelPainted()
+{
+    return [](QWidget* w) {
+        AstrogramPage* page = shownAround<AstrogramPage>(w);
+        return page && page->view() && (w == page->view() || page->view()->isAncestorOf(w));
+    };
 }
 
 void wheel(QWidget* target, int notches)
@@ -213,8 +282,9 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         window->resize(1600, 1000);
         dog.start();
         const double beforeShow = startClock.nsecsElapsed() / 1e6;
-        const double startMs = beforeShow + session.step(QStringLiteral("start"), [&] { window->show(); },
-                                                         [&] { return window->isVisible(); }, 600);
+        const double startMs =
+            beforeShow + session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); },
+                                      600, [&](QWidget* w) { return w->window() == window.get(); });
 
         auto* home = window->findChild<HomePage*>();
         auto* open = home ? home->findChild<QPushButton*>(QStringLiteral("homeOpen")) : nullptr;
@@ -222,57 +292,77 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             state.SkipWithError("no open button on the start page");
             return;
         }
+        // Shown: the dialog's opening fade is over and the list has been painted with every chart
+        // in it (not the spinner, not an empty list before its rows came).
         OpenHoroscopePage* browser = nullptr;
         const double browserMs = session.step(
             QStringLiteral("open the chart browser"), [&] { QTest::mouseClick(open, Qt::LeftButton); },
             [&] {
-                browser = find<OpenHoroscopePage>(window.get());
-                return browser && !browser->isLoading() && browser->listLayout()
-                       && browser->listLayout()->isVisible() && browser->allCharts().size() >= kCharts;
+                browser = findShown<OpenHoroscopePage>();
+                const AppDialog* dialog = browser ? AppDialog::of(browser) : nullptr;
+                return browser && dialog && !dialog->transition() && !browser->isLoading() && browser->listLayout()
+                       && browser->listLayout()->isVisible() && browser->listLayout()->charts().size() >= kCharts;
+            },
+            400, [](QWidget* w) {
+                auto* list = qobject_cast<ListLayout*>(w->parentWidget());
+                return list && w == list->viewport() && list->isVisible() && shownAround<OpenHoroscopePage>(list)
+                       && !list->charts().isEmpty() && list->charts().size() >= kCharts;
             });
         if (!browser) {
             state.SkipWithError("the browser did not open");
             return;
         }
         QLineEdit* search = browser->searchField();
+        ListLayout* list = browser->listLayout();
+        // The list narrows within the keystroke; the step ends when the list is painted so.
+        const Shows listPainted = [list](QWidget* w) { return w == list->viewport(); };
         for (const QString& letter : {QStringLiteral("a"), QStringLiteral("n"), QStringLiteral("n"), QStringLiteral("a")})
             session.step(QStringLiteral("type '%1'").arg(letter),
-                         [&] { QTest::keyClick(search, letter.at(0).toLatin1()); });
+                         [&] { QTest::keyClick(search, letter.at(0).toLatin1()); }, {}, 400, listPainted);
         for (int i = 0; i < 4; ++i)
-            session.step(QStringLiteral("erase a letter"), [&] { QTest::keyClick(search, Qt::Key_Backspace); });
-        ListLayout* list = browser->listLayout();
-        session.step(QStringLiteral("scroll by the wheel"), [&] { wheel(list->viewport(), -10); });
-        session.step(QStringLiteral("scroll to the middle"), [&] {
-            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
-        });
-        session.step(QStringLiteral("scroll to the end"), [&] {
-            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        });
+            session.step(QStringLiteral("erase a letter"), [&] { QTest::keyClick(search, Qt::Key_Backspace); }, {}, 400,
+                         listPainted);
+        session.step(QStringLiteral("scroll by the wheel"), [&] { wheel(list->viewport(), -10); }, {}, 400, listPainted);
+        session.step(QStringLiteral("scroll to the middle"),
+                     [&] { list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2); }, {}, 400,
+                     listPainted);
+        session.step(QStringLiteral("scroll to the end"),
+                     [&] { list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum()); }, {}, 400,
+                     listPainted);
+        // Opened: the browser's dialog has gone and the wheel has been painted.
         session.step(QStringLiteral("open a chart from the list"),
                      [&] {
                          const ChartList& shown = list->charts();
                          const QRect row = list->rowRect(shown.isEmpty() ? nullptr : shown.last().get());
                          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
                      },
-                     [&] { return find<AstrogramPage>(window.get()) != nullptr && !find<OpenHoroscopePage>(nullptr); });
-        AstrogramPage* wheelPage = find<AstrogramPage>(window.get());
+                     [&] { return findShown<AstrogramPage>() != nullptr && !findShown<OpenHoroscopePage>(); }, 400,
+                     wheelPainted());
+        AstrogramPage* wheelPage = findShown<AstrogramPage>();
         if (!wheelPage) {
             state.SkipWithError("no wheel after opening a chart");
             return;
         }
-        session.step(QStringLiteral("zoom in"), [&] { QTest::mouseClick(wheelPage->zoomInButton(), Qt::LeftButton); });
-        session.step(QStringLiteral("zoom out"), [&] { QTest::mouseClick(wheelPage->zoomOutButton(), Qt::LeftButton); });
-        session.step(QStringLiteral("fit"), [&] { QTest::mouseClick(wheelPage->fitButton(), Qt::LeftButton); });
+        session.step(QStringLiteral("zoom in"), [&] { QTest::mouseClick(wheelPage->zoomInButton(), Qt::LeftButton); },
+                     {}, 400, wheelPainted());
+        session.step(QStringLiteral("zoom out"), [&] { QTest::mouseClick(wheelPage->zoomOutButton(), Qt::LeftButton); },
+                     {}, 400, wheelPainted());
+        session.step(QStringLiteral("fit"), [&] { QTest::mouseClick(wheelPage->fitButton(), Qt::LeftButton); }, {}, 400,
+                     wheelPainted());
 
         auto* screen = window->findChild<HomeScreen*>();
         for (const FrameMenuEntry& entry : FrameMenu::shownEntries()) {
             // The synastry asks for a partner first; a dialog route is not a wheel.
             if (entry.isDivider() || entry.id == QStringLiteral("synastry") || !AppRouter::canOpen(entry.id))
                 continue;
+            // Open: the frame's panel is shown and something in it painted; closed: no panel is
+            // left and the wheel has been painted in the room it gave back.
             session.step(QStringLiteral("open the %1 frame").arg(entry.en),
-                         [&] { screen->mainController()->showFrame(entry.id, entry.label()); }, {}, 600);
-            session.step(QStringLiteral("close the %1 frame").arg(entry.en),
-                         [&] { screen->mainController()->showFrame(); });
+                         [&] { screen->mainController()->showFrame(entry.id, entry.label()); },
+                         [] { return findShown<FrameContainer>() != nullptr; }, 600,
+                         [](QWidget* w) { return shownAround<FrameContainer>(w) != nullptr; });
+            session.step(QStringLiteral("close the %1 frame").arg(entry.en), [&] { screen->mainController()->showFrame(); },
+                         [] { return findShown<FrameContainer>() == nullptr; }, 400, wheelPainted());
         }
 
         int over100 = 0;
@@ -286,6 +376,9 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             worst = std::max(worst, s.wallMs);
         }
         std::printf("  %lld in all\n", static_cast<long long>(dog.stalls().size()));
+        // In plain milliseconds: the counters below abbreviate thousands ("1.3k").
+        std::printf("the browser's list shown %.1f ms after the click; the window idle %.1f ms after its creation\n",
+                    browserMs, startMs);
         std::fflush(stdout);
         state.counters["stalls"] = double(dog.stalls().size());
         state.counters["stalls_over_100ms"] = over100;
@@ -295,6 +388,7 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         state.counters["worst_ms"] = worst;
         state.counters["browser_open_ms"] = browserMs;
         state.counters["start_to_idle_ms"] = startMs;
+        state.counters["unfinished_steps"] = session.unfinished();
         window.reset();
     }
 }

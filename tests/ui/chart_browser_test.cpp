@@ -390,7 +390,7 @@ TEST(ChartBrowserGrid, ScrollingComputesNothingUntilItPausesThenOnlyVisibleTiles
     EXPECT_FALSE(grid.gate()->idle());
     EXPECT_TRUE(pause->isActive());
     pause->start(0);
-    EXPECT_TRUE(waitFor([&] { return grid.gate()->idle(); }, 1000));
+    EXPECT_TRUE(waitFor([&] { return grid.gate()->idle(); }));
     auto visibleDone = [&] {
         for (int i = 0; i < int(charts.size()); ++i)
             if (grid.visibleFraction(i) > 0.01 && !charts[i]->result)

@@ -210,7 +210,7 @@ TEST_F(FrameMenuTest, ThePreviewDialogIsNarrowUpToSixHundredPixels)
             dialog->moreMenu()->actions().at(1)->trigger();
             EXPECT_TRUE(AppDialog::of(dialog)->isClosing());
             EXPECT_EQ(opens, 0) << "not before 100 ms";
-            EXPECT_TRUE(waitFor([&] { return opens == 1; }, 1000));
+            EXPECT_TRUE(waitFor([&] { return opens == 1; }));
         } else {
             ASSERT_NE(dialog->newButton(), nullptr);
             EXPECT_EQ(dialog->newButton()->text(), QStringLiteral("Új képlet"));

@@ -9,6 +9,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -193,9 +194,17 @@ TEST_F(Strip, DraggingNearAnEdgeScrollsSixPixelsATickUntilTheEndOrTheDrop)
     EXPECT_EQ(bar->value() % 6, 0);
     dragMove(first, strip, QPoint(55, 250));
     EXPECT_EQ(strip->autoScrollDirection(), 0);
+    // Stopped means no tick is left to come: no timer of the strip runs.
+    auto ticking = [&] {
+        for (QTimer* t : strip->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            if (t->isActive())
+                return true;
+        return false;
+    };
     const int stopped = bar->value();
-    QTest::qWait(60);
-    EXPECT_EQ(bar->value(), stopped) << "the middle stops the scroll";
+    EXPECT_FALSE(ticking()) << "the middle stops the scroll";
+    settle();
+    EXPECT_EQ(bar->value(), stopped);
     bar->setValue(bar->maximum() - 40);
     dragMove(first, strip, QPoint(55, 495));
     ASSERT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); })) << "runs to the end";
@@ -205,7 +214,8 @@ TEST_F(Strip, DraggingNearAnEdgeScrollsSixPixelsATickUntilTheEndOrTheDrop)
     dragRelease(first, strip, QPoint(200, 5));
     EXPECT_EQ(strip->autoScrollDirection(), 0) << "the drop stops it";
     const int dropped = bar->value();
-    QTest::qWait(60);
+    EXPECT_FALSE(ticking());
+    settle();
     EXPECT_EQ(bar->value(), dropped);
 }
 

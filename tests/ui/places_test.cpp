@@ -142,9 +142,13 @@ TEST(PlacesAutocomplete, SwitchingToTheWebServiceAsksItForTheTypedTextAtOnce)
 
     // A details reply without coordinates is never taken; one with them is, named by its locality.
     server.setReply({200, R"({"status":"OK","result":{"name":"Bp","address_components":[]}})"});
-    QTest::keyClick(f.line(), Qt::Key_Return);
-    test::waitFor([&] { return server.targets().size() == 2; }, 5000);
-    test::waitFor([] { return false; }, 200);
+    {
+        test::LogCapture log;
+        QTest::keyClick(f.line(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitFor([&] { return log.contains(QStringLiteral("without coordinates")); }))
+            << "the reply was handled";
+    }
+    EXPECT_EQ(server.targets().size(), 2);
     EXPECT_EQ(f.taken->count(), 0);
 
     server.setReply({200, R"({"status":"OK","predictions":[

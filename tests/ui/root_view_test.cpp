@@ -10,6 +10,7 @@
 #include "ui/widgets/theme_host.h"
 
 #include <QLabel>
+#include <QVariantAnimation>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -82,7 +83,17 @@ TEST_F(RootView, AThemeChangeFadesOverTwoHundredMillisecondsEvenWithAnimationsOf
     QWidget* fade = root->findChild<QWidget*>(QStringLiteral("themeFade"));
     ASSERT_NE(fade, nullptr);
     QPointer<QWidget> gone(fade);
-    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }, 1000));
+    // The fade is stepped by hand: its own time, not the machine's, decides when it ends.
+    auto* animation = fade->findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(animation->duration(), 200);
+    animation->setCurrentTime(199);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(gone.isNull()) << "still fading just before 200 ms";
+    animation->setCurrentTime(200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull()) << "gone at 200 ms";
     EXPECT_EQ(ThemeHost::storedMode(), ThemeMode::dark);
     ThemeHost::storeMode(ThemeMode::system);
 }

@@ -167,7 +167,7 @@ TEST_F(SplitView, ClosingTheRightPaneWidensTheLeftAndReopeningStartsAt06)
     QVariantAnimation* a = view->widthAnimation();
     ASSERT_NE(a, nullptr);
     EXPECT_DOUBLE_EQ(a->endValue().toDouble(), 0.0);
-    ASSERT_TRUE(waitFor([&] { return a->state() == QAbstractAnimation::Stopped; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return a->state() == QAbstractAnimation::Stopped; }));
     EXPECT_EQ(left->width(), 1016);
     EXPECT_DOUBLE_EQ(controller.ratio(), 1.0);
 

@@ -4,6 +4,7 @@
 #include "fake_release_server.h"
 #include "ui_support.h"
 
+#include "calc/threads.h"
 #include "ui/window/my_app.h"
 #include "ui/window/update_notification.h"
 #include "ui/window/update_service.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace orvelle;
@@ -196,8 +198,11 @@ TEST_F(UpdateCheck, ARepliesWithoutAUsableVersionShowAndWriteNothing)
         UpdateService s(UpdateConfig{own.url(), QStringLiteral("0.1.0"), folder, true});
         LogCapture quiet;
         s.check();
-        waitFor([&] { return !own.requested.isEmpty(); });
-        waitFor([&] { return s.status() != UpdateStatus::checking; }, c.status == UpdateStatus::checking ? 300 : 3000);
+        // Until the lookup's answer has been handled, whatever the machine's speed.
+        auto* worker = s.findChild<WorkerThread*>();
+        ASSERT_NE(worker, nullptr);
+        QSignalSpy answered(worker, &WorkerThread::message);
+        ASSERT_TRUE(answered.wait(30000));
         EXPECT_EQ(s.status(), c.status);
         EXPECT_EQ(own.requested, QStringList{kLatest}) << "no download was asked for";
         EXPECT_TRUE(folderIsEmpty());
@@ -214,7 +219,6 @@ TEST_F(UpdateCheck, OnlyHttpsUnlessATestAllowsLoopback)
     UpdateService s(plain);
     s.check();
     settle();
-    QTest::qWait(50);
     EXPECT_EQ(s.status(), UpdateStatus::error);
     EXPECT_TRUE(server.requested.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("https")));
