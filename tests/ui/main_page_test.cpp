@@ -4,6 +4,7 @@
 #include "open_charts_support.h"
 
 #include "calc/directions.h"
+#include "core/errors.h"
 #include "core/time/date_time_extension.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/navigation/navigator.h"
@@ -18,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 #include <QToolButton>
@@ -232,6 +234,48 @@ TEST_F(MainPageTest, OpeningReplacingAndClosingFramesRaiseTheirEvents)
     settle();
     ASSERT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened"}));
     EXPECT_EQ(jsonText(bus.payloads[0]), QStringLiteral(R"({"id":null,"title":""})")) << "empty after a close";
+}
+
+// A page that fails to build leaves the open panel with its page and no second panel behind;
+// the frame then opens once it builds.
+TEST_F(MainPageTest, AFrameWhosePageThrowsLeavesTheOpenPanelAsItWas)
+{
+    registerFrame(QStringLiteral("transits"));
+    bool fail = true;
+    QPointer<QWidget> builtIn;
+    FrameController::registerPage(QStringLiteral("revolutions"), [&](const FramePageContext& c) -> FrameWidget* {
+        builtIn = c.parent;
+        if (fail)
+            throw Error(QStringLiteral("no chart"));
+        return new FrameWidget(c.parent);
+    });
+    registered << QStringLiteral("revolutions");
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    MainPage* p = page();
+    p->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    settle();
+    FrameContainer* open = p->frameContainer();
+    QPointer<FrameWidget> transits = p->frameController()->frame();
+    ASSERT_TRUE(open && transits);
+
+    EXPECT_THROW(p->showFrame(QStringLiteral("revolutions"), QStringLiteral("Revolúciók")), Error);
+    settle();
+    EXPECT_EQ(p->frameContainer(), open);
+    EXPECT_EQ(p->currentFrameId(), QStringLiteral("transits"));
+    EXPECT_EQ(p->frameController()->frame(), transits.data());
+    EXPECT_TRUE(transits && transits->isVisible());
+    EXPECT_TRUE(open->isAncestorOf(transits));
+    EXPECT_EQ(p->findChildren<FrameContainer*>().size(), 1) << "the panel made for the failed page is gone";
+
+    fail = false;
+    p->showFrame(QStringLiteral("revolutions"), QStringLiteral("Revolúciók"));
+    settle();
+    ASSERT_NE(p->frameContainer(), nullptr);
+    EXPECT_EQ(p->frameContainer()->frameId(), QStringLiteral("revolutions"));
+    EXPECT_EQ(builtIn.data(), p->frameContainer()->body()) << "built inside the panel that shows it";
+    EXPECT_TRUE(p->frameController()->frame()->isVisible());
 }
 
 TEST_F(MainPageTest, AtSixHundredPixelsANewFrameFillsThePageAndRestoreGoesBack)

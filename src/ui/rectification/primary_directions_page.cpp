@@ -3,7 +3,6 @@
 
 #include "calc/house_systems.h"
 #include "calc/threads.h"
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
@@ -298,9 +297,8 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
             guarded(self, [&] { self->onEvent(e); });
     });
     Events::trigger(QStringLiteral("year.changed"), m_year);
-    // The frame opens with its header at once; the year's table, computed and built, follows in
-    // a later turn of the event loop (a timer, so the window has its turn first), unless a step
-    // has filled it meanwhile.
+    // The frame opens with its header at once; the year's table follows when the page's worker
+    // has computed it, unless a step has filled it meanwhile.
     m_yearLabel->setText(QString::number(m_year));
     m_placeLabel->setText(m_location.toString());
     m_positionLabel->setText(m_location.position.toString());
@@ -332,16 +330,10 @@ void PrimaryDirectionsPage::computeFirstYear()
     const double julianDay = chart->result->julianDay;
     const int year = m_year;
     const qint64 request = ++m_request;
+    // A failure answers the request too (the worker sends it as an error), so the page hears of it.
     m_worker->post([=](const WorkerThread::Job& job) {
-        // Failures answer this request too, so that the page hears of them.
-        try {
-            job.send({QStringLiteral("ready"), QVariant::fromValue(Directions::allPrimaryForYear(year, position, solar, planets, letter, julianDay)), request});
-        } catch (const Error& e) {
-            job.send({QStringLiteral("error"), e.message(), request});
-        } catch (const std::exception& e) {
-            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
-        }
-    });
+        job.send({QStringLiteral("ready"), QVariant::fromValue(Directions::allPrimaryForYear(year, position, solar, planets, letter, julianDay)), job.requestId()});
+    }, request);
 }
 
 void PrimaryDirectionsPage::onMessage(const WorkerMessage& message)

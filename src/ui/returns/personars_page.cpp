@@ -1,7 +1,6 @@
 #include "ui/returns/personars_page.h"
 
 #include "calc/threads.h"
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
@@ -143,16 +142,10 @@ void PersonarsPage::computeFirst()
     const double julianDay = natal.julianDay;
     const GeoPosition place = chart->location.position;
     const qint64 request = ++m_request;
+    // A failure answers the request too (the worker sends it as an error), so the page hears of it.
     m_worker->post([=](const WorkerThread::Job& job) {
-        // Failures answer this request too, so that the page hears of them.
-        try {
-            job.send({QStringLiteral("ready"), QVariant::fromValue(PersonarsAnswer{calcPersonars(planets, asc, mc, julianDay, place.latitude, place.longitude)}), request});
-        } catch (const Error& e) {
-            job.send({QStringLiteral("error"), e.message(), request});
-        } catch (const std::exception& e) {
-            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
-        }
-    });
+        job.send({QStringLiteral("ready"), QVariant::fromValue(PersonarsAnswer{calcPersonars(planets, asc, mc, julianDay, place.latitude, place.longitude)}), job.requestId()});
+    }, request);
 }
 
 void PersonarsPage::onMessage(const WorkerMessage& message)

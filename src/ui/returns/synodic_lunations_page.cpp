@@ -143,16 +143,10 @@ void SynodicLunationsPage::computeFirstYear()
     const GeoPosition place = chart->location.position;
     const int year = m_year;
     const qint64 request = ++m_request;
-    m_worker->post([cusps, place, year, moon, sun, request](const WorkerThread::Job& job) {
-        // Failures answer this request too, so that the page hears of them.
-        try {
-            job.send({QStringLiteral("ready"), QVariant::fromValue(calcSynodicLunations(cusps, place, year, moon, sun)), request});
-        } catch (const Error& e) {
-            job.send({QStringLiteral("error"), e.message(), request});
-        } catch (const std::exception& e) {
-            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
-        }
-    });
+    // A failure answers the request too (the worker sends it as an error), so the page hears of it.
+    m_worker->post([cusps, place, year, moon, sun](const WorkerThread::Job& job) {
+        job.send({QStringLiteral("ready"), QVariant::fromValue(calcSynodicLunations(cusps, place, year, moon, sun)), job.requestId()});
+    }, request);
 }
 
 void SynodicLunationsPage::onMessage(const WorkerMessage& message)

@@ -815,8 +815,9 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
     try {
         m_frameController->show(id, payload);
     } catch (...) {
-        // The open panel keeps its page.
+        // The open panel keeps its page; the one made for the failed page goes.
         m_frameController->setPageParent(nullptr);
+        delete m_nextContainer.data();
         if (m_container && !m_container->controller())
             m_container->setController(m_frameController);
         throw;
