@@ -3,13 +3,18 @@
 #include "ui_support.h"
 
 #include "calc/calc.h"
+#include "core/app.h"
 #include "storage/events.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/window/my_app.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/theme_host.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPixmapCache>
+#include <QTemporaryDir>
 #include <QVariantAnimation>
 
 using namespace orvelle;
@@ -232,3 +237,29 @@ TEST_F(RootView, TheFirstPageIsTheStartPageUntilTheHomeScreenExists)
 }
 
 } // namespace
+
+TEST(StoredPictures, ALogoReadBackFromTheSupportFolderIsTheDrawnOneAndABrokenFileIsDrawnAgain)
+{
+    const QString before = App::supportPath();
+    QTemporaryDir folder;
+    App::setSupportPath(folder.path());
+    const QString key = QStringLiteral("assets/img/logo_light.svg");
+    auto fresh = [&] {
+        QPixmapCache::clear();
+        return Icons::asset(key, 137, 2.0);
+    };
+    const QPixmap drawn = fresh();
+    ASSERT_FALSE(drawn.isNull());
+    const QStringList stored = QDir(folder.path() + QStringLiteral("/picture_cache")).entryList(QDir::Files);
+    ASSERT_EQ(stored.size(), 1);
+
+    const QPixmap read = fresh();
+    EXPECT_EQ(read.devicePixelRatio(), 2.0);
+    EXPECT_EQ(read.toImage(), drawn.toImage());
+
+    QFile file(folder.path() + QStringLiteral("/picture_cache/") + stored.first());
+    ASSERT_TRUE(file.resize(file.size() - 4));
+    EXPECT_EQ(fresh().toImage(), drawn.toImage()) << "a short file is drawn again";
+    QPixmapCache::clear();
+    App::setSupportPath(before);
+}

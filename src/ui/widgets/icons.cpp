@@ -1,6 +1,13 @@
 #include "ui/widgets/icons.h"
 
+#include "core/app.h"
 #include "wheel/themes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <QIconEngine>
 #include <QPainter>
@@ -763,6 +770,66 @@ void Icons::draw(QPainter& painter, Icon icon, const QRectF& rect, const QColor&
     paintIcon(painter, icon, rect, resolve(icon, color));
 }
 
+namespace {
+
+// Drawn bundle pictures are kept in the support folder, so a later start reads the pixels instead
+// of drawing the SVG again. The name holds the picture's own hash (so a changed picture or theme
+// is a new file), its width and the pixel ratio; the pixels are stored raw, premultiplied, so
+// what is read back is exactly what was drawn. No support folder (tests, tools): no file.
+QString storedPictureFile(const QByteArray& svg, int width, qreal devicePixelRatio)
+{
+    const QString folder = App::supportPath();
+    if (folder.isEmpty() || svg.isEmpty() || width <= 0)
+        return {};
+    const QByteArray id = QCryptographicHash::hash(svg, QCryptographicHash::Sha1).toHex().left(20);
+    return folder + QStringLiteral("/picture_cache/") + QString::fromLatin1(id)
+           + QStringLiteral("-%1@%2.argb").arg(width).arg(devicePixelRatio);
+}
+
+struct StoredPictureHeader {
+    qint32 width;
+    qint32 height;
+};
+
+QPixmap readStoredPicture(const QString& path, qreal devicePixelRatio)
+{
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    StoredPictureHeader header{};
+    if (file.read(reinterpret_cast<char*>(&header), sizeof header) != sizeof header || header.width <= 0
+        || header.height <= 0 || header.width > 8192 || header.height > 8192
+        || file.size() != qint64(sizeof header) + qint64(header.width) * header.height * 4)
+        return {};
+    QImage image(header.width, header.height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < header.height; ++y)
+        if (file.read(reinterpret_cast<char*>(image.scanLine(y)), qint64(header.width) * 4) != qint64(header.width) * 4)
+            return {};
+    QPixmap pm = QPixmap::fromImage(std::move(image));
+    pm.setDevicePixelRatio(devicePixelRatio);
+    return pm;
+}
+
+void storePicture(const QString& path, const QPixmap& pm)
+{
+    if (path.isEmpty())
+        return;
+    const QImage image = pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const StoredPictureHeader header{image.width(), image.height()};
+    file.write(reinterpret_cast<const char*>(&header), sizeof header);
+    for (int y = 0; y < image.height(); ++y)
+        file.write(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4);
+    file.commit();
+}
+
+} // namespace
+
 QPixmap Icons::asset(const QString& key, int width, qreal devicePixelRatio)
 {
     static const bool loaded = (initIconResources(), true);
@@ -772,7 +839,14 @@ QPixmap Icons::asset(const QString& key, int width, qreal devicePixelRatio)
     QPixmap cached;
     if (QPixmapCache::find(cacheKey, &cached))
         return cached;
-    QSvgRenderer renderer(QStringLiteral(":/") + key);
+    QFile source(QStringLiteral(":/") + key);
+    const QByteArray svg = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    const QString stored = storedPictureFile(svg, width, devicePixelRatio);
+    if (QPixmap pm = readStoredPicture(stored, devicePixelRatio); !pm.isNull()) {
+        QPixmapCache::insert(cacheKey, pm);
+        return pm;
+    }
+    QSvgRenderer renderer(svg);
     if (!renderer.isValid() || width <= 0)
         return {};
     const QSizeF natural = renderer.defaultSize();
@@ -785,6 +859,7 @@ QPixmap Icons::asset(const QString& key, int width, qreal devicePixelRatio)
     p.end();
     pm.setDevicePixelRatio(devicePixelRatio);
     QPixmapCache::insert(cacheKey, pm);
+    storePicture(stored, pm);
     return pm;
 }
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -157,6 +158,8 @@ HomePage::HomePage(std::shared_ptr<ChartSync> sync, QWidget* parent) : QWidget(p
 
     m_scroll->setWidget(content);
     m_scroll->viewport()->installEventFilter(this);
+    // The logo is the first thing the page paints: the window's first frame has been drawn.
+    m_logo->installEventFilter(this);
 
     QPointer<HomePage> self(this);
     m_onRecentListRefreshed = HoroscopeManager::onRecentListRefreshed().listen([self](const bool&) {
@@ -226,6 +229,7 @@ void HomePage::buildRecent()
         m_recent->deleteLater();
     }
     m_recent = nullptr;
+    m_tilesPending = false;
     m_toggle = nullptr;
     m_hidden = nullptr;
     const QList<RadixHoroscopePtr>& recent = HoroscopeManager::recent();
@@ -268,26 +272,62 @@ void HomePage::buildRecent()
     });
 
     if (visible) {
-        const QColor iconColor = palette().color(QPalette::WindowText);
-        for (qsizetype i = 0; i < recent.size(); ++i) {
-            if (i > 0)
-                column->addWidget(divider(m_recent));
-            const RadixHoroscopePtr chart = recent[i];
-            auto* tile = new HoroscopeTile(chart, QMargins(), Icons::icon(Icon::open, iconColor, 22), [this, chart] {
-                guarded(this, [&] {
-                    if (!chart->id)
-                        return;
-                    HoroscopeManager::open(RadixHoroscope::open(*chart->id));
-                });
-            });
-            column->addWidget(tile);
-        }
+        // The window's first frame shows the page without the tiles, which follow in the next
+        // turns, so that frame stays short.
+        m_tilesPending = !m_framePainted;
+        if (!m_tilesPending)
+            addTiles();
     } else {
         m_hidden = new QLabel(Texts::pick(QStringLiteral("Lista elrejtve"), QStringLiteral("List hidden")), m_recent);
         m_hidden->setObjectName(QStringLiteral("recentHidden"));
         m_hidden->setContentsMargins(44, 8, 0, 8);
         column->addWidget(m_hidden);
     }
+}
+
+void HomePage::addTiles()
+{
+    m_tilesPending = false;
+    const qsizetype count = HoroscopeManager::recent().size();
+    for (qsizetype i = 0; i < count; ++i)
+        addTile(i);
+}
+
+void HomePage::addTile(qsizetype i)
+{
+    const QList<RadixHoroscopePtr>& recent = HoroscopeManager::recent();
+    if (!m_recent || i >= recent.size())
+        return;
+    auto* column = static_cast<QVBoxLayout*>(m_recent->layout());
+    if (i > 0)
+        column->addWidget(divider(m_recent));
+    const RadixHoroscopePtr chart = recent[i];
+    auto* tile = new HoroscopeTile(chart, QMargins(), Icons::icon(Icon::open, palette().color(QPalette::WindowText), 22),
+                                   [this, chart] {
+                                       guarded(this, [&] {
+                                           if (!chart->id)
+                                               return;
+                                           HoroscopeManager::open(RadixHoroscope::open(*chart->id));
+                                       });
+                                   });
+    column->addWidget(tile);
+}
+
+// After the first frame the tiles come one a turn: each brings its own first layout, style and
+// glyphs, which together would make one long turn.
+void HomePage::addTilesInTurns(qsizetype i)
+{
+    if (!m_tilesPending)
+        return;
+    addTile(i);
+    if (i + 1 >= HoroscopeManager::recent().size()) {
+        m_tilesPending = false;
+        return;
+    }
+    QTimer::singleShot(0, this, [this, i, block = QPointer<QWidget>(m_recent)] {
+        if (block && block == m_recent)
+            guarded(this, [&] { addTilesInTurns(i + 1); });
+    });
 }
 
 QList<QWidget*> HomePage::recentTiles() const
@@ -335,6 +375,17 @@ void HomePage::changeEvent(QEvent* event)
 
 bool HomePage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_logo) {
+        if (event->type() == QEvent::Paint && !m_framePainted) {
+            m_framePainted = true;
+            m_logo->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this, block = QPointer<QWidget>(m_recent)] {
+                if (block && block == m_recent)
+                    guarded(this, [&] { addTilesInTurns(0); });
+            });
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != m_scroll->viewport())
         return QWidget::eventFilter(watched, event);
     const bool atTop = m_scroll->verticalScrollBar()->value() == m_scroll->verticalScrollBar()->minimum();

@@ -61,6 +61,9 @@ protected:
 private:
     std::shared_ptr<ChartSync> m_sync;
     void buildRecent();
+    void addTiles();
+    void addTile(qsizetype i);
+    void addTilesInTurns(qsizetype i);
     void updateLogo();
     void retranslate();
 
@@ -83,6 +86,8 @@ private:
     int m_pull = 0;
     // The recent list changed while a chart covered the page: rebuilt when the page shows again.
     bool m_recentStale = false;
+    bool m_framePainted = false;
+    bool m_tilesPending = false;
     QPoint m_pressAt;
     bool m_pressed = false;
 };
