@@ -541,12 +541,12 @@ void MainPage::rebuild()
     updateStrip();
     m_split->setAnimate(windowWidth() > kNarrowFrameWidth);
     updateTabBar();
-    if (m_wheelHeld > 0)
+    if (m_wheelHeld > 0) {
         m_wheelPending = true;
-    else
+    } else {
         rebuildWheel();
-
-    rebuildTable();
+        rebuildTable();
+    }
     rebuildFramePanel();
     m_split->relayout();
 }
@@ -824,7 +824,10 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
     ++m_wheelHeld;
     const auto release = qScopeGuard([this] {
         if (--m_wheelHeld == 0 && m_wheelPending && m_controller)
-            guarded(this, [&] { rebuildWheel(); });
+            guarded(this, [&] {
+                rebuildWheel();
+                rebuildTable();
+            });
     });
     try {
         m_frameController->show(id, payload);

@@ -220,7 +220,7 @@ private:
     // A panel made for a frame being opened, before its page: the page is built inside it.
     QPointer<FrameContainer> m_nextContainer;
     // While a frame opens, the page is rebuilt from several places (the frame's own change, the
-    // home screen): the wheel is built once, when the opening is done.
+    // home screen): the wheel and the table are built once, when the opening is done.
     int m_wheelHeld = 0;
     bool m_wheelPending = false;
 
