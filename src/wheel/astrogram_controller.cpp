@@ -155,6 +155,13 @@ void AstrogramController::setSynastryPaintMode(SynastryPaintMode mode)
     setType(m_type);
 }
 
+void AstrogramController::reset(AstrogramType type, SynastryPaintMode mode, const std::optional<QString>& title)
+{
+    m_synastryPaintMode = mode;
+    m_title = title.value_or(radixTitle);
+    setType(type);
+}
+
 void AstrogramController::setTitle(const std::optional<QString>& title)
 {
     m_title = title.value_or(radixTitle);

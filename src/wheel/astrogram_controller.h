@@ -95,6 +95,9 @@ public:
 
     SynastryPaintMode synastryPaintMode() const { return m_synastryPaintMode; }
     void setSynastryPaintMode(SynastryPaintMode mode);
+    // The type, the pair's paint mode and the title (as setTitle takes it) at once: the wheel is
+    // built once and the change told once.
+    void reset(AstrogramType type, SynastryPaintMode mode, const std::optional<QString>& title);
 
     const QString& title() const { return m_title; }
     // None gives "RADIX".

@@ -180,6 +180,12 @@ void FrameContainer::rebuildHeader()
 
 void FrameContainer::rebuildToolbar()
 {
+    // Built when the panel shows, at the width its first layout gives: one built before would
+    // be built again for the menu or inline row that width asks for.
+    if (!m_left->isVisible()) {
+        m_toolbarInline.reset();
+        return;
+    }
     const int width = m_left->width();
     // A resize (every step of the panel's animation) only matters where it flips the
     // inline/menu decision; the page is asked for its controls on a header rebuild.
@@ -275,7 +281,7 @@ void FrameContainer::rebuildBody()
 
 bool FrameContainer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_left && event->type() == QEvent::Resize)
+    if (watched == m_left && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         guarded(this, [&] { rebuildToolbar(); });
     return QWidget::eventFilter(watched, event);
 }

@@ -61,12 +61,12 @@ bool FrameController::isAvailable(const QString& id)
 void FrameController::show(const std::optional<QString>& id, const std::any& payload)
 {
     // Every frame starts from the whole natal wheel; only a closing frame keeps the decans.
-    m_wheel->setSynastryPaintMode(SynastryPaintMode::innerOuter);
+    // Each build of the wheel is drawn again by the view, so the whole change goes in one.
     m_wheel->settings()->allowedPlanets.reset();
-    if (!(m_wheel->type() == AstrogramType::decades && !id)) {
-        m_wheel->setType(AstrogramType::radix);
-        m_wheel->setTitle(std::nullopt);
-    }
+    if (m_wheel->type() == AstrogramType::decades && !id)
+        m_wheel->setSynastryPaintMode(SynastryPaintMode::innerOuter);
+    else
+        m_wheel->reset(AstrogramType::radix, SynastryPaintMode::innerOuter, std::nullopt);
 
     FrameWidget* page = nullptr;
     if (id && frameIds().contains(*id)) {

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -540,7 +541,19 @@ void MainPage::rebuild()
     updateStrip();
     m_split->setAnimate(windowWidth() > kNarrowFrameWidth);
     updateTabBar();
+    if (m_wheelHeld > 0) {
+        m_wheelPending = true;
+    } else {
+        rebuildWheel();
+        rebuildTable();
+    }
+    rebuildFramePanel();
+    m_split->relayout();
+}
 
+void MainPage::rebuildWheel()
+{
+    m_wheelPending = false;
     bool wheelBuilt = false;
     if (m_wheelPage->frameId() != m_currentFrameId) {
         m_wheelPage->setFrameId(m_currentFrameId);
@@ -558,10 +571,6 @@ void MainPage::rebuild()
     }
     if (!wheelBuilt)
         m_wheelPage->rebuild();
-
-    rebuildTable();
-    rebuildFramePanel();
-    m_split->relayout();
 }
 
 void MainPage::updateStrip()
@@ -812,6 +821,14 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
     // The page is built inside the panel that shows it: a tree built outside the window is
     // restyled widget by widget when it enters it.
     m_frameController->setPageParent(framePageParent(id));
+    ++m_wheelHeld;
+    const auto release = qScopeGuard([this] {
+        if (--m_wheelHeld == 0 && m_wheelPending && m_controller)
+            guarded(this, [&] {
+                rebuildWheel();
+                rebuildTable();
+            });
+    });
     try {
         m_frameController->show(id, payload);
     } catch (...) {

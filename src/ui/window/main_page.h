@@ -130,6 +130,7 @@ public:
     static MainPageSlot build(QWidget* parent, const MainPageContext& context);
 
     void rebuild();
+    void rebuildWheel();
     // Shows the frame of the id, or closes the frame for no id or an id without a page.
     void showFrame(const std::optional<QString>& id = std::nullopt, const std::optional<QString>& title = std::nullopt,
                    const std::any& payload = {});
@@ -218,6 +219,10 @@ private:
     QPointer<FrameContainer> m_container;
     // A panel made for a frame being opened, before its page: the page is built inside it.
     QPointer<FrameContainer> m_nextContainer;
+    // While a frame opens, the page is rebuilt from several places (the frame's own change, the
+    // home screen): the wheel and the table are built once, when the opening is done.
+    int m_wheelHeld = 0;
+    bool m_wheelPending = false;
 
     ScopedSubscription m_onEvent;
     ScopedSubscription m_onSwitch;
