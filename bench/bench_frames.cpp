@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <benchmark/benchmark.h>
+#include <iterator>
 #include <memory>
 
 using namespace orvelle;
@@ -74,8 +75,11 @@ Window& window()
     return w;
 }
 
-const char* const kFrames[] = {"transits", "glahn-directions", "mundane-correction", "aspect-patterns",
-                               "primary-directions"};
+const char* const kFrames[] = {"transits",          "glahn-directions",  "mundane-correction",
+                               "aspect-patterns",   "primary-directions", "solar-ingress",
+                               "personars",         "synodic-lunations", "tertiary-directions",
+                               "primary-correction"};
+constexpr int kLastFrame = int(std::size(kFrames)) - 1;
 
 } // namespace
 
@@ -91,7 +95,7 @@ static void BM_FrameOpen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FrameOpen)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOpen)->DenseRange(0, kLastFrame)->Unit(benchmark::kMillisecond);
 
 // One step of the panel's width change: the split laid out at a new width, the window drawn.
 static void BM_FrameResizeStep(benchmark::State& state)
@@ -118,4 +122,4 @@ static void BM_FrameResizeStep(benchmark::State& state)
     split->controller()->setRatio(VerticalSplitViewController::kInitialRatio);
     w.close();
 }
-BENCHMARK(BM_FrameResizeStep)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameResizeStep)->DenseRange(0, kLastFrame)->Unit(benchmark::kMillisecond);

@@ -209,6 +209,35 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
     EXPECT_EQ(page->date().day(), 1);
 }
 
+// Today's pairs come from the page's worker; a date set before it answers stays shown.
+TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
+{
+    openChart(QStringLiteral("Anna"));
+    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const auto expect = [&](SolarIngressPage* page) {
+        return solarIngress(page->location(), radix->houseSystem, radix->result->julianDay,
+                            DateTimeExtension::toJulianDay(page->date(), CalendarType::Gregorian));
+    };
+    for (bool dateFirst : {false, true}) {
+        auto* page = new SolarIngressPage();
+        QSignalSpy answered(page->findChild<WorkerThread*>(), &WorkerThread::message);
+        if (dateFirst)
+            page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
+        hosted(page);
+        QTRY_COMPARE(answered.count(), 1);
+        settle();
+        const SolarIngressResult expected = expect(page);
+        EXPECT_NEAR(page->result().chart.julianDay, expected.chart.julianDay, 1e-9) << dateFirst;
+        ASSERT_EQ(page->result().items.size(), expected.items.size()) << dateFirst;
+        EXPECT_EQ(page->table()->rowCount(), int(expected.items.size())) << dateFirst;
+        ASSERT_TRUE(AstrogramController::instance().settings()->allowedPlanets);
+        EXPECT_EQ(AstrogramController::instance().settings()->allowedPlanets->size(), 2 * expected.items.size());
+        if (dateFirst)
+            EXPECT_EQ(page->date().year(), 2024);
+        delete page;
+    }
+}
+
 // The year shown first comes from the page's worker; a step taken before it answers stays shown.
 TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameFirst)
 {

@@ -193,7 +193,7 @@ AppDialog* NotebookEntryDialog::ask(QWidget* context, const ChartDateTime& date,
 
 void NotebookPage::registerFrame()
 {
-    FrameController::registerPage(QStringLiteral("notebook"), [](const FramePageContext&) -> FrameWidget* { return new NotebookPage(); });
+    FrameController::registerPage(QStringLiteral("notebook"), [](const FramePageContext& c) -> FrameWidget* { return new NotebookPage(c.parent); });
 }
 
 NotebookPage::NotebookPage(QWidget* parent)

@@ -44,7 +44,7 @@ QHash<QString, QString> buildNames()
 void AspectPatternsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("aspect-patterns"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new AspectPatternsPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new AspectPatternsPage(c.parent); });
 }
 
 QString AspectPatternsPage::patternName(const QString& key)

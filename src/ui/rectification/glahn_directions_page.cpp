@@ -268,7 +268,7 @@ void GlahnDirectionsTable::rebuild()
 void GlahnDirectionsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("glahn-directions"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new GlahnDirectionsPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new GlahnDirectionsPage(c.parent); });
 }
 
 GlahnDirectionsPage::GlahnDirectionsPage(QWidget* parent, GlahnDirectionsTable::Calculator calculator)

@@ -319,7 +319,7 @@ std::optional<MundaneCorrectionHouseSummaryPtr> summaryOf(const MundaneCorrectio
 void MundaneCorrectionPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("mundane-correction"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new MundaneCorrectionPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new MundaneCorrectionPage(c.parent); });
 }
 
 MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)

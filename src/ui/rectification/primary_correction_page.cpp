@@ -170,7 +170,7 @@ PrimaryCorrectionPage::~PrimaryCorrectionPage()
 void PrimaryCorrectionPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("primary-correction"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new PrimaryCorrectionPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new PrimaryCorrectionPage(c.parent); });
 }
 
 LifeEventList* PrimaryCorrectionPage::eventsTab() const

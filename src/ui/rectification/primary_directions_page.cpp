@@ -169,7 +169,7 @@ private:
 void PrimaryDirectionsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("primary-directions"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new PrimaryDirectionsPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new PrimaryDirectionsPage(c.parent); });
 }
 
 char PrimaryDirectionsPage::houseSystemLetter(int code)

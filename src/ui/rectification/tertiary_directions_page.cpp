@@ -43,7 +43,7 @@ QString tr2(const char* hu, const char* en)
 void TertiaryDirectionsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("tertiary-directions"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new TertiaryDirectionsPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new TertiaryDirectionsPage(c.parent); });
 }
 
 TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)

@@ -48,7 +48,7 @@ QStringList headers()
 void PersonarsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("personars"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new PersonarsPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new PersonarsPage(c.parent); });
 }
 
 QStringList PersonarsPage::keys()

@@ -1,5 +1,8 @@
 #include "ui/returns/solar_ingress_page.h"
 
+#include "calc/threads.h"
+#include "core/errors.h"
+#include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
@@ -14,6 +17,7 @@
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/location_box.h"
 #include "ui/widgets/place_of_stay_dialog.h"
+#include "ui/widgets/toast.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
 
@@ -30,6 +34,11 @@ using TransitFrames::GlyphTable;
 
 namespace {
 
+// The worker's answer, as the variant carries it.
+struct SolarIngressAnswer {
+    SolarIngressResult result;
+};
+
 QStringList headers()
 {
     return {Texts::pick(QStringLiteral("Bolygók"), QStringLiteral("Planets")),
@@ -42,7 +51,7 @@ QStringList headers()
 void SolarIngressPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("solar-ingress"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new SolarIngressPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new SolarIngressPage(c.parent); });
 }
 
 SolarIngressPage::SolarIngressPage(QWidget* parent)
@@ -100,19 +109,68 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
                 self->m_locationBox->setPlace(self->m_location);
             });
     });
-    guarded(this, [&] { calculate(); });
+    m_worker = new WorkerThread(this);
+    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
+    guarded(this, [&] { computeFirst(); });
 }
 
-SolarIngressPage::~SolarIngressPage() = default;
+SolarIngressPage::~SolarIngressPage()
+{
+    m_worker->stop();
+}
 
-void SolarIngressPage::calculate()
+void SolarIngressPage::computeFirst()
 {
     const RadixHoroscopePtr radix = TransitFrames::currentRadix();
     if (!radix)
         return;
+    const GeoLocation place = m_location;
+    const int houseSystem = radix->houseSystem;
+    const double natal = radix->result->julianDay;
+    const double day = DateTimeExtension::toJulianDay(m_date, CalendarType::Gregorian);
+    const qint64 request = ++m_request;
+    m_worker->post([place, houseSystem, natal, day, request](const WorkerThread::Job& job) {
+        // Failures answer this request too, so that the page hears of them.
+        try {
+            job.send({QStringLiteral("ready"),
+                      QVariant::fromValue(SolarIngressAnswer{solarIngress(place, houseSystem, natal, day)}), request});
+        } catch (const Error& e) {
+            job.send({QStringLiteral("error"), e.message(), request});
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
+        }
+    });
+}
+
+void SolarIngressPage::onMessage(const WorkerMessage& message)
+{
+    // A date, place or chart change computed meanwhile wins.
+    if (m_computed || message.requestId != m_request)
+        return;
+    m_computed = true;
+    if (message.id != QStringLiteral("ready")) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Solar ingress failed: ") + message.value.toString();
+        Toast::error(this, message.value.toString());
+        return;
+    }
+    m_result = message.value.value<SolarIngressAnswer>().result;
+    apply();
+}
+
+void SolarIngressPage::calculate()
+{
+    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    m_computed = true;
+    ++m_request;
+    if (!radix)
+        return;
     const double day = DateTimeExtension::toJulianDay(m_date, CalendarType::Gregorian);
     m_result = solarIngress(m_location, radix->houseSystem, radix->result->julianDay, day);
+    apply();
+}
 
+void SolarIngressPage::apply()
+{
     QList<Planet> visible;
     for (const SolarIngressItem& item : m_result.items)
         visible << item.first->planet << item.second->planet;

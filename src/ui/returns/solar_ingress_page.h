@@ -13,6 +13,8 @@ namespace orvelle {
 
 class DateCarryFields;
 class LocationBox;
+class WorkerThread;
+struct WorkerMessage;
 namespace TransitFrames {
 class GlyphTable;
 }
@@ -46,6 +48,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The first result is computed on the worker; a request answered after a newer one, or
+    // after a computation here, is dropped.
+    void computeFirst();
+    void onMessage(const WorkerMessage& message);
+    void apply();
     void fillTable();
 
     ChartDateTime m_date;
@@ -56,6 +63,9 @@ private:
     DateCarryFields* m_fields;
     LocationBox* m_locationBox;
     TransitFrames::GlyphTable* m_table;
+    WorkerThread* m_worker = nullptr;
+    qint64 m_request = 0;
+    bool m_computed = false;
 };
 
 } // namespace orvelle

@@ -54,7 +54,7 @@ double longitudeOf(const CalculationResult& result, Planet planet)
 void SynodicLunationsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("synodic-lunations"),
-                                  [](const FramePageContext&) -> FrameWidget* { return new SynodicLunationsPage(); });
+                                  [](const FramePageContext& c) -> FrameWidget* { return new SynodicLunationsPage(c.parent); });
 }
 
 SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
