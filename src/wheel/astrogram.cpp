@@ -466,6 +466,9 @@ void Astrogram::changeEvent(QEvent* event)
     // The painter took the theme's colours when it was built; a theme switch needs a new one.
     if (event->type() == QEvent::PaletteChange && m_painter && m_painter->themeData.brightness() != ThemeData::current().brightness())
         rebuild();
+    // The measuring hint is worded as it is painted.
+    else if (event->type() == QEvent::LanguageChange)
+        redraw();
 }
 
 void Astrogram::copySelectionIntoLayers()

@@ -4,7 +4,6 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QTextLayout>
-#include <QThreadStorage>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -15,17 +14,6 @@ namespace orvelle {
 
 namespace {
 
-// A cache of the calling thread. Qt's per-thread storage ends it with the thread, before the thread's font
-// caches, so no font it holds outlives the font engines.
-template <class T>
-T& perThread()
-{
-    static QThreadStorage<T*> storage;
-    if (!storage.hasLocalData())
-        storage.setLocalData(new T);
-    return *storage.localData();
-}
-
 struct TextBox {
     double width, height, ascent;
 };
@@ -34,7 +22,7 @@ struct TextBox {
 // shapes the text each time: the boxes are kept per thread (painting runs on pool threads).
 const TextBox& measured(const QFont& font, const QString& text)
 {
-    auto& boxes = perThread<QHash<std::pair<QFont, QString>, TextBox>>();
+    auto& boxes = CanvasExtension::perThread<QHash<std::pair<QFont, QString>, TextBox>>();
     const std::pair<QFont, QString> key(font, text);
     auto it = boxes.constFind(key);
     if (it != boxes.cend())
@@ -50,7 +38,7 @@ const TextBox& measured(const QFont& font, const QString& text)
 const QList<QGlyphRun>& shaped(const QFont& font, const QString& text, QPaintDevice* device)
 {
     // Shaped for the device's resolution, as the painter resolves its font.
-    auto& shapes = perThread<QHash<std::pair<std::pair<QFont, QString>, std::pair<int, int>>, QList<QGlyphRun>>>();
+    auto& shapes = CanvasExtension::perThread<QHash<std::pair<std::pair<QFont, QString>, std::pair<int, int>>, QList<QGlyphRun>>>();
     const auto key = std::make_pair(std::make_pair(font, text), std::make_pair(device->logicalDpiX(), device->logicalDpiY()));
     auto it = shapes.constFind(key);
     if (it != shapes.cend())
@@ -152,7 +140,7 @@ QFont textFont(const QString& family, double size, int weight)
     const int pixels = qMax(1, qRound(size));
     const int w = qBound(1, weight, 1000);
     // Every text of every paint asks for one of a few fonts: they are made once per thread.
-    auto& fonts = perThread<QHash<std::pair<QString, int>, QFont>>();
+    auto& fonts = CanvasExtension::perThread<QHash<std::pair<QString, int>, QFont>>();
     const std::pair<QString, int> key(family, pixels * 1024 + w);
     auto it = fonts.constFind(key);
     if (it != fonts.cend())
@@ -197,7 +185,7 @@ void drawRotatedText(QPainter& canvas, const QPointF& alignment, const QPointF& 
         const double margin = 2;
         // Wheels draw the same labels (months, names) again and again: the upright sprites are kept per
         // thread by what their pixels depend on.
-        auto& sprites = perThread<QHash<SpriteKey, QImage>>();
+        auto& sprites = CanvasExtension::perThread<QHash<SpriteKey, QImage>>();
         SpriteKey key{text.text(), text.font(), quint64(text.color().rgba64()), {}, scale, int(canvas.renderHints())};
         for (const TextShadow& shadow : text.shadows())
             key.shadows.append({quint64(shadow.color.rgba64()), shadow.offset.x(), shadow.offset.y(),
@@ -316,7 +304,7 @@ void drawPosition(QPainter& canvas, const ZodiacAngle& angle, const QColor& colo
 QRectF positionInk(const ZodiacAngle& angle)
 {
     // Measured on every paint for every label: kept per thread, by degree and minute.
-    auto& inks = perThread<QHash<int, QRectF>>();
+    auto& inks = CanvasExtension::perThread<QHash<int, QRectF>>();
     const int key = angle.degree() * 60 + angle.minute();
     if (auto it = inks.constFind(key); it != inks.cend())
         return *it;

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QThreadStorage>
 #include <optional>
 
 class QPainter;
@@ -72,6 +73,17 @@ struct TextOptions {
 };
 
 namespace CanvasExtension {
+
+// A cache of the calling thread. Qt's per-thread storage ends it with the thread, before the thread's font
+// caches, so no font it holds outlives the font engines.
+template <class T>
+T& perThread()
+{
+    static QThreadStorage<T*> storage;
+    if (!storage.hasLocalData())
+        storage.setLocalData(new T);
+    return *storage.localData();
+}
 
 // The font of a text style: the family, a size in the canvas unit (pixels) and a weight on the
 // 100..900 scale.

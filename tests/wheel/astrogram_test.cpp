@@ -1,4 +1,5 @@
 #include "astrogram_fixture.h"
+#include "core/text/texts.h"
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/wheel_image_export.h"
 
@@ -249,6 +250,26 @@ TEST_F(WheelView, MeasuringByClicksAndEscape)
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &again);
     EXPECT_FALSE(again.isAccepted()); // nothing to clear: passed on
+}
+
+TEST_F(WheelView, TheMeasuringHintFollowsALanguageSwitch)
+{
+    // The hint is worded as the wheel is painted: a switch while the wheel stands (as when
+    // another page shows) must not bring back the last frame in the old language.
+    const QString before = App::currentLanguageCode();
+    App::setCurrentLanguageCode(QStringLiteral("en"));
+    Texts::init();
+    controller.toggleAngleMeasurement();
+    QCoreApplication::processEvents();
+    const QImage english = view->grab().toImage();
+    App::setCurrentLanguageCode(QStringLiteral("hu"));
+    Texts::init();
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(view, &change);
+    const QImage hungarian = view->grab().toImage();
+    App::setCurrentLanguageCode(before);
+    Texts::init();
+    EXPECT_FALSE(hungarian == english) << "the hint is drawn in the new language";
 }
 
 TEST_F(WheelView, ContextMenuSavesTheWheelAsImage)

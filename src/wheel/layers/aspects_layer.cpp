@@ -3,11 +3,11 @@
 #include "core/app.h"
 #include "wheel/label_spreading.h"
 #include "core/settings/settings.h"
+#include "wheel/canvas_extension.h"
 #include "wheel/fonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QThreadStorage>
 #include <cmath>
 
 namespace orvelle {
@@ -19,10 +19,7 @@ const QString ascGlyph = QStringLiteral("n");
 // font and text: every aspect layer of every wheel draws the same few dozen.
 const QStaticText& preparedLabel(const QFont& font, const QString& text)
 {
-    static QThreadStorage<QHash<std::pair<QFont, QString>, QStaticText>*> storage;
-    if (!storage.hasLocalData())
-        storage.setLocalData(new QHash<std::pair<QFont, QString>, QStaticText>);
-    auto& labels = *storage.localData();
+    auto& labels = CanvasExtension::perThread<QHash<std::pair<QFont, QString>, QStaticText>>();
     const std::pair<QFont, QString> key(font, text);
     auto it = labels.constFind(key);
     if (it != labels.cend())
