@@ -43,7 +43,8 @@ void waitWhileHeld(const QString& fileName)
 
 void DB::holdOpen(const QString& fileName)
 {
-    std::lock_guard lock(g_holdMutex);
+    std::unique_lock lock(g_holdMutex);
+    g_released.wait(lock, [&] { return !g_heldFiles.contains(fileName); });
     g_heldFiles << fileName;
     g_holds.fetch_add(1, std::memory_order_release);
 }

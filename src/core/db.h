@@ -33,8 +33,9 @@ public:
     static void setReadOnly(const QString& fileName, bool readOnly);
     static bool isReadOnly(const QString& fileName);
 
-    // A file being put in place on a worker (the gazetteer's first copy): open() of it waits
-    // until released, so no connection finds it missing or half-way.
+    // A file being put in place (the gazetteer's first copy on a worker, a restore): open() of
+    // it waits until released, so no connection finds it missing or half-way, and so does a
+    // second hold, so that two writers never replace it at once.
     static void holdOpen(const QString& fileName);
     static void releaseOpen(const QString& fileName);
 

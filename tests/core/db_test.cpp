@@ -8,6 +8,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <atomic>
+#include <future>
+#include <thread>
 
 using namespace orvelle;
 
@@ -125,4 +128,27 @@ TEST_F(Database, RemoveDeletesOnlyTheChartDatabase)
     DB::remove();
     EXPECT_FALSE(QFile::exists(DB::path(DB::horoscopesFile)));
     EXPECT_TRUE(QFile::exists(DB::path(DB::filtersFile)));
+}
+
+// A restore of a file that a worker is still putting in place must wait for it: one writer at a
+// time.
+TEST_F(Database, SecondHoldWaitsForTheFirstRelease)
+{
+    const QString file = QStringLiteral("scratch.db");
+    DB::holdOpen(file);
+    std::atomic<bool> released{false};
+    std::atomic<bool> sawRelease{false};
+    std::promise<void> started;
+    std::thread second([&] {
+        started.set_value();
+        DB::holdOpen(file);
+        sawRelease = released.load();
+        DB::releaseOpen(file);
+    });
+    started.get_future().wait();
+    released = true;
+    DB::releaseOpen(file);
+    second.join();
+    EXPECT_TRUE(sawRelease);
+    EXPECT_NO_THROW(scratch()); // no hold left behind
 }

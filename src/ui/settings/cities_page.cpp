@@ -168,12 +168,15 @@ void CitiesPage::restore()
         self->m_db.reset();
         self->m_firstPage.reset();
         QString failure;
+        // A first start may still be copying it on a worker.
+        DB::holdOpen(DB::citiesFile);
         try {
             Cities::reset(DB::path(DB::citiesFile));
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
             qCWarning(lcUi).noquote() << QStringLiteral("Gazetteer not restored: ") + failure;
         }
+        DB::releaseOpen(DB::citiesFile);
         try {
             self->m_db = std::make_unique<SQLite::Database>(DB::open(DB::citiesFile));
         } catch (const std::exception& e) {
