@@ -191,17 +191,17 @@ void RevolutionsPage::calculate()
         const QList<RevolutionResult> list = calc(planet, position, natal, now);
         if (!job.cancelled())
             job.send({QStringLiteral("revolutions"), QVariant::fromValue(list), request});
-    });
+    }, request);
 }
 
 void RevolutionsPage::onWorkerMessage(const WorkerMessage& message)
 {
+    if (message.requestId != m_request)
+        return;
     if (message.id == QStringLiteral("error")) {
         qCWarning(lcUi).noquote() << QStringLiteral("Revolutions failed: ") + message.value.toString();
         return;
     }
-    if (message.requestId != m_request)
-        return;
     // Applied on a turn of its own: an answer that comes back while the frame opens does not
     // lengthen the frame's first turn with the fill and the drawn return.
     QPointer<RevolutionsPage> self(this);
