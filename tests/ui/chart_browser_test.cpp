@@ -204,18 +204,25 @@ TEST_F(ChartBrowser, NameSearchTakesTheTextAsTypedAndTheHintCountsWithBlanks)
 TEST(ChartBrowserGroups, LettersDigitsEmptyNamesAndAccentedCapitals)
 {
     const ChartList charts = records({"", "1984", "9 napos", "anna", "Anna", "Ágnes", "béla"});
+    const auto group = [](const ChartList& list, QHash<QString, int>* letterMap = nullptr) {
+        struct {
+            QStringList letters;
+            std::vector<int> members;
+            std::vector<qsizetype> sizes;
+        } g;
+        g.letters = browser::groupLetters(
+            list.size(), [&](qsizetype i) { return browser::letterKeyOf(list[i]->name()); }, letterMap, g.members,
+            g.sizes);
+        return g;
+    };
     QHash<QString, int> letters;
-    const QList<GroupModel> groups = ListLayout::buildLetterList(charts, &letters);
-    ASSERT_EQ(groups.size(), 4);
-    EXPECT_EQ(groups[0].letter, QStringLiteral("#"));
-    EXPECT_EQ(namesOf(groups[0].charts), (QStringList{"", "1984", "9 napos"}));
-    EXPECT_EQ(groups[1].letter, QStringLiteral("A"));
-    EXPECT_EQ(namesOf(groups[1].charts), (QStringList{"anna", "Anna"}));
-    EXPECT_EQ(groups[2].letter, QStringLiteral("Á")) << "after the A group";
-    EXPECT_EQ(groups[3].letter, QStringLiteral("B"));
+    const auto groups = group(charts, &letters);
+    EXPECT_EQ(groups.letters, (QStringList{"#", "A", "Á", "B"})) << "Á after the A group";
+    EXPECT_EQ(groups.members, (std::vector<int>{0, 0, 0, 1, 1, 2, 3}));
+    EXPECT_EQ(groups.sizes, (std::vector<qsizetype>{3, 2, 1, 1}));
     EXPECT_EQ(letters.value(QStringLiteral("Á")), 5);
-    EXPECT_EQ(ListLayout::buildLetterList(records({"Solo"})).size(), 1);
-    EXPECT_TRUE(ListLayout::buildLetterList({}).isEmpty());
+    EXPECT_EQ(group(records({"Solo"})).letters.size(), 1);
+    EXPECT_TRUE(group({}).letters.isEmpty());
 
     // The wheel grid's letter index runs the same way.
     const auto entries = AstrogramGridLayout::buildLetterIndex(charts);

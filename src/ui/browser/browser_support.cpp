@@ -55,6 +55,15 @@ RadixHoroscopePtr loadFullRecord(const RadixHoroscopePtr& chart)
     }
 }
 
+ChartList chartsAtRows(const ChartList& all, const QList<int>& rows)
+{
+    ChartList charts;
+    charts.reserve(rows.size());
+    for (const int row : rows)
+        charts.append(all[row]);
+    return charts;
+}
+
 QString placeText(const RadixHoroscope& chart)
 {
     return chart.location.city + QStringLiteral(", ") + chart.location.country + QStringLiteral(" (")

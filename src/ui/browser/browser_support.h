@@ -3,11 +3,14 @@
 // the entry that stands for a failed chart query and loading a list record's full record.
 #include "storage/horoscope.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvelle {
 
@@ -30,6 +33,39 @@ bool isErrorEntry(const RadixHoroscope& chart);
 // The full record of a list record, loaded by its id; null for the error entry and for a chart
 // that is no longer stored (logged).
 RadixHoroscopePtr loadFullRecord(const RadixHoroscopePtr& chart);
+
+// The letters of the groups of `count` charts in the order they open (keyOf(i): chart i's
+// letterKeyOf), each chart's group and each group's size; letterMap, when given, gets each
+// letter's first chart. A chart whose letter already has a group joins it.
+template <class KeyOf>
+QStringList groupLetters(qsizetype count, const KeyOf& keyOf, QHash<QString, int>* letterMap,
+                         std::vector<int>& members, std::vector<qsizetype>& sizes)
+{
+    QStringList letters;
+    QHash<char16_t, int> groupOf;
+    members.assign(size_t(count), 0);
+    sizes.clear();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t key = keyOf(i);
+        auto it = groupOf.find(key);
+        if (it == groupOf.end()) {
+            const QString letter(QChar{key});
+            it = groupOf.insert(key, int(letters.size()));
+            letters.append(letter);
+            sizes.push_back(0);
+            if (letterMap)
+                letterMap->insert(letter, int(i));
+        }
+        // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
+        // joins the group that letter opened.
+        members[size_t(i)] = *it;
+        ++sizes[size_t(*it)];
+    }
+    return letters;
+}
+
+// The charts at the rows of a list, in the rows' order.
+ChartList chartsAtRows(const ChartList& all, const QList<int>& rows);
 
 // "city, country (coordinates)".
 QString placeText(const RadixHoroscope& chart);

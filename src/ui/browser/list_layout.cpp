@@ -51,35 +51,6 @@ QColor textColor(const ThemeData& t)
     return t.textColor.value_or(t.colorScheme.onSurface);
 }
 
-// The letters of the groups of `count` charts in the order they open, each chart's group and
-// each group's size; letterMap, when given, gets each letter's first chart.
-template <class KeyOf>
-QStringList groupLetters(qsizetype count, const KeyOf& keyOf, QHash<QString, int>* letterMap,
-                         std::vector<int>& members, std::vector<qsizetype>& sizes)
-{
-    QStringList letters;
-    QHash<char16_t, int> groupOf;
-    members.assign(size_t(count), 0);
-    sizes.clear();
-    for (qsizetype i = 0; i < count; ++i) {
-        const char16_t key = keyOf(i);
-        auto it = groupOf.find(key);
-        if (it == groupOf.end()) {
-            const QString letter(QChar{key});
-            it = groupOf.insert(key, int(letters.size()));
-            letters.append(letter);
-            sizes.push_back(0);
-            if (letterMap)
-                letterMap->insert(letter, int(i));
-        }
-        // A letter keeps one group: a chart sorted away from its letter's run (a leading blank)
-        // joins the group that letter opened.
-        members[size_t(i)] = *it;
-        ++sizes[size_t(*it)];
-    }
-    return letters;
-}
-
 } // namespace
 
 ListLayout::ListLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, QWidget* parent)
@@ -107,28 +78,6 @@ ListLayout::~ListLayout()
     };
     browser::freeOffThread(Rows{std::move(m_charts), std::move(m_keys), std::move(m_tagged), std::move(m_letterMap),
                                 std::move(m_items), std::move(m_rows), std::move(m_shown)});
-}
-
-QList<GroupModel> ListLayout::buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap,
-                                              const QList<char16_t>& keys)
-{
-    // Tens of thousands of names: the letters are compared as characters, read from the given
-    // keys when there are (the records themselves lie all over memory).
-    const bool given = keys.size() == charts.size();
-    std::vector<int> members;
-    std::vector<qsizetype> sizes;
-    const QStringList letters = groupLetters(
-        charts.size(), [&](qsizetype i) { return given ? keys[i] : browser::letterKeyOf(charts[i]->name()); },
-        letterMap, members, sizes);
-    QList<GroupModel> groups;
-    groups.reserve(letters.size());
-    for (qsizetype g = 0; g < letters.size(); ++g) {
-        groups.append(GroupModel{letters[g], {}});
-        groups.back().charts.reserve(sizes[size_t(g)]);
-    }
-    for (qsizetype i = 0; i < charts.size(); ++i)
-        groups[members[size_t(i)]].charts.append(charts[i]);
-    return groups;
 }
 
 void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys, const QList<bool>& tagged)
@@ -163,13 +112,8 @@ const ChartList& ListLayout::charts() const
 {
     if (!m_subset)
         return m_charts;
-    if (!m_shown) {
-        ChartList shown;
-        shown.reserve(m_rows.size());
-        for (const int row : m_rows)
-            shown.append(std::as_const(m_charts)[row]);
-        m_shown = std::move(shown);
-    }
+    if (!m_shown)
+        m_shown = browser::chartsAtRows(m_charts, m_rows);
     return *m_shown;
 }
 
@@ -185,7 +129,7 @@ void ListLayout::rebuild()
     const bool givenKeys = m_keys.size() == m_charts.size();
     std::vector<int> members;
     std::vector<qsizetype> sizes;
-    m_letters = groupLetters(
+    m_letters = browser::groupLetters(
         count,
         [&](qsizetype shown) {
             const int c = chartOf(shown);

@@ -11,11 +11,6 @@
 
 namespace orvelle {
 
-struct GroupModel {
-    QString letter; // one upper-case character, or "#"
-    ChartList charts;
-};
-
 class ListLayout : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -32,10 +27,6 @@ public:
     // The shown charts.
     const ChartList& charts() const;
 
-    // The letter groups of a list, in list order; a chart whose letter already has a group
-    // joins it. letterMap, when given, gets each letter's first chart index.
-    static QList<GroupModel> buildLetterList(const ChartList& charts, QHash<QString, int>* letterMap = nullptr,
-                                             const QList<char16_t>& keys = {});
     int letterCount() const { return int(m_letterMap.size()); }
 
     // Geometry in viewport coordinates, for the row of a chart (empty when it is not listed).

@@ -237,13 +237,8 @@ const ChartList& OpenHoroscopePage::foundCharts() const
 {
     // The list view shows the matches by their rows; their handles are copied only for a view
     // or a caller that asks for them.
-    if (!m_found) {
-        ChartList found;
-        found.reserve(m_foundRows.size());
-        for (const int row : m_foundRows)
-            found.append(m_all[row]);
-        m_found = std::move(found);
-    }
+    if (!m_found)
+        m_found = browser::chartsAtRows(m_all, m_foundRows);
     return *m_found;
 }
 
