@@ -12,11 +12,18 @@ struct WheelGeometry {
     QPointF center;
     double ascPosition = 0;
 
-    // Longitude L at radius R: (cx + R sin t, cy - R cos t), t = ascPosition - L - 90 degrees.
-    QPointF point(double longitude, double radius) const
+    // The unit step outwards at longitude L: (sin t, -cos t), t = ascPosition - L - 90 degrees.
+    QPointF direction(double longitude) const
     {
         const double t = (ascPosition - longitude - 90.0) * M_PI / 180.0;
-        return {center.x() + radius * std::sin(t), center.y() - radius * std::cos(t)};
+        return {std::sin(t), -std::cos(t)};
+    }
+
+    // Longitude L at radius R: the centre and R steps of direction(L).
+    QPointF point(double longitude, double radius) const
+    {
+        const QPointF d = direction(longitude);
+        return {center.x() + radius * d.x(), center.y() + radius * d.y()};
     }
 
     // The painter-path angle (degrees counter-clockwise from 3 o'clock) of a longitude.

@@ -142,16 +142,14 @@ void UnitsLayer::paint(QPainter& canvas, const QPointF& centerOffset, double, do
     QList<QLineF> thinTicks, thickTicks;
     thinTicks.reserve(doubled ? 648 : 324);
     thickTicks.reserve(doubled ? 72 : 48);
-    // A degree's ticks share its direction: g.point's sine and cosine, taken once.
-    double sine = 0, cosine = 1;
+    // A degree's ticks share its direction, taken once.
+    QPointF d;
     auto tick = [&](QList<QLineF>& ticks, double from, double to) {
-        ticks.append(QLineF(g.center.x() + from * sine, g.center.y() - from * cosine, g.center.x() + to * sine,
-                            g.center.y() - to * cosine));
+        ticks.append(QLineF(g.center.x() + from * d.x(), g.center.y() + from * d.y(), g.center.x() + to * d.x(),
+                            g.center.y() + to * d.y()));
     };
     for (int i = 0; i < 360; ++i) {
-        const double t = (g.ascPosition - double(i) - 90.0) * M_PI / 180.0;
-        sine = std::sin(t);
-        cosine = std::cos(t);
+        d = g.direction(double(i));
         if (i % 30 == 0) {
             tick(thickTicks, 300, 300 + (doubled ? 45 : 40));
             continue;
