@@ -235,12 +235,12 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void
         try {
             folder = App::getEpheFilesPath();
         } catch (const std::exception&) {
-            folder = EphemerisFiles::packagedFolder(); // the copy falls back to it and says why
+            // Left empty: the copy tries again, then falls back on the packaged files and says why.
         }
-        eph::announceDefaultDataPath(folder);
-        onWorker([] {
+        eph::announceDefaultDataPath(folder.isEmpty() ? EphemerisFiles::packagedFolder() : folder);
+        onWorker([folder] {
             try {
-                installEphemeris();
+                installEphemeris(folder);
             } catch (...) {
                 // installEphemeris falls back on its own; nothing may leave a computation waiting.
                 eph::settleDefaultDataPath(EphemerisFiles::packagedFolder());
@@ -275,13 +275,13 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void
 
 }
 
-QStringList CompositionRoot::installEphemeris()
+QStringList CompositionRoot::installEphemeris(QString folder)
 {
     QStringList copied;
     QStringList keptAside;
-    QString folder;
     try {
-        folder = App::getEpheFilesPath();
+        if (folder.isEmpty())
+            folder = App::getEpheFilesPath();
         qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris init: ") + folder;
         copied = EphemerisFiles::install(EphemerisFiles::packagedFolder(), folder, &keptAside);
     } catch (const std::exception& e) {

@@ -58,11 +58,11 @@ public:
     static void runSteps(StartupDialogs* dialogs = nullptr,
                          const std::function<void(std::function<void()>)>& onWorker = {});
 
-    // Copies the ephemeris files that are missing or damaged into App::getEpheFilesPath (the
-    // damaged ones kept aside) and points the ephemeris there; logs the step. When the copy
-    // cannot be made the ephemeris reads the packaged files instead, with a notice. Returns the
-    // names copied.
-    static QStringList installEphemeris();
+    // Copies the ephemeris files that are missing or damaged into `folder`, App::getEpheFilesPath
+    // when empty (the damaged ones kept aside), and points the ephemeris there; logs the step.
+    // When the copy cannot be made the ephemeris reads the packaged files instead, with a
+    // notice. Returns the names copied.
+    static QStringList installEphemeris(QString folder = {});
 
     // Makes sure the system's time-zone database is there; an Error when it holds no zones.
     static void loadTimeZones();
