@@ -316,39 +316,30 @@ void PrimaryDirectionsPage::computeFirstYear()
 {
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (!chart) {
-        m_filled = true;
         rebuild();
         return;
     }
-    // The worker reads copies: the chart stays the UI thread's.
-    QList<PlanetInfoPtr> planets;
-    for (const PlanetInfoPtr& p : chart->result->planets)
-        planets << (p ? std::make_shared<PlanetInfo>(*p) : nullptr);
+    const QList<PlanetInfoPtr> planets = TransitFrames::copiedPlanets(chart->result->planets);
     const GeoPosition position = chart->location.position;
     const GeoPosition solar = m_location.position;
     const char letter = houseSystemLetter(chart->houseSystem);
     const double julianDay = chart->result->julianDay;
     const int year = m_year;
-    const qint64 request = ++m_request;
-    // A failure answers the request too (the worker sends it as an error), so the page hears of it.
-    m_worker->post([=](const WorkerThread::Job& job) {
-        job.send({QStringLiteral("ready"), QVariant::fromValue(Directions::allPrimaryForYear(year, position, solar, planets, letter, julianDay)), job.requestId()});
-    }, request);
+    m_first.post(*m_worker, [=] {
+        return QVariant::fromValue(Directions::allPrimaryForYear(year, position, solar, planets, letter, julianDay));
+    });
 }
 
 void PrimaryDirectionsPage::onMessage(const WorkerMessage& message)
 {
-    // A step or a chart change computed meanwhile wins.
-    if (m_filled || message.requestId != m_request)
+    // A failed year shows empty.
+    const TransitFrames::FirstComputation::Answer answer =
+        m_first.take(message, this, QStringLiteral("Primary directions"));
+    if (!answer.current)
         return;
-    m_filled = true;
-    if (message.id == QStringLiteral("ready"))
-        m_result = message.value.value<PrimaryYearMap>();
+    if (answer.value)
+        m_result = answer.value->value<PrimaryYearMap>();
     rebuild();
-    if (message.id != QStringLiteral("ready")) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Primary directions failed: ") + message.value.toString();
-        Toast::error(this, message.value.toString());
-    }
 }
 
 void PrimaryDirectionsPage::onEvent(const Event& event)
@@ -391,7 +382,7 @@ void PrimaryDirectionsPage::setCurrentYear()
 
 void PrimaryDirectionsPage::calculate()
 {
-    m_filled = true;
+    m_first.supersede();
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (!chart) {
         m_result = {};

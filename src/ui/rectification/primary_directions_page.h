@@ -5,6 +5,7 @@
 #include "core/places/geo_location.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
+#include "ui/transits/transit_frame_support.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -55,10 +56,9 @@ private:
     void onMessage(const WorkerMessage& message);
 
     PrimaryYearMap m_result;
-    bool m_filled = false;
-    // The year first shown is computed on the worker; an answer after a newer computation is dropped.
+    // The year first shown is computed on the worker.
     WorkerThread* m_worker = nullptr;
-    qint64 m_request = 0;
+    TransitFrames::FirstComputation m_first;
     GeoLocation m_location;
     int m_year;
     QLabel* m_yearLabel;

@@ -133,41 +133,30 @@ void PersonarsPage::computeFirst()
     if (!chart)
         return;
     const CalculationResult& natal = *chart->result;
-    // The worker reads copies: the chart stays the UI thread's.
-    QList<PlanetInfoPtr> planets;
-    for (const PlanetInfoPtr& p : natal.planets)
-        planets << (p ? std::make_shared<PlanetInfo>(*p) : nullptr);
+    const QList<PlanetInfoPtr> planets = TransitFrames::copiedPlanets(natal.planets);
     const double asc = natal.ASC->longitude;
     const double mc = natal.MC->longitude;
     const double julianDay = natal.julianDay;
     const GeoPosition place = chart->location.position;
-    const qint64 request = ++m_request;
-    // A failure answers the request too (the worker sends it as an error), so the page hears of it.
-    m_worker->post([=](const WorkerThread::Job& job) {
-        job.send({QStringLiteral("ready"), QVariant::fromValue(PersonarsAnswer{calcPersonars(planets, asc, mc, julianDay, place.latitude, place.longitude)}), job.requestId()});
-    }, request);
+    m_first.post(*m_worker, [=] {
+        return QVariant::fromValue(
+            PersonarsAnswer{calcPersonars(planets, asc, mc, julianDay, place.latitude, place.longitude)});
+    });
 }
 
 void PersonarsPage::onMessage(const WorkerMessage& message)
 {
-    // A chart change computed meanwhile wins.
-    if (m_computed || message.requestId != m_request)
+    const TransitFrames::FirstComputation::Answer answer = m_first.take(message, this, QStringLiteral("Personars"));
+    if (!answer.value)
         return;
-    m_computed = true;
-    if (message.id != QStringLiteral("ready")) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Personars failed: ") + message.value.toString();
-        Toast::error(this, message.value.toString());
-        return;
-    }
-    m_results = message.value.value<PersonarsAnswer>().results;
+    m_results = answer.value->value<PersonarsAnswer>().results;
     fillTable();
 }
 
 void PersonarsPage::calculate()
 {
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
-    m_computed = true;
-    ++m_request;
+    m_first.supersede();
     if (!chart)
         return;
     const CalculationResult& natal = *chart->result;

@@ -59,8 +59,7 @@ private:
     OrderedMap<QString, PersonarResult> m_results;
     // The first points are computed on the worker; an answer after a newer computation is dropped.
     WorkerThread* m_worker = nullptr;
-    qint64 m_request = 0;
-    bool m_computed = false;
+    TransitFrames::FirstComputation m_first;
     ReturnFrames::ReturnTable* m_table;
     SavePathChooser m_pathChooser;
 };

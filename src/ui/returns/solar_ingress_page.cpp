@@ -128,40 +128,24 @@ void SolarIngressPage::computeFirst()
     const int houseSystem = radix->houseSystem;
     const double natal = radix->result->julianDay;
     const double day = DateTimeExtension::toJulianDay(m_date, CalendarType::Gregorian);
-    const qint64 request = ++m_request;
-    m_worker->post([place, houseSystem, natal, day, request](const WorkerThread::Job& job) {
-        // Failures answer this request too, so that the page hears of them.
-        try {
-            job.send({QStringLiteral("ready"),
-                      QVariant::fromValue(SolarIngressAnswer{solarIngress(place, houseSystem, natal, day)}), request});
-        } catch (const Error& e) {
-            job.send({QStringLiteral("error"), e.message(), request});
-        } catch (const std::exception& e) {
-            job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), request});
-        }
+    m_first.post(*m_worker, [place, houseSystem, natal, day] {
+        return QVariant::fromValue(SolarIngressAnswer{solarIngress(place, houseSystem, natal, day)});
     });
 }
 
 void SolarIngressPage::onMessage(const WorkerMessage& message)
 {
-    // A date, place or chart change computed meanwhile wins.
-    if (m_computed || message.requestId != m_request)
+    const TransitFrames::FirstComputation::Answer answer = m_first.take(message, this, QStringLiteral("Solar ingress"));
+    if (!answer.value)
         return;
-    m_computed = true;
-    if (message.id != QStringLiteral("ready")) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Solar ingress failed: ") + message.value.toString();
-        Toast::error(this, message.value.toString());
-        return;
-    }
-    m_result = message.value.value<SolarIngressAnswer>().result;
+    m_result = answer.value->value<SolarIngressAnswer>().result;
     apply();
 }
 
 void SolarIngressPage::calculate()
 {
     const RadixHoroscopePtr radix = TransitFrames::currentRadix();
-    m_computed = true;
-    ++m_request;
+    m_first.supersede();
     if (!radix)
         return;
     const double day = DateTimeExtension::toJulianDay(m_date, CalendarType::Gregorian);

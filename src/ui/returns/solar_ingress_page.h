@@ -8,6 +8,7 @@
 #include "storage/events.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
+#include "ui/transits/transit_frame_support.h"
 
 namespace orvelle {
 
@@ -64,8 +65,7 @@ private:
     LocationBox* m_locationBox;
     TransitFrames::GlyphTable* m_table;
     WorkerThread* m_worker = nullptr;
-    qint64 m_request = 0;
-    bool m_computed = false;
+    TransitFrames::FirstComputation m_first;
 };
 
 } // namespace orvelle

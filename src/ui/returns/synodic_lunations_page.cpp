@@ -142,25 +142,18 @@ void SynodicLunationsPage::computeFirstYear()
     const double sun = longitudeOf(natal, Planet::SUN);
     const GeoPosition place = chart->location.position;
     const int year = m_year;
-    const qint64 request = ++m_request;
-    // A failure answers the request too (the worker sends it as an error), so the page hears of it.
-    m_worker->post([cusps, place, year, moon, sun](const WorkerThread::Job& job) {
-        job.send({QStringLiteral("ready"), QVariant::fromValue(calcSynodicLunations(cusps, place, year, moon, sun)), job.requestId()});
-    }, request);
+    m_first.post(*m_worker, [cusps, place, year, moon, sun] {
+        return QVariant::fromValue(calcSynodicLunations(cusps, place, year, moon, sun));
+    });
 }
 
 void SynodicLunationsPage::onMessage(const WorkerMessage& message)
 {
-    // A step or a chart change computed meanwhile wins.
-    if (m_computed || message.requestId != m_request)
+    const TransitFrames::FirstComputation::Answer answer =
+        m_first.take(message, this, QStringLiteral("Synodic lunations"));
+    if (!answer.value)
         return;
-    m_computed = true;
-    if (message.id == QStringLiteral("error")) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Synodic lunations failed: ") + message.value.toString();
-        Toast::error(this, message.value.toString());
-        return;
-    }
-    m_results = message.value.value<QList<SynodicLunationsResult>>();
+    m_results = answer.value->value<QList<SynodicLunationsResult>>();
     fillTable();
 }
 
@@ -177,8 +170,7 @@ QString SynodicLunationsPage::techniqueText()
 bool SynodicLunationsPage::calculate()
 {
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
-    m_computed = true;
-    ++m_request;
+    m_first.supersede();
     if (!chart)
         return false;
     const CalculationResult& natal = *chart->result;

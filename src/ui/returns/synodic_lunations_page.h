@@ -7,6 +7,7 @@
 #include "storage/horoscope.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
+#include "ui/transits/transit_frame_support.h"
 
 class QLabel;
 class QToolButton;
@@ -57,11 +58,9 @@ private:
     void onMessage(const WorkerMessage& message);
 
     QList<SynodicLunationsResult> m_results;
-    bool m_computed = false;
-    // The year first shown is computed on the worker; a request answered after a newer
-    // computation is dropped.
+    // The year first shown is computed on the worker.
     WorkerThread* m_worker = nullptr;
-    qint64 m_request = 0;
+    TransitFrames::FirstComputation m_first;
     GeoLocation m_location;
     int m_year;
     ScopedSubscription m_onChange;

@@ -1,9 +1,11 @@
 #include "ui/transits/transit_frame_support.h"
 
 #include "core/app.h"
+#include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
+#include "ui/widgets/toast.h"
 #include "wheel/themes.h"
 
 #include <QDateTime>
@@ -155,6 +157,36 @@ void GlyphTable::fitHeight()
     if (horizontalScrollBar()->isVisible())
         h += horizontalScrollBar()->height();
     setFixedHeight(h);
+}
+
+QList<PlanetInfoPtr> copiedPlanets(const QList<PlanetInfoPtr>& planets)
+{
+    QList<PlanetInfoPtr> copies;
+    copies.reserve(planets.size());
+    for (const PlanetInfoPtr& p : planets)
+        copies << (p ? std::make_shared<PlanetInfo>(*p) : nullptr);
+    return copies;
+}
+
+void FirstComputation::post(WorkerThread& worker, std::function<QVariant()> compute)
+{
+    worker.post(
+        [compute = std::move(compute)](const WorkerThread::Job& job) {
+            job.send({QStringLiteral("ready"), compute(), job.requestId()});
+        },
+        ++m_request);
+}
+
+FirstComputation::Answer FirstComputation::take(const WorkerMessage& message, QWidget* page, const QString& what)
+{
+    if (message.requestId == 0 || message.requestId != m_request)
+        return {};
+    ++m_request; // one answer per request
+    if (message.id == QStringLiteral("ready"))
+        return {true, message.value};
+    qCWarning(lcUi).noquote() << what + QStringLiteral(" failed: ") + message.value.toString();
+    Toast::error(page, message.value.toString());
+    return {true, std::nullopt};
 }
 
 } // namespace orvelle::TransitFrames

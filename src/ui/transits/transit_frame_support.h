@@ -2,6 +2,7 @@
 // What the transit frames share: the radix chart they work on, the moment "now" as a civil
 // reading, a moment from a frame payload, the colours of their tables and a table of glyph
 // cells that grows with its rows.
+#include "calc/threads.h"
 #include "core/enums.h"
 #include "core/time/chart_date_time.h"
 #include "storage/horoscope.h"
@@ -11,6 +12,7 @@
 #include <QFont>
 #include <QTableWidget>
 #include <any>
+#include <functional>
 #include <optional>
 
 namespace orvelle::TransitFrames {
@@ -34,6 +36,32 @@ inline const QColor transitRed = QColor(0xFF, 0x52, 0x52);
 
 // The font grown or shrunk by points, whether it was set in points or in pixels.
 QFont resized(QFont font, double points);
+
+// Copies of a chart's planets, for a worker to read while the chart stays the UI thread's.
+QList<PlanetInfoPtr> copiedPlanets(const QList<PlanetInfoPtr>& planets);
+
+// A page's first computation, made on its worker so that the frame opens at once. Only the
+// answer to the newest request counts: a computation on the UI thread meanwhile (a step, a
+// change) drops the answer on its way.
+class FirstComputation {
+public:
+    // The outcome of a message: whether it answers the newest request, and then its value, or
+    // none for a failure (logged as "<what> failed: <error>" and shown).
+    struct Answer {
+        bool current = false;
+        std::optional<QVariant> value;
+    };
+
+    // Posts `compute` as the newest request. It runs on the worker, on copies the caller made;
+    // its value answers "ready", and a failure answers the request as an error.
+    void post(WorkerThread& worker, std::function<QVariant()> compute);
+    // The page computed on the UI thread: an answer on its way is dropped.
+    void supersede() { ++m_request; }
+    Answer take(const WorkerMessage& message, QWidget* page, const QString& what);
+
+private:
+    qint64 m_request = 0;
+};
 
 // The "Király-tranzit"/"Royal transit" title in capitals.
 QString royalTransitTitle();
