@@ -287,6 +287,29 @@ TEST_F(Tables, TheAspectsTableSegmentsFollowTheChartsOnTheWheel)
     EXPECT_EQ(table.detailedTable()->result().julianDay, result.julianDay);
 }
 
+TEST_F(Tables, AnAspectsTableBehindTheWheelFollowsItsModeAndShowsTheGridWhenShown)
+{
+    putOuter(test::partnerChart());
+    AstrogramController& wheel = AstrogramController::instance();
+    AspectsTable table;
+    table.resize(900, 900);
+    ASSERT_NE(table.detailedTable(), nullptr);
+    EXPECT_EQ(table.detailedTable()->result().julianDay, result.julianDay);
+
+    // A frame turns the pair round and announces it while the table's tab is not shown.
+    wheel.reset(AstrogramType::synastry, SynastryPaintMode::outerInner, std::nullopt);
+    const AstrogramPainterPtr built = wheel.painter();
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    drain();
+    EXPECT_EQ(table.segmentController()->value(), 1);
+    EXPECT_EQ(wheel.painter(), built) << "the segment following the wheel builds the wheel no more";
+
+    table.show();
+    drain();
+    ASSERT_NE(table.detailedTable(), nullptr);
+    EXPECT_EQ(table.detailedTable()->result().julianDay, test::partnerChart().julianDay);
+}
+
 TEST_F(Tables, PositionsListFourteenPointsAndTheCusps)
 {
     PositionsTable table;

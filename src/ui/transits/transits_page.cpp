@@ -217,9 +217,9 @@ void TransitsPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.setType(AstrogramType::synastry);
-            wheel.setTitle(Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")).toUpper());
-            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            // Type, paint mode and title in one: each change alone builds the wheel anew.
+            wheel.reset(AstrogramType::synastry, SynastryPaintMode::outerInner,
+                        Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")).toUpper());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

@@ -134,7 +134,7 @@ AspectsTable::AspectsTable(QWidget* parent)
         if (self)
             guarded(self, [&] {
                 self->m_result = resultOf(chart);
-                self->rebuild();
+                self->refresh();
             });
     });
     // The change notice that follows a switch rebuilds.
@@ -191,11 +191,19 @@ void AspectsTable::onSegmentChanged()
         const auto outer = wheel.outerResult();
         m_result = index != 0 && outer ? outer : firstResult();
     }
-    wheel.setSynastryPaintMode(SynastryPaintMode::fromIndex(std::clamp(index, 0, 2)));
+    // A segment that follows the wheel's own change finds the wheel built in that mode already,
+    // and the change's announcement refreshes the grid; a press is shown at once.
+    const SynastryPaintMode mode = SynastryPaintMode::fromIndex(std::clamp(index, 0, 2));
+    const bool followsWheel = wheel.synastryPaintMode() == mode;
+    if (!followsWheel)
+        wheel.setSynastryPaintMode(mode);
     if (pair)
         pair->paintMode = wheel.synastryPaintMode();
     m_bar->follow();
-    rebuild();
+    if (followsWheel)
+        refresh();
+    else
+        rebuild();
     Events::trigger(QStringLiteral("astrogram.changed"));
 }
 
@@ -208,19 +216,38 @@ void AspectsTable::onEvent(const Event& e)
         else if (const auto* o = e.as<std::optional<CalculationResult>>())
             payload = *o;
         m_result = m_segments->value().value_or(0) != 0 && payload ? payload : firstResult();
-        rebuild();
+        refresh();
     } else if (e.name == QLatin1String("astrogram.changed")) {
         // A change of the value runs the segment change, which announces once more.
         m_segments->setValue(AstrogramController::instance().synastryPaintMode().index());
-        rebuild();
+        refresh();
     } else if (e.name == QLatin1String("frame.closed")) {
         m_result = firstResult();
-        rebuild();
+        refresh();
     }
+}
+
+void AspectsTable::refresh()
+{
+    // Behind the wheel's tab the grid would be built on every change of the wheel; it is built
+    // when it is shown.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    rebuild();
+}
+
+void AspectsTable::showEvent(QShowEvent* event)
+{
+    tables::TableView::showEvent(event);
+    if (m_stale)
+        guarded(this, [&] { rebuild(); });
 }
 
 void AspectsTable::rebuild()
 {
+    m_stale = false;
     const bool two = tables::showsTwoCharts();
     const PairLabels labels = pairLabels(AstrogramController::instance(), AstrogramController::instance().currentChart());
     const std::optional<CalculationResult> first = firstResult();

@@ -64,9 +64,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onSegmentChanged();
+    // Rebuilds now if shown, else when next shown.
+    void refresh();
     void onEvent(const Event& e);
     // The result a chart shows here: a radix chart's own, a pair's by its paint mode.
     static std::optional<CalculationResult> resultOf(const HoroscopePtr& chart);
@@ -79,6 +82,7 @@ private:
     std::optional<CalculationResult> m_result;
     SegmentController* m_segments;
     SegmentBar* m_bar;
+    bool m_stale = false;
     AspectsDetailedTable* m_detailed = nullptr;
     AspectsSynastryTable* m_synastry = nullptr;
     ScopedSubscription m_onEvent;
