@@ -22,15 +22,10 @@ struct TextBox {
 // shapes the text each time: the boxes are kept per thread (painting runs on pool threads).
 const TextBox& measured(const QFont& font, const QString& text)
 {
-    auto& boxes = CanvasExtension::perThread<QHash<std::pair<QFont, QString>, TextBox>>();
-    const std::pair<QFont, QString> key(font, text);
-    auto it = boxes.constFind(key);
-    if (it != boxes.cend())
-        return *it;
-    if (boxes.size() >= 4096)
-        boxes.clear();
-    const QFontMetricsF metrics(font);
-    return *boxes.insert(key, TextBox{metrics.horizontalAdvance(text), metrics.height(), metrics.ascent()});
+    return CanvasExtension::perThreadCached<std::pair<QFont, QString>, TextBox>({font, text}, 4096, [&] {
+        const QFontMetricsF metrics(font);
+        return TextBox{metrics.horizontalAdvance(text), metrics.height(), metrics.ascent()};
+    });
 }
 
 // The shaped glyphs of a text, their positions relative to the start of the baseline. Drawing them
@@ -38,26 +33,23 @@ const TextBox& measured(const QFont& font, const QString& text)
 const QList<QGlyphRun>& shaped(const QFont& font, const QString& text, QPaintDevice* device)
 {
     // Shaped for the device's resolution, as the painter resolves its font.
-    auto& shapes = CanvasExtension::perThread<QHash<std::pair<std::pair<QFont, QString>, std::pair<int, int>>, QList<QGlyphRun>>>();
-    const auto key = std::make_pair(std::make_pair(font, text), std::make_pair(device->logicalDpiX(), device->logicalDpiY()));
-    auto it = shapes.constFind(key);
-    if (it != shapes.cend())
-        return *it;
-    if (shapes.size() >= 4096)
-        shapes.clear();
-    QTextLayout layout(text, font, device);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    QList<QGlyphRun> runs = layout.glyphRuns();
-    const double ascent = line.isValid() ? line.ascent() : 0;
-    for (QGlyphRun& run : runs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF& p : positions)
-            p.ry() -= ascent;
-        run.setPositions(positions);
-    }
-    return *shapes.insert(key, std::move(runs));
+    using Key = std::pair<std::pair<QFont, QString>, std::pair<int, int>>;
+    const Key key{{font, text}, {device->logicalDpiX(), device->logicalDpiY()}};
+    return CanvasExtension::perThreadCached<Key, QList<QGlyphRun>>(key, 4096, [&] {
+        QTextLayout layout(text, font, device);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        const double ascent = line.isValid() ? line.ascent() : 0;
+        for (QGlyphRun& run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+        return runs;
+    });
 }
 
 // What the pixels of an upright text sprite depend on.
@@ -140,17 +132,12 @@ QFont textFont(const QString& family, double size, int weight)
     const int pixels = qMax(1, qRound(size));
     const int w = qBound(1, weight, 1000);
     // Every text of every paint asks for one of a few fonts: they are made once per thread.
-    auto& fonts = CanvasExtension::perThread<QHash<std::pair<QString, int>, QFont>>();
-    const std::pair<QString, int> key(family, pixels * 1024 + w);
-    auto it = fonts.constFind(key);
-    if (it != fonts.cend())
-        return *it;
-    if (fonts.size() >= 256)
-        fonts.clear();
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(w));
-    return *fonts.insert(key, font);
+    return CanvasExtension::perThreadCached<std::pair<QString, int>, QFont>({family, pixels * 1024 + w}, 256, [&] {
+        QFont font(family);
+        font.setPixelSize(pixels);
+        font.setWeight(QFont::Weight(w));
+        return font;
+    });
 }
 
 LaidOutText drawText(QPainter& canvas, const QString& text, const QPointF& anchor, const QColor& color,
@@ -185,28 +172,22 @@ void drawRotatedText(QPainter& canvas, const QPointF& alignment, const QPointF& 
         const double margin = 2;
         // Wheels draw the same labels (months, names) again and again: the upright sprites are kept per
         // thread by what their pixels depend on.
-        auto& sprites = CanvasExtension::perThread<QHash<SpriteKey, QImage>>();
         SpriteKey key{text.text(), text.font(), quint64(text.color().rgba64()), {}, scale, int(canvas.renderHints())};
         for (const TextShadow& shadow : text.shadows())
             key.shadows.append({quint64(shadow.color.rgba64()), shadow.offset.x(), shadow.offset.y(),
                                 shadow.blurRadius});
-        auto found = sprites.constFind(key);
-        if (found == sprites.cend()) {
+        const QImage& sprite = CanvasExtension::perThreadCached<SpriteKey, QImage>(key, 512, [&] {
             const QSizeF box(w + 2 * margin, h + 2 * margin);
-            QImage sprite(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
-                          QImage::Format_ARGB32_Premultiplied);
-            sprite.fill(Qt::transparent);
-            {
-                QPainter p(&sprite);
-                p.setRenderHints(canvas.renderHints());
-                p.scale(scale, scale);
-                text.paint(p, QPointF(margin, margin));
-            }
-            if (sprites.size() >= 512)
-                sprites.clear();
-            found = sprites.insert(key, sprite);
-        }
-        const QImage& sprite = *found;
+            QImage made(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
+                        QImage::Format_ARGB32_Premultiplied);
+            made.fill(Qt::transparent);
+            QPainter p(&made);
+            p.setRenderHints(canvas.renderHints());
+            p.scale(scale, scale);
+            text.paint(p, QPointF(margin, margin));
+            p.end();
+            return made;
+        });
         canvas.save();
         canvas.translate(anchor);
         canvas.rotate(angle);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QMatrix4x4>
 #include <QPen>
@@ -83,6 +84,20 @@ T& perThread()
     if (!storage.hasLocalData())
         storage.setLocalData(new T);
     return *storage.localData();
+}
+
+// A value of the calling thread's cache of K to V, made once per key. A wheel asks for the same few
+// dozen keys on every paint, so a full cache is simply emptied. Caches are told apart by their types.
+template <class K, class V, class Make>
+const V& perThreadCached(const K& key, qsizetype limit, Make&& make)
+{
+    auto& cache = perThread<QHash<K, V>>();
+    auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    if (cache.size() >= limit)
+        cache.clear();
+    return *cache.insert(key, make());
 }
 
 // The font of a text style: the family, a size in the canvas unit (pixels) and a weight on the

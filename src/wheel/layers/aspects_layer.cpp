@@ -19,17 +19,12 @@ const QString ascGlyph = QStringLiteral("n");
 // font and text: every aspect layer of every wheel draws the same few dozen.
 const QStaticText& preparedLabel(const QFont& font, const QString& text)
 {
-    auto& labels = CanvasExtension::perThread<QHash<std::pair<QFont, QString>, QStaticText>>();
-    const std::pair<QFont, QString> key(font, text);
-    auto it = labels.constFind(key);
-    if (it != labels.cend())
-        return *it;
-    if (labels.size() >= 1024)
-        labels.clear();
-    QStaticText prepared(text);
-    prepared.setTextFormat(Qt::PlainText);
-    prepared.prepare(QTransform(), font);
-    return *labels.insert(key, prepared);
+    return CanvasExtension::perThreadCached<std::pair<QFont, QString>, QStaticText>({font, text}, 1024, [&] {
+        QStaticText prepared(text);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.prepare(QTransform(), font);
+        return prepared;
+    });
 }
 const QString mcGlyph = QStringLiteral("o");
 
