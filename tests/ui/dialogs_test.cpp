@@ -261,9 +261,9 @@ TEST_F(DialogsTest, AbstractDialogCallsOnShownAndGivesTheButtonsValue)
     ASSERT_TRUE(waitFor([&] { return !result.isValid(); }));
 }
 
-TEST_F(DialogsTest, TheBackdropIsTheWindowBlurred)
+// A shown 400x300 window, black on its left half and white on its right: a sharp edge to blur.
+std::unique_ptr<QWidget> blackAndWhiteWindow()
 {
-    // A sharp black and white edge behind the dialog comes out soft.
     auto edge = std::make_unique<QWidget>();
     edge->resize(400, 300);
     edge->setAutoFillBackground(true);
@@ -276,6 +276,13 @@ TEST_F(DialogsTest, TheBackdropIsTheWindowBlurred)
     black->setPalette(p);
     black->setGeometry(0, 0, 200, 300);
     edge->show();
+    return edge;
+}
+
+TEST_F(DialogsTest, TheBackdropIsTheWindowBlurred)
+{
+    // A sharp black and white edge behind the dialog comes out soft.
+    const auto edge = blackAndWhiteWindow();
     settle();
     confirm(edge.get(), {});
     AppDialog* d = openDialog(edge.get());
@@ -295,18 +302,7 @@ TEST_F(DialogsTest, TheBackdropBlurSurvivesTheWindowRepaintingAndAnEarlyClose)
 {
     // The blur is made off the UI thread while the window beneath goes on painting; a dialog
     // gone before its blur arrives takes nothing down with it.
-    auto edge = std::make_unique<QWidget>();
-    edge->resize(400, 300);
-    edge->setAutoFillBackground(true);
-    QPalette p;
-    p.setColor(QPalette::Window, Qt::white);
-    edge->setPalette(p);
-    auto* black = new QWidget(edge.get());
-    black->setAutoFillBackground(true);
-    p.setColor(QPalette::Window, Qt::black);
-    black->setPalette(p);
-    black->setGeometry(0, 0, 200, 300);
-    edge->show();
+    const auto edge = blackAndWhiteWindow();
     settle();
     for (int round = 0; round < 20; ++round) {
         // The second half fades, so the blur arrives while the fade runs.
