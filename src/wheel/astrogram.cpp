@@ -153,13 +153,14 @@ QPoint PlanetTooltip::place(const QPoint& anchor, const QSize& size, const QSize
 
 // --- Astrogram -----------------------------------------------------------------------------
 
-Astrogram::Astrogram(AstrogramController* controller, QWidget* parent) : QWidget(parent)
+Astrogram::Astrogram(AstrogramController* controller, QWidget* parent, std::shared_ptr<ImageSaveTarget> imageTarget)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     // Every frame fills the whole widget: what lies beneath need not be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_imageSaver = new WheelImageSaver(this);
+    m_imageSaver = new WheelImageSaver(this, std::move(imageTarget));
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     m_longPressTimer.setSingleShot(true);
     m_longPressTimer.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());

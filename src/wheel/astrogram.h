@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -17,6 +18,7 @@ class QVariantAnimation;
 
 namespace orvelle {
 
+class ImageSaveTarget;
 class WheelImageSaver;
 
 // The hover card of a planet: house, sign, position, decan ruler and dignity. A child of the
@@ -51,7 +53,9 @@ private:
 class Astrogram : public QWidget {
     Q_OBJECT
 public:
-    explicit Astrogram(AstrogramController* controller, QWidget* parent = nullptr);
+    // imageTarget asks where "Save as image" puts the file (none: the save dialog).
+    explicit Astrogram(AstrogramController* controller, QWidget* parent = nullptr,
+                       std::shared_ptr<ImageSaveTarget> imageTarget = {});
     ~Astrogram() override;
 
     AstrogramController* controller() const { return m_controller; }

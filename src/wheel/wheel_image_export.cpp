@@ -100,12 +100,6 @@ QByteArray encodePng(const QImage& image)
 
 namespace {
 
-std::shared_ptr<ImageSaveTarget>& saveTarget()
-{
-    static std::shared_ptr<ImageSaveTarget> target;
-    return target;
-}
-
 bool validSizes(const QSizeF& logicalSize, const QSizeF& targetSize)
 {
     return logicalSize.width() > 0 && logicalSize.height() > 0 && int(std::floor(targetSize.width())) > 0
@@ -172,11 +166,6 @@ std::optional<QString> FileDialogSaveTarget::choosePath(const QString& title, co
 
 namespace WheelImageExport {
 
-void setSaveTarget(std::shared_ptr<ImageSaveTarget> target)
-{
-    saveTarget() = std::move(target);
-}
-
 void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString& path)
 {
     // A path that cannot be written costs no render.
@@ -190,7 +179,8 @@ void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString
 
 } // namespace WheelImageExport
 
-WheelImageSaver::WheelImageSaver(QObject* parent) : QObject(parent)
+WheelImageSaver::WheelImageSaver(QObject* parent, std::shared_ptr<ImageSaveTarget> target)
+    : QObject(parent), m_target(target ? std::move(target) : std::make_shared<FileDialogSaveTarget>())
 {
 }
 
@@ -205,11 +195,8 @@ bool WheelImageSaver::start(AstrogramPainter& painter, const QString& chartName)
 {
     if (m_busy)
         return false;
-    std::shared_ptr<ImageSaveTarget> target = saveTarget();
-    if (!target)
-        target = std::make_shared<FileDialogSaveTarget>();
     // The path first: a cancelled dialog costs no render.
-    const auto path = target->choosePath(
+    const auto path = m_target->choosePath(
         Texts::pick(QStringLiteral("Válassza ki a kimeneteli fájlt:"), QStringLiteral("Please select an output file:")),
         chartName + QStringLiteral(".png"));
     if (!path)

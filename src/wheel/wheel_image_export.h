@@ -48,9 +48,6 @@ namespace WheelImageExport {
 
 constexpr double exportWidth = 6000;
 
-// The target of the next saves; none restores the save dialog.
-void setSaveTarget(std::shared_ptr<ImageSaveTarget> target);
-
 // Rasterises the recording and writes the PNG whole to the path (an earlier file stays when
 // that fails); an Error with the reason when it cannot.
 void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString& path);
@@ -63,7 +60,8 @@ void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString
 class WheelImageSaver : public QObject {
     Q_OBJECT
 public:
-    explicit WheelImageSaver(QObject* parent = nullptr);
+    // target asks where the image goes (none: the save dialog).
+    explicit WheelImageSaver(QObject* parent = nullptr, std::shared_ptr<ImageSaveTarget> target = {});
     ~WheelImageSaver() override;
 
     // Starts a save; false when the user cancelled, a save is still under way, or the wheel
@@ -79,6 +77,7 @@ signals:
 private:
     void onMessage(const WorkerMessage& message);
 
+    std::shared_ptr<ImageSaveTarget> m_target;
     WorkerThread* m_worker = nullptr;
     bool m_busy = false;
 };

@@ -71,9 +71,10 @@ protected:
     {
         HoroscopeManager::reset();
     }
-    std::unique_ptr<AstrogramPage> makePage(int width = 1000, int height = 800)
+    std::unique_ptr<AstrogramPage> makePage(int width = 1000, int height = 800,
+                                            std::shared_ptr<ImageSaveTarget> imageTarget = {})
     {
-        auto page = std::make_unique<AstrogramPage>(flags, &controller);
+        auto page = std::make_unique<AstrogramPage>(flags, &controller, nullptr, std::move(imageTarget));
         page->resize(width, height);
         page->show();
         drain();
@@ -372,9 +373,8 @@ TEST_F(WheelPage, SavingTheImageShowsItBusyAndOnlyAFailure)
         std::optional<QString> choosePath(const QString&, const QString&) override { return path; }
     };
     auto target = std::make_shared<Path>();
-    WheelImageExport::setSaveTarget(target);
     QTemporaryDir dir;
-    auto page = makePage(1000, 800);
+    auto page = makePage(1000, 800, target);
     struct Case {
         QString path;
         bool written;
@@ -402,7 +402,6 @@ TEST_F(WheelPage, SavingTheImageShowsItBusyAndOnlyAFailure)
             << shown->title().toStdString();
         shown->dismiss();
     }
-    WheelImageExport::setSaveTarget({});
 }
 
 TEST_F(WheelPage, APairShowsTheSynastrySwitcherAndNoStepper)

@@ -66,7 +66,7 @@ protected:
     {
         quietSettings();
         window.resize(1000, 800);
-        view = new Astrogram(&controller, &window);
+        view = new Astrogram(&controller, &window, imageTarget);
         view->resize(1000, 800);
         controller.setResult(natalChart());
         controller.setType(AstrogramType::radix);
@@ -80,6 +80,8 @@ protected:
 
     QWidget window;
     AstrogramController controller;
+    // Where the view's "Save as image" goes, set before SetUp; none: the save dialog.
+    std::shared_ptr<ImageSaveTarget> imageTarget;
     Astrogram* view = nullptr;
 };
 

@@ -39,7 +39,9 @@ public:
 
 class WheelView : public WheelViewFixture {
 protected:
-    void TearDown() override { WheelImageExport::setSaveTarget({}); }
+    WheelView() { imageTarget = imagePath; }
+    // Where "Save as image" goes; none: cancelled.
+    std::shared_ptr<FixedPath> imagePath = std::make_shared<FixedPath>(std::nullopt);
 };
 
 TEST_F(WheelView, InstallsItsPainterWithoutRebuildingFromItsOwnNotice)
@@ -275,8 +277,8 @@ TEST_F(WheelView, TheMeasuringHintFollowsALanguageSwitch)
 TEST_F(WheelView, ContextMenuSavesTheWheelAsImage)
 {
     QTemporaryDir dir;
-    auto target = std::make_shared<FixedPath>(dir.filePath(QStringLiteral("wheel.png")));
-    WheelImageExport::setSaveTarget(target);
+    const std::shared_ptr<FixedPath>& target = imagePath;
+    target->path = dir.filePath(QStringLiteral("wheel.png"));
 
     QTest::mousePress(view, Qt::RightButton, {}, QPoint(200, 200));
     QMenu* menu = view->contextMenu();

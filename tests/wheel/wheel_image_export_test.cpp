@@ -85,15 +85,13 @@ struct FixedTarget : ImageSaveTarget {
 TEST(WheelImageExport, CancellingThePathRendersNothing)
 {
     quietSettings();
-    WheelImageExport::setSaveTarget(std::make_shared<FixedTarget>(std::nullopt));
     SolidPainter painter(800, 800);
-    WheelImageSaver saver;
+    WheelImageSaver saver(nullptr, std::make_shared<FixedTarget>(std::nullopt));
     QSignalSpy started(&saver, &WheelImageSaver::started);
     EXPECT_FALSE(saver.start(painter, QStringLiteral("chart")));
     EXPECT_EQ(painter.paints, 0);
     EXPECT_FALSE(saver.isBusy());
     EXPECT_EQ(started.count(), 0);
-    WheelImageExport::setSaveTarget({});
 }
 
 // The file is written on the saver's worker: a real PNG at a writable path, a failure with its
@@ -111,9 +109,8 @@ TEST(WheelImageExport, TheSaverWritesThePngOffTheUiThreadOrReportsWhyNot)
     };
     for (const Case& c : {Case{good, true}, Case{blocked, false}, Case{dir.filePath(QStringLiteral("none/wheel.png")), false}}) {
         SCOPED_TRACE(c.path.toStdString());
-        WheelImageExport::setSaveTarget(std::make_shared<FixedTarget>(c.path));
         SolidPainter painter(800, 500);
-        WheelImageSaver saver;
+        WheelImageSaver saver(nullptr, std::make_shared<FixedTarget>(c.path));
         QSignalSpy started(&saver, &WheelImageSaver::started);
         QSignalSpy finished(&saver, &WheelImageSaver::finished);
         ASSERT_TRUE(saver.start(painter, QStringLiteral("chart")));
@@ -137,7 +134,6 @@ TEST(WheelImageExport, TheSaverWritesThePngOffTheUiThreadOrReportsWhyNot)
         EXPECT_EQ(opaqueBox(image), QRect(QPoint(400, 250), QPoint(5599, 3499)));
     }
     EXPECT_TRUE(QFileInfo(blocked).isDir());
-    WheelImageExport::setSaveTarget({});
 }
 
 TEST(WheelImageExport, SavedWheelHasNoBackgroundDiscInEitherTheme)

@@ -58,7 +58,7 @@ QToolButton* iconButton(QWidget* parent, const QString& tooltip)
 } // namespace
 
 AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, AstrogramController* controller,
-                             QWidget* parent)
+                             QWidget* parent, std::shared_ptr<ImageSaveTarget> imageTarget)
     : QWidget(parent),
       m_controller(controller),
       m_flags(synastryToggleButtons ? std::move(synastryToggleButtons)
@@ -67,7 +67,7 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
 {
     m_ribbonClip = new QWidget(this);
     m_ribbonClip->hide();
-    m_view = new Astrogram(m_controller, this);
+    m_view = new Astrogram(m_controller, this, std::move(imageTarget));
 
     m_buttonRow = new QWidget(this);
     auto* row = new QHBoxLayout(m_buttonRow);

@@ -26,9 +26,10 @@ public:
     static inline const QString ribbonFrameId = QStringLiteral("primary-directions");
     static constexpr int ribbonWindowWidth = 650;
 
+    // imageTarget asks where the wheel's image is saved (none: the save dialog).
     explicit AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons,
                            AstrogramController* controller = &AstrogramController::instance(),
-                           QWidget* parent = nullptr);
+                           QWidget* parent = nullptr, std::shared_ptr<ImageSaveTarget> imageTarget = {});
     ~AstrogramPage() override;
 
     // What the host hands the page; each setter rebuilds it.
