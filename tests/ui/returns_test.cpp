@@ -83,7 +83,6 @@ protected:
     }
     void TearDown() override
     {
-        EphemerisPage::setPrintRunner({});
         host.reset();
         settle();
         HoroscopeManager::reset();
@@ -437,12 +436,17 @@ TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
 TEST_F(ReturnViews, EphemerisSaveWritesThePdfAndPrintNamesTheJob)
 {
     int asked = 0;
+    QString job;
     QTemporaryDir dir;
     auto* page = hosted(new EphemerisPage(nullptr,
                                           [&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
                                               ++asked;
                                               EXPECT_EQ(name, QStringLiteral("ephemeris-2025-01.pdf"));
                                               return dir.filePath(name);
+                                          },
+                                          [&](QWidget*, const QString& name, const std::function<bool(QPrinter&)>&) {
+                                              job = name;
+                                              return false;
                                           }),
                         1400, 900);
     QTRY_VERIFY(!page->isLoading());
@@ -456,11 +460,6 @@ TEST_F(ReturnViews, EphemerisSaveWritesThePdfAndPrintNamesTheJob)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ephemeris-2025-01.pdf"))));
     EXPECT_FALSE(page->isBusy());
 
-    QString job;
-    EphemerisPage::setPrintRunner([&](QWidget*, const QString& name, const std::function<bool(QPrinter&)>&) {
-        job = name;
-        return false;
-    });
     page->printMonth();
     EXPECT_EQ(job, QStringLiteral("ephemeris-2025-01.pdf"));
     EXPECT_FALSE(page->isBusy());

@@ -41,12 +41,6 @@ namespace orvelle {
 
 namespace {
 
-EphemerisPage::PrintRunner& printRunner()
-{
-    static EphemerisPage::PrintRunner runner;
-    return runner;
-}
-
 bool platformPrint(QWidget* context, const QString& jobName, const std::function<bool(QPrinter&)>& paint)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -71,19 +65,14 @@ void EphemerisPage::registerPage()
     AppRouter::registerPage(QStringLiteral("EphemerisPage"), [](const RouteSettings&) -> QWidget* { return new EphemerisPage(); });
 }
 
-void EphemerisPage::setPrintRunner(PrintRunner runner)
-{
-    printRunner() = std::move(runner);
-}
-
 QString EphemerisPage::positionText(double longitude, bool withSeconds)
 {
     return EphemerisPdf::angleText(longitude, withSeconds);
 }
 
-EphemerisPage::EphemerisPage(QWidget* parent, SavePathChooser chooser)
+EphemerisPage::EphemerisPage(QWidget* parent, SavePathChooser chooser, PrintRunner printRunner)
     : QWidget(parent), m_year(QDate::currentDate().year()), m_month(QDate::currentDate().month()),
-      m_pathChooser(std::move(chooser))
+      m_pathChooser(std::move(chooser)), m_printRunner(std::move(printRunner))
 {
     setObjectName(QStringLiteral("ephemerisPage"));
     auto* column = new QVBoxLayout(this);
@@ -325,7 +314,8 @@ void EphemerisPage::printMonth()
     const int year = m_year, month = m_month;
     const QList<EphemerisDay> days = m_days;
     try {
-        const PrintRunner& runner = printRunner();
+        // A copy: the page may be gone when the dialog returns.
+        const PrintRunner runner = m_printRunner;
         const auto paint = [year, month, days](QPrinter& printer) { return EphemerisPdf::print(printer, year, month, days); };
         const QString job = EphemerisPdf::fileName(year, month);
         const bool printed = runner ? runner(this, job, paint) : platformPrint(this, job, paint);

@@ -25,15 +25,16 @@ struct WorkerMessage;
 class EphemerisPage : public QWidget {
     Q_OBJECT
 public:
-    // chooser asks where the PDF goes (none: the save dialog).
-    explicit EphemerisPage(QWidget* parent = nullptr, SavePathChooser chooser = {});
+    // Asks whether and where to print; true when printed.
+    using PrintRunner = std::function<bool(QWidget* context, const QString& jobName,
+                                           const std::function<bool(QPrinter&)>& paint)>;
+
+    // chooser asks where the PDF goes (none: the save dialog); printRunner whether and where to
+    // print (none: the print dialog).
+    explicit EphemerisPage(QWidget* parent = nullptr, SavePathChooser chooser = {}, PrintRunner printRunner = {});
     ~EphemerisPage() override;
 
     static void registerPage();
-    // Asks whether and where to print; tests install their own. True when printed.
-    using PrintRunner = std::function<bool(QWidget* context, const QString& jobName,
-                                           const std::function<bool(QPrinter&)>& paint)>;
-    static void setPrintRunner(PrintRunner runner);
 
     void loadMonth(int year, int month);
     void changeYear(int delta);
@@ -90,6 +91,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     SavePathChooser m_pathChooser;
+    PrintRunner m_printRunner;
 
     WorkerThread* m_worker;
     QLabel* m_title;
