@@ -45,13 +45,19 @@ protected:
         current = chart;
         controller.setResult(chart->result);
         controller.setType(AstrogramType::radix);
-        PrintPreviewScreen::setOpenerFactory([this] { return std::make_unique<FakeOpener>(&opened); });
     }
-    void TearDown() override
+
+    // The screen's fakes, reading the fixture's members when they are called.
+    PrintPreviewServices services()
     {
-        PrintPreviewScreen::setOpenerFactory({});
-        PrintPreviewScreen::setPrintDialogRunner({});
-        PrintPreviewScreen::setAuthorSource({});
+        return {.chooser = [this](QWidget* context, const QString& title, const QString& name) {
+                    return choosePath ? choosePath(context, title, name) : std::nullopt;
+                },
+                .printDialog = [this](QPrinter& printer, QWidget* context) {
+                    return printDialog ? printDialog(printer, context) : false;
+                },
+                .opener = [this] { return std::make_unique<FakeOpener>(&opened); },
+                .author = [this] { return author; }};
     }
 
     // The screen filling a shown window of the width, its page built.
@@ -59,10 +65,7 @@ protected:
     {
         host = hostWindow(width, 800);
         toasts.attach(host.get());
-        auto* screen = new PrintPreviewScreen(host.get(), &controller,
-                                              [this](QWidget* context, const QString& title, const QString& name) {
-                                                  return choosePath ? choosePath(context, title, name) : std::nullopt;
-                                              });
+        auto* screen = new PrintPreviewScreen(host.get(), &controller, services());
         screen->resize(host->size());
         screen->show();
         EXPECT_TRUE(waitFor([&] { return screen->document() != nullptr; }, 60000));
@@ -84,8 +87,10 @@ protected:
     std::unique_ptr<QWidget> host;
     QStringList opened;
     QTemporaryDir dir;
-    // Where the screen's Save goes.
+    // Where the screen's Save goes, whether and where it prints, and the signed-in name.
     SavePathChooser choosePath;
+    std::function<bool(QPrinter&, QWidget*)> printDialog;
+    QString author;
 };
 
 } // namespace
@@ -95,7 +100,7 @@ TEST_F(PrintPreview, PrintButtonFloatsUpTo650WideAndSitsInTheBarAbove)
     for (int width : {650, 651}) {
         SCOPED_TRACE(width);
         auto host = hostWindow(width, 700);
-        auto* screen = new PrintPreviewScreen(host.get(), &controller);
+        auto* screen = new PrintPreviewScreen(host.get(), &controller, services());
         screen->resize(host->size());
         screen->show();
         settle();
@@ -105,7 +110,7 @@ TEST_F(PrintPreview, PrintButtonFloatsUpTo650WideAndSitsInTheBarAbove)
         EXPECT_TRUE(screen->shareButton()->isVisible());
         EXPECT_TRUE(screen->saveButton()->isVisible());
         int dialogs = 0;
-        PrintPreviewScreen::setPrintDialogRunner([&](QPrinter&, QWidget*) { return ++dialogs, false; });
+        printDialog = [&](QPrinter&, QWidget*) { return ++dialogs, false; };
         QTest::mouseClick(narrow ? screen->floatingPrintButton() : screen->printButton(), Qt::LeftButton);
         EXPECT_EQ(dialogs, screen->document() ? 1 : 0);
         host->resize(narrow ? 900 : 600, 700);
@@ -116,7 +121,7 @@ TEST_F(PrintPreview, PrintButtonFloatsUpTo650WideAndSitsInTheBarAbove)
 
 TEST_F(PrintPreview, SaveWritesThePdfAndSaysSoOnlyAfterThePathIsChosen)
 {
-    PrintPreviewScreen::setAuthorSource([] { return QStringLiteral("Kovács Éva"); });
+    author = QStringLiteral("Kovács Éva");
     PrintPreviewScreen* screen = open();
     EXPECT_EQ(screen->filename(), QStringLiteral("Ágnes.pdf"));
     EXPECT_EQ(screen->document()->page().blocks.size(), 11) << "the radix page";
@@ -162,12 +167,12 @@ TEST_F(PrintPreview, PrintToAFilePrinterKeepsTheWindowWheelsThemeAndSaysPrinted)
     PrintPreviewScreen* screen = open();
     const QString path = dir.filePath(QStringLiteral("printed.pdf"));
     QString jobName;
-    PrintPreviewScreen::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+    printDialog = [&](QPrinter& printer, QWidget*) {
         jobName = printer.docName();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         return true;
-    });
+    };
     useLanguage(QStringLiteral("en"));
     QTest::mouseClick(screen->printButton(), Qt::LeftButton);
     EXPECT_EQ(jobName, QStringLiteral("Ágnes.pdf"));
@@ -183,7 +188,7 @@ TEST_F(PrintPreview, PrintToAFilePrinterKeepsTheWindowWheelsThemeAndSaysPrinted)
     // A dialog cancelled prints nothing and says nothing.
     toasts.fireAll();
     settle();
-    PrintPreviewScreen::setPrintDialogRunner([](QPrinter&, QWidget*) { return false; });
+    printDialog = [](QPrinter&, QWidget*) { return false; };
     QTest::mouseClick(screen->printButton(), Qt::LeftButton);
     EXPECT_TRUE(toasts.pending.empty());
 }

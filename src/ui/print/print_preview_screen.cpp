@@ -42,24 +42,6 @@ QString pick(const char* hu, const char* en)
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
 }
 
-std::function<QString()>& authorSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
-PrintPreviewScreen::PrintDialogRunner& printDialogRunner()
-{
-    static PrintPreviewScreen::PrintDialogRunner runner;
-    return runner;
-}
-
-std::function<std::unique_ptr<DesktopOpener>()>& openerFactory()
-{
-    static std::function<std::unique_ptr<DesktopOpener>()> factory;
-    return factory;
-}
-
 // Shared files live in a folder of the run that only the user can read, removed at exit.
 QTemporaryDir& shareFolder()
 {
@@ -80,24 +62,9 @@ void PrintPreviewScreen::registerPage()
                             [](const RouteSettings&) -> QWidget* { return new PrintPreviewScreen(); });
 }
 
-void PrintPreviewScreen::setAuthorSource(std::function<QString()> source)
-{
-    authorSource() = std::move(source);
-}
-
-void PrintPreviewScreen::setPrintDialogRunner(PrintDialogRunner runner)
-{
-    printDialogRunner() = std::move(runner);
-}
-
-void PrintPreviewScreen::setOpenerFactory(std::function<std::unique_ptr<DesktopOpener>()> factory)
-{
-    openerFactory() = std::move(factory);
-}
-
-PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* controller, SavePathChooser chooser)
+PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* controller, PrintPreviewServices services)
     : QWidget(parent), m_controller(controller ? controller : &AstrogramController::instance()),
-      m_pathChooser(std::move(chooser))
+      m_services(std::move(services))
 {
     setObjectName(QStringLiteral("printPreviewScreen"));
     // The route's box is transparent; the screen is the surface.
@@ -185,7 +152,7 @@ void PrintPreviewScreen::buildPage()
     QPointer<PrintPreviewScreen> alive(this);
     Fonts::load();
     const QString glyphs = Fonts::glyphFamily();
-    const QString author = authorSource() ? authorSource()() : QString();
+    const QString author = m_services.author ? m_services.author() : QString();
     PdfInfo info = pdfChartInfo(m_chartName, author, QStringLiteral(ORVELLE_VERSION));
 
     AstrogramController& controller = *m_controller;
@@ -234,7 +201,9 @@ void PrintPreviewScreen::printPdf()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(filename());
     setPdfPageLayout(printer);
-    const bool chosen = printDialogRunner() ? printDialogRunner()(printer, this) : [&] {
+    // A copy: the screen may be gone when the dialog returns.
+    const auto printDialog = m_services.printDialog;
+    const bool chosen = printDialog ? printDialog(printer, this) : [&] {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
     }();
@@ -255,7 +224,7 @@ void PrintPreviewScreen::savePdf()
     if (!m_document)
         return;
     SaveExportedFile::save(this, [this] { return m_document->save(); }, filename(), ExportFileType::pdf(),
-                           pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:"), m_pathChooser);
+                           pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:"), m_services.chooser);
 }
 
 void PrintPreviewScreen::sharePdf()
@@ -268,7 +237,7 @@ void PrintPreviewScreen::sharePdf()
         throw std::runtime_error("No private temporary folder");
     const QString path = folder.filePath(filename());
     SaveExportedFile::write(path, m_document->save());
-    const std::unique_ptr<DesktopOpener> opener = openerFactory() ? openerFactory()() : DesktopOpener::create();
+    const std::unique_ptr<DesktopOpener> opener = m_services.opener ? m_services.opener() : DesktopOpener::create();
     if (!opener || !opener->openFile(path)) {
         qCWarning(lcUi).noquote() << QStringLiteral("Sharing the PDF failed: no program took ") + QDir::toNativeSeparators(path);
         Toast::error(this, pick("A fájl megnyitása nem sikerült", "The file could not be opened"));

@@ -23,28 +23,30 @@ namespace orvelle {
 class AstrogramController;
 class DesktopOpener;
 
+// What the print preview is handed; each left empty is the platform's own.
+struct PrintPreviewServices {
+    // Where Save puts the PDF (none: the save dialog).
+    SavePathChooser chooser;
+    // Shows the print dialog for the printer; true when the user chose to print (none: QPrintDialog).
+    std::function<bool(QPrinter& printer, QWidget* context)> printDialog;
+    // The desktop opener that Share hands the file to (none: the platform's).
+    std::function<std::unique_ptr<DesktopOpener>()> opener;
+    // The signed-in user's name for the author field (none: empty, as while nobody is signed in).
+    std::function<QString()> author;
+};
+
 class PrintPreviewScreen : public QWidget {
     Q_OBJECT
 public:
     // The window width at and below which the Print button floats over the page.
     static constexpr int kNarrowWidth = 650;
 
-    // chooser asks where Save puts the PDF (none: the save dialog).
     explicit PrintPreviewScreen(QWidget* parent = nullptr, AstrogramController* controller = nullptr,
-                                SavePathChooser chooser = {});
+                                PrintPreviewServices services = {});
     ~PrintPreviewScreen() override;
 
     // Registers the screen for the "/print" route.
     static void registerPage();
-
-    // The signed-in user's name for the author field; empty while nobody is signed in.
-    static void setAuthorSource(std::function<QString()> source);
-    // Shows the print dialog for the printer; true when the user chose to print. Tests install
-    // one that prints to a file; none restores QPrintDialog.
-    using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* context)>;
-    static void setPrintDialogRunner(PrintDialogRunner runner);
-    // The desktop opener that Share hands the file to; none restores the platform's.
-    static void setOpenerFactory(std::function<std::unique_ptr<DesktopOpener>()> factory);
 
     // The chart name without surrounding blanks, then ".pdf".
     QString filename() const;
@@ -78,7 +80,7 @@ private:
     void placeFloatingButton();
 
     AstrogramController* m_controller;
-    SavePathChooser m_pathChooser;
+    PrintPreviewServices m_services;
     QString m_chartName;
     std::unique_ptr<PdfDocument> m_document;
     QToolButton* m_share = nullptr;
