@@ -361,7 +361,7 @@ TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
     auto* page = hosted(new EphemerisPage(), 1400, 900);
     QTRY_VERIFY(!page->isLoading());
     page->loadMonth(2024, 3);
-    const int stale = page->requestNumber();
+    const qint64 stale = page->requestNumber();
     page->loadMonth(2024, 2);
     EXPECT_GT(page->requestNumber(), stale);
     QTRY_VERIFY(!page->isLoading());
@@ -409,7 +409,7 @@ TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)
     EXPECT_EQ(shown, QStringList({QStringLiteral("0 / 31"), QStringLiteral("7 / 31"), QStringLiteral("14 / 31"),
                                   QStringLiteral("21 / 31"), QStringLiteral("28 / 31"), QStringLiteral("31 / 31")}));
     // The month already shown starts no load.
-    const int request = page->requestNumber();
+    const qint64 request = page->requestNumber();
     page->changeMonth(3);
     EXPECT_EQ(page->requestNumber(), request);
 }

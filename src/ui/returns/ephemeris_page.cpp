@@ -207,7 +207,7 @@ QString EphemerisPage::progressText() const
 
 void EphemerisPage::loadMonth(int year, int month)
 {
-    const int request = ++m_request;
+    const qint64 request = ++m_request;
     m_year = year;
     m_month = month;
     m_yearField->setText(QString::number(year));

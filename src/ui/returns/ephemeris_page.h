@@ -51,7 +51,7 @@ public:
     int progressDone() const { return m_done; }
     int progressTotal() const { return m_total; }
     const std::optional<QString>& error() const { return m_error; }
-    int requestNumber() const { return m_request; }
+    qint64 requestNumber() const { return m_request; }
     QString progressText() const;
     QSize sizeHint() const override;
 
@@ -86,7 +86,7 @@ private:
     QList<EphemerisDay> m_days;
     int m_done = 0;
     int m_total = 365;
-    int m_request = 0;
+    qint64 m_request = 0;
     bool m_loading = true;
     bool m_busy = false;
     std::optional<QString> m_error;

@@ -183,7 +183,7 @@ void RevolutionsPage::calculate()
     }
     // A newer request wins: the older one stops, and its answer, if on its way, is dropped.
     m_worker->cancel();
-    const int request = ++m_request;
+    const qint64 request = ++m_request;
     // The clock's fields are Gregorian whatever the chart's calendar.
     const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
     m_worker->post([planet = m_planet, position = m_location.position, natal = chart->result->julianDay, now,

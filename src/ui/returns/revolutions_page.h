@@ -75,7 +75,7 @@ private:
     std::optional<CalculationResult> m_selectedResult;
     GeoLocation m_location;
     bool m_busy = true;
-    int m_request = 0;
+    qint64 m_request = 0;
     WorkerThread* m_worker = nullptr; // made with the first list
     ScopedSubscription m_onChange;
     ScopedSubscription m_onEvent;
