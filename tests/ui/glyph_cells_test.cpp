@@ -50,6 +50,15 @@ protected:
         return xs;
     }
 
+    // The tooltip a hover at the viewport point shows; empty when none.
+    static QString tipAt(QTableWidget* table, const QPoint& pos)
+    {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, pos, table->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(table->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
     std::unique_ptr<QWidget> host;
 };
 
@@ -112,14 +121,33 @@ TEST_F(GlyphCells, EachBlockShowsItsOwnTooltip)
     settle();
 
     const QRect cell = table->visualRect(table->model()->index(0, 1));
-    auto tipAt = [&](int x) {
-        QToolTip::hideText();
-        const QPoint pos(x, cell.center().y());
-        QHelpEvent help(QEvent::ToolTip, pos, table->viewport()->mapToGlobal(pos));
-        QApplication::sendEvent(table->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
-    };
     // The blocks sit side by side around the centre: left of it the first, right of it the second.
-    EXPECT_EQ(tipAt(cell.center().x() - 20), QStringLiteral("Sirius\nAlgol\nVega"));
-    EXPECT_EQ(tipAt(cell.center().x() + 20), QStringLiteral("Regulus"));
+    EXPECT_EQ(tipAt(table, QPoint(cell.center().x() - 20, cell.center().y())), QStringLiteral("Sirius\nAlgol\nVega"));
+    EXPECT_EQ(tipAt(table, QPoint(cell.center().x() + 20, cell.center().y())), QStringLiteral("Regulus"));
+}
+
+// An item with a font of its own is painted in it, wider than its cell here; the tooltip answers
+// for the block painted under the pointer.
+TEST_F(GlyphCells, AClippedCellInItsOwnFontShowsTheTooltipOfTheBlockPaintedThere)
+{
+    auto* table = shownTable(1);
+    const QColor red(0xE0, 0x10, 0x10);
+    const GlyphRunStyle style{std::nullopt, red};
+    GlyphCell pair{{GlyphCell::Block{{GlyphCell::Line{{{QStringLiteral("WWWW"), false}}, style}}, QStringLiteral("first")},
+                    GlyphCell::Block{{GlyphCell::Line{{{QStringLiteral("WWWW"), false}}, style}}, QStringLiteral("second")}}};
+    table->setCell(0, 1, pair);
+    QFont large = table->font();
+    large.setPointSizeF(40);
+    table->item(0, 1)->setFont(large);
+    settle();
+
+    const QRect cell = table->visualRect(table->model()->index(0, 1));
+    const QImage image = table->viewport()->grab().toImage();
+    const QList<int> xs = columnsWith(image, cell, red);
+    ASSERT_FALSE(xs.isEmpty());
+    EXPECT_LE(xs.first(), cell.left() + 4) << "the text fills the cell to its edges";
+    EXPECT_GE(xs.last(), cell.right() - 4);
+    const int y = cell.center().y();
+    EXPECT_EQ(tipAt(table, QPoint(cell.left() + 4, y)), QStringLiteral("first"));
+    EXPECT_EQ(tipAt(table, QPoint(cell.right() - 4, y)), QStringLiteral("second"));
 }

@@ -285,8 +285,9 @@ bool GlyphCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     if (event->type() != QEvent::ToolTip || !data.canConvert<GlyphCell>())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const GlyphCell cell = data.value<GlyphCell>();
-    const QRectF area = contentArea(cellOption(option, index));
-    const QList<PlacedBlock> blocks = placeCell(cell, option.font, area);
+    // Measured as paint lays it out: in the item's own font.
+    const QStyleOptionViewItem opt = cellOption(option, index);
+    const QList<PlacedBlock> blocks = placeCell(cell, opt.font, contentArea(opt));
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const QRectF& r = blocks[i].rect;
         if (event->pos().x() >= r.left() && event->pos().x() <= r.right() && !cell.blocks[i].toolTip.isEmpty()) {
