@@ -19,15 +19,20 @@ namespace orvelle::WheelRenderer {
 
 namespace {
 
-// The one thread of the global pool that draws the frames asked for from outside the pool.
-// Fonts, glyph caches and the wheel's text and sprite caches are kept per thread: frames
-// spread over the pool's threads would make them anew on each (a cold thread draws a wheel in
-// about twice the time), and again on each for every new zoom. The thread stays while the
-// application runs; the pool is given one thread more for it.
+// The one thread of the global pool that draws the UI thread's frames. Fonts, glyph caches and
+// the wheel's text and sprite caches are kept per thread: frames spread over the pool's threads
+// would make them anew on each (a cold thread draws a wheel in about twice the time), and again
+// on each for every new zoom. The thread stays while the application runs; the pool is given
+// one thread more for it. Other threads' work (a large export) goes to any pool thread, so that
+// it never holds up a frame.
 class FrameThread {
 public:
-    // Null without an application.
-    static FrameThread* instance() { return QCoreApplication::instance() ? &shared() : nullptr; }
+    // Null without an application, and on any thread but its own.
+    static FrameThread* instance()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        return app && QThread::currentThread() == app->thread() ? &shared() : nullptr;
+    }
 
     void run(const std::function<void()>& work)
     {

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <latch>
 #include <memory>
+#include <thread>
 
 namespace orvelle {
 namespace {
@@ -381,6 +382,11 @@ TEST(WheelRendering, FramesFromTheUiThreadKeepToOnePoolThreadWithTheCallersSetti
     QThread* after = nullptr;
     WheelRenderer::runRasterWork([&] { after = QThread::currentThread(); });
     EXPECT_EQ(after, *threads.begin());
+    // Another thread's work (a large export) never waits behind the frames, nor they behind it.
+    QThread* other = nullptr;
+    std::thread([&] { WheelRenderer::runRasterWork([&] { other = QThread::currentThread(); }); }).join();
+    EXPECT_TRUE(pool->contains(other));
+    EXPECT_NE(other, after);
     settings.showHouses = true;
 }
 
