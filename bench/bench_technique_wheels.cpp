@@ -9,8 +9,11 @@
 #include "wheel/wheel_renderer.h"
 
 #include <QImage>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <latch>
+#include <memory>
 
 using namespace orvelle;
 
@@ -86,6 +89,24 @@ void BM_SynastrySeparated(benchmark::State& state)
 {
     buildAndPaint(state, [] { return synastry(SynastryPaintMode::separated); });
 }
+// The pair's first paints as the window asks for them: from the UI thread while the pool holds
+// the idle threads of earlier work spread over every core (a chart list, a search). Each of the
+// 16 builds a painter and paints it once.
+void BM_SynastrySeparatedFirstPaintsAfterPoolWork(benchmark::State& state)
+{
+    charts();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int n = pool->maxThreadCount();
+    auto started = std::make_shared<std::latch>(n);
+    auto ended = std::make_shared<std::latch>(n);
+    for (int i = 0; i < n; ++i)
+        pool->start([started, ended] {
+            started->arrive_and_wait();
+            ended->count_down();
+        });
+    ended->wait();
+    buildAndPaint(state, [] { return synastry(SynastryPaintMode::separated); });
+}
 void BM_RoyalTransit(benchmark::State& state)
 {
     buildAndPaint(state, [] {
@@ -117,6 +138,7 @@ void BM_Glahn(benchmark::State& state)
 
 BENCHMARK(BM_SynastryInnerOuter)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SynastrySeparated)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SynastrySeparatedFirstPaintsAfterPoolWork)->Iterations(16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_RoyalTransit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SolarIngress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_Tertiary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -196,6 +196,8 @@ void Astrogram::setController(AstrogramController* controller)
     if (!m_controller)
         return;
     m_changedConnection = connect(m_controller, &AstrogramController::changed, this, &Astrogram::onControllerChanged);
+    // Only the wheel's place moved: the frame is drawn again from the painter's recorded
+    // layers, or the last frame is scaled while a zoom runs.
     m_transformConnection = connect(m_controller, &AstrogramController::transformChanged, this, [this] {
         if (m_controller && m_controller->isZooming())
             zoomStepped();
@@ -279,10 +281,7 @@ void Astrogram::onControllerChanged()
         return;
     }
     refreshMeasurementLayers();
-    if (m_refitting)
-        update();
-    else
-        redraw();
+    redraw();
 }
 
 void Astrogram::refreshMeasurementLayers()
@@ -452,11 +451,8 @@ void Astrogram::resizeEvent(QResizeEvent* event)
             m_resizeRest.stop();
     }
     // A new area keeps the wheel fitted unless the user has zoomed or panned since the last fit.
-    if (changed) {
-        m_refitting = true;
+    if (changed)
         m_controller->refit();
-        m_refitting = false;
-    }
 }
 
 // --- Selection -----------------------------------------------------------------------------

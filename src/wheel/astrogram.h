@@ -171,8 +171,6 @@ private:
     QTimer m_settle;
     bool m_resizing = false;
     QTimer m_resizeRest;
-    // A refit for a new size moves the wheel but changes nothing it draws.
-    bool m_refitting = false;
 
     // Press, drag and long-press tracking.
     std::optional<QPointF> m_pressAt;

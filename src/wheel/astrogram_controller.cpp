@@ -295,9 +295,10 @@ void AstrogramController::scale(bool animate, double value, const ScaleOptions& 
     if (m_zoom)
         m_zoom->stop();
     currentScale = value;
-    writeTransform(target);
     m_hasTransform = true;
-    emit changed();
+    // A zoom or a fit changes where the wheel stands, not what it draws: only the transform
+    // is told, so nothing that rebuilds on a change of the state does it for a zoom.
+    writeTransform(target);
 }
 
 void AstrogramController::setTransform(const QTransform& transform)

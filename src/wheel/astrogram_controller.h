@@ -159,9 +159,10 @@ public:
     bool isZooming() const;
 
 signals:
-    // Any notified change of the state.
+    // A change of what the wheel shows (charts, type, painter, title, selection, measuring);
+    // never sent for a zoom, pan or fit alone.
     void changed();
-    // The transform changed (every animation tick included).
+    // The transform alone changed: every zoom, pan and fit, each animation tick included.
     void transformChanged();
 
 private:

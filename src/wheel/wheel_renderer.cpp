@@ -4,17 +4,137 @@
 #include "core/settings/settings.h"
 #include "calc/threads.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
+#include <climits>
+#include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 
 namespace orvelle::WheelRenderer {
+
+namespace {
+
+// The one thread of the global pool that draws the UI thread's frames. Fonts, glyph caches and
+// the wheel's text and sprite caches are kept per thread: frames spread over the pool's threads
+// would make them anew on each (a cold thread draws a wheel in about twice the time), and again
+// on each for every new zoom. The thread stays while the application runs; the pool is given
+// one thread more for it. Other threads' work (a large export) goes to any pool thread, so that
+// it never holds up a frame.
+class FrameThread {
+public:
+    // Null without an application, and on any thread but its own.
+    static FrameThread* instance()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        return app && QThread::currentThread() == app->thread() ? &shared() : nullptr;
+    }
+
+    void run(const std::function<void()>& work)
+    {
+        Job job{&work, EngineContext::capture()};
+        std::unique_lock lock(m_mutex);
+        if (!m_running)
+            start();
+        m_jobs.push_back(&job);
+        m_wake.notify_one();
+        m_done.wait(lock, [&] { return job.finished; });
+        lock.unlock();
+        if (job.failure)
+            std::rethrow_exception(job.failure);
+    }
+
+private:
+    struct Job {
+        const std::function<void()>* work;
+        EngineContext context;
+        std::exception_ptr failure;
+        bool finished = false;
+    };
+
+    // Called with the lock held.
+    void start()
+    {
+        m_running = true;
+        m_stopping = false;
+        QThreadPool* pool = QThreadPool::globalInstance();
+        // The thread is the pool's for good: the others stay for the pool's own work.
+        pool->releaseThread();
+        pool->start([this] { loop(); }, INT_MAX);
+        // The pool waits for its threads when the application ends, after its post routines,
+        // and when the program exits without ending it, after the handlers registered later.
+        qAddPostRoutine(&FrameThread::stopShared);
+        static const bool atExit = [] { return std::atexit(&FrameThread::stopShared) == 0; }();
+        Q_UNUSED(atExit);
+    }
+
+    // Never destroyed: the thread may still wait on it while statics go.
+    static FrameThread& shared()
+    {
+        static FrameThread* thread = new FrameThread;
+        return *thread;
+    }
+
+    static void stopShared() { shared().stop(); }
+
+    void stop()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_running)
+            return;
+        m_stopping = true;
+        m_wake.notify_one();
+        m_done.wait(lock, [&] { return !m_running; });
+        QThreadPool::globalInstance()->reserveThread();
+    }
+
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_jobs.empty() || m_stopping; });
+            if (m_jobs.empty())
+                break;
+            Job* job = m_jobs.front();
+            m_jobs.pop_front();
+            lock.unlock();
+            try {
+                job->context.install();
+                (*job->work)();
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            lock.lock();
+            job->finished = true;
+            m_done.notify_all();
+        }
+        m_running = false;
+        m_done.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job*> m_jobs;
+    bool m_running = false;
+    bool m_stopping = false;
+};
+
+} // namespace
 
 void runRasterWork(const std::function<void()>& work)
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     if (pool->contains(QThread::currentThread())) {
         work();
+        return;
+    }
+    if (FrameThread* thread = FrameThread::instance()) {
+        thread->run(work);
         return;
     }
     TaskGroup group(pool);

@@ -13,7 +13,8 @@
 namespace orvelle::WheelRenderer {
 
 // Runs `work` on a thread of the global pool (inline when already on one) with the calling
-// thread's engine context, and waits; an exception of the work is rethrown here.
+// thread's engine context, and waits; an exception of the work is rethrown here. Work asked for
+// from the UI thread runs on one and the same pool thread while the application runs.
 void runRasterWork(const std::function<void()>& work);
 
 // Paints the painter into the image through `transform` (drawing space to image pixels),

@@ -52,6 +52,9 @@ TEST_F(Controller, ScaleIsClampedAndKeepsTheViewportCentre)
         double asked;
         double applied;
     };
+    // A zoom tells only the transform: nothing that rebuilds on a change of the state does it.
+    QSignalSpy changed(&c, &AstrogramController::changed);
+    QSignalSpy moved(&c, &AstrogramController::transformChanged);
     for (const Case& k : {Case{20, 10}, Case{0.01, 0.05}, Case{2, 2}}) {
         SCOPED_TRACE(k.asked);
         const QPointF sceneAtCentre = c.transform().inverted().map(QPointF(500, 400));
@@ -62,6 +65,10 @@ TEST_F(Controller, ScaleIsClampedAndKeepsTheViewportCentre)
         EXPECT_NEAR(stays.x(), 500, 1e-9);
         EXPECT_NEAR(stays.y(), 400, 1e-9);
     }
+    c.fitScreenImmediately();
+    c.refit();
+    EXPECT_EQ(moved.count(), 5);
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(Controller, FitPlacesTheWheelUnderTheTopBar)

@@ -1,12 +1,19 @@
 #include "wheel/astrogram_radix_painter.h"
 #include "wheel/corner_triangle_painter.h"
 #include "wheel/layers/ring_layers.h"
+#include "wheel/wheel_renderer.h"
 #include "wheel_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QSet>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
+#include <latch>
+#include <memory>
+#include <thread>
 
 namespace orvelle {
 namespace {
@@ -340,6 +347,47 @@ TEST(PainterRepaint, FlipsTheNotifierAndKeepsTheCache)
     EXPECT_EQ(spy.count(), 2);
     EXPECT_TRUE(notifier->value());
     EXPECT_TRUE(painter.hasValidLayerCache());
+}
+
+// Per-thread font and text caches stay warm only when the frames keep to one thread, though the
+// pool holds idle threads of earlier work; each frame still paints with the caller's settings.
+TEST(WheelRendering, FramesFromTheUiThreadKeepToOnePoolThreadWithTheCallersSettings)
+{
+    Settings& settings = defaultSettings();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int n = pool->maxThreadCount();
+    auto started = std::make_shared<std::latch>(n);
+    auto ended = std::make_shared<std::latch>(n);
+    for (int i = 0; i < n; ++i)
+        pool->start([started, ended] {
+            started->arrive_and_wait();
+            ended->count_down();
+        });
+    ended->wait();
+
+    QSet<QThread*> threads;
+    for (int i = 0; i < 2 * n; ++i) {
+        settings.showHouses = i % 2 == 0;
+        bool shown = !settings.showHouses;
+        WheelRenderer::runRasterWork([&] {
+            threads.insert(QThread::currentThread());
+            shown = App::settings().showHouses;
+        });
+        EXPECT_EQ(shown, settings.showHouses);
+    }
+    ASSERT_EQ(threads.size(), 1);
+    EXPECT_TRUE(pool->contains(*threads.begin()));
+
+    EXPECT_THROW(WheelRenderer::runRasterWork([] { throw Error(QStringLiteral("fails")); }), Error);
+    QThread* after = nullptr;
+    WheelRenderer::runRasterWork([&] { after = QThread::currentThread(); });
+    EXPECT_EQ(after, *threads.begin());
+    // Another thread's work (a large export) never waits behind the frames, nor they behind it.
+    QThread* other = nullptr;
+    std::thread([&] { WheelRenderer::runRasterWork([&] { other = QThread::currentThread(); }); }).join();
+    EXPECT_TRUE(pool->contains(other));
+    EXPECT_NE(other, after);
+    settings.showHouses = true;
 }
 
 TEST(Themes, WheelColourRolesOfBothThemes)

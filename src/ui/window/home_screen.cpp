@@ -71,6 +71,8 @@ MainPageSlot wheelStandIn(QWidget* parent, const MainPageContext& context)
         t->raise();
     };
     QObject::connect(&AstrogramController::instance(), &AstrogramController::changed, title, place);
+    // A new size refits the wheel, which tells only its transform: the title is centred again.
+    QObject::connect(&AstrogramController::instance(), &AstrogramController::transformChanged, title, place);
     return {page, [wheel, place, shown = context.isStepperBannerShown] {
                 wheel->setStepperBannerShown(shown && shown()); // rebuilds the page
                 place();
