@@ -10,7 +10,8 @@
 //   computation's tasks run on threads started for them and joined when the caller has waited
 //   (fresh threads start on idle cores at once; a search or a list outlasts their start by far).
 //   Painting runs on Qt's global pool, where Qt's raster engine fills inline instead of handing
-//   its fills to that same pool and waiting.
+//   its fills to that same pool and waiting. The window's wheel frames keep to one resident
+//   thread of that pool, so its glyph and text caches stay warm; other painting takes any.
 // - The window's worker (WorkerThread): a QThread owning a worker object. The window posts jobs to
 //   it; a job sends value messages back, which arrive on the window's thread after the call that
 //   sent them has returned (queued). A job checks a cancel flag between its steps. The owner stops
