@@ -16,6 +16,7 @@
 #include "ui/navigation/navigator.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
+#include "ui/widgets/app_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace orvelle {
@@ -183,6 +186,38 @@ protected:
 private:
     QTimer m_timer;
     int m_angle = 0;
+};
+
+// Runs `then` in the turn after the window's next paint, or after a short wait when no paint
+// comes (a hidden window).
+class AfterNextPaint : public QObject {
+public:
+    AfterNextPaint(QWidget* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(kLongest, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Queued, so that it runs once this paint is done.
+        if (event->type() == QEvent::UpdateRequest)
+            QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static constexpr int kLongest = 100;
+    void run()
+    {
+        if (!m_then)
+            return;
+        auto then = std::exchange(m_then, {});
+        deleteLater();
+        then();
+    }
+    std::function<void()> m_then;
 };
 
 } // namespace
@@ -360,11 +395,17 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
         chart->result = *message.value.value<ComputedChart>().result;
         HoroscopeManager::openCalculated(chart);
         // The window shows and draws the chart's page in the events this posts; the browser
-        // begins to fade out on a timer, which runs only once those are done, so that the
-        // fade's first frame (the box drawn into its picture) does not add to them. Meanwhile
-        // no other choice counts.
+        // begins to fade out once the window has drawn it, so that the fade's first frame (the
+        // box drawn into its picture) does not add to that frame. Meanwhile no other choice
+        // counts.
         m_closing = true;
-        QTimer::singleShot(1, this, [this] { close(); });
+        const AppDialog* dialog = AppDialog::of(this);
+        QWidget* window = dialog && dialog->host() ? dialog->host()->window() : this->window();
+        QPointer<OpenHoroscopePage> self(this);
+        new AfterNextPaint(window, [self] {
+            if (self)
+                self->close();
+        });
         return;
     }
     if (message.requestId != m_generation)
