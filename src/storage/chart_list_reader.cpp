@@ -324,9 +324,159 @@ std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const Raw
     return tags;
 }
 
-// Below this many rows the records are made on the calling thread alone.
+// Below this id range the list is read on the calling thread alone.
 constexpr size_t kParallelFrom = 4096;
 constexpr unsigned kMaxThreads = 4;
+
+// The order of the list: the sort key (its prefix first, most comparisons need no string), then
+// the stored date-time, then the id.
+bool before(const SortRow& a, const QString& keyA, const SortRow& b, const QString& keyB)
+{
+    // Keys that differ in the prefix differ there first (a missing unit, 0, is below any other),
+    // so the prefix orders them as the full comparison would.
+    if (a.prefix[0] != b.prefix[0])
+        return a.prefix[0] < b.prefix[0];
+    if (a.prefix[1] != b.prefix[1])
+        return a.prefix[1] < b.prefix[1];
+    if (const int c = keyA.compare(keyB); c != 0)
+        return c < 0;
+    if (a.dateTime != b.dateTime)
+        return a.dateTime < b.dateTime;
+    return a.id < b.id;
+}
+
+// A run of a long list's rows, an id range, read and made into records (and put in order) on a
+// thread of its own with a connection of its own.
+struct Part {
+    RawRows raw;
+    std::optional<Built> built;
+    Rejected rejected;
+};
+
+// Reads, makes and sorts the records of the statement's rows with ids from `from` (none: from
+// the first) to before `to` (none: to the last).
+void readPart(const SqlText& query, std::optional<qint64> from, std::optional<qint64> to, Part& part)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+    // The whole statement as a subquery, so that the range narrows whatever its clauses say; SQLite
+    // turns the range into a search of the id's own tree.
+    SqlText ranged{QStringLiteral("SELECT * FROM (") + query.sql + QStringLiteral(") WHERE "), query.params};
+    if (from) {
+        ranged.sql += QStringLiteral("id >= ?");
+        ranged.params << SqlValue(*from);
+    }
+    if (to) {
+        ranged.sql += from ? QStringLiteral(" AND id < ?") : QStringLiteral("id < ?");
+        ranged.params << SqlValue(*to);
+    }
+    part.raw = readCharts(db, ranged);
+    const size_t n = part.raw.rows.size();
+    part.built.emplace(n);
+    build(part.raw, 0, n, *part.built, part.rejected);
+    Built& b = *part.built;
+    if (!part.rejected.empty())
+        std::erase_if(b.order, [&](const SortRow& r) { return !b.charts[r.index]; });
+    std::sort(b.order.begin(), b.order.end(),
+                  [&b](const SortRow& x, const SortRow& y) { return before(x, b.keys[x.index], y, b.keys[y.index]); });
+}
+
+// Every tag, as (chart id, tag) in id order, in one pass over the table.
+std::vector<std::pair<qint64, QString>> readAllTags(SQLite::Database& db)
+{
+    std::vector<std::pair<qint64, QString>> tags;
+    TextCache shared;
+    RawStatement statement(db, "SELECT horoscope_id, tag FROM tags ORDER BY horoscope_id");
+    sqlite3_stmt* const st = statement.get();
+    while (statement.step()) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        tags.emplace_back(sqlite3_column_int64(st, 0), shared.get(data, sqlite3_column_bytes(st, 1)));
+    }
+    return tags;
+}
+
+// Gives each record of the part its tags from the list of every tag.
+void attachTags(Part& part, const std::vector<std::pair<qint64, QString>>& tags)
+{
+    const std::vector<RawRow>& rows = part.raw.rows;
+    std::vector<std::pair<qint64, size_t>> byId;
+    byId.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        byId.emplace_back(rows[i].id, i);
+    if (!std::is_sorted(byId.begin(), byId.end()))
+        std::sort(byId.begin(), byId.end());
+    if (byId.empty())
+        return;
+    auto tag = std::lower_bound(tags.cbegin(), tags.cend(), byId.front().first,
+                                [](const std::pair<qint64, QString>& t, qint64 id) { return t.first < id; });
+    for (const auto& [id, index] : byId) {
+        while (tag != tags.cend() && tag->first < id)
+            ++tag;
+        for (; tag != tags.cend() && tag->first == id; ++tag)
+            if (RadixHoroscope* chart = part.built->charts[index])
+                chart->tags << tag->second;
+    }
+}
+
+// Logs the rows that were left out, each with its id.
+void logRejected(const QString& listName, const Part& part)
+{
+    for (const auto& [index, why] : part.rejected)
+        qCInfo(lcStorage).noquote()
+            << QStringLiteral("%1: chart %2 left out: %3").arg(listName).arg(part.raw.rows[index].id).arg(why);
+}
+
+// A long list in name order: its id range split over threads, each reading its rows through a
+// connection of its own and making and sorting its records, while this thread reads the tags;
+// the sorted parts are then merged.
+QList<RadixHoroscopePtr> readInParts(const SqlText& query, const QString& listName, qint64 first, qint64 last,
+                                     SQLite::Database& db, unsigned partCount)
+{
+    std::vector<Part> parts(partCount);
+    std::vector<std::pair<qint64, QString>> tags;
+    {
+        TaskGroup group;
+        const qint64 step = (last - first) / qint64(partCount) + 1;
+        for (unsigned p = 0; p < partCount; ++p) {
+            const std::optional<qint64> from = p == 0 ? std::nullopt : std::optional<qint64>(first + p * step);
+            const std::optional<qint64> to =
+                p + 1 == partCount ? std::nullopt : std::optional<qint64>(first + (p + 1) * step);
+            group.run([&query, from, to, &part = parts[p]] { readPart(query, from, to, part); });
+        }
+        tags = readAllTags(db);
+        group.wait();
+    }
+    size_t total = 0;
+    for (Part& part : parts) {
+        logRejected(listName, part);
+        attachTags(part, tags);
+        total += part.built->order.size();
+    }
+
+    QList<RadixHoroscopePtr> out;
+    out.reserve(qsizetype(total));
+    std::vector<size_t> next(parts.size(), 0);
+    for (size_t k = 0; k < total; ++k) {
+        size_t best = parts.size();
+        for (size_t p = 0; p < parts.size(); ++p) {
+            const Built& b = *parts[p].built;
+            if (next[p] == b.order.size())
+                continue;
+            if (best == parts.size())
+                best = p;
+            else {
+                const Built& c = *parts[best].built;
+                const SortRow& x = b.order[next[p]];
+                const SortRow& y = c.order[next[best]];
+                if (before(x, b.keys[x.index], y, c.keys[y.index]))
+                    best = p;
+            }
+        }
+        Built& b = *parts[best].built;
+        const SortRow& r = b.order[next[best]++];
+        out.append(RadixHoroscopePtr(b.blocks[r.index / RecordBlock::capacity], b.charts[r.index]));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -339,37 +489,30 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
     {
         // The connection never leaves this thread; without its mutex every column read is cheaper.
         SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+        if (order == Order::byName) {
+            // Reading the rows is most of a long list's time: a long id range is read in parts.
+            unsigned parts = 1;
+            qint64 first = 0;
+            qint64 last = 0;
+            {
+                RawStatement span(db, "SELECT min(id), max(id) FROM horoscopes");
+                if (span.step() && sqlite3_column_type(span.get(), 0) != SQLITE_NULL) {
+                    first = sqlite3_column_int64(span.get(), 0);
+                    last = sqlite3_column_int64(span.get(), 1);
+                    const quint64 width = quint64(last) - quint64(first);
+                    if (width + 1 >= kParallelFrom)
+                        parts = unsigned(std::min<quint64>(
+                            {std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, width / (kParallelFrom / 2)}));
+                }
+            }
+            if (parts > 1)
+                return readInParts(query, listName, first, last, db, parts);
+        }
         const RawRows raw = readCharts(db, query);
         const size_t n = raw.rows.size();
         built.emplace(n);
-
-        // The records are made by tasks on threads of their own, a run of whole blocks each, while
-        // this thread reads the tags.
-        const size_t blockCount = built->blocks.size();
-        const size_t workers = n < kParallelFrom
-            ? 0
-            : std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, blockCount});
-        if (workers == 0) {
-            build(raw, 0, n, *built, rejected);
-            tags = readTags(db, raw);
-        } else {
-            std::vector<Rejected> rejectedBy(workers);
-            {
-                // Waited for on leaving the scope, also when reading the tags fails.
-                TaskGroup group;
-                const size_t perWorker = (blockCount + workers - 1) / workers * RecordBlock::capacity;
-                for (size_t w = 0; w < workers; ++w) {
-                    const size_t begin = std::min(n, w * perWorker);
-                    const size_t end = std::min(n, begin + perWorker);
-                    group.run([&raw, &built, &rejectedBy, w, begin, end] { build(raw, begin, end, *built, rejectedBy[w]); });
-                }
-                tags = readTags(db, raw);
-                group.wait();
-            }
-            for (Rejected& part : rejectedBy)
-                rejected.insert(rejected.end(), std::make_move_iterator(part.begin()),
-                                std::make_move_iterator(part.end()));
-        }
+        build(raw, 0, n, *built, rejected);
+        tags = readTags(db, raw);
         for (const auto& [index, why] : rejected)
             ids.push_back(raw.rows[index].id);
     }
@@ -385,21 +528,9 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
             chart->tags << std::move(tag);
 
     const std::vector<QString>& keys = built->keys;
-    if (order == Order::byName) {
-        std::sort(built->order.begin(), built->order.end(), [&keys](const SortRow& a, const SortRow& b) {
-            // Keys that differ in the prefix differ there first (a missing unit, 0, is below any
-            // other), so the prefix orders them as the full comparison would.
-            if (a.prefix[0] != b.prefix[0])
-                return a.prefix[0] < b.prefix[0];
-            if (a.prefix[1] != b.prefix[1])
-                return a.prefix[1] < b.prefix[1];
-            if (const int c = keys[a.index].compare(keys[b.index]); c != 0)
-                return c < 0;
-            if (a.dateTime != b.dateTime)
-                return a.dateTime < b.dateTime;
-            return a.id < b.id;
-        });
-    }
+    if (order == Order::byName)
+        std::sort(built->order.begin(), built->order.end(),
+                  [&keys](const SortRow& x, const SortRow& y) { return before(x, keys[x.index], y, keys[y.index]); });
     QList<RadixHoroscopePtr> out;
     out.reserve(qsizetype(built->order.size()));
     for (const SortRow& r : built->order)

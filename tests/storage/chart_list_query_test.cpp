@@ -5,6 +5,7 @@
 #include "storage/horoscopes.h"
 
 #include <QHash>
+#include <functional>
 #include <QSet>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
@@ -310,6 +311,74 @@ TEST(ChartListLarge, ManyChartsComeOnceInOrderWithTheirOwnTags)
                     << p.name().toStdString() << " / " << h.name().toStdString();
             }
         }
+    }
+}
+
+// A long id range read in runs: runs left empty by a gap in the ids, damaged rows in two runs
+// and a filter all still give every good chart once, in order, with its own tags.
+TEST(ChartListLarge, AnIdRangeWithGapsAndDamagedRowsListsEveryGoodChartOnce)
+{
+    test::freshChartDatabase();
+    QList<qint64> ids;
+    for (qint64 id = 1; id <= 3000; ++id)
+        ids << id;
+    for (qint64 id = 40000; id <= 43000; ++id)
+        ids << id;
+    const QSet<qint64> damaged = {17, 41234};
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Transaction tx(db);
+        SQLite::Statement chart(db, "INSERT INTO horoscopes (id, name, date_time, city, time_zone_name) "
+                                    "VALUES (?, ?, ?, 'Szeged', 'Europe/Budapest')");
+        SQLite::Statement tag(db, "INSERT INTO tags VALUES (?, ?)");
+        for (qint64 id : ids) {
+            chart.bind(1, static_cast<int64_t>(id));
+            chart.bind(2, "Név " + std::to_string(id % 97));
+            if (damaged.contains(id))
+                chart.bind(3, "not a date");
+            else
+                chart.bind(3, double(id % 13));
+            chart.exec();
+            chart.reset();
+            if (id % 4 == 0) {
+                tag.bind(1, static_cast<int64_t>(id));
+                tag.bind(2, "t" + std::to_string(id));
+                tag.exec();
+                tag.reset();
+            }
+        }
+        tx.commit();
+    }
+
+    struct Case {
+        const char* filter;
+        std::function<bool(qint64)> selects;
+    } cases[] = {
+        {"{}", [](qint64) { return true; }},
+        {R"({"logicGroups": [{"conditions": [{"type": "tag", "tag": "t40000"}]}]})", [](qint64 id) { return id == 40000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const QList<RadixHoroscopePtr> list = HoroscopeManager::all(Json::parse(c.filter));
+        QSet<qint64> expected;
+        for (qint64 id : ids)
+            if (!damaged.contains(id) && c.selects(id))
+                expected.insert(id);
+        QSet<qint64> seen;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const RadixHoroscope& h = *list[i];
+            ASSERT_FALSE(seen.contains(*h.id)) << *h.id;
+            seen.insert(*h.id);
+            ASSERT_EQ(h.tags, *h.id % 4 == 0 ? QStringList{QStringLiteral("t%1").arg(*h.id)} : QStringList()) << *h.id;
+            if (i > 0) {
+                const RadixHoroscope& p = *list[i - 1];
+                const int order = ChartListQuery::sortKey(p.name()).compare(ChartListQuery::sortKey(h.name()));
+                const qint64 a = p.dateTime.toSecsSinceEpoch(), b = h.dateTime.toSecsSinceEpoch();
+                ASSERT_TRUE(order < 0 || (order == 0 && (a < b || (a == b && *p.id < *h.id))))
+                    << *p.id << " / " << *h.id;
+            }
+        }
+        EXPECT_EQ(seen, expected);
     }
 }
 

@@ -201,6 +201,30 @@ TEST_F(ChartBrowser, NameSearchTakesTheTextAsTypedAndTheHintCountsWithBlanks)
     EXPECT_FALSE(page->clearButton()->isVisible());
 }
 
+// A list long enough to be indexed in runs: capitals inside and beyond Latin-1 in every run are
+// found as QString::toLower finds them.
+TEST_F(ChartBrowser, NameSearchOverALongListLowerCasesAsQtDoes)
+{
+    const char* const names[] = {"ÁRPÁD", "Őrs", "ZOË", "İlker", "ÉVA", "Ωmega", "Ádám", "quinn"};
+    QList<std::pair<QString, QStringList>> charts;
+    for (int i = 0; i < 20000; ++i)
+        charts.append({QString::fromUtf8(names[i % 8]) + QStringLiteral(" %1").arg(i % 50), {}});
+    storeCharts(charts);
+    OpenHoroscopePage* page = browser();
+    ASSERT_EQ(page->allCharts().size(), 20000);
+    for (const char* typed : {"árpád 4", "ő", "zoë 1", "i", "ωm", "ÉVA 2", "Q"}) {
+        SCOPED_TRACE(typed);
+        const QString text = QString::fromUtf8(typed);
+        page->searchField()->setText(text);
+        QStringList expected;
+        for (const RadixHoroscopePtr& chart : page->allCharts())
+            if (chart->name().toLower().contains(text.toLower()))
+                expected << chart->name();
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(namesOf(page->foundCharts()), expected);
+    }
+}
+
 TEST(ChartBrowserGroups, LettersDigitsEmptyNamesAndAccentedCapitals)
 {
     const ChartList charts = records({"", "1984", "9 napos", "anna", "Anna", "Ágnes", "béla"});

@@ -16,6 +16,7 @@
 #include "ui/navigation/navigator.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
+#include "ui/widgets/app_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
@@ -33,6 +34,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace orvelle {
@@ -46,18 +50,80 @@ struct ReadCharts {
     OpenHoroscopePage::NameIndex names;
 };
 
-OpenHoroscopePage::NameIndex indexNames(const ChartList& charts)
+// Appends the name lower-cased as QString::toLower does: ASCII and the Latin-1 capitals map one
+// unit to one, which covers most names without a string of their own.
+void appendLower(QString& lower, const QString& name)
+{
+    const qsizetype at = lower.size();
+    lower += name;
+    char16_t* out = reinterpret_cast<char16_t*>(lower.data()) + at;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = out[i];
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                out[i] = char16_t(c + 0x20);
+        } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+            out[i] = char16_t(c + 0x20);
+        } else if (c > 0xFF) {
+            lower.truncate(at);
+            lower += name.toLower();
+            return;
+        }
+    }
+}
+
+// The index of charts [begin, end).
+OpenHoroscopePage::NameIndex indexRange(const ChartList& charts, qsizetype begin, qsizetype end)
 {
     OpenHoroscopePage::NameIndex index;
-    index.starts.reserve(charts.size() + 1);
-    index.keys.reserve(charts.size());
-    index.tagged.reserve(charts.size());
-    for (const RadixHoroscopePtr& chart : charts) {
-        const QString name = chart->name();
+    index.starts.reserve(end - begin + 1);
+    index.keys.reserve(end - begin);
+    index.tagged.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        const RadixHoroscope& chart = *charts[i];
+        const QString name = chart.name();
         index.starts.append(index.lower.size());
-        index.lower += name.toLower();
+        appendLower(index.lower, name);
         index.keys.append(browser::letterKeyOf(name));
-        index.tagged.append(!chart->tags.isEmpty());
+        index.tagged.append(!chart.tags.isEmpty());
+    }
+    index.starts.append(index.lower.size());
+    return index;
+}
+
+OpenHoroscopePage::NameIndex indexNames(const ChartList& charts)
+{
+    // A long list is indexed in runs on threads of their own (the records lie apart in memory,
+    // so most of the time is waiting for them), then joined.
+    constexpr qsizetype kRun = 8192;
+    const qsizetype n = charts.size();
+    const qsizetype runs = std::min<qsizetype>(4, (n + kRun - 1) / kRun);
+    if (runs <= 1)
+        return indexRange(charts, 0, n);
+    std::vector<OpenHoroscopePage::NameIndex> parts(static_cast<size_t>(runs));
+    {
+        TaskGroup group;
+        for (qsizetype r = 0; r < runs; ++r)
+            group.run([&charts, &part = parts[size_t(r)], begin = n * r / runs, end = n * (r + 1) / runs] {
+                part = indexRange(charts, begin, end);
+            });
+        group.wait();
+    }
+    OpenHoroscopePage::NameIndex index;
+    qsizetype length = 0;
+    for (const auto& part : parts)
+        length += part.lower.size();
+    index.lower.reserve(length);
+    index.starts.reserve(n + 1);
+    index.keys.reserve(n);
+    index.tagged.reserve(n);
+    for (const auto& part : parts) {
+        const qsizetype shift = index.lower.size();
+        index.lower += part.lower;
+        for (qsizetype k = 0; k + 1 < part.starts.size(); ++k)
+            index.starts.append(part.starts[k] + shift);
+        index.keys += part.keys;
+        index.tagged += part.tagged;
     }
     index.starts.append(index.lower.size());
     return index;
@@ -120,6 +186,38 @@ protected:
 private:
     QTimer m_timer;
     int m_angle = 0;
+};
+
+// Runs `then` in the turn after the window's next paint, or after a short wait when no paint
+// comes (a hidden window).
+class AfterNextPaint : public QObject {
+public:
+    AfterNextPaint(QWidget* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(kLongest, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Queued, so that it runs once this paint is done.
+        if (event->type() == QEvent::UpdateRequest)
+            QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static constexpr int kLongest = 100;
+    void run()
+    {
+        if (!m_then)
+            return;
+        auto then = std::exchange(m_then, {});
+        deleteLater();
+        then();
+    }
+    std::function<void()> m_then;
 };
 
 } // namespace
@@ -297,11 +395,17 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
         chart->result = *message.value.value<ComputedChart>().result;
         HoroscopeManager::openCalculated(chart);
         // The window shows and draws the chart's page in the events this posts; the browser
-        // begins to fade out on a timer, which runs only once those are done, so that the
-        // fade's first frame (the box drawn into its picture) does not add to them. Meanwhile
-        // no other choice counts.
+        // begins to fade out once the window has drawn it, so that the fade's first frame (the
+        // box drawn into its picture) does not add to that frame. Meanwhile no other choice
+        // counts.
         m_closing = true;
-        QTimer::singleShot(1, this, [this] { close(); });
+        const AppDialog* dialog = AppDialog::of(this);
+        QWidget* window = dialog && dialog->host() ? dialog->host()->window() : this->window();
+        QPointer<OpenHoroscopePage> self(this);
+        new AfterNextPaint(window, [self] {
+            if (self)
+                self->close();
+        });
         return;
     }
     if (message.requestId != m_generation)

@@ -5,6 +5,7 @@
 #include "calc/threads.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QThreadPool>
@@ -126,8 +127,22 @@ BackdropOverlay::BackdropOverlay(QWidget* parent, BackdropOptions options)
     }
 }
 
-// The job's end waits for its task, which may still post its repaint to this overlay.
-BackdropOverlay::~BackdropOverlay() = default;
+BackdropOverlay::~BackdropOverlay()
+{
+    dropBlur();
+}
+
+void BackdropOverlay::dropBlur()
+{
+    m_blurRequested = false;
+    if (!m_blurJob)
+        return;
+    // A blur still running is waited for on a pool thread, not here: the overlay does not need it.
+    std::shared_ptr<BlurJob> job(std::move(m_blurJob));
+    if (job->done.load(std::memory_order_acquire))
+        return;
+    QThreadPool::globalInstance()->start([job]() mutable { job.reset(); });
+}
 
 void BackdropOverlay::capture(QWidget* source)
 {
@@ -142,7 +157,7 @@ void BackdropOverlay::capture(QWidget* source)
         captureBeneath(source);
         return;
     }
-    m_blurJob.reset();
+    dropBlur();
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
@@ -188,8 +203,7 @@ void BackdropOverlay::capture(QWidget* source)
 
 void BackdropOverlay::captureBeneath(QWidget* source)
 {
-    m_blurJob.reset();
-    m_blurRequested = false;
+    dropBlur();
     const QRect beneath(source->mapFrom(window(), mapTo(window(), QPoint(0, 0))), size());
     const int margin = m_options.blurSigma > 0 ? int(std::ceil(3 * m_options.blurSigma)) : 0;
     const QRect grabbed = beneath.adjusted(-margin, -margin, margin, margin) & source->rect();
@@ -223,8 +237,7 @@ void BackdropOverlay::captureBeneath(QWidget* source)
 
 void BackdropOverlay::release()
 {
-    m_blurJob.reset();
-    m_blurRequested = false;
+    dropBlur();
     m_source = nullptr;
     m_sharp = QImage();
     m_blurred = QImage();
@@ -249,7 +262,7 @@ void BackdropOverlay::startBlur() const
     const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
     auto job = std::make_unique<BlurJob>();
     BlurJob* target = job.get();
-    auto* overlay = const_cast<BackdropOverlay*>(this);
+    QPointer<BackdropOverlay> overlay(const_cast<BackdropOverlay*>(this));
     job->tasks.run([target, reduced = shrunk(*painted, area, factor), sigma = deviceSigma / factor,
                     device = area.size(), dpr = m_captureDpr, overlay] {
         try {
@@ -262,8 +275,11 @@ void BackdropOverlay::startBlur() const
             target->full = target->reduced = QImage();
         }
         target->done.store(true, std::memory_order_release);
-        // The overlay waits for this task before it goes, so it is still there.
-        QMetaObject::invokeMethod(overlay, [overlay] { overlay->update(); }, Qt::QueuedConnection);
+        // The overlay may have gone meanwhile: it lets go of a running blur without waiting.
+        QMetaObject::invokeMethod(qApp, [overlay] {
+            if (overlay)
+                overlay->update();
+        }, Qt::QueuedConnection);
     });
     m_blurJob = std::move(job);
 }

@@ -51,6 +51,8 @@ private:
     // Drops what was made from the pictures for painting; marks the overlay opaque when it
     // paints a sharp picture beneath everything, so nothing under it is painted first.
     void picturesChanged();
+    // Lets go of the blur asked for or under way, without waiting for it.
+    void dropBlur();
     // Starts the blur of another window's picture on a pool thread, once it is asked for.
     void startBlur() const;
     // Takes the blur from the pool thread: waiting for it when `wait`, else only when it is done.
