@@ -37,6 +37,7 @@
 #include "ui/dialogs/sync_dialog.h"
 #include "ui/account/login_screen.h"
 #include "ui/window/app_window_caption.h"
+#include "wheel/fonts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -130,6 +131,8 @@ CompositionRoot::~CompositionRoot()
 
 void CompositionRoot::start()
 {
+    // While the settings and the databases open (a no-op when main has started it).
+    Fonts::prepare();
     try {
         QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
         QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));

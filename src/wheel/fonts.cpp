@@ -4,6 +4,9 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <fontconfig/fontconfig.h>
+#include <future>
+#include <mutex>
 
 // A resource compiled into a static library is linked only when something names it.
 static void initFontResources() { Q_INIT_RESOURCE(fonts); }
@@ -12,8 +15,24 @@ namespace orvelle {
 
 namespace {
 
+std::mutex g_configMutex;
+std::shared_future<void> g_config; // the last copy waits for the thread at exit
+
+void waitForConfig()
+{
+    std::shared_future<void> config;
+    {
+        std::lock_guard lock(g_configMutex);
+        config = g_config;
+    }
+    if (config.valid())
+        config.wait();
+}
+
 bool registerFonts()
 {
+    // The font database's first use reads the same configuration: not twice at once.
+    waitForConfig();
     initFontResources();
     static const QStringList files = {
         QStringLiteral(":/fonts/Orvel.ttf"),
@@ -34,6 +53,13 @@ bool registerFonts()
 }
 
 } // namespace
+
+void Fonts::prepare()
+{
+    std::lock_guard lock(g_configMutex);
+    if (!g_config.valid())
+        g_config = std::async(std::launch::async, [] { FcInit(); }).share();
+}
 
 bool Fonts::load()
 {

@@ -58,7 +58,12 @@ QPainterPath outlineOf(const QRawFont& raw, QChar letter)
 
 class FontsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(Fonts::load()); }
+    // As the program starts them: the font configuration read on its own thread first.
+    void SetUp() override
+    {
+        Fonts::prepare();
+        ASSERT_TRUE(Fonts::load());
+    }
 };
 
 TEST_F(FontsTest, BothFamiliesResolveWithTheWeightsTheTextUses)
