@@ -122,6 +122,7 @@ CompositionRoot::CompositionRoot(StartupDialogs* dialogs) : m_dialogs(dialogs) {
 
 CompositionRoot::~CompositionRoot()
 {
+    Fonts::waitForPrepare();
     m_copies.reset();
     WorkerThread::stopAll();
     App::setWindowTitleListener({});
@@ -131,7 +132,8 @@ CompositionRoot::~CompositionRoot()
 
 void CompositionRoot::start()
 {
-    // While the settings and the databases open (a no-op when main has started it).
+    // The fonts are registered on a thread of their own while the settings and the databases
+    // open and the window is built.
     Fonts::prepare();
     try {
         QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));

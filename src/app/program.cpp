@@ -17,7 +17,7 @@ int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& befor
 {
     Heap::keepFreedMemory();
     // While the application object connects to the display.
-    Fonts::prepare();
+    Fonts::readSystemConfig();
     QApplication app(argc, argv);
     MessageBoxDialogs dialogs;
     CompositionRoot root(&dialogs);

@@ -15,24 +15,20 @@ namespace orvelle {
 
 namespace {
 
-std::mutex g_configMutex;
-std::shared_future<void> g_config; // the last copy waits for the thread at exit
+std::mutex g_prepareMutex;
+// Their last copies wait for the threads at exit.
+std::shared_future<void> g_config;
+std::shared_future<void> g_prepared;
 
-void waitForConfig()
+std::shared_future<void> startConfig()
 {
-    std::shared_future<void> config;
-    {
-        std::lock_guard lock(g_configMutex);
-        config = g_config;
-    }
-    if (config.valid())
-        config.wait();
+    if (!g_config.valid())
+        g_config = std::async(std::launch::async, [] { FcInit(); }).share();
+    return g_config;
 }
 
 bool registerFonts()
 {
-    // The font database's first use reads the same configuration: not twice at once.
-    waitForConfig();
     initFontResources();
     static const QStringList files = {
         QStringLiteral(":/fonts/Orvel.ttf"),
@@ -54,11 +50,35 @@ bool registerFonts()
 
 } // namespace
 
+void Fonts::readSystemConfig()
+{
+    std::lock_guard lock(g_prepareMutex);
+    startConfig();
+}
+
 void Fonts::prepare()
 {
-    std::lock_guard lock(g_configMutex);
-    if (!g_config.valid())
-        g_config = std::async(std::launch::async, [] { FcInit(); }).share();
+    std::lock_guard lock(g_prepareMutex);
+    if (g_prepared.valid())
+        return;
+    // The font database locks itself for every call; a load() on another thread meanwhile
+    // waits for this one's registration.
+    g_prepared = std::async(std::launch::async, [config = startConfig()] {
+                     config.wait();
+                     load();
+                     QFontDatabase::families(); // the system's fonts, listed once for every thread
+                 }).share();
+}
+
+void Fonts::waitForPrepare()
+{
+    std::shared_future<void> prepared;
+    {
+        std::lock_guard lock(g_prepareMutex);
+        prepared = g_prepared;
+    }
+    if (prepared.valid())
+        prepared.wait();
 }
 
 bool Fonts::load()
