@@ -58,11 +58,14 @@ QPainterPath outlineOf(const QRawFont& raw, QChar letter)
 
 class FontsTest : public ::testing::Test {
 protected:
-    // As the program starts them: the font configuration read on its own thread first.
+    // As the program starts them: registered on a thread of their own first, which is done
+    // before the test's application object goes.
     void SetUp() override
     {
+        Fonts::readSystemConfig();
         Fonts::prepare();
         ASSERT_TRUE(Fonts::load());
+        Fonts::waitForPrepare();
     }
 };
 
