@@ -37,6 +37,7 @@
 #include "ui/dialogs/sync_dialog.h"
 #include "ui/account/login_screen.h"
 #include "ui/window/app_window_caption.h"
+#include "wheel/fonts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -121,6 +122,7 @@ CompositionRoot::CompositionRoot(StartupDialogs* dialogs) : m_dialogs(dialogs) {
 
 CompositionRoot::~CompositionRoot()
 {
+    Fonts::waitForPrepare();
     m_copies.reset();
     WorkerThread::stopAll();
     App::setWindowTitleListener({});
@@ -130,6 +132,9 @@ CompositionRoot::~CompositionRoot()
 
 void CompositionRoot::start()
 {
+    // The fonts are registered on a thread of their own while the settings and the databases
+    // open and the window is built.
+    Fonts::prepare();
     try {
         QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
         QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));

@@ -6,6 +6,7 @@
 #include "storage/startup_notices.h"
 #include "ui/widgets/toast.h"
 #include "ui/window/my_app.h"
+#include "wheel/fonts.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,6 +16,8 @@ namespace orvelle {
 int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow)
 {
     Heap::keepFreedMemory();
+    // While the application object connects to the display.
+    Fonts::readSystemConfig();
     QApplication app(argc, argv);
     MessageBoxDialogs dialogs;
     CompositionRoot root(&dialogs);

@@ -11,6 +11,17 @@ public:
     // first call does the work; later calls answer the first result. False when a font
     // could not be registered (each failure is logged); text then falls back to other fonts.
     static bool load();
+    // Starts fontconfig reading the system's configuration and font lists (tens of millions of
+    // instructions, the bulk of the first load()) on a thread of its own, once. Needs no
+    // application object: called first thing in main.
+    static void readSystemConfig();
+    // Once the application object exists: starts load() and the listing of the system's fonts
+    // on a thread of its own, after that reading (started here if it was not). A load()
+    // elsewhere meanwhile waits for it. Called as the program starts, so that the window is
+    // built meanwhile.
+    static void prepare();
+    // Waits for prepare()'s thread, which uses the application object: before that goes.
+    static void waitForPrepare();
 
     static QString glyphFamily() { return QStringLiteral("Orvel"); }
     static QString textFamily() { return QStringLiteral("Poppins"); }

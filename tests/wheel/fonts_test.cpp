@@ -58,7 +58,15 @@ QPainterPath outlineOf(const QRawFont& raw, QChar letter)
 
 class FontsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(Fonts::load()); }
+    // As the program starts them: registered on a thread of their own first, which is done
+    // before the test's application object goes.
+    void SetUp() override
+    {
+        Fonts::readSystemConfig();
+        Fonts::prepare();
+        ASSERT_TRUE(Fonts::load());
+        Fonts::waitForPrepare();
+    }
 };
 
 TEST_F(FontsTest, BothFamiliesResolveWithTheWeightsTheTextUses)
