@@ -117,9 +117,7 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
         });
     });
     fillTable();
-    m_worker = new WorkerThread(this);
-    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
-    guarded(this, [&] { computeFirst(); });
+    TransitFrames::FirstComputation::start(this, m_worker, &PersonarsPage::onMessage, &PersonarsPage::computeFirst);
 }
 
 PersonarsPage::~PersonarsPage()

@@ -109,9 +109,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
                 self->m_locationBox->setPlace(self->m_location);
             });
     });
-    m_worker = new WorkerThread(this);
-    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
-    guarded(this, [&] { computeFirst(); });
+    TransitFrames::FirstComputation::start(this, m_worker, &SolarIngressPage::onMessage, &SolarIngressPage::computeFirst);
 }
 
 SolarIngressPage::~SolarIngressPage()
