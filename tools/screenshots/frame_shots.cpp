@@ -1,9 +1,15 @@
 // Frame pages on their own, at a wide and a narrow width: the tertiary directions with their
-// date boxes over the table.
+// date boxes over the table; the Glahn cards in both themes.
 #include "shots.h"
 
 #include "open_charts_support.h"
+#include "ui/rectification/glahn_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
+#include "ui/widgets/app_style.h"
+#include "wheel/themes.h"
+
+#include <QLayout>
+#include <QTest>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -31,3 +37,37 @@ TEST(Frames, TertiaryDirectionsWideAndNarrow)
 }
 
 } // namespace
+
+// The Glahn quarter cards in both themes, with the mouse resting on a cell of the first card.
+TEST(Frames, GlahnCardsInBothThemes)
+{
+    quietUi();
+    useLanguage(QStringLiteral("hu"));
+    ensureKeyStorage();
+    freshChartDatabase();
+    HoroscopeManager::reset();
+    openChart(QStringLiteral("Anna"), 26);
+    for (const bool dark : {false, true}) {
+        AppStyle::apply(dark ? DarkTheme().themeData : LightTheme().themeData);
+        auto host = hostWindow(520, 900);
+        auto* page = new GlahnDirectionsPage(host.get());
+        page->setGeometry(0, 0, 520, 900);
+        page->setVisible(true);
+        settle();
+        QWidget* quarter = page->table()->quarterPage(0);
+        settle();
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        EXPECT_TRUE(shots::save(host.get(), QStringLiteral("glahn_%1").arg(theme)));
+        if (auto* card = quarter->findChild<QWidget*>(QStringLiteral("glahnHouseCard"))) {
+            QWidget* table = card->layout()->itemAt(1)->widget();
+            const QPoint at = table->mapTo(host.get(), QPoint(table->width() * 5 / 8, 35 + 34 + 17));
+            QTest::mouseMove(host.get(), at);
+            settle();
+            EXPECT_TRUE(shots::save(host.get(), QStringLiteral("glahn_%1_hover").arg(theme)));
+            QTest::mouseMove(host.get(), QPoint(1, 1));
+            settle();
+        }
+    }
+    AppStyle::apply(LightTheme().themeData);
+    HoroscopeManager::reset();
+}

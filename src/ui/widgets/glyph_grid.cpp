@@ -1,0 +1,251 @@
+#include "ui/widgets/glyph_grid.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QHoverEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTableWidget>
+
+namespace orvelle {
+
+namespace {
+
+class PatternHeader : public QHeaderView {
+public:
+    PatternHeader() : QHeaderView(Qt::Horizontal) {}
+    void paintAt(QPainter* painter, const QRect& rect, int section) const { paintSection(painter, rect, section); }
+};
+
+// A glyph table never shown: the grids paint through it, so that the style sheet gives their
+// heading and items exactly what it gives a shown table's. The application restyles it with
+// every other widget.
+class Pattern : public QTableWidget {
+public:
+    Pattern() : QTableWidget(0, 0)
+    {
+        setAttribute(Qt::WA_DontShowOnScreen);
+        setHorizontalHeader(new PatternHeader());
+        horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+        horizontalHeader()->setHighlightSections(false);
+        verticalHeader()->hide();
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setFocusPolicy(Qt::NoFocus);
+        setShowGrid(false);
+        setAlternatingRowColors(true);
+        setFrameShape(QFrame::NoFrame);
+    }
+    static Pattern& get(const QStringList& headers)
+    {
+        static QPointer<Pattern> pattern;
+        if (!pattern)
+            pattern = new Pattern();
+        pattern->ensurePolished();
+        pattern->horizontalHeader()->ensurePolished();
+        pattern->viewport()->ensurePolished();
+        if (pattern->m_headers != headers) {
+            pattern->setColumnCount(int(headers.size()));
+            pattern->setHorizontalHeaderLabels(headers);
+            pattern->m_headers = headers;
+        }
+        return *pattern;
+    }
+    const PatternHeader& header() const { return *static_cast<PatternHeader*>(horizontalHeader()); }
+    QStyleOptionViewItem itemOption() const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return option;
+    }
+
+private:
+    QStringList m_headers;
+};
+
+} // namespace
+
+GlyphGrid::GlyphGrid(const QStringList& headers, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("glyphGrid"));
+    for (const QString& h : headers)
+        m_headers << h.toUpper();
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setRowCount(0);
+}
+
+void GlyphGrid::setRowCount(int rows)
+{
+    m_rows = rows;
+    m_cells = QList<Content>(qsizetype(rows) * columnCount());
+    m_hovered = -1;
+    // As a table fits its rows: the heading, the rows and the two pixels of its frame's share.
+    setFixedHeight(headerHeight + 2 + rows * rowHeight);
+    update();
+}
+
+void GlyphGrid::setCell(int row, int column, const GlyphCell& cell)
+{
+    m_cells[row * columnCount() + column] = cell;
+    update(cellRect(row, column));
+}
+
+void GlyphGrid::setText(int row, int column, const QString& text)
+{
+    m_cells[row * columnCount() + column] = text;
+    update(cellRect(row, column));
+}
+
+QString GlyphGrid::cellText(int row, int column) const
+{
+    const Content& content = m_cells.at(row * columnCount() + column);
+    if (const auto* cell = std::get_if<GlyphCell>(&content))
+        return cell->plainText();
+    if (const auto* text = std::get_if<QString>(&content))
+        return *text;
+    return {};
+}
+
+QList<int> GlyphGrid::columnWidths() const
+{
+    // As a heading stretching every section shares the width: the pixels left over go one each
+    // to the first sections.
+    const int n = columnCount();
+    QList<int> widths;
+    if (n == 0)
+        return widths;
+    const int share = width() / n;
+    int spare = width() % n;
+    for (int c = 0; c < n; ++c)
+        widths << share + (spare-- > 0 ? 1 : 0);
+    return widths;
+}
+
+QRect GlyphGrid::cellRect(int row, int column) const
+{
+    const QList<int> widths = columnWidths();
+    int x = 0;
+    for (int c = 0; c < column; ++c)
+        x += widths[c];
+    return QRect(x, headerHeight + row * rowHeight, widths.value(column), rowHeight);
+}
+
+int GlyphGrid::cellAt(const QPoint& pos) const
+{
+    if (pos.y() < headerHeight || pos.x() < 0 || pos.x() >= width())
+        return -1;
+    const int row = (pos.y() - headerHeight) / rowHeight;
+    if (row >= m_rows)
+        return -1;
+    const QList<int> widths = columnWidths();
+    int x = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        x += widths[c];
+        if (pos.x() < x)
+            return row * columnCount() + c;
+    }
+    return -1;
+}
+
+void GlyphGrid::setHovered(int cell)
+{
+    if (cell == m_hovered)
+        return;
+    const int n = std::max(1, columnCount());
+    if (m_hovered >= 0)
+        update(cellRect(m_hovered / n, m_hovered % n));
+    m_hovered = cell;
+    if (m_hovered >= 0)
+        update(cellRect(m_hovered / n, m_hovered % n));
+}
+
+QSize GlyphGrid::sizeHint() const
+{
+    return QSize(Pattern::get(m_headers).sizeHint().width(), height());
+}
+
+QSize GlyphGrid::minimumSizeHint() const
+{
+    return QSize(Pattern::get(m_headers).minimumSizeHint().width(), height());
+}
+
+bool GlyphGrid::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        setHovered(cellAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        setHovered(-1);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void GlyphGrid::paintEvent(QPaintEvent* event)
+{
+    const Pattern& pattern = Pattern::get(m_headers);
+    QStyle* style = pattern.style();
+    QPainter painter(this);
+    painter.setFont(font());
+    const QRect dirty = event->rect();
+    // The table's own background, then its rows' (the view's), as a shown table paints them.
+    painter.fillRect(rect(), pattern.palette().brush(QPalette::Base));
+    const QWidget* view = pattern.viewport();
+    painter.fillRect(QRect(0, headerHeight, width(), height() - headerHeight),
+                     view->palette().brush(view->backgroundRole()));
+
+    const QList<int> widths = columnWidths();
+    if (dirty.top() < headerHeight) {
+        int x = 0;
+        for (int c = 0; c < widths.size(); ++c) {
+            painter.save();
+            pattern.header().paintAt(&painter, QRect(x, 0, widths[c], headerHeight), c);
+            painter.restore();
+            x += widths[c];
+        }
+    }
+
+    QStyleOptionViewItem base = pattern.itemOption();
+    base.font = font();
+    base.fontMetrics = fontMetrics();
+    base.locale = locale();
+    base.state.setFlag(QStyle::State_Active, isActiveWindow());
+    base.state.setFlag(QStyle::State_Enabled, isEnabled());
+    base.styleObject = nullptr;
+    const int first = std::max(0, (dirty.top() - headerHeight) / rowHeight);
+    const int last = std::min(m_rows - 1, (dirty.bottom() - headerHeight) / rowHeight);
+    for (int r = first; r <= last; ++r) {
+        base.features.setFlag(QStyleOptionViewItem::Alternate, r & 1);
+        int x = 0;
+        for (int c = 0; c < widths.size(); ++c) {
+            QStyleOptionViewItem option = base;
+            option.rect = QRect(x, headerHeight + r * rowHeight, widths[c], rowHeight);
+            x += widths[c];
+            if (!option.rect.intersects(dirty))
+                continue;
+            const int index = r * columnCount() + c;
+            option.state.setFlag(QStyle::State_MouseOver, index == m_hovered);
+            style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, &pattern);
+            const Content& content = m_cells.at(index);
+            if (const auto* cell = std::get_if<GlyphCell>(&content)) {
+                GlyphCellDelegate::paintCell(&painter, option, *cell);
+                continue;
+            }
+            if (const auto* text = std::get_if<QString>(&content)) {
+                option.text = *text;
+                option.features |= QStyleOptionViewItem::HasDisplay;
+                option.displayAlignment = Qt::AlignCenter;
+            }
+            style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, &pattern);
+        }
+    }
+}
+
+} // namespace orvelle

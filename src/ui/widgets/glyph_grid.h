@@ -1,0 +1,53 @@
+#pragma once
+// A read-only table of glyph cells and plain texts painted as one widget: a page that shows
+// many small tables (a card each) pays for no view, header, scroll bars and items per table.
+// It looks as a glyph table's items do, since it paints through the style as the view would.
+#include "ui/widgets/glyph_text.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <variant>
+
+namespace orvelle {
+
+class GlyphGrid : public QWidget {
+    Q_OBJECT
+public:
+    // Heading texts are shown in capitals; columns share the width equally.
+    explicit GlyphGrid(const QStringList& headers, QWidget* parent = nullptr);
+
+    // Empties the grid to that many rows and fits its height to them.
+    void setRowCount(int rows);
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return int(m_headers.size()); }
+    void setCell(int row, int column, const GlyphCell& cell);
+    // A plain text, centred.
+    void setText(int row, int column, const QString& text);
+    // The runs or the text of a cell, for tests and reading back.
+    QString cellText(int row, int column) const;
+    QRect cellRect(int row, int column) const;
+
+    static constexpr int headerHeight = 35;
+    static constexpr int rowHeight = 34;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    using Content = std::variant<std::monostate, GlyphCell, QString>;
+    QList<int> columnWidths() const;
+    // The cell under a point, or -1.
+    int cellAt(const QPoint& pos) const;
+    void setHovered(int cell);
+
+    QStringList m_headers;
+    int m_rows = 0;
+    QList<Content> m_cells; // row by row
+    int m_hovered = -1;
+};
+
+} // namespace orvelle
