@@ -22,6 +22,7 @@
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/returns/synodic_lunations_page.h"
 #include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/save_exported_file.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "wheel/astrogram_controller.h"
@@ -200,7 +201,7 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
     const auto& allowed = AstrogramController::instance().settings()->allowedPlanets;
     ASSERT_TRUE(allowed);
     EXPECT_EQ(allowed->size(), 2 * expected.items.size());
-    EXPECT_EQ(page->table()->horizontalHeaderItem(2)->text(), QStringLiteral("ANALÓGIÁK"));
+    EXPECT_EQ(page->table()->headers().value(2), QStringLiteral("ANALÓGIÁK"));
     // The month box carries: 31 March stepped to month 4 is 1 May.
     page->setDate(ChartDateTime(2024, 3, 31, 12, 0, 0));
     page->dateFields()->box(DateCarryFields::Month)->setValue(4);

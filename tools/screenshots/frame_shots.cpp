@@ -1,10 +1,11 @@
 // Frame pages on their own, at a wide and a narrow width: the tertiary directions with their
-// date boxes over the table; the Glahn cards in both themes.
+// date boxes over the table; the Glahn cards in both themes; the solar ingress page.
 #include "shots.h"
 
 #include "open_charts_support.h"
 #include "ui/rectification/glahn_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
+#include "ui/returns/solar_ingress_page.h"
 #include "ui/widgets/app_style.h"
 #include "wheel/themes.h"
 
@@ -69,5 +70,28 @@ TEST(Frames, GlahnCardsInBothThemes)
         }
     }
     AppStyle::apply(LightTheme().themeData);
+    HoroscopeManager::reset();
+}
+
+TEST(Frames, SolarIngressPairs)
+{
+    quietUi();
+    useLanguage(QStringLiteral("hu"));
+    ensureKeyStorage();
+    freshChartDatabase();
+    HoroscopeManager::reset();
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Anna");
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    HoroscopeManager::open(std::make_shared<RadixHoroscope>(ChartDateTime(1984, 3, 14, 9, 30, 0), o));
+    AppStyle::apply(LightTheme().themeData);
+    auto host = hostWindow(520, 700);
+    auto* page = new SolarIngressPage(host.get());
+    page->setGeometry(0, 0, 520, 700);
+    page->setVisible(true);
+    page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
+    settle();
+    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("solar_ingress")));
     HoroscopeManager::reset();
 }

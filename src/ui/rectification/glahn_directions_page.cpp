@@ -48,6 +48,7 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* 
     auto* table = new GlyphGrid({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"), tr2("Kor", "Age")},
                                 card);
     table->setObjectName(QStringLiteral("glahnHouseTable"));
+    table->setHeaderHeight(35);
     table->setRowCount(int(directions.size()));
     for (int row = 0; row < directions.size(); ++row) {
         const GlahnDirection& d = directions[row];

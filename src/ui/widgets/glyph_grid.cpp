@@ -69,11 +69,32 @@ private:
 GlyphGrid::GlyphGrid(const QStringList& headers, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("glyphGrid"));
-    for (const QString& h : headers)
-        m_headers << h.toUpper();
+    setHeaders(headers);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setRowCount(0);
+}
+
+void GlyphGrid::setHeaders(const QStringList& headers)
+{
+    QStringList upper;
+    for (const QString& h : headers)
+        upper << h.toUpper();
+    if (upper.size() != m_headers.size())
+        m_cells = QList<Content>(qsizetype(m_rows) * upper.size());
+    m_headers = upper;
+    update(0, 0, width(), headerHeight());
+}
+
+void GlyphGrid::setHeaderHeight(int height)
+{
+    m_headerHeight = height;
+    fitHeight();
+}
+
+int GlyphGrid::headerHeight() const
+{
+    return m_headerHeight ? *m_headerHeight : Pattern::get(m_headers).horizontalHeader()->sizeHint().height();
 }
 
 void GlyphGrid::setRowCount(int rows)
@@ -81,8 +102,13 @@ void GlyphGrid::setRowCount(int rows)
     m_rows = rows;
     m_cells = QList<Content>(qsizetype(rows) * columnCount());
     m_hovered = -1;
+    fitHeight();
+}
+
+void GlyphGrid::fitHeight()
+{
     // As a table fits its rows: the heading, the rows and the two pixels of its frame's share.
-    setFixedHeight(headerHeight + 2 + rows * rowHeight);
+    setFixedHeight(headerHeight() + 2 + m_rows * rowHeight);
     update();
 }
 
@@ -90,6 +116,11 @@ void GlyphGrid::setCell(int row, int column, const GlyphCell& cell)
 {
     m_cells[row * columnCount() + column] = cell;
     update(cellRect(row, column));
+}
+
+void GlyphGrid::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size)
+{
+    setCell(row, column, GlyphCell::line(runs, GlyphRunStyle{size}));
 }
 
 void GlyphGrid::setText(int row, int column, const QString& text)
@@ -129,14 +160,14 @@ QRect GlyphGrid::cellRect(int row, int column) const
     int x = 0;
     for (int c = 0; c < column; ++c)
         x += widths[c];
-    return QRect(x, headerHeight + row * rowHeight, widths.value(column), rowHeight);
+    return QRect(x, headerHeight() + row * rowHeight, widths.value(column), rowHeight);
 }
 
 int GlyphGrid::cellAt(const QPoint& pos) const
 {
-    if (pos.y() < headerHeight || pos.x() < 0 || pos.x() >= width())
+    if (pos.y() < headerHeight() || pos.x() < 0 || pos.x() >= width())
         return -1;
-    const int row = (pos.y() - headerHeight) / rowHeight;
+    const int row = (pos.y() - headerHeight()) / rowHeight;
     if (row >= m_rows)
         return -1;
     const QList<int> widths = columnWidths();
@@ -195,18 +226,19 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setFont(font());
     const QRect dirty = event->rect();
+    const int top = headerHeight();
     // The table's own background, then its rows' (the view's), as a shown table paints them.
     painter.fillRect(rect(), pattern.palette().brush(QPalette::Base));
     const QWidget* view = pattern.viewport();
-    painter.fillRect(QRect(0, headerHeight, width(), height() - headerHeight),
+    painter.fillRect(QRect(0, top, width(), height() - top),
                      view->palette().brush(view->backgroundRole()));
 
     const QList<int> widths = columnWidths();
-    if (dirty.top() < headerHeight) {
+    if (dirty.top() < top) {
         int x = 0;
         for (int c = 0; c < widths.size(); ++c) {
             painter.save();
-            pattern.header().paintAt(&painter, QRect(x, 0, widths[c], headerHeight), c);
+            pattern.header().paintAt(&painter, QRect(x, 0, widths[c], top), c);
             painter.restore();
             x += widths[c];
         }
@@ -219,14 +251,14 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
     base.state.setFlag(QStyle::State_Active, isActiveWindow());
     base.state.setFlag(QStyle::State_Enabled, isEnabled());
     base.styleObject = nullptr;
-    const int first = std::max(0, (dirty.top() - headerHeight) / rowHeight);
-    const int last = std::min(m_rows - 1, (dirty.bottom() - headerHeight) / rowHeight);
+    const int first = std::max(0, (dirty.top() - top) / rowHeight);
+    const int last = std::min(m_rows - 1, (dirty.bottom() - top) / rowHeight);
     for (int r = first; r <= last; ++r) {
         base.features.setFlag(QStyleOptionViewItem::Alternate, r & 1);
         int x = 0;
         for (int c = 0; c < widths.size(); ++c) {
             QStyleOptionViewItem option = base;
-            option.rect = QRect(x, headerHeight + r * rowHeight, widths[c], rowHeight);
+            option.rect = QRect(x, top + r * rowHeight, widths[c], rowHeight);
             x += widths[c];
             if (!option.rect.intersects(dirty))
                 continue;

@@ -15,19 +15,26 @@ class GlyphGrid : public QWidget {
 public:
     // Heading texts are shown in capitals; columns share the width equally.
     explicit GlyphGrid(const QStringList& headers, QWidget* parent = nullptr);
+    void setHeaders(const QStringList& headers);
+    // The heading texts as shown.
+    const QStringList& headers() const { return m_headers; }
 
     // Empties the grid to that many rows and fits its height to them.
     void setRowCount(int rows);
     int rowCount() const { return m_rows; }
     int columnCount() const { return int(m_headers.size()); }
     void setCell(int row, int column, const GlyphCell& cell);
+    // One line of runs, at a point size when given.
+    void setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size = std::nullopt);
     // A plain text, centred.
     void setText(int row, int column, const QString& text);
     // The runs or the text of a cell, for tests and reading back.
     QString cellText(int row, int column) const;
     QRect cellRect(int row, int column) const;
 
-    static constexpr int headerHeight = 35;
+    // The heading's height; without one, the height the style gives a table's heading.
+    void setHeaderHeight(int height);
+    int headerHeight() const;
     static constexpr int rowHeight = 34;
 
     QSize sizeHint() const override;
@@ -43,11 +50,13 @@ private:
     // The cell under a point, or -1.
     int cellAt(const QPoint& pos) const;
     void setHovered(int cell);
+    void fitHeight();
 
     QStringList m_headers;
     int m_rows = 0;
     QList<Content> m_cells; // row by row
     int m_hovered = -1;
+    std::optional<int> m_headerHeight;
 };
 
 } // namespace orvelle
