@@ -104,6 +104,11 @@ protected:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rowCenter(row));
         settle();
     }
+    void tap(ReturnFrames::ReturnGrid* table, int row)
+    {
+        QTest::mouseClick(table, Qt::LeftButton, {}, table->rowCenter(row));
+        settle();
+    }
     std::unique_ptr<QWidget> host;
 };
 
@@ -423,9 +428,9 @@ TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
     auto* page = hosted(new PersonarsPage(nullptr, 0));
     QTRY_COMPARE(int(page->results().size()), 14);
     const qsizetype before = HoroscopeManager::horoscopes().size();
-    QTest::mousePress(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
+    QTest::mousePress(page->table(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     QTRY_COMPARE(HoroscopeManager::horoscopes().size(), before + 1);
-    QTest::mouseRelease(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
+    QTest::mouseRelease(page->table(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     settle();
     // The press opened the chart and selected nothing.
     EXPECT_FALSE(page->selectedKey());

@@ -1,10 +1,12 @@
 // Frame pages on their own, at a wide and a narrow width: the tertiary directions with their
-// date boxes over the table; the Glahn cards in both themes; the solar ingress page.
+// date boxes over the table; the Glahn cards in both themes; the solar ingress page; the personars
+// with a row selected and the mouse over another.
 #include "shots.h"
 
 #include "open_charts_support.h"
 #include "ui/rectification/glahn_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
+#include "ui/returns/personars_page.h"
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/widgets/app_style.h"
 #include "wheel/themes.h"
@@ -93,5 +95,29 @@ TEST(Frames, SolarIngressPairs)
     page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
     settle();
     EXPECT_TRUE(shots::save(host.get(), QStringLiteral("solar_ingress")));
+    HoroscopeManager::reset();
+}
+
+TEST(Frames, PersonarsWithARowSelected)
+{
+    quietUi();
+    useLanguage(QStringLiteral("hu"));
+    ensureKeyStorage();
+    freshChartDatabase();
+    HoroscopeManager::reset();
+    openChart(QStringLiteral("Anna"), 26);
+    AppStyle::apply(LightTheme().themeData);
+    auto host = hostWindow(520, 700);
+    auto* page = new PersonarsPage(host.get());
+    page->setGeometry(0, 0, 520, 700);
+    page->setVisible(true);
+    page->calculate();
+    page->showPersonar(QStringLiteral("B"));
+    settle();
+    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("personars")));
+    QWidget* table = page->table();
+    QTest::mouseMove(host.get(), table->mapTo(host.get(), QPoint(table->width() / 2, page->table()->rowCenter(6).y())));
+    settle();
+    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("personars_hover")));
     HoroscopeManager::reset();
 }

@@ -5,7 +5,9 @@
 #include <QHoverEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTableWidget>
+#include <QToolTip>
 
 namespace orvelle {
 
@@ -37,11 +39,25 @@ public:
         setAlternatingRowColors(true);
         setFrameShape(QFrame::NoFrame);
     }
-    static Pattern& get(const QStringList& headers)
+    // A grid standing as a scroll area's content is given that place's rules by the style sheet,
+    // so its pattern stands in a scroll area too.
+    static Pattern& get(const QStringList& headers, bool scrolled)
     {
-        static QPointer<Pattern> pattern;
-        if (!pattern)
-            pattern = new Pattern();
+        static QPointer<Pattern> plain;
+        static QPointer<QScrollArea> holder;
+        Pattern* pattern = nullptr;
+        if (!scrolled) {
+            if (!plain)
+                plain = new Pattern();
+            pattern = plain;
+        } else {
+            if (!holder) {
+                holder = new QScrollArea();
+                holder->setAttribute(Qt::WA_DontShowOnScreen);
+                holder->setWidget(new Pattern());
+            }
+            pattern = static_cast<Pattern*>(holder->widget());
+        }
         pattern->ensurePolished();
         pattern->horizontalHeader()->ensurePolished();
         pattern->viewport()->ensurePolished();
@@ -94,13 +110,14 @@ void GlyphGrid::setHeaderHeight(int height)
 
 int GlyphGrid::headerHeight() const
 {
-    return m_headerHeight ? *m_headerHeight : Pattern::get(m_headers).horizontalHeader()->sizeHint().height();
+    return m_headerHeight ? *m_headerHeight : pattern().horizontalHeader()->sizeHint().height();
 }
 
 void GlyphGrid::setRowCount(int rows)
 {
     m_rows = rows;
     m_cells = QList<Content>(qsizetype(rows) * columnCount());
+    m_shades.clear();
     m_hovered = -1;
     fitHeight();
 }
@@ -139,6 +156,12 @@ QString GlyphGrid::cellText(int row, int column) const
     return {};
 }
 
+const QTableWidget& GlyphGrid::pattern() const
+{
+    const QWidget* parent = parentWidget();
+    return Pattern::get(m_headers, parent && qobject_cast<const QScrollArea*>(parent->parentWidget()));
+}
+
 QList<int> GlyphGrid::columnWidths() const
 {
     // As a heading stretching every section shares the width: the pixels left over go one each
@@ -161,6 +184,24 @@ QRect GlyphGrid::cellRect(int row, int column) const
     for (int c = 0; c < column; ++c)
         x += widths[c];
     return QRect(x, headerHeight() + row * rowHeight, widths.value(column), rowHeight);
+}
+
+int GlyphGrid::rowAt(int y) const
+{
+    const int top = headerHeight();
+    if (y < top)
+        return -1;
+    const int row = (y - top) / rowHeight;
+    return row < m_rows ? row : -1;
+}
+
+void GlyphGrid::setRowShade(int row, const std::optional<QBrush>& shade)
+{
+    if (shade)
+        m_shades.insert(row, *shade);
+    else if (!m_shades.remove(row))
+        return;
+    update(0, headerHeight() + row * rowHeight, width(), rowHeight);
 }
 
 int GlyphGrid::cellAt(const QPoint& pos) const
@@ -194,12 +235,12 @@ void GlyphGrid::setHovered(int cell)
 
 QSize GlyphGrid::sizeHint() const
 {
-    return QSize(Pattern::get(m_headers).sizeHint().width(), height());
+    return QSize(pattern().sizeHint().width(), height());
 }
 
 QSize GlyphGrid::minimumSizeHint() const
 {
-    return QSize(Pattern::get(m_headers).minimumSizeHint().width(), height());
+    return QSize(pattern().minimumSizeHint().width(), height());
 }
 
 bool GlyphGrid::event(QEvent* event)
@@ -213,6 +254,20 @@ bool GlyphGrid::event(QEvent* event)
     case QEvent::Leave:
         setHovered(-1);
         break;
+    case QEvent::ToolTip: {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = cellAt(help->pos());
+        const GlyphCell* cell = index >= 0 ? std::get_if<GlyphCell>(&m_cells.at(index)) : nullptr;
+        const int n = columnCount();
+        const QString tip =
+            cell ? GlyphCellDelegate::toolTipAt(cellOption(baseOption(), index / n, index % n), *cell, help->pos().x())
+                 : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
     default:
         break;
     }
@@ -221,7 +276,7 @@ bool GlyphGrid::event(QEvent* event)
 
 void GlyphGrid::paintEvent(QPaintEvent* event)
 {
-    const Pattern& pattern = Pattern::get(m_headers);
+    const auto& pattern = static_cast<const Pattern&>(this->pattern());
     QStyle* style = pattern.style();
     QPainter painter(this);
     painter.setFont(font());
@@ -244,40 +299,54 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
         }
     }
 
-    QStyleOptionViewItem base = pattern.itemOption();
-    base.font = font();
-    base.fontMetrics = fontMetrics();
-    base.locale = locale();
-    base.state.setFlag(QStyle::State_Active, isActiveWindow());
-    base.state.setFlag(QStyle::State_Enabled, isEnabled());
-    base.styleObject = nullptr;
+    const QStyleOptionViewItem base = baseOption();
     const int first = std::max(0, (dirty.top() - top) / rowHeight);
     const int last = std::min(m_rows - 1, (dirty.bottom() - top) / rowHeight);
     for (int r = first; r <= last; ++r) {
-        base.features.setFlag(QStyleOptionViewItem::Alternate, r & 1);
-        int x = 0;
         for (int c = 0; c < widths.size(); ++c) {
-            QStyleOptionViewItem option = base;
-            option.rect = QRect(x, top + r * rowHeight, widths[c], rowHeight);
-            x += widths[c];
+            QStyleOptionViewItem option = cellOption(base, r, c);
             if (!option.rect.intersects(dirty))
                 continue;
             const int index = r * columnCount() + c;
-            option.state.setFlag(QStyle::State_MouseOver, index == m_hovered);
             style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, &pattern);
             const Content& content = m_cells.at(index);
+            const std::optional<QBrush> shade =
+                m_shades.contains(r) ? std::optional<QBrush>(m_shades.value(r)) : std::nullopt;
             if (const auto* cell = std::get_if<GlyphCell>(&content)) {
-                GlyphCellDelegate::paintCell(&painter, option, *cell);
+                GlyphCellDelegate::paintCell(&painter, option, *cell, shade);
                 continue;
             }
             if (const auto* text = std::get_if<QString>(&content)) {
                 option.text = *text;
                 option.features |= QStyleOptionViewItem::HasDisplay;
                 option.displayAlignment = Qt::AlignCenter;
+                if (shade)
+                    option.backgroundBrush = *shade;
             }
             style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, &pattern);
         }
     }
+}
+
+QStyleOptionViewItem GlyphGrid::baseOption() const
+{
+    QStyleOptionViewItem base = static_cast<const Pattern&>(pattern()).itemOption();
+    base.font = font();
+    base.fontMetrics = fontMetrics();
+    base.locale = locale();
+    base.state.setFlag(QStyle::State_Active, isActiveWindow());
+    base.state.setFlag(QStyle::State_Enabled, isEnabled());
+    base.styleObject = nullptr;
+    return base;
+}
+
+QStyleOptionViewItem GlyphGrid::cellOption(const QStyleOptionViewItem& base, int row, int column) const
+{
+    QStyleOptionViewItem option = base;
+    option.features.setFlag(QStyleOptionViewItem::Alternate, row & 1);
+    option.rect = cellRect(row, column);
+    option.state.setFlag(QStyle::State_MouseOver, row * columnCount() + column == m_hovered);
+    return option;
 }
 
 } // namespace orvelle

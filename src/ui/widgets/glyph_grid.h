@@ -1,10 +1,13 @@
 #pragma once
 // A read-only table of glyph cells and plain texts painted as one widget: a page that shows
 // many small tables (a card each) pays for no view, header, scroll bars and items per table.
-// It looks as a glyph table's items do, since it paints through the style as the view would.
+// It looks as a glyph table's items do, since it paints through the style as the view would, and
+// shows a cell block's tooltip as the table does.
 #include "ui/widgets/glyph_text.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QTableWidget>
 #include <QWidget>
 #include <variant>
 
@@ -31,6 +34,10 @@ public:
     // The runs or the text of a cell, for tests and reading back.
     QString cellText(int row, int column) const;
     QRect cellRect(int row, int column) const;
+    // The row at a height, or -1.
+    int rowAt(int y) const;
+    // Laid over the style's background of the row's cells that show something; none clears it.
+    void setRowShade(int row, const std::optional<QBrush>& shade);
 
     // The heading's height; without one, the height the style gives a table's heading.
     void setHeaderHeight(int height);
@@ -46,17 +53,23 @@ protected:
 
 private:
     using Content = std::variant<std::monostate, GlyphCell, QString>;
+    // The hidden table the grid paints through.
+    const QTableWidget& pattern() const;
     QList<int> columnWidths() const;
     // The cell under a point, or -1.
     int cellAt(const QPoint& pos) const;
     void setHovered(int cell);
     void fitHeight();
+    // A cell's option as a view gives it to its delegate.
+    QStyleOptionViewItem cellOption(const QStyleOptionViewItem& base, int row, int column) const;
+    QStyleOptionViewItem baseOption() const;
 
     QStringList m_headers;
     int m_rows = 0;
     QList<Content> m_cells; // row by row
     int m_hovered = -1;
     std::optional<int> m_headerHeight;
+    QHash<int, QBrush> m_shades;
 };
 
 } // namespace orvelle

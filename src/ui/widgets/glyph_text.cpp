@@ -273,6 +273,15 @@ void GlyphCellDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
+QString GlyphCellDelegate::toolTipAt(const QStyleOptionViewItem& option, const GlyphCell& cell, int x)
+{
+    const QList<PlacedBlock> blocks = placeCell(cell, option.font, contentArea(option));
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        if (x >= blocks[i].rect.left() && x <= blocks[i].rect.right() && !cell.blocks[i].toolTip.isEmpty())
+            return cell.blocks[i].toolTip;
+    return {};
+}
+
 QSize GlyphCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QVariant data = index.data(cellRole);

@@ -114,6 +114,8 @@ public:
     // lies over the style's background. For cells painted without a view.
     static void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const GlyphCell& cell,
                           const std::optional<QBrush>& shade = std::nullopt);
+    // The tooltip of the cell's block under x, as painted on that option; empty for none.
+    static QString toolTipAt(const QStyleOptionViewItem& option, const GlyphCell& cell, int x);
 
 private:
     QStyleOptionViewItem cellOption(const QStyleOptionViewItem& option, const QModelIndex& index) const;
