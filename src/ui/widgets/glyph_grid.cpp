@@ -221,6 +221,16 @@ int GlyphGrid::cellAt(const QPoint& pos) const
     return -1;
 }
 
+QString GlyphGrid::toolTipAt(const QPoint& pos) const
+{
+    const int index = cellAt(pos);
+    const GlyphCell* cell = index >= 0 ? std::get_if<GlyphCell>(&m_cells.at(index)) : nullptr;
+    if (!cell)
+        return {};
+    const int n = columnCount();
+    return GlyphCellDelegate::toolTipAt(cellOption(baseOption(), index / n, index % n), *cell, pos.x());
+}
+
 void GlyphGrid::setHovered(int cell)
 {
     if (cell == m_hovered)
@@ -256,12 +266,7 @@ bool GlyphGrid::event(QEvent* event)
         break;
     case QEvent::ToolTip: {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const int index = cellAt(help->pos());
-        const GlyphCell* cell = index >= 0 ? std::get_if<GlyphCell>(&m_cells.at(index)) : nullptr;
-        const int n = columnCount();
-        const QString tip =
-            cell ? GlyphCellDelegate::toolTipAt(cellOption(baseOption(), index / n, index % n), *cell, help->pos().x())
-                 : QString();
+        const QString tip = toolTipAt(help->pos());
         if (tip.isEmpty())
             QToolTip::hideText();
         else

@@ -36,6 +36,8 @@ public:
     QRect cellRect(int row, int column) const;
     // The row at a height, or -1.
     int rowAt(int y) const;
+    // The tooltip of the cell block under a point; empty for none.
+    QString toolTipAt(const QPoint& pos) const;
     // Laid over the style's background of the row's cells that show something; none clears it.
     void setRowShade(int row, const std::optional<QBrush>& shade);
 
