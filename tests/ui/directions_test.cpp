@@ -14,6 +14,7 @@
 #include "ui/frames/frame_controller.h"
 #include "ui/rectification/aspect_patterns_page.h"
 #include "ui/rectification/glahn_directions_page.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/rectification/mundane_correction_page.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
@@ -488,6 +489,18 @@ TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheCha
             EXPECT_GT(cards[i - 1]->property("house").toInt(), cards[i]->property("house").toInt());
     }
     const auto first = table->quarterPage(0)->findChildren<QWidget*>(QStringLiteral("glahnHouseCard"));
+    // A card's rows: the aspect with the planet and the sign in glyphs, the date, the age.
+    ASSERT_FALSE(first.isEmpty());
+    const auto* rows = first[0]->findChild<GlyphGrid*>(QStringLiteral("glahnHouseTable"));
+    ASSERT_TRUE(rows);
+    const QList<GlahnDirection> house = grouped.value(1).value(first[0]->property("house").toInt());
+    ASSERT_EQ(rows->rowCount(), house.size());
+    for (int r = 0; r < house.size(); ++r) {
+        EXPECT_EQ(rows->cellText(r, 0), house[r].aspect.value() + QLatin1Char(' ') + house[r].glyph);
+        EXPECT_EQ(rows->cellText(r, 1), house[r].zodiac.value());
+        EXPECT_EQ(rows->cellText(r, 2), house[r].date);
+        EXPECT_EQ(rows->cellText(r, 3), Texts::get()->lblAge(int(house[r].age)));
+    }
     if (!first.isEmpty() && first[0]->property("house").toInt() == 12) {
         EXPECT_EQ(first[0]->findChild<QLabel*>()->text(), QStringLiteral("12. HÁZ"));
     }

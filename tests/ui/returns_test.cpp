@@ -22,6 +22,7 @@
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/returns/synodic_lunations_page.h"
 #include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/save_exported_file.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "wheel/astrogram_controller.h"
@@ -100,6 +101,11 @@ protected:
     void tap(ReturnFrames::ReturnTable* table, int row)
     {
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rowCenter(row));
+        settle();
+    }
+    void tap(ReturnFrames::ReturnGrid* table, int row)
+    {
+        QTest::mouseClick(table, Qt::LeftButton, {}, table->rowCenter(row));
         settle();
     }
     std::unique_ptr<QWidget> host;
@@ -199,7 +205,7 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
     const auto& allowed = AstrogramController::instance().settings()->allowedPlanets;
     ASSERT_TRUE(allowed);
     EXPECT_EQ(allowed->size(), 2 * expected.items.size());
-    EXPECT_EQ(page->table()->horizontalHeaderItem(2)->text(), QStringLiteral("ANALÓGIÁK"));
+    EXPECT_EQ(page->table()->headers().value(2), QStringLiteral("ANALÓGIÁK"));
     // The month box carries: 31 March stepped to month 4 is 1 May.
     page->setDate(ChartDateTime(2024, 3, 31, 12, 0, 0));
     page->dateFields()->box(DateCarryFields::Month)->setValue(4);
@@ -421,9 +427,9 @@ TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
     auto* page = hosted(new PersonarsPage(nullptr, 0));
     QTRY_COMPARE(int(page->results().size()), 14);
     const qsizetype before = HoroscopeManager::horoscopes().size();
-    QTest::mousePress(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
+    QTest::mousePress(page->table(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     QTRY_COMPARE(HoroscopeManager::horoscopes().size(), before + 1);
-    QTest::mouseRelease(page->table()->viewport(), Qt::LeftButton, {}, page->table()->rowCenter(3));
+    QTest::mouseRelease(page->table(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     settle();
     // The press opened the chart and selected nothing.
     EXPECT_FALSE(page->selectedKey());

@@ -1,9 +1,18 @@
 // Frame pages on their own, at a wide and a narrow width: the tertiary directions with their
-// date boxes over the table.
+// date boxes over the table; the Glahn cards in both themes; the solar ingress page; the personars
+// with a row selected and the mouse over another.
 #include "shots.h"
 
 #include "open_charts_support.h"
+#include "ui/rectification/glahn_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
+#include "ui/returns/personars_page.h"
+#include "ui/returns/solar_ingress_page.h"
+#include "ui/widgets/app_style.h"
+#include "wheel/themes.h"
+
+#include <QLayout>
+#include <QTest>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -31,3 +40,84 @@ TEST(Frames, TertiaryDirectionsWideAndNarrow)
 }
 
 } // namespace
+
+// The Glahn quarter cards in both themes, with the mouse resting on a cell of the first card.
+TEST(Frames, GlahnCardsInBothThemes)
+{
+    quietUi();
+    useLanguage(QStringLiteral("hu"));
+    ensureKeyStorage();
+    freshChartDatabase();
+    HoroscopeManager::reset();
+    openChart(QStringLiteral("Anna"), 26);
+    for (const bool dark : {false, true}) {
+        AppStyle::apply(dark ? DarkTheme().themeData : LightTheme().themeData);
+        auto host = hostWindow(520, 900);
+        auto* page = new GlahnDirectionsPage(host.get());
+        page->setGeometry(0, 0, 520, 900);
+        page->setVisible(true);
+        settle();
+        QWidget* quarter = page->table()->quarterPage(0);
+        settle();
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        EXPECT_TRUE(shots::save(host.get(), QStringLiteral("glahn_%1").arg(theme)));
+        if (auto* card = quarter->findChild<QWidget*>(QStringLiteral("glahnHouseCard"))) {
+            QWidget* table = card->layout()->itemAt(1)->widget();
+            const QPoint at = table->mapTo(host.get(), QPoint(table->width() * 5 / 8, 35 + 34 + 17));
+            QTest::mouseMove(host.get(), at);
+            settle();
+            EXPECT_TRUE(shots::save(host.get(), QStringLiteral("glahn_%1_hover").arg(theme)));
+            QTest::mouseMove(host.get(), QPoint(1, 1));
+            settle();
+        }
+    }
+    AppStyle::apply(LightTheme().themeData);
+    HoroscopeManager::reset();
+}
+
+TEST(Frames, SolarIngressPairs)
+{
+    quietUi();
+    useLanguage(QStringLiteral("hu"));
+    ensureKeyStorage();
+    freshChartDatabase();
+    HoroscopeManager::reset();
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Anna");
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    HoroscopeManager::open(std::make_shared<RadixHoroscope>(ChartDateTime(1984, 3, 14, 9, 30, 0), o));
+    AppStyle::apply(LightTheme().themeData);
+    auto host = hostWindow(520, 700);
+    auto* page = new SolarIngressPage(host.get());
+    page->setGeometry(0, 0, 520, 700);
+    page->setVisible(true);
+    page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
+    settle();
+    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("solar_ingress")));
+    HoroscopeManager::reset();
+}
+
+TEST(Frames, PersonarsWithARowSelected)
+{
+    quietUi();
+    useLanguage(QStringLiteral("hu"));
+    ensureKeyStorage();
+    freshChartDatabase();
+    HoroscopeManager::reset();
+    openChart(QStringLiteral("Anna"), 26);
+    AppStyle::apply(LightTheme().themeData);
+    auto host = hostWindow(520, 700);
+    auto* page = new PersonarsPage(host.get());
+    page->setGeometry(0, 0, 520, 700);
+    page->setVisible(true);
+    page->calculate();
+    page->showPersonar(QStringLiteral("B"));
+    settle();
+    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("personars")));
+    QWidget* table = page->table();
+    QTest::mouseMove(host.get(), table->mapTo(host.get(), QPoint(table->width() / 2, page->table()->rowCenter(6).y())));
+    settle();
+    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("personars_hover")));
+    HoroscopeManager::reset();
+}

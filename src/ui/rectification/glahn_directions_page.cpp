@@ -7,7 +7,7 @@
 #include "ui/frames/frame_controller.h"
 #include "ui/rectification/lazy_pages.h"
 #include "ui/transits/transit_frame_support.h"
-#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
 #include "wheel/astrogram_controller.h"
@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTabBar>
-#include <QTableWidgetItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,23 +44,19 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* 
                                  ThemeData::current().primaryColor, std::nullopt, std::nullopt, card);
     heading->setObjectName(QStringLiteral("glahnHouseHeading"));
     l->addWidget(heading);
-    auto* table = new TransitFrames::GlyphTable({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"),
-                                                 tr2("Kor", "Age")},
-                                                card);
-    table->horizontalHeader()->setFixedHeight(35);
-    table->setRowCountAndFit(int(directions.size()));
+    // Painted: a quarter holds a dozen cards, and a table view each stalls the opening.
+    auto* table = new GlyphGrid({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"), tr2("Kor", "Age")},
+                                card);
+    table->setObjectName(QStringLiteral("glahnHouseTable"));
+    table->setHeaderHeight(35);
+    table->setRowCount(int(directions.size()));
     for (int row = 0; row < directions.size(); ++row) {
         const GlahnDirection& d = directions[row];
-        table->setGlyphCell(row, 0, {GlyphRun{d.aspect.value() + QLatin1Char(' ') + d.glyph, true, std::nullopt, std::nullopt}});
-        table->setGlyphCell(row, 1, {GlyphRun{d.zodiac.value(), true, std::nullopt, std::nullopt}});
-        // Plain text needs no widget of its own: a quarter holds hundreds of cells.
-        for (const auto& [column, text] : {std::pair{2, d.date}, std::pair{3, Texts::get()->lblAge(int(d.age))}}) {
-            auto* item = new QTableWidgetItem(text);
-            item->setTextAlignment(Qt::AlignCenter);
-            table->setItem(row, column, item);
-        }
+        table->setCell(row, 0, GlyphCell::line({GlyphRun{d.aspect.value() + QLatin1Char(' ') + d.glyph, true}}));
+        table->setCell(row, 1, GlyphCell::line({GlyphRun{d.zodiac.value(), true}}));
+        table->setText(row, 2, d.date);
+        table->setText(row, 3, Texts::get()->lblAge(int(d.age)));
     }
-    table->fitHeight();
     l->addWidget(table);
     return card;
 }

@@ -302,9 +302,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     m_yearLabel->setText(QString::number(m_year));
     m_placeLabel->setText(m_location.toString());
     m_positionLabel->setText(m_location.position.toString());
-    m_worker = new WorkerThread(this);
-    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
-    guarded(this, [&] { computeFirstYear(); });
+    TransitFrames::FirstComputation::start(this, m_worker, &PrimaryDirectionsPage::onMessage, &PrimaryDirectionsPage::computeFirstYear);
 }
 
 PrimaryDirectionsPage::~PrimaryDirectionsPage()

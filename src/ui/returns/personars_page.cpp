@@ -27,7 +27,7 @@
 
 namespace orvelle {
 
-using ReturnFrames::ReturnTable;
+using ReturnFrames::ReturnGrid;
 
 namespace {
 
@@ -87,19 +87,19 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Made in the viewport it stands in, so that it is not styled again by a move.
-    m_table = new ReturnTable(headers(), scroll->viewport(), longPressMs);
+    m_table = new ReturnGrid(headers(), scroll->viewport(), longPressMs);
     m_table->setObjectName(QStringLiteral("personarsTable"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
 
-    connect(m_table, &ReturnTable::rowTapped, this, [this](int r) {
+    connect(m_table, &ReturnGrid::rowTapped, this, [this](int r) {
         guarded(this, [&] {
             const QString key = keys().value(r);
             showPersonar(m_selectedKey == key ? std::nullopt : std::optional<QString>(key));
             sendMessage();
         });
     });
-    connect(m_table, &ReturnTable::rowLongPressed, this,
+    connect(m_table, &ReturnGrid::rowLongPressed, this,
             [this](int r) { guarded(this, [&] { openAsNewHoroscope(keys().value(r)); }); });
 
     QPointer<PersonarsPage> self(this);
@@ -117,9 +117,7 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
         });
     });
     fillTable();
-    m_worker = new WorkerThread(this);
-    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
-    guarded(this, [&] { computeFirst(); });
+    TransitFrames::FirstComputation::start(this, m_worker, &PersonarsPage::onMessage, &PersonarsPage::computeFirst);
 }
 
 PersonarsPage::~PersonarsPage()
@@ -226,7 +224,7 @@ void PersonarsPage::fillTable()
     const CalendarType calendar = chart ? chart->calendarType : CalendarType::Gregorian;
     const QString zone = chart ? chart->location.timezone : QString();
     const QStringList rows = keys();
-    m_table->setRowCountAndFit(int(rows.size()));
+    m_table->setRowCount(int(rows.size()));
     int selectedRow = -1;
     for (int i = 0; i < rows.size(); ++i) {
         const QString& key = rows[i];
@@ -245,7 +243,6 @@ void PersonarsPage::fillTable()
             date.append({suffix, false, selected ? text : std::optional<QColor>(ThemeData::current().hintColor), 10.0});
         m_table->setGlyphCell(i, 2, date);
     }
-    m_table->fitHeight();
     m_table->setSelectedRow(selectedRow);
 }
 

@@ -42,7 +42,7 @@ public:
     const OrderedMap<QString, PersonarResult>& results() const { return m_results; }
     const std::optional<QString>& selectedKey() const { return m_selectedKey; }
     const std::optional<CalculationResult>& selectedResult() const { return m_selectedResult; }
-    ReturnFrames::ReturnTable* table() const { return m_table; }
+    ReturnFrames::ReturnGrid* table() const { return m_table; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -60,7 +60,7 @@ private:
     // The first points are computed on the worker; an answer after a newer computation is dropped.
     WorkerThread* m_worker = nullptr;
     TransitFrames::FirstComputation m_first;
-    ReturnFrames::ReturnTable* m_table;
+    ReturnFrames::ReturnGrid* m_table;
     SavePathChooser m_pathChooser;
 };
 

@@ -11,6 +11,7 @@
 #include "wheel/themes.h"
 
 #include <QDateTime>
+#include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -99,18 +100,41 @@ QString nearCuspTooltip()
                        QStringLiteral("Attention! Close to house cusp, please check."));
 }
 
-ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent, int longPressMs) : GlyphTable(headers, parent)
+RowPresses::RowPresses(int longPressMs, QObject* parent) : QObject(parent)
 {
-    viewport()->installEventFilter(this);
-    viewport()->setCursor(Qt::PointingHandCursor);
-    m_pressTimer.setSingleShot(true);
-    m_pressTimer.setInterval(longPressMs);
-    connect(&m_pressTimer, &QTimer::timeout, this, [this] {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(longPressMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_pressedRow < 0)
             return;
         m_longPressed = true;
-        emit rowLongPressed(m_pressedRow);
+        emit longPressed(m_pressedRow);
     });
+}
+
+void RowPresses::press(int row)
+{
+    m_pressedRow = row;
+    m_longPressed = false;
+    if (m_pressedRow >= 0)
+        m_timer.start();
+}
+
+void RowPresses::release(int row)
+{
+    m_timer.stop();
+    if (row >= 0 && row == m_pressedRow && !m_longPressed)
+        emit tapped(row);
+    m_pressedRow = -1;
+}
+
+ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent, int longPressMs)
+    : GlyphTable(headers, parent), m_presses(new RowPresses(longPressMs, this))
+{
+    viewport()->installEventFilter(this);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    connect(m_presses, &RowPresses::tapped, this, &ReturnTable::rowTapped);
+    connect(m_presses, &RowPresses::longPressed, this, &ReturnTable::rowLongPressed);
 }
 
 void ReturnTable::setSelectedRow(int row)
@@ -133,22 +157,59 @@ bool ReturnTable::eventFilter(QObject* watched, QEvent* event)
     if (watched == viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() == Qt::LeftButton) {
-                m_pressedRow = rowAt(int(e->position().y()));
-                m_longPressed = false;
-                if (m_pressedRow >= 0)
-                    m_pressTimer.start();
-            }
+            if (e->button() == Qt::LeftButton)
+                m_presses->press(rowAt(int(e->position().y())));
         } else if (event->type() == QEvent::MouseButtonRelease) {
             const auto* e = static_cast<QMouseEvent*>(event);
-            m_pressTimer.stop();
-            const int row = rowAt(int(e->position().y()));
-            if (e->button() == Qt::LeftButton && row >= 0 && row == m_pressedRow && !m_longPressed)
-                emit rowTapped(row);
-            m_pressedRow = -1;
+            m_presses->release(e->button() == Qt::LeftButton ? rowAt(int(e->position().y())) : -1);
         }
     }
     return GlyphTable::eventFilter(watched, event);
+}
+
+ReturnGrid::ReturnGrid(const QStringList& headers, QWidget* parent, int longPressMs)
+    : GlyphGrid(headers, parent), m_presses(new RowPresses(longPressMs, this))
+{
+    connect(m_presses, &RowPresses::tapped, this, &ReturnGrid::rowTapped);
+    connect(m_presses, &RowPresses::longPressed, this, &ReturnGrid::rowLongPressed);
+}
+
+void ReturnGrid::setSelectedRow(int row)
+{
+    if (m_selected >= 0)
+        setRowShade(m_selected, std::nullopt);
+    m_selected = row;
+    if (row >= 0)
+        setRowShade(row, QBrush(ThemeData::current().colorScheme.primary));
+}
+
+QPoint ReturnGrid::rowCenter(int row) const
+{
+    return QPoint(width() / 2, headerHeight() + row * rowHeight + rowHeight / 2);
+}
+
+bool ReturnGrid::event(QEvent* event)
+{
+    // The rows take the pointing hand, the heading does not.
+    if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter) {
+        const bool onRows = static_cast<QHoverEvent*>(event)->position().y() >= headerHeight();
+        if (onRows != (cursor().shape() == Qt::PointingHandCursor))
+            setCursor(onRows ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    return GlyphGrid::event(event);
+}
+
+void ReturnGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_presses->press(rowAt(int(event->position().y())));
+    GlyphGrid::mousePressEvent(event);
+}
+
+void ReturnGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_presses->release(event->button() == Qt::LeftButton ? rowAt(int(event->position().y())) : -1);
+    GlyphGrid::mouseReleaseEvent(event);
 }
 
 } // namespace orvelle::ReturnFrames

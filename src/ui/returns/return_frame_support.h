@@ -7,6 +7,7 @@
 #include "core/time/chart_date_time.h"
 #include "storage/horoscope.h"
 #include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/glyph_grid.h"
 
 #include <QHeaderView>
 #include <QTimer>
@@ -39,6 +40,25 @@ inline const QColor amber = QColor(0xFF, 0xA0, 0x00);
 // retrograde, else in the row's text colour.
 GlyphCell houseCell(int house, bool nearCusp, bool retrograde, std::optional<QColor> text);
 
+// Tells a tap on a row from a long press on it.
+class RowPresses : public QObject {
+    Q_OBJECT
+public:
+    RowPresses(int longPressMs, QObject* parent);
+    // A left press on a row (-1: none), then the release of that button over a row.
+    void press(int row);
+    void release(int row);
+
+signals:
+    void tapped(int row);
+    void longPressed(int row);
+
+private:
+    int m_pressedRow = -1;
+    bool m_longPressed = false;
+    QTimer m_timer;
+};
+
 // A glyph table whose rows answer taps and long presses and show one row selected.
 class ReturnTable : public TransitFrames::GlyphTable {
     Q_OBJECT
@@ -62,9 +82,33 @@ protected:
 
 private:
     int m_selected = -1;
-    int m_pressedRow = -1;
-    bool m_longPressed = false;
-    QTimer m_pressTimer;
+    RowPresses* m_presses;
+};
+
+// The same rows painted as one widget, for a page whose table is its opening's main cost.
+class ReturnGrid : public GlyphGrid {
+    Q_OBJECT
+public:
+    explicit ReturnGrid(const QStringList& headers, QWidget* parent = nullptr,
+                        int longPressMs = ReturnTable::defaultLongPressMs);
+    // Shades the row's cells; -1 shows none.
+    void setSelectedRow(int row);
+    int selectedRow() const { return m_selected; }
+    // The point of a row, for tests driving it with the mouse.
+    QPoint rowCenter(int row) const;
+
+signals:
+    void rowTapped(int row);
+    void rowLongPressed(int row);
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int m_selected = -1;
+    RowPresses* m_presses;
 };
 
 } // namespace orvelle::ReturnFrames

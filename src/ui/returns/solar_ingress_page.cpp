@@ -14,6 +14,7 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/glyph_text.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/location_box.h"
 #include "ui/widgets/place_of_stay_dialog.h"
@@ -30,7 +31,6 @@
 
 namespace orvelle {
 
-using TransitFrames::GlyphTable;
 
 namespace {
 
@@ -83,7 +83,8 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     column->addLayout(fieldsRow);
     m_locationBox = new LocationBox(m_location, content);
     column->addWidget(m_locationBox);
-    m_table = new GlyphTable(headers(), content);
+    // Painted: a table view costs the opening more than all the rest of the page.
+    m_table = new GlyphGrid(headers(), content);
     m_table->setObjectName(QStringLiteral("solarIngressTable"));
     column->addWidget(m_table);
     column->addStretch(1);
@@ -109,9 +110,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
                 self->m_locationBox->setPlace(self->m_location);
             });
     });
-    m_worker = new WorkerThread(this);
-    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
-    guarded(this, [&] { computeFirst(); });
+    TransitFrames::FirstComputation::start(this, m_worker, &SolarIngressPage::onMessage, &SolarIngressPage::computeFirst);
 }
 
 SolarIngressPage::~SolarIngressPage()
@@ -167,7 +166,7 @@ void SolarIngressPage::apply()
 
 void SolarIngressPage::fillTable()
 {
-    m_table->setRowCountAndFit(int(m_result.items.size()));
+    m_table->setRowCount(int(m_result.items.size()));
     int row = 0;
     for (const SolarIngressItem& item : m_result.items) {
         QList<GlyphRun> pair = PlanetText::runsFor(*item.first, 14);
@@ -187,7 +186,6 @@ void SolarIngressPage::fillTable()
         m_table->setGlyphCell(row, 2, {{houses.join(QStringLiteral(", ")), false}});
         ++row;
     }
-    m_table->fitHeight();
 }
 
 void SolarIngressPage::setDate(const ChartDateTime& date)

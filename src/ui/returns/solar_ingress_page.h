@@ -16,9 +16,7 @@ class DateCarryFields;
 class LocationBox;
 class WorkerThread;
 struct WorkerMessage;
-namespace TransitFrames {
-class GlyphTable;
-}
+class GlyphGrid;
 
 class SolarIngressPage : public FrameWidget {
     Q_OBJECT
@@ -42,7 +40,7 @@ public:
     const GeoLocation& location() const { return m_location; }
     const SolarIngressResult& result() const { return m_result; }
     DateCarryFields* dateFields() const { return m_fields; }
-    TransitFrames::GlyphTable* table() const { return m_table; }
+    GlyphGrid* table() const { return m_table; }
     LocationBox* locationBox() const { return m_locationBox; }
 
 protected:
@@ -63,7 +61,7 @@ private:
     ScopedSubscription m_onEvent;
     DateCarryFields* m_fields;
     LocationBox* m_locationBox;
-    TransitFrames::GlyphTable* m_table;
+    GlyphGrid* m_table;
     WorkerThread* m_worker = nullptr;
     TransitFrames::FirstComputation m_first;
 };

@@ -118,9 +118,7 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
             self->sendMessage();
         });
     });
-    m_worker = new WorkerThread(this);
-    connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
-    guarded(this, [&] { computeFirstYear(); });
+    TransitFrames::FirstComputation::start(this, m_worker, &SynodicLunationsPage::onMessage, &SynodicLunationsPage::computeFirstYear);
 }
 
 SynodicLunationsPage::~SynodicLunationsPage()

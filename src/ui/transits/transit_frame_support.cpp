@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
+#include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
 #include "wheel/themes.h"
 
@@ -166,6 +167,16 @@ QList<PlanetInfoPtr> copiedPlanets(const QList<PlanetInfoPtr>& planets)
     for (const PlanetInfoPtr& p : planets)
         copies << (p ? std::make_shared<PlanetInfo>(*p) : nullptr);
     return copies;
+}
+
+void FirstComputation::start(QWidget* page, WorkerThread*& worker, std::function<void(const WorkerMessage&)> onMessage,
+                             const std::function<void()>& computeFirst)
+{
+    worker = new WorkerThread(page);
+    QObject::connect(worker, &WorkerThread::message, page, [page, onMessage = std::move(onMessage)](const WorkerMessage& m) {
+        guarded(page, [&] { onMessage(m); });
+    });
+    guarded(page, computeFirst);
 }
 
 void FirstComputation::post(WorkerThread& worker, std::function<QVariant()> compute)

@@ -52,6 +52,19 @@ public:
         std::optional<QVariant> value;
     };
 
+    // Makes the page's worker into `worker`, hands its messages to onMessage, then runs
+    // computeFirst (which posts to it), each guarded; the worker is the page's child, for the
+    // page to stop.
+    template <class Page>
+    static void start(Page* page, WorkerThread*& worker, void (Page::*onMessage)(const WorkerMessage&),
+                      void (Page::*computeFirst)())
+    {
+        start(page, worker, [page, onMessage](const WorkerMessage& m) { (page->*onMessage)(m); },
+              [page, computeFirst] { (page->*computeFirst)(); });
+    }
+    static void start(QWidget* page, WorkerThread*& worker, std::function<void(const WorkerMessage&)> onMessage,
+                      const std::function<void()>& computeFirst);
+
     // Posts `compute` as the newest request. It runs on the worker, on copies the caller made;
     // its value answers "ready", and a failure answers the request as an error.
     void post(WorkerThread& worker, std::function<QVariant()> compute);

@@ -244,17 +244,23 @@ void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const QStyleOptionViewItem opt = cellOption(option, index);
-    const QWidget* widget = option.widget;
+    const QVariant shade = index.data(Qt::BackgroundRole);
+    paintCell(painter, cellOption(option, index), data.value<GlyphCell>(),
+              shade.canConvert<QBrush>() ? std::optional<QBrush>(shade.value<QBrush>()) : std::nullopt);
+}
+
+void GlyphCellDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& opt, const GlyphCell& cell,
+                                  const std::optional<QBrush>& shade)
+{
+    const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     // The table's style sheet would paint over an item's own shade.
-    if (const QVariant shade = index.data(Qt::BackgroundRole); shade.canConvert<QBrush>())
-        painter->fillRect(option.rect, shade.value<QBrush>());
+    if (shade)
+        painter->fillRect(opt.rect, *shade);
     painter->save();
-    painter->setClipRect(option.rect);
+    painter->setClipRect(opt.rect);
     const QRectF area = contentArea(opt);
-    const GlyphCell cell = data.value<GlyphCell>();
     const QColor text = opt.palette.color(QPalette::Text);
     for (const PlacedBlock& block : placeCell(cell, opt.font, area)) {
         qreal y = block.rect.top() + (block.lines.size() > 1 ? cell.linePadding : 0);
@@ -265,6 +271,15 @@ void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         }
     }
     painter->restore();
+}
+
+QString GlyphCellDelegate::toolTipAt(const QStyleOptionViewItem& option, const GlyphCell& cell, int x)
+{
+    const QList<PlacedBlock> blocks = placeCell(cell, option.font, contentArea(option));
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        if (x >= blocks[i].rect.left() && x <= blocks[i].rect.right() && !cell.blocks[i].toolTip.isEmpty())
+            return cell.blocks[i].toolTip;
+    return {};
 }
 
 QSize GlyphCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

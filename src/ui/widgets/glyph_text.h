@@ -110,6 +110,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+    // Paints a cell as an item carrying it is painted, on an option whose text is cleared; shade
+    // lies over the style's background. For cells painted without a view.
+    static void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const GlyphCell& cell,
+                          const std::optional<QBrush>& shade = std::nullopt);
+    // The tooltip of the cell's block under x, as painted on that option; empty for none.
+    static QString toolTipAt(const QStyleOptionViewItem& option, const GlyphCell& cell, int x);
 
 private:
     QStyleOptionViewItem cellOption(const QStyleOptionViewItem& option, const QModelIndex& index) const;

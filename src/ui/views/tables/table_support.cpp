@@ -381,10 +381,11 @@ QList<int> PaintedGrid::measureRows(const QList<double>& widths, std::vector<std
             if (keep)
                 (*keep)[r].push_back(layCell(cell, font(), text, inner));
             ++m_cellLayouts;
-            // An elided cell needs the height of its whole line, not of the cut one.
-            const double needed = keep && !cell.elide
-                                      ? (*keep)[r].back().height
-                                      : cellDocument(cell, font(), text, cell.elide ? -1 : inner)->size().height();
+            // An elided cell needs the height of its whole line, not of the cut one; an empty
+            // cell needs none, as when it is laid.
+            const double needed = cell.lines.isEmpty()       ? 0.0
+                                  : keep && !cell.elide ? (*keep)[r].back().height
+                                                        : cellDocument(cell, font(), text, cell.elide ? -1 : inner)->size().height();
             h = std::max(h, needed + padding);
         }
         heights << int(std::ceil(h));

@@ -1,0 +1,77 @@
+#pragma once
+// A read-only table of glyph cells and plain texts painted as one widget: a page that shows
+// many small tables (a card each) pays for no view, header, scroll bars and items per table.
+// It looks as a glyph table's items do, since it paints through the style as the view would, and
+// shows a cell block's tooltip as the table does.
+#include "ui/widgets/glyph_text.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QTableWidget>
+#include <QWidget>
+#include <variant>
+
+namespace orvelle {
+
+class GlyphGrid : public QWidget {
+    Q_OBJECT
+public:
+    // Heading texts are shown in capitals; columns share the width equally.
+    explicit GlyphGrid(const QStringList& headers, QWidget* parent = nullptr);
+    void setHeaders(const QStringList& headers);
+    // The heading texts as shown.
+    const QStringList& headers() const { return m_headers; }
+
+    // Empties the grid to that many rows and fits its height to them.
+    void setRowCount(int rows);
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return int(m_headers.size()); }
+    void setCell(int row, int column, const GlyphCell& cell);
+    // One line of runs, at a point size when given.
+    void setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size = std::nullopt);
+    // A plain text, centred.
+    void setText(int row, int column, const QString& text);
+    // The runs or the text of a cell, for tests and reading back.
+    QString cellText(int row, int column) const;
+    QRect cellRect(int row, int column) const;
+    // The row at a height, or -1.
+    int rowAt(int y) const;
+    // The tooltip of the cell block under a point; empty for none.
+    QString toolTipAt(const QPoint& pos) const;
+    // Laid over the style's background of the row's cells that show something; none clears it.
+    void setRowShade(int row, const std::optional<QBrush>& shade);
+
+    // The heading's height; without one, the height the style gives a table's heading.
+    void setHeaderHeight(int height);
+    int headerHeight() const;
+    static constexpr int rowHeight = 34;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    using Content = std::variant<std::monostate, GlyphCell, QString>;
+    // The hidden table the grid paints through.
+    const QTableWidget& pattern() const;
+    QList<int> columnWidths() const;
+    // The cell under a point, or -1.
+    int cellAt(const QPoint& pos) const;
+    void setHovered(int cell);
+    void fitHeight();
+    // A cell's option as a view gives it to its delegate.
+    QStyleOptionViewItem cellOption(const QStyleOptionViewItem& base, int row, int column) const;
+    QStyleOptionViewItem baseOption() const;
+
+    QStringList m_headers;
+    int m_rows = 0;
+    QList<Content> m_cells; // row by row
+    int m_hovered = -1;
+    std::optional<int> m_headerHeight;
+    QHash<int, QBrush> m_shades;
+};
+
+} // namespace orvelle

@@ -1,0 +1,93 @@
+// The painted glyph grid: the same cells as a glyph table, painted alike, and each block's tooltip.
+#include "ui_support.h"
+
+#include "ui/transits/transit_frame_support.h"
+#include "ui/widgets/glyph_grid.h"
+#include "ui/widgets/glyph_text.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class GlyphGridTest : public ::testing::Test {
+protected:
+    void SetUp() override { quietUi(); }
+    void TearDown() override
+    {
+        QToolTip::hideText();
+        host.reset();
+        settle();
+    }
+    std::unique_ptr<QWidget> host;
+};
+
+// A grid painted as one widget shows what a glyph table shows: heading, rows in alternating
+// shades, glyph runs, centred texts and a shaded row, pixel for pixel.
+TEST_F(GlyphGridTest, APaintedGridLooksAsTheTable)
+{
+    host = hostWindow(600, 400);
+    const QStringList headers{QStringLiteral("Fényszög"), QStringLiteral("Időpont")};
+    auto* table = new TransitFrames::GlyphTable(headers, host.get());
+    auto* grid = new GlyphGrid(headers, host.get());
+    table->horizontalHeader()->setFixedHeight(35);
+    grid->setHeaderHeight(35);
+    table->setRowCountAndFit(3);
+    grid->setRowCount(3);
+    const QBrush shade(QColor(0x21, 0x96, 0xF3));
+    for (int r = 0; r < 3; ++r) {
+        const QList<GlyphRun> runs{{QStringLiteral("A B"), true}, {QStringLiteral(" 12"), false, QColor(Qt::red), 10.0}};
+        table->setGlyphCell(r, 0, runs);
+        grid->setGlyphCell(r, 0, runs);
+        auto* item = new QTableWidgetItem(QStringLiteral("1984-03"));
+        item->setTextAlignment(Qt::AlignCenter);
+        table->setItem(r, 1, item);
+        grid->setText(r, 1, QStringLiteral("1984-03"));
+    }
+    table->item(2, 0)->setData(Qt::BackgroundRole, shade);
+    grid->setRowShade(2, shade);
+    grid->setCell(2, 1, GlyphCell::line({{QStringLiteral("1984-03"), false}}));
+    table->setGlyphCell(2, 1, {{QStringLiteral("1984-03"), false}});
+    table->item(2, 1)->setData(Qt::BackgroundRole, shade);
+    table->fitHeight();
+    table->setGeometry(0, 0, 401, table->height());
+    grid->setGeometry(0, 200, 401, grid->height());
+    table->show();
+    grid->show();
+    settle();
+    ASSERT_EQ(grid->height(), table->height());
+    EXPECT_EQ(grid->cellText(2, 0), table->cellText(2, 0));
+    const QImage painted = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = table->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted, shown);
+}
+
+TEST_F(GlyphGridTest, EachBlockOfAPaintedGridShowsItsOwnTooltip)
+{
+    host = hostWindow(600, 400);
+    auto* grid = new GlyphGrid({QStringLiteral("a"), QStringLiteral("b")}, host.get());
+    grid->setRowCount(1);
+    GlyphCell pair{{GlyphCell::Block{{GlyphCell::Line{{{QStringLiteral("Sirius"), false}}}}, QStringLiteral("Sirius")},
+                    GlyphCell::Block{{GlyphCell::Line{{{QStringLiteral("Regulus"), false}}}}, QStringLiteral("Regulus")}}};
+    pair.spacing = 8;
+    grid->setCell(0, 1, pair);
+    grid->setText(0, 0, QStringLiteral("Vega"));
+    grid->setGeometry(0, 0, 600, grid->height());
+    grid->show();
+    settle();
+    const QRect cell = grid->cellRect(0, 1);
+    const QPoint right(cell.center().x() + 20, cell.center().y());
+    QHelpEvent help(QEvent::ToolTip, right, grid->mapToGlobal(right));
+    QApplication::sendEvent(grid, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Regulus"));
+    auto tipAt = [&](int x) { return grid->toolTipAt(QPoint(x, cell.center().y())); };
+    EXPECT_EQ(tipAt(cell.center().x() - 20), QStringLiteral("Sirius"));
+    EXPECT_EQ(tipAt(grid->cellRect(0, 0).center().x()), QString()) << "a plain text has none";
+}
+
+} // namespace
