@@ -25,6 +25,7 @@
 #include "ui/widgets/toast.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,8 @@
 namespace orvelle {
 
 namespace {
+
+const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
 
 MainPageBuilder& mainPageBuilder()
 {
@@ -213,7 +216,7 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
 
     m_mainController.setCurrentTableTitle(Texts::pick(QStringLiteral("Fényszögek"), QStringLiteral("Aspects")));
     m_keys = new HomeScreenKeys(this, std::move(services.clock));
-    rebuild();
+    rebuildNow();
 }
 
 HomeScreen::~HomeScreen()
@@ -405,6 +408,10 @@ void HomeScreen::ensureMainPage()
             guarded(self, [&] { self->m_keys->toggleStepper(); });
     };
     context.isStepperBannerShown = [self] { return self && self->m_keys->stepperBanner() != nullptr; };
+    context.requestRebuild = [self] {
+        if (self)
+            self->requestMainRebuild();
+    };
     m_main = mainPageBuilder() ? mainPageBuilder()(m_body, context) : wheelStandIn(m_body, context);
     m_body->addWidget(m_main.widget);
     // Styled while hidden, not in the turn that first shows it.
@@ -421,14 +428,22 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void HomeScreen::updateBody()
+bool HomeScreen::updateBody()
 {
     if (!HoroscopeManager::current()) {
         m_body->setCurrentWidget(m_homePage);
-        return;
+        return false;
     }
     ensureMainPage();
     m_body->setCurrentWidget(m_main.widget);
+    rebuildMain();
+    return true;
+}
+
+void HomeScreen::rebuildMain()
+{
+    // Cleared first: a request made while the page builds is for a later state.
+    m_mainDirty = false;
     if (m_main.rebuild)
         m_main.rebuild();
 }
@@ -472,9 +487,47 @@ AppDrawer* HomeScreen::makeDrawer()
 
 void HomeScreen::rebuild()
 {
+    m_screenDirty = true;
+    schedule();
+}
+
+void HomeScreen::requestMainRebuild()
+{
+    m_mainDirty = true;
+    schedule();
+}
+
+void HomeScreen::schedule()
+{
+    if (m_rebuildPosted)
+        return;
+    m_rebuildPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(kRebuildEvent));
+}
+
+bool HomeScreen::event(QEvent* event)
+{
+    if (event->type() != kRebuildEvent)
+        return QWidget::event(event);
+    m_rebuildPosted = false;
+    guarded(this, [&] {
+        if (m_screenDirty)
+            rebuildNow();
+        else if (m_mainDirty)
+            rebuildMain();
+    });
+    return true;
+}
+
+void HomeScreen::rebuildNow()
+{
+    m_screenDirty = false;
+    const bool mainWanted = m_mainDirty;
     ++m_buildCount;
     updateHeader();
-    updateBody();
+    // A page hidden behind the start page still follows what it was asked to.
+    if (!updateBody() && mainWanted)
+        rebuildMain();
     if (m_drawer && m_drawerHost->isOpen())
         makeDrawer();
     emit rebuilt();

@@ -428,7 +428,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
                 self->showFrame(optionalText(request, "id"), optionalText(request, "title"), payload);
             });
         });
-        connect(m_controller, &MainController::changed, this, [this] { guarded(this, [&] { rebuild(); }); });
+        connect(m_controller, &MainController::changed, this, [this] { guarded(this, [&] { requestRebuild(); }); });
     }
     m_onSwitch = HoroscopeManager::onSwitch().listen([self](const SwitchEvent& e) {
         if (!self)
@@ -441,7 +441,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
             self->m_frameController->setCurrentFrameId(std::nullopt);
             self->m_frameController->setFrame(nullptr);
             self->m_currentFrameId.reset();
-            self->rebuild();
+            self->requestRebuild();
             self->fitWheelLater();
         });
     });
@@ -482,7 +482,7 @@ void MainPage::showEvent(QShowEvent* event)
                     [p = self.data()] { guarded(p, [&] { p->trackMaximized(); }); });
         });
     }
-    rebuild();
+    requestRebuild();
 }
 
 bool MainPage::eventFilter(QObject* watched, QEvent* event)
@@ -518,7 +518,7 @@ void MainPage::onEvent(const Event& e)
         const SynastryPaintMode mode = AstrogramController::instance().synastryPaintMode();
         *m_synastryToggleButtons = {mode == SynastryPaintMode::innerOuter, mode == SynastryPaintMode::outerInner,
                                     mode == SynastryPaintMode::separated};
-        rebuild();
+        requestRebuild();
         if (m_strip)
             m_strip->rebuild();
     } else if (e.name == QStringLiteral("year.changed")) {
@@ -530,8 +530,16 @@ void MainPage::onEvent(const Event& e)
             m_year = json->get<int>();
         else
             throw std::invalid_argument("year.changed carries no integer");
-        rebuild();
+        requestRebuild();
     }
+}
+
+void MainPage::requestRebuild()
+{
+    if (m_context.requestRebuild)
+        m_context.requestRebuild();
+    else
+        rebuild();
 }
 
 void MainPage::rebuild()
@@ -845,7 +853,7 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
         Events::trigger(QStringLiteral("frame.closed"), frameEvent(m_currentFrameId, m_frameController->title()));
     m_frameController->setTitle(title.value_or(QString()));
     m_currentFrameId = id;
-    rebuild();
+    requestRebuild();
     if (hadNone) {
         QPointer<MainPage> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -873,14 +881,14 @@ void MainPage::maximizeFrame()
     m_savedRatio = m_splitController->ratio();
     m_splitController->setRatio(0);
     m_frameMaximized = true;
-    rebuild();
+    requestRebuild();
 }
 
 void MainPage::restoreFrame()
 {
     m_splitController->setRatio(m_savedRatio > 0 ? m_savedRatio : kRestoreRatio);
     m_frameMaximized = false;
-    rebuild();
+    requestRebuild();
 }
 
 void MainPage::trackMaximized()

@@ -130,6 +130,8 @@ public:
     static MainPageSlot build(QWidget* parent, const MainPageContext& context);
 
     void rebuild();
+    // Asks the host for a rebuild: the requests until its posted rebuild runs come to one.
+    void requestRebuild();
     void rebuildWheel();
     // Shows the frame of the id, or closes the frame for no id or an id without a page.
     void showFrame(const std::optional<QString>& id = std::nullopt, const std::optional<QString>& title = std::nullopt,
