@@ -347,6 +347,7 @@ void HomeScreen::buildHeader()
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
         b->setIcon(Icons::icon(Icon::menu, text, 24));
+        m_menuIconColor = text;
         connect(b, &QToolButton::clicked, this, [this] { guarded(this, [&] { openDrawer(); }); });
     }
     m_headerBuilt = true;
@@ -376,14 +377,19 @@ void HomeScreen::updateHeader()
     else
         m_narrowToolbar->rebuild();
     const bool dark = theme.brightness() == Brightness::dark;
-    m_narrowIcon->setPixmap(Icons::asset(dark ? QStringLiteral("assets/icons/icon_dark.svg")
-                                                   : QStringLiteral("assets/icons/icon.svg"),
-                                              20, devicePixelRatioF()));
+    // The same picture again would still lay out and repaint the label.
+    const QPixmap icon = Icons::asset(dark ? QStringLiteral("assets/icons/icon_dark.svg") : QStringLiteral("assets/icons/icon.svg"),
+                                      20, devicePixelRatioF());
+    if (icon.cacheKey() != m_narrowIcon->pixmap().cacheKey())
+        m_narrowIcon->setPixmap(icon);
     m_narrowTitle->setText(App::title().toHtmlEscaped() + QStringLiteral(" :: Orvel<b>le</b>"));
     const QColor text = palette().color(QPalette::WindowText);
     const bool syncing = m_sync->running();
+    const bool newIcon = text != m_menuIconColor;
+    m_menuIconColor = text;
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
-        b->setIcon(Icons::icon(Icon::menu, text, 24));
+        if (newIcon)
+            b->setIcon(Icons::icon(Icon::menu, text, 24));
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
         if (auto* ring = b->findChild<QWidget*>(QStringLiteral("syncIndicator")))
             ring->setVisible(syncing);

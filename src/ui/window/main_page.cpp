@@ -298,6 +298,7 @@ void MainTabBar::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         const QColor text = ThemeData::current().textColor.value_or(palette().color(QPalette::WindowText));
+        m_iconColor = text;
         m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
         m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
         invalidateBackdrop();
@@ -312,7 +313,11 @@ void MainTabBar::placeButtons()
         QToolButton* b = const_cast<QToolButton*>(buttons[tab]);
         const QRect r = tabRect(tab);
         b->move(r.right() - 26, (height() - b->height()) / 2);
-        b->setIcon(Icons::icon(Icon::dropDown, text, 20));
+    }
+    if (text != m_iconColor) {
+        m_iconColor = text;
+        m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
+        m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
     }
 }
 
