@@ -418,6 +418,10 @@ void HomeScreen::ensureMainPage()
         if (self)
             self->requestMainRebuild();
     };
+    context.flushRebuild = [self] {
+        if (self)
+            self->flushRebuild();
+    };
     m_main = mainPageBuilder() ? mainPageBuilder()(m_body, context) : wheelStandIn(m_body, context);
     m_body->addWidget(m_main.widget);
     // Styled while hidden, not in the turn that first shows it.
@@ -516,13 +520,17 @@ bool HomeScreen::event(QEvent* event)
     if (event->type() != kRebuildEvent)
         return QWidget::event(event);
     m_rebuildPosted = false;
-    guarded(this, [&] {
-        if (m_screenDirty)
-            rebuildNow();
-        else if (m_mainDirty)
-            rebuildMain();
-    });
+    guarded(this, [&] { flushRebuild(); });
     return true;
+}
+
+void HomeScreen::flushRebuild()
+{
+    // A posted rebuild that finds nothing asked for does nothing.
+    if (m_screenDirty)
+        rebuildNow();
+    else if (m_mainDirty)
+        rebuildMain();
 }
 
 void HomeScreen::rebuildNow()

@@ -42,6 +42,8 @@ struct MainPageContext {
     // Asks for the main page's rebuild; the requests of one turn come to one rebuild, made
     // with the screen's own. None: the page rebuilds at once.
     std::function<void()> requestRebuild;
+    // Makes the rebuild asked for now rather than in a later turn.
+    std::function<void()> flushRebuild;
     std::function<void()> onFrameShown;
     std::function<void()> onStepper;
     // Whether the radix-stepper banner is shown (the wheel's stepper button then hides).
@@ -121,6 +123,7 @@ private:
     void rebuild();
     void requestMainRebuild();
     void schedule();
+    void flushRebuild();
     void rebuildNow();
     void rebuildMain();
     void buildHeader();

@@ -879,6 +879,10 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
         if (m_context.onFrameShown)
             m_context.onFrameShown();
     }
+    // The page goes up with the panel in this turn, once for everything asked above; a later
+    // turn would start the wheel's own work (the directions ribbon) later.
+    if (m_context.flushRebuild)
+        m_context.flushRebuild();
 }
 
 void MainPage::maximizeFrame()
