@@ -15,6 +15,7 @@
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
+#include "ui/window/app_window_caption.h"
 #include "ui/widgets/table_container.h"
 
 #include <QCheckBox>
@@ -471,3 +472,42 @@ TEST_F(MainPageTest, MiddleClickingAModifiedCardAsksBeforeClosing)
 }
 
 } // namespace
+
+TEST_F(MainPageTest, OpeningAFrameRepaintsNothingInTheWindowsHeader)
+{
+    // The header's icons set again on every rebuild drew the caption, the menu and the frame
+    // menu afresh at each frame's opening.
+    struct PaintCount : QObject {
+        QWidget* header = nullptr;
+        int inHeader = 0;
+        int all = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType()) {
+                ++all;
+                auto* w = static_cast<QWidget*>(o);
+                if (w == header || header->isAncestorOf(w))
+                    ++inHeader;
+            }
+            return false;
+        }
+    } paints;
+    auto paintPending = [&] {
+        settle();
+        QEvent request(QEvent::UpdateRequest);
+        QApplication::sendEvent(root.get(), &request);
+    };
+    registerFrame(QStringLiteral("transits"));
+    start(1600, 1000);
+    openChart(QStringLiteral("A"));
+    paintPending();
+    paints.header = screen->caption()->parentWidget();
+    qApp->installEventFilter(&paints);
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzit"));
+    ASSERT_TRUE(waitFor([&] { return page()->frameContainer() != nullptr; }));
+    paintPending();
+    paintPending();
+    qApp->removeEventFilter(&paints);
+    EXPECT_GT(paints.all, 0) << "the opened frame was drawn";
+    EXPECT_EQ(paints.inHeader, 0);
+}

@@ -252,9 +252,17 @@ void FrameMenu::rebuild()
     m_counter->setCount(int(HoroscopeManager::horoscopes().size()));
     m_counter->setToolTip(Texts::pick(QStringLiteral("Nyitott képletek"), QStringLiteral("Active horoscopes")));
     const QColor color = textColor(this);
-    m_placeIcon->setPixmap(Icons::pixmap(Icon::place, 20, color, devicePixelRatioF()));
-    m_clockIcon->setPixmap(Icons::pixmap(Icon::clock, 20, color, devicePixelRatioF()));
-    m_menuButton->setIcon(Icons::icon(Icon::moreActions, color));
+    // Set again only when they would look different: each set lays out and repaints the header.
+    const QPixmap place = Icons::pixmap(Icon::place, 20, color, devicePixelRatioF());
+    if (place.cacheKey() != m_placeIcon->pixmap().cacheKey())
+        m_placeIcon->setPixmap(place);
+    const QPixmap clock = Icons::pixmap(Icon::clock, 20, color, devicePixelRatioF());
+    if (clock.cacheKey() != m_clockIcon->pixmap().cacheKey())
+        m_clockIcon->setPixmap(clock);
+    if (color != m_menuIconColor) {
+        m_menuIconColor = color;
+        m_menuButton->setIcon(Icons::icon(Icon::moreActions, color));
+    }
     if (m_wide)
         m_menuButton->setToolTip(Texts::pick(QStringLiteral("További műveletek"), QStringLiteral("More operations")));
     updateArmc();

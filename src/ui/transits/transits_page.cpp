@@ -58,8 +58,10 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
-    // Built where it is shown: a reparented tree is restyled widget by widget.
+    // Handed to the scroll area before it has children: the area sets its parent again, and a
+    // tree that gets a parent is restyled widget by widget.
     auto* content = new QWidget(scroll->viewport());
+    scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(12);
@@ -70,7 +72,6 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
     m_table = new GlyphTable(headers(), content);
     column->addWidget(m_table);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
         guarded(this, [&] {

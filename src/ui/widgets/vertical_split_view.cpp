@@ -206,7 +206,10 @@ void VerticalSplitView::setRight(QWidget* right)
     }
     m_right = right;
     if (m_right) {
-        m_right->setParent(this);
+        // A pane built inside the split keeps its parent: setting it again on a widget never
+        // shown restyles the whole pane.
+        if (m_right->parentWidget() != this)
+            m_right->setParent(this);
         m_right->show();
     }
     m_controller->setRight(m_right);

@@ -3,7 +3,10 @@
 // caller's title view, then minimise, maximise-or-restore and close, drawn for a brightness.
 #include "wheel/themes.h"
 
+#include <QColor>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 class QToolButton;
 
@@ -39,6 +42,8 @@ private:
     QPoint m_pressAt;
     bool m_pressed = false;
     bool m_showsRestore = false;
+    // The colour and state the buttons' icons were made for.
+    std::optional<std::pair<QRgb, bool>> m_iconKey;
 };
 
 } // namespace orvelle

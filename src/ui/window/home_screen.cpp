@@ -25,6 +25,7 @@
 #include "ui/widgets/toast.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,8 @@
 namespace orvelle {
 
 namespace {
+
+const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
 
 MainPageBuilder& mainPageBuilder()
 {
@@ -215,7 +218,7 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
 
     m_mainController.setCurrentTableTitle(Texts::pick(QStringLiteral("Fényszögek"), QStringLiteral("Aspects")));
     m_keys = new HomeScreenKeys(this, std::move(services.clock));
-    rebuild();
+    rebuildNow();
 }
 
 HomeScreen::~HomeScreen()
@@ -346,6 +349,7 @@ void HomeScreen::buildHeader()
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
         b->setIcon(Icons::icon(Icon::menu, text, 24));
+        m_menuIconColor = text;
         connect(b, &QToolButton::clicked, this, [this] { guarded(this, [&] { openDrawer(); }); });
     }
     m_headerBuilt = true;
@@ -375,14 +379,19 @@ void HomeScreen::updateHeader()
     else
         m_narrowToolbar->rebuild();
     const bool dark = theme.brightness() == Brightness::dark;
-    m_narrowIcon->setPixmap(Icons::asset(dark ? QStringLiteral("assets/icons/icon_dark.svg")
-                                                   : QStringLiteral("assets/icons/icon.svg"),
-                                              20, devicePixelRatioF()));
+    // The same picture again would still lay out and repaint the label.
+    const QPixmap icon = Icons::asset(dark ? QStringLiteral("assets/icons/icon_dark.svg") : QStringLiteral("assets/icons/icon.svg"),
+                                      20, devicePixelRatioF());
+    if (icon.cacheKey() != m_narrowIcon->pixmap().cacheKey())
+        m_narrowIcon->setPixmap(icon);
     m_narrowTitle->setText(App::title().toHtmlEscaped() + QStringLiteral(" :: Orvel<b>le</b>"));
     const QColor text = palette().color(QPalette::WindowText);
     const bool syncing = m_sync->running();
+    const bool newIcon = text != m_menuIconColor;
+    m_menuIconColor = text;
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
-        b->setIcon(Icons::icon(Icon::menu, text, 24));
+        if (newIcon)
+            b->setIcon(Icons::icon(Icon::menu, text, 24));
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
         if (auto* ring = b->findChild<QWidget*>(QStringLiteral("syncIndicator")))
             ring->setVisible(syncing);
@@ -407,6 +416,14 @@ void HomeScreen::ensureMainPage()
             guarded(self, [&] { self->m_keys->toggleStepper(); });
     };
     context.isStepperBannerShown = [self] { return self && self->m_keys->stepperBanner() != nullptr; };
+    context.requestRebuild = [self] {
+        if (self)
+            self->requestMainRebuild();
+    };
+    context.flushRebuild = [self] {
+        if (self)
+            self->flushRebuild();
+    };
     m_main = mainPageBuilder() ? mainPageBuilder()(m_body, context) : wheelStandIn(m_body, context);
     m_body->addWidget(m_main.widget);
     // Styled while hidden, not in the turn that first shows it.
@@ -423,14 +440,22 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void HomeScreen::updateBody()
+bool HomeScreen::updateBody()
 {
     if (!HoroscopeManager::current()) {
         m_body->setCurrentWidget(m_homePage);
-        return;
+        return false;
     }
     ensureMainPage();
     m_body->setCurrentWidget(m_main.widget);
+    rebuildMain();
+    return true;
+}
+
+void HomeScreen::rebuildMain()
+{
+    // Cleared first: a request made while the page builds is for a later state.
+    m_mainDirty = false;
     if (m_main.rebuild)
         m_main.rebuild();
 }
@@ -474,9 +499,51 @@ AppDrawer* HomeScreen::makeDrawer()
 
 void HomeScreen::rebuild()
 {
+    m_screenDirty = true;
+    schedule();
+}
+
+void HomeScreen::requestMainRebuild()
+{
+    m_mainDirty = true;
+    schedule();
+}
+
+void HomeScreen::schedule()
+{
+    if (m_rebuildPosted)
+        return;
+    m_rebuildPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(kRebuildEvent));
+}
+
+bool HomeScreen::event(QEvent* event)
+{
+    if (event->type() != kRebuildEvent)
+        return QWidget::event(event);
+    m_rebuildPosted = false;
+    guarded(this, [&] { flushRebuild(); });
+    return true;
+}
+
+void HomeScreen::flushRebuild()
+{
+    // A posted rebuild that finds nothing asked for does nothing.
+    if (m_screenDirty)
+        rebuildNow();
+    else if (m_mainDirty)
+        rebuildMain();
+}
+
+void HomeScreen::rebuildNow()
+{
+    m_screenDirty = false;
+    const bool mainWanted = m_mainDirty;
     ++m_buildCount;
     updateHeader();
-    updateBody();
+    // A page hidden behind the start page still follows what it was asked to.
+    if (!updateBody() && mainWanted)
+        rebuildMain();
     if (m_drawer && m_drawerHost->isOpen())
         makeDrawer();
     emit rebuilt();

@@ -34,11 +34,16 @@ class AstrogramController;
 // elsewhere and registers its builder; until then the wheel page stands in its place.
 struct MainPageSlot {
     QWidget* widget = nullptr;
-    // Called on every rebuild of the home screen.
+    // Rebuilds the page now; called on every rebuild of the home screen.
     std::function<void()> rebuild;
 };
 struct MainPageContext {
     MainController* controller = nullptr;
+    // Asks for the main page's rebuild; the requests of one turn come to one rebuild, made
+    // with the screen's own. None: the page rebuilds at once.
+    std::function<void()> requestRebuild;
+    // Makes the rebuild asked for now rather than in a later turn.
+    std::function<void()> flushRebuild;
     std::function<void()> onFrameShown;
     std::function<void()> onStepper;
     // Whether the radix-stepper banner is shown (the wheel's stepper button then hides).
@@ -107,15 +112,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class HomeScreenKeys;
     void init();
     void firstFrame();
+    // Asks for a rebuild: every request until the posted rebuild runs comes to one, made from
+    // the state of that moment.
     void rebuild();
+    void requestMainRebuild();
+    void schedule();
+    void flushRebuild();
+    void rebuildNow();
+    void rebuildMain();
     void buildHeader();
     void updateHeader();
-    void updateBody();
+    // Whether it rebuilt the main page.
+    bool updateBody();
     // Builds the main page, hidden, when there is none yet.
     void ensureMainPage();
     AppDrawer* makeDrawer();
@@ -133,6 +147,9 @@ private:
     bool m_wideBuilt = false;
     bool m_headerBuilt = false;
     int m_buildCount = 0;
+    bool m_rebuildPosted = false;
+    bool m_screenDirty = false;
+    bool m_mainDirty = false;
 
     QWidget* m_header = nullptr;
     AppWindowCaption* m_caption = nullptr;
@@ -146,6 +163,8 @@ private:
     QWidget* m_narrowRight = nullptr;
     QLabel* m_narrowTitle = nullptr;
     QLabel* m_narrowIcon = nullptr;
+    // The colour the menu buttons' icon was made in.
+    QColor m_menuIconColor;
     QStackedWidget* m_body = nullptr;
     std::shared_ptr<ChartSync> m_sync;
     HomePage* m_homePage = nullptr;

@@ -298,6 +298,7 @@ void MainTabBar::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         const QColor text = ThemeData::current().textColor.value_or(palette().color(QPalette::WindowText));
+        m_iconColor = text;
         m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
         m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
         invalidateBackdrop();
@@ -312,7 +313,11 @@ void MainTabBar::placeButtons()
         QToolButton* b = const_cast<QToolButton*>(buttons[tab]);
         const QRect r = tabRect(tab);
         b->move(r.right() - 26, (height() - b->height()) / 2);
-        b->setIcon(Icons::icon(Icon::dropDown, text, 20));
+    }
+    if (text != m_iconColor) {
+        m_iconColor = text;
+        m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
+        m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
     }
 }
 
@@ -428,7 +433,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
                 self->showFrame(optionalText(request, "id"), optionalText(request, "title"), payload);
             });
         });
-        connect(m_controller, &MainController::changed, this, [this] { guarded(this, [&] { rebuild(); }); });
+        connect(m_controller, &MainController::changed, this, [this] { guarded(this, [&] { requestRebuild(); }); });
     }
     m_onSwitch = HoroscopeManager::onSwitch().listen([self](const SwitchEvent& e) {
         if (!self)
@@ -441,7 +446,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
             self->m_frameController->setCurrentFrameId(std::nullopt);
             self->m_frameController->setFrame(nullptr);
             self->m_currentFrameId.reset();
-            self->rebuild();
+            self->requestRebuild();
             self->fitWheelLater();
         });
     });
@@ -482,7 +487,7 @@ void MainPage::showEvent(QShowEvent* event)
                     [p = self.data()] { guarded(p, [&] { p->trackMaximized(); }); });
         });
     }
-    rebuild();
+    requestRebuild();
 }
 
 bool MainPage::eventFilter(QObject* watched, QEvent* event)
@@ -518,7 +523,7 @@ void MainPage::onEvent(const Event& e)
         const SynastryPaintMode mode = AstrogramController::instance().synastryPaintMode();
         *m_synastryToggleButtons = {mode == SynastryPaintMode::innerOuter, mode == SynastryPaintMode::outerInner,
                                     mode == SynastryPaintMode::separated};
-        rebuild();
+        requestRebuild();
         if (m_strip)
             m_strip->rebuild();
     } else if (e.name == QStringLiteral("year.changed")) {
@@ -530,8 +535,16 @@ void MainPage::onEvent(const Event& e)
             m_year = json->get<int>();
         else
             throw std::invalid_argument("year.changed carries no integer");
-        rebuild();
+        requestRebuild();
     }
+}
+
+void MainPage::requestRebuild()
+{
+    if (m_context.requestRebuild)
+        m_context.requestRebuild();
+    else
+        rebuild();
 }
 
 void MainPage::rebuild()
@@ -845,7 +858,7 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
         Events::trigger(QStringLiteral("frame.closed"), frameEvent(m_currentFrameId, m_frameController->title()));
     m_frameController->setTitle(title.value_or(QString()));
     m_currentFrameId = id;
-    rebuild();
+    requestRebuild();
     if (hadNone) {
         QPointer<MainPage> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -866,6 +879,10 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
         if (m_context.onFrameShown)
             m_context.onFrameShown();
     }
+    // The page goes up with the panel in this turn, once for everything asked above; a later
+    // turn would start the wheel's own work (the directions ribbon) later.
+    if (m_context.flushRebuild)
+        m_context.flushRebuild();
 }
 
 void MainPage::maximizeFrame()
@@ -873,14 +890,14 @@ void MainPage::maximizeFrame()
     m_savedRatio = m_splitController->ratio();
     m_splitController->setRatio(0);
     m_frameMaximized = true;
-    rebuild();
+    requestRebuild();
 }
 
 void MainPage::restoreFrame()
 {
     m_splitController->setRatio(m_savedRatio > 0 ? m_savedRatio : kRestoreRatio);
     m_frameMaximized = false;
-    rebuild();
+    requestRebuild();
 }
 
 void MainPage::trackMaximized()

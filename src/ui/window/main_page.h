@@ -94,6 +94,8 @@ private:
     QString m_titles[2];
     QToolButton* m_chartMenu;
     QToolButton* m_tableMenu;
+    // The colour the menu buttons' icons were made in.
+    QColor m_iconColor;
     QPointer<QWidget> m_source;
     // Takes the blurred picture; never shown, as the bar paints its tint and tabs above it.
     BackdropOverlay* m_blur;
@@ -130,6 +132,8 @@ public:
     static MainPageSlot build(QWidget* parent, const MainPageContext& context);
 
     void rebuild();
+    // Asks the host for a rebuild: the requests until its posted rebuild runs come to one.
+    void requestRebuild();
     void rebuildWheel();
     // Shows the frame of the id, or closes the frame for no id or an id without a page.
     void showFrame(const std::optional<QString>& id = std::nullopt, const std::optional<QString>& title = std::nullopt,
