@@ -3,8 +3,8 @@
 #include "ui/widgets/animation.h"
 #include "ui/widgets/backdrop_overlay.h"
 #include "ui/widgets/guarded.h"
+#include "ui/widgets/platform/window_picture.h"
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -15,9 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace orvelle {
 
@@ -100,35 +97,6 @@ private:
     QPoint m_offset;
 };
 
-// Makes the created window's picture and pages it in on a pool thread. Its first frame writes
-// every pixel, and each first touch of a page costs a fault, which on a virtual machine takes
-// longer than drawing the page; the kernel fills the pages in without changing what they hold,
-// so the frame may be drawn meanwhile.
-void pageInPicture(QWidget* window)
-{
-#ifdef MADV_POPULATE_WRITE
-    QBackingStore* store = window->backingStore();
-    if (!store || window->size().isEmpty())
-        return;
-    if (store->size() != window->size())
-        store->resize(window->size());
-    QPaintDevice* device = store->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
-        return;
-    const auto* image = static_cast<const QImage*>(device);
-    const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<quintptr>(image->constBits());
-    const quintptr begin = (start + page - 1) & ~(page - 1);
-    const quintptr end = (start + quintptr(image->sizeInBytes())) & ~(page - 1);
-    if (end <= begin)
-        return;
-    QThreadPool::globalInstance()->start(
-        [begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
-#else
-    Q_UNUSED(window);
-#endif
-}
-
 } // namespace
 
 AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
@@ -160,7 +128,7 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     followHost();
     takeSnapshot();
     create();
-    pageInPicture(this);
+    pageInWindowPicture(this);
 
     const int ms = animationMs(m_options.transition);
     if (ms > 0) {

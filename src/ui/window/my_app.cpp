@@ -9,6 +9,7 @@
 #include "ui/window/update_notification.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/language_switch.h"
+#include "ui/widgets/platform/window_picture.h"
 #include "ui/widgets/root_rebuild.h"
 
 #include <QApplication>
@@ -89,6 +90,11 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
         setWindowFlag(Qt::FramelessWindowHint);
     if (!m_opener)
         m_opener = DesktopOpener::create();
+    // The window and its picture exist before the pages are built, so that the picture is paged
+    // in on a pool thread meanwhile rather than by the first frame.
+    resize(1280, 800);
+    create();
+    pageInWindowPicture(this);
 
     // The locale: the settings' language, else the platform's.
     const QString code = App::hasSettings() && !App::settings().languageCode.isEmpty()
@@ -141,7 +147,6 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
         if (self && e.name == QStringLiteral("settings.changed"))
             guarded(self, [&] { self->rebuild(); });
     }));
-    resize(1280, 800);
 }
 
 MyApp::~MyApp()
@@ -270,6 +275,9 @@ void MyApp::launchInstaller(const QString& path)
 void MyApp::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // A size set before the window first appears replaces the picture paged in at construction.
+    if (!testAttribute(Qt::WA_Mapped))
+        pageInWindowPicture(this);
     if (m_notice && m_notice->isVisible())
         m_notice->place();
 }
