@@ -279,9 +279,8 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& r
 // Up to this many charts, their tags are looked up by id.
 constexpr size_t kFewCharts = 64;
 
-// The tags of the listed charts, as (row index, tag), from one pass over the tags in id order
-// instead of one statement per chart.
-std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const RawRows& raw)
+// The rows as (id, row index), in id order.
+std::vector<std::pair<qint64, size_t>> rowsById(const RawRows& raw)
 {
     std::vector<std::pair<qint64, size_t>> byId;
     byId.reserve(raw.rows.size());
@@ -290,7 +289,14 @@ std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const Raw
     // A filtered statement gives its rows in no particular order.
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
+    return byId;
+}
 
+// The tags of the listed charts, as (row index, tag), from one pass over the tags in id order
+// instead of one statement per chart.
+std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const RawRows& raw)
+{
+    const std::vector<std::pair<qint64, size_t>> byId = rowsById(raw);
     std::vector<std::pair<size_t, QString>> tags;
     if (byId.empty())
         return tags;
@@ -411,13 +417,7 @@ std::vector<std::pair<qint64, QString>> readAllTags(SQLite::Database& db)
 // Gives each record of the part its tags from the list of every tag.
 void attachTags(Part& part, const std::vector<std::pair<qint64, QString>>& tags)
 {
-    const std::vector<RawRow>& rows = part.raw.rows;
-    std::vector<std::pair<qint64, size_t>> byId;
-    byId.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        byId.emplace_back(rows[i].id, i);
-    if (!std::is_sorted(byId.begin(), byId.end()))
-        std::sort(byId.begin(), byId.end());
+    const std::vector<std::pair<qint64, size_t>> byId = rowsById(part.raw);
     if (byId.empty())
         return;
     auto tag = std::lower_bound(tags.cbegin(), tags.cend(), byId.front().first,
