@@ -279,9 +279,8 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& r
 // Up to this many charts, their tags are looked up by id.
 constexpr size_t kFewCharts = 64;
 
-// The tags of the listed charts, as (row index, tag), from one pass over the tags in id order
-// instead of one statement per chart.
-std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const RawRows& raw)
+// The rows as (id, row index), in id order.
+std::vector<std::pair<qint64, size_t>> rowsById(const RawRows& raw)
 {
     std::vector<std::pair<qint64, size_t>> byId;
     byId.reserve(raw.rows.size());
@@ -290,7 +289,14 @@ std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const Raw
     // A filtered statement gives its rows in no particular order.
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
+    return byId;
+}
 
+// The tags of the listed charts, as (row index, tag), from one pass over the tags in id order
+// instead of one statement per chart.
+std::vector<std::pair<size_t, QString>> readTags(SQLite::Database& db, const RawRows& raw)
+{
+    const std::vector<std::pair<qint64, size_t>> byId = rowsById(raw);
     std::vector<std::pair<size_t, QString>> tags;
     if (byId.empty())
         return tags;
@@ -345,6 +351,24 @@ bool before(const SortRow& a, const QString& keyA, const SortRow& b, const QStri
     return a.id < b.id;
 }
 
+// Drops the rows left without a record from the order, then sorts it by name when asked.
+void putInOrder(Built& b, bool anyRejected, bool byName)
+{
+    if (anyRejected)
+        std::erase_if(b.order, [&b](const SortRow& r) { return !b.charts[r.index]; });
+    if (byName)
+        std::sort(b.order.begin(), b.order.end(),
+                  [&b](const SortRow& x, const SortRow& y) { return before(x, b.keys[x.index], y, b.keys[y.index]); });
+}
+
+// Logs the rows that were left out, each with its id.
+void logRejected(const QString& listName, const RawRows& raw, const Rejected& rejected)
+{
+    for (const auto& [index, why] : rejected)
+        qCInfo(lcStorage).noquote()
+            << QStringLiteral("%1: chart %2 left out: %3").arg(listName).arg(raw.rows[index].id).arg(why);
+}
+
 // A run of a long list's rows, an id range, read and made into records (and put in order) on a
 // thread of its own with a connection of its own.
 struct Part {
@@ -373,11 +397,7 @@ void readPart(const SqlText& query, std::optional<qint64> from, std::optional<qi
     const size_t n = part.raw.rows.size();
     part.built.emplace(n);
     build(part.raw, 0, n, *part.built, part.rejected);
-    Built& b = *part.built;
-    if (!part.rejected.empty())
-        std::erase_if(b.order, [&](const SortRow& r) { return !b.charts[r.index]; });
-    std::sort(b.order.begin(), b.order.end(),
-                  [&b](const SortRow& x, const SortRow& y) { return before(x, b.keys[x.index], y, b.keys[y.index]); });
+    putInOrder(*part.built, !part.rejected.empty(), true);
 }
 
 // Every tag, as (chart id, tag) in id order, in one pass over the table.
@@ -397,13 +417,7 @@ std::vector<std::pair<qint64, QString>> readAllTags(SQLite::Database& db)
 // Gives each record of the part its tags from the list of every tag.
 void attachTags(Part& part, const std::vector<std::pair<qint64, QString>>& tags)
 {
-    const std::vector<RawRow>& rows = part.raw.rows;
-    std::vector<std::pair<qint64, size_t>> byId;
-    byId.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        byId.emplace_back(rows[i].id, i);
-    if (!std::is_sorted(byId.begin(), byId.end()))
-        std::sort(byId.begin(), byId.end());
+    const std::vector<std::pair<qint64, size_t>> byId = rowsById(part.raw);
     if (byId.empty())
         return;
     auto tag = std::lower_bound(tags.cbegin(), tags.cend(), byId.front().first,
@@ -415,14 +429,6 @@ void attachTags(Part& part, const std::vector<std::pair<qint64, QString>>& tags)
             if (RadixHoroscope* chart = part.built->charts[index])
                 chart->tags << tag->second;
     }
-}
-
-// Logs the rows that were left out, each with its id.
-void logRejected(const QString& listName, const Part& part)
-{
-    for (const auto& [index, why] : part.rejected)
-        qCInfo(lcStorage).noquote()
-            << QStringLiteral("%1: chart %2 left out: %3").arg(listName).arg(part.raw.rows[index].id).arg(why);
 }
 
 // A long list in name order: its id range split over threads, each reading its rows through a
@@ -447,7 +453,7 @@ QList<RadixHoroscopePtr> readInParts(const SqlText& query, const QString& listNa
     }
     size_t total = 0;
     for (Part& part : parts) {
-        logRejected(listName, part);
+        logRejected(listName, part.raw, part.rejected);
         attachTags(part, tags);
         total += part.built->order.size();
     }
@@ -485,7 +491,6 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
     std::optional<Built> built;
     std::vector<std::pair<size_t, QString>> tags;
     Rejected rejected;
-    std::vector<qint64> ids; // of the rejected rows, for the log
     {
         // The connection never leaves this thread; without its mutex every column read is cheaper.
         SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
@@ -513,24 +518,15 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
         built.emplace(n);
         build(raw, 0, n, *built, rejected);
         tags = readTags(db, raw);
-        for (const auto& [index, why] : rejected)
-            ids.push_back(raw.rows[index].id);
+        // A damaged row costs its own chart, not the list.
+        logRejected(listName, raw, rejected);
     }
-
-    // A damaged row costs its own chart, not the list.
-    for (size_t k = 0; k < rejected.size(); ++k)
-        qCInfo(lcStorage).noquote() << QStringLiteral("%1: chart %2 left out: %3").arg(listName).arg(ids[k]).arg(rejected[k].second);
-    if (!rejected.empty())
-        std::erase_if(built->order, [&](const SortRow& r) { return !built->charts[r.index]; });
 
     for (auto& [index, tag] : tags)
         if (RadixHoroscope* chart = built->charts[index])
             chart->tags << std::move(tag);
 
-    const std::vector<QString>& keys = built->keys;
-    if (order == Order::byName)
-        std::sort(built->order.begin(), built->order.end(),
-                  [&keys](const SortRow& x, const SortRow& y) { return before(x, keys[x.index], y, keys[y.index]); });
+    putInOrder(*built, !rejected.empty(), order == Order::byName);
     QList<RadixHoroscopePtr> out;
     out.reserve(qsizetype(built->order.size()));
     for (const SortRow& r : built->order)
