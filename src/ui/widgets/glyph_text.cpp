@@ -299,16 +299,11 @@ bool GlyphCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     const QVariant data = index.data(cellRole);
     if (event->type() != QEvent::ToolTip || !data.canConvert<GlyphCell>())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const GlyphCell cell = data.value<GlyphCell>();
     // Measured as paint lays it out: in the item's own font.
-    const QStyleOptionViewItem opt = cellOption(option, index);
-    const QList<PlacedBlock> blocks = placeCell(cell, opt.font, contentArea(opt));
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        const QRectF& r = blocks[i].rect;
-        if (event->pos().x() >= r.left() && event->pos().x() <= r.right() && !cell.blocks[i].toolTip.isEmpty()) {
-            QToolTip::showText(event->globalPos(), cell.blocks[i].toolTip, view);
-            return true;
-        }
+    const QString tip = toolTipAt(cellOption(option, index), data.value<GlyphCell>(), event->pos().x());
+    if (!tip.isEmpty()) {
+        QToolTip::showText(event->globalPos(), tip, view);
+        return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
