@@ -206,10 +206,8 @@ void GlyphGrid::setRowShade(int row, const std::optional<QBrush>& shade)
 
 int GlyphGrid::cellAt(const QPoint& pos) const
 {
-    if (pos.y() < headerHeight() || pos.x() < 0 || pos.x() >= width())
-        return -1;
-    const int row = (pos.y() - headerHeight()) / rowHeight;
-    if (row >= m_rows)
+    const int row = pos.x() >= 0 && pos.x() < width() ? rowAt(pos.y()) : -1;
+    if (row < 0)
         return -1;
     const QList<int> widths = columnWidths();
     int x = 0;

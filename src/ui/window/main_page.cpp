@@ -297,28 +297,28 @@ void MainTabBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        const QColor text = ThemeData::current().textColor.value_or(palette().color(QPalette::WindowText));
-        m_iconColor = text;
-        m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
-        m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
+        updateIcons();
         invalidateBackdrop();
     }
 }
 
 void MainTabBar::placeButtons()
 {
+    QToolButton* buttons[2] = {m_chartMenu, m_tableMenu};
+    for (int tab = 0; tab < 2; ++tab)
+        buttons[tab]->move(tabRect(tab).right() - 26, (height() - buttons[tab]->height()) / 2);
+    updateIcons();
+}
+
+void MainTabBar::updateIcons()
+{
+    // A new icon is drawn afresh and repaints its button: made only for a new colour.
     const QColor text = ThemeData::current().textColor.value_or(palette().color(QPalette::WindowText));
-    const QToolButton* buttons[2] = {m_chartMenu, m_tableMenu};
-    for (int tab = 0; tab < 2; ++tab) {
-        QToolButton* b = const_cast<QToolButton*>(buttons[tab]);
-        const QRect r = tabRect(tab);
-        b->move(r.right() - 26, (height() - b->height()) / 2);
-    }
-    if (text != m_iconColor) {
-        m_iconColor = text;
-        m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
-        m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
-    }
+    if (text == m_iconColor)
+        return;
+    m_iconColor = text;
+    m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
+    m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
 }
 
 // ---------------------------------------------------------------------------------------------

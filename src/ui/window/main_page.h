@@ -86,6 +86,7 @@ protected:
 
 private:
     void placeButtons();
+    void updateIcons();
     void takeBackdrop();
 
     int m_current = 0;
