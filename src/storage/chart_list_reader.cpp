@@ -486,7 +486,8 @@ QList<RadixHoroscopePtr> readInParts(const SqlText& query, const QString& listNa
 
 } // namespace
 
-QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QString& listName, Order order)
+QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QString& listName, Order order,
+                                                Span span)
 {
     std::optional<Built> built;
     std::vector<std::pair<size_t, QString>> tags;
@@ -494,7 +495,7 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
     {
         // The connection never leaves this thread; without its mutex every column read is cheaper.
         SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
-        if (order == Order::byName) {
+        if (order == Order::byName && span == Span::wholeTable) {
             // Reading the rows is most of a long list's time: a long id range is read in parts.
             unsigned parts = 1;
             qint64 first = 0;

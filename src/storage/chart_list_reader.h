@@ -10,6 +10,9 @@ namespace orvelle {
 class ChartListReader {
 public:
     enum class Order { byName, asSelected };
+    // Whether the statement selects every chart: only then is a long list worth reading in
+    // parts, as a filter may select a handful out of a long table.
+    enum class Span { filtered, wholeTable };
 
     // The charts the statement selects (ChartListQuery::select), each with its tags, ordered
     // by ChartListQuery::sortKey of the name, then the stored date-time, then the id (or in the
@@ -19,7 +22,7 @@ public:
     // number, a whole number beyond its column) is left out with one log line naming the list
     // and its id; RadixHoroscope::open refuses the same rows.
     static QList<RadixHoroscopePtr> read(const SqlText& query, const QString& listName = QStringLiteral("Chart list"),
-                                         Order order = Order::byName);
+                                         Order order = Order::byName, Span span = Span::filtered);
 };
 
 } // namespace orvelle

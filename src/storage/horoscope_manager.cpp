@@ -257,7 +257,10 @@ void HoroscopeManager::closeAll()
 QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 {
     // Reading the filter comes first: a filter that cannot be read runs no SQL.
-    return ChartListReader::read(ChartListQuery::select(filter));
+    const bool whole = ChartListQuery::where(filter).isEmpty();
+    return ChartListReader::read(ChartListQuery::select(filter), QStringLiteral("Chart list"),
+                                 ChartListReader::Order::byName,
+                                 whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
 }
 
 QString HoroscopeManager::exportChanges(const std::optional<QDateTime>& since) { return ChartExport::write(since); }
