@@ -471,8 +471,6 @@ TEST_F(MainPageTest, MiddleClickingAModifiedCardAsksBeforeClosing)
     settle();
 }
 
-} // namespace
-
 TEST_F(MainPageTest, OpeningAFrameRepaintsNothingInTheWindowsHeader)
 {
     // The header's icons set again on every rebuild drew the caption, the menu and the frame
@@ -511,3 +509,5 @@ TEST_F(MainPageTest, OpeningAFrameRepaintsNothingInTheWindowsHeader)
     EXPECT_GT(paints.all, 0) << "the opened frame was drawn";
     EXPECT_EQ(paints.inHeader, 0);
 }
+
+} // namespace
