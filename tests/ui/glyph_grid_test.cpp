@@ -90,4 +90,43 @@ TEST_F(GlyphGridTest, EachBlockOfAPaintedGridShowsItsOwnTooltip)
     EXPECT_EQ(tipAt(grid->cellRect(0, 0).center().x()), QString()) << "a plain text has none";
 }
 
+// A grid that fits its cells gives a long cell's column that cell's width when the others can
+// still show theirs; where not every cell fits, or fitting is off, the columns share alike.
+TEST_F(GlyphGridTest, AColumnWithALongCellTakesItsWidthWhereEveryCellStillFits)
+{
+    host = hostWindow(600, 400);
+    const QString longDate = QStringLiteral("1969. 09. 18. 09:01:00 (+1:00)");
+    struct Case {
+        const char* name;
+        bool fit;
+        int width;
+        bool longColumnWhole;
+    } cases[] = {
+        {"fitting, room for every cell", true, 360, true},
+        {"fitting off", false, 360, false},
+        {"fitting, too narrow for every cell", true, 150, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* grid = new GlyphGrid({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Date")}, host.get());
+        grid->setColumnsFitCells(c.fit);
+        grid->setRowCount(2);
+        for (int r = 0; r < 2; ++r) {
+            grid->setText(r, 0, QStringLiteral("MC"));
+            grid->setText(r, 1, QStringLiteral("12"));
+        }
+        grid->setCell(0, 2, GlyphCell::line({{longDate, false}}));
+        grid->setText(1, 2, longDate);
+        grid->setGeometry(0, 0, c.width, grid->height());
+        grid->show();
+        const int need = grid->fontMetrics().horizontalAdvance(longDate);
+        const QRect dateColumn = grid->cellRect(0, 2);
+        EXPECT_EQ(dateColumn.width() > need, c.longColumnWhole) << dateColumn.width() << " / " << need;
+        EXPECT_EQ(grid->cellRect(0, 0).width() + grid->cellRect(0, 1).width() + dateColumn.width(), c.width);
+        if (!c.longColumnWhole)
+            EXPECT_LE(std::abs(dateColumn.width() - grid->cellRect(0, 0).width()), 1);
+        delete grid;
+    }
+}
+
 } // namespace

@@ -170,6 +170,8 @@ bool ReturnTable::eventFilter(QObject* watched, QEvent* event)
 ReturnGrid::ReturnGrid(const QStringList& headers, QWidget* parent, int longPressMs)
     : GlyphGrid(headers, parent), m_presses(new RowPresses(longPressMs, this))
 {
+    // A return's date with its zone offset is longer than a narrow frame's equal share.
+    setColumnsFitCells(true);
     connect(m_presses, &RowPresses::tapped, this, &ReturnGrid::rowTapped);
     connect(m_presses, &RowPresses::longPressed, this, &ReturnGrid::rowLongPressed);
 }

@@ -96,8 +96,10 @@ void GlyphGrid::setHeaders(const QStringList& headers)
     QStringList upper;
     for (const QString& h : headers)
         upper << h.toUpper();
-    if (upper.size() != m_headers.size())
+    if (upper.size() != m_headers.size()) {
         m_cells = QList<Content>(qsizetype(m_rows) * upper.size());
+        m_cellWidths.reset();
+    }
     m_headers = upper;
     update(0, 0, width(), headerHeight());
 }
@@ -117,6 +119,7 @@ void GlyphGrid::setRowCount(int rows)
 {
     m_rows = rows;
     m_cells = QList<Content>(qsizetype(rows) * columnCount());
+    m_cellWidths.reset();
     m_shades.clear();
     m_hovered = -1;
     fitHeight();
@@ -132,7 +135,8 @@ void GlyphGrid::fitHeight()
 void GlyphGrid::setCell(int row, int column, const GlyphCell& cell)
 {
     m_cells[row * columnCount() + column] = cell;
-    update(cellRect(row, column));
+    m_cellWidths.reset();
+    update(m_fitCells ? rect() : cellRect(row, column));
 }
 
 void GlyphGrid::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size)
@@ -143,7 +147,8 @@ void GlyphGrid::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, s
 void GlyphGrid::setText(int row, int column, const QString& text)
 {
     m_cells[row * columnCount() + column] = text;
-    update(cellRect(row, column));
+    m_cellWidths.reset();
+    update(m_fitCells ? rect() : cellRect(row, column));
 }
 
 QString GlyphGrid::cellText(int row, int column) const
@@ -162,18 +167,79 @@ const QTableWidget& GlyphGrid::pattern() const
     return Pattern::get(m_headers, parent && qobject_cast<const QScrollArea*>(parent->parentWidget()));
 }
 
+void GlyphGrid::setColumnsFitCells(bool fit)
+{
+    m_fitCells = fit;
+    m_cellWidths.reset();
+    update();
+}
+
+const QList<int>& GlyphGrid::cellWidths() const
+{
+    if (!m_cellWidths) {
+        const int n = columnCount();
+        QList<int> widths(n, 0);
+        const QStyleOptionViewItem base = baseOption();
+        const QStyle* style = static_cast<const Pattern&>(pattern()).style();
+        // A plain text is laid out by the style inside its focus margins.
+        const int textMargin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, &base, &pattern()) + 1);
+        for (qsizetype i = 0; i < m_cells.size(); ++i) {
+            int need = 0;
+            if (const auto* cell = std::get_if<GlyphCell>(&m_cells[i]))
+                need = GlyphCellDelegate::cellWidth(*cell, base.font);
+            else if (const auto* text = std::get_if<QString>(&m_cells[i]))
+                need = base.fontMetrics.horizontalAdvance(*text) + textMargin;
+            int& widest = widths[int(i % n)];
+            widest = std::max(widest, need);
+        }
+        m_cellWidths = std::move(widths);
+    }
+    return *m_cellWidths;
+}
+
 QList<int> GlyphGrid::columnWidths() const
 {
     // As a heading stretching every section shares the width: the pixels left over go one each
-    // to the first sections.
+    // to the first sections that share.
     const int n = columnCount();
-    QList<int> widths;
     if (n == 0)
-        return widths;
-    const int share = width() / n;
-    int spare = width() % n;
+        return {};
+    QList<bool> fixed(n, false);
+    int shared = width();
+    int sharing = n;
+    if (m_fitCells) {
+        const QList<int>& need = cellWidths();
+        int total = 0;
+        for (int w : need)
+            total += w;
+        // Where not every cell can show whole, none is favoured.
+        if (total <= width()) {
+            for (bool more = true; more && sharing > 0;) {
+                more = false;
+                for (int c = 0; c < n; ++c)
+                    if (!fixed[c] && need[c] > shared / sharing) {
+                        fixed[c] = true;
+                        shared -= need[c];
+                        --sharing;
+                        more = true;
+                    }
+            }
+        }
+        if (sharing == 0) {
+            fixed.fill(false);
+            shared = width();
+            sharing = n;
+        }
+    }
+    QList<int> widths(n, 0);
     for (int c = 0; c < n; ++c)
-        widths << share + (spare-- > 0 ? 1 : 0);
+        if (fixed[c])
+            widths[c] = cellWidths()[c];
+    const int share = shared / sharing;
+    int spare = shared % sharing;
+    for (int c = 0; c < n; ++c)
+        if (!fixed[c])
+            widths[c] = share + (spare-- > 0 ? 1 : 0);
     return widths;
 }
 
@@ -254,6 +320,10 @@ QSize GlyphGrid::minimumSizeHint() const
 bool GlyphGrid::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        m_cellWidths.reset();
+        break;
     case QEvent::HoverEnter:
     case QEvent::HoverMove:
         setHovered(cellAt(static_cast<QHoverEvent*>(event)->position().toPoint()));

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
+#include <optional>
 #include <variant>
 
 namespace orvelle {
@@ -41,6 +42,11 @@ public:
     // Laid over the style's background of the row's cells that show something; none clears it.
     void setRowShade(int row, const std::optional<QBrush>& shade);
 
+    // Off (as made): the columns share the width equally. On: a column whose widest cell would be
+    // cut gets that cell's width, when the others can still show theirs, and the rest share what
+    // is left. Measuring costs a pass over the cells, so a grid turns it on where cells can be long.
+    void setColumnsFitCells(bool fit);
+
     // The heading's height; without one, the height the style gives a table's heading.
     void setHeaderHeight(int height);
     int headerHeight() const;
@@ -58,6 +64,8 @@ private:
     // The hidden table the grid paints through.
     const QTableWidget& pattern() const;
     QList<int> columnWidths() const;
+    // The widest cell of each column, measured when first asked after a change.
+    const QList<int>& cellWidths() const;
     // The cell under a point, or -1.
     int cellAt(const QPoint& pos) const;
     void setHovered(int cell);
@@ -72,6 +80,8 @@ private:
     int m_hovered = -1;
     std::optional<int> m_headerHeight;
     QHash<int, QBrush> m_shades;
+    bool m_fitCells = false;
+    mutable std::optional<QList<int>> m_cellWidths;
 };
 
 } // namespace orvelle

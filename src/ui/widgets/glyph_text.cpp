@@ -293,6 +293,14 @@ QSize GlyphCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     return QSize(int(std::ceil(bounds.width())) + 2 * kCellMargin, int(std::ceil(bounds.height())));
 }
 
+int GlyphCellDelegate::cellWidth(const GlyphCell& cell, const QFont& font)
+{
+    QRectF bounds;
+    for (const PlacedBlock& block : placeCell(cell, font, QRectF()))
+        bounds |= block.rect;
+    return int(std::ceil(bounds.width())) + 2 * kCellMargin;
+}
+
 bool GlyphCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                   const QModelIndex& index)
 {

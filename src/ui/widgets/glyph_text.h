@@ -116,6 +116,8 @@ public:
                           const std::optional<QBrush>& shade = std::nullopt);
     // The tooltip of the cell's block under x, as painted on that option; empty for none.
     static QString toolTipAt(const QStyleOptionViewItem& option, const GlyphCell& cell, int x);
+    // The width a cell needs to show whole in a font, its margins included.
+    static int cellWidth(const GlyphCell& cell, const QFont& font);
 
 private:
     QStyleOptionViewItem cellOption(const QStyleOptionViewItem& option, const QModelIndex& index) const;
