@@ -259,10 +259,7 @@ void FrameMenu::rebuild()
     const QPixmap clock = Icons::pixmap(Icon::clock, 20, color, devicePixelRatioF());
     if (clock.cacheKey() != m_clockIcon->pixmap().cacheKey())
         m_clockIcon->setPixmap(clock);
-    if (color != m_menuIconColor) {
-        m_menuIconColor = color;
-        m_menuButton->setIcon(Icons::icon(Icon::moreActions, color));
-    }
+    Icons::setIcon(m_menuButton, Icon::moreActions, color);
     if (m_wide)
         m_menuButton->setToolTip(Texts::pick(QStringLiteral("További műveletek"), QStringLiteral("More operations")));
     updateArmc();

@@ -103,7 +103,6 @@ private:
     TwoLine* m_armc = nullptr;
     OpenChartsCounter* m_counter = nullptr;
     QToolButton* m_menuButton = nullptr;
-    QColor m_menuIconColor;
     QMenu* m_popup = nullptr;
     QMenu* m_counterMenu = nullptr;
 };

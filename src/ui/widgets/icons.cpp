@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "wheel/themes.h"
 
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -733,6 +734,16 @@ private:
 QIcon Icons::icon(Icon icon, const QColor& color, int size)
 {
     return QIcon(new IconEngine(icon, color, size, false));
+}
+
+void Icons::setIcon(QAbstractButton* button, Icon icon, const QColor& color, int size)
+{
+    static const char* const kShown = "orvelleShownIcon";
+    const QString key = QStringLiteral("%1/%2/%3").arg(int(icon)).arg(color.isValid() ? color.rgba() : 0u).arg(size);
+    if (button->property(kShown).toString() == key)
+        return;
+    button->setProperty(kShown, key);
+    button->setIcon(Icons::icon(icon, color, size));
 }
 
 QIcon Icons::shadowed(Icon icon, const QColor& color, int size)

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QAbstractButton;
+
 class QPainter;
 class QRectF;
 
@@ -35,6 +37,9 @@ public:
     // A size caps how large it is drawn; 0 lets it fill what the widget asks. Disabled, it is
     // drawn at 38 % of the colour's opacity.
     static QIcon icon(Icon icon, const QColor& color = {}, int size = 0);
+    // Gives the button that icon unless it already shows it in that colour and size: a new icon
+    // is drawn afresh and lays out and repaints its button, which a rebuild need not pay for.
+    static void setIcon(QAbstractButton* button, Icon icon, const QColor& color, int size = 0);
     // The same with the faint drop shadow of the wheel page's floating controls.
     static QIcon shadowed(Icon icon, const QColor& color, int size = 24);
     static QPixmap pixmap(Icon icon, int size, const QColor& color = {}, qreal devicePixelRatio = 1.0);

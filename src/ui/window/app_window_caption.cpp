@@ -141,14 +141,9 @@ void AppWindowCaption::refresh()
     f.setPixelSize(14);
     m_area->setFont(f);
     m_showsRestore = window() != this && window()->isMaximized();
-    // A new icon is drawn afresh and repaints its button: set only when it would look different.
-    const std::pair<QRgb, bool> iconKey{color.rgba(), m_showsRestore};
-    if (iconKey != m_iconKey) {
-        m_iconKey = iconKey;
-        m_minimize->setIcon(Icons::icon(Icon::minimize, color, 24));
-        m_maximize->setIcon(Icons::icon(m_showsRestore ? Icon::restore : Icon::maximize, color, 24));
-        m_close->setIcon(Icons::icon(Icon::close, color, 24));
-    }
+    Icons::setIcon(m_minimize, Icon::minimize, color, 24);
+    Icons::setIcon(m_maximize, m_showsRestore ? Icon::restore : Icon::maximize, color, 24);
+    Icons::setIcon(m_close, Icon::close, color, 24);
     m_minimize->setToolTip(Texts::pick(QStringLiteral("Kis méret"), QStringLiteral("Minimize")));
     m_maximize->setToolTip(m_showsRestore ? Texts::pick(QStringLiteral("Előző méret"), QStringLiteral("Restore"))
                                           : Texts::pick(QStringLiteral("Teljes méret"), QStringLiteral("Maximize")));

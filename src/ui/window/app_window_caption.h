@@ -42,8 +42,6 @@ private:
     QPoint m_pressAt;
     bool m_pressed = false;
     bool m_showsRestore = false;
-    // The colour and state the buttons' icons were made for.
-    std::optional<std::pair<QRgb, bool>> m_iconKey;
 };
 
 } // namespace orvelle

@@ -348,8 +348,7 @@ void HomeScreen::buildHeader()
 
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
-        b->setIcon(Icons::icon(Icon::menu, text, 24));
-        m_menuIconColor = text;
+        Icons::setIcon(b, Icon::menu, text, 24);
         connect(b, &QToolButton::clicked, this, [this] { guarded(this, [&] { openDrawer(); }); });
     }
     m_headerBuilt = true;
@@ -387,11 +386,8 @@ void HomeScreen::updateHeader()
     m_narrowTitle->setText(App::title().toHtmlEscaped() + QStringLiteral(" :: Orvel<b>le</b>"));
     const QColor text = palette().color(QPalette::WindowText);
     const bool syncing = m_sync->running();
-    const bool newIcon = text != m_menuIconColor;
-    m_menuIconColor = text;
     for (QToolButton* b : {m_wideMenu, m_narrowMenu}) {
-        if (newIcon)
-            b->setIcon(Icons::icon(Icon::menu, text, 24));
+        Icons::setIcon(b, Icon::menu, text, 24);
         b->setToolTip(Texts::pick(QStringLiteral("Főmenü"), QStringLiteral("Main menu")));
         if (auto* ring = b->findChild<QWidget*>(QStringLiteral("syncIndicator")))
             ring->setVisible(syncing);

@@ -163,8 +163,6 @@ private:
     QWidget* m_narrowRight = nullptr;
     QLabel* m_narrowTitle = nullptr;
     QLabel* m_narrowIcon = nullptr;
-    // The colour the menu buttons' icon was made in.
-    QColor m_menuIconColor;
     QStackedWidget* m_body = nullptr;
     std::shared_ptr<ChartSync> m_sync;
     HomePage* m_homePage = nullptr;

@@ -312,13 +312,9 @@ void MainTabBar::placeButtons()
 
 void MainTabBar::updateIcons()
 {
-    // A new icon is drawn afresh and repaints its button: made only for a new colour.
     const QColor text = ThemeData::current().textColor.value_or(palette().color(QPalette::WindowText));
-    if (text == m_iconColor)
-        return;
-    m_iconColor = text;
-    m_chartMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
-    m_tableMenu->setIcon(Icons::icon(Icon::dropDown, text, 20));
+    Icons::setIcon(m_chartMenu, Icon::dropDown, text, 20);
+    Icons::setIcon(m_tableMenu, Icon::dropDown, text, 20);
 }
 
 // ---------------------------------------------------------------------------------------------

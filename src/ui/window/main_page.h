@@ -95,8 +95,6 @@ private:
     QString m_titles[2];
     QToolButton* m_chartMenu;
     QToolButton* m_tableMenu;
-    // The colour the menu buttons' icons were made in.
-    QColor m_iconColor;
     QPointer<QWidget> m_source;
     // Takes the blurred picture; never shown, as the bar paints its tint and tabs above it.
     BackdropOverlay* m_blur;
