@@ -4,6 +4,7 @@
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "wheel/astrogram_radix_painter.h"
 #include "wheel/fonts.h"
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/layers/decades_layer.h"
@@ -26,6 +27,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstring>
 
 namespace orvelle {
 
@@ -39,6 +41,64 @@ QString glyphSpan(const QString& letter, const QString& style = {})
 {
     return QStringLiteral("<span style=\"font-family:'%1'; font-size:17px; %2\">%3</span>")
         .arg(Fonts::glyphFamily(), style, letter.toHtmlEscaped());
+}
+
+// A believable chart of every classic body, its houses, aspects and a few stars, built from values
+// alone: what the frame thread draws once before it draws a real wheel.
+CalculationResult warmUpChart()
+{
+    const std::pair<Planet, double> bodies[] = {
+        {Planet::SUN, 84.6},      {Planet::MOON, 217.3},   {Planet::MERCURY, 101.2},       {Planet::VENUS, 52.8},
+        {Planet::MARS, 163.4},    {Planet::JUPITER, 312.9}, {Planet::SATURN, 10.4},        {Planet::URANUS, 248.1},
+        {Planet::NEPTUNE, 276.5}, {Planet::PLUTO, 222.2},  {Planet::MOON_ASC_NODE, 140.7}, {Planet::MOON_DESC_NODE, 320.7},
+    };
+    const double cusps[] = {153.2, 178.9, 208.4, 241.7, 275.3, 305.1, 333.2, 358.9, 28.4, 61.7, 95.3, 125.1};
+    CalculationResult r;
+    r.ASC = std::make_shared<AstroObject>(QStringLiteral("n"), cusps[0]);
+    r.MC = std::make_shared<AstroObject>(QStringLiteral("o"), cusps[9]);
+    for (int i = 0; i < 12; ++i)
+        r.houses.append(std::make_shared<HouseCuspInfo>(i + 1, cusps[i]));
+    QList<AstroObjectPtr> points;
+    for (const auto& [planet, longitude] : bodies) {
+        r.planets.append(std::make_shared<PlanetInfo>(planet, NumExtension::toHouse(longitude, r.houses), longitude, 1.0));
+        points.append(r.planets.back());
+    }
+    for (qsizetype i = 0; i < points.size(); ++i)
+        for (qsizetype j = i + 1; j < points.size(); ++j)
+            for (Aspect aspect : Aspect::values()) {
+                if (aspect == Aspect::NONE)
+                    continue;
+                if (AspectInfoPtr info = AspectInfo::create(aspect, points[i], points[j]); info->strength > 0) {
+                    r.aspects.append(info);
+                    break;
+                }
+            }
+    for (const auto& [name, longitude] : {std::pair{QStringLiteral("Regulus"), 150.3}, {QStringLiteral("Spica"), 204.3},
+                                          {QStringLiteral("Aldebaran"), 70.2}})
+        r.fixedStars.append(std::make_shared<FixedStarObject>(name, QStringList(), QString(), longitude));
+    return r;
+}
+
+// A thread's first wheel costs about twice a later one: its font engines, glyph and shaping caches
+// and the wheel's own text caches are all per thread. The frame thread makes them once, at about
+// the size the window will show a wheel, before the first chart is opened.
+void warmFrameThread(const QSize& area)
+{
+    static bool warmed = false;
+    if (warmed || !App::hasSettings() || area.isEmpty())
+        return;
+    warmed = true;
+    WheelRenderer::runRasterWorkLater([area, result = warmUpChart()] {
+        AstrogramRadixPainter painter(result);
+        const QSizeF shown = painter.fittedSize();
+        const double scale = std::min(area.width() / shown.width(), (area.height() - topBand) / shown.height());
+        QImage image(std::max(1, int(painter.width() * scale)), std::max(1, int(painter.height() * scale)),
+                     QImage::Format_RGB32);
+        QPainter canvas(&image);
+        canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        canvas.scale(scale, scale);
+        painter.paint(canvas, QSizeF(painter.width(), painter.height()));
+    });
 }
 
 } // namespace
@@ -178,6 +238,34 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent, std::shar
         update();
     });
     setController(controller);
+    // After the window has taken its size; never within a frame.
+    QTimer::singleShot(0, this, [this] {
+        warmFrameThread(window()->size());
+        reservePixels(window()->size() * devicePixelRatioF());
+    });
+}
+
+void Astrogram::fitImage(QImage& image, std::shared_ptr<Pixels>& store, const QSize& pixels, qreal ratio)
+{
+    if (image.size() == pixels && image.devicePixelRatio() == ratio)
+        return;
+    const size_t bytes = size_t(pixels.width()) * pixels.height() * 4;
+    if (!store || store->size < bytes)
+        store = std::make_shared<Pixels>(bytes);
+    // The image holds the memory; it never leaves the widget, so one image draws into it at a time.
+    image = QImage(store->data.get(), pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_RGB32,
+                   [](void* hold) { delete static_cast<std::shared_ptr<Pixels>*>(hold); },
+                   new std::shared_ptr<Pixels>(store));
+    image.setDevicePixelRatio(ratio);
+}
+
+void Astrogram::reservePixels(const QSize& pixels)
+{
+    if (m_sharpPixels || pixels.isEmpty() || !App::hasSettings())
+        return;
+    m_sharpPixels = std::make_shared<Pixels>(size_t(pixels.width()) * pixels.height() * 4);
+    // Touched on the frame thread, ahead of the frames that will fill it there.
+    WheelRenderer::runRasterWorkLater([pixels = m_sharpPixels] { std::memset(pixels->data.get(), 0, pixels->size); });
 }
 
 Astrogram::~Astrogram()
@@ -356,12 +444,6 @@ void Astrogram::paintEvent(QPaintEvent*)
     // see WheelRenderer) and copied to the screen in one blit.
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    auto ensure = [&](QImage& image) {
-        if (image.size() != pixels || image.devicePixelRatio() != ratio) {
-            image = QImage(pixels, QImage::Format_RGB32);
-            image.setDevicePixelRatio(ratio);
-        }
-    };
     const QColor background = ThemeData::current().scaffoldBackgroundColor;
     const QTransform transform = wheelTransform();
     AstrogramPainter* painter = m_painter.get();
@@ -390,7 +472,7 @@ void Astrogram::paintEvent(QPaintEvent*)
     if (unchanged) {
     } else if (zoomStep || sizeStep) {
         if (!m_frameCurrent || m_frame.size() != pixels || m_frameTransform != transform) {
-            ensure(m_frame);
+            fitImage(m_frame, m_framePixels, pixels, ratio);
             const QTransform map = m_sharpTransform.inverted() * transform;
             WheelRenderer::runRasterWork([&] {
                 QPainter canvas(&m_frame);
@@ -403,7 +485,7 @@ void Astrogram::paintEvent(QPaintEvent*)
         }
         shown = &m_frame;
     } else {
-        ensure(m_sharp);
+        fitImage(m_sharp, m_sharpPixels, pixels, ratio);
         WheelRenderer::runRasterWork([&] {
             QPainter canvas(&m_sharp);
             canvas.fillRect(QRectF(0, 0, width(), height()), background);

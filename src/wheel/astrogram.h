@@ -156,6 +156,18 @@ private:
     // The last frame the painter drew, with what it was drawn with: shown again as long as
     // none of it has changed.
     QImage m_sharp;
+    // The memory of the frames, kept across sizes: a new full-window image costs about 1,600 page
+    // faults on its first fill, which on virtual machines took longer than drawing the wheel.
+    struct Pixels {
+        explicit Pixels(size_t bytes) : data(new uchar[bytes]), size(bytes) {}
+        std::unique_ptr<uchar[]> data;
+        size_t size;
+    };
+    std::shared_ptr<Pixels> m_sharpPixels;
+    std::shared_ptr<Pixels> m_framePixels;
+    // Makes `image` the size, over the store's memory, which grows only when too small.
+    static void fitImage(QImage& image, std::shared_ptr<Pixels>& store, const QSize& pixels, qreal ratio);
+    void reservePixels(const QSize& pixels);
     QTransform m_sharpTransform;
     const AstrogramPainter* m_sharpPainter = nullptr;
     quint64 m_sharpContent = 0;

@@ -1,6 +1,7 @@
 #include "wheel/wheel_renderer.h"
 
 #include "core/app.h"
+#include "core/log.h"
 #include "core/settings/settings.h"
 #include "calc/threads.h"
 
@@ -13,11 +14,23 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 namespace orvelle::WheelRenderer {
 
 namespace {
+
+void logFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        qCWarning(lcWheel).noquote() << QStringLiteral("Frame thread work failed: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        qCWarning(lcWheel).noquote() << QStringLiteral("Frame thread work failed");
+    }
+}
 
 // The one thread of the global pool that draws the UI thread's frames. Fonts, glyph caches and
 // the wheel's text and sprite caches are kept per thread: frames spread over the pool's threads
@@ -36,7 +49,7 @@ public:
 
     void run(const std::function<void()>& work)
     {
-        Job job{&work, EngineContext::capture()};
+        Job job{&work, EngineContext::capture(), {}, false, {}};
         std::unique_lock lock(m_mutex);
         if (!m_running)
             start();
@@ -48,12 +61,25 @@ public:
             std::rethrow_exception(job.failure);
     }
 
+    void post(std::function<void()> work)
+    {
+        auto owned = std::make_unique<std::function<void()>>(std::move(work));
+        auto job = std::make_unique<Job>(Job{owned.get(), EngineContext::capture(), {}, false, std::move(owned)});
+        std::unique_lock lock(m_mutex);
+        if (!m_running)
+            start();
+        m_jobs.push_back(job.release());
+        m_wake.notify_one();
+    }
+
 private:
     struct Job {
         const std::function<void()>* work;
         EngineContext context;
         std::exception_ptr failure;
         bool finished = false;
+        // Set for work nobody waits for: the job is the thread's to delete.
+        std::unique_ptr<std::function<void()>> owned;
     };
 
     // Called with the lock held.
@@ -87,6 +113,13 @@ private:
         if (!m_running)
             return;
         m_stopping = true;
+        // Work nobody waits for is not begun once the application ends.
+        std::erase_if(m_jobs, [](Job* job) {
+            if (!job->owned)
+                return false;
+            delete job;
+            return true;
+        });
         m_wake.notify_one();
         m_done.wait(lock, [&] { return !m_running; });
         QThreadPool::globalInstance()->reserveThread();
@@ -107,6 +140,13 @@ private:
                 (*job->work)();
             } catch (...) {
                 job->failure = std::current_exception();
+            }
+            if (job->owned) {
+                if (job->failure)
+                    logFailure(job->failure);
+                delete job;
+                lock.lock();
+                continue;
             }
             lock.lock();
             job->finished = true;
@@ -140,6 +180,12 @@ void runRasterWork(const std::function<void()>& work)
     TaskGroup group(pool);
     group.run(work);
     group.wait();
+}
+
+void runRasterWorkLater(std::function<void()> work)
+{
+    if (FrameThread* thread = FrameThread::instance())
+        thread->post(std::move(work));
 }
 
 void render(AstrogramPainter& painter, QImage& image, const QTransform& transform)

@@ -17,6 +17,11 @@ namespace orvelle::WheelRenderer {
 // from the UI thread runs on one and the same pool thread while the application runs.
 void runRasterWork(const std::function<void()>& work);
 
+// Queues `work` on the thread that draws the UI thread's frames and returns at once; asked from
+// the UI thread only (elsewhere it does nothing). Frames asked for later wait for it. Work not
+// begun when the application ends is dropped; a failure of it is logged.
+void runRasterWorkLater(std::function<void()> work);
+
 // Paints the painter into the image through `transform` (drawing space to image pixels),
 // antialiased, on top of what the image holds.
 void render(AstrogramPainter& painter, QImage& image, const QTransform& transform);

@@ -71,6 +71,35 @@ TEST_F(WheelView, InstallsItsPainterWithoutRebuildingFromItsOwnNotice)
     QTest::mouseClick(&blank, Qt::LeftButton, {}, QPoint(150, 150));
 }
 
+// Frames reuse their memory across sizes: a smaller frame drawn into a larger one's memory (rows
+// of another length) must show what a view that only ever had that size shows.
+TEST_F(WheelView, AFrameAfterASizeChangeMatchesAFreshViewOfThatSize)
+{
+    view->grab();
+    view->resize(613, 517);
+    controller.fitScreenImmediately();
+    const QImage resized = view->grab().toImage();
+
+    QWidget otherWindow;
+    otherWindow.resize(613, 517);
+    AstrogramController otherController;
+    auto* fresh = new Astrogram(&otherController, &otherWindow);
+    fresh->resize(613, 517);
+    otherController.setResult(natalChart());
+    otherController.setType(AstrogramType::radix);
+    otherWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
+    otherController.fitScreenImmediately();
+    EXPECT_EQ(resized, fresh->grab().toImage());
+
+    // And back to the larger size, into the same memory.
+    view->resize(1000, 800);
+    controller.fitScreenImmediately();
+    fresh->resize(1000, 800);
+    otherController.fitScreenImmediately();
+    EXPECT_EQ(view->grab().toImage(), fresh->grab().toImage());
+}
+
 TEST_F(WheelView, AThemeSwitchAtRunTimeGivesTheWheelTheNewColours)
 {
     ASSERT_EQ(view->painter()->themeData.brightness(), Brightness::light);
