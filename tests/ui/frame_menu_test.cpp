@@ -80,6 +80,30 @@ TEST_F(FrameMenuTest, ThePlaceAndArmcRowNeedsAThousandPixelsAndARadixChart)
     EXPECT_EQ(popupTexts(), QStringList{"Összevetés"}) << "a pair offers the pair dialog alone";
 }
 
+// The row is as wide as its texts: it follows a switch to a chart of a longer place and back.
+TEST_F(FrameMenuTest, ThePlaceRowTakesTheWidthOfTheCurrentChartsTexts)
+{
+    start(1200, 800);
+    const RadixHoroscopePtr near = openChart(QStringLiteral("A"));
+    settle();
+    ASSERT_NE(group(), nullptr);
+    const int shortWidth = group()->location()->width();
+
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("B");
+    o.location = GeoLocation(QStringLiteral("Hódmezővásárhely"), GeoPosition(20.32, 46.42), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    HoroscopeManager::open(std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 2, 12, 0), o));
+    settle();
+    ASSERT_EQ(group()->location()->placeText(), QStringLiteral("Hódmezővásárhely, HU"));
+    EXPECT_GT(group()->location()->width(), shortWidth);
+
+    HoroscopeManager::switchTo(near);
+    settle();
+    ASSERT_EQ(group()->location()->placeText(), QStringLiteral("Budapest, HU"));
+    EXPECT_EQ(group()->location()->width(), shortWidth);
+}
+
 TEST_F(FrameMenuTest, ThePopupListsTheFramesAndOpensThoseThatHaveAPage)
 {
     registerFrame(QStringLiteral("glahn-directions"));

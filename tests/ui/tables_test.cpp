@@ -299,15 +299,27 @@ TEST_F(Tables, AnAspectsTableBehindTheWheelFollowsItsModeAndShowsTheGridWhenShow
     // A frame turns the pair round and announces it while the table's tab is not shown.
     wheel.reset(AstrogramType::synastry, SynastryPaintMode::outerInner, std::nullopt);
     const AstrogramPainterPtr built = wheel.painter();
+    int announced = 0;
+    ScopedSubscription counting = Events::on([&](const Event& e) {
+        if (e.name == QLatin1String("astrogram.changed"))
+            ++announced;
+    });
     Events::trigger(QStringLiteral("astrogram.changed"));
     drain();
     EXPECT_EQ(table.segmentController()->value(), 1);
     EXPECT_EQ(wheel.painter(), built) << "the segment following the wheel builds the wheel no more";
+    EXPECT_EQ(announced, 1) << "following the announcement announces nothing more";
 
     table.show();
     drain();
     ASSERT_NE(table.detailedTable(), nullptr);
     EXPECT_EQ(table.detailedTable()->result().julianDay, test::partnerChart().julianDay);
+
+    // A choice of the user's own is announced.
+    table.segmentController()->setValue(0);
+    drain();
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(wheel.synastryPaintMode(), SynastryPaintMode::innerOuter);
 }
 
 TEST_F(Tables, PositionsListFourteenPointsAndTheCusps)

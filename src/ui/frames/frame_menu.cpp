@@ -283,6 +283,15 @@ void FrameMenu::updateArmc()
     }
     m_armc->setTexts(first, result ? DoubleExtension::toTimeString(result->armc) : QString());
     m_location->refresh();
+    // Measuring shapes every text again: the widths are taken anew only when a text or the font
+    // changed.
+    QList<std::pair<QString, QFont>> measured;
+    for (const QWidget* view : {static_cast<QWidget*>(m_location), static_cast<QWidget*>(m_armc)})
+        for (const ElidedLabel* label : view->findChildren<ElidedLabel*>())
+            measured.append({label->fullText(), label->font()});
+    if (measured == m_measuredTexts)
+        return;
+    m_measuredTexts = std::move(measured);
     m_location->setFixedWidth(textWidth(m_location));
     m_armc->setFixedWidth(textWidth(m_armc));
 }

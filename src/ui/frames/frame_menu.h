@@ -5,9 +5,12 @@
 // a dialog below). Frames with no registered page stand in the menu disabled.
 #include "ui/widgets/abstract_dialog.h"
 
+#include <QFont>
+#include <QList>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
+#include <utility>
 
 class QLabel;
 class QMenu;
@@ -101,6 +104,8 @@ private:
     QLabel* m_clockIcon = nullptr;
     HoroscopeLocation* m_location = nullptr;
     TwoLine* m_armc = nullptr;
+    // The texts and fonts the two views' widths were last measured for.
+    QList<std::pair<QString, QFont>> m_measuredTexts;
     OpenChartsCounter* m_counter = nullptr;
     QToolButton* m_menuButton = nullptr;
     QMenu* m_popup = nullptr;

@@ -204,7 +204,9 @@ void AspectsTable::onSegmentChanged()
         refresh();
     else
         rebuild();
-    Events::trigger(QStringLiteral("astrogram.changed"));
+    // Following the wheel's own announcement, announcing again would only rebuild the page twice.
+    if (!m_following)
+        Events::trigger(QStringLiteral("astrogram.changed"));
 }
 
 void AspectsTable::onEvent(const Event& e)
@@ -218,8 +220,10 @@ void AspectsTable::onEvent(const Event& e)
         m_result = m_segments->value().value_or(0) != 0 && payload ? payload : firstResult();
         refresh();
     } else if (e.name == QLatin1String("astrogram.changed")) {
-        // A change of the value runs the segment change, which announces once more.
+        // A change of the value runs the segment change, which follows quietly.
+        m_following = true;
         m_segments->setValue(AstrogramController::instance().synastryPaintMode().index());
+        m_following = false;
         refresh();
     } else if (e.name == QLatin1String("frame.closed")) {
         m_result = firstResult();

@@ -83,6 +83,8 @@ private:
     SegmentController* m_segments;
     SegmentBar* m_bar;
     bool m_stale = false;
+    // Set while the segments take the wheel's announced mode.
+    bool m_following = false;
     AspectsDetailedTable* m_detailed = nullptr;
     AspectsSynastryTable* m_synastry = nullptr;
     ScopedSubscription m_onEvent;
