@@ -2,6 +2,7 @@
 // painted (the page built, the panel laid out, the window drawn), and one step of the panel's
 // width animation (the split laid out anew, the window drawn), which must stay well under a
 // 16 ms frame.
+#include "bench_support.h"
 #include "app/composition_root.h"
 #include "core/app.h"
 #include "storage/horoscope_manager.h"
@@ -71,8 +72,12 @@ struct Window {
 
 Window& window()
 {
-    static Window w;
-    return w;
+    static std::unique_ptr<Window> w;
+    if (!w) {
+        w = std::make_unique<Window>();
+        bench::beforeAppEnds().push_back([] { w.reset(); });
+    }
+    return *w;
 }
 
 const char* const kFrames[] = {"transits",          "glahn-directions",  "mundane-correction",

@@ -1,4 +1,5 @@
 // Benchmarks run with a Qt application object (fonts, painting) and a private HOME.
+#include "bench_support.h"
 #include "core/heap.h"
 
 #include <QApplication>
@@ -24,5 +25,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const auto& work : bench::beforeAppEnds())
+        work();
     return 0;
 }

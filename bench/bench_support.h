@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -27,6 +29,14 @@ inline void copyTree(const QString& from, const QString& to)
         QFile::remove(target);
         QFile::copy(file, target);
     }
+}
+
+// Run by the benchmarks' main after the last benchmark, while the application object stands:
+// a window kept for a whole run must go before it.
+inline std::vector<std::function<void()>>& beforeAppEnds()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
 }
 
 } // namespace bench
