@@ -19,13 +19,19 @@ using namespace orvelle::test;
 
 namespace {
 
-TEST(Frames, TertiaryDirectionsWideAndNarrow)
+// Each scene starts from an empty chart store and no open chart, in Hungarian.
+void freshScene()
 {
     quietUi();
     useLanguage(QStringLiteral("hu"));
     ensureKeyStorage();
     freshChartDatabase();
     HoroscopeManager::reset();
+}
+
+TEST(Frames, TertiaryDirectionsWideAndNarrow)
+{
+    freshScene();
     openChart(QStringLiteral("Anna"), 26);
     for (const int width : {600, 380}) {
         auto host = hostWindow(width, 500);
@@ -39,16 +45,10 @@ TEST(Frames, TertiaryDirectionsWideAndNarrow)
     HoroscopeManager::reset();
 }
 
-} // namespace
-
 // The Glahn quarter cards in both themes, with the mouse resting on a cell of the first card.
 TEST(Frames, GlahnCardsInBothThemes)
 {
-    quietUi();
-    useLanguage(QStringLiteral("hu"));
-    ensureKeyStorage();
-    freshChartDatabase();
-    HoroscopeManager::reset();
+    freshScene();
     openChart(QStringLiteral("Anna"), 26);
     for (const bool dark : {false, true}) {
         AppStyle::apply(dark ? DarkTheme().themeData : LightTheme().themeData);
@@ -77,11 +77,7 @@ TEST(Frames, GlahnCardsInBothThemes)
 
 TEST(Frames, SolarIngressPairs)
 {
-    quietUi();
-    useLanguage(QStringLiteral("hu"));
-    ensureKeyStorage();
-    freshChartDatabase();
-    HoroscopeManager::reset();
+    freshScene();
     RadixHoroscope::Options o;
     o.name = QStringLiteral("Anna");
     o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
@@ -100,11 +96,7 @@ TEST(Frames, SolarIngressPairs)
 
 TEST(Frames, PersonarsWithARowSelected)
 {
-    quietUi();
-    useLanguage(QStringLiteral("hu"));
-    ensureKeyStorage();
-    freshChartDatabase();
-    HoroscopeManager::reset();
+    freshScene();
     openChart(QStringLiteral("Anna"), 26);
     AppStyle::apply(LightTheme().themeData);
     auto host = hostWindow(520, 700);
@@ -121,3 +113,5 @@ TEST(Frames, PersonarsWithARowSelected)
     EXPECT_TRUE(shots::save(host.get(), QStringLiteral("personars_hover")));
     HoroscopeManager::reset();
 }
+
+} // namespace
