@@ -98,7 +98,7 @@ void GlyphGrid::setHeaders(const QStringList& headers)
         upper << h.toUpper();
     if (upper.size() != m_headers.size()) {
         m_cells = QList<Content>(qsizetype(m_rows) * upper.size());
-        m_cellWidths.reset();
+        invalidateWidths();
     }
     m_headers = upper;
     update(0, 0, width(), headerHeight());
@@ -119,7 +119,7 @@ void GlyphGrid::setRowCount(int rows)
 {
     m_rows = rows;
     m_cells = QList<Content>(qsizetype(rows) * columnCount());
-    m_cellWidths.reset();
+    invalidateWidths();
     m_shades.clear();
     m_hovered = -1;
     fitHeight();
@@ -135,7 +135,7 @@ void GlyphGrid::fitHeight()
 void GlyphGrid::setCell(int row, int column, const GlyphCell& cell)
 {
     m_cells[row * columnCount() + column] = cell;
-    m_cellWidths.reset();
+    invalidateWidths();
     update(m_fitCells ? rect() : cellRect(row, column));
 }
 
@@ -147,7 +147,7 @@ void GlyphGrid::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, s
 void GlyphGrid::setText(int row, int column, const QString& text)
 {
     m_cells[row * columnCount() + column] = text;
-    m_cellWidths.reset();
+    invalidateWidths();
     update(m_fitCells ? rect() : cellRect(row, column));
 }
 
@@ -170,7 +170,7 @@ const QTableWidget& GlyphGrid::pattern() const
 void GlyphGrid::setColumnsFitCells(bool fit)
 {
     m_fitCells = fit;
-    m_cellWidths.reset();
+    invalidateWidths();
     update();
 }
 
@@ -197,7 +197,7 @@ const QList<int>& GlyphGrid::cellWidths() const
     return *m_cellWidths;
 }
 
-QList<int> GlyphGrid::columnWidths() const
+QList<int> GlyphGrid::layColumns() const
 {
     // As a heading stretching every section shares the width: the pixels left over go one each
     // to the first sections that share.
@@ -243,9 +243,24 @@ QList<int> GlyphGrid::columnWidths() const
     return widths;
 }
 
+void GlyphGrid::invalidateWidths()
+{
+    m_cellWidths.reset();
+    m_columnWidths.reset();
+}
+
+const QList<int>& GlyphGrid::columnWidths() const
+{
+    if (!m_columnWidths || m_columnWidthsAt != width()) {
+        m_columnWidths = layColumns();
+        m_columnWidthsAt = width();
+    }
+    return *m_columnWidths;
+}
+
 QRect GlyphGrid::cellRect(int row, int column) const
 {
-    const QList<int> widths = columnWidths();
+    const QList<int>& widths = columnWidths();
     int x = 0;
     for (int c = 0; c < column; ++c)
         x += widths[c];
@@ -275,7 +290,7 @@ int GlyphGrid::cellAt(const QPoint& pos) const
     const int row = pos.x() >= 0 && pos.x() < width() ? rowAt(pos.y()) : -1;
     if (row < 0)
         return -1;
-    const QList<int> widths = columnWidths();
+    const QList<int>& widths = columnWidths();
     int x = 0;
     for (int c = 0; c < widths.size(); ++c) {
         x += widths[c];
@@ -322,7 +337,7 @@ bool GlyphGrid::event(QEvent* event)
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
-        m_cellWidths.reset();
+        invalidateWidths();
         break;
     case QEvent::HoverEnter:
     case QEvent::HoverMove:
@@ -361,7 +376,7 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
     painter.fillRect(QRect(0, top, width(), height() - top),
                      view->palette().brush(view->backgroundRole()));
 
-    const QList<int> widths = columnWidths();
+    const QList<int>& widths = columnWidths();
     if (dirty.top() < top) {
         int x = 0;
         for (int c = 0; c < widths.size(); ++c) {

@@ -63,7 +63,10 @@ private:
     using Content = std::variant<std::monostate, GlyphCell, QString>;
     // The hidden table the grid paints through.
     const QTableWidget& pattern() const;
-    QList<int> columnWidths() const;
+    // The columns' widths at the grid's width, laid out when first asked after a change.
+    const QList<int>& columnWidths() const;
+    QList<int> layColumns() const;
+    void invalidateWidths();
     // The widest cell of each column, measured when first asked after a change.
     const QList<int>& cellWidths() const;
     // The cell under a point, or -1.
@@ -82,6 +85,8 @@ private:
     QHash<int, QBrush> m_shades;
     bool m_fitCells = false;
     mutable std::optional<QList<int>> m_cellWidths;
+    mutable std::optional<QList<int>> m_columnWidths;
+    mutable int m_columnWidthsAt = -1;
 };
 
 } // namespace orvelle
