@@ -363,15 +363,8 @@ void BackdropOverlay::paintEvent(QPaintEvent*)
         // Stretched to the overlay's size once rather than at every frame of the fade.
         const qreal dpr = devicePixelRatioF();
         const QSize device = (QSizeF(size()) * dpr).toSize();
-        if (m_blurredFull.size() != device && !device.isEmpty()) {
-            m_blurredFull = QImage(device, QImage::Format_ARGB32_Premultiplied);
-            QPainter stretch(&m_blurredFull);
-            stretch.setCompositionMode(QPainter::CompositionMode_Source);
-            stretch.setRenderHint(QPainter::SmoothPixmapTransform);
-            stretch.drawImage(QRectF(m_blurredFull.rect()), m_blurred, QRectF(m_blurred.rect()));
-            stretch.end();
-            m_blurredFull.setDevicePixelRatio(dpr);
-        }
+        if (m_blurredFull.size() != device && !device.isEmpty())
+            m_blurredFull = stretched(m_blurred, device, dpr);
         if (!m_blurredFull.isNull())
             p.drawImage(QPointF(0, 0), m_blurredFull);
     }
