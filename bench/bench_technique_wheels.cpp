@@ -9,10 +9,8 @@
 #include "wheel/wheel_renderer.h"
 
 #include <QImage>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <functional>
-#include <latch>
 #include <memory>
 
 using namespace orvelle;
@@ -95,16 +93,7 @@ void BM_SynastrySeparated(benchmark::State& state)
 void BM_SynastrySeparatedFirstPaintsAfterPoolWork(benchmark::State& state)
 {
     charts();
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int n = pool->maxThreadCount();
-    auto started = std::make_shared<std::latch>(n);
-    auto ended = std::make_shared<std::latch>(n);
-    for (int i = 0; i < n; ++i)
-        pool->start([started, ended] {
-            started->arrive_and_wait();
-            ended->count_down();
-        });
-    ended->wait();
+    test::startEveryPoolThread();
     buildAndPaint(state, [] { return synastry(SynastryPaintMode::separated); });
 }
 void BM_RoyalTransit(benchmark::State& state)

@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
-#include <latch>
 #include <memory>
 #include <thread>
 
@@ -356,14 +355,7 @@ TEST(WheelRendering, FramesFromTheUiThreadKeepToOnePoolThreadWithTheCallersSetti
     Settings& settings = defaultSettings();
     QThreadPool* pool = QThreadPool::globalInstance();
     const int n = pool->maxThreadCount();
-    auto started = std::make_shared<std::latch>(n);
-    auto ended = std::make_shared<std::latch>(n);
-    for (int i = 0; i < n; ++i)
-        pool->start([started, ended] {
-            started->arrive_and_wait();
-            ended->count_down();
-        });
-    ended->wait();
+    test::startEveryPoolThread();
 
     QSet<QThread*> threads;
     for (int i = 0; i < 2 * n; ++i) {

@@ -7,7 +7,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <cmath>
+#include <latch>
+#include <memory>
 
 namespace orvelle::test {
 
@@ -133,6 +136,22 @@ inline QImage transparentImage(int w = 800, int h = 800)
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
+}
+
+// Has every thread of the global pool run a job at once, so that all of them have started (and
+// none is favoured for being the only one warm) before what follows.
+inline void startEveryPoolThread()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int n = pool->maxThreadCount();
+    auto started = std::make_shared<std::latch>(n);
+    auto ended = std::make_shared<std::latch>(n);
+    for (int i = 0; i < n; ++i)
+        pool->start([started, ended] {
+            started->arrive_and_wait();
+            ended->count_down();
+        });
+    ended->wait();
 }
 
 } // namespace orvelle::test
