@@ -88,8 +88,9 @@ void warmFrameThread(const QSize& area)
     if (warmed || !App::hasSettings() || area.isEmpty())
         return;
     warmed = true;
-    WheelRenderer::runRasterWorkLater([area, result = warmUpChart()] {
-        AstrogramRadixPainter painter(result);
+    // The theme is taken here: the UI thread may switch it while the frame thread draws.
+    WheelRenderer::runRasterWorkLater([area, result = warmUpChart(), theme = ThemeData::current()] {
+        AstrogramRadixPainter painter(result, {}, {}, theme);
         const QSizeF shown = painter.fittedSize();
         const double scale = std::min(area.width() / shown.width(), (area.height() - topBand) / shown.height());
         QImage image(std::max(1, int(painter.width() * scale)), std::max(1, int(painter.height() * scale)),

@@ -282,23 +282,31 @@ QString GlyphCellDelegate::toolTipAt(const QStyleOptionViewItem& option, const G
     return {};
 }
 
+namespace {
+
+// What the cell's blocks cover, laid out in a font, margins left out.
+QRectF cellBounds(const GlyphCell& cell, const QFont& font)
+{
+    QRectF bounds;
+    for (const PlacedBlock& block : placeCell(cell, font, QRectF()))
+        bounds |= block.rect;
+    return bounds;
+}
+
+} // namespace
+
 QSize GlyphCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QVariant data = index.data(cellRole);
     if (!data.canConvert<GlyphCell>())
         return QStyledItemDelegate::sizeHint(option, index);
-    QRectF bounds;
-    for (const PlacedBlock& block : placeCell(data.value<GlyphCell>(), option.font, QRectF()))
-        bounds |= block.rect;
+    const QRectF bounds = cellBounds(data.value<GlyphCell>(), option.font);
     return QSize(int(std::ceil(bounds.width())) + 2 * kCellMargin, int(std::ceil(bounds.height())));
 }
 
 int GlyphCellDelegate::cellWidth(const GlyphCell& cell, const QFont& font)
 {
-    QRectF bounds;
-    for (const PlacedBlock& block : placeCell(cell, font, QRectF()))
-        bounds |= block.rect;
-    return int(std::ceil(bounds.width())) + 2 * kCellMargin;
+    return int(std::ceil(cellBounds(cell, font).width())) + 2 * kCellMargin;
 }
 
 bool GlyphCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
