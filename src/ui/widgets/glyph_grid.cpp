@@ -212,9 +212,10 @@ QList<int> GlyphGrid::layColumns() const
         int total = 0;
         for (int w : need)
             total += w;
-        // Where not every cell can show whole, none is favoured.
+        // Where not every cell can show whole, none is favoured. Where all can, one column at
+        // least keeps sharing: the last one left always has room for its cells.
         if (total <= width()) {
-            for (bool more = true; more && sharing > 0;) {
+            for (bool more = true; more;) {
                 more = false;
                 for (int c = 0; c < n; ++c)
                     if (!fixed[c] && need[c] > shared / sharing) {
@@ -224,11 +225,6 @@ QList<int> GlyphGrid::layColumns() const
                         more = true;
                     }
             }
-        }
-        if (sharing == 0) {
-            fixed.fill(false);
-            shared = width();
-            sharing = n;
         }
     }
     QList<int> widths(n, 0);
