@@ -13,6 +13,7 @@
 #include "ui/widgets/root_rebuild.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -276,7 +277,7 @@ void MyApp::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // A size set before the window first appears replaces the picture paged in at construction.
-    if (!testAttribute(Qt::WA_Mapped))
+    if (!testAttribute(Qt::WA_Mapped) && backingStore() && backingStore()->size() != size())
         pageInWindowPicture(this);
     if (m_notice && m_notice->isVisible())
         m_notice->place();
