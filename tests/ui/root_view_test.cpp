@@ -7,6 +7,7 @@
 #include "storage/events.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/window/my_app.h"
+#include "ui/widgets/app_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/theme_host.h"
 
@@ -100,6 +101,30 @@ TEST_F(RootView, AThemeChangeFadesOverTwoHundredMillisecondsEvenWithAnimationsOf
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull()) << "gone at 200 ms";
     EXPECT_EQ(ThemeHost::storedMode(), ThemeMode::dark);
+    ThemeHost::storeMode(ThemeMode::system);
+}
+
+TEST_F(RootView, UnderADialogTheThemeChangeReachesTheDialogsBackdropWithoutAFade)
+{
+    // The fade would be hidden by the dialog, and its old picture would be what the dialog
+    // photographs for its backdrop.
+    auto root = makeRoot(ThemeMode::light);
+    AppDialogOptions blurred;
+    blurred.blurSigma = 8;
+    showAppDialog(root.get(), [] { return new QLabel(QStringLiteral("open")); }, {}, blurred);
+    AppDialog* d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = openDialog(root.get())) != nullptr && !d->backdrop().isNull(); }));
+    auto grey = [&] {
+        const QImage back = d->backdrop();
+        const qreal dpr = back.devicePixelRatio();
+        return qGray(back.pixel(int(20 * dpr), int(200 * dpr)));
+    };
+    EXPECT_GT(grey(), 200);
+    root->themeHost()->setMode(ThemeMode::dark);
+    EXPECT_EQ(root->findChild<QWidget*>(QStringLiteral("themeFade")), nullptr);
+    EXPECT_TRUE(waitFor([&] { return grey() < 80; })) << grey();
+    d->closeWith();
+    settle();
     ThemeHost::storeMode(ThemeMode::system);
 }
 

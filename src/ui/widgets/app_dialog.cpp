@@ -4,6 +4,7 @@
 #include "ui/widgets/backdrop_overlay.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/platform/window_picture.h"
+#include "ui/widgets/theme_host.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -127,6 +128,8 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     }
     followHost();
     takeSnapshot();
+    if (ThemeHost* theme = ThemeHost::instance())
+        connect(theme, &ThemeHost::changed, this, &AppDialog::retakeSnapshotAfterThemeChange);
     create();
     pageInWindowPicture(this);
 
@@ -228,6 +231,28 @@ void AppDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     layoutBox();
+}
+
+void AppDialog::retakeSnapshotAfterThemeChange()
+{
+    if (!m_host || m_closing)
+        return;
+    // The host's pages rebuild for the new colours in a call posted during the same change; two
+    // posted hops put the photograph after it, and the repaint makes the host's picture current.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_host)
+                        return;
+                    m_host->repaint();
+                    takeSnapshot();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 bool AppDialog::eventFilter(QObject* watched, QEvent* event)

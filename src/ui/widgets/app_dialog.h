@@ -87,6 +87,8 @@ protected:
 
 private:
     void takeSnapshot();
+    // Photographs the host again once it has taken a new theme and painted in it.
+    void retakeSnapshotAfterThemeChange();
     void followHost();
     void layoutBox();
     void setProgress(double t);

@@ -111,7 +111,10 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
     if (App::hasSettings())
         App::settings().themeMode = savedThemeMode;
     connect(m_theme, &ThemeHost::aboutToChange, this, [this] {
-        if (isVisible())
+        // Under a dialog nobody sees the fade, and the dialog photographs the window again for
+        // its backdrop, which must show the new colours rather than the fade's old picture.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (isVisible() && (!modal || modal == this))
             m_fadeFrom = grab();
     });
     connect(m_theme, &ThemeHost::changed, this, [this] { startThemeFade(); });
