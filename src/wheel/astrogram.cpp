@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -243,6 +244,7 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent, std::shar
     QTimer::singleShot(0, this, [this] {
         warmFrameThread(window()->size());
         reservePixels(window()->size() * devicePixelRatioF());
+        reserveRecordings(window()->size() * devicePixelRatioF());
     });
 }
 
@@ -267,6 +269,20 @@ void Astrogram::reservePixels(const QSize& pixels)
     m_sharpPixels = std::make_shared<Pixels>(size_t(pixels.width()) * pixels.height() * 4);
     // Touched on the frame thread, ahead of the frames that will fill it there.
     WheelRenderer::runRasterWorkLater([pixels = m_sharpPixels] { std::memset(pixels->data.get(), 0, pixels->size); });
+}
+
+void Astrogram::reserveRecordings(const QSize& pixels)
+{
+    if (pixels.isEmpty() || !App::hasSettings() || (pixels.width() <= m_reservedRecordings.width() &&
+                                                     pixels.height() <= m_reservedRecordings.height()))
+        return;
+    m_reservedRecordings = pixels.expandedTo(m_reservedRecordings);
+    // Once the frame thread's earlier work (its warm-up) is done, so that the two do not fault
+    // pages in at once; on another thread of the pool, so that no frame waits behind it. A
+    // recording takes the memory only once it is ready.
+    WheelRenderer::runRasterWorkLater([size = m_reservedRecordings] {
+        QThreadPool::globalInstance()->start([size] { AstrogramPainter::reserveRecordingMemory(size, 3); });
+    });
 }
 
 Astrogram::~Astrogram()
@@ -486,6 +502,7 @@ void Astrogram::paintEvent(QPaintEvent*)
         }
         shown = &m_frame;
     } else {
+        reserveRecordings(pixels);
         fitImage(m_sharp, m_sharpPixels, pixels, ratio);
         WheelRenderer::runRasterWork([&] {
             QPainter canvas(&m_sharp);
