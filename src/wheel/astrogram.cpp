@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -83,14 +82,18 @@ CalculationResult warmUpChart()
 // A thread's first wheel costs about twice a later one: its font engines, glyph and shaping caches
 // and the wheel's own text caches are all per thread. The frame thread makes them once, at about
 // the size the window will show a wheel, before the first chart is opened.
-void warmFrameThread(const QSize& area)
+void warmFrameThread(const QSize& area, qreal ratio)
 {
     static bool warmed = false;
     if (warmed || !App::hasSettings() || area.isEmpty())
         return;
     warmed = true;
     // The theme is taken here: the UI thread may switch it while the frame thread draws.
-    WheelRenderer::runRasterWorkLater([area, result = warmUpChart(), theme = ThemeData::current()] {
+    WheelRenderer::runRasterWorkLater([area, ratio, result = warmUpChart(), theme = ThemeData::current()] {
+        // Memory for a recording as large as the window can show, paged in here, where its
+        // pages would otherwise be faulted in by the first chart's recording while a frame
+        // waits; the wheel below records into it first.
+        AstrogramPainter::reserveRecordingMemory(area * ratio, 1);
         AstrogramRadixPainter painter(result, {}, {}, theme);
         const QSizeF shown = painter.fittedSize();
         const double scale = std::min(area.width() / shown.width(), (area.height() - topBand) / shown.height());
@@ -242,9 +245,8 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent, std::shar
     setController(controller);
     // After the window has taken its size; never within a frame.
     QTimer::singleShot(0, this, [this] {
-        warmFrameThread(window()->size());
+        warmFrameThread(window()->size(), devicePixelRatioF());
         reservePixels(window()->size() * devicePixelRatioF());
-        reserveRecordings(window()->size() * devicePixelRatioF());
     });
 }
 
@@ -269,20 +271,6 @@ void Astrogram::reservePixels(const QSize& pixels)
     m_sharpPixels = std::make_shared<Pixels>(size_t(pixels.width()) * pixels.height() * 4);
     // Touched on the frame thread, ahead of the frames that will fill it there.
     WheelRenderer::runRasterWorkLater([pixels = m_sharpPixels] { std::memset(pixels->data.get(), 0, pixels->size); });
-}
-
-void Astrogram::reserveRecordings(const QSize& pixels)
-{
-    if (pixels.isEmpty() || !App::hasSettings() || (pixels.width() <= m_reservedRecordings.width() &&
-                                                     pixels.height() <= m_reservedRecordings.height()))
-        return;
-    m_reservedRecordings = pixels.expandedTo(m_reservedRecordings);
-    // Once the frame thread's earlier work (its warm-up) is done, so that the two do not fault
-    // pages in at once; on another thread of the pool, so that no frame waits behind it. A
-    // recording takes the memory only once it is ready.
-    WheelRenderer::runRasterWorkLater([size = m_reservedRecordings] {
-        QThreadPool::globalInstance()->start([size] { AstrogramPainter::reserveRecordingMemory(size, 3); });
-    });
 }
 
 Astrogram::~Astrogram()
@@ -502,7 +490,6 @@ void Astrogram::paintEvent(QPaintEvent*)
         }
         shown = &m_frame;
     } else {
-        reserveRecordings(pixels);
         fitImage(m_sharp, m_sharpPixels, pixels, ratio);
         WheelRenderer::runRasterWork([&] {
             QPainter canvas(&m_sharp);

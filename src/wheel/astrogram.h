@@ -168,9 +168,6 @@ private:
     // Makes `image` the size, over the store's memory, which grows only when too small.
     static void fitImage(QImage& image, std::shared_ptr<Pixels>& store, const QSize& pixels, qreal ratio);
     void reservePixels(const QSize& pixels);
-    // Has memory made ready for recordings of this view's layers at up to that many pixels.
-    void reserveRecordings(const QSize& pixels);
-    QSize m_reservedRecordings;
     QTransform m_sharpTransform;
     const AstrogramPainter* m_sharpPainter = nullptr;
     quint64 m_sharpContent = 0;
