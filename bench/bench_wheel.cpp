@@ -45,6 +45,22 @@ void BM_BuildAndFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_BuildAndFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// A new painter at a scale not drawn before, as when a chart opens into a wheel whose size changed:
+// the per-scale text images are made afresh too. Each iteration takes the next of 97 sizes.
+void BM_FirstPaintAtNewScale(benchmark::State& state)
+{
+    const CalculationResult& result = chart();
+    QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    int k = 0;
+    for (auto _ : state) {
+        AstrogramRadixPainter painter(result);
+        image.fill(Qt::white);
+        const QSizeF area(1600, 1000 - 97 + k++ % 97);
+        WheelRenderer::render(painter, image, WheelRenderer::fit(painter, area));
+    }
+}
+BENCHMARK(BM_FirstPaintAtNewScale)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_WarmRepaint(benchmark::State& state)
 {
     AstrogramRadixPainter painter(chart());

@@ -82,14 +82,18 @@ CalculationResult warmUpChart()
 // A thread's first wheel costs about twice a later one: its font engines, glyph and shaping caches
 // and the wheel's own text caches are all per thread. The frame thread makes them once, at about
 // the size the window will show a wheel, before the first chart is opened.
-void warmFrameThread(const QSize& area)
+void warmFrameThread(const QSize& area, qreal ratio)
 {
     static bool warmed = false;
     if (warmed || !App::hasSettings() || area.isEmpty())
         return;
     warmed = true;
     // The theme is taken here: the UI thread may switch it while the frame thread draws.
-    WheelRenderer::runRasterWorkLater([area, result = warmUpChart(), theme = ThemeData::current()] {
+    WheelRenderer::runRasterWorkLater([area, ratio, result = warmUpChart(), theme = ThemeData::current()] {
+        // Memory for a recording as large as the window can show, paged in here, where its
+        // pages would otherwise be faulted in by the first chart's recording while a frame
+        // waits; the wheel below records into it first.
+        AstrogramPainter::reserveRecordingMemory(area * ratio, 1);
         AstrogramRadixPainter painter(result, {}, {}, theme);
         const QSizeF shown = painter.fittedSize();
         const double scale = std::min(area.width() / shown.width(), (area.height() - topBand) / shown.height());
@@ -241,7 +245,7 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent, std::shar
     setController(controller);
     // After the window has taken its size; never within a frame.
     QTimer::singleShot(0, this, [this] {
-        warmFrameThread(window()->size());
+        warmFrameThread(window()->size(), devicePixelRatioF());
         reservePixels(window()->size() * devicePixelRatioF());
     });
 }

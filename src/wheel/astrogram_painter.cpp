@@ -39,7 +39,7 @@ public:
             const std::lock_guard lock(m_mutex);
             auto best = m_free.end();
             for (auto it = m_free.begin(); it != m_free.end(); ++it)
-                if ((*it)->size >= bytes && (*it)->size <= 2 * bytes + (1 << 20)
+                if ((*it)->size >= bytes && (*it)->size <= 4 * bytes + (1 << 20)
                     && (best == m_free.end() || (*it)->size < (*best)->size))
                     best = it;
             if (best != m_free.end()) {
@@ -60,11 +60,36 @@ public:
         return image;
     }
 
+    // Makes sure the pool keeps at least `count` buffers that each hold `bytes`, with their
+    // memory touched now rather than by a recording a frame waits for.
+    void reserve(size_t bytes, int count)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_reserved = std::max(m_reserved, bytes * size_t(count));
+            for (const Buffer* buffer : m_free)
+                if (buffer->size >= bytes)
+                    --count;
+        }
+        for (; count > 0; --count) {
+            void* data = std::malloc(bytes);
+            if (!data)
+                return;
+            // A write to every page: zeros straight after malloc would be folded into calloc,
+            // which leaves fresh pages untouched.
+            auto* bytesOf = static_cast<volatile uchar*>(data);
+            for (size_t at = 0; at < bytes; at += 4096)
+                bytesOf[at] = 1;
+            giveBack(new Buffer{bytes, static_cast<uchar*>(data)});
+        }
+    }
+
 private:
     struct Buffer {
         size_t size;
         uchar* data;
     };
+    // What the pool keeps beyond the reserved buffers.
     static constexpr size_t keep = size_t(48) << 20;
 
     static void giveBack(void* info)
@@ -74,7 +99,7 @@ private:
         const std::lock_guard lock(pool.m_mutex);
         pool.m_free.push_back(buffer);
         pool.m_kept += buffer->size;
-        while (pool.m_kept > keep && !pool.m_free.empty()) { // the oldest go first
+        while (pool.m_kept > keep + pool.m_reserved && !pool.m_free.empty()) { // the oldest go first
             Buffer* old = pool.m_free.front();
             pool.m_free.erase(pool.m_free.begin());
             pool.m_kept -= old->size;
@@ -86,6 +111,7 @@ private:
     std::mutex m_mutex;
     std::vector<Buffer*> m_free;
     size_t m_kept = 0;
+    size_t m_reserved = 0;
 };
 
 } // namespace
@@ -100,6 +126,12 @@ AstrogramPainter::AstrogramPainter(RepaintNotifierPtr repaint, AstrogramPainterS
 }
 
 AstrogramPainter::~AstrogramPainter() = default;
+
+void AstrogramPainter::reserveRecordingMemory(const QSize& pixels, int count)
+{
+    if (!pixels.isEmpty())
+        ImagePool::instance().reserve(size_t(pixels.width()) * size_t(pixels.height()) * 4, count);
+}
 
 bool AstrogramPainter::hasValidLayerCache() const
 {

@@ -94,6 +94,10 @@ public:
     bool shouldRepaint(const AstrogramPainter&) const { return true; }
     bool shouldRebuildSemantics(const AstrogramPainter&) const { return true; }
 
+    // Keeps memory for `count` recordings on a device of up to `pixels`, touched by the calling
+    // thread now: a recording on fresh memory spends most of its time faulting its pages in.
+    static void reserveRecordingMemory(const QSize& pixels, int count);
+
     // How many times the layers were recorded (for checks of the cache). Recordings are kept
     // per scale for raster devices; vector devices (PDF, printer) get every layer drawn.
     int recordingCount() const { return m_recordings; }
