@@ -415,6 +415,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
     column->addWidget(m_split);
 
     auto& wheel = AstrogramController::instance();
+    connect(&wheel, &AstrogramController::changed, this, [this] { m_wheelStale = true; });
     connect(&wheel, &AstrogramController::changed, m_tabBar, &MainTabBar::invalidateBackdrop);
     connect(&wheel, &AstrogramController::transformChanged, m_tabBar, &MainTabBar::invalidateBackdrop);
 
@@ -508,6 +509,7 @@ void MainPage::changeEvent(QEvent* event)
                     if (entry.value >= 0 && entry.value == m_controller->currentTableIndex())
                         m_controller->setCurrentTableTitle(Texts::pick(entry.hu, entry.en));
             rebuildMenus();
+            m_wheelStale = true;
             rebuild();
         });
 }
@@ -516,6 +518,7 @@ void MainPage::onEvent(const Event& e)
 {
     if (e.name == QStringLiteral("astrogram.changed") || e.name == QStringLiteral("settings.changed") ||
         e.name == QStringLiteral("horoscope.opened")) {
+        m_wheelStale = true;
         const SynastryPaintMode mode = AstrogramController::instance().synastryPaintMode();
         *m_synastryToggleButtons = {mode == SynastryPaintMode::innerOuter, mode == SynastryPaintMode::outerInner,
                                     mode == SynastryPaintMode::separated};
@@ -531,6 +534,7 @@ void MainPage::onEvent(const Event& e)
             m_year = json->get<int>();
         else
             throw std::invalid_argument("year.changed carries no integer");
+        m_wheelStale = true;
         requestRebuild();
     }
 }
@@ -550,17 +554,26 @@ void MainPage::rebuild()
     updateStrip();
     m_split->setAnimate(windowWidth() > kNarrowFrameWidth);
     updateTabBar();
-    if (m_wheelHeld > 0) {
+    if (m_wheelHeld > 0)
         m_wheelPending = true;
-    } else {
-        rebuildWheel();
-        rebuildTable();
-    }
+    else
+        rebuildContent();
     rebuildFramePanel();
     m_split->relayout();
 }
 
-void MainPage::rebuildWheel()
+void MainPage::rebuildContent()
+{
+    // What the wheel and the tables show changes only with the wheel's state or an event that
+    // says so; a rebuild for anything else (the home screen's own, a frame's panel) leaves them.
+    const bool stale = m_wheelStale;
+    rebuildWheel(stale);
+    rebuildTable(stale);
+    // The wheel's own build announces its new painter: that is no change to build again for.
+    m_wheelStale = false;
+}
+
+void MainPage::rebuildWheel(bool stale)
 {
     m_wheelPending = false;
     bool wheelBuilt = false;
@@ -578,7 +591,7 @@ void MainPage::rebuildWheel()
         m_wheelPage->setStepperBannerShown(banner);
         wheelBuilt = true;
     }
-    if (!wheelBuilt)
+    if (!wheelBuilt && stale)
         m_wheelPage->rebuild();
 }
 
@@ -734,19 +747,29 @@ void MainPage::chooseTable(int value)
 
 void MainPage::selectTab(int index)
 {
+    if (index == 1 && m_tableStale && m_tableContainer) {
+        m_tableStale = false;
+        m_tableContainer->refresh();
+    }
     m_stack->setCurrentIndex(index);
     m_tabBar->setCurrent(index);
     m_tabBar->invalidateBackdrop();
 }
 
-void MainPage::rebuildTable()
+void MainPage::rebuildTable(bool stale)
 {
     const int index = m_controller->currentTableIndex();
     if (index == m_builtTable) {
-        m_tableContainer->refresh();
+        m_tableStale = m_tableStale || stale;
+        // Behind the wheel's tab the table is brought up to date when its tab is chosen.
+        if (m_tableStale && m_stack->currentIndex() == 1) {
+            m_tableStale = false;
+            m_tableContainer->refresh();
+        }
         return;
     }
     m_builtTable = index;
+    m_tableStale = false;
     if (m_tableContent) {
         m_tableLayout->removeWidget(m_tableContent);
         m_tableContent->hide();
@@ -833,10 +856,7 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
     ++m_wheelHeld;
     const auto release = qScopeGuard([this] {
         if (--m_wheelHeld == 0 && m_wheelPending && m_controller)
-            guarded(this, [&] {
-                rebuildWheel();
-                rebuildTable();
-            });
+            guarded(this, [&] { rebuildContent(); });
     });
     try {
         m_frameController->show(id, payload);

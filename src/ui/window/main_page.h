@@ -133,7 +133,8 @@ public:
     void rebuild();
     // Asks the host for a rebuild: the requests until its posted rebuild runs come to one.
     void requestRebuild();
-    void rebuildWheel();
+    // Builds the wheel and the table tab again when something they show may have changed.
+    void rebuildContent();
     // Shows the frame of the id, or closes the frame for no id or an id without a page.
     void showFrame(const std::optional<QString>& id = std::nullopt, const std::optional<QString>& title = std::nullopt,
                    const std::any& payload = {});
@@ -179,7 +180,8 @@ private:
     void updateStrip();
     void animateStrip();
     void updateTabBar();
-    void rebuildTable();
+    void rebuildWheel(bool stale);
+    void rebuildTable(bool stale);
     void rebuildMenus();
     void rebuildFramePanel();
     FrameContainer* makeFrameContainer(const std::optional<QString>& id, FrameController* controller);
@@ -226,6 +228,10 @@ private:
     // home screen): the wheel and the table are built once, when the opening is done.
     int m_wheelHeld = 0;
     bool m_wheelPending = false;
+    // Whether the wheel's state (or an event about it) changed since the wheel was last built.
+    bool m_wheelStale = true;
+    // Whether the built table missed a refresh while its tab was not shown.
+    bool m_tableStale = false;
 
     ScopedSubscription m_onEvent;
     ScopedSubscription m_onSwitch;
