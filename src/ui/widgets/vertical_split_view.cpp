@@ -194,7 +194,7 @@ void VerticalSplitView::setLeft(QWidget* left)
     layoutPanes();
 }
 
-void VerticalSplitView::setRight(QWidget* right)
+void VerticalSplitView::setRight(QWidget* right, bool keepReplaced)
 {
     if (right == m_right)
         return;
@@ -202,7 +202,8 @@ void VerticalSplitView::setRight(QWidget* right)
     if (m_right) {
         // The pane goes at once; only the left pane's widening is animated.
         m_right->hide();
-        m_right->deleteLater();
+        if (!keepReplaced)
+            m_right->deleteLater();
     }
     m_right = right;
     // A pane built inside the split keeps its parent: setting it again on a widget never shown

@@ -787,8 +787,7 @@ void MainPage::rebuildTable(bool stale)
 void MainPage::rebuildFramePanel()
 {
     if (!m_frameController->frame()) {
-        m_split->setRight(nullptr);
-        m_container = nullptr;
+        setPanel(nullptr);
         delete m_nextContainer.data();
         return;
     }
@@ -801,16 +800,38 @@ void MainPage::rebuildFramePanel()
             delete container;
             container = makeFrameContainer(m_currentFrameId, m_frameController);
         }
-        m_container = container;
-        m_split->setRight(container);
+        setPanel(container);
         return;
     }
     if (m_container->isMaximized() != m_frameMaximized)
         m_container->setMaximized(m_frameMaximized);
 }
 
+void MainPage::setPanel(FrameContainer* panel)
+{
+    FrameContainer* old = m_container;
+    m_container = panel;
+    if (m_split->controller()->right() == panel)
+        return;
+    m_split->setRight(panel, true);
+    if (!old || old == panel)
+        return;
+    // A hidden panel follows no page; the spare before it goes.
+    old->setController(nullptr);
+    if (m_sparePanel && m_sparePanel != old)
+        m_sparePanel->deleteLater();
+    m_sparePanel = old;
+}
+
 FrameContainer* MainPage::makeFrameContainer(const std::optional<QString>& id, FrameController* controller)
 {
+    if (FrameContainer* spare = m_sparePanel) {
+        m_sparePanel = nullptr;
+        spare->reset(id, m_frameMaximized);
+        if (controller)
+            spare->setController(controller);
+        return spare;
+    }
     QPointer<MainPage> self(this);
     return new FrameContainer(
         id, m_frameMaximized,

@@ -185,6 +185,8 @@ private:
     void rebuildMenus();
     void rebuildFramePanel();
     FrameContainer* makeFrameContainer(const std::optional<QString>& id, FrameController* controller);
+    // Takes the panel off the split and keeps it as the spare.
+    void setPanel(FrameContainer* panel);
     QWidget* framePageParent(const std::optional<QString>& id);
     void trackMaximized();
     void fitWheelLater();
@@ -224,6 +226,8 @@ private:
     QPointer<FrameContainer> m_container;
     // A panel made for a frame being opened, before its page: the page is built inside it.
     QPointer<FrameContainer> m_nextContainer;
+    // The last panel taken off the split, hidden, for the next frame to reuse.
+    QPointer<FrameContainer> m_sparePanel;
     // While a frame opens, the page is rebuilt from several places (the frame's own change, the
     // home screen): the wheel and the table are built once, when the opening is done.
     int m_wheelHeld = 0;
