@@ -15,6 +15,7 @@
 #include "ui/widgets/backdrop_overlay.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/table_container.h"
+#include "wheel/astrogram.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 
@@ -150,6 +151,10 @@ MainTabBar::MainTabBar(QWidget* parent) : QWidget(parent)
     connect(m_backdropTimer, &QTimer::timeout, this, [this] {
         if (m_backdropValid)
             return;
+        if (m_backdropReady && !m_backdropReady()) {
+            m_backdropTimer->start();
+            return;
+        }
         guarded(this, [&] {
             takeBackdrop();
             update();
@@ -387,6 +392,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
 
     m_tabBar = new MainTabBar(m_tabArea);
     m_tabBar->setBackdropSource(m_stack);
+    m_tabBar->setBackdropReady([this] { return !m_wheelPage->view()->isResizing(); });
     area->onResize = [this] { placeTabArea(); };
     connect(m_tabBar, &MainTabBar::tabClicked, this, [this](int tab) { guarded(this, [&] { selectTab(tab); }); });
 

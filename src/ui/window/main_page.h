@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <any>
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -71,6 +72,9 @@ public:
     // The widget whose picture the bar blurs behind itself; the picture is taken again after
     // invalidateBackdrop.
     void setBackdropSource(QWidget* source) { m_source = source; }
+    // Whether the source shows its final picture (not one scaled while its size steps); the
+    // backdrop waits for it.
+    void setBackdropReady(std::function<bool()> ready) { m_backdropReady = std::move(ready); }
     void invalidateBackdrop();
     // Whether a change waits to be blurred into the backdrop.
     bool isBackdropPending() const { return !m_backdropValid; }
@@ -102,6 +106,7 @@ private:
     bool m_backdropValid = false;
     // Restarted by every change, so a zoom or a drag is blurred once, when it has settled.
     QTimer* m_backdropTimer;
+    std::function<bool()> m_backdropReady;
 };
 
 class MainPage : public QWidget {
