@@ -516,6 +516,7 @@ void MainPage::changeEvent(QEvent* event)
                         m_controller->setCurrentTableTitle(Texts::pick(entry.hu, entry.en));
             rebuildMenus();
             m_wheelStale = true;
+            m_wheelForced = true;
             rebuild();
         });
 }
@@ -525,6 +526,7 @@ void MainPage::onEvent(const Event& e)
     if (e.name == QStringLiteral("astrogram.changed") || e.name == QStringLiteral("settings.changed") ||
         e.name == QStringLiteral("horoscope.opened")) {
         m_wheelStale = true;
+        m_wheelForced = true;
         const SynastryPaintMode mode = AstrogramController::instance().synastryPaintMode();
         *m_synastryToggleButtons = {mode == SynastryPaintMode::innerOuter, mode == SynastryPaintMode::outerInner,
                                     mode == SynastryPaintMode::separated};
@@ -541,6 +543,7 @@ void MainPage::onEvent(const Event& e)
         else
             throw std::invalid_argument("year.changed carries no integer");
         m_wheelStale = true;
+        m_wheelForced = true;
         requestRebuild();
     }
 }
@@ -577,28 +580,18 @@ void MainPage::rebuildContent()
     rebuildTable(stale);
     // The wheel's own build announces its new painter: that is no change to build again for.
     m_wheelStale = false;
+    m_wheelForced = false;
 }
 
 void MainPage::rebuildWheel(bool stale)
 {
     m_wheelPending = false;
-    bool wheelBuilt = false;
-    if (m_wheelPage->frameId() != m_currentFrameId) {
-        m_wheelPage->setFrameId(m_currentFrameId);
-        wheelBuilt = true;
-    }
-    if (m_wheelPage->year() != m_year) {
-        m_wheelPage->setYear(m_year);
-        wheelBuilt = true;
-    }
     // While the stepper banner shows, the wheel hides its own stepper button.
     const bool banner = m_context.isStepperBannerShown && m_context.isStepperBannerShown();
-    if (m_wheelPage->isStepperBannerShown() != banner) {
-        m_wheelPage->setStepperBannerShown(banner);
-        wheelBuilt = true;
-    }
-    if (!wheelBuilt && stale)
-        m_wheelPage->rebuild();
+    const bool moved = m_wheelPage->frameId() != m_currentFrameId || m_wheelPage->year() != m_year ||
+                       m_wheelPage->isStepperBannerShown() != banner;
+    if (moved || stale)
+        m_wheelPage->rebuildFor(m_currentFrameId, m_year, banner, m_wheelForced);
 }
 
 void MainPage::updateStrip()

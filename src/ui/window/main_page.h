@@ -239,6 +239,9 @@ private:
     bool m_wheelPending = false;
     // Whether the wheel's state (or an event about it) changed since the wheel was last built.
     bool m_wheelStale = true;
+    // Whether that change is one the wheel's state does not tell (an event, the language): the
+    // wheel is then drawn afresh even where its drawing follows the state.
+    bool m_wheelForced = true;
     // Whether the built table missed a refresh while its tab was not shown.
     bool m_tableStale = false;
 
