@@ -68,6 +68,17 @@ struct Window {
         drain();
         window->repaint();
     }
+    // As the window does it: the step, then the paint of only what it left to be drawn.
+    void showAndPaint(const QString& id)
+    {
+        screen->mainController()->showFrame(id, id);
+        drain();
+    }
+    void closeAndPaint()
+    {
+        screen->mainController()->showFrame();
+        drain();
+    }
 };
 
 Window& window()
@@ -101,6 +112,28 @@ static void BM_FrameOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FrameOpen)->DenseRange(0, kLastFrame)->Unit(benchmark::kMillisecond);
+
+// A frame opened and closed again, each step followed by the paint of only what it changed, as
+// in the window: the counters are the UI thread's CPU per opening and per closing.
+static void BM_FrameOpenClose(benchmark::State& state)
+{
+    Window& w = window();
+    const QString id = QString::fromLatin1(kFrames[state.range(0)]);
+    state.SetLabel(id.toStdString());
+    double open = 0;
+    double close = 0;
+    for (auto _ : state) {
+        const qint64 t0 = bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
+        w.showAndPaint(id);
+        const qint64 t1 = bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
+        w.closeAndPaint();
+        close += (bench::clockNs(CLOCK_THREAD_CPUTIME_ID) - t1) / 1e6;
+        open += (t1 - t0) / 1e6;
+    }
+    state.counters["open_cpu_ms"] = benchmark::Counter(open, benchmark::Counter::kAvgIterations);
+    state.counters["close_cpu_ms"] = benchmark::Counter(close, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameOpenClose)->DenseRange(0, kLastFrame)->Unit(benchmark::kMillisecond);
 
 // One step of the panel's width change: the split laid out at a new width, the window drawn.
 static void BM_FrameResizeStep(benchmark::State& state)

@@ -268,6 +268,12 @@ void AstrogramController::scale(bool animate, double value, const ScaleOptions& 
     // The same transform as composeMatrixFromOffsets, kept in doubles: the 4x4 matrix holds
     // floats, which would put the fitted centre off by thousandths of a pixel.
     const QTransform target(value, 0, 0, value, focal.x() - value * scene.x(), focal.y() - value * scene.y());
+    // The wheel already stands there (a fit after a resize that refitted it): nothing moves,
+    // so nothing is drawn again.
+    if (m_hasTransform && target == m_transform && !isZooming()) {
+        currentScale = value;
+        return;
+    }
 
     if (animate && m_hasTransform) {
         if (!m_zoom) {

@@ -13,6 +13,7 @@
 #include "ui/transits/transit_frame_support.h"
 #include "ui/frames/frame_container.h"
 #include "ui/open_charts/open_charts_strip.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/window/app_window_caption.h"
@@ -332,6 +333,77 @@ TEST_F(MainPageTest, MaximiseAndRestoreKeepTheUsersRatioAndTheDividerClearsTheSt
     p->splitView()->dragUpdate(100);
     p->splitView()->dragEnd();
     EXPECT_FALSE(p->isFrameMaximized());
+}
+
+// A panel taken off by a close or a switch is the next frame's, in the state a new panel for
+// that frame would have: its id, no other page, its own toolbar, not maximised.
+TEST_F(MainPageTest, TheNextFrameReusesThePanelAsANewOneWouldBe)
+{
+    struct Page : FrameWidget {
+        explicit Page(QStringList tips) : tips(std::move(tips)) {}
+        QList<FrameToolbarItem> buildToolbar() override
+        {
+            QList<FrameToolbarItem> items;
+            for (const QString& tip : tips)
+                items << FrameToolbarItem::button(QIcon(), tip, [] {});
+            return items;
+        }
+        QStringList tips;
+    };
+    for (const auto& [id, tips] : {std::pair{QStringLiteral("transits"), QStringList{"t1", "t2"}},
+                                   std::pair{QStringLiteral("revolutions"), QStringList{"r1"}}}) {
+        FrameController::registerPage(id, [tips](const FramePageContext& c) {
+            auto* page = new Page(tips);
+            page->setParent(c.parent);
+            return page;
+        });
+        registered << id;
+    }
+    start(1200, 800);
+    openChart(QStringLiteral("A"));
+    settle();
+    MainPage* p = page();
+    struct Seen {
+        QString title;
+        QString maximizeTip;
+        QStringList toolbar;
+        int headerBuilds;
+        bool operator==(const Seen&) const = default;
+    };
+    auto seen = [&] {
+        FrameContainer* panel = p->frameContainer();
+        QStringList toolbar;
+        for (QToolButton* b : panel->toolbarArea()->findChildren<QToolButton*>())
+            if (b->isVisible())
+                toolbar << b->toolTip();
+        return Seen{panel->titleLabel()->text(), panel->maximizeButton()->toolTip(), toolbar, panel->headerBuilds()};
+    };
+    auto open = [&](const QString& id) {
+        screen->mainController()->showFrame(id, id);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(p->frameContainer()->frameId(), id);
+        EXPECT_TRUE(p->frameContainer()->isAncestorOf(p->frameController()->frame()));
+        EXPECT_EQ(p->frameContainer()->body()->findChildren<FrameWidget*>(Qt::FindDirectChildrenOnly).size(), 1)
+            << "the last page has left the panel";
+    };
+
+    open(QStringLiteral("revolutions"));
+    const Seen fresh = seen();
+    EXPECT_EQ(fresh.toolbar, QStringList{"r1"});
+    QTest::mouseClick(p->frameContainer()->maximizeButton(), Qt::LeftButton);
+    settle();
+    open(QStringLiteral("transits"));
+    EXPECT_EQ(seen().toolbar, (QStringList{"t1", "t2"}));
+    QPointer<FrameContainer> closed = p->frameContainer();
+    QTest::mouseClick(closed->closeButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(p->frameContainer(), nullptr);
+
+    open(QStringLiteral("revolutions"));
+    EXPECT_EQ(p->frameContainer(), closed.data()) << "the closed panel is reused";
+    EXPECT_EQ(p->findChildren<FrameContainer*>().size(), 1) << "one spare at most, and it is in use";
+    EXPECT_EQ(seen(), fresh);
 }
 
 TEST_F(MainPageTest, ASwitchToAPairClosesTheFrameAndForgetsItsId)

@@ -338,6 +338,8 @@ TEST_F(MainWindow, SettingsChangedAloneDoesNotRebuildAndSwitchesKeepOrResetTheWh
     RadixHoroscopePtr bela = openChart(QStringLiteral("Béla"));
     AstrogramController& wheel = AstrogramController::instance();
     wheel.setTitle(QStringLiteral("KEEP"));
+    // Away from the fit, so that the fit has somewhere to go.
+    wheel.scale(false, wheel.currentScale * 0.5);
     App::settings().animationsEnabled = true;
     HoroscopeManager::switchTo(anna);
     QCoreApplication::processEvents();

@@ -67,7 +67,7 @@ TEST_F(Controller, ScaleIsClampedAndKeepsTheViewportCentre)
     }
     c.fitScreenImmediately();
     c.refit();
-    EXPECT_EQ(moved.count(), 5);
+    EXPECT_EQ(moved.count(), 4) << "a refit to where the wheel already stands moves nothing";
     EXPECT_EQ(changed.count(), 0);
 }
 

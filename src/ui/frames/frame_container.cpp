@@ -146,6 +146,18 @@ void FrameContainer::setController(FrameController* controller)
     rebuild();
 }
 
+void FrameContainer::reset(const std::optional<QString>& frameId, bool isMaximized)
+{
+    m_frameId = frameId;
+    m_maximized = isMaximized;
+    clearLayout(m_toolbar);
+    m_more = nullptr;
+    m_toolbarInline.reset();
+    m_toolbarCount = 0;
+    m_headerBuilds = 0;
+    setController(nullptr);
+}
+
 void FrameContainer::setMaximized(bool maximized)
 {
     m_maximized = maximized;

@@ -38,6 +38,9 @@ public:
     // The main page rebuilding the panel with another state or controller.
     void setMaximized(bool maximized);
     void setController(FrameController* controller);
+    // Makes a panel that has been shown before what a new one for the id would be, so that it
+    // is reused rather than built again: no page, no controller, no toolbar.
+    void reset(const std::optional<QString>& frameId, bool isMaximized);
     FrameController* controller() const { return m_controller; }
 
     QWidget* toolbarArea() const { return m_left; }

@@ -67,7 +67,18 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
 {
     m_ribbonClip = new QWidget(this);
     m_ribbonClip->hide();
+    // Around the view's own handling of a change of the wheel state (connected before and
+    // after it): a change the view answered with a new painter leaves the drawing current.
+    connect(m_controller, &AstrogramController::changed, this, [this] {
+        if (m_changeDepth++ == 0)
+            m_painterBefore = m_view ? m_view->painter().get() : nullptr;
+    });
     m_view = new Astrogram(m_controller, this, std::move(imageTarget));
+    m_changeDepth = 0; // the view's own first build announced itself before this was connected
+    connect(m_controller, &AstrogramController::changed, this, [this] {
+        if (--m_changeDepth == 0 && m_view->painter().get() == m_painterBefore)
+            m_wheelCurrent = false;
+    });
 
     m_buttonRow = new QWidget(this);
     auto* row = new QHBoxLayout(m_buttonRow);
@@ -230,7 +241,21 @@ void AstrogramPage::setStepperBannerShown(bool shown)
     rebuild();
 }
 
+void AstrogramPage::rebuildFor(const std::optional<QString>& frameId, int year, bool stepperBannerShown,
+                               bool forceWheel)
+{
+    m_frameId = frameId;
+    m_year = year;
+    m_stepperBannerShown = stepperBannerShown;
+    build(forceWheel);
+}
+
 void AstrogramPage::rebuild()
+{
+    build(true);
+}
+
+void AstrogramPage::build(bool forceWheel)
 {
     try {
         const HoroscopePtr chart = m_controller->currentChart();
@@ -243,14 +268,16 @@ void AstrogramPage::rebuild()
         else if (pair && pair->inner)
             result = pair->inner->result;
         const PairLabels names = pairLabels(*m_controller, chart);
+        const bool sameNames = m_view->innerName == names.first && m_view->outerName == names.second;
         m_view->innerName = names.first;
         m_view->outerName = names.second;
         // Every build draws the wheel afresh from the controller's state, as the frames change
         // its technique results without a new type; a new chart re-applies the type.
         if (!sameChart(result, m_view->result()))
             m_view->setResult(result);
-        else
+        else if (forceWheel || !m_wheelCurrent || !sameNames)
             m_view->rebuild();
+        m_wheelCurrent = true;
         m_view->setFixedFit(m_fixedFit);
 
         const bool twoCharts = m_controller->type() == AstrogramType::synastry || pair;

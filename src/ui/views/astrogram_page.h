@@ -42,6 +42,10 @@ public:
 
     // Reads the current chart and the wheel state again, as the page's build does.
     void rebuild();
+    // The host's build with the frame, the year and the banner given at once: the wheel is
+    // drawn afresh only when its state changed since it last was (or when forced: a change the
+    // wheel's state does not tell, such as the settings).
+    void rebuildFor(const std::optional<QString>& frameId, int year, bool stepperBannerShown, bool forceWheel);
 
     const std::optional<QString>& frameId() const { return m_frameId; }
     int year() const { return m_year; }
@@ -72,6 +76,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void build(bool forceWheel);
     void retranslate();
     void toggleFixedFit();
     void zoomBy(double factor);
@@ -87,6 +92,11 @@ private:
     AstrogramController* m_controller;
     SynastryToggleButtonsPtr m_flags;
     std::optional<QString> m_frameId;
+    // Whether the wheel's drawing follows the wheel state: false once the state changed without
+    // the view building a new painter for it (a redraw only).
+    bool m_wheelCurrent = false;
+    int m_changeDepth = 0;
+    const void* m_painterBefore = nullptr;
     int m_year;
     std::function<void()> m_onStepper;
     bool m_stepperBannerShown = false;

@@ -194,7 +194,7 @@ void VerticalSplitView::setLeft(QWidget* left)
     layoutPanes();
 }
 
-void VerticalSplitView::setRight(QWidget* right)
+void VerticalSplitView::setRight(QWidget* right, bool keepReplaced)
 {
     if (right == m_right)
         return;
@@ -202,16 +202,15 @@ void VerticalSplitView::setRight(QWidget* right)
     if (m_right) {
         // The pane goes at once; only the left pane's widening is animated.
         m_right->hide();
-        m_right->deleteLater();
+        if (!keepReplaced)
+            m_right->deleteLater();
     }
     m_right = right;
-    if (m_right) {
-        // A pane built inside the split keeps its parent: setting it again on a widget never
-        // shown restyles the whole pane.
-        if (m_right->parentWidget() != this)
-            m_right->setParent(this);
-        m_right->show();
-    }
+    // A pane built inside the split keeps its parent: setting it again on a widget never shown
+    // restyles the whole pane. It shows once it has its place (below): shown first, it would
+    // be laid out at its size hint before that.
+    if (m_right && m_right->parentWidget() != this)
+        m_right->setParent(this);
     m_controller->setRight(m_right);
     updateMaxWidth();
     if (!had && m_right) {

@@ -74,8 +74,9 @@ public:
 
     VerticalSplitViewController* controller() const { return m_controller; }
     void setLeft(QWidget* left);
-    // A new right pane, or none to close it.
-    void setRight(QWidget* right);
+    // A new right pane, or none to close it. The pane it replaces is deleted, or only hidden
+    // when kept (its owner then decides what becomes of it).
+    void setRight(QWidget* right, bool keepReplaced = false);
     // The ratio the parent asks for; a change animates the right pane to it.
     void setRatio(double ratio);
     void setAnimate(bool animate) { m_options.animate = animate; }

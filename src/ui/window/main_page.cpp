@@ -15,6 +15,7 @@
 #include "ui/widgets/backdrop_overlay.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/table_container.h"
+#include "wheel/astrogram.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 
@@ -150,6 +151,10 @@ MainTabBar::MainTabBar(QWidget* parent) : QWidget(parent)
     connect(m_backdropTimer, &QTimer::timeout, this, [this] {
         if (m_backdropValid)
             return;
+        if (m_backdropReady && !m_backdropReady()) {
+            m_backdropTimer->start();
+            return;
+        }
         guarded(this, [&] {
             takeBackdrop();
             update();
@@ -387,6 +392,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
 
     m_tabBar = new MainTabBar(m_tabArea);
     m_tabBar->setBackdropSource(m_stack);
+    m_tabBar->setBackdropReady([this] { return !m_wheelPage->view()->isResizing(); });
     area->onResize = [this] { placeTabArea(); };
     connect(m_tabBar, &MainTabBar::tabClicked, this, [this](int tab) { guarded(this, [&] { selectTab(tab); }); });
 
@@ -415,6 +421,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
     column->addWidget(m_split);
 
     auto& wheel = AstrogramController::instance();
+    connect(&wheel, &AstrogramController::changed, this, [this] { m_wheelStale = true; });
     connect(&wheel, &AstrogramController::changed, m_tabBar, &MainTabBar::invalidateBackdrop);
     connect(&wheel, &AstrogramController::transformChanged, m_tabBar, &MainTabBar::invalidateBackdrop);
 
@@ -508,6 +515,8 @@ void MainPage::changeEvent(QEvent* event)
                     if (entry.value >= 0 && entry.value == m_controller->currentTableIndex())
                         m_controller->setCurrentTableTitle(Texts::pick(entry.hu, entry.en));
             rebuildMenus();
+            m_wheelStale = true;
+            m_wheelForced = true;
             rebuild();
         });
 }
@@ -516,6 +525,8 @@ void MainPage::onEvent(const Event& e)
 {
     if (e.name == QStringLiteral("astrogram.changed") || e.name == QStringLiteral("settings.changed") ||
         e.name == QStringLiteral("horoscope.opened")) {
+        m_wheelStale = true;
+        m_wheelForced = true;
         const SynastryPaintMode mode = AstrogramController::instance().synastryPaintMode();
         *m_synastryToggleButtons = {mode == SynastryPaintMode::innerOuter, mode == SynastryPaintMode::outerInner,
                                     mode == SynastryPaintMode::separated};
@@ -531,6 +542,8 @@ void MainPage::onEvent(const Event& e)
             m_year = json->get<int>();
         else
             throw std::invalid_argument("year.changed carries no integer");
+        m_wheelStale = true;
+        m_wheelForced = true;
         requestRebuild();
     }
 }
@@ -550,36 +563,35 @@ void MainPage::rebuild()
     updateStrip();
     m_split->setAnimate(windowWidth() > kNarrowFrameWidth);
     updateTabBar();
-    if (m_wheelHeld > 0) {
+    if (m_wheelHeld > 0)
         m_wheelPending = true;
-    } else {
-        rebuildWheel();
-        rebuildTable();
-    }
+    else
+        rebuildContent();
     rebuildFramePanel();
     m_split->relayout();
 }
 
-void MainPage::rebuildWheel()
+void MainPage::rebuildContent()
+{
+    // What the wheel and the tables show changes only with the wheel's state or an event that
+    // says so; a rebuild for anything else (the home screen's own, a frame's panel) leaves them.
+    const bool stale = m_wheelStale;
+    rebuildWheel(stale);
+    rebuildTable(stale);
+    // The wheel's own build announces its new painter: that is no change to build again for.
+    m_wheelStale = false;
+    m_wheelForced = false;
+}
+
+void MainPage::rebuildWheel(bool stale)
 {
     m_wheelPending = false;
-    bool wheelBuilt = false;
-    if (m_wheelPage->frameId() != m_currentFrameId) {
-        m_wheelPage->setFrameId(m_currentFrameId);
-        wheelBuilt = true;
-    }
-    if (m_wheelPage->year() != m_year) {
-        m_wheelPage->setYear(m_year);
-        wheelBuilt = true;
-    }
     // While the stepper banner shows, the wheel hides its own stepper button.
     const bool banner = m_context.isStepperBannerShown && m_context.isStepperBannerShown();
-    if (m_wheelPage->isStepperBannerShown() != banner) {
-        m_wheelPage->setStepperBannerShown(banner);
-        wheelBuilt = true;
-    }
-    if (!wheelBuilt)
-        m_wheelPage->rebuild();
+    const bool moved = m_wheelPage->frameId() != m_currentFrameId || m_wheelPage->year() != m_year ||
+                       m_wheelPage->isStepperBannerShown() != banner;
+    if (moved || stale)
+        m_wheelPage->rebuildFor(m_currentFrameId, m_year, banner, m_wheelForced);
 }
 
 void MainPage::updateStrip()
@@ -734,19 +746,29 @@ void MainPage::chooseTable(int value)
 
 void MainPage::selectTab(int index)
 {
+    if (index == 1 && m_tableStale && m_tableContainer) {
+        m_tableStale = false;
+        m_tableContainer->refresh();
+    }
     m_stack->setCurrentIndex(index);
     m_tabBar->setCurrent(index);
     m_tabBar->invalidateBackdrop();
 }
 
-void MainPage::rebuildTable()
+void MainPage::rebuildTable(bool stale)
 {
     const int index = m_controller->currentTableIndex();
     if (index == m_builtTable) {
-        m_tableContainer->refresh();
+        m_tableStale = m_tableStale || stale;
+        // Behind the wheel's tab the table is brought up to date when its tab is chosen.
+        if (m_tableStale && m_stack->currentIndex() == 1) {
+            m_tableStale = false;
+            m_tableContainer->refresh();
+        }
         return;
     }
     m_builtTable = index;
+    m_tableStale = false;
     if (m_tableContent) {
         m_tableLayout->removeWidget(m_tableContent);
         m_tableContent->hide();
@@ -764,8 +786,7 @@ void MainPage::rebuildTable()
 void MainPage::rebuildFramePanel()
 {
     if (!m_frameController->frame()) {
-        m_split->setRight(nullptr);
-        m_container = nullptr;
+        setPanel(nullptr);
         delete m_nextContainer.data();
         return;
     }
@@ -778,16 +799,38 @@ void MainPage::rebuildFramePanel()
             delete container;
             container = makeFrameContainer(m_currentFrameId, m_frameController);
         }
-        m_container = container;
-        m_split->setRight(container);
+        setPanel(container);
         return;
     }
     if (m_container->isMaximized() != m_frameMaximized)
         m_container->setMaximized(m_frameMaximized);
 }
 
+void MainPage::setPanel(FrameContainer* panel)
+{
+    FrameContainer* old = m_container;
+    m_container = panel;
+    if (m_split->controller()->right() == panel)
+        return;
+    m_split->setRight(panel, true);
+    if (!old || old == panel)
+        return;
+    // A hidden panel follows no page; the spare before it goes.
+    old->setController(nullptr);
+    if (m_sparePanel && m_sparePanel != old)
+        m_sparePanel->deleteLater();
+    m_sparePanel = old;
+}
+
 FrameContainer* MainPage::makeFrameContainer(const std::optional<QString>& id, FrameController* controller)
 {
+    if (FrameContainer* spare = m_sparePanel) {
+        m_sparePanel = nullptr;
+        spare->reset(id, m_frameMaximized);
+        if (controller)
+            spare->setController(controller);
+        return spare;
+    }
     QPointer<MainPage> self(this);
     return new FrameContainer(
         id, m_frameMaximized,
@@ -833,10 +876,7 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
     ++m_wheelHeld;
     const auto release = qScopeGuard([this] {
         if (--m_wheelHeld == 0 && m_wheelPending && m_controller)
-            guarded(this, [&] {
-                rebuildWheel();
-                rebuildTable();
-            });
+            guarded(this, [&] { rebuildContent(); });
     });
     try {
         m_frameController->show(id, payload);

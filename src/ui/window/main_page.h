@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <any>
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -71,6 +72,9 @@ public:
     // The widget whose picture the bar blurs behind itself; the picture is taken again after
     // invalidateBackdrop.
     void setBackdropSource(QWidget* source) { m_source = source; }
+    // Whether the source shows its final picture (not one scaled while its size steps); the
+    // backdrop waits for it.
+    void setBackdropReady(std::function<bool()> ready) { m_backdropReady = std::move(ready); }
     void invalidateBackdrop();
     // Whether a change waits to be blurred into the backdrop.
     bool isBackdropPending() const { return !m_backdropValid; }
@@ -102,6 +106,7 @@ private:
     bool m_backdropValid = false;
     // Restarted by every change, so a zoom or a drag is blurred once, when it has settled.
     QTimer* m_backdropTimer;
+    std::function<bool()> m_backdropReady;
 };
 
 class MainPage : public QWidget {
@@ -133,7 +138,8 @@ public:
     void rebuild();
     // Asks the host for a rebuild: the requests until its posted rebuild runs come to one.
     void requestRebuild();
-    void rebuildWheel();
+    // Builds the wheel and the table tab again when something they show may have changed.
+    void rebuildContent();
     // Shows the frame of the id, or closes the frame for no id or an id without a page.
     void showFrame(const std::optional<QString>& id = std::nullopt, const std::optional<QString>& title = std::nullopt,
                    const std::any& payload = {});
@@ -179,10 +185,13 @@ private:
     void updateStrip();
     void animateStrip();
     void updateTabBar();
-    void rebuildTable();
+    void rebuildWheel(bool stale);
+    void rebuildTable(bool stale);
     void rebuildMenus();
     void rebuildFramePanel();
     FrameContainer* makeFrameContainer(const std::optional<QString>& id, FrameController* controller);
+    // Takes the panel off the split and keeps it as the spare.
+    void setPanel(FrameContainer* panel);
     QWidget* framePageParent(const std::optional<QString>& id);
     void trackMaximized();
     void fitWheelLater();
@@ -222,10 +231,19 @@ private:
     QPointer<FrameContainer> m_container;
     // A panel made for a frame being opened, before its page: the page is built inside it.
     QPointer<FrameContainer> m_nextContainer;
+    // The last panel taken off the split, hidden, for the next frame to reuse.
+    QPointer<FrameContainer> m_sparePanel;
     // While a frame opens, the page is rebuilt from several places (the frame's own change, the
     // home screen): the wheel and the table are built once, when the opening is done.
     int m_wheelHeld = 0;
     bool m_wheelPending = false;
+    // Whether the wheel's state (or an event about it) changed since the wheel was last built.
+    bool m_wheelStale = true;
+    // Whether that change is one the wheel's state does not tell (an event, the language): the
+    // wheel is then drawn afresh even where its drawing follows the state.
+    bool m_wheelForced = true;
+    // Whether the built table missed a refresh while its tab was not shown.
+    bool m_tableStale = false;
 
     ScopedSubscription m_onEvent;
     ScopedSubscription m_onSwitch;
