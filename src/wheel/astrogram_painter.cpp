@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace orvelle {
@@ -284,7 +285,7 @@ void AstrogramPainter::drawLayers(QPainter& canvas, const QList<int>& indices, c
 {
     for (const bool labels : {false, true})
         for (const int k : indices) {
-            Layer& layer = *layers[k];
+            Layer& layer = *std::as_const(layers)[k]; // threads may draw side by side: no detach
             if (labels && !layer.hasLabels())
                 continue;
             layer.pass = labels ? Layer::Pass::Labels : layer.hasLabels() ? Layer::Pass::Shapes : Layer::Pass::Whole;
