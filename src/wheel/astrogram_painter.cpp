@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace orvelle {
@@ -275,7 +276,8 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
                     background(p);
                     m_backgroundOnClearImage = false;
                 }
-                for (int k = run.first; k < split; ++k) {
+                // Below a selection kept apart, the shapes go on now; otherwise recordLayers draws.
+                for (int k = run.first; split <= run.last && k < split; ++k) {
                     Layer& layer = *layers[k];
                     layer.pass = layer.hasLabels() ? Layer::Pass::Shapes : Layer::Pass::Whole;
                     paintLayer(p, layer, k);
@@ -291,10 +293,7 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
                 p.setTransform(run.device);
                 drawRun(p, run.first, run.last, split, paintLayer);
             } else {
-                QPainter p(&image);
-                p.setRenderHints(canvas.renderHints());
-                p.setTransform(run.device);
-                drawRun(p, run.first, run.last, run.last + 1, paintLayer); // the labels of the whole run
+                recordLayers(image, run.device, canvas, run.first, run.last, paintLayer);
             }
             run.image = std::move(image);
             run.origin = QPointF(area.topLeft());
@@ -303,6 +302,28 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
     }
     ++m_recordings;
     m_recording = std::move(recording);
+}
+
+void AstrogramPainter::recordLayers(QImage& image, const QTransform& device, const QPainter& like, int first,
+                                    int last, const PaintLayer& paintLayer)
+{
+    QPainter p(&image);
+    p.setRenderHints(like.renderHints());
+    p.setTransform(device);
+    drawRun(p, first, last, first, paintLayer);
+}
+
+void AstrogramPainter::drawLayers(QPainter& canvas, const QList<int>& indices, const PaintLayer& paintLayer)
+{
+    for (const bool labels : {false, true})
+        for (const int k : indices) {
+            Layer& layer = *std::as_const(layers)[k]; // threads may draw side by side: no detach
+            if (labels && !layer.hasLabels())
+                continue;
+            layer.pass = labels ? Layer::Pass::Labels : layer.hasLabels() ? Layer::Pass::Shapes : Layer::Pass::Whole;
+            paintLayer(canvas, layer, k);
+            layer.pass = Layer::Pass::Whole;
+        }
 }
 
 void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& paintLayer,

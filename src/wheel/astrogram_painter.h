@@ -122,6 +122,14 @@ protected:
     // Whether the background now drawn goes first onto a fresh transparent image (a recording),
     // where a painter may copy pixels it has drawn instead of drawing the same shapes again.
     bool backgroundOnClearImage() const { return m_backgroundOnClearImage; }
+    // Draws the layers first..last of a recording onto its image, which holds the background
+    // already, with the device transform and the render hints of `like`: the shapes of each, then
+    // the labels of all. A painter whose layers keep to areas of their own may draw each area on
+    // a thread of its own.
+    virtual void recordLayers(QImage& image, const QTransform& device, const QPainter& like, int first, int last,
+                              const PaintLayer& paintLayer);
+    // The shapes of the given layers, then their labels.
+    void drawLayers(QPainter& canvas, const QList<int>& indices, const PaintLayer& paintLayer);
 
 private:
     // Consecutive recorded layers share one picture: device pixels at the scale in use, made

@@ -10,8 +10,11 @@
 #include "wheel/layers/outer_planets_layer.h"
 #include "wheel/layers/planets_layer.h"
 #include "wheel/layers/ring_layers.h"
+#include "wheel/wheel_renderer.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -187,6 +190,113 @@ QRectF AstrogramSynastryPainter::backgroundBounds() const
     }
     // Both discs and the names above them.
     return QRectF(width() / 2 - sideShift - 302, 0, 2 * (sideShift + 302), height() / 2 + 302);
+}
+
+std::optional<AstrogramSynastryPainter::Parting> AstrogramSynastryPainter::partingOf(const QImage& image,
+                                                                                   const QTransform& device,
+                                                                                   int first, int last) const
+{
+    if (mode != SynastryPaintMode::separated || device.type() > QTransform::TxScale)
+        return std::nullopt;
+    Parting parting;
+    std::vector<std::pair<int, int>> columns; // the image columns each layer may touch, anti-aliasing included
+    int firstEnd = INT_MIN, secondStart = INT_MAX;
+    for (int k = first; k <= last; ++k) {
+        const std::optional<QRectF> area = layers[k]->drawnArea();
+        if (!area)
+            return std::nullopt;
+        if (area->isEmpty()) {
+            columns.emplace_back(0, 0);
+            (k % 2 == 0 ? parting.first : parting.second).append(k);
+            continue;
+        }
+        const QRect r = device.mapRect(area->translated(QPointF(width() / 2, height() / 2) + layerCenterOffset(k)))
+                            .toAlignedRect()
+                            .adjusted(-2, -2, 2, 2);
+        const int from = r.left(), to = r.right() + 1;
+        columns.emplace_back(from, to);
+        if (k % 2 == 0) {
+            firstEnd = std::max(firstEnd, to);
+            parting.first.append(k);
+        } else {
+            secondStart = std::min(secondStart, from);
+            parting.secondReach |= r;
+            parting.second.append(k);
+        }
+    }
+    if (parting.first.isEmpty() || parting.second.isEmpty())
+        return std::nullopt;
+    parting.column = std::clamp(firstEnd, 0, int(image.width()));
+    if (parting.column == 0 || parting.column == image.width())
+        return std::nullopt; // one side holds everything
+    // Where the wheels' layers overlap, every drawing of the first wheel must come before every
+    // one of the second, shapes first and labels after them, as in drawing them all at once.
+    bool secondBegun = false;
+    for (const bool labels : {false, true})
+        for (int k = first; k <= last; ++k) {
+            const auto [from, to] = columns[size_t(k - first)];
+            if (from >= firstEnd || to <= secondStart || (labels && !layers[k]->hasLabels()))
+                continue;
+            if (k % 2 == 0 && secondBegun)
+                return std::nullopt;
+            if (k % 2 == 1) {
+                secondBegun = true;
+                if (!labels)
+                    parting.overlapping.append(k);
+            }
+        }
+    return parting;
+}
+
+void AstrogramSynastryPainter::recordLayers(QImage& image, const QTransform& device, const QPainter& like, int first,
+                                            int last, const PaintLayer& paintLayer)
+{
+    // The two wheels are drawn at once, which halves the wait for a first paint: the first onto
+    // the image, the second on an idle pool thread onto a copy of it, whose columns right of the
+    // first wheel's reach are then copied back. Where the second wheel's layers reach left of that
+    // (the zodiac's outer marks), they are drawn onto the image too, after the first wheel's. Both
+    // draw with the image's own size and transform, so every pixel is what drawing all at once gives.
+    const std::optional<Parting> parting = partingOf(image, device, first, last);
+    if (!parting) {
+        AstrogramPainter::recordLayers(image, device, like, first, last, paintLayer);
+        return;
+    }
+    const QPainter::RenderHints hints = like.renderHints();
+    auto draw = [&](QImage& target, const QList<int>& indices) {
+        if (indices.isEmpty())
+            return;
+        QPainter p(&target);
+        p.setRenderHints(hints);
+        p.setTransform(device);
+        drawLayers(p, indices, paintLayer);
+    };
+    // What the second wheel may change right of the parting column.
+    const QRect block = parting->secondReach & QRect(parting->column, 0, image.width() - parting->column, image.height());
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const QSize size = image.size();
+    const QImage::Format format = image.format();
+    auto copyBlock = [&](const uchar* from, qsizetype fromStride, uchar* to, qsizetype toStride) {
+        const qsizetype offset = qsizetype(block.left()) * 4;
+        for (int y = block.top(); y <= block.bottom(); ++y)
+            std::memcpy(to + y * toStride + offset, from + y * fromStride + offset, size_t(block.width()) * 4);
+    };
+    QImage second(size, format); // only the block is ever read
+    if (second.isNull()) {
+        AstrogramPainter::recordLayers(image, device, like, first, last, paintLayer);
+        return;
+    }
+    WheelRenderer::runRasterWorkBeside(
+        [&] {
+            copyBlock(bits, stride, second.bits(), second.bytesPerLine());
+            draw(second, parting->second);
+            copyBlock(second.constBits(), second.bytesPerLine(), bits, stride);
+        },
+        [&] { draw(image, parting->first); });
+    if (!parting->overlapping.isEmpty()) {
+        QImage left(bits, parting->column, size.height(), stride, format);
+        draw(left, parting->overlapping);
+    }
 }
 
 void AstrogramSynastryPainter::buildSeparatedLayers()

@@ -56,12 +56,23 @@ protected:
 
     QRectF backgroundBounds() const override;
     QPointF layerCenterOffset(int index) const override;
+    void recordLayers(QImage& image, const QTransform& device, const QPainter& like, int first, int last,
+                      const PaintLayer& paintLayer) override;
 
     CalculationResult m_result;
     CalculationResult m_outerResult;
     QList<PlanetInfoPtr> m_outerPlanets;
 
 private:
+    // How the separated wheels' layers first..last share a recording's image: the first wheel's
+    // reach no further right than `column`, the second's may reach left of it only with the
+    // layers `overlapping`.
+    struct Parting {
+        int column = 0;
+        QRect secondReach; // the image pixels the second wheel's layers may touch
+        QList<int> first, second, overlapping;
+    };
+    std::optional<Parting> partingOf(const QImage& image, const QTransform& device, int first, int last) const;
     void buildSeparatedLayers();
     void buildSingleWheelLayers();
 };

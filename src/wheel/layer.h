@@ -57,6 +57,11 @@ public:
         return r ? std::optional<QRectF>(QRectF(-*r, -*r, 2 * *r, 2 * *r)) : std::nullopt;
     }
 
+    // Where the layer draws, when known: given also where paintArea is not, which would change
+    // the size of the recordings. A painter that parts its layers between threads tells by it
+    // which ones can meet.
+    virtual std::optional<QRectF> drawnArea() const { return paintArea(); }
+
     // The painter draws the shapes of every layer first and the labels of every layer after
     // them, so no line of a later layer runs through a label. A layer with labels splits its
     // drawing into the two; its `paint` draws both, shapes first.

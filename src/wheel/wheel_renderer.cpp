@@ -47,7 +47,8 @@ public:
         return app && QThread::currentThread() == app->thread() ? &shared() : nullptr;
     }
 
-    void run(const std::function<void()>& work)
+    // With `meanwhile`, that runs on the calling thread while the work runs.
+    void run(const std::function<void()>& work, const std::function<void()>& meanwhile = {})
     {
         Job job{&work, EngineContext::capture(), {}, false, {}};
         std::unique_lock lock(m_mutex);
@@ -55,11 +56,26 @@ public:
             start();
         m_jobs.push_back(&job);
         m_wake.notify_one();
+        std::exception_ptr failure;
+        if (meanwhile) {
+            lock.unlock();
+            try {
+                meanwhile();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+        }
         m_done.wait(lock, [&] { return job.finished; });
         lock.unlock();
+        if (failure)
+            std::rethrow_exception(failure);
         if (job.failure)
             std::rethrow_exception(job.failure);
     }
+
+    // The second resident thread, for work beside a frame's own; null without an application.
+    static FrameThread* beside() { return QCoreApplication::instance() ? &shared(1) : nullptr; }
 
     void post(std::function<void()> work)
     {
@@ -99,13 +115,17 @@ private:
     }
 
     // Never destroyed: the thread may still wait on it while statics go.
-    static FrameThread& shared()
+    static FrameThread& shared(int which = 0)
     {
-        static FrameThread* thread = new FrameThread;
-        return *thread;
+        static FrameThread* threads[2] = {new FrameThread, new FrameThread};
+        return *threads[which];
     }
 
-    static void stopShared() { shared().stop(); }
+    static void stopShared()
+    {
+        shared(0).stop();
+        shared(1).stop();
+    }
 
     void stop()
     {
@@ -180,6 +200,16 @@ void runRasterWork(const std::function<void()>& work)
     TaskGroup group(pool);
     group.run(work);
     group.wait();
+}
+
+void runRasterWorkBeside(const std::function<void()>& beside, const std::function<void()>& here)
+{
+    if (FrameThread* thread = FrameThread::beside()) {
+        thread->run(beside, here);
+        return;
+    }
+    beside();
+    here();
 }
 
 void runRasterWorkLater(std::function<void()> work)

@@ -22,6 +22,11 @@ void runRasterWork(const std::function<void()>& work);
 // begun when the application ends is dropped; a failure of it is logged.
 void runRasterWorkLater(std::function<void()> work);
 
+// Runs `beside` on a second resident thread of the global pool while `here` runs on the calling
+// thread, and returns when both have ended, rethrowing a failure of either: for a frame whose
+// drawing falls into parts that touch different pixels. Without an application both run here.
+void runRasterWorkBeside(const std::function<void()>& beside, const std::function<void()>& here);
+
 // Paints the painter into the image through `transform` (drawing space to image pixels),
 // antialiased, on top of what the image holds.
 void render(AstrogramPainter& painter, QImage& image, const QTransform& transform);

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QThread>
 #include <map>
 #include <typeinfo>
 
@@ -162,6 +163,63 @@ TEST(SynastryWheel, SeparatedDiscsAreTheSameWhenRebuiltOrCopied)
                     EXPECT_TRUE(image == first[key]) << "build " << build;
             }
         }
+    }
+}
+
+// A layer that draws nothing and notes the thread it is drawn on; it says it may draw in `reach`.
+class ThreadNotingLayer : public Layer {
+public:
+    explicit ThreadNotingLayer(QRectF reach = QRectF(-1, -1, 2, 2)) : Layer({}, light(), 0), m_reach(reach) {}
+    void paint(QPainter&, const QPointF&, double, double, double, double) override
+    {
+        thread = QThread::currentThread();
+    }
+    std::optional<QRectF> paintArea() const override { return QRectF(-1, -1, 2, 2); }
+    std::optional<QRectF> drawnArea() const override { return m_reach; }
+    QThread* thread = nullptr;
+
+private:
+    QRectF m_reach;
+};
+
+// Side by side, the two wheels are drawn at once on two threads, and every pixel is what drawing
+// them one after the other gives: where the second wheel's zodiac marks reach past the first
+// wheel's, and at fractional scales and shifts.
+TEST(SynastryWheel, SeparatedWheelsDrawnAtOnceGiveThePixelsOfOneAfterTheOther)
+{
+    test::defaultSettings();
+    const CalculationResult inner = test::sampleChart(), outer = test::partnerChart();
+    struct Drawn {
+        QImage image;
+        QThread* first = nullptr;
+        QThread* second = nullptr;
+    };
+    auto render = [&](bool apart, const QSize& size, const QTransform& zoom) {
+        AstrogramSynastryPainter painter = synastry(SynastryPaintMode::separated, inner, outer);
+        painter.innerName = QStringLiteral("Anna");
+        painter.outerName = QStringLiteral("Béla");
+        auto first = std::make_shared<ThreadNotingLayer>();
+        auto second = std::make_shared<ThreadNotingLayer>();
+        EXPECT_EQ(painter.layers.size() % 2, 0);
+        painter.layers << first << second;
+        if (!apart) // a layer of the first wheel that may draw anywhere: nothing is drawn apart
+            painter.layers << std::make_shared<ThreadNotingLayer>(QRectF(-5000, -5000, 10000, 10000));
+        Drawn drawn{QImage(size, QImage::Format_ARGB32_Premultiplied)};
+        drawn.image.fill(Qt::white);
+        WheelRenderer::render(painter, drawn.image, zoom * WheelRenderer::fit(painter, QSizeF(size)));
+        drawn.first = first->thread;
+        drawn.second = second->thread;
+        return drawn;
+    };
+    const QTransform zoom = QTransform::fromTranslate(-200.5, -100.25) * QTransform::fromScale(1.7, 1.7);
+    const std::pair<QSize, QTransform> views[] = {
+        {{1600, 1000}, {}}, {{333, 220}, {}}, {{801, 533}, zoom}, {{2400, 1500}, zoom}};
+    for (const auto& [size, view] : views) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " zoomed " << !view.isIdentity());
+        const Drawn apart = render(true, size, view), together = render(false, size, view);
+        EXPECT_NE(apart.first, apart.second);
+        EXPECT_EQ(together.first, together.second);
+        EXPECT_TRUE(apart.image == together.image);
     }
 }
 

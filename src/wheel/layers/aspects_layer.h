@@ -38,6 +38,8 @@ public:
     void paint(QPainter& canvas, const QPointF& centerOffset, double chartSize, double width, double height,
                double ascPosition) override;
     bool followsSelection() const override { return typeid(*this) == typeid(AspectsLayer); }
+    // Lines end at radius 240 at most; a line's glyph and mark reach under 20 past its middle.
+    std::optional<QRectF> drawnArea() const override { return QRectF(-262, -262, 524, 524); }
     SelectionState selectionState() const override;
 
 private:
