@@ -187,7 +187,7 @@ void ReturnGrid::setSelectedRow(int row)
 
 QPoint ReturnGrid::rowCenter(int row) const
 {
-    return QPoint(width() / 2, headerHeight() + row * rowHeight + rowHeight / 2);
+    return QPoint(width() / 2, headerHeight() + row * rowHeight() + rowHeight() / 2);
 }
 
 bool ReturnGrid::event(QEvent* event)

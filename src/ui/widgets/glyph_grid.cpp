@@ -125,10 +125,18 @@ void GlyphGrid::setRowCount(int rows)
     fitHeight();
 }
 
+void GlyphGrid::setRowHeight(int height)
+{
+    if (height == m_rowHeight)
+        return;
+    m_rowHeight = height;
+    fitHeight();
+}
+
 void GlyphGrid::fitHeight()
 {
     // As a table fits its rows: the heading, the rows and the two pixels of its frame's share.
-    setFixedHeight(headerHeight() + 2 + m_rows * rowHeight);
+    setFixedHeight(headerHeight() + 2 + m_rows * m_rowHeight);
     update();
 }
 
@@ -260,7 +268,7 @@ QRect GlyphGrid::cellRect(int row, int column) const
     int x = 0;
     for (int c = 0; c < column; ++c)
         x += widths[c];
-    return QRect(x, headerHeight() + row * rowHeight, widths.value(column), rowHeight);
+    return QRect(x, headerHeight() + row * m_rowHeight, widths.value(column), m_rowHeight);
 }
 
 int GlyphGrid::rowAt(int y) const
@@ -268,7 +276,7 @@ int GlyphGrid::rowAt(int y) const
     const int top = headerHeight();
     if (y < top)
         return -1;
-    const int row = (y - top) / rowHeight;
+    const int row = (y - top) / m_rowHeight;
     return row < m_rows ? row : -1;
 }
 
@@ -278,7 +286,7 @@ void GlyphGrid::setRowShade(int row, const std::optional<QBrush>& shade)
         m_shades.insert(row, *shade);
     else if (!m_shades.remove(row))
         return;
-    update(0, headerHeight() + row * rowHeight, width(), rowHeight);
+    update(0, headerHeight() + row * m_rowHeight, width(), m_rowHeight);
 }
 
 int GlyphGrid::cellAt(const QPoint& pos) const
@@ -384,8 +392,8 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
     }
 
     const QStyleOptionViewItem base = baseOption();
-    const int first = std::max(0, (dirty.top() - top) / rowHeight);
-    const int last = std::min(m_rows - 1, (dirty.bottom() - top) / rowHeight);
+    const int first = std::max(0, (dirty.top() - top) / m_rowHeight);
+    const int last = std::min(m_rows - 1, (dirty.bottom() - top) / m_rowHeight);
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < widths.size(); ++c) {
             QStyleOptionViewItem option = cellOption(base, r, c);

@@ -50,7 +50,10 @@ public:
     // The heading's height; without one, the height the style gives a table's heading.
     void setHeaderHeight(int height);
     int headerHeight() const;
-    static constexpr int rowHeight = 34;
+    static constexpr int defaultRowHeight = 34;
+    // Every row's height; fits the grid's height to it.
+    void setRowHeight(int height);
+    int rowHeight() const { return m_rowHeight; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -79,6 +82,7 @@ private:
 
     QStringList m_headers;
     int m_rows = 0;
+    int m_rowHeight = defaultRowHeight;
     QList<Content> m_cells; // row by row
     int m_hovered = -1;
     std::optional<int> m_headerHeight;
