@@ -98,11 +98,6 @@ protected:
         settle();
         return w;
     }
-    void tap(ReturnFrames::ReturnTable* table, int row)
-    {
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rowCenter(row));
-        settle();
-    }
     void tap(ReturnFrames::ReturnGrid* table, int row)
     {
         QTest::mouseClick(table, Qt::LeftButton, {}, table->rowCenter(row));
@@ -339,7 +334,7 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
     const auto chart = openChart(QStringLiteral("Anna"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.xlsx"));
-    auto* page = hosted(new PersonarsPage(nullptr, ReturnFrames::ReturnTable::defaultLongPressMs,
+    auto* page = hosted(new PersonarsPage(nullptr, ReturnFrames::ReturnGrid::defaultLongPressMs,
                                           [&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
                                               EXPECT_EQ(name, QStringLiteral("export.xlsx"));
                                               return path;

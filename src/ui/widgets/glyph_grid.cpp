@@ -94,13 +94,21 @@ GlyphGrid::GlyphGrid(const QStringList& headers, QWidget* parent) : QWidget(pare
 void GlyphGrid::setHeaders(const QStringList& headers)
 {
     QStringList upper;
-    for (const QString& h : headers)
-        upper << h.toUpper();
+    for (qsizetype i = 0; i < headers.size(); ++i)
+        upper << (m_headingGlyphs.contains(int(i)) ? QString() : headers[i].toUpper());
     if (upper.size() != m_headers.size()) {
         m_cells = QList<Content>(qsizetype(m_rows) * upper.size());
         invalidateWidths();
     }
     m_headers = upper;
+    update(0, 0, width(), headerHeight());
+}
+
+void GlyphGrid::setHeadingGlyph(int section, const QString& glyph, const QFont& font)
+{
+    m_headingGlyphs.insert(section, {glyph, font});
+    if (section >= 0 && section < m_headers.size())
+        m_headers[section].clear();
     update(0, 0, width(), headerHeight());
 }
 
@@ -384,9 +392,18 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
     if (dirty.top() < top) {
         int x = 0;
         for (int c = 0; c < widths.size(); ++c) {
+            const QRect section(x, 0, widths[c], top);
             painter.save();
-            pattern.header().paintAt(&painter, QRect(x, 0, widths[c], top), c);
+            pattern.header().paintAt(&painter, section, c);
             painter.restore();
+            if (const auto glyph = m_headingGlyphs.constFind(c); glyph != m_headingGlyphs.constEnd()) {
+                painter.save();
+                painter.setClipRect(section);
+                painter.setFont(glyph->second);
+                painter.setPen(pattern.header().palette().color(QPalette::WindowText));
+                painter.drawText(section, Qt::AlignCenter, glyph->first);
+                painter.restore();
+            }
             x += widths[c];
         }
     }

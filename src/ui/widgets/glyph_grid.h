@@ -20,8 +20,10 @@ public:
     // Heading texts are shown in capitals; columns share the width equally.
     explicit GlyphGrid(const QStringList& headers, QWidget* parent = nullptr);
     void setHeaders(const QStringList& headers);
-    // The heading texts as shown.
+    // The heading texts as shown; a section headed by a glyph shows no text.
     const QStringList& headers() const { return m_headers; }
+    // Heads the section with a glyph drawn in font instead of its text, as a glyph header does.
+    void setHeadingGlyph(int section, const QString& glyph, const QFont& font);
 
     // Empties the grid to that many rows and fits its height to them.
     void setRowCount(int rows);
@@ -87,6 +89,7 @@ private:
     int m_hovered = -1;
     std::optional<int> m_headerHeight;
     QHash<int, QBrush> m_shades;
+    QHash<int, std::pair<QString, QFont>> m_headingGlyphs;
     bool m_fitCells = false;
     mutable std::optional<QList<int>> m_cellWidths;
     mutable std::optional<QList<int>> m_columnWidths;
