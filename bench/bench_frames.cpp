@@ -94,7 +94,7 @@ Window& window()
 const char* const kFrames[] = {"transits",          "glahn-directions",  "mundane-correction",
                                "aspect-patterns",   "primary-directions", "solar-ingress",
                                "personars",         "synodic-lunations", "tertiary-directions",
-                               "primary-correction"};
+                               "primary-correction", "revolutions"};
 constexpr int kLastFrame = int(std::size(kFrames)) - 1;
 
 } // namespace

@@ -66,6 +66,42 @@ TEST_F(GlyphGridTest, APaintedGridLooksAsTheTable)
     EXPECT_EQ(painted, shown);
 }
 
+// A section headed by a glyph and taller rows look as a table with a glyph header does.
+TEST_F(GlyphGridTest, AGlyphHeadingAndTallRowsLookAsTheTable)
+{
+    host = hostWindow(600, 400);
+    const QStringList headers{QStringLiteral("Időpont"), QStringLiteral("A")};
+    auto* table = new TransitFrames::GlyphTable(headers, host.get());
+    auto* header = new GlyphHeader(GlyphHeader::glyphFont(13), table);
+    table->setHorizontalHeader(header);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    GlyphHeader::setGlyph(table, 1, QStringLiteral("A"));
+    header->setFixedHeight(35);
+    table->verticalHeader()->setDefaultSectionSize(46);
+    auto* grid = new GlyphGrid(headers, host.get());
+    grid->setHeadingGlyph(1, QStringLiteral("A"), GlyphHeader::glyphFont(13));
+    grid->setHeaderHeight(35);
+    grid->setRowHeight(46);
+    table->setRowCountAndFit(2);
+    grid->setRowCount(2);
+    const GlyphCell twoLines{{GlyphCell::Block{{GlyphCell::Line{{{QStringLiteral("01. 29."), false}}},
+                                                GlyphCell::Line{{{QStringLiteral("17:23:07"), false, QColor(Qt::gray), 10.0}}}}}}};
+    for (int r = 0; r < 2; ++r) {
+        table->setCell(r, 0, twoLines);
+        grid->setCell(r, 0, twoLines);
+    }
+    table->fitHeight();
+    table->setGeometry(0, 0, 401, table->height());
+    grid->setGeometry(0, 200, 401, grid->height());
+    table->show();
+    grid->show();
+    settle();
+    EXPECT_EQ(grid->headers().value(1), QString());
+    ASSERT_EQ(grid->height(), table->height());
+    EXPECT_EQ(grid->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              table->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(GlyphGridTest, EachBlockOfAPaintedGridShowsItsOwnTooltip)
 {
     host = hostWindow(600, 400);

@@ -98,11 +98,6 @@ protected:
         settle();
         return w;
     }
-    void tap(ReturnFrames::ReturnTable* table, int row)
-    {
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rowCenter(row));
-        settle();
-    }
     void tap(ReturnFrames::ReturnGrid* table, int row)
     {
         QTest::mouseClick(table, Qt::LeftButton, {}, table->rowCenter(row));
@@ -131,15 +126,14 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
     EXPECT_EQ(page->table()->selectedRow(), 5);
     // The chosen row is shaded under its painted cells; the others are not.
     {
-        const QImage shot = page->table()->viewport()->grab().toImage();
+        const QImage shot = page->table()->grab().toImage();
         const QColor primary = ThemeData::current().colorScheme.primary;
         EXPECT_EQ(shot.pixelColor(2, page->table()->rowCenter(5).y()), primary);
         EXPECT_NE(shot.pixelColor(2, page->table()->rowCenter(4).y()), primary);
-        EXPECT_EQ(page->table()->cellWidget(5, 1), nullptr);
         EXPECT_TRUE(page->table()->cellText(5, 1).startsWith(NumExtension::toHouseString(page->results()[5].house)));
     }
     EXPECT_EQ(page->planetBox()->count(), 11);
-    EXPECT_EQ(page->table()->horizontalHeaderItem(0)->text(), QStringLiteral("IDŐPONT"));
+    EXPECT_EQ(page->table()->headers().value(0), QStringLiteral("IDŐPONT"));
     EXPECT_EQ(AstrogramController::instance().type(), AstrogramType::synastry);
 
     // +5 then -5 gives the same list back; the highlighted index stays a number.
@@ -340,7 +334,7 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
     const auto chart = openChart(QStringLiteral("Anna"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.xlsx"));
-    auto* page = hosted(new PersonarsPage(nullptr, ReturnFrames::ReturnTable::defaultLongPressMs,
+    auto* page = hosted(new PersonarsPage(nullptr, ReturnFrames::ReturnGrid::defaultLongPressMs,
                                           [&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
                                               EXPECT_EQ(name, QStringLiteral("export.xlsx"));
                                               return path;

@@ -24,6 +24,7 @@
 #include "ui/transits/transits_page.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/date_pickers.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
 
@@ -116,7 +117,7 @@ TEST_F(TransitViews, TransitsFrameListsContactsAndSetsTheWheelUp)
     EXPECT_EQ(page->dateFields()->box(DateCarryFields::Second)->value(), 9);
     EXPECT_EQ(page->table()->rowCount(), int(page->transits().items.size()));
     ASSERT_FALSE(page->transits().items.isEmpty());
-    EXPECT_EQ(page->table()->horizontalHeaderItem(2)->text(), QStringLiteral("EGZAKT FÉNYSZÖG"));
+    EXPECT_EQ(page->table()->headers().value(2), QStringLiteral("EGZAKT FÉNYSZÖG"));
     const TransitsResultItem& first = page->transits().items.first();
     EXPECT_TRUE(page->table()->cellText(0, 0).endsWith(first.natal->toString()));
 

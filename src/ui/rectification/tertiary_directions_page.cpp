@@ -12,6 +12,7 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/icons.h"
 #include "wheel/astrogram_controller.h"
@@ -76,10 +77,9 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     centred->addStretch(0);
     column->addLayout(centred);
 
-    m_table = new TransitFrames::GlyphTable({tr2("Bolygók", "Planets"), tr2("Fényszög", "Aspect"), tr2("Analógiák", "Analogies")},
-                                            content);
+    m_table = new GlyphGrid({tr2("Bolygók", "Planets"), tr2("Fényszög", "Aspect"), tr2("Analógiák", "Analogies")}, content);
     m_table->setObjectName(QStringLiteral("tertiaryTable"));
-    m_table->horizontalHeader()->setFixedHeight(35);
+    m_table->setHeaderHeight(35);
     column->addWidget(m_table);
     column->addStretch(1);
 
@@ -143,7 +143,7 @@ void TertiaryDirectionsPage::calculate()
 
 void TertiaryDirectionsPage::rebuild()
 {
-    m_table->setRowCountAndFit(int(m_result.size()));
+    m_table->setRowCount(int(m_result.size()));
     for (int row = 0; row < m_result.size(); ++row) {
         const TertiaryDirectionResult& r = m_result[row];
         GlyphCell planets;
@@ -159,7 +159,6 @@ void TertiaryDirectionsPage::rebuild()
             houses << NumExtension::toHouseString(h);
         m_table->setGlyphCell(row, 2, {{houses.join(QStringLiteral(", ")), false}});
     }
-    m_table->fitHeight();
 }
 
 void TertiaryDirectionsPage::show()

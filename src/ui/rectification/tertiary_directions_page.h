@@ -11,10 +11,7 @@ class QSpinBox;
 namespace orvelle {
 
 class DateCarryFields;
-
-namespace TransitFrames {
-class GlyphTable;
-}
+class GlyphGrid;
 
 class TertiaryDirectionsPage : public FrameWidget {
     Q_OBJECT
@@ -37,7 +34,7 @@ public:
     QSpinBox* yearBox() const;
     QSpinBox* monthBox() const;
     QSpinBox* dayBox() const;
-    TransitFrames::GlyphTable* table() const { return m_table; }
+    GlyphGrid* table() const { return m_table; }
 
 private:
     void rebuild();
@@ -45,7 +42,7 @@ private:
     QList<TertiaryDirectionResult> m_result;
     ChartDateTime m_transitDate;
     DateCarryFields* m_fields;
-    TransitFrames::GlyphTable* m_table;
+    GlyphGrid* m_table;
     ScopedSubscription m_onChange;
 };
 

@@ -19,7 +19,7 @@ class PersonarsPage : public FrameWidget {
 public:
     // A row held for longPressMs opens as a chart; chooser asks where the export goes (none: the
     // save dialog).
-    explicit PersonarsPage(QWidget* parent = nullptr, int longPressMs = ReturnFrames::ReturnTable::defaultLongPressMs,
+    explicit PersonarsPage(QWidget* parent = nullptr, int longPressMs = ReturnFrames::ReturnGrid::defaultLongPressMs,
                            SavePathChooser chooser = {});
     ~PersonarsPage() override;
 

@@ -128,45 +128,6 @@ void RowPresses::release(int row)
     m_pressedRow = -1;
 }
 
-ReturnTable::ReturnTable(const QStringList& headers, QWidget* parent, int longPressMs)
-    : GlyphTable(headers, parent), m_presses(new RowPresses(longPressMs, this))
-{
-    viewport()->installEventFilter(this);
-    viewport()->setCursor(Qt::PointingHandCursor);
-    connect(m_presses, &RowPresses::tapped, this, &ReturnTable::rowTapped);
-    connect(m_presses, &RowPresses::longPressed, this, &ReturnTable::rowLongPressed);
-}
-
-void ReturnTable::setSelectedRow(int row)
-{
-    m_selected = row;
-    const QColor shade = ThemeData::current().colorScheme.primary;
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            if (QTableWidgetItem* cell = item(r, c))
-                cell->setData(Qt::BackgroundRole, r == row ? QVariant(QBrush(shade)) : QVariant());
-}
-
-QPoint ReturnTable::rowCenter(int row) const
-{
-    return QPoint(viewport()->width() / 2, rowViewportPosition(row) + rowHeight(row) / 2);
-}
-
-bool ReturnTable::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() == Qt::LeftButton)
-                m_presses->press(rowAt(int(e->position().y())));
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            const auto* e = static_cast<QMouseEvent*>(event);
-            m_presses->release(e->button() == Qt::LeftButton ? rowAt(int(e->position().y())) : -1);
-        }
-    }
-    return GlyphTable::eventFilter(watched, event);
-}
-
 ReturnGrid::ReturnGrid(const QStringList& headers, QWidget* parent, int longPressMs)
     : GlyphGrid(headers, parent), m_presses(new RowPresses(longPressMs, this))
 {
@@ -187,7 +148,7 @@ void ReturnGrid::setSelectedRow(int row)
 
 QPoint ReturnGrid::rowCenter(int row) const
 {
-    return QPoint(width() / 2, headerHeight() + row * rowHeight + rowHeight / 2);
+    return QPoint(width() / 2, headerHeight() + row * rowHeight() + rowHeight() / 2);
 }
 
 bool ReturnGrid::event(QEvent* event)

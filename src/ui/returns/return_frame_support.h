@@ -1,6 +1,6 @@
 #pragma once
 // What the return frames share: the chart of a return moment completed for the wheel, a return
-// opened as a new chart, the civil-time texts of their rows and a table whose rows are tapped,
+// opened as a new chart, the civil-time texts of their rows and a grid whose rows are tapped,
 // long-pressed and shown selected.
 #include "core/chart/calculation_result.h"
 #include "core/places/geo_location.h"
@@ -59,12 +59,12 @@ private:
     QTimer m_timer;
 };
 
-// A glyph table whose rows answer taps and long presses and show one row selected.
-class ReturnTable : public TransitFrames::GlyphTable {
+// A glyph grid whose rows answer taps and long presses and show one row selected.
+class ReturnGrid : public GlyphGrid {
     Q_OBJECT
 public:
     // A press held for longPressMs is a long press.
-    explicit ReturnTable(const QStringList& headers, QWidget* parent = nullptr, int longPressMs = defaultLongPressMs);
+    explicit ReturnGrid(const QStringList& headers, QWidget* parent = nullptr, int longPressMs = defaultLongPressMs);
     // Shades the row's cells; -1 shows none.
     void setSelectedRow(int row);
     int selectedRow() const { return m_selected; }
@@ -72,30 +72,6 @@ public:
     QPoint rowCenter(int row) const;
 
     static constexpr int defaultLongPressMs = 600;
-
-signals:
-    void rowTapped(int row);
-    void rowLongPressed(int row);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    int m_selected = -1;
-    RowPresses* m_presses;
-};
-
-// The same rows painted as one widget, for a page whose table is its opening's main cost.
-class ReturnGrid : public GlyphGrid {
-    Q_OBJECT
-public:
-    explicit ReturnGrid(const QStringList& headers, QWidget* parent = nullptr,
-                        int longPressMs = ReturnTable::defaultLongPressMs);
-    // Shades the row's cells; -1 shows none.
-    void setSelectedRow(int row);
-    int selectedRow() const { return m_selected; }
-    // The point of a row, for tests driving it with the mouse.
-    QPoint rowCenter(int row) const;
 
 signals:
     void rowTapped(int row);

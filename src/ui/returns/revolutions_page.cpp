@@ -34,7 +34,7 @@
 
 namespace orvelle {
 
-using ReturnFrames::ReturnTable;
+using ReturnFrames::ReturnGrid;
 
 namespace {
 
@@ -95,7 +95,8 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Built where it is shown: a reparented tree is restyled widget by widget.
-    m_table = new ReturnTable(headers(), scroll->viewport());
+    m_table = new ReturnGrid(headers(), scroll->viewport());
+    m_table->setRowHeight(46);
     m_table->setObjectName(QStringLiteral("revolutionsTable"));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
@@ -103,13 +104,13 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     connect(m_planetBox, &QComboBox::activated, this, [this](int i) {
         guarded(this, [&] { setPlanet(planets().value(i, Planet::SUN)); });
     });
-    connect(m_table, &ReturnTable::rowTapped, this, [this](int r) {
+    connect(m_table, &ReturnGrid::rowTapped, this, [this](int r) {
         guarded(this, [&] {
             showRevolution(r);
             sendMessage();
         });
     });
-    connect(m_table, &ReturnTable::rowLongPressed, this,
+    connect(m_table, &ReturnGrid::rowLongPressed, this,
             [this](int r) { guarded(this, [&] { openAsNewHoroscope(r); }); });
 
     QPointer<RevolutionsPage> self(this);
@@ -330,7 +331,7 @@ void RevolutionsPage::fillTable()
 {
     m_busyBar->setVisible(m_busy);
     m_table->setVisible(!m_busy);
-    m_table->setRowCountAndFit(int(m_results.size()));
+    m_table->setRowCount(int(m_results.size()));
     const CalendarType calendar = [] {
         const RadixHoroscopePtr c = TransitFrames::currentRadix();
         return c ? c->calendarType : CalendarType::Gregorian;
@@ -351,8 +352,6 @@ void RevolutionsPage::fillTable()
         m_table->setCell(i, 0, GlyphCell{{GlyphCell::Block{{GlyphCell::Line{runs}, GlyphCell::Line{placeRuns}}}}});
         m_table->setCell(i, 1, ReturnFrames::houseCell(r.house, r.nearCusp, r.retrograde, text));
     }
-    m_table->verticalHeader()->setDefaultSectionSize(46);
-    m_table->fitHeight();
     m_table->setSelectedRow(m_selectedIndex < m_results.size() ? m_selectedIndex : -1);
 }
 

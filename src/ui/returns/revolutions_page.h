@@ -18,7 +18,7 @@ class QToolButton;
 namespace orvelle {
 
 namespace ReturnFrames {
-class ReturnTable;
+class ReturnGrid;
 }
 
 class RevolutionsPage : public FrameWidget {
@@ -53,7 +53,7 @@ public:
     const std::optional<CalculationResult>& selectedResult() const { return m_selectedResult; }
     const GeoLocation& location() const { return m_location; }
     bool isBusy() const { return m_busy; }
-    ReturnFrames::ReturnTable* table() const { return m_table; }
+    ReturnFrames::ReturnGrid* table() const { return m_table; }
     QComboBox* planetBox() const { return m_planetBox; }
     QToolButton* stepButton(int n) const;
     QProgressBar* busyBar() const { return m_busyBar; }
@@ -82,7 +82,7 @@ private:
     QComboBox* m_planetBox;
     QList<QToolButton*> m_steps;
     QProgressBar* m_busyBar;
-    ReturnFrames::ReturnTable* m_table;
+    ReturnFrames::ReturnGrid* m_table;
 };
 
 } // namespace orvelle

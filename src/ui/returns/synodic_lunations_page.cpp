@@ -31,7 +31,7 @@
 
 namespace orvelle {
 
-using ReturnFrames::ReturnTable;
+using ReturnFrames::ReturnGrid;
 
 namespace {
 
@@ -87,23 +87,21 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Made in the viewport it stands in, so that it is not styled again by a move.
-    m_table = new ReturnTable(headers(), scroll->viewport());
+    m_table = new ReturnGrid(headers(), scroll->viewport());
     m_table->setObjectName(QStringLiteral("lunationsTable"));
-    auto* header = new GlyphHeader(GlyphHeader::glyphFont(13), m_table);
-    m_table->setHorizontalHeader(header);
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    GlyphHeader::setGlyph(m_table, 1, QStringLiteral("A"));
-    GlyphHeader::setGlyph(m_table, 2, QStringLiteral("B"));
+    m_table->setRowHeight(46);
+    m_table->setHeadingGlyph(1, QStringLiteral("A"), GlyphHeader::glyphFont(13));
+    m_table->setHeadingGlyph(2, QStringLiteral("B"), GlyphHeader::glyphFont(13));
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
 
-    connect(m_table, &ReturnTable::rowTapped, this, [this](int r) {
+    connect(m_table, &ReturnGrid::rowTapped, this, [this](int r) {
         guarded(this, [&] {
             showSynodicLunation(r == m_selectedIndex ? -1 : r);
             sendMessage();
         });
     });
-    connect(m_table, &ReturnTable::rowLongPressed, this,
+    connect(m_table, &ReturnGrid::rowLongPressed, this,
             [this](int r) { guarded(this, [&] { openAsNewHoroscope(r); }); });
 
     QPointer<SynodicLunationsPage> self(this);
@@ -253,7 +251,7 @@ void SynodicLunationsPage::fillTable()
     const CalendarType calendar = chart ? chart->calendarType : CalendarType::Gregorian;
     const QString zone = chart ? chart->location.timezone : QString();
     const ColorScheme& scheme = ThemeData::current().colorScheme;
-    m_table->setRowCountAndFit(int(m_results.size()));
+    m_table->setRowCount(int(m_results.size()));
     for (int i = 0; i < m_results.size(); ++i) {
         const SynodicLunationsResult& r = m_results[i];
         const bool selected = i == m_selectedIndex;
@@ -278,8 +276,6 @@ void SynodicLunationsPage::fillTable()
         m_table->setGlyphCell(i, 2, light(r.moonHouse, r.moonSign, r.moonNatalHouse));
         m_table->setGlyphCell(i, 3, {{QStringLiteral(" ") + r.polarity, false, text}});
     }
-    m_table->verticalHeader()->setDefaultSectionSize(46);
-    m_table->fitHeight();
     m_table->setSelectedRow(m_selectedIndex < m_results.size() ? m_selectedIndex : -1);
 }
 
@@ -315,7 +311,7 @@ QList<FrameToolbarItem> SynodicLunationsPage::buildToolbar()
 void SynodicLunationsPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        m_table->horizontalHeaderItem(0)->setText(headers()[0].toUpper());
+        m_table->setHeaders(headers());
         fillTable();
     }
     FrameWidget::changeEvent(event);

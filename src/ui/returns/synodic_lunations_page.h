@@ -18,7 +18,7 @@ class WorkerThread;
 struct WorkerMessage;
 
 namespace ReturnFrames {
-class ReturnTable;
+class ReturnGrid;
 }
 
 class SynodicLunationsPage : public FrameWidget {
@@ -42,7 +42,7 @@ public:
     const QList<SynodicLunationsResult>& results() const { return m_results; }
     int selectedIndex() const { return m_selectedIndex; }
     const std::optional<CalculationResult>& selectedResult() const { return m_selectedResult; }
-    ReturnFrames::ReturnTable* table() const { return m_table; }
+    ReturnFrames::ReturnGrid* table() const { return m_table; }
     QToolButton* stepButton(int n) const;
     QLabel* yearLabel() const { return m_yearLabel; }
 
@@ -68,7 +68,7 @@ private:
     int m_selectedIndex = -1;
     QList<QToolButton*> m_steps;
     QLabel* m_yearLabel;
-    ReturnFrames::ReturnTable* m_table;
+    ReturnFrames::ReturnGrid* m_table;
 };
 
 } // namespace orvelle

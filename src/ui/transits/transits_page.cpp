@@ -13,6 +13,7 @@
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/location_box.h"
 #include "ui/widgets/place_of_stay_dialog.h"
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace orvelle {
-
-using TransitFrames::GlyphTable;
 
 namespace {
 
@@ -69,7 +68,7 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
     column->addWidget(m_fields);
     m_locationBox = new LocationBox(m_location, content);
     column->addWidget(m_locationBox);
-    m_table = new GlyphTable(headers(), content);
+    m_table = new GlyphGrid(headers(), content);
     column->addWidget(m_table);
     column->addStretch(1);
 
@@ -149,7 +148,7 @@ QList<GlyphRun> TransitsPage::buildAstroObject(const AstroObject& object, const 
 
 void TransitsPage::fillTable()
 {
-    m_table->setRowCountAndFit(int(m_transits.items.size()));
+    m_table->setRowCount(int(m_transits.items.size()));
     int row = 0;
     for (const TransitsResultItem& item : m_transits.items) {
         m_table->setGlyphCell(row, 0, buildAstroObject(*item.natal, m_natalHouses), 14);
@@ -157,7 +156,6 @@ void TransitsPage::fillTable()
         m_table->setGlyphCell(row, 2, {{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect)}}, 16);
         ++row;
     }
-    m_table->fitHeight();
 }
 
 void TransitsPage::setTransitDate(const ChartDateTime& date, bool silent)

@@ -17,10 +17,8 @@ class QScrollArea;
 namespace orvelle {
 
 class DateCarryFields;
+class GlyphGrid;
 class LocationBox;
-namespace TransitFrames {
-class GlyphTable;
-}
 
 class TransitsPage : public FrameWidget {
     Q_OBJECT
@@ -51,7 +49,7 @@ public:
     const GeoLocation& location() const { return m_location; }
     const TransitsResult& transits() const { return m_transits; }
     DateCarryFields* dateFields() const { return m_fields; }
-    TransitFrames::GlyphTable* table() const { return m_table; }
+    GlyphGrid* table() const { return m_table; }
     LocationBox* locationBox() const { return m_locationBox; }
     int calculations() const { return m_calculations; }
 
@@ -73,7 +71,7 @@ private:
     ScopedSubscription m_onEvent;
     DateCarryFields* m_fields;
     LocationBox* m_locationBox;
-    TransitFrames::GlyphTable* m_table;
+    GlyphGrid* m_table;
     int m_calculations = 0;
 };
 

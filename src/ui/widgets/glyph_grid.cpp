@@ -94,13 +94,21 @@ GlyphGrid::GlyphGrid(const QStringList& headers, QWidget* parent) : QWidget(pare
 void GlyphGrid::setHeaders(const QStringList& headers)
 {
     QStringList upper;
-    for (const QString& h : headers)
-        upper << h.toUpper();
+    for (qsizetype i = 0; i < headers.size(); ++i)
+        upper << (m_headingGlyphs.contains(int(i)) ? QString() : headers[i].toUpper());
     if (upper.size() != m_headers.size()) {
         m_cells = QList<Content>(qsizetype(m_rows) * upper.size());
         invalidateWidths();
     }
     m_headers = upper;
+    update(0, 0, width(), headerHeight());
+}
+
+void GlyphGrid::setHeadingGlyph(int section, const QString& glyph, const QFont& font)
+{
+    m_headingGlyphs.insert(section, {glyph, font});
+    if (section >= 0 && section < m_headers.size())
+        m_headers[section].clear();
     update(0, 0, width(), headerHeight());
 }
 
@@ -125,10 +133,18 @@ void GlyphGrid::setRowCount(int rows)
     fitHeight();
 }
 
+void GlyphGrid::setRowHeight(int height)
+{
+    if (height == m_rowHeight)
+        return;
+    m_rowHeight = height;
+    fitHeight();
+}
+
 void GlyphGrid::fitHeight()
 {
     // As a table fits its rows: the heading, the rows and the two pixels of its frame's share.
-    setFixedHeight(headerHeight() + 2 + m_rows * rowHeight);
+    setFixedHeight(headerHeight() + 2 + m_rows * m_rowHeight);
     update();
 }
 
@@ -260,7 +276,7 @@ QRect GlyphGrid::cellRect(int row, int column) const
     int x = 0;
     for (int c = 0; c < column; ++c)
         x += widths[c];
-    return QRect(x, headerHeight() + row * rowHeight, widths.value(column), rowHeight);
+    return QRect(x, headerHeight() + row * m_rowHeight, widths.value(column), m_rowHeight);
 }
 
 int GlyphGrid::rowAt(int y) const
@@ -268,7 +284,7 @@ int GlyphGrid::rowAt(int y) const
     const int top = headerHeight();
     if (y < top)
         return -1;
-    const int row = (y - top) / rowHeight;
+    const int row = (y - top) / m_rowHeight;
     return row < m_rows ? row : -1;
 }
 
@@ -278,7 +294,7 @@ void GlyphGrid::setRowShade(int row, const std::optional<QBrush>& shade)
         m_shades.insert(row, *shade);
     else if (!m_shades.remove(row))
         return;
-    update(0, headerHeight() + row * rowHeight, width(), rowHeight);
+    update(0, headerHeight() + row * m_rowHeight, width(), m_rowHeight);
 }
 
 int GlyphGrid::cellAt(const QPoint& pos) const
@@ -376,16 +392,25 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
     if (dirty.top() < top) {
         int x = 0;
         for (int c = 0; c < widths.size(); ++c) {
+            const QRect section(x, 0, widths[c], top);
             painter.save();
-            pattern.header().paintAt(&painter, QRect(x, 0, widths[c], top), c);
+            pattern.header().paintAt(&painter, section, c);
             painter.restore();
+            if (const auto glyph = m_headingGlyphs.constFind(c); glyph != m_headingGlyphs.constEnd()) {
+                painter.save();
+                painter.setClipRect(section);
+                painter.setFont(glyph->second);
+                painter.setPen(pattern.header().palette().color(QPalette::WindowText));
+                painter.drawText(section, Qt::AlignCenter, glyph->first);
+                painter.restore();
+            }
             x += widths[c];
         }
     }
 
     const QStyleOptionViewItem base = baseOption();
-    const int first = std::max(0, (dirty.top() - top) / rowHeight);
-    const int last = std::min(m_rows - 1, (dirty.bottom() - top) / rowHeight);
+    const int first = std::max(0, (dirty.top() - top) / m_rowHeight);
+    const int last = std::min(m_rows - 1, (dirty.bottom() - top) / m_rowHeight);
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < widths.size(); ++c) {
             QStyleOptionViewItem option = cellOption(base, r, c);

@@ -20,8 +20,10 @@ public:
     // Heading texts are shown in capitals; columns share the width equally.
     explicit GlyphGrid(const QStringList& headers, QWidget* parent = nullptr);
     void setHeaders(const QStringList& headers);
-    // The heading texts as shown.
+    // The heading texts as shown; a section headed by a glyph shows no text.
     const QStringList& headers() const { return m_headers; }
+    // Heads the section with a glyph drawn in font instead of its text, as a glyph header does.
+    void setHeadingGlyph(int section, const QString& glyph, const QFont& font);
 
     // Empties the grid to that many rows and fits its height to them.
     void setRowCount(int rows);
@@ -50,7 +52,10 @@ public:
     // The heading's height; without one, the height the style gives a table's heading.
     void setHeaderHeight(int height);
     int headerHeight() const;
-    static constexpr int rowHeight = 34;
+    static constexpr int defaultRowHeight = 34;
+    // Every row's height; fits the grid's height to it.
+    void setRowHeight(int height);
+    int rowHeight() const { return m_rowHeight; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -79,10 +84,12 @@ private:
 
     QStringList m_headers;
     int m_rows = 0;
+    int m_rowHeight = defaultRowHeight;
     QList<Content> m_cells; // row by row
     int m_hovered = -1;
     std::optional<int> m_headerHeight;
     QHash<int, QBrush> m_shades;
+    QHash<int, std::pair<QString, QFont>> m_headingGlyphs;
     bool m_fitCells = false;
     mutable std::optional<QList<int>> m_cellWidths;
     mutable std::optional<QList<int>> m_columnWidths;

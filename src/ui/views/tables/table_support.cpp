@@ -586,22 +586,40 @@ void PaintedGrid::paintEvent(QPaintEvent* event)
     if (ThemeData::current().brightness() == Brightness::dark)
         line = QColor(255, 255, 255, 31); // the same hairline, visible on a dark card
     p.setRenderHint(QPainter::Antialiasing, false);
-    // A cosmetic pen: the same one-pixel hairline, drawn without the stroker.
-    QPen hairline(line, 1);
-    hairline.setCosmetic(true);
-    p.setPen(hairline);
+    QList<int> rowLines;
     double ly = m_headerHeight;
     for (int r = 0; r + 1 < m_rows.size(); ++r) {
         ly += heights[r];
-        p.drawLine(QPointF(0, ly), QPointF(width(), ly));
+        rowLines << int(ly);
     }
     if (m_headerHeight > 0 && !m_rows.isEmpty())
-        p.drawLine(QPointF(0, m_headerHeight), QPointF(width(), m_headerHeight));
+        rowLines << m_headerHeight;
+    QList<double> columnLines;
     double lx = 0;
     for (int c = 0; c + 1 < widths.size(); ++c) {
         lx += widths[c];
-        p.drawLine(QPointF(lx, 0), QPointF(lx, height()));
+        columnLines << lx;
     }
+    if (devicePixelRatioF() != 1.0) {
+        // A cosmetic pen: the same one-pixel hairline, drawn without the stroker.
+        QPen hairline(line, 1);
+        hairline.setCosmetic(true);
+        p.setPen(hairline);
+        for (const int y : rowLines)
+            p.drawLine(QPointF(0, y), QPointF(width(), y));
+        for (const double x : columnLines)
+            p.drawLine(QPointF(x, 0), QPointF(x, height()));
+        return;
+    }
+    // The pixels the hairline pen gives, filled: the pen hands a translucent line of more than
+    // about a hundred pixels to Qt's GUI thread pool to blend, which costs the UI thread more than
+    // the pixels do. A fill of fewer than that many rows is blended in place.
+    for (const int y : rowLines)
+        p.fillRect(QRect(0, y, width(), 1), line);
+    constexpr int band = 64;
+    for (const double x : columnLines)
+        for (int top = 0; top < height(); top += band)
+            p.fillRect(QRect(int(std::floor(x)), top, 1, std::min(band, height() - top)), line);
 }
 
 bool PaintedGrid::event(QEvent* event)
