@@ -43,6 +43,7 @@ struct PageIn {
     std::atomic<quintptr> progress{0};
 };
 
+// Reads a main window's picture in and holds its first exposure until then.
 class PictureWarmer : public QObject {
 public:
     explicit PictureWarmer(QWidget* window) : QObject(window), m_window(window)
@@ -72,13 +73,12 @@ public:
         m_job.reset();
     }
 
-    void start(quintptr begin, quintptr end, FirstFrame first)
+    void start(quintptr begin, quintptr end)
     {
         stop();
         // A shown window paints at any time: its picture is not read beneath it.
         if (m_window->testAttribute(Qt::WA_Mapped))
             return;
-        m_first = first;
         if (QWindow* handle = m_window->windowHandle(); handle && handle != m_handle) {
             m_handle = handle;
             handle->installEventFilter(this);
@@ -97,7 +97,7 @@ protected:
                 break;
             if (m_exposeWaiting)
                 return true;
-            if (m_first == FirstFrame::afterPageIn && reading()) {
+            if (reading()) {
                 m_exposeWaiting = true;
                 m_progressSeen = m_job->progress.load();
                 m_wait.start();
@@ -186,7 +186,6 @@ private:
     QWidget* m_window;
     QPointer<QWindow> m_handle;
     std::shared_ptr<PageIn> m_job;
-    FirstFrame m_first = FirstFrame::atOnce;
     bool m_exposeWaiting = false;
     quintptr m_progressSeen = 0;
     QTimer m_wait;
@@ -204,11 +203,12 @@ void pageInWindowPicture(QWidget* window, FirstFrame first)
         return;
     auto* warmer = dynamic_cast<PictureWarmer*>(
         window->findChild<QObject*>(QStringLiteral("windowPictureWarmer"), Qt::FindDirectChildrenOnly));
-    if (!warmer)
+    if (!warmer && first == FirstFrame::afterPageIn)
         warmer = new PictureWarmer(window);
-    // The reads of the picture before end here, before it may be replaced.
     if (store->size() != window->size()) {
-        warmer->stop();
+        // The reads of the picture before end here, before it is replaced.
+        if (warmer)
+            warmer->stop();
         store->resize(window->size());
     }
     QPaintDevice* device = store->paintDevice();
@@ -221,7 +221,14 @@ void pageInWindowPicture(QWidget* window, FirstFrame first)
     const quintptr end = (start + quintptr(image->sizeInBytes())) & ~(page - 1);
     if (end <= begin)
         return;
-    warmer->start(begin, end, first);
+    if (warmer) {
+        warmer->start(begin, end);
+        return;
+    }
+    // Should the picture be replaced meanwhile, populating a range that is gone or reused is
+    // harmless: it fails, or faults in pages without touching what they hold.
+    QThreadPool::globalInstance()->start(
+        [begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
 #else
     Q_UNUSED(window);
     Q_UNUSED(first);
