@@ -157,7 +157,7 @@ private:
         job.started.store(true);
         const auto page = quintptr(sysconf(_SC_PAGESIZE));
         // From the end: a paint that takes over meets the pages not read yet first.
-        for (quintptr high = end; high > begin;) {
+        for (quintptr high = end; high > begin && !job.stop.load();) {
             const quintptr low = high - std::min(high - begin, kChunkPages * page);
             // Should the picture be replaced meanwhile, populating a range that is gone or reused
             // is harmless: it fails, or faults in pages without touching what they hold. A kernel
@@ -165,7 +165,7 @@ private:
             if (madvise(reinterpret_cast<void*>(low), high - low, MADV_POPULATE_WRITE) != 0)
                 break;
             job.progress.fetch_add((high - low) / page, std::memory_order_relaxed);
-            if (!job.stop.load()) {
+            {
                 std::lock_guard<std::mutex> hold(job.reading);
                 for (quintptr p = high; p > low && !job.stop.load(std::memory_order_relaxed);) {
                     p -= page;
