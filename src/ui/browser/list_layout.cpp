@@ -6,6 +6,7 @@
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,6 +107,25 @@ void ListLayout::setRows(const ChartList& all, const QList<int>& rows, const QLi
     m_keys = keys;
     m_tagged = tagged;
     rebuild();
+}
+
+void ListLayout::warmUp(const QFont& font)
+{
+    static const QString sample = QStringLiteral("0123456789 .:,()-'\"\u00B0#ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                 "\u00C1\u00C9\u00CD\u00D3\u00D6\u0150\u00DA\u00DC\u0170"
+                                                 "\u00E1\u00E9\u00ED\u00F3\u00F6\u0151\u00FA\u00FC\u0171");
+    QImage scratch(256, 32, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::black);
+    constexpr int kPiece = 12;
+    for (const QFont& f : {sized(font, 22, QFont::DemiBold), sized(font, 16, QFont::DemiBold), sized(font, 13),
+                           sized(font, 13, QFont::Light), sized(font, 11)}) {
+        p.setFont(f);
+        for (qsizetype at = 0; at < sample.size(); at += kPiece)
+            p.drawText(QPointF(0, 24), sample.mid(at, kPiece));
+    }
 }
 
 const ChartList& ListLayout::charts() const

@@ -26,6 +26,9 @@ public:
     void setRows(const ChartList& all, const QList<int>& rows, const QList<char16_t>& keys, const QList<bool>& tagged);
     // The shown charts.
     const ChartList& charts() const;
+    // Loads the fonts of the rows in the given widget font, and the glyphs that dates, places and
+    // most names are made of, so that the first paint of the list does not.
+    static void warmUp(const QFont& font);
 
     int letterCount() const { return int(m_letterMap.size()); }
 

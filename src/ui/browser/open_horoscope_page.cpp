@@ -310,6 +310,14 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     updateIcons();
     refresh();
     m_search->setFocus();
+    // While the charts are read, once the opening frames are drawn, the list's fonts and glyphs
+    // are loaded in a turn of their own rather than in the list's first paint.
+    constexpr int kWarmUpMs = 40;
+    if (m_viewMode == ViewMode::list)
+        QTimer::singleShot(kWarmUpMs, this, [this] {
+            if (m_loading && !m_list)
+                ListLayout::warmUp(m_viewHolder->font());
+        });
 }
 
 OpenHoroscopePage::~OpenHoroscopePage()
