@@ -11,6 +11,7 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/theme_host.h"
 
+#include <QBackingStore>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -109,6 +110,11 @@ TEST_F(RootView, UnderADialogTheThemeChangeReachesTheDialogsBackdropWithoutAFade
     // The fade would be hidden by the dialog, and its old picture would be what the dialog
     // photographs for its backdrop.
     auto root = makeRoot(ThemeMode::light);
+    // The window's first frame may wait for its picture to be paged in.
+    ASSERT_TRUE(waitFor([&] {
+        const auto* picture = static_cast<const QImage*>(root->backingStore()->paintDevice());
+        return qGray(picture->pixel(20, 200)) > 200;
+    }));
     AppDialogOptions blurred;
     blurred.blurSigma = 8;
     showAppDialog(root.get(), [] { return new QLabel(QStringLiteral("open")); }, {}, blurred);
