@@ -131,7 +131,7 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     if (ThemeHost* theme = ThemeHost::instance())
         connect(theme, &ThemeHost::changed, this, &AppDialog::retakeSnapshotAfterThemeChange);
     create();
-    pageInWindowPicture(this);
+    pageInWindowPicture(this, FirstFrame::afterPageIn);
 
     const int ms = animationMs(m_options.transition);
     if (ms > 0) {
