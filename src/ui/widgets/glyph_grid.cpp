@@ -396,14 +396,9 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
             painter.save();
             pattern.header().paintAt(&painter, section, c);
             painter.restore();
-            if (const auto glyph = m_headingGlyphs.constFind(c); glyph != m_headingGlyphs.constEnd()) {
-                painter.save();
-                painter.setClipRect(section);
-                painter.setFont(glyph->second);
-                painter.setPen(pattern.header().palette().color(QPalette::WindowText));
-                painter.drawText(section, Qt::AlignCenter, glyph->first);
-                painter.restore();
-            }
+            if (const auto glyph = m_headingGlyphs.constFind(c); glyph != m_headingGlyphs.constEnd())
+                GlyphHeader::drawGlyph(&painter, section, glyph->first, glyph->second,
+                                       pattern.header().palette().color(QPalette::WindowText));
             x += widths[c];
         }
     }

@@ -372,13 +372,18 @@ void GlyphHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
     const QString glyph = glyphOf(logicalIndex);
-    if (glyph.isEmpty())
-        return;
+    if (!glyph.isEmpty())
+        drawGlyph(painter, rect, glyph, m_font, m_color.value_or(palette().color(QPalette::WindowText)));
+}
+
+void GlyphHeader::drawGlyph(QPainter* painter, const QRect& section, const QString& glyph, const QFont& font,
+                            const QColor& color)
+{
     painter->save();
-    painter->setClipRect(rect);
-    painter->setFont(m_font);
-    painter->setPen(m_color.value_or(palette().color(QPalette::WindowText)));
-    painter->drawText(rect, Qt::AlignCenter, glyph);
+    painter->setClipRect(section);
+    painter->setFont(font);
+    painter->setPen(color);
+    painter->drawText(section, Qt::AlignCenter, glyph);
     painter->restore();
 }
 

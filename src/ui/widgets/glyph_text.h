@@ -136,6 +136,9 @@ public:
     static void setGlyph(QTableWidget* table, int section, const QString& glyph, const QString& toolTip = {});
     // The glyphs' colour; the heading's text colour without one.
     void setGlyphColor(std::optional<QColor> color);
+    // Draws a glyph centred in a heading section, over the section's own painting.
+    static void drawGlyph(QPainter* painter, const QRect& section, const QString& glyph, const QFont& font,
+                          const QColor& color);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
