@@ -123,6 +123,9 @@ protected:
         settle();
         screen = root->findChild<HomeScreen*>();
         waitFor([&] { return QuietWindowServices::prevent; });
+        // The window's first frame may wait for its picture to be paged in: a test that counts
+        // paints starts once it has come.
+        EXPECT_TRUE(waitFor([&] { return root->testAttribute(Qt::WA_Mapped); })) << "the window's first frame";
         return screen;
     }
     MainPage* page() const { return screen ? qobject_cast<MainPage*>(screen->mainPage()) : nullptr; }
