@@ -23,11 +23,11 @@ const QColor kFill(30, 140, 90);
 // and again for a size set before it first shows.
 class PagedWindow : public QWidget {
 public:
-    explicit PagedWindow(FirstFrame first, QSize size = {400, 300}) : m_first(first)
+    explicit PagedWindow(QSize size = {400, 300})
     {
         resize(size);
         create();
-        pageInWindowPicture(this, m_first);
+        pageInWindowPicture(this);
     }
     int paints = 0;
 
@@ -43,16 +43,13 @@ protected:
     {
         QWidget::resizeEvent(event);
         if (!testAttribute(Qt::WA_Mapped))
-            pageInWindowPicture(this, m_first);
+            pageInWindowPicture(this);
     }
     void paintEvent(QPaintEvent*) override
     {
         ++paints;
         QPainter(this).fillRect(rect(), kFill);
     }
-
-private:
-    FirstFrame m_first;
 };
 
 // Keeps every free thread of the global pool busy until released.
@@ -89,20 +86,17 @@ private:
 TEST(WindowPicture, FirstFrameComesWhole)
 {
     struct Case {
-        FirstFrame first;
         bool resizedBeforeShow;
         bool poolBusy;
     };
-    for (const Case c : {Case{FirstFrame::atOnce, false, false}, Case{FirstFrame::afterPageIn, false, false},
-                         Case{FirstFrame::afterPageIn, true, false}, Case{FirstFrame::afterPageIn, true, true}}) {
-        SCOPED_TRACE(testing::Message() << "waits " << (c.first == FirstFrame::afterPageIn) << ", resized "
-                                        << c.resizedBeforeShow << ", pool busy " << c.poolBusy);
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "resized " << c.resizedBeforeShow << ", pool busy " << c.poolBusy);
         std::optional<BusyPool> busy;
         if (c.poolBusy) {
             busy.emplace();
             ASSERT_TRUE(busy->started);
         }
-        PagedWindow window(c.first);
+        PagedWindow window;
         if (c.resizedBeforeShow)
             window.resize(3200, 2400);
         window.show();
@@ -118,7 +112,7 @@ TEST(WindowPicture, WindowGoesWhileItsPagesAreRead)
 {
     // Large pictures, replaced and freed while the pool may still read them.
     for (int i = 0; i < 8; ++i) {
-        auto window = std::make_unique<PagedWindow>(FirstFrame::afterPageIn, QSize(2400, 1600));
+        auto window = std::make_unique<PagedWindow>(QSize(2400, 1600));
         window->resize(2000, 1400);
         if (i % 2)
             window->show();

@@ -131,7 +131,7 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     if (ThemeHost* theme = ThemeHost::instance())
         connect(theme, &ThemeHost::changed, this, &AppDialog::retakeSnapshotAfterThemeChange);
     create();
-    pageInWindowPicture(this, FirstFrame::afterPageIn);
+    pageInWindowPicture(this);
 
     const int ms = animationMs(m_options.transition);
     if (ms > 0) {

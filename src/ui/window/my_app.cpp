@@ -95,7 +95,7 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
     // in on a pool thread meanwhile rather than by the first frame.
     resize(1280, 800);
     create();
-    pageInWindowPicture(this, FirstFrame::afterPageIn);
+    pageInWindowPicture(this);
 
     // The locale: the settings' language, else the platform's.
     const QString code = App::hasSettings() && !App::settings().languageCode.isEmpty()
@@ -281,7 +281,7 @@ void MyApp::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // A size set before the window first appears replaces the picture paged in at construction.
     if (!testAttribute(Qt::WA_Mapped) && backingStore() && backingStore()->size() != size())
-        pageInWindowPicture(this, FirstFrame::afterPageIn);
+        pageInWindowPicture(this);
     if (m_notice && m_notice->isVisible())
         m_notice->place();
 }

@@ -195,7 +195,7 @@ private:
 
 } // namespace
 
-void pageInWindowPicture(QWidget* window, FirstFrame first)
+void pageInWindowPicture(QWidget* window)
 {
 #ifdef MADV_POPULATE_WRITE
     QBackingStore* store = window->backingStore();
@@ -203,12 +203,11 @@ void pageInWindowPicture(QWidget* window, FirstFrame first)
         return;
     auto* warmer = dynamic_cast<PictureWarmer*>(
         window->findChild<QObject*>(QStringLiteral("windowPictureWarmer"), Qt::FindDirectChildrenOnly));
-    if (!warmer && first == FirstFrame::afterPageIn)
+    if (!warmer)
         warmer = new PictureWarmer(window);
     if (store->size() != window->size()) {
         // The reads of the picture before end here, before it is replaced.
-        if (warmer)
-            warmer->stop();
+        warmer->stop();
         store->resize(window->size());
     }
     QPaintDevice* device = store->paintDevice();
@@ -221,17 +220,9 @@ void pageInWindowPicture(QWidget* window, FirstFrame first)
     const quintptr end = (start + quintptr(image->sizeInBytes())) & ~(page - 1);
     if (end <= begin)
         return;
-    if (warmer) {
-        warmer->start(begin, end);
-        return;
-    }
-    // Should the picture be replaced meanwhile, populating a range that is gone or reused is
-    // harmless: it fails, or faults in pages without touching what they hold.
-    QThreadPool::globalInstance()->start(
-        [begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+    warmer->start(begin, end);
 #else
     Q_UNUSED(window);
-    Q_UNUSED(first);
 #endif
 }
 
