@@ -138,8 +138,6 @@ public:
     void rebuild();
     // Asks the host for a rebuild: the requests until its posted rebuild runs come to one.
     void requestRebuild();
-    // Builds the wheel and the table tab again when something they show may have changed.
-    void rebuildContent();
     // Shows the frame of the id, or closes the frame for no id or an id without a page.
     void showFrame(const std::optional<QString>& id = std::nullopt, const std::optional<QString>& title = std::nullopt,
                    const std::any& payload = {});
@@ -181,6 +179,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Builds the wheel and the table tab again when something they show may have changed.
+    void rebuildContent();
     int windowWidth() const;
     void updateStrip();
     void animateStrip();
