@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/settings/settings.h"
 
+#include <QCoreApplication>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
@@ -198,15 +199,36 @@ std::mutex g_workersMutex;
 std::vector<WorkerThread*> g_workers;
 } // namespace
 
+// The owner a job's messages go to, cleared under the lock when the owner stops, so that a job
+// still running after a release never reaches a deleted owner.
+struct WorkerThread::Job::Link {
+    std::mutex mutex;
+    WorkerThread* owner = nullptr;
+};
+
+namespace {
+// Released threads still ending, for stopAll to join. Only the UI thread deletes them.
+std::vector<QThread*> g_released;
+} // namespace
+
 class WorkerThread::Thread : public QThread {
 public:
     explicit Thread(EngineContext context) : m_context(std::move(context)) {}
+    ~Thread() override
+    {
+        std::lock_guard lock(g_workersMutex);
+        g_released.erase(std::remove(g_released.begin(), g_released.end(), this), g_released.end());
+    }
+    QObject* worker = nullptr; // deleted on this thread as it ends
 
 protected:
     void run() override
     {
         m_context.install();
         exec();
+        // The jobs still queued go with it, unrun.
+        delete worker;
+        worker = nullptr;
         eph::closeThread();
     }
 
@@ -216,7 +238,11 @@ private:
 
 void WorkerThread::Job::send(WorkerMessage message) const
 {
-    WorkerThread* owner = m_owner;
+    std::lock_guard lock(m_link->mutex);
+    WorkerThread* owner = m_link->owner;
+    if (!owner)
+        return;
+    // Posted while the owner surely lives; an owner deleted later takes the message with it.
     QMetaObject::invokeMethod(
         owner,
         [owner, message = std::move(message)] {
@@ -226,11 +252,13 @@ void WorkerThread::Job::send(WorkerMessage message) const
         Qt::QueuedConnection);
 }
 
-WorkerThread::WorkerThread(QObject* parent) : QObject(parent)
+WorkerThread::WorkerThread(QObject* parent) : QObject(parent), m_link(std::make_shared<Job::Link>())
 {
+    m_link->owner = this;
     m_thread = new Thread(EngineContext::capture());
     m_worker = new QObject;
     m_worker->moveToThread(m_thread);
+    m_thread->worker = m_worker;
     m_thread->start();
     std::lock_guard lock(g_workersMutex);
     g_workers.push_back(this);
@@ -247,10 +275,10 @@ void WorkerThread::post(std::function<void(const Job&)> job, qint64 requestId)
         return;
     QMetaObject::invokeMethod(
         m_worker,
-        [this, cancel = m_cancel, job = std::move(job), requestId] {
+        [link = m_link, cancel = m_cancel, job = std::move(job), requestId] {
             if (*cancel)
                 return;
-            const Job handle(this, cancel.get(), requestId);
+            const Job handle(link.get(), cancel.get(), requestId);
             try {
                 job(handle);
             } catch (const Error& e) {
@@ -276,13 +304,43 @@ void WorkerThread::stop()
         return;
     m_stopped = true;
     *m_cancel = true;
+    {
+        std::lock_guard lock(m_link->mutex);
+        m_link->owner = nullptr;
+    }
     m_thread->quit();
     m_thread->wait();
-    delete m_worker;
     m_worker = nullptr;
     delete m_thread;
     m_thread = nullptr;
     std::lock_guard lock(g_workersMutex);
+    g_workers.erase(std::remove(g_workers.begin(), g_workers.end(), this), g_workers.end());
+}
+
+void WorkerThread::release()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    *m_cancel = true;
+    {
+        std::lock_guard lock(m_link->mutex);
+        m_link->owner = nullptr;
+    }
+    // Whoever ends the program without stopAll still ends with every thread joined.
+    static const bool joinedAtExit = [] {
+        qAddPostRoutine(&WorkerThread::stopAll);
+        return true;
+    }();
+    Q_UNUSED(joinedAtExit);
+    Thread* thread = m_thread;
+    m_thread = nullptr;
+    m_worker = nullptr;
+    // Deleted on this (the owner's) thread once it has ended.
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->quit();
+    std::lock_guard lock(g_workersMutex);
+    g_released.push_back(thread);
     g_workers.erase(std::remove(g_workers.begin(), g_workers.end(), this), g_workers.end());
 }
 
@@ -295,6 +353,13 @@ void WorkerThread::stopAll()
     }
     for (WorkerThread* w : running)
         w->stop();
+    std::vector<QThread*> released;
+    {
+        std::lock_guard lock(g_workersMutex);
+        released = g_released;
+    }
+    for (QThread* t : released)
+        t->wait();
 }
 
 } // namespace orvelle

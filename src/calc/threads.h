@@ -125,11 +125,12 @@ public:
 
     private:
         friend class WorkerThread;
-        Job(WorkerThread* owner, const std::atomic<bool>* cancel, qint64 requestId)
-            : m_owner(owner), m_cancel(cancel), m_requestId(requestId)
+        struct Link;
+        Job(Link* link, const std::atomic<bool>* cancel, qint64 requestId)
+            : m_link(link), m_cancel(cancel), m_requestId(requestId)
         {
         }
-        WorkerThread* m_owner;
+        Link* m_link;
         const std::atomic<bool>* m_cancel;
         qint64 m_requestId;
     };
@@ -148,6 +149,10 @@ public:
     void cancel();
     // Cancels, ends the thread and joins it; messages still on their way are dropped. Idempotent.
     void stop();
+    // As stop, without waiting: the running job ends at its next check and the thread then goes
+    // by itself (stopAll still joins it). For an owner that no longer needs the answers and
+    // whose jobs work on copies only.
+    void release();
     bool isStopped() const { return m_stopped; }
 
     // Stops every worker still running (the composition root, at exit).
@@ -161,6 +166,8 @@ private:
     // The flag of the jobs posted since the last cancel; cancel sets it and starts a new one.
     std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
     bool m_stopped = false;
+    // What a job sends through: it outlives a released owner.
+    std::shared_ptr<Job::Link> m_link;
     Thread* m_thread = nullptr;
     QObject* m_worker = nullptr; // lives on m_thread
 };

@@ -304,3 +304,33 @@ TEST_F(Worker, StopAllJoinsEveryWorkerAtExit)
     EXPECT_TRUE(a.isStopped());
     EXPECT_TRUE(b.isStopped());
 }
+
+TEST_F(Worker, AReleasedWorkerEndsByItselfAndItsJobSendsIntoNothing)
+{
+    auto worker = std::make_unique<WorkerThread>();
+    QStringList got;
+    QObject::connect(worker.get(), &WorkerThread::message, [&](const WorkerMessage& m) { got << m.id; });
+    // Shared with the job, as a page's copies are: the job may outlive the worker's owner.
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto letGo = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    worker->post([started, letGo, ended](const WorkerThread::Job& job) {
+        *started = true;
+        // Past the cancel, until the owner is gone: release does not wait for it.
+        while (!*letGo)
+            QThread::yieldCurrentThread();
+        job.send({QStringLiteral("late")});
+        *ended = true;
+    });
+    while (!*started)
+        QThread::yieldCurrentThread();
+    worker->release();
+    EXPECT_TRUE(worker->isStopped());
+    EXPECT_FALSE(*ended);
+    worker.reset();
+    *letGo = true;
+    WorkerThread::stopAll();
+    EXPECT_TRUE(*ended);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(got.isEmpty());
+}

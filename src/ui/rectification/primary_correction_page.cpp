@@ -162,9 +162,9 @@ PrimaryCorrectionPage::~PrimaryCorrectionPage()
 {
     m_onChange.cancel();
     m_onSwitch.cancel();
-    // The search stops before its worker is joined.
+    // The search stops before its worker is let go.
     dropTabs();
-    m_worker->stop();
+    m_worker->release();
 }
 
 void PrimaryCorrectionPage::registerFrame()

@@ -307,7 +307,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
 
 PrimaryDirectionsPage::~PrimaryDirectionsPage()
 {
-    m_worker->stop();
+    m_worker->release();
 }
 
 void PrimaryDirectionsPage::computeFirstYear()

@@ -122,7 +122,7 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
 
 PersonarsPage::~PersonarsPage()
 {
-    m_worker->stop();
+    m_worker->release();
 }
 
 void PersonarsPage::computeFirst()

@@ -141,9 +141,10 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
 
 RevolutionsPage::~RevolutionsPage()
 {
-    // Joins the worker before the widgets go; nothing it sends arrives any more.
+    // The worker is let go before the widgets go: nothing it sends arrives any more, and its
+    // job, on copies, ends by itself.
     if (m_worker)
-        m_worker->stop();
+        m_worker->release();
 }
 
 QToolButton* RevolutionsPage::stepButton(int n) const

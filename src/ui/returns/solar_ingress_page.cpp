@@ -115,7 +115,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
 
 SolarIngressPage::~SolarIngressPage()
 {
-    m_worker->stop();
+    m_worker->release();
 }
 
 void SolarIngressPage::computeFirst()

@@ -121,7 +121,7 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
 
 SynodicLunationsPage::~SynodicLunationsPage()
 {
-    m_worker->stop();
+    m_worker->release();
 }
 
 void SynodicLunationsPage::computeFirstYear()

@@ -449,9 +449,10 @@ DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const
 DailyViewPage::~DailyViewPage()
 {
     m_onChange.cancel();
-    // Cancels the running request and joins the thread; nothing it sends arrives any more.
+    // Cancels the running request and lets the thread end by itself; nothing it sends arrives
+    // any more.
     if (m_worker)
-        m_worker->stop();
+        m_worker->release();
 }
 
 void DailyViewPage::setDate(const ChartDateTime& date)
