@@ -151,3 +151,33 @@ TEST_F(GlyphCells, AClippedCellInItsOwnFontShowsTheTooltipOfTheBlockPaintedThere
     EXPECT_EQ(tipAt(table, QPoint(cell.left() + 4, y)), QStringLiteral("first"));
     EXPECT_EQ(tipAt(table, QPoint(cell.right() - 4, y)), QStringLiteral("second"));
 }
+
+// A line laid out before is reused only for the same runs, font and style: each variation of a
+// line measures as the line laid out afresh does, in whatever order they come.
+TEST_F(GlyphCells, AReusedLineMeasuresAsTheSameLineLaidOutAfresh)
+{
+    QFont small = QApplication::font();
+    small.setPointSizeF(9);
+    QFont large = small;
+    large.setPointSizeF(15);
+    QFont family = small;
+    family.setFamilies({QStringLiteral("DejaVu Serif")});
+    const QList<GlyphRun> text{{QStringLiteral("VII "), false}, {QStringLiteral("Mars"), false}};
+    const QList<GlyphRun> glyphs{{QStringLiteral("VII "), false}, {QStringLiteral("Mars"), true}};
+    const QList<GlyphRun> sized{{QStringLiteral("VII "), false}, {QStringLiteral("Mars"), false, std::nullopt, 20.0}};
+    const struct {
+        QList<GlyphRun> runs;
+        QFont font;
+        GlyphRunStyle style;
+    } lines[] = {
+        {text, small, {}},   {text, large, {}},        {text, family, {}},          {glyphs, small, {}},
+        {sized, small, {}},  {text, small, {12.0}},    {text, small, {std::nullopt, Qt::red, 0, true}},
+        {text, small, {std::nullopt, std::nullopt, 3}}, {text, small, {}},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& line : lines) {
+            const QSizeF fresh = GlyphRunLayout(line.runs, line.font, line.style).size();
+            EXPECT_EQ(GlyphRunLayout::reused(line.runs, line.font, line.style).size(), fresh)
+                << line.font.toString().toStdString() << " pass " << pass;
+        }
+}

@@ -53,8 +53,10 @@ QString AspectPatternsPage::patternName(const QString& key)
 }
 
 AspectPatternsPage::AspectPatternsPage(QWidget* parent)
-    : FrameWidget(parent), m_table(new QTableWidget(0, 2))
+    : FrameWidget(parent)
 {
+    // Made under the page: a table that gets its parent later is restyled whole.
+    m_table = new QTableWidget(0, 2, this);
     setObjectName(QStringLiteral("aspectPatternsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);

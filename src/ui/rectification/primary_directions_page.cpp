@@ -129,7 +129,7 @@ private:
         const int available = std::max(area.width(), 1);
         QList<QSize> sizes;
         for (const QList<GlyphRun>& runs : cell.items) {
-            placed.items.append(GlyphRunLayout(runs, font));
+            placed.items.append(GlyphRunLayout::reused(runs, font));
             const QSizeF s = placed.items.last().size();
             sizes.append(QSize(int(std::ceil(s.width())), int(std::ceil(s.height()))));
         }
@@ -155,7 +155,7 @@ private:
         }
         // An empty flow still holds a line's height.
         const int flowHeight = sizes.isEmpty() ? QFontMetrics(font).height() : y;
-        placed.position = GlyphRunLayout(cell.position, font, GlyphRunStyle{kPositionPointSize, hintColor()});
+        placed.position = GlyphRunLayout::reused(cell.position, font, GlyphRunStyle{kPositionPointSize, hintColor()});
         const int positionHeight = int(std::ceil(placed.position.size().height()));
         const int spare = std::max(0, area.height() - flowHeight - positionHeight);
         const int top = area.top() + flowHeight + spare / 2;

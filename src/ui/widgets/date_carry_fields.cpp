@@ -173,7 +173,10 @@ void DateCarryFields::retranslate()
         if (m_labels[i]) {
             const QString name = Texts::pick(names[i][0], names[i][1]);
             m_labels[i]->setText(name);
-            m_boxes[i]->setPrefix(m_namesInBoxes ? name + QStringLiteral(": ") : QString());
+            // A box's prefix set again, even unchanged, makes it measure and lay its text out anew.
+            const QString prefix = m_namesInBoxes ? name + QStringLiteral(": ") : QString();
+            if (m_boxes[i]->prefix() != prefix)
+                m_boxes[i]->setPrefix(prefix);
         }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -60,7 +61,7 @@ QList<PlacedBlock> placeCell(const GlyphCell& cell, const QFont& font, const QRe
         PlacedBlock placed;
         QSize size;
         for (const GlyphCell::Line& line : block.lines) {
-            placed.lines.append(GlyphRunLayout(line.runs, font, line.style));
+            placed.lines.append(GlyphRunLayout::reused(line.runs, font, line.style));
             const QSize whole = wholeSize(placed.lines.last().size());
             size.setWidth(std::max(size.width(), whole.width()));
             size.rheight() += whole.height();
@@ -130,6 +131,46 @@ GlyphRunLayout::GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, c
     m_layout->endLayout();
     if (line.isValid())
         m_size = QSizeF(line.naturalTextWidth(), line.height());
+}
+
+namespace {
+
+struct LineKey {
+    QList<GlyphRun> runs;
+    QFont font;
+    GlyphRunStyle style;
+    bool operator==(const LineKey&) const = default;
+};
+
+size_t qHash(const std::optional<QColor>& color, size_t seed)
+{
+    return color ? qHashMulti(seed, color->rgba64().toArgb32(), int(color->spec())) : seed;
+}
+
+size_t qHash(const LineKey& key, size_t seed = 0)
+{
+    seed = qHashMulti(seed, key.font, key.style.pointSize.value_or(-1), key.style.letterSpacing, key.style.bold);
+    seed = qHash(key.style.color, seed);
+    for (const GlyphRun& run : key.runs) {
+        seed = qHashMulti(seed, run.text, run.glyph, run.pointSize.value_or(-1));
+        seed = qHash(run.color, seed);
+    }
+    return seed;
+}
+
+} // namespace
+
+GlyphRunLayout GlyphRunLayout::reused(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style)
+{
+    // Bounded: a long session's lines are dropped together once there are many.
+    constexpr qsizetype kMostLines = 4096;
+    thread_local QHash<LineKey, GlyphRunLayout> laidOut;
+    LineKey key{runs, base, style};
+    if (const auto found = laidOut.constFind(key); found != laidOut.constEnd())
+        return *found;
+    if (laidOut.size() >= kMostLines)
+        laidOut.clear();
+    return *laidOut.insert(std::move(key), GlyphRunLayout(runs, base, style));
 }
 
 void GlyphRunLayout::draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const

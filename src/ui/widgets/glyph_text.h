@@ -43,6 +43,9 @@ struct GlyphRunStyle {
 class GlyphRunLayout {
 public:
     GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style = {});
+    // The same line as laid out before in this thread, if it was: cells painted again and again
+    // (each paint, each measuring of a column) are laid out once.
+    static GlyphRunLayout reused(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style = {});
     QSizeF size() const { return m_size; }
     // Draws the line aligned in rect; runs without a colour take textColor.
     void draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const;
