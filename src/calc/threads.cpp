@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 namespace orvelle {
 
@@ -300,48 +301,48 @@ void WorkerThread::cancel()
 
 void WorkerThread::stop()
 {
-    if (m_stopped)
+    Thread* thread = cutOff();
+    if (!thread)
         return;
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
+WorkerThread::Thread* WorkerThread::cutOff()
+{
+    if (m_stopped)
+        return nullptr;
     m_stopped = true;
     *m_cancel = true;
     {
         std::lock_guard lock(m_link->mutex);
         m_link->owner = nullptr;
     }
-    m_thread->quit();
-    m_thread->wait();
+    {
+        std::lock_guard lock(g_workersMutex);
+        g_workers.erase(std::remove(g_workers.begin(), g_workers.end(), this), g_workers.end());
+    }
     m_worker = nullptr;
-    delete m_thread;
-    m_thread = nullptr;
-    std::lock_guard lock(g_workersMutex);
-    g_workers.erase(std::remove(g_workers.begin(), g_workers.end(), this), g_workers.end());
+    return std::exchange(m_thread, nullptr);
 }
 
 void WorkerThread::release()
 {
-    if (m_stopped)
+    Thread* thread = cutOff();
+    if (!thread)
         return;
-    m_stopped = true;
-    *m_cancel = true;
-    {
-        std::lock_guard lock(m_link->mutex);
-        m_link->owner = nullptr;
-    }
     // Whoever ends the program without stopAll still ends with every thread joined.
     static const bool joinedAtExit = [] {
         qAddPostRoutine(&WorkerThread::stopAll);
         return true;
     }();
     Q_UNUSED(joinedAtExit);
-    Thread* thread = m_thread;
-    m_thread = nullptr;
-    m_worker = nullptr;
     // Deleted on this (the owner's) thread once it has ended.
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->quit();
     std::lock_guard lock(g_workersMutex);
     g_released.push_back(thread);
-    g_workers.erase(std::remove(g_workers.begin(), g_workers.end(), this), g_workers.end());
 }
 
 void WorkerThread::stopAll()

@@ -163,6 +163,9 @@ signals:
 
 private:
     class Thread;
+    // Marks the worker stopped, cancels its jobs, cuts their link to it and takes its thread;
+    // null when it was stopped before.
+    Thread* cutOff();
     // The flag of the jobs posted since the last cancel; cancel sets it and starts a new one.
     std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
     bool m_stopped = false;
