@@ -26,6 +26,17 @@ protected:
     std::unique_ptr<QWidget> host;
 };
 
+// The table fitted and both laid out at one width, the grid below the table, and shown.
+void showOneAboveTheOther(TransitFrames::GlyphTable* table, GlyphGrid* grid)
+{
+    table->fitHeight();
+    table->setGeometry(0, 0, 401, table->height());
+    grid->setGeometry(0, 200, 401, grid->height());
+    table->show();
+    grid->show();
+    settle();
+}
+
 // A grid painted as one widget shows what a glyph table shows: heading, rows in alternating
 // shades, glyph runs, centred texts and a shaded row, pixel for pixel.
 TEST_F(GlyphGridTest, APaintedGridLooksAsTheTable)
@@ -53,12 +64,7 @@ TEST_F(GlyphGridTest, APaintedGridLooksAsTheTable)
     grid->setCell(2, 1, GlyphCell::line({{QStringLiteral("1984-03"), false}}));
     table->setGlyphCell(2, 1, {{QStringLiteral("1984-03"), false}});
     table->item(2, 1)->setData(Qt::BackgroundRole, shade);
-    table->fitHeight();
-    table->setGeometry(0, 0, 401, table->height());
-    grid->setGeometry(0, 200, 401, grid->height());
-    table->show();
-    grid->show();
-    settle();
+    showOneAboveTheOther(table, grid);
     ASSERT_EQ(grid->height(), table->height());
     EXPECT_EQ(grid->cellText(2, 0), table->cellText(2, 0));
     const QImage painted = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -90,12 +96,7 @@ TEST_F(GlyphGridTest, AGlyphHeadingAndTallRowsLookAsTheTable)
         table->setCell(r, 0, twoLines);
         grid->setCell(r, 0, twoLines);
     }
-    table->fitHeight();
-    table->setGeometry(0, 0, 401, table->height());
-    grid->setGeometry(0, 200, 401, grid->height());
-    table->show();
-    grid->show();
-    settle();
+    showOneAboveTheOther(table, grid);
     EXPECT_EQ(grid->headers().value(1), QString());
     ASSERT_EQ(grid->height(), table->height());
     EXPECT_EQ(grid->grab().toImage().convertToFormat(QImage::Format_RGB32),
