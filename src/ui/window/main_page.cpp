@@ -515,8 +515,7 @@ void MainPage::changeEvent(QEvent* event)
                     if (entry.value >= 0 && entry.value == m_controller->currentTableIndex())
                         m_controller->setCurrentTableTitle(Texts::pick(entry.hu, entry.en));
             rebuildMenus();
-            m_wheelStale = true;
-            m_wheelForced = true;
+            forceWheelBuild();
             rebuild();
         });
 }
@@ -525,8 +524,7 @@ void MainPage::onEvent(const Event& e)
 {
     if (e.name == QStringLiteral("astrogram.changed") || e.name == QStringLiteral("settings.changed") ||
         e.name == QStringLiteral("horoscope.opened")) {
-        m_wheelStale = true;
-        m_wheelForced = true;
+        forceWheelBuild();
         const SynastryPaintMode mode = AstrogramController::instance().synastryPaintMode();
         *m_synastryToggleButtons = {mode == SynastryPaintMode::innerOuter, mode == SynastryPaintMode::outerInner,
                                     mode == SynastryPaintMode::separated};
@@ -542,8 +540,7 @@ void MainPage::onEvent(const Event& e)
             m_year = json->get<int>();
         else
             throw std::invalid_argument("year.changed carries no integer");
-        m_wheelStale = true;
-        m_wheelForced = true;
+        forceWheelBuild();
         requestRebuild();
     }
 }
@@ -569,6 +566,12 @@ void MainPage::rebuild()
         rebuildContent();
     rebuildFramePanel();
     m_split->relayout();
+}
+
+void MainPage::forceWheelBuild()
+{
+    m_wheelStale = true;
+    m_wheelForced = true;
 }
 
 void MainPage::rebuildContent()

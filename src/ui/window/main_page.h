@@ -181,6 +181,8 @@ protected:
 private:
     // Builds the wheel and the table tab again when something they show may have changed.
     void rebuildContent();
+    // The next content build draws the wheel afresh even where nothing it follows moved.
+    void forceWheelBuild();
     int windowWidth() const;
     void updateStrip();
     void animateStrip();
