@@ -1,10 +1,12 @@
 // Frame pages on their own, at a wide and a narrow width: the tertiary directions with their
 // date boxes over the table; the Glahn cards in both themes; the solar ingress page; the personars
-// with a row selected and the mouse over another.
+// with a row selected and the mouse over another; the primary directions of a year in both themes,
+// wide and narrow, with the mouse over a date and over a direction cell.
 #include "shots.h"
 
 #include "open_charts_support.h"
 #include "ui/rectification/glahn_directions_page.h"
+#include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/returns/personars_page.h"
 #include "ui/returns/solar_ingress_page.h"
@@ -111,6 +113,54 @@ TEST(Frames, PersonarsWithARowSelected)
     QTest::mouseMove(host.get(), table->mapTo(host.get(), QPoint(table->width() / 2, page->table()->rowCenter(6).y())));
     settle();
     EXPECT_TRUE(shots::save(host.get(), QStringLiteral("personars_hover")));
+    HoroscopeManager::reset();
+}
+
+TEST(Frames, PrimaryDirectionsOfAYear)
+{
+    freshScene();
+    openChart(QStringLiteral("Anna"), 26);
+    // The year of most rows between 1990 and 2040, so that cells hold several items.
+    int year = 1990;
+    {
+        PrimaryDirectionsPage probe;
+        qsizetype most = -1;
+        for (int y = 1990; y <= 2040; ++y) {
+            probe.setYear(y);
+            if (probe.result().size() > most) {
+                most = probe.result().size();
+                year = y;
+            }
+        }
+    }
+    for (const bool dark : {false, true}) {
+        AppStyle::apply(dark ? DarkTheme().themeData : LightTheme().themeData);
+        for (const int width : {600, 380}) {
+            auto host = hostWindow(width, 900);
+            auto* page = new PrimaryDirectionsPage(host.get());
+            page->setGeometry(0, 0, width, 900);
+            page->setVisible(true);
+            page->setYear(year);
+            settle();
+            const QString name = QStringLiteral("primary_directions_%1_%2").arg(dark ? "dark" : "light").arg(width);
+            EXPECT_TRUE(shots::save(host.get(), name));
+            if (width != 600)
+                continue;
+            // The date of the first row, then the second row's first direction column.
+            QWidget* table = page->table();
+            const QPoint date = table->mapTo(host.get(), QPoint(20, 35 + 30));
+            QTest::mouseMove(host.get(), date);
+            settle();
+            EXPECT_TRUE(shots::save(host.get(), name + QStringLiteral("_hover_date")));
+            const QPoint direction = table->mapTo(host.get(), QPoint(table->width() / 2, 35 + 65 + 30));
+            QTest::mouseMove(host.get(), direction);
+            settle();
+            EXPECT_TRUE(shots::save(host.get(), name + QStringLiteral("_hover_direction")));
+            QTest::mouseMove(host.get(), QPoint(1, 1));
+            settle();
+        }
+    }
+    AppStyle::apply(LightTheme().themeData);
     HoroscopeManager::reset();
 }
 
