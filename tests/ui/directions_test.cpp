@@ -16,6 +16,7 @@
 #include "ui/rectification/glahn_directions_page.h"
 #include "ui/widgets/glyph_grid.h"
 #include "ui/rectification/mundane_correction_page.h"
+#include "ui/rectification/primary_directions_grid.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/transits/transit_frame_support.h"
@@ -313,10 +314,10 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
     const PrimaryYearMap expected = Directions::allPrimaryForYear(2010, chart->location.position, chart->location.position,
                                                                   chart->result->planets, 'P', chart->result->julianDay);
     ASSERT_FALSE(expected.isEmpty());
-    TransitFrames::GlyphTable* table = page->table();
+    PrimaryDirectionsGrid* table = page->table();
     ASSERT_EQ(table->rowCount(), expected.size());
-    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("IDŐPONT"));
-    EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QStringLiteral("un"));
+    EXPECT_EQ(table->headers().value(0), QStringLiteral("IDŐPONT"));
+    EXPECT_EQ(table->headingGlyph(2), QStringLiteral("un"));
     for (int row = 0; row < expected.size(); ++row) {
         const PrimaryYearEntry& e = expected.entries()[row];
         EXPECT_EQ(table->cellText(row, 0), DateTimeExtension::YYMMDD(e.date));
@@ -329,7 +330,7 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
         QStringList items;
         for (const PrimaryDirectionListItem& item : e.direction.directions.directASC)
             items << item.toString();
-        EXPECT_EQ(table->item(row, 2)->data(PrimaryDirectionsPage::itemsRole).toString(), items.join(' '));
+        EXPECT_EQ(table->directionItems(row, 2), items.join(' '));
     }
 
     // A painted direction item tells its span's days when the pointer rests on it.
@@ -342,10 +343,10 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
             const QList<PrimaryDirectionListItem>& items = *columns[column - 2];
             if (items.isEmpty())
                 continue;
-            const QRect cell = table->visualRect(table->model()->index(row, column));
+            const QRect cell = table->cellRect(row, column);
             const QPoint onItem = cell.topLeft() + QPoint(3, 10);
-            QHelpEvent tip(QEvent::ToolTip, onItem, table->viewport()->mapToGlobal(onItem));
-            QApplication::sendEvent(table->viewport(), &tip);
+            QHelpEvent tip(QEvent::ToolTip, onItem, table->mapToGlobal(onItem));
+            QApplication::sendEvent(table, &tip);
             EXPECT_EQ(QToolTip::text(), DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(items.first().start)) +
                                             QStringLiteral(" - ") +
                                             DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(items.first().end)));

@@ -8,6 +8,7 @@
 #include "core/time/date_time_extension.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/navigation/navigator.h"
+#include "ui/rectification/primary_directions_grid.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/settings/directions_settings_page.h"
 #include "ui/transits/transit_frame_support.h"
@@ -471,7 +472,7 @@ TEST_F(MainPageTest, ClosingThePrimaryDirectionsSettingsRedrawsTheTable)
         for (int row = 0; row < frame->table()->rowCount(); ++row) {
             QStringList cells{frame->table()->cellText(row, 0)};
             for (int column = 2; column < 6; ++column)
-                cells << frame->table()->item(row, column)->data(PrimaryDirectionsPage::itemsRole).toString();
+                cells << frame->table()->directionItems(row, column);
             rows << cells.join(QLatin1Char('|'));
         }
         return rows;

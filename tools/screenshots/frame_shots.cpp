@@ -6,6 +6,7 @@
 
 #include "open_charts_support.h"
 #include "ui/rectification/glahn_directions_page.h"
+#include "ui/rectification/primary_directions_grid.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/returns/personars_page.h"
@@ -120,6 +121,8 @@ TEST(Frames, PrimaryDirectionsOfAYear)
 {
     freshScene();
     openChart(QStringLiteral("Anna"), 26);
+    // The theme first: what the probe makes is styled as the window would style it.
+    AppStyle::apply(LightTheme().themeData);
     // The year of most rows between 1990 and 2040, so that cells hold several items.
     int year = 1990;
     {

@@ -11,6 +11,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/rectification/primary_directions_grid.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
@@ -24,12 +25,6 @@
 #include <QDate>
 #include <stdexcept>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QPainter>
-#include <QStyleOptionHeader>
-#include <QStyledItemDelegate>
-#include <QToolTip>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -53,116 +48,6 @@ QColor hintColor()
 {
     return ThemeData::current().hintColor;
 }
-
-// What a direction cell shows: its items (an aspect and a planet glyph each, with the span's days
-// as tooltip) flowing from the top left, and the directed angle's position below them.
-struct DirectionCell {
-    QList<QList<GlyphRun>> items;
-    QStringList toolTips;
-    QList<GlyphRun> position;
-};
-
-} // namespace
-} // namespace orvelle
-
-Q_DECLARE_METATYPE(orvelle::DirectionCell)
-
-namespace orvelle {
-namespace {
-
-constexpr int kDirectionCellRole = PrimaryDirectionsPage::itemsRole + 1;
-constexpr int kItemSpacing = 5;
-constexpr int kCellPadding = 2;
-constexpr double kPositionPointSize = 8.25;
-
-// Paints the direction cells as their widgets stood: the items in runs as wide as the cell, the
-// position centred in what is left below, the row's spare height shared between the two.
-class DirectionCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QVariant data = index.data(kDirectionCellRole);
-        if (!data.canConvert<DirectionCell>())
-            return;
-        const DirectionCell cell = data.value<DirectionCell>();
-        const Placed placed = place(cell, option.font, option.rect);
-        const QColor text = option.palette.color(QPalette::Text);
-        painter->save();
-        painter->setClipRect(option.rect);
-        for (qsizetype i = 0; i < placed.items.size(); ++i)
-            placed.items[i].draw(painter, placed.itemRects[i], Qt::AlignLeft | Qt::AlignVCenter, text);
-        placed.position.draw(painter, placed.positionRect, Qt::AlignCenter, hintColor());
-        painter->restore();
-    }
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override
-    {
-        const QVariant data = index.data(kDirectionCellRole);
-        if (event->type() != QEvent::ToolTip || !data.canConvert<DirectionCell>())
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        const DirectionCell cell = data.value<DirectionCell>();
-        const Placed placed = place(cell, option.font, option.rect);
-        for (qsizetype i = 0; i < placed.itemRects.size(); ++i)
-            if (placed.itemRects[i].contains(event->pos())) {
-                QToolTip::showText(event->globalPos(), cell.toolTips.value(i), view);
-                return true;
-            }
-        QToolTip::hideText();
-        return true;
-    }
-
-private:
-    struct Placed {
-        QList<GlyphRunLayout> items;
-        QList<QRectF> itemRects;
-        GlyphRunLayout position{{}, QFont()};
-        QRectF positionRect;
-    };
-
-    static Placed place(const DirectionCell& cell, const QFont& font, const QRect& rect)
-    {
-        Placed placed;
-        const QRect area = rect.adjusted(0, kCellPadding, 0, -kCellPadding);
-        const int available = std::max(area.width(), 1);
-        QList<QSize> sizes;
-        for (const QList<GlyphRun>& runs : cell.items) {
-            placed.items.append(GlyphRunLayout::reused(runs, font));
-            const QSizeF s = placed.items.last().size();
-            sizes.append(QSize(int(std::ceil(s.width())), int(std::ceil(s.height()))));
-        }
-        // Runs of items as a flow lays them out, each item centred on its run's height.
-        int y = 0;
-        int runStart = 0;
-        while (runStart < sizes.size()) {
-            int width = sizes[runStart].width();
-            int end = runStart + 1;
-            while (end < sizes.size() && width + kItemSpacing + sizes[end].width() <= available)
-                width += kItemSpacing + sizes[end++].width();
-            int height = 0;
-            for (int i = runStart; i < end; ++i)
-                height = std::max(height, sizes[i].height());
-            int x = area.left();
-            for (int i = runStart; i < end; ++i) {
-                placed.itemRects.append(
-                    QRectF(x, area.top() + y + (height - sizes[i].height()) / 2, sizes[i].width(), sizes[i].height()));
-                x += sizes[i].width() + kItemSpacing;
-            }
-            y += height + (end < sizes.size() ? kItemSpacing : 0);
-            runStart = end;
-        }
-        // An empty flow still holds a line's height.
-        const int flowHeight = sizes.isEmpty() ? QFontMetrics(font).height() : y;
-        placed.position = GlyphRunLayout::reused(cell.position, font, GlyphRunStyle{kPositionPointSize, hintColor()});
-        const int positionHeight = int(std::ceil(placed.position.size().height()));
-        const int spare = std::max(0, area.height() - flowHeight - positionHeight);
-        const int top = area.top() + flowHeight + spare / 2;
-        placed.positionRect = QRectF(area.left(), top, area.width(), area.bottom() + 1 - top);
-        return placed;
-    }
-};
 
 } // namespace
 
@@ -247,31 +132,10 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     hl->addWidget(m_positionLabel);
     column->addWidget(header);
 
-    m_table = new TransitFrames::GlyphTable({tr2("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
-                                             QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")},
-                                            content);
+    m_table = new PrimaryDirectionsGrid({tr2("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
+                                         QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")},
+                                        content);
     m_table->setObjectName(QStringLiteral("primaryDirectionsTable"));
-    m_table->setAlternatingRowColors(false);
-    m_table->verticalHeader()->setDefaultSectionSize(65);
-    // The four direction columns are headed by glyphs, in their own case.
-    QFont glyphFont = GlyphHeader::glyphFont(12);
-    glyphFont.setPixelSize(16);
-    glyphFont.setWeight(QFont::DemiBold);
-    auto* glyphHeader = new GlyphHeader(glyphFont, m_table);
-    m_table->setHorizontalHeader(glyphHeader);
-    glyphHeader->setSectionResizeMode(QHeaderView::Stretch);
-    glyphHeader->setDefaultAlignment(Qt::AlignCenter);
-    glyphHeader->setHighlightSections(false);
-    glyphHeader->setFixedHeight(35);
-    for (int c = 2; c < 6; ++c) {
-        const QString prefix = QStringList{QStringLiteral("un"), QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")}[c - 2];
-        m_table->horizontalHeaderItem(c)->setText(prefix);
-        m_table->horizontalHeaderItem(c)->setData(GlyphHeader::glyphRole, prefix);
-    }
-    for (int c = 2; c < 6; ++c)
-        m_table->setItemDelegateForColumn(c, new DirectionCellDelegate(m_table));
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     column->addWidget(m_table);
     column->addStretch(1);
 
@@ -414,7 +278,7 @@ void PrimaryDirectionsPage::rebuild()
     m_yearLabel->setText(QString::number(m_year));
     m_placeLabel->setText(m_location.toString());
     m_positionLabel->setText(m_location.position.toString());
-    m_table->setRowCountAndFit(int(m_result.size()));
+    m_table->clear(int(m_result.size()));
     int row = 0;
     for (const PrimaryYearEntry& entry : m_result) {
         m_table->setCell(row, 0, GlyphCell::line({{DateTimeExtension::YYMMDD(entry.date), false}}));
@@ -430,28 +294,22 @@ void PrimaryDirectionsPage::rebuild()
             {&d.directions.directMC, d.directMC},
             {&d.directions.converseASC, d.converseAsc},
             {&d.directions.converseMC, d.converseMC}};
-        int column = 2;
+        int column = PrimaryDirectionsGrid::firstDirectionColumn;
         for (const auto& [items, longitude] : columns) {
-            DirectionCell cell;
-            QStringList texts;
-            for (const PrimaryDirectionListItem& item : *items) {
-                cell.items.append({GlyphRun{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect), std::nullopt},
-                                   GlyphRun{item.planet.value(), true, std::nullopt, std::nullopt}});
-                cell.toolTips.append(DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.start)) + QStringLiteral(" - ") +
-                                     DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.end)));
-                texts << item.toString();
-            }
+            PrimaryDirectionsGrid::Directions cell;
+            for (const PrimaryDirectionListItem& item : *items)
+                cell.items.append({{GlyphRun{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect), std::nullopt},
+                                    GlyphRun{item.planet.value(), true, std::nullopt, std::nullopt}},
+                                   DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.start)) + QStringLiteral(" - ") +
+                                       DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.end)),
+                                   item.toString()});
             const ZodiacAngle angle = NumExtension::toZodiacAngle(longitude);
             cell.position = {GlyphRun{angle.zodiac().value(), true, std::nullopt, std::nullopt},
                              GlyphRun{QStringLiteral(" ") + angle.toString(), false, std::nullopt, std::nullopt}};
-            auto* item = new QTableWidgetItem();
-            item->setData(kDirectionCellRole, QVariant::fromValue(cell));
-            item->setData(itemsRole, texts.join(QLatin1Char(' ')));
-            m_table->setItem(row, column++, item);
+            m_table->setDirections(row, column++, std::move(cell));
         }
         ++row;
     }
-    m_table->fitHeight();
 }
 
 QList<FrameToolbarItem> PrimaryDirectionsPage::buildToolbar()

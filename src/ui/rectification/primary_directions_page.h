@@ -15,9 +15,7 @@ namespace orvelle {
 class WorkerThread;
 struct WorkerMessage;
 
-namespace TransitFrames {
-class GlyphTable;
-}
+class PrimaryDirectionsGrid;
 
 class PrimaryDirectionsPage : public FrameWidget {
     Q_OBJECT
@@ -29,8 +27,6 @@ public:
     // The ephemeris letter the directions use for a chart's house-system code: Porphyry for
     // the Sun-based systems and any code without a letter.
     static char houseSystemLetter(int code);
-    // The direction items of a cell of the four direction columns, as their texts joined by spaces.
-    static constexpr int itemsRole = Qt::UserRole + 0x5D1;
 
     QList<FrameToolbarItem> buildToolbar() override;
 
@@ -45,7 +41,7 @@ public:
 
     const PrimaryYearMap& result() const { return m_result; }
     const GeoLocation& location() const { return m_location; }
-    TransitFrames::GlyphTable* table() const { return m_table; }
+    PrimaryDirectionsGrid* table() const { return m_table; }
     QLabel* yearLabel() const { return m_yearLabel; }
     QLabel* placeLabel() const { return m_placeLabel; }
 
@@ -64,7 +60,7 @@ private:
     QLabel* m_yearLabel;
     QLabel* m_placeLabel;
     QLabel* m_positionLabel;
-    TransitFrames::GlyphTable* m_table;
+    PrimaryDirectionsGrid* m_table;
     ScopedSubscription m_onChange;
     ScopedSubscription m_onEvent;
 };

@@ -99,6 +99,8 @@ void GlyphGrid::setHeaders(const QStringList& headers)
     if (upper.size() != m_headers.size()) {
         m_cells = QList<Content>(qsizetype(m_rows) * upper.size());
         invalidateWidths();
+    } else if (upper != m_headers) {
+        invalidateWidths();
     }
     m_headers = upper;
     update(0, 0, width(), headerHeight());
@@ -152,7 +154,8 @@ void GlyphGrid::setCell(int row, int column, const GlyphCell& cell)
 {
     m_cells[row * columnCount() + column] = cell;
     invalidateWidths();
-    update(m_fitCells ? rect() : cellRect(row, column));
+    // A cell that widens its column moves the others.
+    update(m_fitCells || !m_contentColumns.isEmpty() ? rect() : cellRect(row, column));
 }
 
 void GlyphGrid::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size)
@@ -164,7 +167,7 @@ void GlyphGrid::setText(int row, int column, const QString& text)
 {
     m_cells[row * columnCount() + column] = text;
     invalidateWidths();
-    update(m_fitCells ? rect() : cellRect(row, column));
+    update(m_fitCells || !m_contentColumns.isEmpty() ? rect() : cellRect(row, column));
 }
 
 QString GlyphGrid::cellText(int row, int column) const
@@ -188,6 +191,25 @@ void GlyphGrid::setColumnsFitCells(bool fit)
     m_fitCells = fit;
     invalidateWidths();
     update();
+}
+
+void GlyphGrid::setColumnFitsContents(int column)
+{
+    if (!m_contentColumns.contains(column))
+        m_contentColumns.append(column);
+    invalidateWidths();
+    update();
+}
+
+void GlyphGrid::setAlternatingRows(bool alternating)
+{
+    m_alternating = alternating;
+    update();
+}
+
+bool GlyphGrid::paintOwnCell(QPainter*, const QStyleOptionViewItem&, int, int) const
+{
+    return false;
 }
 
 const QList<int>& GlyphGrid::cellWidths() const
@@ -221,8 +243,23 @@ QList<int> GlyphGrid::layColumns() const
     if (n == 0)
         return {};
     QList<bool> fixed(n, false);
+    QList<int> widths(n, 0);
     int shared = width();
     int sharing = n;
+    int narrowest = 0;
+    if (!m_contentColumns.isEmpty()) {
+        const QHeaderView& heading = *pattern().horizontalHeader();
+        narrowest = heading.minimumSectionSize();
+        for (int c : m_contentColumns) {
+            if (c >= n || fixed[c])
+                continue;
+            fixed[c] = true;
+            widths[c] = std::clamp(std::max(cellWidths()[c], heading.sectionSizeHint(c)), narrowest,
+                                   std::max(narrowest, heading.maximumSectionSize()));
+            shared -= widths[c];
+            --sharing;
+        }
+    }
     if (m_fitCells) {
         const QList<int>& need = cellWidths();
         int total = 0;
@@ -234,8 +271,9 @@ QList<int> GlyphGrid::layColumns() const
             for (bool more = true; more;) {
                 more = false;
                 for (int c = 0; c < n; ++c)
-                    if (!fixed[c] && need[c] > shared / sharing) {
+                    if (!fixed[c] && sharing > 1 && need[c] > shared / sharing) {
                         fixed[c] = true;
+                        widths[c] = need[c];
                         shared -= need[c];
                         --sharing;
                         more = true;
@@ -243,12 +281,10 @@ QList<int> GlyphGrid::layColumns() const
             }
         }
     }
-    QList<int> widths(n, 0);
-    for (int c = 0; c < n; ++c)
-        if (fixed[c])
-            widths[c] = cellWidths()[c];
-    const int share = shared / sharing;
-    int spare = shared % sharing;
+    if (sharing == 0)
+        return widths;
+    const int share = std::max(shared / sharing, narrowest);
+    int spare = shared > 0 ? shared % sharing : 0;
     for (int c = 0; c < n; ++c)
         if (!fixed[c])
             widths[c] = share + (spare-- > 0 ? 1 : 0);
@@ -413,6 +449,8 @@ void GlyphGrid::paintEvent(QPaintEvent* event)
                 continue;
             const int index = r * columnCount() + c;
             style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, &pattern);
+            if (paintOwnCell(&painter, option, r, c))
+                continue;
             const Content& content = m_cells.at(index);
             const std::optional<QBrush> shade =
                 m_shades.contains(r) ? std::optional<QBrush>(m_shades.value(r)) : std::nullopt;
@@ -447,7 +485,7 @@ QStyleOptionViewItem GlyphGrid::baseOption() const
 QStyleOptionViewItem GlyphGrid::cellOption(const QStyleOptionViewItem& base, int row, int column) const
 {
     QStyleOptionViewItem option = base;
-    option.features.setFlag(QStyleOptionViewItem::Alternate, row & 1);
+    option.features.setFlag(QStyleOptionViewItem::Alternate, m_alternating && (row & 1));
     option.rect = cellRect(row, column);
     option.state.setFlag(QStyle::State_MouseOver, row * columnCount() + column == m_hovered);
     return option;

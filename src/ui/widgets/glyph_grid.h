@@ -24,6 +24,7 @@ public:
     const QStringList& headers() const { return m_headers; }
     // Heads the section with a glyph drawn in font instead of its text, as a glyph header does.
     void setHeadingGlyph(int section, const QString& glyph, const QFont& font);
+    QString headingGlyph(int section) const { return m_headingGlyphs.value(section).first; }
 
     // Empties the grid to that many rows and fits its height to them.
     void setRowCount(int rows);
@@ -48,6 +49,11 @@ public:
     // cut gets that cell's width, when the others can still show theirs, and the rest share what
     // is left. Measuring costs a pass over the cells, so a grid turns it on where cells can be long.
     void setColumnsFitCells(bool fit);
+    // The column is as wide as its heading or its widest cell, as a heading's section sized to its
+    // contents; the others share what is left, no narrower than a heading's smallest section.
+    void setColumnFitsContents(int column);
+    // On (as made), every second row takes the alternate background.
+    void setAlternatingRows(bool alternating);
 
     // The heading's height; without one, the height the style gives a table's heading.
     void setHeaderHeight(int height);
@@ -63,6 +69,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    // A cell a subclass paints itself over the row's panel, as a view's own delegate would (the
+    // item's background is not drawn); false leaves it to the grid.
+    virtual bool paintOwnCell(QPainter* painter, const QStyleOptionViewItem& option, int row, int column) const;
 
 private:
     using Content = std::variant<std::monostate, GlyphCell, QString>;
@@ -91,6 +100,8 @@ private:
     QHash<int, QBrush> m_shades;
     QHash<int, std::pair<QString, QFont>> m_headingGlyphs;
     bool m_fitCells = false;
+    bool m_alternating = true;
+    QList<int> m_contentColumns;
     mutable std::optional<QList<int>> m_cellWidths;
     mutable std::optional<QList<int>> m_columnWidths;
     mutable int m_columnWidthsAt = -1;
