@@ -103,6 +103,42 @@ TEST_F(GlyphGridTest, AGlyphHeadingAndTallRowsLookAsTheTable)
               table->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
+// Columns sized to their contents, one by its widest cell and one by its heading, beside a
+// stretching one, in rows of one shade: as a table whose sections resize to their contents.
+TEST_F(GlyphGridTest, ColumnsFittingTheirContentsLookAsTheTable)
+{
+    host = hostWindow(600, 400);
+    const QStringList headers{QStringLiteral("Idő"), QStringLiteral("Solar houses"), QStringLiteral("A")};
+    auto* table = new TransitFrames::GlyphTable(headers, host.get());
+    table->setAlternatingRowColors(false);
+    table->horizontalHeader()->setFixedHeight(35);
+    auto* grid = new GlyphGrid(headers, host.get());
+    grid->setHeaderHeight(35);
+    grid->setAlternatingRows(false);
+    for (int c = 0; c < 2; ++c) {
+        table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        grid->setColumnFitsContents(c);
+    }
+    table->setRowCountAndFit(3);
+    grid->setRowCount(3);
+    for (int r = 0; r < 3; ++r) {
+        const QList<GlyphRun> date{{QStringLiteral("2031. 0%1. 13. 12:00").arg(r + 1), false}};
+        const QList<GlyphRun> house{{QStringLiteral("IX"), false}};
+        const QList<GlyphRun> glyphs{{QStringLiteral("A B"), true}};
+        table->setGlyphCell(r, 0, date);
+        grid->setGlyphCell(r, 0, date);
+        table->setGlyphCell(r, 1, house);
+        grid->setGlyphCell(r, 1, house);
+        table->setGlyphCell(r, 2, glyphs);
+        grid->setGlyphCell(r, 2, glyphs);
+    }
+    showOneAboveTheOther(table, grid);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(grid->cellRect(0, c).width(), table->columnWidth(c)) << c;
+    EXPECT_EQ(grid->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              table->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(GlyphGridTest, EachBlockOfAPaintedGridShowsItsOwnTooltip)
 {
     host = hostWindow(600, 400);
