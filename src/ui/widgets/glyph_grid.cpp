@@ -177,6 +177,14 @@ QString GlyphGrid::cellText(int row, int column) const
     return {};
 }
 
+void GlyphGrid::prepare()
+{
+    for (const bool scrolled : {false, true}) {
+        Pattern& pattern = Pattern::get({QStringLiteral("A")}, scrolled);
+        pattern.horizontalHeader()->sizeHint();
+    }
+}
+
 const QTableWidget& GlyphGrid::pattern() const
 {
     const QWidget* parent = parentWidget();

@@ -60,6 +60,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Makes the hidden tables the grids paint through, styled and with their heading measured,
+    // so that the first grid shown does not pay for them. For a turn of its own while idle.
+    static void prepare();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;

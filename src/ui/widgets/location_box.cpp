@@ -54,6 +54,13 @@ void LocationBox::setPlace(const GeoLocation& place)
     m_position->setFullText(place.position.toString());
 }
 
+void LocationBox::prepare()
+{
+    LocationBox box(GeoLocation(QStringLiteral("A"), GeoPosition(0, 0), QString(), QString()));
+    box.ensurePolished();
+    box.sizeHint();
+}
+
 QString LocationBox::titleText() const { return m_title->fullText(); }
 QString LocationBox::placeText() const { return m_place->fullText(); }
 QString LocationBox::positionText() const { return m_position->fullText(); }

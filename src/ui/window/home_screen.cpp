@@ -21,6 +21,8 @@
 #include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/glyph_grid.h"
+#include "ui/widgets/location_box.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
 #include "wheel/astrogram_controller.h"
@@ -424,6 +426,12 @@ void HomeScreen::ensureMainPage()
     m_body->addWidget(m_main.widget);
     // Styled while hidden, not in the turn that first shows it.
     m_main.widget->ensurePolished();
+    // What the frame pages share is made while idle, each in a turn of its own, not in the turn
+    // that opens the first frame.
+    QTimer::singleShot(0, this, [this] {
+        GlyphGrid::prepare();
+        QTimer::singleShot(0, this, [] { LocationBox::prepare(); });
+    });
 }
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
