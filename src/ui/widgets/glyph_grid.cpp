@@ -179,10 +179,7 @@ QString GlyphGrid::cellText(int row, int column) const
 
 void GlyphGrid::prepare()
 {
-    for (const bool scrolled : {false, true}) {
-        Pattern& pattern = Pattern::get({QStringLiteral("A")}, scrolled);
-        pattern.horizontalHeader()->sizeHint();
-    }
+    Pattern::get({QStringLiteral("A")}, false).horizontalHeader()->sizeHint();
 }
 
 const QTableWidget& GlyphGrid::pattern() const

@@ -60,8 +60,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Makes the hidden tables the grids paint through, styled and with their heading measured,
-    // so that the first grid shown does not pay for them. For a turn of its own while idle.
+    // Makes the hidden table that a grid in a page paints through, styled and with its heading
+    // measured, so that the first grid shown does not pay for it. For a turn of its own while idle.
     static void prepare();
 
 protected:

@@ -57,7 +57,8 @@ void LocationBox::setPlace(const GeoLocation& place)
 
 void LocationBox::prepare()
 {
-    LocationBox box(GeoLocation(QStringLiteral("A"), GeoPosition(0, 0), QString(), QString()));
+    // With a zone name: one found from the coordinate would read the zone asset here.
+    LocationBox box(GeoLocation(QStringLiteral("A"), GeoPosition(0, 0), QString(), QStringLiteral("UTC")));
     box.ensurePolished();
     box.sizeHint();
 }

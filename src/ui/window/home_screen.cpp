@@ -42,6 +42,10 @@ namespace orvelle {
 namespace {
 
 const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
+// After the main page is built: the pieces the frame pages share are made this much later, and
+// this far apart, so that each is a short turn of its own.
+constexpr int kPrepareDelayMs = 300;
+constexpr int kPrepareStepMs = 50;
 
 MainPageBuilder& mainPageBuilder()
 {
@@ -426,11 +430,11 @@ void HomeScreen::ensureMainPage()
     m_body->addWidget(m_main.widget);
     // Styled while hidden, not in the turn that first shows it.
     m_main.widget->ensurePolished();
-    // What the frame pages share is made while idle, each in a turn of its own, not in the turn
-    // that opens the first frame.
-    QTimer::singleShot(0, this, [this] {
+    // What the frame pages share is made while idle, a piece per turn once the window's own first
+    // turns are over, not in the turn that opens the first frame.
+    QTimer::singleShot(kPrepareDelayMs, this, [this] {
         GlyphGrid::prepare();
-        QTimer::singleShot(0, this, [] { LocationBox::prepare(); });
+        QTimer::singleShot(kPrepareStepMs, this, [] { LocationBox::prepare(); });
     });
 }
 
