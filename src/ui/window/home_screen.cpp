@@ -12,6 +12,7 @@
 #include "ui/navigation/chart_actions.h"
 #include "ui/window/chart_sync.h"
 #include "ui/widgets/places_autocomplete.h"
+#include "ui/frames/frame_container.h"
 #include "ui/frames/frame_menu.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen_keys.h"
@@ -434,7 +435,10 @@ void HomeScreen::ensureMainPage()
     // turns are over, not in the turn that opens the first frame.
     QTimer::singleShot(kPrepareDelayMs, this, [this] {
         GlyphGrid::prepare();
-        QTimer::singleShot(kPrepareStepMs, this, [] { LocationBox::prepare(); });
+        QTimer::singleShot(kPrepareStepMs, this, [this] {
+            LocationBox::prepare();
+            QTimer::singleShot(kPrepareStepMs, this, [] { FrameContainer::prepare(); });
+        });
     });
 }
 
