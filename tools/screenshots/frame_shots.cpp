@@ -1,7 +1,8 @@
 // Frame pages on their own, at a wide and a narrow width: the tertiary directions with their
 // date boxes over the table; the Glahn cards in both themes; the solar ingress page; the personars
-// with a row selected and the mouse over another; the primary directions of a year in both themes,
-// wide and narrow, with the mouse over a date and over a direction cell.
+// with a row selected and the mouse over another; the transits list at each arrangement of its
+// date boxes; the primary directions of a year in both themes, wide and narrow, with the mouse over
+// a date and over a direction cell.
 #include "shots.h"
 
 #include "open_charts_support.h"
@@ -11,6 +12,7 @@
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/returns/personars_page.h"
 #include "ui/returns/solar_ingress_page.h"
+#include "ui/transits/transits_page.h"
 #include "ui/widgets/app_style.h"
 #include "wheel/themes.h"
 
@@ -94,6 +96,22 @@ TEST(Frames, SolarIngressPairs)
     page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
     settle();
     EXPECT_TRUE(shots::save(host.get(), QStringLiteral("solar_ingress")));
+    HoroscopeManager::reset();
+}
+
+// The transits list under its date boxes and place, at the widths of each arrangement of the boxes.
+TEST(Frames, TransitsAtEachArrangement)
+{
+    freshScene();
+    openChart(QStringLiteral("Anna"), 26);
+    for (const int width : {600, 400, 300}) {
+        auto host = hostWindow(width, 800);
+        auto* page = new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9)), host.get());
+        page->setGeometry(0, 0, width, 800);
+        page->setVisible(true);
+        settle();
+        EXPECT_TRUE(shots::save(host.get(), QStringLiteral("transits_%1").arg(width)));
+    }
     HoroscopeManager::reset();
 }
 

@@ -130,6 +130,13 @@ FrameContainer::~FrameContainer()
     m_onMessage.cancel();
 }
 
+void FrameContainer::prepare()
+{
+    FrameContainer panel(std::nullopt, false, {}, {}, {}, nullptr);
+    panel.ensurePolished();
+    panel.sizeHint();
+}
+
 void FrameContainer::setController(FrameController* controller)
 {
     if (m_controller)

@@ -30,6 +30,9 @@ public:
                    std::function<void()> onMaximize, std::function<void()> onRestore, FrameController* controller,
                    QWidget* parent = nullptr);
     ~FrameContainer() override;
+    // Loads what the first panel would load (its fonts, its buttons' icons) into a panel made and
+    // dropped at once. For a turn of its own while idle.
+    static void prepare();
 
     std::optional<QString> frameId() const { return m_frameId; }
     bool isMaximized() const { return m_maximized; }

@@ -50,20 +50,20 @@ DateCarryFields::DateCarryFields(const ChartDateTime& value, bool withTime, QWid
 
     const int count = withTime ? 6 : 3;
     for (int i = 0; i < count; ++i) {
-        auto* cell = new QWidget(block);
-        auto* column = new QVBoxLayout(cell);
+        // A layout, not a widget: each widget more is one more to style, lay out and show.
+        auto* column = new QVBoxLayout();
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        m_labels[i] = new QLabel(cell);
+        m_labels[i] = new QLabel(block);
         m_labels[i]->setObjectName(QStringLiteral("dateCarryLabel"));
-        m_boxes[i] = new QSpinBox(cell);
+        m_boxes[i] = new QSpinBox(block);
         m_boxes[i]->setRange(kRanges[i].low, kRanges[i].high);
         m_boxes[i]->setAlignment(Qt::AlignCenter);
         m_boxes[i]->setKeyboardTracking(false);
         m_boxes[i]->setMinimumWidth(70);
         column->addWidget(m_labels[i]);
         column->addWidget(m_boxes[i]);
-        m_cells[i] = cell;
+        m_cells[i] = column;
         const Part part = Part(i);
         connect(m_boxes[i], &QSpinBox::valueChanged, this, [this, part](int v) { edited(part, v); });
     }
@@ -148,19 +148,21 @@ void DateCarryFields::arrange(int width)
         return;
     m_arrangement = arrangement;
     const int count = m_withTime ? 6 : 3;
-    for (int i = 0; i < count; ++i)
-        m_grid->removeWidget(m_cells[i]);
+    for (int i = 0; i < count; ++i) {
+        m_grid->removeItem(m_cells[i]);
+        m_cells[i]->setParent(nullptr); // a layout is added again only without a parent
+    }
     for (int c = 0; c < 3; ++c)
         m_grid->setColumnStretch(c, arrangement == 0 && c < m_rowShares.size() ? m_rowShares[c] : 0);
     for (int i = 0; i < count; ++i) {
         const int group = i / 3; // 0 date, 1 time
         const int index = i % 3;
         if (arrangement == 0)
-            m_grid->addWidget(m_cells[i], group, index);
+            m_grid->addLayout(m_cells[i], group, index);
         else if (arrangement == 1)
-            m_grid->addWidget(m_cells[i], index, group);
+            m_grid->addLayout(m_cells[i], index, group);
         else
-            m_grid->addWidget(m_cells[i], i, 0);
+            m_grid->addLayout(m_cells[i], i, 0);
     }
 }
 

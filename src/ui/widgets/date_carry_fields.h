@@ -11,6 +11,7 @@
 class QGridLayout;
 class QLabel;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace orvelle {
 
@@ -63,7 +64,7 @@ private:
     QGridLayout* m_grid;
     std::array<QSpinBox*, 6> m_boxes{};
     std::array<QLabel*, 6> m_labels{};
-    std::array<QWidget*, 6> m_cells{};
+    std::array<QVBoxLayout*, 6> m_cells{}; // a label over its box
 };
 
 } // namespace orvelle

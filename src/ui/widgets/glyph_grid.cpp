@@ -180,6 +180,11 @@ QString GlyphGrid::cellText(int row, int column) const
     return {};
 }
 
+void GlyphGrid::prepare()
+{
+    Pattern::get({QStringLiteral("A")}, false).horizontalHeader()->sizeHint();
+}
+
 const QTableWidget& GlyphGrid::pattern() const
 {
     const QWidget* parent = parentWidget();

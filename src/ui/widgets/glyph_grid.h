@@ -66,6 +66,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Makes the hidden table that a grid in a page paints through, styled and with its heading
+    // measured, so that the first grid shown does not pay for it. For a turn of its own while idle.
+    static void prepare();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;

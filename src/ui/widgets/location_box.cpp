@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -54,6 +55,14 @@ void LocationBox::setPlace(const GeoLocation& place)
     m_position->setFullText(place.position.toString());
 }
 
+void LocationBox::prepare()
+{
+    // With a zone name: one found from the coordinate would read the zone asset here.
+    LocationBox box(GeoLocation(QStringLiteral("A"), GeoPosition(0, 0), QString(), QStringLiteral("UTC")));
+    box.ensurePolished();
+    box.sizeHint();
+}
+
 QString LocationBox::titleText() const { return m_title->fullText(); }
 QString LocationBox::placeText() const { return m_place->fullText(); }
 QString LocationBox::positionText() const { return m_position->fullText(); }
@@ -64,7 +73,18 @@ void LocationBox::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(ThemeData::current().dividerColor, 1));
     painter.setBrush(ThemeData::current().cardColor);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // Drawn in bands: Qt hands a fill of more than about a hundred spans (a row gives a few, a
+    // row through a corner a dozen) to its GUI thread pool, which costs the UI thread more than
+    // the pixels do. A band of the corners' rows or of 30 plain rows is blended in place.
+    constexpr int corner = 6;
+    constexpr int plain = 30;
+    for (int top = 0; top < height();) {
+        const int rows = top < corner || height() - top <= corner ? corner : std::min(plain, height() - corner - top);
+        painter.setClipRect(QRect(0, top, width(), rows));
+        painter.drawRoundedRect(box, 5, 5);
+        top += rows;
+    }
 }
 
 HoroscopeLocation::HoroscopeLocation(QWidget* parent) : QWidget(parent)

@@ -20,6 +20,9 @@ public:
     QString placeText() const;
     QString positionText() const;
 
+    // Loads the box's fonts, so that the first box shown does not. For a turn of its own while idle.
+    static void prepare();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

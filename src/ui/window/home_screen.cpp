@@ -12,6 +12,7 @@
 #include "ui/navigation/chart_actions.h"
 #include "ui/window/chart_sync.h"
 #include "ui/widgets/places_autocomplete.h"
+#include "ui/frames/frame_container.h"
 #include "ui/frames/frame_menu.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen_keys.h"
@@ -21,6 +22,8 @@
 #include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/glyph_grid.h"
+#include "ui/widgets/location_box.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
 #include "wheel/astrogram_controller.h"
@@ -40,6 +43,10 @@ namespace orvelle {
 namespace {
 
 const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
+// After the main page is built: the pieces the frame pages share are made this much later, and
+// this far apart, so that each is a short turn of its own.
+constexpr int kPrepareDelayMs = 300;
+constexpr int kPrepareStepMs = 50;
 
 MainPageBuilder& mainPageBuilder()
 {
@@ -424,6 +431,15 @@ void HomeScreen::ensureMainPage()
     m_body->addWidget(m_main.widget);
     // Styled while hidden, not in the turn that first shows it.
     m_main.widget->ensurePolished();
+    // What the frame pages share is made while idle, a piece per turn once the window's own first
+    // turns are over, not in the turn that opens the first frame.
+    QTimer::singleShot(kPrepareDelayMs, this, [this] {
+        GlyphGrid::prepare();
+        QTimer::singleShot(kPrepareStepMs, this, [this] {
+            LocationBox::prepare();
+            QTimer::singleShot(kPrepareStepMs, this, [] { FrameContainer::prepare(); });
+        });
+    });
 }
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
