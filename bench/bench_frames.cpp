@@ -1,7 +1,7 @@
 // The frame panel's own costs in the real window on one open chart: a frame opened and first
 // painted (the page built, the panel laid out, the window drawn), and one step of the panel's
 // width animation (the split laid out anew, the window drawn), which must stay well under a
-// 16 ms frame.
+// 16 ms frame; and the longest turn of an opening as the window animates it.
 #include "bench_support.h"
 #include "app/composition_root.h"
 #include "core/app.h"
@@ -12,9 +12,13 @@
 #include "ui/window/my_app.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -161,3 +165,58 @@ static void BM_FrameResizeStep(benchmark::State& state)
     w.close();
 }
 BENCHMARK(BM_FrameResizeStep)->DenseRange(0, kLastFrame)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The UI thread's CPU in the longest stretch between two ticks of a 4 ms timer while the loop
+// runs for ms milliseconds after action: what a person sees as a stall.
+double longestTurnCpuMs(const std::function<void()>& action, int ms)
+{
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(4);
+    qint64 last = bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
+    double longest = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
+        longest = std::max(longest, (now - last) / 1e6);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        last = bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
+        tick.start();
+        action();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return longest;
+}
+
+} // namespace
+
+// A frame opened as in the window, its panel's width animated and its worker's answer shown:
+// the counters are the UI thread's CPU in the longest turn of the opening, on average and on
+// the page's first opening (as a session meets it).
+static void BM_FrameOpenLongestTurn(benchmark::State& state)
+{
+    Window& w = window();
+    const QString id = QString::fromLatin1(kFrames[state.range(0)]);
+    state.SetLabel(id.toStdString());
+    App::settings().animationsEnabled = true;
+    double sum = 0;
+    double first = -1;
+    for (auto _ : state) {
+        const double longest = longestTurnCpuMs([&] { w.screen->mainController()->showFrame(id, id); }, 700);
+        sum += longest;
+        if (first < 0)
+            first = longest;
+        state.PauseTiming();
+        longestTurnCpuMs([&] { w.screen->mainController()->showFrame(); }, 500);
+        state.ResumeTiming();
+    }
+    App::settings().animationsEnabled = false;
+    state.counters["longest_turn_cpu_ms"] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+    state.counters["first_open_longest_ms"] = first;
+}
+BENCHMARK(BM_FrameOpenLongestTurn)->DenseRange(0, kLastFrame)->Iterations(8)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "ui/widgets/glyph_grid.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QHoverEvent>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolTip>
 
 namespace orvelle {
@@ -43,30 +45,45 @@ public:
     // so its pattern stands in a scroll area too.
     static Pattern& get(const QStringList& headers, bool scrolled)
     {
-        static QPointer<Pattern> plain;
-        static QPointer<QScrollArea> holder;
-        Pattern* pattern = nullptr;
-        if (!scrolled) {
-            if (!plain)
-                plain = new Pattern();
-            pattern = plain;
-        } else {
-            if (!holder) {
-                holder = new QScrollArea();
-                holder->setAttribute(Qt::WA_DontShowOnScreen);
-                holder->setWidget(new Pattern());
-            }
-            pattern = static_cast<Pattern*>(holder->widget());
-        }
-        pattern->ensurePolished();
-        pattern->horizontalHeader()->ensurePolished();
-        pattern->viewport()->ensurePolished();
+        Pattern* pattern = made(scrolled);
         if (pattern->m_headers != headers) {
             pattern->setColumnCount(int(headers.size()));
             pattern->setHorizontalHeaderLabels(headers);
             pattern->m_headers = headers;
         }
         return *pattern;
+    }
+    // Making a pattern costs a few milliseconds: when the first grid makes its own, the other
+    // kind is made a little later in a turn of its own, not in the opening of whichever frame
+    // first shows a grid of that kind.
+    static Pattern* made(bool scrolled)
+    {
+        static QPointer<Pattern> plain;
+        static QPointer<QScrollArea> holder;
+        Pattern* pattern = nullptr;
+        if (!scrolled) {
+            if (!plain) {
+                plain = new Pattern();
+                makeSoon(true);
+            }
+            pattern = plain;
+        } else {
+            if (!holder) {
+                holder = new QScrollArea();
+                holder->setAttribute(Qt::WA_DontShowOnScreen);
+                holder->setWidget(new Pattern());
+                makeSoon(false);
+            }
+            pattern = static_cast<Pattern*>(holder->widget());
+        }
+        pattern->ensurePolished();
+        pattern->horizontalHeader()->ensurePolished();
+        pattern->viewport()->ensurePolished();
+        return pattern;
+    }
+    static void makeSoon(bool scrolled)
+    {
+        QTimer::singleShot(1000, qApp, [scrolled] { made(scrolled); });
     }
     const PatternHeader& header() const { return *static_cast<PatternHeader*>(horizontalHeader()); }
     QStyleOptionViewItem itemOption() const
