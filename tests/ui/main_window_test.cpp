@@ -227,6 +227,29 @@ TEST_F(MainWindow, AChartFromTheRecentListOpensWithItsWheelFittedAndTitledRadix)
     EXPECT_EQ(bar->horoscopeName()->first(), QStringLiteral("ANNA"));
 }
 
+TEST_F(MainWindow, TheStartPagesRecentListFollowsAnOpenedChartOnceItIsSeenAgain)
+{
+    storedChart(QStringLiteral("Anna"));
+    storedChart(QStringLiteral("Béla"));
+    HoroscopeManager::init();
+    start();
+    HomePage* home = screen->homePage();
+    ASSERT_TRUE(waitFor([&] { return home->recentTiles().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return screen->mainPage() != nullptr; }));
+    auto titleAt = [&](int i) { return qobject_cast<HoroscopeTile*>(home->recentTiles().at(i))->title(); };
+    const QString second = titleAt(1);
+    const QPointer<QWidget> firstTile = home->recentTiles().at(0);
+    QTest::mouseClick(home->recentTiles().at(1), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(waitFor([&] { return screen->mainPage()->isVisible(); }));
+    settle();
+    // Covered by the chart, the page makes no tiles in the frames that show it.
+    EXPECT_FALSE(firstTile.isNull());
+    HoroscopeManager::closeAll();
+    ASSERT_TRUE(waitFor([&] { return home->isVisible(); }));
+    ASSERT_EQ(home->recentTiles().size(), 2);
+    EXPECT_EQ(titleAt(0), second) << "the chart opened last comes first";
+}
+
 TEST_F(MainWindow, ClosingAModifiedChartAsksCancelKeepsNoDropsYesSavesAndCloses)
 {
     start();
