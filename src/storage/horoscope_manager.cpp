@@ -127,20 +127,48 @@ RadixHoroscopePtr HoroscopeManager::calculate(RadixHoroscope edited, const Radix
     return chart;
 }
 
+namespace {
+
+// A chart never stored (a new transit) has no row to stamp; a read-only database is not written.
+void writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
+{
+    if (!id || Horoscopes::isReadOnly())
+        return;
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
+    update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(opened)));
+    update.bind(2, static_cast<int64_t>(*id));
+    update.exec();
+}
+
+} // namespace
+
 void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart)
 {
     state().stale.remove(chart.get());
     chart->lastOpened = QDateTime::currentDateTime();
     add(chart);
-    // A chart never stored (a new transit) has no row to stamp; a read-only database is not written.
-    if (chart->id && !Horoscopes::isReadOnly()) {
-        SQLite::Database db = DB::open(DB::horoscopesFile);
-        SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
-        update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(*chart->lastOpened)));
-        update.bind(2, static_cast<int64_t>(*chart->id));
-        update.exec();
-    }
+    writeOpenedStamp(chart->id, *chart->lastOpened);
     reloadRecent();
+}
+
+HoroscopeManager::OpenStamp HoroscopeManager::stampOpened(std::optional<qint64> id)
+{
+    OpenStamp stamp{QDateTime::currentDateTime(), std::nullopt};
+    writeOpenedStamp(id, stamp.opened);
+    stamp.recent = getRecentList();
+    return stamp;
+}
+
+void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart, const OpenStamp& stamp)
+{
+    state().stale.remove(chart.get());
+    chart->lastOpened = stamp.opened;
+    add(chart);
+    if (stamp.recent) {
+        state().recent = *stamp.recent;
+        onRecentListRefreshed().add(true);
+    }
 }
 
 void HoroscopeManager::add(const HoroscopePtr& chart, std::optional<qsizetype> index, bool silent)

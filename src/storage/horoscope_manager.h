@@ -32,6 +32,17 @@ public:
     static RadixHoroscopePtr calculate(RadixHoroscope edited, const RadixHoroscopePtr& chart = nullptr);
     // open() of a chart calculate() has just computed: stamped, appended and made current.
     static void openCalculated(const RadixHoroscopePtr& chart);
+    // What opening a stored chart writes and reads: its row stamped as opened at a moment, and
+    // the recent list read after that (none when the write failed).
+    struct OpenStamp {
+        QDateTime opened;
+        std::optional<QList<RadixHoroscopePtr>> recent;
+    };
+    // Writes the stamp of the chart's row (none without a row, or on a read-only database) and
+    // reads the recent list, on connections of its own: callable from any thread.
+    static OpenStamp stampOpened(std::optional<qint64> id);
+    // openCalculated() of a chart whose stamp stampOpened() has written.
+    static void openCalculated(const RadixHoroscopePtr& chart, const OpenStamp& stamp);
     // Puts a chart among the open ones (appended, or at the index, clamped to the list) and,
     // unless silent, makes it current.
     static void add(const HoroscopePtr& chart, std::optional<qsizetype> index = std::nullopt, bool silent = false);

@@ -601,6 +601,12 @@ TEST_F(ChartBrowser, OpeningAChartFromTheListOpensItsFullRecordAndClosesTheBrows
     EXPECT_EQ(opened->name(), QStringLiteral("Béla"));
     EXPECT_NE(opened.get(), bela) << "the full record, not the list record";
     EXPECT_TRUE(opened->result);
+    // Stamped as opened, in its row too, and first in the recent list read after the stamp.
+    ASSERT_TRUE(opened->lastOpened.has_value());
+    const qint64 stored = RadixHoroscope::open(*opened->id)->lastOpened->toSecsSinceEpoch();
+    EXPECT_LE(std::abs(stored - opened->lastOpened->toSecsSinceEpoch()), 1) << "stored in whole seconds";
+    ASSERT_FALSE(HoroscopeManager::recent().isEmpty());
+    EXPECT_EQ(HoroscopeManager::recent().first()->name(), QStringLiteral("Béla"));
 }
 
 TEST_F(ChartBrowser, ATaggedRowHoldsItsChipsInTheFullListAndAmongTheMatches)

@@ -227,6 +227,27 @@ TEST_F(MainWindow, AChartFromTheRecentListOpensWithItsWheelFittedAndTitledRadix)
     EXPECT_EQ(bar->horoscopeName()->first(), QStringLiteral("ANNA"));
 }
 
+TEST_F(MainWindow, TheStartPagesRecentListFollowsAnOpenedChartOnceItIsSeenAgain)
+{
+    storedChart(QStringLiteral("Anna"));
+    storedChart(QStringLiteral("Béla"));
+    HoroscopeManager::init();
+    start();
+    HomePage* home = screen->homePage();
+    ASSERT_TRUE(waitFor([&] { return home->recentTiles().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return screen->mainPage() != nullptr; }));
+    const QPointer<QWidget> firstTile = home->recentTiles().at(0);
+    QTest::mouseClick(home->recentTiles().at(1), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(waitFor([&] { return screen->mainPage()->isVisible(); }));
+    settle();
+    // Covered by the chart, the page makes no tiles in the frames that show it.
+    EXPECT_FALSE(firstTile.isNull());
+    HoroscopeManager::closeAll();
+    ASSERT_TRUE(waitFor([&] { return home->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return firstTile.isNull(); })) << "made anew once the page shows";
+    EXPECT_EQ(home->recentTiles().size(), 2);
+}
+
 TEST_F(MainWindow, ClosingAModifiedChartAsksCancelKeepsNoDropsYesSavesAndCloses)
 {
     start();

@@ -129,9 +129,12 @@ OpenHoroscopePage::NameIndex indexNames(const ChartList& charts)
     return index;
 }
 
-// A chart computed for opening, as the worker sends it back.
+// A chart computed for opening, as the worker sends it back, with its row stamped as opened
+// and the recent list read after that, or the reason the stamp could not be written.
 struct ComputedChart {
     std::shared_ptr<const CalculationResult> result;
+    HoroscopeManager::OpenStamp stamp;
+    QString stampError;
 };
 
 } // namespace
@@ -400,8 +403,12 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
             return;
         }
         const RadixHoroscopePtr& chart = m_opening;
-        chart->result = *message.value.value<ComputedChart>().result;
-        HoroscopeManager::openCalculated(chart);
+        const ComputedChart computed = message.value.value<ComputedChart>();
+        chart->result = *computed.result;
+        HoroscopeManager::openCalculated(chart, computed.stamp);
+        // As when the window writes the stamp itself: the chart is open, the failure is shown.
+        if (!computed.stampError.isEmpty())
+            throw Error(computed.stampError);
         // The window shows and draws the chart's page in the events this posts; the browser
         // begins to fade out once the window has drawn it, so that the fade's first frame (the
         // box drawn into its picture) does not add to that frame. Meanwhile no other choice
@@ -603,14 +610,23 @@ void OpenHoroscopePage::onSelected(const RadixHoroscopePtr& chart)
         return;
     m_opening = chart;
     // Computing the chart takes longer than a frame: the worker computes from the chart's
-    // fields (a copy) and the chart opens when the result arrives.
-    m_worker->post([fields = chart->chartFields()](const WorkerThread::Job& job) {
+    // fields (a copy) and the chart opens when the result arrives. The worker also stamps the
+    // chart's row as opened and reads the recent list, so the window waits for no disk write.
+    m_worker->post([fields = chart->chartFields(), id = chart->id](const WorkerThread::Job& job) {
+        ComputedChart computed;
         try {
-            auto result = std::make_shared<const CalculationResult>(Calc::radixFromHoroscope(fields));
-            job.send({QStringLiteral("computed"), QVariant::fromValue(ComputedChart{std::move(result)}), 0});
+            computed.result = std::make_shared<const CalculationResult>(Calc::radixFromHoroscope(fields));
         } catch (const std::exception& e) {
             job.send({QStringLiteral("computeFailed"), QString::fromUtf8(e.what()), 0});
+            return;
         }
+        try {
+            computed.stamp = HoroscopeManager::stampOpened(id);
+        } catch (const std::exception& e) {
+            computed.stamp = {QDateTime::currentDateTime(), std::nullopt};
+            computed.stampError = QString::fromUtf8(e.what());
+        }
+        job.send({QStringLiteral("computed"), QVariant::fromValue(std::move(computed)), 0});
     });
 }
 

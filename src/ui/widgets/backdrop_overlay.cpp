@@ -107,6 +107,17 @@ QRect paintedArea(const QImage& painted, QWidget* source)
     return QRect(QPoint(), painted.size()).contains(area) ? area : QRect();
 }
 
+// The area filled in bands of 64 device rows: Qt hands a taller fill to its GUI thread pool,
+// whose threads it starts from the painting thread on first use and again once they have idled
+// for 30 s, milliseconds in a dialog's first frames; a band it blends in place, and the veil
+// over a whole window so takes less time than the handing over.
+void fillInBands(QPainter& p, const QRect& area, const QBrush& brush, qreal dpr)
+{
+    const int band = std::max(1, int(64 / dpr));
+    for (int top = area.top(); top <= area.bottom(); top += band)
+        p.fillRect(QRect(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top)), brush);
+}
+
 } // namespace
 
 struct BackdropOverlay::BlurJob {
@@ -351,7 +362,7 @@ void BackdropOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (m_options.sharpBeneath && !drawSharp(p) && testAttribute(Qt::WA_OpaquePaintEvent))
-        p.fillRect(rect(), palette().window());
+        fillInBands(p, rect(), palette().window(), devicePixelRatioF());
     // The first frame of a fade shows the sharp picture alone. A blur still on its way is
     // waited for only once the overlay is fully shown, so the end looks the same either way.
     if (m_progress <= 0)
@@ -368,7 +379,7 @@ void BackdropOverlay::paintEvent(QPaintEvent*)
         if (!m_blurredFull.isNull())
             p.drawImage(QPointF(0, 0), m_blurredFull);
     }
-    p.fillRect(rect(), m_options.veil);
+    fillInBands(p, rect(), m_options.veil, devicePixelRatioF());
 }
 
 bool BackdropOverlay::eventFilter(QObject* watched, QEvent* event)

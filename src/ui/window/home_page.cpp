@@ -165,10 +165,11 @@ HomePage::HomePage(std::shared_ptr<ChartSync> sync, QWidget* parent) : QWidget(p
     m_onRecentListRefreshed = HoroscopeManager::onRecentListRefreshed().listen([self](const bool&) {
         if (!self)
             return;
-        // Opening a chart refreshes the list as the chart covers this page: its tiles are made
-        // when the page is seen again, not in the frames that show the chart.
+        // Opening a chart refreshes the list as the chart covers this page (a current chart
+        // always does, in the same turn or the next): its tiles are made when the page is seen
+        // again, not in the frames that show the chart.
         const QWidget* w = self->window();
-        if (!self->isVisible() && w && w->isVisible()) {
+        if ((!self->isVisible() || HoroscopeManager::current()) && w && w->isVisible()) {
             self->m_recentStale = true;
             return;
         }
