@@ -172,9 +172,7 @@ void AstrogramController::reset(AstrogramType type, SynastryPaintMode mode, cons
 {
     // The frames reset the wheel as they open and close, mostly to what it already shows: a new
     // painter would record its layers again, at the width the wheel is leaving.
-    // (The Glahn wheel reads the chart's own directions, which the state does not follow.)
     const bool same = m_painter && painterCurrent() && type == m_type && mode == m_synastryPaintMode &&
-                      type != AstrogramType::glahn &&
                       m_painter->themeData.brightness() == (m_theme ? *m_theme : ThemeData::current()).brightness();
     m_synastryPaintMode = mode;
     m_title = title.value_or(radixTitle);

@@ -100,7 +100,11 @@ public:
     // kept, with the recordings it holds.
     void reset(AstrogramType type, SynastryPaintMode mode, const std::optional<QString>& title);
     // Whether the painter was built from the state as it is: nothing it draws has changed since.
-    bool painterCurrent() const { return m_painterCurrent && m_painterSettings == *m_settings; }
+    // Never for the Glahn wheel, which reads the chart's own directions.
+    bool painterCurrent() const
+    {
+        return m_painterCurrent && m_type != AstrogramType::glahn && m_painterSettings == *m_settings;
+    }
 
     const QString& title() const { return m_title; }
     // None gives "RADIX".

@@ -524,7 +524,12 @@ void MainPage::onEvent(const Event& e)
 {
     if (e.name == QStringLiteral("astrogram.changed") || e.name == QStringLiteral("settings.changed") ||
         e.name == QStringLiteral("horoscope.opened")) {
-        forceWheelBuild();
+        // A change told through the wheel's state has had its painter built already; one that
+        // left the painter behind (or came from outside that state) draws the wheel afresh.
+        if (e.name != QStringLiteral("astrogram.changed") || !AstrogramController::instance().painterCurrent())
+            forceWheelBuild();
+        else
+            m_wheelStale = true;
         const SynastryPaintMode mode = AstrogramController::instance().synastryPaintMode();
         *m_synastryToggleButtons = {mode == SynastryPaintMode::innerOuter, mode == SynastryPaintMode::outerInner,
                                     mode == SynastryPaintMode::separated};
