@@ -12,6 +12,7 @@
 #include "ui/window/my_app.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -138,6 +139,43 @@ static void BM_FrameOpenClose(benchmark::State& state)
     state.counters["close_cpu_ms"] = benchmark::Counter(close, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameOpenClose)->DenseRange(0, kLastFrame)->Unit(benchmark::kMillisecond);
+
+// A frame opened and closed as in the window, with animations on: the counters are the UI
+// thread's CPU and the wall time of the work each leaves for the event loop at once (the step,
+// the rebuilds it posted and the first paint), where the window stalls before the next frame.
+// The wall time includes the wait for the wheel drawn on the frame thread. Each step then runs
+// until its animations have ended.
+static void BM_FrameFirstTurn(benchmark::State& state)
+{
+    Window& w = window();
+    const QString id = QString::fromLatin1(kFrames[state.range(0)]);
+    state.SetLabel(id.toStdString());
+    App::settings().animationsEnabled = true;
+    double openCpu = 0, openWall = 0, closeCpu = 0, closeWall = 0;
+    auto firstTurn = [](const std::function<void()>& step, double& cpu, double& wall) {
+        const qint64 c0 = bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
+        const qint64 w0 = bench::clockNs(CLOCK_MONOTONIC);
+        step();
+        drain();
+        cpu += (bench::clockNs(CLOCK_THREAD_CPUTIME_ID) - c0) / 1e6;
+        wall += (bench::clockNs(CLOCK_MONOTONIC) - w0) / 1e6;
+        // The panel's slide and the wheel's redraw once its size rests.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 600)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    for (auto _ : state) {
+        firstTurn([&] { w.screen->mainController()->showFrame(id, id); }, openCpu, openWall);
+        firstTurn([&] { w.screen->mainController()->showFrame(); }, closeCpu, closeWall);
+    }
+    App::settings().animationsEnabled = false;
+    state.counters["open_cpu_ms"] = benchmark::Counter(openCpu, benchmark::Counter::kAvgIterations);
+    state.counters["open_wall_ms"] = benchmark::Counter(openWall, benchmark::Counter::kAvgIterations);
+    state.counters["close_cpu_ms"] = benchmark::Counter(closeCpu, benchmark::Counter::kAvgIterations);
+    state.counters["close_wall_ms"] = benchmark::Counter(closeWall, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameFirstTurn)->DenseRange(0, kLastFrame)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // One step of the panel's width change: the split laid out at a new width, the window drawn.
 static void BM_FrameResizeStep(benchmark::State& state)

@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace orvelle {
 
@@ -373,14 +374,23 @@ void Astrogram::onControllerChanged()
         rebuild();
         return;
     }
-    refreshMeasurementLayers();
+    // A painter still built from the state as it is (a reset to what the wheel shows) draws
+    // the same: the last frame stays, and a size step may go on scaling it.
+    if (!refreshMeasurementLayers() && m_controller->painterCurrent())
+        return;
     redraw();
 }
 
-void Astrogram::refreshMeasurementLayers()
+bool Astrogram::refreshMeasurementLayers()
 {
     if (!m_controller)
-        return;
+        return false;
+    auto stateOf = [](const std::shared_ptr<AngleMeasurementLayer>& layer) {
+        return layer ? std::make_tuple(layer->active, layer->points, layer->hoverPoint)
+                     : std::make_tuple(false, QList<QPointF>(), std::optional<QPointF>());
+    };
+    const auto innerBefore = stateOf(m_innerLayer);
+    const auto outerBefore = stateOf(m_outerLayer);
     const bool measuring = m_controller->isAngleMeasurementActive();
     if (!measuring) {
         m_innerHover.reset();
@@ -403,6 +413,7 @@ void Astrogram::refreshMeasurementLayers()
         m_outerLayer->points = m_controller->outerAngleMeasurementPoints();
         m_outerLayer->hoverPoint = m_outerHover;
     }
+    return stateOf(m_innerLayer) != innerBefore || stateOf(m_outerLayer) != outerBefore;
 }
 
 QTransform Astrogram::wheelTransform() const

@@ -118,7 +118,8 @@ private:
     // Something the painter draws has changed: the next paint draws the wheel afresh.
     void redraw();
     void onControllerChanged();
-    void refreshMeasurementLayers();
+    // Returns whether what the measurement layers draw changed.
+    bool refreshMeasurementLayers();
     void copySelectionIntoLayers();
     void clearLayerSelections();
     void clearPlanetSelection();

@@ -50,6 +50,19 @@ void AstrogramController::setType(AstrogramType type)
     m_outerPoints.clear();
     m_painter = buildPainter(type, m_result);
     copyPainterSize();
+    painterBuilt();
+    emit changed();
+}
+
+void AstrogramController::painterBuilt()
+{
+    m_painterCurrent = m_painter != nullptr;
+    m_painterSettings = *m_settings;
+}
+
+void AstrogramController::stateChanged()
+{
+    m_painterCurrent = false;
     emit changed();
 }
 
@@ -114,7 +127,7 @@ void AstrogramController::setResult(std::optional<CalculationResult> result)
     m_result = std::move(result);
     m_innerPoints.clear();
     m_outerPoints.clear();
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::setOuterResult(std::optional<CalculationResult> result)
@@ -122,31 +135,31 @@ void AstrogramController::setOuterResult(std::optional<CalculationResult> result
     m_outerResult = std::move(result);
     m_innerPoints.clear();
     m_outerPoints.clear();
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::setOuterPlanets(QList<PlanetInfoPtr> planets)
 {
     m_outerPlanets = std::move(planets);
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::setOuterFixedStars(QList<FixedStarObjectPtr> stars)
 {
     m_outerFixedStars = std::move(stars);
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::setTertiaryDirections(QList<TertiaryDirectionResult> directions)
 {
     m_tertiaryDirections = std::move(directions);
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::setSolarIngress(std::optional<SolarIngressResult> result)
 {
     m_solarIngress = std::move(result);
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::setSynastryPaintMode(SynastryPaintMode mode)
@@ -157,14 +170,25 @@ void AstrogramController::setSynastryPaintMode(SynastryPaintMode mode)
 
 void AstrogramController::reset(AstrogramType type, SynastryPaintMode mode, const std::optional<QString>& title)
 {
+    // The frames reset the wheel as they open and close, mostly to what it already shows: a new
+    // painter would record its layers again, at the width the wheel is leaving.
+    const bool same = m_painter && painterCurrent() && type == m_type && mode == m_synastryPaintMode &&
+                      m_painter->themeData.brightness() == (m_theme ? *m_theme : ThemeData::current()).brightness();
     m_synastryPaintMode = mode;
     m_title = title.value_or(radixTitle);
-    setType(type);
+    if (!same) {
+        setType(type);
+        return;
+    }
+    m_innerPoints.clear();
+    m_outerPoints.clear();
+    emit changed();
 }
 
 void AstrogramController::setTitle(const std::optional<QString>& title)
 {
     m_title = title.value_or(radixTitle);
+    // The tab bar shows it; the wheel draws no title.
     emit changed();
 }
 
@@ -172,19 +196,20 @@ void AstrogramController::setPainter(AstrogramPainterPtr painter)
 {
     m_painter = std::move(painter);
     copyPainterSize();
+    painterBuilt();
     emit changed();
 }
 
 void AstrogramController::setCanHighlight(bool value)
 {
     m_canHighlight = value;
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::setTheme(std::optional<ThemeData> theme)
 {
     m_theme = std::move(theme);
-    emit changed();
+    stateChanged();
 }
 
 HoroscopePtr AstrogramController::currentChart() const
@@ -344,14 +369,14 @@ void AstrogramController::toggleAngleMeasurement()
     m_measuring = !m_measuring;
     m_innerPoints.clear();
     m_outerPoints.clear();
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::clearAngleMeasurements()
 {
     m_innerPoints.clear();
     m_outerPoints.clear();
-    emit changed();
+    stateChanged();
 }
 
 void AstrogramController::addAngleMeasurementPoint(const QPointF& point, bool outer)
@@ -362,7 +387,7 @@ void AstrogramController::addAngleMeasurementPoint(const QPointF& point, bool ou
     if (points.size() >= 2)
         points.clear();
     points.append(point);
-    emit changed();
+    stateChanged();
 }
 
 } // namespace orvelle

@@ -96,8 +96,15 @@ public:
     SynastryPaintMode synastryPaintMode() const { return m_synastryPaintMode; }
     void setSynastryPaintMode(SynastryPaintMode mode);
     // The type, the pair's paint mode and the title (as setTitle takes it) at once: the wheel is
-    // built once and the change told once.
+    // built once and the change told once. A painter that would be built just as it stands is
+    // kept, with the recordings it holds.
     void reset(AstrogramType type, SynastryPaintMode mode, const std::optional<QString>& title);
+    // Whether the painter was built from the state as it is: nothing it draws has changed since.
+    // Never for the Glahn wheel, which reads the chart's own directions.
+    bool painterCurrent() const
+    {
+        return m_painterCurrent && m_type != AstrogramType::glahn && m_painterSettings == *m_settings;
+    }
 
     const QString& title() const { return m_title; }
     // None gives "RADIX".
@@ -171,6 +178,9 @@ private:
     // The size the fit shows about the drawing space's centre: that space and what reaches past it.
     QSizeF fittedSize() const;
     void writeTransform(const QTransform& transform);
+    // A change of the state the painter was built from; its painter no longer follows it.
+    void stateChanged();
+    void painterBuilt();
 
     QTransform m_transform;
     AstrogramType m_type = AstrogramType::radix;
@@ -184,6 +194,9 @@ private:
     SynastryPaintMode m_synastryPaintMode = SynastryPaintMode::innerOuter;
     QString m_title;
     AstrogramPainterPtr m_painter;
+    bool m_painterCurrent = false;
+    // The selection the painter was built with.
+    AstrogramPainterSettings m_painterSettings;
     bool m_canHighlight = true;
     bool m_hasTransform = false;
     std::optional<ThemeData> m_theme;

@@ -24,6 +24,7 @@ struct AstrogramPainterSettings {
     std::optional<QList<Planet>> highlightedPlanets;
     std::optional<Planet> selectedPlanet;
     std::optional<int> selectedDecade; // sign number 1..12 on the decan wheel
+    bool operator==(const AstrogramPainterSettings&) const = default;
 };
 using AstrogramPainterSettingsPtr = std::shared_ptr<AstrogramPainterSettings>;
 

@@ -195,6 +195,39 @@ TEST_F(MainPageTest, TheTabBarBlursTheWheelsLastFrameWithoutDrawingTheWheelAgain
     EXPECT_EQ(view->wheelDraws(), drawn + 1) << "the blur and the bar's repaint read the last frame";
 }
 
+TEST_F(MainPageTest, AnAnnouncedWheelChangeBuildsTheWheelAgainOnlyWhereItsPainterIsBehind)
+{
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    Astrogram* view = page()->wheelPage()->view();
+    AstrogramController& wheel = AstrogramController::instance();
+    const AstrogramPainterPtr built = view->painter();
+    ASSERT_NE(built, nullptr);
+
+    // Nothing the painter draws has changed, or the view has built one for the change already.
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    settle();
+    EXPECT_EQ(view->painter(), built);
+    wheel.setType(AstrogramType::decades);
+    const AstrogramPainterPtr decades = view->painter();
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    settle();
+    EXPECT_EQ(view->painter(), decades);
+
+    // A change the painter was not built with, and one from outside the wheel's state.
+    wheel.settings()->highlightedPlanets = QList<Planet>{Planet::SUN};
+    Events::trigger(QStringLiteral("astrogram.changed"));
+    settle();
+    EXPECT_NE(view->painter(), decades);
+    const AstrogramPainterPtr highlighted = view->painter();
+    Events::trigger(QStringLiteral("settings.changed"));
+    settle();
+    EXPECT_NE(view->painter(), highlighted);
+    wheel.settings()->highlightedPlanets.reset();
+    wheel.setType(AstrogramType::radix);
+}
+
 TEST_F(MainPageTest, OpeningReplacingAndClosingFramesRaiseTheirEvents)
 {
     registerFrame(QStringLiteral("transits"));

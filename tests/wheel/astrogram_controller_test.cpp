@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -161,6 +162,52 @@ TEST_F(Controller, MeasurementPointsComeInPairsAndAreClearedByNewCharts)
     c.addAngleMeasurementPoint(QPointF(3, 3), false);
     c.setType(AstrogramType::radix);
     EXPECT_TRUE(c.angleMeasurementPoints().isEmpty());
+}
+
+TEST_F(Controller, AResetToWhatTheWheelShowsKeepsItsPainterAndAnyChangeBuildsAnew)
+{
+    struct Case {
+        const char* change;
+        std::function<void(AstrogramController&)> apply;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"nothing", [](AstrogramController&) {}, true},
+        {"the title alone", [](AstrogramController& c) { c.setTitle(QStringLiteral("TRANSIT")); }, true},
+        {"the planets allowed", [](AstrogramController& c) { c.settings()->allowedPlanets = QList<Planet>{Planet::SUN}; },
+         false},
+        {"the highlighted planets",
+         [](AstrogramController& c) { c.settings()->highlightedPlanets = QList<Planet>{Planet::MOON}; }, false},
+        {"the chart", [](AstrogramController& c) { c.setResult(natalChart()); }, false},
+        {"the second chart's planets", [](AstrogramController& c) { c.setOuterPlanets(natalChart().planets); }, false},
+        {"the theme", [](AstrogramController& c) { c.setTheme(DarkTheme::of().themeData); }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        AstrogramController c;
+        c.setResult(natalChart());
+        c.setType(AstrogramType::radix);
+        const AstrogramPainterPtr before = c.painter();
+        ASSERT_NE(before, nullptr);
+        k.apply(c);
+        QSignalSpy changed(&c, &AstrogramController::changed);
+        c.reset(AstrogramType::radix, SynastryPaintMode::innerOuter, std::nullopt);
+        EXPECT_EQ(c.painter() == before, k.keeps);
+        EXPECT_NE(c.painter(), nullptr);
+        EXPECT_TRUE(c.painterCurrent());
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(c.title(), QStringLiteral("RADIX"));
+    }
+    // Another type or paint mode is another wheel.
+    AstrogramController c;
+    c.setResult(natalChart());
+    c.setType(AstrogramType::radix);
+    AstrogramPainterPtr before = c.painter();
+    c.reset(AstrogramType::decades, SynastryPaintMode::innerOuter, std::nullopt);
+    EXPECT_NE(c.painter(), before);
+    before = c.painter();
+    c.reset(AstrogramType::decades, SynastryPaintMode::outerInner, std::nullopt);
+    EXPECT_NE(c.painter(), before);
 }
 
 TEST_F(Controller, CurrentResultFollowsThePaintModeThenTheOpenChart)

@@ -68,7 +68,8 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     m_ribbonClip = new QWidget(this);
     m_ribbonClip->hide();
     // Around the view's own handling of a change of the wheel state (connected before and
-    // after it): a change the view answered with a new painter leaves the drawing current.
+    // after it): a change the view answered with a new painter, or one that kept a painter
+    // still built from the state as it is, leaves the drawing current.
     connect(m_controller, &AstrogramController::changed, this, [this] {
         if (m_changeDepth++ == 0)
             m_painterBefore = m_view ? m_view->painter().get() : nullptr;
@@ -76,7 +77,7 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     m_view = new Astrogram(m_controller, this, std::move(imageTarget));
     m_changeDepth = 0; // the view's own first build announced itself before this was connected
     connect(m_controller, &AstrogramController::changed, this, [this] {
-        if (--m_changeDepth == 0 && m_view->painter().get() == m_painterBefore)
+        if (--m_changeDepth == 0 && m_view->painter().get() == m_painterBefore && !m_controller->painterCurrent())
             m_wheelCurrent = false;
     });
 

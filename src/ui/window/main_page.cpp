@@ -524,7 +524,15 @@ void MainPage::onEvent(const Event& e)
 {
     if (e.name == QStringLiteral("astrogram.changed") || e.name == QStringLiteral("settings.changed") ||
         e.name == QStringLiteral("horoscope.opened")) {
-        forceWheelBuild();
+        // A change told through the wheel's state draws the wheel afresh only if its painter is
+        // still behind that state when the page is built (a change the view has built a painter
+        // for since needs no second one); one from outside that state always does.
+        if (e.name == QStringLiteral("astrogram.changed")) {
+            m_wheelStale = true;
+            m_wheelBehind = true;
+        } else {
+            forceWheelBuild();
+        }
         const SynastryPaintMode mode = AstrogramController::instance().synastryPaintMode();
         *m_synastryToggleButtons = {mode == SynastryPaintMode::innerOuter, mode == SynastryPaintMode::outerInner,
                                     mode == SynastryPaintMode::separated};
@@ -584,6 +592,7 @@ void MainPage::rebuildContent()
     // The wheel's own build announces its new painter: that is no change to build again for.
     m_wheelStale = false;
     m_wheelForced = false;
+    m_wheelBehind = false;
 }
 
 void MainPage::rebuildWheel(bool stale)
@@ -594,7 +603,8 @@ void MainPage::rebuildWheel(bool stale)
     const bool moved = m_wheelPage->frameId() != m_currentFrameId || m_wheelPage->year() != m_year ||
                        m_wheelPage->isStepperBannerShown() != banner;
     if (moved || stale)
-        m_wheelPage->rebuildFor(m_currentFrameId, m_year, banner, m_wheelForced);
+        m_wheelPage->rebuildFor(m_currentFrameId, m_year, banner,
+                                m_wheelForced || (m_wheelBehind && !AstrogramController::instance().painterCurrent()));
 }
 
 void MainPage::updateStrip()

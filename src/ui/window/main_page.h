@@ -244,6 +244,9 @@ private:
     // Whether that change is one the wheel's state does not tell (an event, the language): the
     // wheel is then drawn afresh even where its drawing follows the state.
     bool m_wheelForced = true;
+    // A wheel change was announced: the wheel is built afresh unless its painter follows the
+    // state by then.
+    bool m_wheelBehind = false;
     // Whether the built table missed a refresh while its tab was not shown.
     bool m_tableStale = false;
 
