@@ -7,6 +7,7 @@
 
 #include "open_charts_support.h"
 #include "ui/rectification/glahn_directions_page.h"
+#include "ui/rectification/primary_correction_page.h"
 #include "ui/rectification/primary_directions_grid.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
@@ -97,6 +98,42 @@ TEST(Frames, SolarIngressPairs)
     settle();
     EXPECT_TRUE(shots::save(host.get(), QStringLiteral("solar_ingress")));
     HoroscopeManager::reset();
+}
+
+// The primary correction without life events and with two, wide and narrower than its floating
+// button allows.
+TEST(Frames, PrimaryCorrectionEmptyAndWithEvents)
+{
+    freshScene();
+    AppStyle::apply(LightTheme().themeData);
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("HU"),
+                               QStringLiteral("Europe/Budapest"));
+    for (const bool events : {false, true}) {
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Anna");
+        o.location = budapest;
+        if (events) {
+            LifeEvent::Options e;
+            e.name = QStringLiteral("Házasság");
+            e.priority = 1;
+            o.lifeEvents << std::make_shared<LifeEvent>(ChartDateTime(1992, 8, 22, 15), budapest, e);
+            e.name = QStringLiteral("Költözés");
+            e.priority = 2;
+            o.lifeEvents << std::make_shared<LifeEvent>(ChartDateTime(2001, 9, 1, 12), budapest, e);
+        }
+        HoroscopeManager::open(std::make_shared<RadixHoroscope>(ChartDateTime(1968, 3, 21, 6, 30), o));
+        for (const int width : {520, 240}) {
+            auto host = hostWindow(width, 600);
+            auto* page = new PrimaryCorrectionPage(host.get());
+            page->setGeometry(0, 0, width, 600);
+            page->setVisible(true);
+            settle();
+            EXPECT_TRUE(shots::save(host.get(), QStringLiteral("primary_correction_%1_%2")
+                                                    .arg(events ? QStringLiteral("events") : QStringLiteral("empty"))
+                                                    .arg(width)));
+        }
+        HoroscopeManager::reset();
+    }
 }
 
 // The transits list under its date boxes and place, at the widths of each arrangement of the boxes.

@@ -37,6 +37,15 @@ const QList<LifeEventPtr>& noEvents()
     return none;
 }
 
+// A child never hidden shows with its page. Showing it while the page is not yet shown would
+// style it and lay it out at a size it never has, all done again once the page has its own.
+void setShown(QWidget* widget, bool shown)
+{
+    if (shown && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && !widget->parentWidget()->isVisible())
+        return;
+    widget->setVisible(shown);
+}
+
 } // namespace
 
 PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(parent)
@@ -310,17 +319,19 @@ void PrimaryCorrectionPage::rebuild()
         m_details->rebuild(events, m_selectedIndex);
         m_search->setLifeEvents(events);
     }
-    m_empty->setVisible(empty);
-    m_header->setVisible(!empty);
-    m_stack->setVisible(!empty);
-    m_tabBar->setVisible(!m_selectionMode);
-    m_selectionHeader->setVisible(m_selectionMode);
+    setShown(m_empty, empty);
+    setShown(m_header, !empty);
+    setShown(m_stack, !empty);
+    setShown(m_tabBar, !m_selectionMode);
+    setShown(m_selectionHeader, m_selectionMode);
     int active = 0;
     for (const LifeEventPtr& e : events)
         active += (e && e->isActive) ? 1 : 0;
     m_activeCount->setText(QString::number(active));
-    m_newEvent->setVisible(newEventButtonShown());
-    placeNewEventButton();
+    const bool buttonShown = newEventButtonShown();
+    setShown(m_newEvent, buttonShown);
+    if (buttonShown) // a hidden button is placed when it shows
+        placeNewEventButton();
 }
 
 bool PrimaryCorrectionPage::newEventButtonShown() const
@@ -339,8 +350,10 @@ void PrimaryCorrectionPage::placeNewEventButton()
 void PrimaryCorrectionPage::resizeEvent(QResizeEvent* event)
 {
     FrameWidget::resizeEvent(event);
-    m_newEvent->setVisible(newEventButtonShown());
-    placeNewEventButton();
+    const bool buttonShown = newEventButtonShown();
+    setShown(m_newEvent, buttonShown);
+    if (buttonShown) // a hidden button is placed when it shows
+        placeNewEventButton();
 }
 
 void PrimaryCorrectionPage::retranslate()
