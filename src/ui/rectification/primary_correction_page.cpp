@@ -37,6 +37,13 @@ const QList<LifeEventPtr>& noEvents()
     return none;
 }
 
+QFont titleFont(QFont font)
+{
+    font.setPointSize(16);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 // A child never hidden shows with its page. Showing it while the page is not yet shown would
 // style it and lay it out at a size it never has, all done again once the page has its own.
 void setShown(QWidget* widget, bool shown)
@@ -107,10 +114,7 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
         l->setWordWrap(true);
         setTextColor(l, hintColor());
     }
-    QFont title = m_emptyTitle->font();
-    title.setPointSize(16);
-    title.setWeight(QFont::DemiBold);
-    m_emptyTitle->setFont(title);
+    m_emptyTitle->setFont(titleFont(m_emptyTitle->font()));
     QFont light = m_emptyText->font();
     light.setWeight(QFont::Light);
     m_emptyText->setFont(light);
@@ -180,6 +184,12 @@ void PrimaryCorrectionPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("primary-correction"),
                                   [](const FramePageContext& c) -> FrameWidget* { return new PrimaryCorrectionPage(c.parent); });
+}
+
+void PrimaryCorrectionPage::prepare()
+{
+    const QLabel probe;
+    QFontMetrics(titleFont(probe.font())).height();
 }
 
 LifeEventList* PrimaryCorrectionPage::eventsTab() const
