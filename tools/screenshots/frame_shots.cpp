@@ -14,6 +14,7 @@
 #include "ui/returns/personars_page.h"
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/transits/transits_page.h"
+#include "ui/transits/royal_transit_page.h"
 #include "ui/widgets/app_style.h"
 #include "wheel/themes.h"
 
@@ -134,6 +135,21 @@ TEST(Frames, PrimaryCorrectionEmptyAndWithEvents)
         }
         HoroscopeManager::reset();
     }
+}
+
+// The royal transit's hourly list under its date boxes.
+TEST(Frames, RoyalTransitHourly)
+{
+    freshScene();
+    openChart(QStringLiteral("Anna"), 26);
+    AppStyle::apply(LightTheme().themeData);
+    auto host = hostWindow(520, 800);
+    auto* page = new RoyalTransitPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9)), host.get());
+    page->setGeometry(0, 0, 520, 800);
+    page->setVisible(true);
+    settle();
+    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("royal_transit")));
+    HoroscopeManager::reset();
 }
 
 // The transits list under its date boxes and place, at the widths of each arrangement of the boxes.

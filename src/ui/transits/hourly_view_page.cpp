@@ -71,12 +71,14 @@ HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(con
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(20);
+    // Handed over while empty: the scroll area shows its widget, which lays it out then, at a
+    // size it never has while the page is hidden.
+    scroll->setWidget(content);
     m_fields = new DateCarryFields(m_transitDate, true, content);
     column->addWidget(m_fields);
     m_table = new GlyphTable(headers(), content);
     column->addWidget(m_table);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
         guarded(this, [&] {
