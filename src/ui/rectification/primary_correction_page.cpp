@@ -70,8 +70,6 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
     m_tabBar->setObjectName(QStringLiteral("correctionTabs"));
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
-    for (int i = 0; i < 4; ++i)
-        m_tabBar->addTab(QString());
     const QColor primary = primaryColor();
     m_tabBar->setStyleSheet(
         QStringLiteral("QTabBar::tab { height: 30px; padding: 0 12px; border: none; background: transparent; }"
@@ -79,6 +77,8 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
             .arg(primary.red())
             .arg(primary.green())
             .arg(primary.blue()));
+    for (int i = 0; i < 4; ++i)
+        m_tabBar->addTab(QString());
     hl->addStretch(1);
     hl->addWidget(m_tabBar);
     hl->addStretch(1);
