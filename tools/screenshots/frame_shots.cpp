@@ -137,18 +137,20 @@ TEST(Frames, PrimaryCorrectionEmptyAndWithEvents)
     }
 }
 
-// The royal transit's hourly list under its date boxes.
+// The royal transit's hourly list under its date boxes, wide and narrow.
 TEST(Frames, RoyalTransitHourly)
 {
     freshScene();
     openChart(QStringLiteral("Anna"), 26);
     AppStyle::apply(LightTheme().themeData);
-    auto host = hostWindow(520, 800);
-    auto* page = new RoyalTransitPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9)), host.get());
-    page->setGeometry(0, 0, 520, 800);
-    page->setVisible(true);
-    settle();
-    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("royal_transit")));
+    for (const int width : {520, 300}) {
+        auto host = hostWindow(width, 800);
+        auto* page = new RoyalTransitPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9)), host.get());
+        page->setGeometry(0, 0, width, 800);
+        page->setVisible(true);
+        settle();
+        EXPECT_TRUE(shots::save(host.get(), QStringLiteral("royal_transit_%1").arg(width)));
+    }
     HoroscopeManager::reset();
 }
 
