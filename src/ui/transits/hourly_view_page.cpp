@@ -11,7 +11,6 @@
 #include "wheel/astrogram_controller.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -20,7 +19,6 @@
 
 namespace orvelle {
 
-using TransitFrames::GlyphTable;
 
 namespace {
 

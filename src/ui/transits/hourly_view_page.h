@@ -14,9 +14,6 @@ namespace orvelle {
 
 class DateCarryFields;
 class GlyphGrid;
-namespace TransitFrames {
-class GlyphTable;
-}
 
 class HourlyViewPage : public QWidget {
     Q_OBJECT
