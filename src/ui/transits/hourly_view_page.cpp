@@ -19,7 +19,6 @@
 
 namespace orvelle {
 
-
 namespace {
 
 QStringList headers()
