@@ -99,7 +99,7 @@ Window& window()
 const char* const kFrames[] = {"transits",          "glahn-directions",  "mundane-correction",
                                "aspect-patterns",   "primary-directions", "solar-ingress",
                                "personars",         "synodic-lunations", "tertiary-directions",
-                               "primary-correction", "revolutions"};
+                               "primary-correction", "revolutions",       "royal-transit"};
 constexpr int kLastFrame = int(std::size(kFrames)) - 1;
 
 } // namespace

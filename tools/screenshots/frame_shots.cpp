@@ -7,12 +7,14 @@
 
 #include "open_charts_support.h"
 #include "ui/rectification/glahn_directions_page.h"
+#include "ui/rectification/primary_correction_page.h"
 #include "ui/rectification/primary_directions_grid.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/returns/personars_page.h"
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/transits/transits_page.h"
+#include "ui/transits/royal_transit_page.h"
 #include "ui/widgets/app_style.h"
 #include "wheel/themes.h"
 
@@ -96,6 +98,59 @@ TEST(Frames, SolarIngressPairs)
     page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
     settle();
     EXPECT_TRUE(shots::save(host.get(), QStringLiteral("solar_ingress")));
+    HoroscopeManager::reset();
+}
+
+// The primary correction without life events and with two, wide and narrower than its floating
+// button allows.
+TEST(Frames, PrimaryCorrectionEmptyAndWithEvents)
+{
+    freshScene();
+    AppStyle::apply(LightTheme().themeData);
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("HU"),
+                               QStringLiteral("Europe/Budapest"));
+    for (const bool events : {false, true}) {
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Anna");
+        o.location = budapest;
+        if (events) {
+            LifeEvent::Options e;
+            e.name = QStringLiteral("Házasság");
+            e.priority = 1;
+            o.lifeEvents << std::make_shared<LifeEvent>(ChartDateTime(1992, 8, 22, 15), budapest, e);
+            e.name = QStringLiteral("Költözés");
+            e.priority = 2;
+            o.lifeEvents << std::make_shared<LifeEvent>(ChartDateTime(2001, 9, 1, 12), budapest, e);
+        }
+        HoroscopeManager::open(std::make_shared<RadixHoroscope>(ChartDateTime(1968, 3, 21, 6, 30), o));
+        for (const int width : {520, 240}) {
+            auto host = hostWindow(width, 600);
+            auto* page = new PrimaryCorrectionPage(host.get());
+            page->setGeometry(0, 0, width, 600);
+            page->setVisible(true);
+            settle();
+            EXPECT_TRUE(shots::save(host.get(), QStringLiteral("primary_correction_%1_%2")
+                                                    .arg(events ? QStringLiteral("events") : QStringLiteral("empty"))
+                                                    .arg(width)));
+        }
+        HoroscopeManager::reset();
+    }
+}
+
+// The royal transit's hourly list under its date boxes, wide and narrow.
+TEST(Frames, RoyalTransitHourly)
+{
+    freshScene();
+    openChart(QStringLiteral("Anna"), 26);
+    AppStyle::apply(LightTheme().themeData);
+    for (const int width : {520, 300}) {
+        auto host = hostWindow(width, 800);
+        auto* page = new RoyalTransitPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9)), host.get());
+        page->setGeometry(0, 0, width, 800);
+        page->setVisible(true);
+        settle();
+        EXPECT_TRUE(shots::save(host.get(), QStringLiteral("royal_transit_%1").arg(width)));
+    }
     HoroscopeManager::reset();
 }
 

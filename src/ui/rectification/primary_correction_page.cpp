@@ -37,6 +37,22 @@ const QList<LifeEventPtr>& noEvents()
     return none;
 }
 
+QFont titleFont(QFont font)
+{
+    font.setPointSize(16);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+// A child never hidden shows with its page. Showing it while the page is not yet shown would
+// style it and lay it out at a size it never has, all done again once the page has its own.
+void setShown(QWidget* widget, bool shown)
+{
+    if (shown && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && !widget->parentWidget()->isVisible())
+        return;
+    widget->setVisible(shown);
+}
+
 } // namespace
 
 PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(parent)
@@ -54,8 +70,6 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
     m_tabBar->setObjectName(QStringLiteral("correctionTabs"));
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
-    for (int i = 0; i < 4; ++i)
-        m_tabBar->addTab(QString());
     const QColor primary = primaryColor();
     m_tabBar->setStyleSheet(
         QStringLiteral("QTabBar::tab { height: 30px; padding: 0 12px; border: none; background: transparent; }"
@@ -63,6 +77,8 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
             .arg(primary.red())
             .arg(primary.green())
             .arg(primary.blue()));
+    for (int i = 0; i < 4; ++i)
+        m_tabBar->addTab(QString());
     hl->addStretch(1);
     hl->addWidget(m_tabBar);
     hl->addStretch(1);
@@ -98,10 +114,7 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
         l->setWordWrap(true);
         setTextColor(l, hintColor());
     }
-    QFont title = m_emptyTitle->font();
-    title.setPointSize(16);
-    title.setWeight(QFont::DemiBold);
-    m_emptyTitle->setFont(title);
+    m_emptyTitle->setFont(titleFont(m_emptyTitle->font()));
     QFont light = m_emptyText->font();
     light.setWeight(QFont::Light);
     m_emptyText->setFont(light);
@@ -171,6 +184,12 @@ void PrimaryCorrectionPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("primary-correction"),
                                   [](const FramePageContext& c) -> FrameWidget* { return new PrimaryCorrectionPage(c.parent); });
+}
+
+void PrimaryCorrectionPage::prepare()
+{
+    const QLabel probe;
+    QFontMetrics(titleFont(probe.font())).height();
 }
 
 LifeEventList* PrimaryCorrectionPage::eventsTab() const
@@ -310,17 +329,19 @@ void PrimaryCorrectionPage::rebuild()
         m_details->rebuild(events, m_selectedIndex);
         m_search->setLifeEvents(events);
     }
-    m_empty->setVisible(empty);
-    m_header->setVisible(!empty);
-    m_stack->setVisible(!empty);
-    m_tabBar->setVisible(!m_selectionMode);
-    m_selectionHeader->setVisible(m_selectionMode);
+    setShown(m_empty, empty);
+    setShown(m_header, !empty);
+    setShown(m_stack, !empty);
+    setShown(m_tabBar, !m_selectionMode);
+    setShown(m_selectionHeader, m_selectionMode);
     int active = 0;
     for (const LifeEventPtr& e : events)
         active += (e && e->isActive) ? 1 : 0;
     m_activeCount->setText(QString::number(active));
-    m_newEvent->setVisible(newEventButtonShown());
-    placeNewEventButton();
+    const bool buttonShown = newEventButtonShown();
+    setShown(m_newEvent, buttonShown);
+    if (buttonShown) // a hidden button is placed when it shows
+        placeNewEventButton();
 }
 
 bool PrimaryCorrectionPage::newEventButtonShown() const
@@ -339,8 +360,10 @@ void PrimaryCorrectionPage::placeNewEventButton()
 void PrimaryCorrectionPage::resizeEvent(QResizeEvent* event)
 {
     FrameWidget::resizeEvent(event);
-    m_newEvent->setVisible(newEventButtonShown());
-    placeNewEventButton();
+    const bool buttonShown = newEventButtonShown();
+    setShown(m_newEvent, buttonShown);
+    if (buttonShown) // a hidden button is placed when it shows
+        placeNewEventButton();
 }
 
 void PrimaryCorrectionPage::retranslate()

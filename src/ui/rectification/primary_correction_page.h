@@ -33,6 +33,8 @@ public:
 
     // Registers the page for the frame id "primary-correction".
     static void registerFrame();
+    // Loads the fonts of the page's first opening ahead of it, while the window is idle.
+    static void prepare();
 
     // The order: active first, then priority, date-time, accent-folded name.
     static void sortLifeEvents(QList<LifeEventPtr>& events);

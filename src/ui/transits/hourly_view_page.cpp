@@ -6,11 +6,11 @@
 #include "storage/horoscope_manager.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace orvelle {
-
-using TransitFrames::GlyphTable;
 
 namespace {
 
@@ -71,12 +69,16 @@ HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(con
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(20);
+    // Handed over while empty: the scroll area shows its widget, which lays it out then, at a
+    // size it never has while the page is hidden.
+    scroll->setWidget(content);
     m_fields = new DateCarryFields(m_transitDate, true, content);
     column->addWidget(m_fields);
-    m_table = new GlyphTable(headers(), content);
+    m_table = new GlyphGrid(headers(), content);
+    m_table->setRowHeight(44);
+    m_table->setColumnFitsContents(3);
     column->addWidget(m_table);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
         guarded(this, [&] {
@@ -121,7 +123,7 @@ void HourlyViewPage::calculate()
 
 void HourlyViewPage::fillTable()
 {
-    m_table->setRowCountAndFit(int(m_result.items.size()));
+    m_table->setRowCount(int(m_result.items.size()));
     int row = 0;
     for (const RoyalTransitResultItem& item : m_result.items) {
         m_table->setCell(row, 0, GlyphCell::line(PlanetText::runsFor(*item.natalPlanet, 14), {14, TransitFrames::natalGreen, 1}));
@@ -133,11 +135,8 @@ void HourlyViewPage::fillTable()
         stars.spacing = 8;
         stars.linePadding = 0;
         m_table->setCell(row, 3, stars);
-        m_table->setRowHeight(row, 44);
         ++row;
     }
-    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    m_table->fitHeight();
 }
 
 void HourlyViewPage::changeEvent(QEvent* event)

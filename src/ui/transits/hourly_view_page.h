@@ -13,9 +13,7 @@
 namespace orvelle {
 
 class DateCarryFields;
-namespace TransitFrames {
-class GlyphTable;
-}
+class GlyphGrid;
 
 class HourlyViewPage : public QWidget {
     Q_OBJECT
@@ -31,7 +29,7 @@ public:
     ChartDateTime transitDate() const { return m_transitDate; }
     const RoyalTransitResult& result() const { return m_result; }
     DateCarryFields* dateFields() const { return m_fields; }
-    TransitFrames::GlyphTable* table() const { return m_table; }
+    GlyphGrid* table() const { return m_table; }
 
     // The Julian day of a civil reading at the chart's own place, in the Gregorian calendar
     // whatever the chart's calendar.
@@ -49,7 +47,7 @@ private:
     RoyalTransitResult m_result;
     ScopedSubscription m_onChange;
     DateCarryFields* m_fields;
-    TransitFrames::GlyphTable* m_table;
+    GlyphGrid* m_table;
 };
 
 } // namespace orvelle

@@ -21,6 +21,7 @@
 #include "ui/widgets/icons.h"
 #include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
+#include "ui/rectification/primary_correction_page.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/location_box.h"
@@ -437,7 +438,10 @@ void HomeScreen::ensureMainPage()
         GlyphGrid::prepare();
         QTimer::singleShot(kPrepareStepMs, this, [this] {
             LocationBox::prepare();
-            QTimer::singleShot(kPrepareStepMs, this, [] { FrameContainer::prepare(); });
+            QTimer::singleShot(kPrepareStepMs, this, [this] {
+                FrameContainer::prepare();
+                QTimer::singleShot(kPrepareStepMs, this, [] { PrimaryCorrectionPage::prepare(); });
+            });
         });
     });
 }
