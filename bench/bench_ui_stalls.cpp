@@ -100,8 +100,15 @@ public:
         m_lastCpu = threadCpuNs();
         m_timer.start();
     }
-    void setStep(const QString& step) { m_step = step; }
+    void setStep(const QString& step)
+    {
+        m_step = step;
+        profileStep(step);
+    }
     const QList<Stall>& stalls() const { return m_stalls; }
+    // The UI thread's most CPU between two ticks, per step, in the order the steps came: a
+    // step's own worst turn, whether or not the machine made it a stall.
+    const QList<std::pair<QString, double>>& worstTurns() const { return m_worstTurns; }
     qint64 lastStallAt() const { return m_lastStallAt; }
     qint64 now() const { return m_clock.nsecsElapsed(); }
 
@@ -114,6 +121,9 @@ private:
             m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6});
             m_lastStallAt = t;
         }
+        if (m_worstTurns.isEmpty() || m_worstTurns.last().first != m_step)
+            m_worstTurns.append({m_step, 0.0});
+        m_worstTurns.last().second = std::max(m_worstTurns.last().second, (cpu - m_lastCpu) / 1e6);
         m_last = t;
         m_lastCpu = cpu;
     }
@@ -124,6 +134,23 @@ private:
     qint64 m_lastStallAt = 0;
     QString m_step;
     QList<Stall> m_stalls;
+    QList<std::pair<QString, double>> m_worstTurns;
+
+    // With ORVELLE_PERF_CTL naming perf's control fifo (perf record -D -1 --control=fifo:...),
+    // perf records only while a step whose name holds ORVELLE_PERF_STEP runs.
+    static void profileStep(const QString& step)
+    {
+        static const QByteArray fifo = qgetenv("ORVELLE_PERF_CTL");
+        static const QString wanted = QString::fromLocal8Bit(qgetenv("ORVELLE_PERF_STEP"));
+        static bool on = false;
+        const bool want = !fifo.isEmpty() && !wanted.isEmpty() && step.contains(wanted);
+        if (want == on)
+            return;
+        on = want;
+        QFile ctl(QString::fromLocal8Bit(fifo));
+        if (ctl.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            ctl.write(want ? "enable\n" : "disable\n");
+    }
 };
 
 // Whether a widget that the running step changes has been painted since the step's action: a
@@ -376,6 +403,11 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             worst = std::max(worst, s.wallMs);
         }
         std::printf("  %lld in all\n", static_cast<long long>(dog.stalls().size()));
+        if (qEnvironmentVariableIsSet("ORVELLE_WORST_TURNS")) {
+            std::printf("Each step's worst turn, UI thread CPU:\n");
+            for (const auto& [step, cpuMs] : dog.worstTurns())
+                std::printf("  %6.1f ms  %s\n", cpuMs, qPrintable(step));
+        }
         // In plain milliseconds: the counters below abbreviate thousands ("1.3k").
         std::printf("the browser's list shown %.1f ms after the click; the window idle %.1f ms after its creation\n",
                     browserMs, startMs);
