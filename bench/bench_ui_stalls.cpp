@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
@@ -106,9 +107,9 @@ public:
         profileStep(step);
     }
     const QList<Stall>& stalls() const { return m_stalls; }
-    // The UI thread's most CPU between two ticks, per step, in the order the steps came: a
-    // step's own worst turn, whether or not the machine made it a stall.
-    const QList<std::pair<QString, double>>& worstTurns() const { return m_worstTurns; }
+    // The UI thread's CPU between two ticks, per step in the order the steps came, in the order
+    // the turns came: a step's own turns above 2 ms, whether or not the machine made them stalls.
+    const QList<std::pair<QString, QList<double>>>& turns() const { return m_turns; }
     qint64 lastStallAt() const { return m_lastStallAt; }
     qint64 now() const { return m_clock.nsecsElapsed(); }
 
@@ -121,9 +122,10 @@ private:
             m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6});
             m_lastStallAt = t;
         }
-        if (m_worstTurns.isEmpty() || m_worstTurns.last().first != m_step)
-            m_worstTurns.append({m_step, 0.0});
-        m_worstTurns.last().second = std::max(m_worstTurns.last().second, (cpu - m_lastCpu) / 1e6);
+        if (m_turns.isEmpty() || m_turns.last().first != m_step)
+            m_turns.append({m_step, {}});
+        if (cpu - m_lastCpu > 2'000'000)
+            m_turns.last().second.append((cpu - m_lastCpu) / 1e6);
         m_last = t;
         m_lastCpu = cpu;
     }
@@ -134,7 +136,7 @@ private:
     qint64 m_lastStallAt = 0;
     QString m_step;
     QList<Stall> m_stalls;
-    QList<std::pair<QString, double>> m_worstTurns;
+    QList<std::pair<QString, QList<double>>> m_turns;
 
     // With ORVELLE_PERF_CTL naming perf's control fifo (perf record -D -1 --control=fifo:...),
     // perf records only while a step whose name holds ORVELLE_PERF_STEP runs.
@@ -403,10 +405,15 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             worst = std::max(worst, s.wallMs);
         }
         std::printf("  %lld in all\n", static_cast<long long>(dog.stalls().size()));
-        if (qEnvironmentVariableIsSet("ORVELLE_WORST_TURNS")) {
-            std::printf("Each step's worst turn, UI thread CPU:\n");
-            for (const auto& [step, cpuMs] : dog.worstTurns())
-                std::printf("  %6.1f ms  %s\n", cpuMs, qPrintable(step));
+        if (qEnvironmentVariableIsSet("ORVELLE_TURNS")) {
+            std::printf("Each step's worst turn and its turns above 2 ms, UI thread CPU:\n");
+            for (const auto& [step, cpuMs] : dog.turns()) {
+                QStringList each;
+                for (const double ms : cpuMs)
+                    each.append(QString::number(ms, 'f', 1));
+                const double worst = cpuMs.isEmpty() ? 0 : *std::max_element(cpuMs.begin(), cpuMs.end());
+                std::printf("  %6.1f ms  %s  (%s)\n", worst, qPrintable(step), qPrintable(each.join(QStringLiteral(" "))));
+            }
         }
         // In plain milliseconds: the counters below abbreviate thousands ("1.3k").
         std::printf("the browser's list shown %.1f ms after the click; the window idle %.1f ms after its creation\n",
