@@ -372,6 +372,9 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             state.SkipWithError("no wheel after opening a chart");
             return;
         }
+        // What a person sees once the chart is open, to compare two builds by.
+        if (const QString shot = qEnvironmentVariable("ORVELLE_CHART_SHOT"); !shot.isEmpty())
+            window->grab().save(shot);
         session.step(QStringLiteral("zoom in"), [&] { QTest::mouseClick(wheelPage->zoomInButton(), Qt::LeftButton); },
                      {}, 400, wheelPainted());
         session.step(QStringLiteral("zoom out"), [&] { QTest::mouseClick(wheelPage->zoomOutButton(), Qt::LeftButton); },
