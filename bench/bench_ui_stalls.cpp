@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
@@ -100,8 +101,15 @@ public:
         m_lastCpu = threadCpuNs();
         m_timer.start();
     }
-    void setStep(const QString& step) { m_step = step; }
+    void setStep(const QString& step)
+    {
+        m_step = step;
+        profileStep(step);
+    }
     const QList<Stall>& stalls() const { return m_stalls; }
+    // The UI thread's CPU between two ticks, per step in the order the steps came, in the order
+    // the turns came: a step's own turns above 2 ms, whether or not the machine made them stalls.
+    const QList<std::pair<QString, QList<double>>>& turns() const { return m_turns; }
     qint64 lastStallAt() const { return m_lastStallAt; }
     qint64 now() const { return m_clock.nsecsElapsed(); }
 
@@ -114,6 +122,10 @@ private:
             m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6});
             m_lastStallAt = t;
         }
+        if (m_turns.isEmpty() || m_turns.last().first != m_step)
+            m_turns.append({m_step, {}});
+        if (cpu - m_lastCpu > 2'000'000)
+            m_turns.last().second.append((cpu - m_lastCpu) / 1e6);
         m_last = t;
         m_lastCpu = cpu;
     }
@@ -124,6 +136,23 @@ private:
     qint64 m_lastStallAt = 0;
     QString m_step;
     QList<Stall> m_stalls;
+    QList<std::pair<QString, QList<double>>> m_turns;
+
+    // With ORVELLE_PERF_CTL naming perf's control fifo (perf record -D -1 --control=fifo:...),
+    // perf records only while a step whose name holds ORVELLE_PERF_STEP runs.
+    static void profileStep(const QString& step)
+    {
+        static const QByteArray fifo = qgetenv("ORVELLE_PERF_CTL");
+        static const QString wanted = QString::fromLocal8Bit(qgetenv("ORVELLE_PERF_STEP"));
+        static bool on = false;
+        const bool want = !fifo.isEmpty() && !wanted.isEmpty() && step.contains(wanted);
+        if (want == on)
+            return;
+        on = want;
+        QFile ctl(QString::fromLocal8Bit(fifo));
+        if (ctl.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            ctl.write(want ? "enable\n" : "disable\n");
+    }
 };
 
 // Whether a widget that the running step changes has been painted since the step's action: a
@@ -343,6 +372,9 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             state.SkipWithError("no wheel after opening a chart");
             return;
         }
+        // What a person sees once the chart is open, to compare two builds by.
+        if (const QString shot = qEnvironmentVariable("ORVELLE_CHART_SHOT"); !shot.isEmpty())
+            window->grab().save(shot);
         session.step(QStringLiteral("zoom in"), [&] { QTest::mouseClick(wheelPage->zoomInButton(), Qt::LeftButton); },
                      {}, 400, wheelPainted());
         session.step(QStringLiteral("zoom out"), [&] { QTest::mouseClick(wheelPage->zoomOutButton(), Qt::LeftButton); },
@@ -376,6 +408,16 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             worst = std::max(worst, s.wallMs);
         }
         std::printf("  %lld in all\n", static_cast<long long>(dog.stalls().size()));
+        if (qEnvironmentVariableIsSet("ORVELLE_TURNS")) {
+            std::printf("Each step's worst turn and its turns above 2 ms, UI thread CPU:\n");
+            for (const auto& [step, cpuMs] : dog.turns()) {
+                QStringList each;
+                for (const double ms : cpuMs)
+                    each.append(QString::number(ms, 'f', 1));
+                const double worst = cpuMs.isEmpty() ? 0 : *std::max_element(cpuMs.begin(), cpuMs.end());
+                std::printf("  %6.1f ms  %s  (%s)\n", worst, qPrintable(step), qPrintable(each.join(QStringLiteral(" "))));
+            }
+        }
         // In plain milliseconds: the counters below abbreviate thousands ("1.3k").
         std::printf("the browser's list shown %.1f ms after the click; the window idle %.1f ms after its creation\n",
                     browserMs, startMs);

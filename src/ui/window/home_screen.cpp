@@ -23,6 +23,7 @@
 #include "ui/views/astrogram_page.h"
 #include "ui/rectification/primary_correction_page.h"
 #include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/app_style.h"
 #include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/location_box.h"
 #include "ui/widgets/guarded.h"
@@ -31,8 +32,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -48,6 +52,51 @@ const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
 // this far apart, so that each is a short turn of its own.
 constexpr int kPrepareDelayMs = 300;
 constexpr int kPrepareStepMs = 50;
+
+// The faces the header and the tab bar first draw when a chart opens (the tab bar's two lines,
+// the open-charts counter, the menus' items), each loaded and its glyphs drawn once while idle:
+// a face's first use reads it from the font files.
+void prepareFaces(const QFont& base, std::initializer_list<std::pair<int, QFont::Weight>> faces)
+{
+    static const QString glyphs =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZÁÉÍÓÖŐÚÜŰ abcdefghijklmnopqrstuvwxyzáéíóöőúüű0123456789:.-");
+    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (const auto& [pixels, weight] : faces) {
+        QFont f = base;
+        f.setPixelSize(pixels);
+        f.setWeight(weight);
+        const QFontMetrics metrics(f);
+        metrics.height();
+        metrics.averageCharWidth();
+        p.setFont(f);
+        p.drawText(QPointF(0, 4), glyphs);
+    }
+}
+
+// The toolbar's icons of an open chart, in the looks they are first painted in.
+void prepareChartIcons(const QColor& color, qreal dpr)
+{
+    for (const Icon icon : {Icon::edit, Icon::save, Icon::print, Icon::note})
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            Icons::icon(icon, color, 22).pixmap(QSize(22, 22), dpr, mode);
+    // The frame menu and the tab bar draw in the theme's text colour where the theme sets one.
+    const QColor text = ThemeData::current().textColor.value_or(color);
+    for (const Icon icon : {Icon::place, Icon::clock})
+        Icons::pixmap(icon, 20, text, dpr);
+    Icons::icon(Icon::moreActions, text).pixmap(QSize(24, 24), dpr);
+    Icons::icon(Icon::dropDown, text, 20).pixmap(QSize(20, 20), dpr);
+}
+
+// The wheel page's floating controls.
+void prepareWheelIcons(const QColor& color, qreal dpr)
+{
+    for (const Icon icon : {Icon::fitOutline, Icon::zoomOut, Icon::zoomIn})
+        Icons::shadowed(icon, color).pixmap(QSize(24, 24), dpr);
+    Icons::icon(Icon::measure, color, 24).pixmap(QSize(24, 24), dpr);
+    Icons::icon(Icon::stepper, AppStyle::onFabColor(ThemeData::current()), 24).pixmap(QSize(24, 24), dpr);
+}
 
 MainPageBuilder& mainPageBuilder()
 {
@@ -433,16 +482,30 @@ void HomeScreen::ensureMainPage()
     // Styled while hidden, not in the turn that first shows it.
     m_main.widget->ensurePolished();
     // What the frame pages share is made while idle, a piece per turn once the window's own first
-    // turns are over, not in the turn that opens the first frame.
-    QTimer::singleShot(kPrepareDelayMs, this, [this] {
-        GlyphGrid::prepare();
-        QTimer::singleShot(kPrepareStepMs, this, [this] {
-            LocationBox::prepare();
-            QTimer::singleShot(kPrepareStepMs, this, [this] {
-                FrameContainer::prepare();
-                QTimer::singleShot(kPrepareStepMs, this, [] { PrimaryCorrectionPage::prepare(); });
-            });
-        });
+    // turns are over, not in the turn that opens the first frame or chart. Each step runs from
+    // this screen's own timer, so only while it stands.
+    std::vector<std::function<void()>> steps = {
+        [] { GlyphGrid::prepare(); },
+        [] { LocationBox::prepare(); },
+        [] { FrameContainer::prepare(); },
+        [] { PrimaryCorrectionPage::prepare(); },
+        // What the header and the tab bar first draw when a chart opens.
+        [this] { prepareFaces(font(), {{11, QFont::Light}, {14, QFont::Medium}}); },
+        [this] { prepareFaces(font(), {{12, QFont::Bold}, {16, QFont::Normal}}); },
+        [this] { prepareChartIcons(palette().color(QPalette::WindowText), devicePixelRatioF()); },
+        [this] { prepareWheelIcons(palette().color(QPalette::ButtonText), devicePixelRatioF()); },
+    };
+    QTimer::singleShot(kPrepareDelayMs, this,
+                       [this, steps = std::move(steps)]() mutable { prepareStep(std::move(steps), 0); });
+}
+
+void HomeScreen::prepareStep(std::vector<std::function<void()>> steps, std::size_t next)
+{
+    if (next >= steps.size())
+        return;
+    steps[next]();
+    QTimer::singleShot(kPrepareStepMs, this, [this, steps = std::move(steps), next]() mutable {
+        prepareStep(std::move(steps), next + 1);
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QStackedWidget;
@@ -132,6 +133,8 @@ private:
     bool updateBody();
     // Builds the main page, hidden, when there is none yet.
     void ensureMainPage();
+    // Runs the idle warm-up's step `next`, and the one after it a little later.
+    void prepareStep(std::vector<std::function<void()>> steps, std::size_t next);
     AppDrawer* makeDrawer();
     void onOpen(const HoroscopeOpenEvent& e);
     void onSwitch(const SwitchEvent& e);
