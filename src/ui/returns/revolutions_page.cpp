@@ -272,9 +272,10 @@ void RevolutionsPage::showRevolution(int index)
     CalculationResult result = ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
     m_selectedResult = result;
     AstrogramController& wheel = AstrogramController::instance();
-    wheel.setType(AstrogramType::synastry);
+    // The charts first: the wheel is then built once, from them.
     wheel.setOuterPlanets(result.planets);
     wheel.setOuterResult(result);
+    wheel.setType(AstrogramType::synastry);
     fillTable();
     Events::trigger(QStringLiteral("revolution"), result);
     Events::trigger(QStringLiteral("astrogram.changed"));
@@ -364,9 +365,7 @@ void RevolutionsPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.setType(AstrogramType::synastry);
-            wheel.setTitle(revolutionTitle());
-            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            wheel.reset(AstrogramType::synastry, SynastryPaintMode::outerInner, revolutionTitle());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });
