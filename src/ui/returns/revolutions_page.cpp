@@ -272,10 +272,9 @@ void RevolutionsPage::showRevolution(int index)
     CalculationResult result = ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
     m_selectedResult = result;
     AstrogramController& wheel = AstrogramController::instance();
-    // The charts first: the wheel is then built once, from them.
+    wheel.setType(AstrogramType::synastry);
     wheel.setOuterPlanets(result.planets);
     wheel.setOuterResult(result);
-    wheel.setType(AstrogramType::synastry);
     fillTable();
     Events::trigger(QStringLiteral("revolution"), result);
     Events::trigger(QStringLiteral("astrogram.changed"));
