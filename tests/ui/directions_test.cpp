@@ -163,6 +163,19 @@ TEST_F(DirectionFrames, AspectPatternsListTheEnginesPatternsAndHighlightThemOnTh
     delete page;
     EXPECT_FALSE(wheel.settings()->highlightedPlanets);
     EXPECT_TRUE(wheel.canHighlight());
+
+    // Closed with nothing lit, the wheel is not told anything; a planet chosen on it still goes.
+    page = hosted(new AspectPatternsPage());
+    EventLog closing;
+    delete page;
+    settle();
+    EXPECT_EQ(closing.count(QStringLiteral("astrogram.changed")), 0);
+    page = hosted(new AspectPatternsPage());
+    wheel.settings()->selectedPlanet = Planet(Planet::SUN);
+    delete page;
+    EXPECT_FALSE(wheel.settings()->selectedPlanet);
+    settle();
+    EXPECT_EQ(closing.count(QStringLiteral("astrogram.changed")), 1);
 }
 
 TEST_F(DirectionFrames, AspectPatternNamesAndAChartSwitchClearTheSelection)

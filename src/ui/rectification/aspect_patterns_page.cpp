@@ -93,8 +93,11 @@ AspectPatternsPage::AspectPatternsPage(QWidget* parent)
 AspectPatternsPage::~AspectPatternsPage()
 {
     m_onChange.cancel();
-    // Closing the frame leaves the wheel without highlights and with planet selection on.
+    // Closing the frame leaves the wheel without highlights and with planet selection on. A wheel
+    // already so is left alone: telling it would only draw it once more.
     AstrogramController& wheel = AstrogramController::instance();
+    if (wheel.canHighlight() && !wheel.settings()->highlightedPlanets && !wheel.settings()->selectedPlanet)
+        return;
     wheel.setCanHighlight(true);
     wheel.settings()->highlightedPlanets.reset();
     wheel.settings()->selectedPlanet.reset();

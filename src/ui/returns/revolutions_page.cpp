@@ -364,9 +364,7 @@ void RevolutionsPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.setType(AstrogramType::synastry);
-            wheel.setTitle(revolutionTitle());
-            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            wheel.reset(AstrogramType::synastry, SynastryPaintMode::outerInner, revolutionTitle());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });
