@@ -1,5 +1,6 @@
 #include "ui/widgets/backdrop_overlay.h"
 
+#include "ui/widgets/band_fill.h"
 #include "ui/widgets/blur.h"
 
 #include "calc/threads.h"
@@ -105,17 +106,6 @@ QRect paintedArea(const QImage& painted, QWidget* source)
     const QRect area(QPointF(QPointF(source->mapTo(source->window(), QPoint())) * dpr).toPoint(),
                      (QSizeF(source->size()) * dpr).toSize());
     return QRect(QPoint(), painted.size()).contains(area) ? area : QRect();
-}
-
-// The area filled in bands of 64 device rows: Qt hands a taller fill to its GUI thread pool,
-// whose threads it starts from the painting thread on first use and again once they have idled
-// for 30 s, milliseconds in a dialog's first frames; a band it blends in place, and the veil
-// over a whole window so takes less time than the handing over.
-void fillInBands(QPainter& p, const QRect& area, const QBrush& brush, qreal dpr)
-{
-    const int band = std::max(1, int(64 / dpr));
-    for (int top = area.top(); top <= area.bottom(); top += band)
-        p.fillRect(QRect(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top)), brush);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "ui/widgets/glyph_grid.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QHoverEvent>
@@ -8,7 +7,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolTip>
 
 namespace orvelle {
@@ -53,26 +51,20 @@ public:
         }
         return *pattern;
     }
-    // Making a pattern costs a few milliseconds: when the first grid makes its own, the other
-    // kind is made a little later in a turn of its own, not in the opening of whichever frame
-    // first shows a grid of that kind.
     static Pattern* made(bool scrolled)
     {
         static QPointer<Pattern> plain;
         static QPointer<QScrollArea> holder;
         Pattern* pattern = nullptr;
         if (!scrolled) {
-            if (!plain) {
+            if (!plain)
                 plain = new Pattern();
-                makeSoon(true);
-            }
             pattern = plain;
         } else {
             if (!holder) {
                 holder = new QScrollArea();
                 holder->setAttribute(Qt::WA_DontShowOnScreen);
                 holder->setWidget(new Pattern());
-                makeSoon(false);
             }
             pattern = static_cast<Pattern*>(holder->widget());
         }
@@ -80,10 +72,6 @@ public:
         pattern->horizontalHeader()->ensurePolished();
         pattern->viewport()->ensurePolished();
         return pattern;
-    }
-    static void makeSoon(bool scrolled)
-    {
-        QTimer::singleShot(1000, qApp, [scrolled] { made(scrolled); });
     }
     const PatternHeader& header() const { return *static_cast<PatternHeader*>(horizontalHeader()); }
     QStyleOptionViewItem itemOption() const
@@ -197,9 +185,9 @@ QString GlyphGrid::cellText(int row, int column) const
     return {};
 }
 
-void GlyphGrid::prepare()
+void GlyphGrid::prepare(bool inScrollArea)
 {
-    Pattern::get({QStringLiteral("A")}, false).horizontalHeader()->sizeHint();
+    Pattern::made(inScrollArea)->horizontalHeader()->sizeHint();
 }
 
 const QTableWidget& GlyphGrid::pattern() const

@@ -66,9 +66,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Makes the hidden table that a grid in a page paints through, styled and with its heading
-    // measured, so that the first grid shown does not pay for it. For a turn of its own while idle.
-    static void prepare();
+    // Makes the hidden table that a grid in a page (or in a scroll area) paints through, styled and
+    // with its heading measured, so that the first such grid shown does not pay for it. Each kind
+    // costs a few milliseconds: for a turn of its own while idle.
+    static void prepare(bool inScrollArea);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

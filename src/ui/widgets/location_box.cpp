@@ -74,9 +74,8 @@ void LocationBox::paintEvent(QPaintEvent*)
     painter.setPen(QPen(ThemeData::current().dividerColor, 1));
     painter.setBrush(ThemeData::current().cardColor);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    // Drawn in bands: Qt hands a fill of more than about a hundred spans (a row gives a few, a
-    // row through a corner a dozen) to its GUI thread pool, which costs the UI thread more than
-    // the pixels do. A band of the corners' rows or of 30 plain rows is blended in place.
+    // Drawn in bands, for the reason fillInBands gives (band_fill.h); a row through a corner gives
+    // a dozen spans, a plain row a few, so a band is the corners' rows or 30 plain rows.
     constexpr int corner = 6;
     constexpr int plain = 30;
     for (int top = 0; top < height();) {

@@ -485,7 +485,8 @@ void HomeScreen::ensureMainPage()
     // turns are over, not in the turn that opens the first frame or chart. Each step runs from
     // this screen's own timer, so only while it stands.
     std::vector<std::function<void()>> steps = {
-        [] { GlyphGrid::prepare(); },
+        [] { GlyphGrid::prepare(false); },
+        [] { GlyphGrid::prepare(true); },
         [] { LocationBox::prepare(); },
         [] { FrameContainer::prepare(); },
         [] { PrimaryCorrectionPage::prepare(); },

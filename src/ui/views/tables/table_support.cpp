@@ -4,6 +4,7 @@
 #include "core/settings/settings.h"
 #include "storage/events.h"
 #include "ui/views/result_switcher.h"
+#include "ui/widgets/band_fill.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
 #include "wheel/astrogram_controller.h"
@@ -611,15 +612,12 @@ void PaintedGrid::paintEvent(QPaintEvent* event)
             p.drawLine(QPointF(x, 0), QPointF(x, height()));
         return;
     }
-    // The pixels the hairline pen gives, filled: the pen hands a translucent line of more than
-    // about a hundred pixels to Qt's GUI thread pool to blend, which costs the UI thread more than
-    // the pixels do. A fill of fewer than that many rows is blended in place.
+    // The pixels the hairline pen gives, filled: the pen hands a line of more than about a hundred
+    // pixels to Qt's thread pool to blend.
     for (const int y : rowLines)
         p.fillRect(QRect(0, y, width(), 1), line);
-    constexpr int band = 64;
     for (const double x : columnLines)
-        for (int top = 0; top < height(); top += band)
-            p.fillRect(QRect(int(std::floor(x)), top, 1, std::min(band, height() - top)), line);
+        fillInBands(p, QRect(int(std::floor(x)), 0, 1, height()), line);
 }
 
 bool PaintedGrid::event(QEvent* event)
