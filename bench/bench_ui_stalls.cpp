@@ -59,6 +59,11 @@ qint64 threadCpuNs()
     return bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
 }
 
+qint64 processCpuNs()
+{
+    return bench::clockNs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
 // A profile folder holding the generated charts, made once per build folder.
 QString chartProfile()
 {
@@ -83,6 +88,9 @@ struct Stall {
     QString step;
     double wallMs;
     double cpuMs;
+    // The other threads' CPU in the gap (the frame thread the wheel's paint waits on, the
+    // workers): with the UI thread's, it tells a gap spent waiting from one the machine made.
+    double otherCpuMs;
 };
 
 // Ticks on the UI thread; a late tick is a stall of the step running when it came.
@@ -99,6 +107,7 @@ public:
         m_clock.start();
         m_last = m_clock.nsecsElapsed();
         m_lastCpu = threadCpuNs();
+        m_lastProcessCpu = processCpuNs();
         m_timer.start();
     }
     void setStep(const QString& step)
@@ -118,8 +127,10 @@ private:
     {
         const qint64 t = m_clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
+        const qint64 processCpu = processCpuNs();
         if (t - m_last > kStallNs) {
-            m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6});
+            m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6,
+                             ((processCpu - m_lastProcessCpu) - (cpu - m_lastCpu)) / 1e6});
             m_lastStallAt = t;
         }
         if (m_turns.isEmpty() || m_turns.last().first != m_step)
@@ -128,11 +139,13 @@ private:
             m_turns.last().second.append((cpu - m_lastCpu) / 1e6);
         m_last = t;
         m_lastCpu = cpu;
+        m_lastProcessCpu = processCpu;
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_lastCpu = 0;
+    qint64 m_lastProcessCpu = 0;
     qint64 m_lastStallAt = 0;
     QString m_step;
     QList<Stall> m_stalls;
@@ -402,7 +415,8 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         double worst = 0;
         std::printf("UI-thread gaps above 16 ms:\n");
         for (const Stall& s : dog.stalls()) {
-            std::printf("  %7.1f ms (UI thread CPU %6.1f ms)  %s\n", s.wallMs, s.cpuMs, qPrintable(s.step));
+            std::printf("  %7.1f ms (UI thread CPU %6.1f ms, other threads %6.1f ms)  %s\n", s.wallMs, s.cpuMs,
+                        s.otherCpuMs, qPrintable(s.step));
             over100 += s.wallMs > 100;
             busy += s.cpuMs > 16;
             worst = std::max(worst, s.wallMs);

@@ -243,6 +243,13 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent, std::shar
         m_resizing = false;
         update();
     });
+    m_freshLater.setSingleShot(true);
+    m_freshLater.setInterval(0);
+    connect(&m_freshLater, &QTimer::timeout, this, [this] {
+        m_freshDue = true;
+        repaint();
+        m_freshDue = false;
+    });
     setController(controller);
     // After the window has taken its size; never within a frame.
     QTimer::singleShot(0, this, [this] {
@@ -454,6 +461,12 @@ MeasuredWheel Astrogram::wheelAt(const QPointF& p) const
     return wheel;
 }
 
+bool Astrogram::isOnScreenPaint() const
+{
+    const QPaintDevice* target = redirected(nullptr);
+    return !target || target->devType() != QInternal::Pixmap;
+}
+
 void Astrogram::paintEvent(QPaintEvent*)
 {
     // Frames are drawn into an image on a pool thread (where the raster engine fills inline,
@@ -484,8 +497,24 @@ void Astrogram::paintEvent(QPaintEvent*)
         return shown.isEmpty() || held.adjusted(-1, -1, 1, 1).contains(shown);
     };
     const bool sizeStep = m_resizing && sameWheel && m_sharpContent == m_content && holdsShownWheel();
+    // On screen, with animations on, a drawing of new content (the frame thread records the
+    // wheel's layers anew) waits for a later turn, the last frame staying meanwhile: the turn
+    // that asked for it (a frame opening, a chart) has mostly built a page too, and the two held
+    // the window for more than a frame. A move or zoom is drawn at once; a grab paints into a
+    // pixmap and gets the drawing as it is now.
+    const bool newContent = painter != m_sharpPainter || m_content != m_sharpContent;
+    const bool later = newContent && !zoomStep && !sizeStep && !m_freshDue && painter && !m_sharp.isNull() &&
+                       m_sharp.devicePixelRatio() == ratio && m_sharpBackground == background && isOnScreenPaint() &&
+                       App::animationDuration(std::chrono::milliseconds(kResizeRestMs)).count() > 0;
     const QImage* shown = &m_sharp;
     if (unchanged) {
+    } else if (later) {
+        m_freshLater.start();
+        QPainter screen(this);
+        if (m_sharp.size() != pixels)
+            screen.fillRect(rect(), background);
+        screen.drawImage(QPointF(0, 0), m_sharp);
+        return;
     } else if (zoomStep || sizeStep) {
         if (!m_frameCurrent || m_frame.size() != pixels || m_frameTransform != transform) {
             fitImage(m_frame, m_framePixels, pixels, ratio);

@@ -131,6 +131,8 @@ private:
     QPointF toWheel(const QPointF& widgetPoint) const;
     MeasuredWheel wheelAt(const QPointF& wheelPoint) const;
     bool isSideBySide() const;
+    // False while the widget is painted into a pixmap (a grab) rather than the window.
+    bool isOnScreenPaint() const;
     void zoomBy(double factor, const QPointF& focus);
     void tapUpOnImage(const QPointF& wheelPoint);
     void longPress();
@@ -184,6 +186,10 @@ private:
     QTimer m_settle;
     bool m_resizing = false;
     QTimer m_resizeRest;
+    // A new drawing shown on screen waits for a later turn of the event loop (the last frame
+    // stays meanwhile): the turn that changed the wheel has mostly built a page too.
+    QTimer m_freshLater;
+    bool m_freshDue = false;
 
     // Press, drag and long-press tracking.
     std::optional<QPointF> m_pressAt;

@@ -284,6 +284,41 @@ TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
     EXPECT_EQ(view->wheelDraws(), zoomed + 2);
 }
 
+TEST_F(WheelPage, NewContentOnScreenIsDrawnATurnLaterWhileAGrabDrawsItAtOnce)
+{
+    App::settings().animationsEnabled = true;
+    auto page = makePage(1000, 800);
+    Astrogram* view = page->view();
+    page->repaint();
+    const int drawn = view->wheelDraws();
+    const QImage radix = view->grab().toImage();
+
+    // A new type builds a new painter: the turn that asked for it shows the last frame.
+    controller.setType(AstrogramType::decades);
+    view->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn) << "the new drawing waits for a later turn";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->wheelDraws() == drawn + 1; }));
+    const QImage decades = view->grab().toImage();
+    EXPECT_EQ(view->wheelDraws(), drawn + 1) << "the later turn drew it; the grab shows it";
+    EXPECT_NE(decades, radix);
+
+    // A grab gets the drawing as it is now.
+    controller.setType(AstrogramType::radix);
+    EXPECT_EQ(view->grab().toImage(), radix);
+    EXPECT_EQ(view->wheelDraws(), drawn + 2);
+
+    // A move is drawn in its own turn.
+    controller.scale(false, 2 * view->wheelTransform().m11());
+    view->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn + 3);
+
+    // Animations off: every drawing in the turn that asks for it.
+    App::settings().animationsEnabled = false;
+    controller.setType(AstrogramType::decades);
+    view->repaint();
+    EXPECT_EQ(view->wheelDraws(), drawn + 4);
+}
+
 TEST_F(WheelPage, RepaintingAnUnchangedWheelDrawsItOnlyAfterAChange)
 {
     auto page = makePage(1000, 800);

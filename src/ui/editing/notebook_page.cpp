@@ -323,9 +323,7 @@ void NotebookPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.setType(AstrogramType::synastry);
-            wheel.setTitle(QStringLiteral("TRANZIT"));
-            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+            wheel.reset(AstrogramType::synastry, SynastryPaintMode::outerInner, QStringLiteral("TRANZIT"));
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

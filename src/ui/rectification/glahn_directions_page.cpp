@@ -283,8 +283,7 @@ void GlahnDirectionsPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.setType(AstrogramType::glahn);
-            wheel.setTitle(tr2("Glahn-életkör", "Glahn life cycle").toUpper());
+            wheel.reset(AstrogramType::glahn, wheel.synastryPaintMode(), tr2("Glahn-életkör", "Glahn life cycle").toUpper());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

@@ -170,8 +170,7 @@ void TertiaryDirectionsPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.setType(AstrogramType::tertiary);
-            wheel.setTitle(tr2("Tercier", "Tertiary").toUpper());
+            wheel.reset(AstrogramType::tertiary, wheel.synastryPaintMode(), tr2("Tercier", "Tertiary").toUpper());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

@@ -167,8 +167,7 @@ void PersonarsPage::showPersonar(const std::optional<QString>& key)
     AstrogramController& wheel = AstrogramController::instance();
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (!key || !chart || !m_results.contains(*key)) {
-        wheel.setType(AstrogramType::radix);
-        wheel.setTitle(QStringLiteral("Radix").toUpper());
+        wheel.reset(AstrogramType::radix, wheel.synastryPaintMode(), QStringLiteral("Radix").toUpper());
         if (m_selectedKey)
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
         m_selectedKey.reset();
@@ -177,14 +176,13 @@ void PersonarsPage::showPersonar(const std::optional<QString>& key)
         const CalculationResult result =
             ReturnFrames::returnChart(*chart, m_results.value(*key).julianDay, chart->location, techniqueText(*key));
         m_selectedResult = result;
-        wheel.setType(AstrogramType::synastry);
+        // The outer chart first, then type, paint mode and title: the wheel is built once.
         wheel.setOuterPlanets(result.planets);
         wheel.setOuterResult(result);
-        wheel.setTitle(Texts::pick(QStringLiteral("Perszonár"), QStringLiteral("Personar")).toUpper());
-        if (!m_selectedKey) {
-            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+        const bool first = !m_selectedKey;
+        wheel.reset(AstrogramType::synastry, first ? SynastryPaintMode(SynastryPaintMode::outerInner) : wheel.synastryPaintMode(), Texts::pick(QStringLiteral("Perszonár"), QStringLiteral("Personar")).toUpper());
+        if (first)
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
-        }
         m_selectedKey = key;
         Events::trigger(QStringLiteral("revolution"), result);
     }

@@ -272,9 +272,10 @@ void RevolutionsPage::showRevolution(int index)
     CalculationResult result = ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
     m_selectedResult = result;
     AstrogramController& wheel = AstrogramController::instance();
-    wheel.setType(AstrogramType::synastry);
+    // The outer chart first, then the type: the wheel is built once.
     wheel.setOuterPlanets(result.planets);
     wheel.setOuterResult(result);
+    wheel.setType(AstrogramType::synastry);
     fillTable();
     Events::trigger(QStringLiteral("revolution"), result);
     Events::trigger(QStringLiteral("astrogram.changed"));

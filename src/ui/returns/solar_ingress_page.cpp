@@ -226,8 +226,8 @@ void SolarIngressPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.setType(AstrogramType::solarIngress);
-            wheel.setTitle(Texts::pick(QStringLiteral("Solar ingresszió"), QStringLiteral("Solar ingress")).toUpper());
+            wheel.reset(AstrogramType::solarIngress, wheel.synastryPaintMode(),
+                        Texts::pick(QStringLiteral("Solar ingresszió"), QStringLiteral("Solar ingress")).toUpper());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

@@ -209,8 +209,7 @@ void SynodicLunationsPage::showSynodicLunation(int index)
     AstrogramController& wheel = AstrogramController::instance();
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (index < 0 || index >= m_results.size() || !chart) {
-        wheel.setType(AstrogramType::radix);
-        wheel.setTitle(QStringLiteral("Radix").toUpper());
+        wheel.reset(AstrogramType::radix, wheel.synastryPaintMode(), QStringLiteral("Radix").toUpper());
         if (m_selectedIndex >= 0)
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
         m_selectedIndex = -1;
@@ -219,14 +218,13 @@ void SynodicLunationsPage::showSynodicLunation(int index)
         const CalculationResult result =
             ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
         m_selectedResult = result;
-        wheel.setType(AstrogramType::synastry);
+        // The outer chart first, then type, paint mode and title: the wheel is built once.
         wheel.setOuterPlanets(result.planets);
         wheel.setOuterResult(result);
-        wheel.setTitle(techniqueText().toUpper());
-        if (m_selectedIndex < 0) {
-            wheel.setSynastryPaintMode(SynastryPaintMode::outerInner);
+        const bool first = m_selectedIndex < 0;
+        wheel.reset(AstrogramType::synastry, first ? SynastryPaintMode(SynastryPaintMode::outerInner) : wheel.synastryPaintMode(), techniqueText().toUpper());
+        if (first)
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
-        }
         m_selectedIndex = index;
         Events::trigger(QStringLiteral("revolution"), result);
     }

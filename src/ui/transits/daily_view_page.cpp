@@ -492,8 +492,7 @@ void DailyViewPage::selectDate(const ChartDateTime& moment)
     AstrogramController& wheel = AstrogramController::instance();
     wheel.setOuterPlanets(r.transitPlanets);
     wheel.setOuterFixedStars(r.activeFixedStars);
-    wheel.setType(AstrogramType::royalTransit);
-    wheel.setTitle(TransitFrames::royalTransitTitle());
+    wheel.reset(AstrogramType::royalTransit, wheel.synastryPaintMode(), TransitFrames::royalTransitTitle());
     Events::trigger(QStringLiteral("astrogram.changed"));
 }
 

@@ -129,12 +129,12 @@ void RoyalTransitPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.setType(AstrogramType::royalTransit);
-            wheel.setTitle(TransitFrames::royalTransitTitle());
             QList<Planet> planets;
             for (int i = Planet::SUN; i <= Planet::PLUTO; ++i)
                 planets << Planet(Planet::Value(i));
+            // The wheel's state first, then its type and title: the wheel is built once.
             wheel.settings()->allowedPlanets = planets;
+            wheel.reset(AstrogramType::royalTransit, wheel.synastryPaintMode(), TransitFrames::royalTransitTitle());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

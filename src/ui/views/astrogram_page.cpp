@@ -73,6 +73,10 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     connect(m_controller, &AstrogramController::changed, this, [this] {
         if (m_changeDepth++ == 0)
             m_painterBefore = m_view ? m_view->painter().get() : nullptr;
+        // The view builds a painter for a new type at once (a frame's reset): with the names
+        // the new state gives, or the page's next build would find them changed and build again.
+        if (m_view && m_controller->painter() != m_view->painter())
+            setViewNames();
     });
     m_view = new Astrogram(m_controller, this, std::move(imageTarget));
     m_changeDepth = 0; // the view's own first build announced itself before this was connected
@@ -256,6 +260,16 @@ void AstrogramPage::rebuild()
     build(true);
 }
 
+bool AstrogramPage::setViewNames()
+{
+    const PairLabels names = pairLabels(*m_controller, m_controller->currentChart());
+    if (m_view->innerName == names.first && m_view->outerName == names.second)
+        return false;
+    m_view->innerName = names.first;
+    m_view->outerName = names.second;
+    return true;
+}
+
 void AstrogramPage::build(bool forceWheel)
 {
     try {
@@ -268,10 +282,7 @@ void AstrogramPage::build(bool forceWheel)
             result = radix->result;
         else if (pair && pair->inner)
             result = pair->inner->result;
-        const PairLabels names = pairLabels(*m_controller, chart);
-        const bool sameNames = m_view->innerName == names.first && m_view->outerName == names.second;
-        m_view->innerName = names.first;
-        m_view->outerName = names.second;
+        const bool sameNames = !setViewNames();
         // Every build draws the wheel afresh from the controller's state, as the frames change
         // its technique results without a new type; a new chart re-applies the type.
         if (!sameChart(result, m_view->result()))

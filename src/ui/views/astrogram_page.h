@@ -77,6 +77,8 @@ protected:
 
 private:
     void build(bool forceWheel);
+    // Gives the view the inner and outer names of the controller's state; true if they changed.
+    bool setViewNames();
     void retranslate();
     void toggleFixedFit();
     void zoomBy(double factor);

@@ -735,13 +735,11 @@ void MainPage::rebuildMenus()
 void MainPage::chooseDiagram(int value)
 {
     auto& wheel = AstrogramController::instance();
-    if (value == 0) {
-        wheel.setType(AstrogramType::radix);
-        wheel.setTitle(std::nullopt);
-    } else {
-        wheel.setType(AstrogramType::decades);
-        wheel.setTitle(Texts::pick(QStringLiteral("Dekádok"), QStringLiteral("Decades")).toUpper());
-    }
+    if (value == 0)
+        wheel.reset(AstrogramType::radix, wheel.synastryPaintMode(), std::nullopt);
+    else
+        wheel.reset(AstrogramType::decades, wheel.synastryPaintMode(),
+                    Texts::pick(QStringLiteral("Dekádok"), QStringLiteral("Decades")).toUpper());
     m_controller->setCurrentDiagramIndex(value);
     selectTab(0);
 }
