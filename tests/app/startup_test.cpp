@@ -323,14 +323,16 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         const bool keptSomething = c.how != Damage::deleted && c.how != Damage::folder;
         if (keptSomething)
             EXPECT_EQ(kept, 1);
-        else if (c.how == Damage::folder)
+        else if (c.how == Damage::folder) {
             EXPECT_TRUE(!QDir(QFileInfo(file).absolutePath()).entryList({QFileInfo(file).fileName() + ".damaged-*"}, QDir::Dirs).isEmpty());
+        }
 
         // The charts are there unless their own database was the damaged one.
         const bool chartsLost = QString::fromLatin1(c.file) == DB::horoscopesFile;
         EXPECT_EQ(HoroscopeManager::all().size(), chartsLost ? 0 : 200);
-        if (!chartsLost)
+        if (!chartsLost) {
             EXPECT_EQ(RadixHoroscope::open(*saved[7]->id)->name(), QStringLiteral("Saved 7"));
+        }
         EXPECT_EQ(eph::defaultDataPath(), ephe());
         EXPECT_EQ(readAll(ephe() + QStringLiteral("/sepl_18.se1")),
                   readAll(EphemerisFiles::packagedFolder() + QStringLiteral("/sepl_18.se1")));

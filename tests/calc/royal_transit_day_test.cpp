@@ -79,16 +79,19 @@ TEST_F(RoyalTransitDay, TimedEventsStartAndEndAtTheMinuteAProbeFinds)
         SCOPED_TRACE((e.key.natal + e.key.aspect + e.key.transit + QLatin1Char(' ') + e.start.toIsoString() +
                       QLatin1Char(' ') + e.end.toIsoString()).toStdString());
         EXPECT_FALSE(e.isAllDay);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(found->timed[i - 1].start.toMSecsSinceEpoch(), e.start.toMSecsSinceEpoch());
+        }
         EXPECT_EQ(e.start.second(), 0);
         EXPECT_TRUE(active(request, stars, e.key, e.start));
-        if (e.start != request.dayStart)
+        if (e.start != request.dayStart) {
             EXPECT_FALSE(active(request, stars, e.key, e.start.addSecs(-60))) << "a minute earlier it was not on";
+        }
         const ChartDateTime lastMinute = e.end.addSecs(-60);
         EXPECT_TRUE(active(request, stars, e.key, lastMinute));
-        if (e.end.toMSecsSinceEpoch() < request.dayEnd.toMSecsSinceEpoch() - 60000)
+        if (e.end.toMSecsSinceEpoch() < request.dayEnd.toMSecsSinceEpoch() - 60000) {
             EXPECT_FALSE(active(request, stars, e.key, e.end)) << "a minute after its last minute it is off";
+        }
     }
 
     // The noon result is the 12:00 sample.

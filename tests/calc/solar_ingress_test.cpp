@@ -110,12 +110,14 @@ TEST_F(SolarIngress, PairsWhoseSeparationMatchesTheElapsedDays)
             EXPECT_EQ(item.houses, expectedHouses(*item.first, *item.second));
             const AspectInfoPtr a = Calc::aspect(item.first, item.second);
             EXPECT_EQ(bool(item.aspect), bool(a));
-            if (a && item.aspect)
+            if (a && item.aspect) {
                 EXPECT_EQ(item.aspect->aspectType, a->aspectType);
+            }
         }
         EXPECT_EQ(got, expected);
-        if (c.window == sunMars)
+        if (c.window == sunMars) {
             EXPECT_TRUE(got.contains(qMakePair(Planet(Planet::SUN), Planet(Planet::MARS))));
+        }
     }
 }
 

@@ -105,8 +105,9 @@ TEST_F(OrvelApiTest, SignInFailures)
         server.setReply(c.reply);
         const SignIn out = signIn(QStringLiteral("e"), QStringLiteral("p"), server.url());
         ASSERT_TRUE(out.error) << c.what;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(*out.error, c.message) << c.what;
+        }
         EXPECT_FALSE(out.error->contains(QStringLiteral("password"))) << c.what;
     }
 }

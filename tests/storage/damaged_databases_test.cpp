@@ -186,8 +186,9 @@ TEST_F(DamagedDatabase, TheChartDatabaseIsKeptAsideOnlyWhenTheUserSaysSo)
         EXPECT_TRUE(asideName.match(aside[0]).hasMatch()) << aside[0].toStdString();
         const QString asidePath = QDir(DB::folder()).filePath(aside[0]);
         EXPECT_EQ(QFileInfo(asidePath).isDir(), wasFolder);
-        if (!wasFolder)
+        if (!wasFolder) {
             EXPECT_EQ(readAll(asidePath), damaged);
+        }
         EXPECT_TRUE(HoroscopeManager::all().isEmpty());
         EXPECT_FALSE(LifeEventDTO::all().isEmpty());
         EXPECT_EQ(linesWith(QStringLiteral("kept aside as ") + asidePath), 1);
@@ -283,8 +284,9 @@ TEST_F(DamagedDatabase, ADamagedFilterDatabaseIsKeptAsideAndRenewedWithoutAQuest
         Filters::save(QStringLiteral("Kedvenc"), QStringLiteral("{}"));
         const QStringList aside = keptAside(DB::filtersFile);
         ASSERT_EQ(aside.size(), 1);
-        if (how != Damage::folder)
+        if (how != Damage::folder) {
             EXPECT_EQ(readAll(QDir(DB::folder()).filePath(aside[0])), damaged);
+        }
         const QStringList notices = StartupNotices::take();
         ASSERT_EQ(notices.size(), 1);
         EXPECT_TRUE(notices[0].contains(aside[0]));

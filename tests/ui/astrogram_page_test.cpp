@@ -390,8 +390,9 @@ TEST_F(WheelPage, TheStepperButtonCoversNoPartOfTheFittedWheel)
         const QRectF wheel = controller.transform().mapRect(content).translated(page->view()->pos());
         EXPECT_FALSE(wheel.intersects(QRectF(stepper->geometry()))) << "the button lies over the wheel";
         EXPECT_EQ(page->view()->height() < c.page.height(), c.shortened);
-        if (c.shortened)
+        if (c.shortened) {
             EXPECT_LE(page->view()->geometry().bottom(), stepper->geometry().top());
+        }
         // Without the button (its banner shown) the wheel has the whole page again.
         page->setStepperBannerShown(true);
         drain();

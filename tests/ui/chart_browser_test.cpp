@@ -434,8 +434,9 @@ TEST(ChartBrowserGrid, ScrollingComputesNothingUntilItPausesThenOnlyVisibleTiles
     for (int i = 0; i < int(charts.size()); ++i) {
         const bool shown = grid.visibleFraction(i) > 0.01;
         visible += shown ? 1 : 0;
-        if (shown)
+        if (shown) {
             EXPECT_TRUE(charts[i]->result) << i;
+        }
     }
     EXPECT_EQ(grid.computations(), first + visible) << "each visible tile once, nothing else";
 }

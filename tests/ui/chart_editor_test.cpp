@@ -1006,7 +1006,8 @@ TEST_F(ChartEditor, EachSectionToggleShowsOrHidesItsPartAndTheNextEditorKeepsIt)
         EditHoroscopePage next(nullptr, {}, {});
         ASSERT_TRUE(test::showActive(next));
         EXPECT_EQ(body(next, section)->isVisibleTo(&next), open);
-        if (section == 2)
+        if (section == 2) {
             EXPECT_EQ(next.countryField()->isVisibleTo(&next), open) << "the country goes with the place section";
+        }
     }
 }

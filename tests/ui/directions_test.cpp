@@ -209,8 +209,9 @@ TEST_F(DirectionFrames, AspectPatternNamesFollowALanguageSwitchAndAChartChangeRe
     QCoreApplication::sendEvent(page, &change);
     EXPECT_EQ(table->item(0, 0)->text(), AspectPatternsPage::patternName(expected[0].name));
     EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("NAME"));
-    if (expected[0].name != QStringLiteral("stellium"))
+    if (expected[0].name != QStringLiteral("stellium")) {
         EXPECT_NE(table->item(0, 0)->text(), hungarian);
+    }
     useLanguage(QStringLiteral("hu"));
     QCoreApplication::sendEvent(page, &change);
     EXPECT_EQ(table->item(0, 0)->text(), hungarian);

@@ -111,8 +111,9 @@ TEST_F(FixedStarsPage, OffAndOnLeavesTheKeyAloneAndRestoreGivesTheDefaults)
     EXPECT_FALSE(FixedStars::contains(QStringLiteral("Aldebaran")));
     page->toggle(QStringLiteral("Aldebaran"), true);
     for (const FixedStarEntry& e : FixedStars::current())
-        if (e.key == QLatin1String("Aldebaran"))
+        if (e.key == QLatin1String("Aldebaran")) {
             EXPECT_EQ(e.names, QStringList{QStringLiteral("Aldebaran")});
+        }
     page->toggle(QStringLiteral(", deAnd"), true);
 
     // Space turns the star at the cursor over.

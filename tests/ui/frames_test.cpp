@@ -113,8 +113,9 @@ TEST_F(Frames, PagesAreBuiltByIdAndTheWheelStartsFromRadix)
         EXPECT_EQ(wheel.type(), c.after);
         EXPECT_EQ(wheel.synastryPaintMode(), SynastryPaintMode::innerOuter);
         EXPECT_FALSE(wheel.settings()->allowedPlanets.has_value());
-        if (c.after == AstrogramType::radix)
+        if (c.after == AstrogramType::radix) {
             EXPECT_EQ(wheel.title(), QStringLiteral("RADIX"));
+        }
     }
     ASSERT_TRUE(std::any_cast<ChartDateTime>(&payloadSeen));
     EXPECT_EQ(std::any_cast<ChartDateTime>(payloadSeen).day(), 2);

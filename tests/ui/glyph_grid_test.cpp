@@ -196,8 +196,9 @@ TEST_F(GlyphGridTest, AColumnWithALongCellTakesItsWidthWhereEveryCellStillFits)
         const QRect dateColumn = grid->cellRect(0, 2);
         EXPECT_EQ(dateColumn.width() > need, c.longColumnWhole) << dateColumn.width() << " / " << need;
         EXPECT_EQ(grid->cellRect(0, 0).width() + grid->cellRect(0, 1).width() + dateColumn.width(), c.width);
-        if (!c.longColumnWhole)
+        if (!c.longColumnWhole) {
             EXPECT_LE(std::abs(dateColumn.width() - grid->cellRect(0, 0).width()), 1);
+        }
         delete grid;
     }
 }

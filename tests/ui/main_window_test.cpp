@@ -179,8 +179,9 @@ TEST_F(MainWindow, TheRecentListHidesAndTheChoiceSurvivesARestart)
     ASSERT_NE(tile, nullptr);
     for (QWidget* w : screen->homePage()->recentTiles()) {
         auto* t = qobject_cast<HoroscopeTile*>(w);
-        if (t->title() == QStringLiteral("Béla"))
+        if (t->title() == QStringLiteral("Béla")) {
             EXPECT_EQ(t->subtitle(), QStringLiteral("1980. 06. 26. 18:30:00")) << "no city, no comma";
+        }
     }
     EXPECT_EQ(screen->homePage()->recentToggle()->text(), QStringLiteral("elrejt"));
     QTest::mouseClick(screen->homePage()->recentToggle(), Qt::LeftButton);

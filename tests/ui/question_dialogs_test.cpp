@@ -70,8 +70,9 @@ TEST_F(QuestionDialogs, UnsavedChartGivesNoneFalseOrTrue)
                 QTest::mouseClick(d->buttons()[c.button], Qt::LeftButton);
         });
         EXPECT_EQ(v.isValid(), c.expected.isValid());
-        if (c.expected.isValid())
+        if (c.expected.isValid()) {
             EXPECT_EQ(v.toBool(), c.expected.toBool());
+        }
     }
 }
 

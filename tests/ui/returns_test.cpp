@@ -231,8 +231,9 @@ TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
         EXPECT_EQ(page->table()->rowCount(), int(expected.items.size())) << dateFirst;
         ASSERT_TRUE(AstrogramController::instance().settings()->allowedPlanets);
         EXPECT_EQ(AstrogramController::instance().settings()->allowedPlanets->size(), 2 * expected.items.size());
-        if (dateFirst)
+        if (dateFirst) {
             EXPECT_EQ(page->date().year(), 2024);
+        }
         delete page;
     }
 }

@@ -898,8 +898,9 @@ TEST_F(SettingsWindow, DirectionRestoresGiveTheDefaultPlanetsAndTheKindsOrb)
         layout->addWidget(page);
         settle();
         EXPECT_EQ(page->titleLabel()->fullText(), QLatin1String(c.title));
-        if (c.kind == DirectionsSettingsPage::Kind::tertiary)
+        if (c.kind == DirectionsSettingsPage::Kind::tertiary) {
             EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("planet_K"))->isChecked()) << "no entry shows ticked";
+        }
         page->findChild<QCheckBox*>(QStringLiteral("planet_A"))->click();
         ChangeCount changes;
         QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
