@@ -27,8 +27,10 @@
 #include "ui/widgets/text_form_field_select_all.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
+#include "wheel/fonts.h"
 #include "wheel/themes.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
 #include <QSignalSpy>
@@ -153,6 +155,36 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
     EXPECT_EQ(page->selectedIndex(), 2);
     ASSERT_TRUE(AstrogramController::instance().outerResult());
     EXPECT_NEAR(AstrogramController::instance().outerResult()->julianDay, page->results()[2].julianDay, 1e-9);
+}
+
+// The planet box's list, first opened by a click, has the font that a plain box given the same
+// font shows in its list; a planet chosen there starts its list.
+TEST_F(ReturnViews, RevolutionsPlanetListHasThePlainBoxsFont)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new RevolutionsPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+    QComboBox* box = page->planetBox();
+    EXPECT_EQ(box->font().family(), Fonts::glyphFamily());
+    auto* plain = new QComboBox(page);
+    plain->setFont(box->font());
+    plain->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    plain->show();
+    plain->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->view()->isVisible(); }));
+    const QFont expected = plain->view()->font();
+    plain->hidePopup();
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    EXPECT_EQ(list->font(), expected);
+    // The Sun is current; the Moon is the next one down.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+    EXPECT_EQ(page->selectedPlanet(), Planet::MOON);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
 }
 
 TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
