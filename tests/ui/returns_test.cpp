@@ -39,6 +39,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -249,11 +250,29 @@ TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
         return solarIngress(page->location(), radix->houseSystem, radix->result->julianDay,
                             DateTimeExtension::toJulianDay(page->date(), CalendarType::Gregorian));
     };
-    for (bool dateFirst : {false, true}) {
+    // A date set before the worker answers, or after its answer came but before it is shown.
+    enum When { never, beforeTheAnswer, beforeItIsShown };
+    for (When when : {never, beforeTheAnswer, beforeItIsShown}) {
+        const bool dateFirst = when != never;
         auto* page = new SolarIngressPage();
-        QSignalSpy answered(page->findChild<WorkerThread*>(), &WorkerThread::message);
-        if (dateFirst)
+        WorkerThread* worker = page->findChild<WorkerThread*>();
+        QSignalSpy answered(worker, &WorkerThread::message);
+        // Called right after the page's own handler.
+        bool taken = false;
+        QObject::connect(worker, &WorkerThread::message, page, [&] { taken = true; });
+        if (when == beforeTheAnswer)
             page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
+        if (when == beforeItIsShown) {
+            // One pass of the loop at a time: the page takes the answer in the pass that brings
+            // it, and shows it in a later one.
+            for (int i = 0; i < 5000 && !taken; ++i) {
+                QCoreApplication::processEvents();
+                if (!taken)
+                    QThread::msleep(1);
+            }
+            ASSERT_TRUE(taken);
+            page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
+        }
         hosted(page);
         QTRY_COMPARE(answered.count(), 1);
         settle();
