@@ -27,8 +27,10 @@
 #include "ui/widgets/text_form_field_select_all.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
+#include "wheel/fonts.h"
 #include "wheel/themes.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
 #include <QSignalSpy>
@@ -37,6 +39,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -155,6 +158,36 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
     EXPECT_NEAR(AstrogramController::instance().outerResult()->julianDay, page->results()[2].julianDay, 1e-9);
 }
 
+// The planet box's list, first opened by a click, has the font that a plain box given the same
+// font shows in its list; a planet chosen there starts its list.
+TEST_F(ReturnViews, RevolutionsPlanetListHasThePlainBoxsFont)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new RevolutionsPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+    QComboBox* box = page->planetBox();
+    EXPECT_EQ(box->font().family(), Fonts::glyphFamily());
+    auto* plain = new QComboBox(page);
+    plain->setFont(box->font());
+    plain->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    plain->show();
+    plain->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->view()->isVisible(); }));
+    const QFont expected = plain->view()->font();
+    plain->hidePopup();
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    EXPECT_EQ(list->font(), expected);
+    // The Sun is current; the Moon is the next one down.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+    EXPECT_EQ(page->selectedPlanet(), Planet::MOON);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+}
+
 TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
@@ -217,11 +250,29 @@ TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
         return solarIngress(page->location(), radix->houseSystem, radix->result->julianDay,
                             DateTimeExtension::toJulianDay(page->date(), CalendarType::Gregorian));
     };
-    for (bool dateFirst : {false, true}) {
+    // A date set before the worker answers, or after its answer came but before it is shown.
+    enum When { never, beforeTheAnswer, beforeItIsShown };
+    for (When when : {never, beforeTheAnswer, beforeItIsShown}) {
+        const bool dateFirst = when != never;
         auto* page = new SolarIngressPage();
-        QSignalSpy answered(page->findChild<WorkerThread*>(), &WorkerThread::message);
-        if (dateFirst)
+        WorkerThread* worker = page->findChild<WorkerThread*>();
+        QSignalSpy answered(worker, &WorkerThread::message);
+        // Called right after the page's own handler.
+        bool taken = false;
+        QObject::connect(worker, &WorkerThread::message, page, [&] { taken = true; });
+        if (when == beforeTheAnswer)
             page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
+        if (when == beforeItIsShown) {
+            // One pass of the loop at a time: the page takes the answer in the pass that brings
+            // it, and shows it in a later one.
+            for (int i = 0; i < 5000 && !taken; ++i) {
+                QCoreApplication::processEvents();
+                if (!taken)
+                    QThread::msleep(1);
+            }
+            ASSERT_TRUE(taken);
+            page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
+        }
         hosted(page);
         QTRY_COMPARE(answered.count(), 1);
         settle();

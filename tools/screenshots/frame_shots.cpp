@@ -12,12 +12,15 @@
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/returns/personars_page.h"
+#include "ui/returns/revolutions_page.h"
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/transits/transits_page.h"
 #include "ui/transits/royal_transit_page.h"
 #include "ui/widgets/app_style.h"
 #include "wheel/themes.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLayout>
 #include <QTest>
 
@@ -135,6 +138,26 @@ TEST(Frames, PrimaryCorrectionEmptyAndWithEvents)
         }
         HoroscopeManager::reset();
     }
+}
+
+// The revolutions list, then its planet box's list opened over it.
+TEST(Frames, RevolutionsWithPlanetList)
+{
+    freshScene();
+    openChart(QStringLiteral("Anna"), 26);
+    AppStyle::apply(LightTheme().themeData);
+    auto host = hostWindow(520, 700);
+    auto* page = new RevolutionsPage(host.get());
+    page->setGeometry(0, 0, 520, 700);
+    page->setVisible(true);
+    QTRY_VERIFY(!page->isBusy());
+    settle();
+    EXPECT_TRUE(shots::save(host.get(), QStringLiteral("revolutions")));
+    page->planetBox()->showPopup();
+    settle();
+    EXPECT_TRUE(shots::save(page->planetBox()->view()->window(), QStringLiteral("revolutions_planets")));
+    page->planetBox()->hidePopup();
+    HoroscopeManager::reset();
 }
 
 // The royal transit's hourly list under its date boxes, wide and narrow.

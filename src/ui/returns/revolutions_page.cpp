@@ -49,6 +49,25 @@ QString revolutionTitle()
     return Texts::pick(QStringLiteral("Revolúció"), QStringLiteral("Revolution")).toUpper();
 }
 
+// A font given to a combo box makes Qt build the box's whole popup there and then, about a
+// millisecond of the frame's opening. The popup takes the box's font from it when it is made.
+class GlyphComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        // Only before the box is first polished, when nothing has measured it nor made its popup:
+        // the box's own handler would also drop a measure taken with the old font.
+        if (event->type() == QEvent::FontChange && !testAttribute(Qt::WA_WState_Polished)) {
+            QWidget::changeEvent(event);
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+};
+
 } // namespace
 
 void RevolutionsPage::registerFrame()
@@ -77,7 +96,7 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     outer->addLayout(FrameToolbar::stepRow(
         this, QStringLiteral("revolutions"),
         [this] {
-            m_planetBox = new QComboBox(this);
+            m_planetBox = new GlyphComboBox(this);
             m_planetBox->setObjectName(QStringLiteral("revolutionsPlanet"));
             m_planetBox->setMaximumWidth(80);
             QFont glyphs(Fonts::glyphFamily());

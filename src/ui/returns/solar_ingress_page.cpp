@@ -137,14 +137,25 @@ void SolarIngressPage::onMessage(const WorkerMessage& message)
     const TransitFrames::FirstComputation::Answer answer = m_first.take(message, this, QStringLiteral("Solar ingress"));
     if (!answer.value)
         return;
-    m_result = answer.value->value<SolarIngressAnswer>().result;
-    apply();
+    // Applied on a turn of its own: an answer that comes back while the frame opens does not
+    // lengthen the frame's first turn with the filled list and the wheel's new state. A result
+    // computed here meanwhile wins.
+    QPointer<SolarIngressPage> self(this);
+    QTimer::singleShot(0, this, [self, computed = m_computed, result = answer.value->value<SolarIngressAnswer>().result] {
+        if (!self || computed != self->m_computed)
+            return;
+        guarded(self, [&] {
+            self->m_result = result;
+            self->apply();
+        });
+    });
 }
 
 void SolarIngressPage::calculate()
 {
     const RadixHoroscopePtr radix = TransitFrames::currentRadix();
     m_first.supersede();
+    ++m_computed;
     if (!radix)
         return;
     const double day = DateTimeExtension::toJulianDay(m_date, CalendarType::Gregorian);
