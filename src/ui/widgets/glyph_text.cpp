@@ -117,6 +117,9 @@ GlyphRunLayout::GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, c
         text += run.text;
     }
     m_layout = std::make_shared<QTextLayout>(text, base);
+    // Kept shaped: a layout drops its glyphs at the end of the layout unless told, and would shape
+    // the line again at every draw.
+    m_layout->setCacheEnabled(true);
     m_layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
