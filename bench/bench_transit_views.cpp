@@ -11,6 +11,10 @@
 #include "io/exporters/transits_exporter.h"
 #include "storage/horoscope_manager.h"
 #include "ui/transits/daily_view_page.h"
+#include "ui/transits/transit_frame_support.h"
+#include "ui/transits/transits_page.h"
+#include "ui/widgets/app_style.h"
+#include "ui/widgets/glyph_grid.h"
 
 #include <QApplication>
 #include <QImage>
@@ -134,3 +138,33 @@ static void BM_ExportYearOfRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExportYearOfRows)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The transits frame's list painted whole at a width that changes by a pixel each time, as each
+// step of the panel's slide paints it: 24 rows of natal and transit points.
+static void BM_TransitsListPaint(benchmark::State& state)
+{
+    natal();
+    AppStyle::apply(LightTheme().themeData);
+    const double jd = julianDay(2024, 5, 3, 12, CalendarType::Gregorian);
+    const CuspCollection cusps = Calc::houses(jd, 47.5, 19.04);
+    const QList<PlanetInfoPtr> transit = Calc::planetPositions(jd, cusps.houses);
+    GlyphGrid grid({QStringLiteral("Radix"), QStringLiteral("Transit"), QStringLiteral("Exact aspect")});
+    const int rows = 24;
+    grid.setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        const PlanetInfoPtr& n = natal().planets[r % natal().planets.size()];
+        const PlanetInfoPtr& t = transit[(r * 7) % transit.size()];
+        grid.setGlyphCell(r, 0, TransitsPage::buildAstroObject(*n, natal().cusps.houses), 14);
+        grid.setGlyphCell(r, 1, TransitsPage::buildAstroObject(*t, cusps.houses), 14);
+        const Aspect aspect = r % 2 ? Aspect::TRINE : Aspect::SQUARE;
+        grid.setGlyphCell(r, 2, {{aspect.value(), true, TransitFrames::tableAspectColor(aspect)}}, 16);
+    }
+    QImage image(QSize(460, grid.height()), QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        grid.resize(430 + (step++ % 20), grid.height());
+        QPainter p(&image);
+        grid.render(&p);
+    }
+}
+BENCHMARK(BM_TransitsListPaint)->Unit(benchmark::kMillisecond);

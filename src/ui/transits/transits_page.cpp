@@ -1,5 +1,7 @@
 #include "ui/transits/transits_page.h"
 
+#include "calc/calc.h"
+#include "calc/ephemeris.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/num_extension.h"
@@ -20,6 +22,7 @@
 #include "ui/widgets/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -42,6 +45,21 @@ void TransitsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("transits"),
                                   [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload, c.parent); });
+}
+
+void TransitsPage::prepare(bool catalogue)
+{
+    // The ephemeris library reads its star catalogue once per thread, and each star is matched to
+    // its record once per thread; any moment will do.
+    const double julianDay = 2440587.5 + double(QDateTime::currentMSecsSinceEpoch()) / 86'400'000.0;
+    try {
+        if (catalogue)
+            eph::fixedStar(QStringLiteral("Aldebaran"), julianDay);
+        else
+            Calc::fixedStars(julianDay);
+    } catch (const std::exception& e) {
+        qCInfo(lcUi).noquote() << QStringLiteral("Stars not readied: ") + QString::fromUtf8(e.what());
+    }
 }
 
 TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathChooser chooser)

@@ -29,6 +29,10 @@ public:
     ~TransitsPage() override;
 
     static void registerFrame();
+    // Readies the UI thread's fixed stars, which the first transit chart would otherwise set up in
+    // the turn that opens the page: with catalogue, the library's star list (about 2 ms); else
+    // each star's record (about 3 ms). Each for a turn of its own while idle, the list first.
+    static void prepare(bool catalogue);
 
     void show() override;
     QList<FrameToolbarItem> buildToolbar() override;

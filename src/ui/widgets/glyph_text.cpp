@@ -116,21 +116,33 @@ GlyphRunLayout::GlyphRunLayout(const QList<GlyphRun>& runs, const QFont& base, c
         formats.append({int(text.size()), int(run.text.size()), format});
         text += run.text;
     }
-    m_layout = std::make_shared<QTextLayout>(text, base);
-    m_layout->setFormats(formats);
+    QTextLayout layout(text, base);
+    layout.setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    m_layout->setTextOption(option);
-    m_layout->beginLayout();
-    QTextLine line = m_layout->createLine();
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
     if (line.isValid()) {
         line.setLeadingIncluded(true);
         line.setLineWidth(1e6);
         line.setPosition(QPointF(0, 0));
     }
-    m_layout->endLayout();
+    layout.endLayout();
     if (line.isValid())
         m_size = QSizeF(line.naturalTextWidth(), line.height());
+    // Drawn as placed glyphs: a layout drawn again would find each run's font anew every time.
+    auto pieces = std::make_shared<QList<Piece>>();
+    for (const QTextLayout::FormatRange& range : formats) {
+        if (range.length == 0)
+            continue;
+        std::optional<QColor> color;
+        if (range.format.hasProperty(QTextFormat::ForegroundBrush))
+            color = range.format.foreground().color();
+        for (const QGlyphRun& glyphs : layout.glyphRuns(range.start, range.length))
+            pieces->append({glyphs, color});
+    }
+    m_pieces = std::move(pieces);
 }
 
 namespace {
@@ -176,8 +188,11 @@ GlyphRunLayout GlyphRunLayout::reused(const QList<GlyphRun>& runs, const QFont& 
 void GlyphRunLayout::draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const
 {
     painter->save();
-    painter->setPen(textColor);
-    m_layout->draw(painter, alignedOrigin(m_size, rect, alignment));
+    const QPointF origin = alignedOrigin(m_size, rect, alignment);
+    for (const Piece& piece : *m_pieces) {
+        painter->setPen(piece.color.value_or(textColor));
+        painter->drawGlyphRun(origin, piece.glyphs);
+    }
     painter->restore();
 }
 

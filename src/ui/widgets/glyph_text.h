@@ -4,6 +4,7 @@
 // without a screen.
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QLabel>
 #include <QList>
@@ -51,8 +52,13 @@ public:
     void draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const;
 
 private:
-    // Shared so that a laid-out line can be copied; it is never changed after it is laid out.
-    std::shared_ptr<QTextLayout> m_layout;
+    // A run's glyphs, placed, with its own colour when it has one.
+    struct Piece {
+        QGlyphRun glyphs;
+        std::optional<QColor> color;
+    };
+    // Shared so that a laid-out line can be copied; never changed after it is laid out.
+    std::shared_ptr<const QList<Piece>> m_pieces;
     QSizeF m_size;
 };
 

@@ -22,6 +22,7 @@
 #include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/rectification/primary_correction_page.h"
+#include "ui/transits/transits_page.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/glyph_grid.h"
@@ -490,6 +491,8 @@ void HomeScreen::ensureMainPage()
         [] { LocationBox::prepare(); },
         [] { FrameContainer::prepare(); },
         [] { PrimaryCorrectionPage::prepare(); },
+        [] { TransitsPage::prepare(true); },
+        [] { TransitsPage::prepare(false); },
         // What the header and the tab bar first draw when a chart opens.
         [this] { prepareFaces(font(), {{11, QFont::Light}, {14, QFont::Medium}}); },
         [this] { prepareFaces(font(), {{12, QFont::Bold}, {16, QFont::Normal}}); },
