@@ -495,6 +495,10 @@ void HomeScreen::ensureMainPage()
         [this] { prepareFaces(font(), {{12, QFont::Bold}, {16, QFont::Normal}}); },
         [this] { prepareChartIcons(palette().color(QPalette::WindowText), devicePixelRatioF()); },
         [this] { prepareWheelIcons(palette().color(QPalette::ButtonText), devicePixelRatioF()); },
+        // A picture taken of any part of the window first sends every widget that was never shown
+        // (the narrow header, the hidden table) its pending size: done here, the tab bar's first
+        // backdrop, taken as a chart opens, does not.
+        [this] { window()->grab(QRect(0, 0, 1, 1)); },
     };
     QTimer::singleShot(kPrepareDelayMs, this,
                        [this, steps = std::move(steps)]() mutable { prepareStep(std::move(steps), 0); });
