@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <exception>
 
 namespace orvelle {
@@ -423,17 +424,17 @@ void AstrogramPage::layoutChildren()
 
     m_buttonRow->adjustSize();
     m_buttonRow->move(10, height() - 10 - m_buttonRow->height());
-    m_buttonRow->raise();
+    QList<QWidget*> onTop{m_buttonRow};
 
     m_switcher->adjustSize();
     m_switcher->move(width() - 10 - m_switcher->width(), 70);
-    m_switcher->raise();
+    onTop.append(m_switcher);
 
     if (m_saving->isVisible()) {
         m_saving->adjustSize();
         // Between the zoom buttons and the stepper, clear of the tab bar over the page's top.
         m_saving->move(ribbonWidth + (m_view->width() - m_saving->width()) / 2, height() - 10 - m_saving->height());
-        m_saving->raise();
+        onTop.append(m_saving);
     }
 
     const bool radix = m_stepper->property("radixChart").toBool();
@@ -444,8 +445,14 @@ void AstrogramPage::layoutChildren()
         const QSizeF scaled = QSizeF(full) * m_stepperScale;
         m_stepper->setGeometry(QRectF(centre - QPointF(scaled.width() / 2, scaled.height() / 2), scaled).toRect());
         m_stepper->show();
-        m_stepper->raise();
+        onTop.append(m_stepper);
     }
+    // Raised only when out of that order: a raise repaints the widget and the wheel beneath it
+    // even when it changes nothing, at every step of an animation that lays the page out.
+    const QObjectList& stack = children();
+    if (stack.size() < onTop.size() || !std::equal(onTop.cbegin(), onTop.cend(), stack.cend() - onTop.size()))
+        for (QWidget* w : std::as_const(onTop))
+            w->raise();
 }
 
 // Where the fitted wheel, star names included, would reach under the stepper button (a narrow

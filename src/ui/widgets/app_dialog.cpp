@@ -2,6 +2,7 @@
 
 #include "ui/widgets/animation.h"
 #include "ui/widgets/backdrop_overlay.h"
+#include "ui/widgets/band_fill.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/platform/window_picture.h"
 #include "ui/widgets/theme_host.h"
@@ -71,7 +72,7 @@ protected:
             takePicture(painter->device()->devicePixelRatio());
         painter->save();
         painter->setOpacity(painter->opacity() * m_opacity);
-        painter->drawPixmap(m_offset, m_picture);
+        drawInBands(*painter, m_offset, m_picture);
         painter->restore();
     }
 

@@ -8,6 +8,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QThreadPool>
 #include <QWindow>
@@ -348,11 +349,29 @@ void BackdropOverlay::setProgress(double progress)
     update();
 }
 
-void BackdropOverlay::paintEvent(QPaintEvent*)
+void BackdropOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    if (m_options.sharpBeneath && !drawSharp(p) && testAttribute(Qt::WA_OpaquePaintEvent))
-        fillInBands(p, rect(), palette().window(), devicePixelRatioF());
+    const qreal dpr = devicePixelRatioF();
+    // Qt blends an image or a fill clipped to a region of several rectangles (the ring around a
+    // closing dialog's box) in parts handed to its thread pool, which costs the UI thread more
+    // than the pixels do; clipped to one rectangle, and filled in bands, it blends in place. So
+    // each rectangle of the region is painted on its own.
+    const QRegion region = event->region();
+    const auto eachPart = [&](const auto& paint) {
+        for (const QRect& part : region) {
+            if (region.rectCount() > 1)
+                p.setClipRect(part);
+            paint(part);
+        }
+        p.setClipping(false);
+    };
+    if (m_options.sharpBeneath) {
+        bool drawn = true;
+        eachPart([&](const QRect&) { drawn = drawSharp(p); });
+        if (!drawn && testAttribute(Qt::WA_OpaquePaintEvent))
+            eachPart([&](const QRect& part) { fillInBands(p, part, palette().window(), dpr); });
+    }
     // The first frame of a fade shows the sharp picture alone. A blur still on its way is
     // waited for only once the overlay is fully shown, so the end looks the same either way.
     if (m_progress <= 0)
@@ -362,14 +381,13 @@ void BackdropOverlay::paintEvent(QPaintEvent*)
     takeBlur(m_progress >= 1);
     if (!m_blurred.isNull()) {
         // Stretched to the overlay's size once rather than at every frame of the fade.
-        const qreal dpr = devicePixelRatioF();
         const QSize device = (QSizeF(size()) * dpr).toSize();
         if (m_blurredFull.size() != device && !device.isEmpty())
             m_blurredFull = stretched(m_blurred, device, dpr);
         if (!m_blurredFull.isNull())
-            p.drawImage(QPointF(0, 0), m_blurredFull);
+            eachPart([&](const QRect&) { p.drawImage(QPointF(0, 0), m_blurredFull); });
     }
-    fillInBands(p, rect(), m_options.veil, devicePixelRatioF());
+    eachPart([&](const QRect& part) { fillInBands(p, part, m_options.veil, dpr); });
 }
 
 bool BackdropOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QPainter>
+#include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <algorithm>
 
@@ -18,6 +20,26 @@ inline void fillInBands(QPainter& p, const QRect& area, const QBrush& brush, qre
     const int band = std::max(1, int(kBlendInPlaceRows / dpr));
     for (int top = area.top(); top <= area.bottom(); top += band)
         p.fillRect(QRect(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top)), brush);
+}
+
+// Draws the picture with its corner at the point in bands that Qt blends in place, clipped to a
+// region of up to two rectangles a row (a picture drawn whole, clipped so, goes to the pool).
+inline void drawInBands(QPainter& p, const QPoint& at, const QPixmap& picture)
+{
+    const qreal dpr = picture.devicePixelRatio();
+    const int scale = int(dpr);
+    if (scale != dpr || scale < 1) {
+        p.drawPixmap(at, picture);
+        return;
+    }
+    const int band = std::max(1, kBlendInPlaceRows / 2 / scale);
+    const int width = picture.width() / scale;
+    const int height = picture.height() / scale;
+    for (int top = 0; top < height; top += band) {
+        const int rows = std::min(band, height - top);
+        p.drawPixmap(QRect(at.x(), at.y() + top, width, rows), picture,
+                     QRect(0, top * scale, width * scale, rows * scale));
+    }
 }
 
 } // namespace orvelle

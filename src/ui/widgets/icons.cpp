@@ -687,8 +687,13 @@ public:
         const QSize drawn = actualSize(size, mode, state);
         if (drawn.isEmpty())
             return {};
-        // Buttons ask for their icon at every repaint: each look is drawn once and kept.
+        // Buttons ask for their icon at every repaint: each look is drawn once and kept, and the
+        // look last asked of this icon is answered without building the shared cache's key.
         const QColor c = colorFor(mode);
+        const QRgb rgba = c.isValid() ? c.rgba() : 0u;
+        if (!m_last.isNull() && m_lastRgba == rgba && m_lastValid == c.isValid() && m_lastSize == drawn
+            && m_lastScale == scale)
+            return m_last;
         const QString key = QStringLiteral("orvelle-icon:%1:%2:%3:%4x%5:%6:%7")
                                 .arg(int(m_icon))
                                 .arg(c.isValid() ? c.rgba() : 0u)
@@ -698,17 +703,22 @@ public:
                                 .arg(scale)
                                 .arg(m_shadow);
         QPixmap pm;
-        if (QPixmapCache::find(key, &pm))
-            return pm;
-        pm = QPixmap(drawn * scale);
-        pm.fill(Qt::transparent);
-        {
-            QPainter p(&pm);
-            p.scale(scale, scale);
-            paint(&p, QRect(QPoint(), drawn), mode, state);
+        if (!QPixmapCache::find(key, &pm)) {
+            pm = QPixmap(drawn * scale);
+            pm.fill(Qt::transparent);
+            {
+                QPainter p(&pm);
+                p.scale(scale, scale);
+                paint(&p, QRect(QPoint(), drawn), mode, state);
+            }
+            pm.setDevicePixelRatio(scale);
+            QPixmapCache::insert(key, pm);
         }
-        pm.setDevicePixelRatio(scale);
-        QPixmapCache::insert(key, pm);
+        m_last = pm;
+        m_lastRgba = rgba;
+        m_lastValid = c.isValid();
+        m_lastSize = drawn;
+        m_lastScale = scale;
         return pm;
     }
     QIconEngine* clone() const override { return new IconEngine(m_icon, m_color, m_size, m_shadow); }
@@ -727,6 +737,11 @@ private:
     QColor m_color;
     int m_size;
     bool m_shadow;
+    QPixmap m_last;
+    QRgb m_lastRgba = 0;
+    bool m_lastValid = false;
+    QSize m_lastSize;
+    qreal m_lastScale = 0;
 };
 
 } // namespace

@@ -496,8 +496,14 @@ void HomeScreen::ensureMainPage()
         // What the header and the tab bar first draw when a chart opens.
         [this] { prepareFaces(font(), {{11, QFont::Light}, {14, QFont::Medium}}); },
         [this] { prepareFaces(font(), {{12, QFont::Bold}, {16, QFont::Normal}}); },
+        // The chart's name in the toolbar, in the application's font.
+        [] { prepareFaces(QFont(), {{14, QFont::Bold}, {11, QFont::Bold}}); },
         [this] { prepareChartIcons(palette().color(QPalette::WindowText), devicePixelRatioF()); },
         [this] { prepareWheelIcons(palette().color(QPalette::ButtonText), devicePixelRatioF()); },
+        // A picture taken of any part of the window first sends every widget that was never shown
+        // (the narrow header, the hidden table) its pending size: done here, the tab bar's first
+        // backdrop, taken as a chart opens, does not.
+        [this] { window()->grab(QRect(0, 0, 1, 1)); },
     };
     QTimer::singleShot(kPrepareDelayMs, this,
                        [this, steps = std::move(steps)]() mutable { prepareStep(std::move(steps), 0); });
