@@ -46,9 +46,8 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* 
     l->addWidget(heading);
     // Painted: a quarter holds a dozen cards, and a table view each stalls the opening.
     auto* table = new GlyphGrid({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"), tr2("Kor", "Age")},
-                                card);
+                                35, card);
     table->setObjectName(QStringLiteral("glahnHouseTable"));
-    table->setHeaderHeight(35);
     table->setRowCount(int(directions.size()));
     for (int row = 0; row < directions.size(); ++row) {
         const GlahnDirection& d = directions[row];
@@ -141,7 +140,7 @@ QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses, QWidget* par
 } // namespace
 
 GlahnDirectionsTable::GlahnDirectionsTable(QWidget* parent, Calculator calculator)
-    : QWidget(parent), m_calculator(std::move(calculator)), m_tabs(new QTabBar()), m_pages(new LazyPages())
+    : QWidget(parent), m_calculator(std::move(calculator)), m_tabs(new QTabBar(this)), m_pages(new LazyPages(this))
 {
     setObjectName(QStringLiteral("glahnDirectionsTable"));
     auto* l = new QVBoxLayout(this);
@@ -208,7 +207,7 @@ GlahnDirectionsTable::Inputs GlahnDirectionsTable::inputsOf(const RadixHoroscope
     return in;
 }
 
-bool GlahnDirectionsTable::sameInputs(const Inputs& a, const Inputs& b) const
+bool GlahnDirectionsTable::sameInputs(const Inputs& a, const Inputs& b)
 {
     const RadixHoroscopePtr chart = a.chart.lock();
     return chart && chart == b.chart.lock() && a.year == b.year && a.month == b.month && a.values == b.values
@@ -234,10 +233,26 @@ void GlahnDirectionsTable::calculate()
             chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
         return;
     }
-    m_directions = m_calculator(chart->dateTime, chart->result->houses, chart->result->planets);
+    using Clock = QList<GlahnDirection> (*)(const ChartDateTime&, const QList<HouseCuspInfoPtr>&, const QList<PlanetInfoPtr>&);
+    const Clock* clock = m_calculator.target<Clock>();
+    const bool shared = clock && *clock == &calcGlahnDirections;
+    auto& last = lastComputed();
+    if (shared && last && sameInputs(last->first, inputs)) {
+        m_directions = last->second;
+    } else {
+        m_directions = m_calculator(chart->dateTime, chart->result->houses, chart->result->planets);
+        if (shared)
+            last.emplace(inputs, m_directions);
+    }
     m_inputs = std::move(inputs);
     chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
     rebuild();
+}
+
+std::optional<std::pair<GlahnDirectionsTable::Inputs, QList<GlahnDirection>>>& GlahnDirectionsTable::lastComputed()
+{
+    static std::optional<std::pair<Inputs, QList<GlahnDirection>>> last;
+    return last;
 }
 
 QMap<int, QMap<int, QList<GlahnDirection>>> GlahnDirectionsTable::grouped() const
@@ -267,7 +282,7 @@ void GlahnDirectionsPage::registerFrame()
 }
 
 GlahnDirectionsPage::GlahnDirectionsPage(QWidget* parent, GlahnDirectionsTable::Calculator calculator)
-    : FrameWidget(parent), m_table(new GlahnDirectionsTable(nullptr, std::move(calculator)))
+    : FrameWidget(parent), m_table(new GlahnDirectionsTable(this, std::move(calculator)))
 {
     setObjectName(QStringLiteral("glahnDirectionsPage"));
     auto* l = new QVBoxLayout(this);

@@ -19,7 +19,8 @@ void LazyPages::reset(int count, Builder builder)
     m_builder = std::move(builder);
     m_built = QList<bool>(count, false);
     for (int i = 0; i < count; ++i) {
-        auto* holder = new QWidget();
+        // Made in its place: a holder moved in would take the style again.
+        auto* holder = new QWidget(this);
         auto* l = new QVBoxLayout(holder);
         l->setContentsMargins(0, 0, 0, 0);
         addWidget(holder);

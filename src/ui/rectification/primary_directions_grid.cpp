@@ -73,9 +73,8 @@ Placed place(const PrimaryDirectionsGrid::Directions& cell, const QFont& font, c
 
 } // namespace
 
-PrimaryDirectionsGrid::PrimaryDirectionsGrid(const QStringList& headers, QWidget* parent) : GlyphGrid(headers, parent)
+PrimaryDirectionsGrid::PrimaryDirectionsGrid(const QStringList& headers, QWidget* parent) : GlyphGrid(headers, 35, parent)
 {
-    setHeaderHeight(35);
     setRowHeight(65);
     setAlternatingRows(false);
     // The date and the solar houses take what they need; the direction columns share the rest.

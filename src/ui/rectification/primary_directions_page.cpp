@@ -22,6 +22,7 @@
 #include "wheel/fonts.h"
 #include "wheel/themes.h"
 
+#include <QApplication>
 #include <QDate>
 #include <stdexcept>
 #include <QHBoxLayout>
@@ -49,6 +50,14 @@ QColor hintColor()
     return ThemeData::current().hintColor;
 }
 
+// The font a widget of its kind has without a parent, inheriting every attribute it is not given.
+QFont unparentedFont(const QWidget* widget)
+{
+    QFont font = QApplication::font(widget);
+    font.setResolveMask(0);
+    return font;
+}
+
 } // namespace
 
 void PrimaryDirectionsPage::registerFrame()
@@ -63,8 +72,8 @@ char PrimaryDirectionsPage::houseSystemLetter(int code)
 }
 
 PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
-    : FrameWidget(parent), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix())), m_year(QDate::currentDate().year()), m_yearLabel(new QLabel()), m_placeLabel(new QLabel()),
-      m_positionLabel(new QLabel()), m_table(nullptr)
+    : FrameWidget(parent), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix())), m_year(QDate::currentDate().year()), m_yearLabel(new QLabel(this)), m_placeLabel(nullptr),
+      m_positionLabel(nullptr), m_table(nullptr)
 {
     setObjectName(QStringLiteral("primaryDirectionsPage"));
     auto* layout = new QVBoxLayout(this);
@@ -92,7 +101,9 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     stepButton(QStringLiteral("yearBack5"), QStringLiteral("«"), -5);
     stepButton(QStringLiteral("yearBack1"), QStringLiteral("‹"), -1);
     m_yearLabel->setObjectName(QStringLiteral("yearLabel"));
-    QFont yf = m_yearLabel->font();
+    // Each label is made in its place, so that it is not styled again by being moved there; its
+    // font is still made from the one it would have on its own.
+    QFont yf = unparentedFont(m_yearLabel);
     yf = TransitFrames::resized(yf, 3);
     yf.setWeight(QFont::DemiBold);
     m_yearLabel->setFont(yf);
@@ -120,10 +131,12 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     tf.setWeight(QFont::DemiBold);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().primaryColor.name()));
+    m_placeLabel = new QLabel(header);
+    m_positionLabel = new QLabel(header);
     m_placeLabel->setTextFormat(Qt::PlainText);
     m_placeLabel->setObjectName(QStringLiteral("solarPlace"));
     m_positionLabel->setTextFormat(Qt::PlainText);
-    QFont pf = m_positionLabel->font();
+    QFont pf = unparentedFont(m_positionLabel);
     pf.setPointSizeF(8.25);
     m_positionLabel->setFont(pf);
     m_positionLabel->setStyleSheet(QStringLiteral("color:%1").arg(hintColor().name()));

@@ -87,7 +87,15 @@ private:
 
 } // namespace
 
-GlyphGrid::GlyphGrid(const QStringList& headers, QWidget* parent) : QWidget(parent)
+GlyphGrid::GlyphGrid(const QStringList& headers, QWidget* parent) : GlyphGrid(headers, std::nullopt, parent) {}
+
+GlyphGrid::GlyphGrid(const QStringList& headers, int headerHeight, QWidget* parent)
+    : GlyphGrid(headers, std::optional<int>(headerHeight), parent)
+{
+}
+
+GlyphGrid::GlyphGrid(const QStringList& headers, std::optional<int> headerHeight, QWidget* parent)
+    : QWidget(parent), m_headerHeight(headerHeight)
 {
     setObjectName(QStringLiteral("glyphGrid"));
     setHeaders(headers);

@@ -19,6 +19,8 @@ class GlyphGrid : public QWidget {
 public:
     // Heading texts are shown in capitals; columns share the width equally.
     explicit GlyphGrid(const QStringList& headers, QWidget* parent = nullptr);
+    // With the heading's height given: nothing is measured while the grid is made.
+    GlyphGrid(const QStringList& headers, int headerHeight, QWidget* parent = nullptr);
     void setHeaders(const QStringList& headers);
     // The heading texts as shown; a section headed by a glyph shows no text.
     const QStringList& headers() const { return m_headers; }
@@ -79,6 +81,7 @@ protected:
     virtual bool paintOwnCell(QPainter* painter, const QStyleOptionViewItem& option, int row, int column) const;
 
 private:
+    GlyphGrid(const QStringList& headers, std::optional<int> headerHeight, QWidget* parent);
     using Content = std::variant<std::monostate, GlyphCell, QString>;
     // The hidden table the grid paints through.
     const QTableWidget& pattern() const;
