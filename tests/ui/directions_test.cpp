@@ -587,35 +587,6 @@ TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)
 }
 
 // A frame opened again takes the list an earlier one computed only while the chart reads the same.
-TEST_F(DirectionFrames, GlahnOpenedAgainFollowsTheChartsChangedHouses)
-{
-    const auto anna = openChart(QStringLiteral("Anna"));
-    auto sameAsComputed = [&](const GlahnDirectionsPage& page) {
-        const auto expected = calcGlahnDirections(anna->dateTime, anna->result->houses, anna->result->planets);
-        if (page.table()->directions().size() != expected.size())
-            return false;
-        for (int i = 0; i < expected.size(); ++i)
-            if (page.table()->directions()[i].date != expected[i].date || page.table()->directions()[i].house != expected[i].house)
-                return false;
-        return true;
-    };
-    delete hosted(new GlahnDirectionsPage());
-    auto* again = hosted(new GlahnDirectionsPage());
-    EXPECT_TRUE(sameAsComputed(*again)) << "opened again on the same chart";
-    delete again;
-
-    const QList<GlahnDirection> before = calcGlahnDirections(anna->dateTime, anna->result->houses, anna->result->planets);
-    anna->houseSystem = 67;
-    HoroscopeManager::reCalculate();
-    settle();
-    auto* changed = hosted(new GlahnDirectionsPage());
-    ASSERT_TRUE(sameAsComputed(*changed)) << "opened after the chart's houses changed";
-    bool differs = before.size() != changed->table()->directions().size();
-    for (int i = 0; !differs && i < before.size(); ++i)
-        differs = before[i].date != changed->table()->directions()[i].date;
-    EXPECT_TRUE(differs) << "the other houses give another list, or the case shows nothing";
-}
-
 TEST_F(DirectionFrames, GlahnComputesFromTheChartCurrentAtTheTime)
 {
     openChart(QStringLiteral("Anna"));

@@ -207,7 +207,7 @@ GlahnDirectionsTable::Inputs GlahnDirectionsTable::inputsOf(const RadixHoroscope
     return in;
 }
 
-bool GlahnDirectionsTable::sameInputs(const Inputs& a, const Inputs& b)
+bool GlahnDirectionsTable::sameInputs(const Inputs& a, const Inputs& b) const
 {
     const RadixHoroscopePtr chart = a.chart.lock();
     return chart && chart == b.chart.lock() && a.year == b.year && a.month == b.month && a.values == b.values
@@ -233,26 +233,10 @@ void GlahnDirectionsTable::calculate()
             chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
         return;
     }
-    using Clock = QList<GlahnDirection> (*)(const ChartDateTime&, const QList<HouseCuspInfoPtr>&, const QList<PlanetInfoPtr>&);
-    const Clock* clock = m_calculator.target<Clock>();
-    const bool shared = clock && *clock == &calcGlahnDirections;
-    auto& last = lastComputed();
-    if (shared && last && sameInputs(last->first, inputs)) {
-        m_directions = last->second;
-    } else {
-        m_directions = m_calculator(chart->dateTime, chart->result->houses, chart->result->planets);
-        if (shared)
-            last.emplace(inputs, m_directions);
-    }
+    m_directions = m_calculator(chart->dateTime, chart->result->houses, chart->result->planets);
     m_inputs = std::move(inputs);
     chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
     rebuild();
-}
-
-std::optional<std::pair<GlahnDirectionsTable::Inputs, QList<GlahnDirection>>>& GlahnDirectionsTable::lastComputed()
-{
-    static std::optional<std::pair<Inputs, QList<GlahnDirection>>> last;
-    return last;
 }
 
 QMap<int, QMap<int, QList<GlahnDirection>>> GlahnDirectionsTable::grouped() const

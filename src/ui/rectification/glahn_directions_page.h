@@ -47,10 +47,7 @@ private:
         QStringList glyphs;
     };
     static Inputs inputsOf(const std::shared_ptr<RadixHoroscope>& chart);
-    static bool sameInputs(const Inputs& a, const Inputs& b);
-    // The last list the default clock gave any table, with what it read: a frame opened again on
-    // the same chart takes it instead of computing it again.
-    static std::optional<std::pair<Inputs, QList<GlahnDirection>>>& lastComputed();
+    bool sameInputs(const Inputs& a, const Inputs& b) const;
     void rebuild();
     // The quarter tabs in the current language.
     void nameTabs();
