@@ -38,6 +38,7 @@ struct GlahnDirection {
     Zodiac zodiac;        // sign of the aspect point
 
     QString toString() const;
+    bool operator==(const GlahnDirection&) const = default;
 };
 
 // The 49 points of the clock: four per house from house 12 down to house 1, then the closing point.

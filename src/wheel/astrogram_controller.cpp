@@ -58,6 +58,7 @@ void AstrogramController::painterBuilt()
 {
     m_painterCurrent = m_painter != nullptr;
     m_painterSettings = *m_settings;
+    m_painterGlahn = m_type == AstrogramType::glahn ? glahnDirectionsOf(currentChart()) : std::nullopt;
 }
 
 void AstrogramController::stateChanged()

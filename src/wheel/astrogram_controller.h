@@ -100,10 +100,11 @@ public:
     // kept, with the recordings it holds.
     void reset(AstrogramType type, SynastryPaintMode mode, const std::optional<QString>& title);
     // Whether the painter was built from the state as it is: nothing it draws has changed since.
-    // Never for the Glahn wheel, which reads the chart's own directions.
+    // The Glahn wheel also reads the chart's own directions, which change outside this state.
     bool painterCurrent() const
     {
-        return m_painterCurrent && m_type != AstrogramType::glahn && m_painterSettings == *m_settings;
+        return m_painterCurrent && m_painterSettings == *m_settings &&
+               (m_type != AstrogramType::glahn || m_painterGlahn == glahnDirectionsOf(currentChart()));
     }
 
     const QString& title() const { return m_title; }
@@ -197,6 +198,8 @@ private:
     bool m_painterCurrent = false;
     // The selection the painter was built with.
     AstrogramPainterSettings m_painterSettings;
+    // The chart's directions a Glahn painter was built with.
+    std::optional<QList<GlahnDirection>> m_painterGlahn;
     bool m_canHighlight = true;
     bool m_hasTransform = false;
     std::optional<ThemeData> m_theme;

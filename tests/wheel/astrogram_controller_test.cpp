@@ -210,6 +210,28 @@ TEST_F(Controller, AResetToWhatTheWheelShowsKeepsItsPainterAndAnyChangeBuildsAne
     EXPECT_NE(c.painter(), before);
 }
 
+TEST_F(Controller, AGlahnPainterStaysCurrentUntilTheChartsDirectionsChange)
+{
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1970, 1, 1, 12));
+    const CalculationResult natal = natalChart();
+    const QList<GlahnDirection> directions = calcGlahnDirections(chart->dateTime, natal.houses, natal.planets);
+    ASSERT_GE(directions.size(), 2);
+    chart->extras.insert(QStringLiteral("glahnDirections"), directions);
+    AstrogramController c([chart] { return HoroscopePtr(chart); });
+    c.setResult(natal);
+    c.setType(AstrogramType::glahn);
+    EXPECT_TRUE(c.painterCurrent()) << "built from the directions the chart holds";
+    const AstrogramPainterPtr before = c.painter();
+    c.reset(AstrogramType::glahn, c.synastryPaintMode(), std::nullopt);
+    EXPECT_EQ(c.painter(), before);
+
+    chart->extras.insert(QStringLiteral("glahnDirections"), directions.mid(1));
+    EXPECT_FALSE(c.painterCurrent()) << "the chart's directions changed outside the wheel's state";
+    c.reset(AstrogramType::glahn, c.synastryPaintMode(), std::nullopt);
+    EXPECT_NE(c.painter(), before);
+    EXPECT_TRUE(c.painterCurrent());
+}
+
 TEST_F(Controller, CurrentResultFollowsThePaintModeThenTheOpenChart)
 {
     AstrogramController c;
