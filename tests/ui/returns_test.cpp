@@ -39,7 +39,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -265,11 +264,8 @@ TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
         if (when == beforeItIsShown) {
             // One pass of the loop at a time: the page takes the answer in the pass that brings
             // it, and shows it in a later one.
-            for (int i = 0; i < 5000 && !taken; ++i) {
-                QCoreApplication::processEvents();
-                if (!taken)
-                    QThread::msleep(1);
-            }
+            while (!taken)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             ASSERT_TRUE(taken);
             page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
         }

@@ -141,8 +141,8 @@ void SolarIngressPage::onMessage(const WorkerMessage& message)
     // lengthen the frame's first turn with the filled list and the wheel's new state. A result
     // computed here meanwhile wins.
     QPointer<SolarIngressPage> self(this);
-    QTimer::singleShot(0, this, [self, computed = m_computed, result = answer.value->value<SolarIngressAnswer>().result] {
-        if (!self || computed != self->m_computed)
+    QTimer::singleShot(0, this, [self, generation = m_first.generation(), result = answer.value->value<SolarIngressAnswer>().result] {
+        if (!self || generation != self->m_first.generation())
             return;
         guarded(self, [&] {
             self->m_result = result;
@@ -155,7 +155,6 @@ void SolarIngressPage::calculate()
 {
     const RadixHoroscopePtr radix = TransitFrames::currentRadix();
     m_first.supersede();
-    ++m_computed;
     if (!radix)
         return;
     const double day = DateTimeExtension::toJulianDay(m_date, CalendarType::Gregorian);

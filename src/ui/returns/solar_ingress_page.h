@@ -64,7 +64,6 @@ private:
     GlyphGrid* m_table;
     WorkerThread* m_worker = nullptr;
     TransitFrames::FirstComputation m_first;
-    int m_computed = 0; // results computed here, for a late answer of the worker to yield to
 };
 
 } // namespace orvelle

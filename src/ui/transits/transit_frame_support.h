@@ -70,6 +70,9 @@ public:
     void post(WorkerThread& worker, std::function<QVariant()> compute);
     // The page computed on the UI thread: an answer on its way is dropped.
     void supersede() { ++m_request; }
+    // Changes with every request, answer taken and supersession: an answer shown on a later turn
+    // is still the page's newest while this is unchanged.
+    qint64 generation() const { return m_request; }
     Answer take(const WorkerMessage& message, QWidget* page, const QString& what);
 
 private:

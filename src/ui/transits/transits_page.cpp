@@ -22,7 +22,6 @@
 #include "ui/widgets/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -50,8 +49,8 @@ void TransitsPage::registerFrame()
 void TransitsPage::prepare(bool catalogue)
 {
     // The ephemeris library reads its star catalogue once per thread, and each star is matched to
-    // its record once per thread; any moment will do.
-    const double julianDay = 2440587.5 + double(QDateTime::currentMSecsSinceEpoch()) / 86'400'000.0;
+    // its record once per thread; any moment will do (J2000).
+    const double julianDay = 2451545.0;
     try {
         if (catalogue)
             eph::fixedStar(QStringLiteral("Aldebaran"), julianDay);
