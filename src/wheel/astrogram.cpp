@@ -1,6 +1,7 @@
 #include "wheel/astrogram.h"
 
 #include "core/app.h"
+#include "core/log.h"
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
@@ -27,6 +28,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <cmath>
+#include <atomic>
 #include <cstring>
 #include <tuple>
 
@@ -243,13 +245,6 @@ Astrogram::Astrogram(AstrogramController* controller, QWidget* parent, std::shar
         m_resizing = false;
         update();
     });
-    m_freshLater.setSingleShot(true);
-    m_freshLater.setInterval(0);
-    connect(&m_freshLater, &QTimer::timeout, this, [this] {
-        m_freshDue = true;
-        repaint();
-        m_freshDue = false;
-    });
     setController(controller);
     // After the window has taken its size; never within a frame.
     QTimer::singleShot(0, this, [this] {
@@ -281,8 +276,23 @@ void Astrogram::reservePixels(const QSize& pixels)
     WheelRenderer::runRasterWorkLater([pixels = m_sharpPixels] { std::memset(pixels->data.get(), 0, pixels->size); });
 }
 
+struct Astrogram::PendingDraw {
+    AstrogramPainterPtr painter;
+    QImage image;
+    QTransform transform;
+    QSizeF area;
+    QColor background;
+    quint64 content = 0;
+    // The frames drawn when it was asked for: one drawn since on this thread is newer.
+    int drawsBefore = 0;
+    bool failed = false;
+    std::atomic<bool> done = false;
+};
+
 Astrogram::~Astrogram()
 {
+    // The frame thread may still be drawing into the spare image with this widget's painter.
+    settleDrawing();
     if (m_tooltip)
         delete m_tooltip.data();
 }
@@ -392,12 +402,6 @@ bool Astrogram::refreshMeasurementLayers()
 {
     if (!m_controller)
         return false;
-    auto stateOf = [](const std::shared_ptr<AngleMeasurementLayer>& layer) {
-        return layer ? std::make_tuple(layer->active, layer->points, layer->hoverPoint)
-                     : std::make_tuple(false, QList<QPointF>(), std::optional<QPointF>());
-    };
-    const auto innerBefore = stateOf(m_innerLayer);
-    const auto outerBefore = stateOf(m_outerLayer);
     const bool measuring = m_controller->isAngleMeasurementActive();
     if (!measuring) {
         m_innerHover.reset();
@@ -405,22 +409,41 @@ bool Astrogram::refreshMeasurementLayers()
         m_innerSnapKey.reset();
         m_outerSnapKey.reset();
     }
+    // The layers written below may be the ones the frame thread is drawing.
+    const double aspectsOpacity = measuring ? 0.1 : 1.0;
+    bool writes = false;
+    if (m_painter) {
+        for (const LayerPtr& layer : m_painter->layers)
+            writes |= dynamic_cast<AspectsLayer*>(layer.get()) && layer->opacity != aspectsOpacity;
+    }
+    auto differs = [&](const std::shared_ptr<AngleMeasurementLayer>& layer, const QList<QPointF>& points,
+                       const std::optional<QPointF>& hover) {
+        return layer && std::make_tuple(layer->active, layer->points, layer->hoverPoint) !=
+                            std::make_tuple(measuring, points, hover);
+    };
+    const QList<QPointF> innerPoints = m_controller->angleMeasurementPoints();
+    const QList<QPointF> outerPoints = m_controller->outerAngleMeasurementPoints();
+    const bool measured =
+        differs(m_innerLayer, innerPoints, m_innerHover) || differs(m_outerLayer, outerPoints, m_outerHover);
+    if (!writes && !measured)
+        return false;
+    settleDrawing(m_painter.get());
     if (m_painter) {
         for (const LayerPtr& layer : m_painter->layers)
             if (dynamic_cast<AspectsLayer*>(layer.get()))
-                layer->opacity = measuring ? 0.1 : 1.0;
+                layer->opacity = aspectsOpacity;
     }
     if (m_innerLayer) {
         m_innerLayer->active = measuring;
-        m_innerLayer->points = m_controller->angleMeasurementPoints();
+        m_innerLayer->points = innerPoints;
         m_innerLayer->hoverPoint = m_innerHover;
     }
     if (m_outerLayer) {
         m_outerLayer->active = measuring;
-        m_outerLayer->points = m_controller->outerAngleMeasurementPoints();
+        m_outerLayer->points = outerPoints;
         m_outerLayer->hoverPoint = m_outerHover;
     }
-    return stateOf(m_innerLayer) != innerBefore || stateOf(m_outerLayer) != outerBefore;
+    return measured;
 }
 
 QTransform Astrogram::wheelTransform() const
@@ -469,6 +492,11 @@ bool Astrogram::isOnScreenPaint() const
 
 void Astrogram::paintEvent(QPaintEvent*)
 {
+    // A grab gets the wheel as it is: a drawing on its way is waited for and taken.
+    if (m_pending && !isOnScreenPaint()) {
+        settleDrawing();
+        takeDrawing(m_pending.get());
+    }
     // Frames are drawn into an image on a pool thread (where the raster engine fills inline,
     // see WheelRenderer) and copied to the screen in one blit.
     const qreal ratio = devicePixelRatioF();
@@ -497,29 +525,34 @@ void Astrogram::paintEvent(QPaintEvent*)
         return shown.isEmpty() || held.adjusted(-1, -1, 1, 1).contains(shown);
     };
     const bool sizeStep = m_resizing && sameWheel && m_sharpContent == m_content && holdsShownWheel();
-    // On screen, with animations on, a drawing of new content (the frame thread records the
-    // wheel's layers anew) waits for a later turn, the last frame staying meanwhile: the turn
-    // that asked for it (a frame opening, a chart) has mostly built a page too, and the two held
-    // the window for more than a frame. A move or zoom is drawn at once; a grab paints into a
-    // pixmap and gets the drawing as it is now.
+    // On screen, with animations on, a drawing that records the wheel's layers anew (new
+    // content, or a new scale: 5-15 ms) is made on the frame thread while this thread goes on;
+    // until it is taken the last frame stays, scaled into place when it shows the same wheel.
+    // The turn that asked for it (a frame opening, a chart) has mostly built a page too. A pan
+    // replays the recordings and is drawn at once; a grab gets the drawing as it is now.
     const bool newContent = painter != m_sharpPainter || m_content != m_sharpContent;
-    const bool later = newContent && !zoomStep && !sizeStep && !m_freshDue && painter && !m_sharp.isNull() &&
-                       m_sharp.devicePixelRatio() == ratio && m_sharpBackground == background && isOnScreenPaint() &&
+    const bool rescaled = transform.m11() != m_sharpTransform.m11() || transform.m22() != m_sharpTransform.m22();
+    const bool aside = (newContent || rescaled || m_pending) && !zoomStep && !sizeStep && painter &&
+                       painter != m_failedAside &&
+                       !m_sharp.isNull() && m_sharp.devicePixelRatio() == ratio && m_sharpBackground == background &&
+                       isOnScreenPaint() &&
                        App::animationDuration(std::chrono::milliseconds(kResizeRestMs)).count() > 0;
+    if (aside && !m_pending && !unchanged)
+        startDrawing(pixels, ratio, transform, background);
     const QImage* shown = &m_sharp;
     if (unchanged) {
-    } else if (later) {
-        m_freshLater.start();
+    } else if (aside && !(sameWheel && m_sharpContent == m_content)) {
         QPainter screen(this);
         if (m_sharp.size() != pixels)
             screen.fillRect(rect(), background);
         screen.drawImage(QPointF(0, 0), m_sharp);
         return;
-    } else if (zoomStep || sizeStep) {
+    } else if (aside || zoomStep || sizeStep) {
         if (!m_frameCurrent || m_frame.size() != pixels || m_frameTransform != transform) {
             fitImage(m_frame, m_framePixels, pixels, ratio);
             const QTransform map = m_sharpTransform.inverted() * transform;
-            WheelRenderer::runRasterWork([&] {
+            // Beside the frame thread, which may be busy with a drawing on its way.
+            WheelRenderer::runRasterWorkAside([&] {
                 QPainter canvas(&m_frame);
                 canvas.fillRect(QRectF(0, 0, width(), height()), background);
                 canvas.setTransform(map);
@@ -550,6 +583,75 @@ void Astrogram::paintEvent(QPaintEvent*)
     }
     QPainter screen(this);
     screen.drawImage(QPointF(0, 0), *shown);
+}
+
+void Astrogram::startDrawing(const QSize& pixels, qreal ratio, const QTransform& transform, const QColor& background)
+{
+    fitImage(m_spare, m_sparePixels, pixels, ratio);
+    auto draw = std::make_shared<PendingDraw>();
+    draw->painter = m_painter;
+    draw->image = std::move(m_spare);
+    m_spare = QImage();
+    draw->transform = transform;
+    draw->area = QSizeF(size());
+    draw->background = background;
+    draw->content = m_content;
+    draw->drawsBefore = m_wheelDraws;
+    m_pending = draw;
+    // The work lets go of the drawing before it posts it: the painter is released here, on this
+    // thread, never on the frame thread. The widget settles a drawing on its way before it goes.
+    WheelRenderer::runRasterWorkLater([keep = draw, self = this]() mutable {
+        PendingDraw* d = keep.get();
+        try {
+            QPainter canvas(&d->image);
+            canvas.fillRect(QRectF(QPointF(0, 0), d->area), d->background);
+            canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            canvas.setTransform(d->transform);
+            d->painter->paint(canvas, QSizeF(d->painter->width(), d->painter->height()));
+        } catch (const std::exception& e) {
+            qCWarning(lcWheel).noquote() << QStringLiteral("Drawing the wheel failed: ") + QString::fromUtf8(e.what());
+            d->failed = true;
+        }
+        d->done = true;
+        keep.reset();
+        QMetaObject::invokeMethod(self, [self, d] { self->takeDrawing(d); }, Qt::QueuedConnection);
+    });
+}
+
+void Astrogram::takeDrawing(const PendingDraw* draw)
+{
+    if (!m_pending || m_pending.get() != draw || !m_pending->done)
+        return;
+    const std::shared_ptr<PendingDraw> d = std::move(m_pending);
+    // A painter that failed to draw in the background draws here from now on.
+    if (d->failed)
+        m_failedAside = d->painter.get();
+    // A frame drawn here since, or a painter replaced meanwhile, makes the drawing stale.
+    if (d->failed || d->drawsBefore != m_wheelDraws || d->painter != m_painter) {
+        m_spare = std::move(d->image);
+        update();
+        return;
+    }
+    m_spare = std::move(m_sharp);
+    m_sharp = std::move(d->image);
+    std::swap(m_sharpPixels, m_sparePixels);
+    m_sharpTransform = d->transform;
+    m_sharpPainter = d->painter.get();
+    m_sharpContent = d->content;
+    m_sharpBackground = d->background;
+    m_frameCurrent = false;
+    ++m_wheelDraws;
+    update();
+}
+
+void Astrogram::settleDrawing(const AstrogramPainter* painter)
+{
+    // Held here alone and not done: the work was dropped unbegun as the application ended.
+    if (!m_pending || m_pending->done || m_pending.use_count() == 1 ||
+        (painter && m_pending->painter.get() != painter))
+        return;
+    // The frame thread takes its work in order: an empty piece of work ends after the drawing.
+    WheelRenderer::runRasterWork([] {});
 }
 
 void Astrogram::zoomStepped()
@@ -599,6 +701,7 @@ void Astrogram::copySelectionIntoLayers()
 {
     if (!m_painter || !m_controller)
         return;
+    settleDrawing(m_painter.get());
     const AstrogramPainterSettings& s = *m_controller->settings();
     for (const LayerPtr& layer : m_painter->layers) {
         if (auto* planets = dynamic_cast<PlanetsLayer*>(layer.get())) {
@@ -622,6 +725,7 @@ void Astrogram::clearLayerSelections()
     const bool planetSelection = m_controller->canHighlight() && (s.selectedPlanet || s.highlightedPlanets);
     if (!planetSelection && !s.selectedDecade)
         return;
+    settleDrawing(m_painter.get());
     for (const LayerPtr& layer : m_painter->layers)
         layer->onTapOutside();
     copySelectionIntoLayers();
@@ -634,6 +738,7 @@ void Astrogram::clearPlanetSelection()
     const AstrogramPainterSettings& s = *m_controller->settings();
     if (!s.selectedPlanet && !s.highlightedPlanets)
         return;
+    settleDrawing(m_painter.get());
     // Each planets layer clears itself and the shared selection unless highlighting is held.
     for (const LayerPtr& layer : m_painter->layers)
         if (dynamic_cast<PlanetsLayer*>(layer.get()))
@@ -751,6 +856,7 @@ void Astrogram::mousePressEvent(QMouseEvent* event)
     if (insideImage(p) && m_controller->canHighlight() && !m_controller->isAngleMeasurementActive()) {
         const TouchableArea* area = m_controller->layerElementFromPoint(p);
         if (area && area->onTap) {
+            settleDrawing(m_painter.get());
             area->onTap();
             copySelectionIntoLayers();
         }
@@ -929,6 +1035,7 @@ bool Astrogram::saveAsImage()
     QString name = m_controller->title();
     if (const HoroscopePtr chart = m_controller->currentChart())
         name = chart->name();
+    settleDrawing(m_painter.get());
     return m_imageSaver->start(*m_painter, name);
 }
 

@@ -92,6 +92,8 @@ public:
     // How many times the painter has drawn the wheel. Repainting an unchanged wheel (an exposure,
     // a grab for a blurred backdrop) and the steps of a zoom or a size change draw none.
     int wheelDraws() const { return m_wheelDraws; }
+    // Whether a drawing is on its way from the frame thread (the last frame shown meanwhile).
+    bool isDrawing() const { return m_pending != nullptr; }
 
     // The pointer moved to a widget position (what mouse moves do; the benchmark drives it).
     void pointerMoved(const QPointF& position);
@@ -186,10 +188,20 @@ private:
     QTimer m_settle;
     bool m_resizing = false;
     QTimer m_resizeRest;
-    // A new drawing shown on screen waits for a later turn of the event loop (the last frame
-    // stays meanwhile): the turn that changed the wheel has mostly built a page too.
-    QTimer m_freshLater;
-    bool m_freshDue = false;
+    // On screen, new content is drawn on the frame thread while the window goes on showing the
+    // last frame; the drawing is taken in a later turn. One at a time: while it is on its way,
+    // nothing on this thread writes to the painter it draws without settling it first.
+    struct PendingDraw;
+    std::shared_ptr<PendingDraw> m_pending;
+    // The image the next such drawing goes into, and its memory; it and the last frame trade
+    // places when a drawing is taken.
+    QImage m_spare;
+    std::shared_ptr<Pixels> m_sparePixels;
+    const AstrogramPainter* m_failedAside = nullptr;
+    void startDrawing(const QSize& pixels, qreal ratio, const QTransform& transform, const QColor& background);
+    void takeDrawing(const PendingDraw* draw);
+    // Waits until a drawing of `painter` (null: of any painter) on its way has been made.
+    void settleDrawing(const AstrogramPainter* painter = nullptr);
 
     // Press, drag and long-press tracking.
     std::optional<QPointF> m_pressAt;

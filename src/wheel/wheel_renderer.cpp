@@ -218,6 +218,22 @@ void runRasterWorkLater(std::function<void()> work)
         thread->post(std::move(work));
 }
 
+void runRasterWorkAside(const std::function<void()>& work)
+{
+    if (FrameThread::instance()) {
+        FrameThread::beside()->run(work);
+        return;
+    }
+    runRasterWork(work);
+}
+
+void settle()
+{
+    // The thread takes its work in order: empty work ends after everything queued before it.
+    if (FrameThread* thread = FrameThread::instance())
+        thread->run([] {});
+}
+
 void render(AstrogramPainter& painter, QImage& image, const QTransform& transform)
 {
     runRasterWork([&] {

@@ -22,6 +22,14 @@ void runRasterWork(const std::function<void()>& work);
 // begun when the application ends is dropped; a failure of it is logged.
 void runRasterWorkLater(std::function<void()> work);
 
+// Runs `work` on the second resident thread and waits, from the UI thread (elsewhere as
+// runRasterWork): for a frame that must not queue behind a drawing on the frame thread.
+void runRasterWorkAside(const std::function<void()>& work);
+
+// Waits, on the UI thread, until the work it queued on the frame thread has ended (elsewhere it
+// returns at once): for a painter a frame may still be drawing in the background.
+void settle();
+
 // Runs `beside` on a second resident thread of the global pool while `here` runs on the calling
 // thread, and returns when both have ended, rethrowing a failure of either: for a frame whose
 // drawing falls into parts that touch different pixels. Without an application both run here.

@@ -248,6 +248,7 @@ TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
     Astrogram* view = page->view();
     controller.fitScreenImmediately(AstrogramController::defaultInsets());
     page->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDrawing(); }));
     const int drawn = view->wheelDraws();
     const QTransform fitted = view->wheelTransform();
     // The steps of the frame panel sliding in, each painted.
@@ -261,6 +262,7 @@ TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
     const QImage step = view->grab().toImage();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isResizing(); }));
     page->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isDrawing(); }));
     EXPECT_EQ(view->wheelDraws(), drawn + 1) << "the wheel draws once at its final size";
     // The scaled frame lies where the wheel drawn at the new size lies.
     EXPECT_LT(coarseDifference(step, view->grab().toImage()), 64);
@@ -268,11 +270,12 @@ TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
     // Zoomed into part of the wheel, a step that fits it again needs what the frame never held.
     controller.scale(false, 3 * view->wheelTransform().m11());
     page->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isDrawing(); }));
     const int zoomed = view->wheelDraws();
     page->resize(840, 760);
     controller.fitScreenImmediately(AstrogramController::defaultInsets());
     page->repaint();
-    EXPECT_EQ(view->wheelDraws(), zoomed + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->wheelDraws() == zoomed + 1; }));
     page->resize(880, 780);
     page->repaint();
     EXPECT_EQ(view->wheelDraws(), zoomed + 1) << "the fitted frame holds the whole wheel";
@@ -284,7 +287,7 @@ TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
     EXPECT_EQ(view->wheelDraws(), zoomed + 2);
 }
 
-TEST_F(WheelPage, NewContentOnScreenIsDrawnATurnLaterWhileAGrabDrawsItAtOnce)
+TEST_F(WheelPage, NewContentOnScreenIsDrawnInTheBackgroundWhileAGrabGetsItAtOnce)
 {
     App::settings().animationsEnabled = true;
     auto page = makePage(1000, 800);
@@ -293,30 +296,53 @@ TEST_F(WheelPage, NewContentOnScreenIsDrawnATurnLaterWhileAGrabDrawsItAtOnce)
     const int drawn = view->wheelDraws();
     const QImage radix = view->grab().toImage();
 
-    // A new type builds a new painter: the turn that asked for it shows the last frame.
+    // A new type builds a new painter: the paint that asked for it shows the last frame, and the
+    // drawing is taken when the frame thread has made it.
     controller.setType(AstrogramType::decades);
     view->repaint();
-    EXPECT_EQ(view->wheelDraws(), drawn) << "the new drawing waits for a later turn";
+    EXPECT_EQ(view->wheelDraws(), drawn) << "the new drawing is on its way";
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->wheelDraws() == drawn + 1; }));
     const QImage decades = view->grab().toImage();
-    EXPECT_EQ(view->wheelDraws(), drawn + 1) << "the later turn drew it; the grab shows it";
+    EXPECT_EQ(view->wheelDraws(), drawn + 1) << "the grab shows the drawing taken";
     EXPECT_NE(decades, radix);
 
-    // A grab gets the drawing as it is now.
+    // A grab while a drawing is on its way waits for it and takes it rather than drawing again.
     controller.setType(AstrogramType::radix);
+    view->repaint();
     EXPECT_EQ(view->grab().toImage(), radix);
     EXPECT_EQ(view->wheelDraws(), drawn + 2);
 
-    // A move is drawn in its own turn.
+    // A selection made while a drawing is on its way is drawn after it, never lost.
+    controller.setType(AstrogramType::decades);
+    view->repaint();
+    std::optional<QPointF> sign;
+    for (const LayerPtr& layer : view->painter()->layers)
+        for (const TouchableArea& area : layer->touchableAreas)
+            if (area.onTap && !sign)
+                sign = view->wheelTransform().map(area.rect.center());
+    ASSERT_TRUE(sign);
+    QTest::mouseClick(view, Qt::LeftButton, {}, sign->toPoint());
+    view->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->grab().toImage() != decades; }))
+        << "the selected sign is drawn highlighted";
+
+    // A new scale records the layers anew: drawn in the background, the last frame scaled
+    // meanwhile. A pan replays the recordings and is drawn at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDrawing(); }));
+    const int zoomed = view->wheelDraws();
     controller.scale(false, 2 * view->wheelTransform().m11());
     view->repaint();
-    EXPECT_EQ(view->wheelDraws(), drawn + 3);
+    EXPECT_EQ(view->wheelDraws(), zoomed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->wheelDraws() == zoomed + 1; }));
+    controller.setTransform(controller.transform() * QTransform::fromTranslate(30, 0));
+    view->repaint();
+    EXPECT_EQ(view->wheelDraws(), zoomed + 2);
 
     // Animations off: every drawing in the turn that asks for it.
     App::settings().animationsEnabled = false;
-    controller.setType(AstrogramType::decades);
+    controller.setType(AstrogramType::radix);
     view->repaint();
-    EXPECT_EQ(view->wheelDraws(), drawn + 4);
+    EXPECT_EQ(view->wheelDraws(), zoomed + 3);
 }
 
 TEST_F(WheelPage, RepaintingAnUnchangedWheelDrawsItOnlyAfterAChange)

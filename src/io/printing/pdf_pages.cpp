@@ -96,6 +96,8 @@ QImage renderPdfWheel(AstrogramPainter& painter)
     const double h = painter.height();
     const double W = 6000;
     const double H = std::floor(W / (w / h));
+    // The window's wheel may be drawing this painter in the background.
+    WheelRenderer::settle();
     PainterThemeGuard guard(painter);
     painter.setTheme(LightTheme::of().themeData);
     painter.drawBackground = false;

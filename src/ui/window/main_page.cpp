@@ -392,7 +392,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
 
     m_tabBar = new MainTabBar(m_tabArea);
     m_tabBar->setBackdropSource(m_stack);
-    m_tabBar->setBackdropReady([this] { return !m_wheelPage->view()->isResizing(); });
+    m_tabBar->setBackdropReady([this] { return !m_wheelPage->view()->isResizing() && !m_wheelPage->view()->isDrawing(); });
     area->onResize = [this] { placeTabArea(); };
     connect(m_tabBar, &MainTabBar::tabClicked, this, [this](int tab) { guarded(this, [&] { selectTab(tab); }); });
 
