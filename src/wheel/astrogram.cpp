@@ -642,6 +642,7 @@ void Astrogram::takeDrawing(const PendingDraw* draw)
     m_frameCurrent = false;
     ++m_wheelDraws;
     update();
+    emit drawingTaken();
 }
 
 void Astrogram::settleDrawing(const AstrogramPainter* painter)

@@ -103,6 +103,11 @@ public:
     bool saveAsImage();
     WheelImageSaver* imageSaver() const { return m_imageSaver; }
 
+signals:
+    // A drawing made in the background is shown: pictures of the wheel taken meanwhile (a
+    // backdrop) may be taken again.
+    void drawingTaken();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -76,6 +76,8 @@ public:
 
     // The second resident thread, for work beside a frame's own; null without an application.
     static FrameThread* beside() { return QCoreApplication::instance() ? &shared(1) : nullptr; }
+    // The third, for the UI thread's frames that must not wait for a drawing on the first.
+    static FrameThread* aside() { return QCoreApplication::instance() ? &shared(2) : nullptr; }
 
     void post(std::function<void()> work)
     {
@@ -117,7 +119,7 @@ private:
     // Never destroyed: the thread may still wait on it while statics go.
     static FrameThread& shared(int which = 0)
     {
-        static FrameThread* threads[2] = {new FrameThread, new FrameThread};
+        static FrameThread* threads[3] = {new FrameThread, new FrameThread, new FrameThread};
         return *threads[which];
     }
 
@@ -125,6 +127,7 @@ private:
     {
         shared(0).stop();
         shared(1).stop();
+        shared(2).stop();
     }
 
     void stop()
@@ -221,7 +224,7 @@ void runRasterWorkLater(std::function<void()> work)
 void runRasterWorkAside(const std::function<void()>& work)
 {
     if (FrameThread::instance()) {
-        FrameThread::beside()->run(work);
+        FrameThread::aside()->run(work);
         return;
     }
     runRasterWork(work);

@@ -22,7 +22,7 @@ void runRasterWork(const std::function<void()>& work);
 // begun when the application ends is dropped; a failure of it is logged.
 void runRasterWorkLater(std::function<void()> work);
 
-// Runs `work` on the second resident thread and waits, from the UI thread (elsewhere as
+// Runs `work` on a third resident thread and waits, from the UI thread (elsewhere as
 // runRasterWork): for a frame that must not queue behind a drawing on the frame thread.
 void runRasterWorkAside(const std::function<void()>& work);
 

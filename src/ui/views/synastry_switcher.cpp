@@ -4,6 +4,7 @@
 #include "storage/events.h"
 #include "ui/views/pair_labels.h"
 #include "ui/widgets/backdrop_overlay.h"
+#include "wheel/astrogram.h"
 
 #include <QFontMetrics>
 #include <QPushButton>
@@ -66,6 +67,8 @@ void SynastrySwitcher::refresh()
 void SynastrySwitcher::setBackdropSource(QWidget* source)
 {
     m_backdropSource = source;
+    if (auto* wheel = qobject_cast<Astrogram*>(source))
+        connect(wheel, &Astrogram::drawingTaken, this, &SynastrySwitcher::scheduleBackdrop, Qt::UniqueConnection);
     scheduleBackdrop();
 }
 
@@ -84,6 +87,9 @@ void SynastrySwitcher::scheduleBackdrop()
 void SynastrySwitcher::updateBackdrop()
 {
     if (!m_backdropSource || !isVisible())
+        return;
+    // A wheel drawing in the background would be waited for; its picture is taken once shown.
+    if (auto* wheel = qobject_cast<Astrogram*>(m_backdropSource.data()); wheel && wheel->isDrawing())
         return;
     m_backdrop->setGeometry(rect());
     m_backdrop->capture(m_backdropSource);
