@@ -532,9 +532,10 @@ void Astrogram::paintEvent(QPaintEvent*)
     // replays the recordings and is drawn at once; a grab gets the drawing as it is now.
     const bool newContent = painter != m_sharpPainter || m_content != m_sharpContent;
     const bool rescaled = transform.m11() != m_sharpTransform.m11() || transform.m22() != m_sharpTransform.m22();
+    // The first drawing too: the page shows its background until it is taken.
     const bool aside = (newContent || rescaled || m_pending) && !zoomStep && !sizeStep && painter &&
                        painter != m_failedAside &&
-                       !m_sharp.isNull() && m_sharp.devicePixelRatio() == ratio && m_sharpBackground == background &&
+                       (m_sharp.isNull() || (m_sharp.devicePixelRatio() == ratio && m_sharpBackground == background)) &&
                        isOnScreenPaint() &&
                        App::animationDuration(std::chrono::milliseconds(kResizeRestMs)).count() > 0;
     if (aside && !m_pending && !unchanged)
@@ -545,7 +546,8 @@ void Astrogram::paintEvent(QPaintEvent*)
         QPainter screen(this);
         if (m_sharp.size() != pixels)
             screen.fillRect(rect(), background);
-        screen.drawImage(QPointF(0, 0), m_sharp);
+        if (!m_sharp.isNull())
+            screen.drawImage(QPointF(0, 0), m_sharp);
         return;
     } else if (aside || zoomStep || sizeStep) {
         if (!m_frameCurrent || m_frame.size() != pixels || m_frameTransform != transform) {

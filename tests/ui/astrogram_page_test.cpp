@@ -81,6 +81,19 @@ protected:
         return page;
     }
 
+    // Paints the page until no wheel drawing is on its way: the wheel shows its current state.
+    static bool drawnAtRest(AstrogramPage& page)
+    {
+        for (int i = 0; i < 5; ++i) {
+            page.repaint();
+            if (!page.view()->isDrawing())
+                return true;
+            if (!QTest::qWaitFor([&] { return !page.view()->isDrawing(); }))
+                return false;
+        }
+        return false;
+    }
+
     AstrogramController controller{[this] { return current; }};
     SynastryToggleButtonsPtr flags = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
     RadixHoroscopePtr chart;
@@ -247,8 +260,7 @@ TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
     auto page = makePage(1000, 800);
     Astrogram* view = page->view();
     controller.fitScreenImmediately(AstrogramController::defaultInsets());
-    page->repaint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDrawing(); }));
+    ASSERT_TRUE(drawnAtRest(*page));
     const int drawn = view->wheelDraws();
     const QTransform fitted = view->wheelTransform();
     // The steps of the frame panel sliding in, each painted.
@@ -292,7 +304,7 @@ TEST_F(WheelPage, NewContentOnScreenIsDrawnInTheBackgroundWhileAGrabGetsItAtOnce
     App::settings().animationsEnabled = true;
     auto page = makePage(1000, 800);
     Astrogram* view = page->view();
-    page->repaint();
+    ASSERT_TRUE(drawnAtRest(*page));
     const int drawn = view->wheelDraws();
     const QImage radix = view->grab().toImage();
 
