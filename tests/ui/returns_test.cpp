@@ -217,6 +217,39 @@ TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
     EXPECT_NEAR(recomputedJulianDay(*tokyo), page->results()[4].julianDay, 1.0 / 86400);
 }
 
+// The return drawn with a new list is the chart of its moment cast at the place of stay in force,
+// as a tap on its row casts it.
+TEST_F(ReturnViews, TheReturnDrawnWithAListIsTheOneItsRowCasts)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new RevolutionsPage());
+    QTRY_VERIFY(!page->isBusy());
+    page->setLocation(kNewYork);
+    QTRY_VERIFY(!page->isBusy() && page->results().first().location->city == QStringLiteral("New York"));
+    ASSERT_TRUE(page->selectedResult());
+    const CalculationResult drawn = *page->selectedResult();
+    tap(page->table(), 4);
+    tap(page->table(), 5);
+    ASSERT_TRUE(page->selectedResult());
+    const CalculationResult& cast = *page->selectedResult();
+    EXPECT_EQ(drawn.julianDay, page->results()[5].julianDay);
+    EXPECT_EQ(drawn.title, cast.title);
+    EXPECT_EQ(drawn.location, cast.location);
+    EXPECT_EQ(drawn.dateTime, cast.dateTime);
+    EXPECT_EQ(drawn.gmt.time, cast.gmt.time);
+    ASSERT_EQ(drawn.houses.size(), cast.houses.size());
+    for (qsizetype i = 0; i < cast.houses.size(); ++i)
+        EXPECT_EQ(drawn.houses[i]->longitude, cast.houses[i]->longitude) << i;
+    ASSERT_EQ(drawn.planets.size(), cast.planets.size());
+    for (qsizetype i = 0; i < cast.planets.size(); ++i) {
+        EXPECT_EQ(drawn.planets[i]->planet, cast.planets[i]->planet) << i;
+        EXPECT_EQ(drawn.planets[i]->longitude, cast.planets[i]->longitude) << i;
+        EXPECT_EQ(drawn.planets[i]->house, cast.planets[i]->house) << i;
+    }
+    ASSERT_TRUE(AstrogramController::instance().outerResult());
+    EXPECT_EQ(AstrogramController::instance().outerResult()->julianDay, drawn.julianDay);
+}
+
 TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
 {
     openChart(QStringLiteral("Anna"));

@@ -58,12 +58,32 @@ QFont unparentedFont(const QWidget* widget)
     return font;
 }
 
+// The year's font: larger and heavier than a label's own.
+QFont yearFont(const QLabel* label)
+{
+    QFont font = TransitFrames::resized(unparentedFont(label), 3);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+// The year label is wide enough for any year the stepper reaches.
+int yearLabelWidth(const QFont& font)
+{
+    return QFontMetrics(font).horizontalAdvance(QStringLiteral("-00000")) + 8;
+}
+
 } // namespace
 
 void PrimaryDirectionsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("primary-directions"),
                                   [](const FramePageContext& c) -> FrameWidget* { return new PrimaryDirectionsPage(c.parent); });
+}
+
+void PrimaryDirectionsPage::prepare()
+{
+    const QLabel probe;
+    yearLabelWidth(yearFont(&probe));
 }
 
 char PrimaryDirectionsPage::houseSystemLetter(int code)
@@ -103,12 +123,10 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     m_yearLabel->setObjectName(QStringLiteral("yearLabel"));
     // Each label is made in its place, so that it is not styled again by being moved there; its
     // font is still made from the one it would have on its own.
-    QFont yf = unparentedFont(m_yearLabel);
-    yf = TransitFrames::resized(yf, 3);
-    yf.setWeight(QFont::DemiBold);
+    const QFont yf = yearFont(m_yearLabel);
     m_yearLabel->setFont(yf);
     m_yearLabel->setAlignment(Qt::AlignCenter);
-    m_yearLabel->setMinimumWidth(QFontMetrics(yf).horizontalAdvance(QStringLiteral("-00000")) + 8);
+    m_yearLabel->setMinimumWidth(yearLabelWidth(yf));
     stepper->addWidget(m_yearLabel);
     stepButton(QStringLiteral("yearOn1"), QStringLiteral("›"), 1);
     stepButton(QStringLiteral("yearOn5"), QStringLiteral("»"), 5);

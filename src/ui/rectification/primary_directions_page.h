@@ -24,6 +24,8 @@ public:
     ~PrimaryDirectionsPage() override;
 
     static void registerFrame();
+    // Loads the year's font ahead of the page's first opening, while the window is idle.
+    static void prepare();
     // The ephemeris letter the directions use for a chart's house-system code: Porphyry for
     // the Sun-based systems and any code without a letter.
     static char houseSystemLetter(int code);

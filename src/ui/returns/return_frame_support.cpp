@@ -37,7 +37,18 @@ QString offsetSuffix(const ChartDateTime& local, double julianDay)
            QStringLiteral(")");
 }
 
-CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, const GeoLocation& givenPlace,
+NatalFrame NatalFrame::of(const RadixHoroscope& natal)
+{
+    return {natal.calendarType, natal.houseSystem, natal.timezoneOffset()};
+}
+
+CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, const GeoLocation& place,
+                              const QString& title)
+{
+    return returnChart(NatalFrame::of(natal), julianDay, place, title);
+}
+
+CalculationResult returnChart(const NatalFrame& natal, double julianDay, const GeoLocation& givenPlace,
                               const QString& title)
 {
     // A place without a zone name reads the zone at its coordinates, and carries it on, so that
@@ -52,7 +63,7 @@ CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, con
     // The reading came from the place's zone, so it goes back to UT under that zone.
     result.gmt = DateTimeExtension::toGMT(local, TimeZoneType::ZONE, place.position,
                                           place.timezone.isEmpty() ? std::nullopt : std::optional<QString>(place.timezone),
-                                          natal.timezoneOffset());
+                                          natal.timezoneOffset);
     result.dateTime = local;
     return result;
 }

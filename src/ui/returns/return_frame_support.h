@@ -25,6 +25,15 @@ QString offsetSuffix(const ChartDateTime& local, double julianDay);
 // its place, its civil reading there and the UTC instant that reading stands for.
 CalculationResult returnChart(const RadixHoroscope& natal, double julianDay, const GeoLocation& place,
                               const QString& title);
+// What a return's chart takes of the natal chart: copied, it can go to a worker.
+struct NatalFrame {
+    CalendarType calendarType = CalendarType::Gregorian;
+    int houseSystem = 80;
+    int timezoneOffset = 0;
+    static NatalFrame of(const RadixHoroscope& natal);
+    bool operator==(const NatalFrame& other) const = default;
+};
+CalculationResult returnChart(const NatalFrame& natal, double julianDay, const GeoLocation& place, const QString& title);
 
 // Opens the return's chart as a new unsaved radix chart right after the current one, without
 // making it current, and says "Horoszkóp megnyitva". The chart is read at the place the return was

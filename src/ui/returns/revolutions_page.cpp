@@ -207,11 +207,23 @@ void RevolutionsPage::calculate()
     const qint64 request = ++m_request;
     // The clock's fields are Gregorian whatever the chart's calendar.
     const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
-    m_worker->post([planet = m_planet, position = m_location.position, natal = chart->result->julianDay, now,
-                    request](const WorkerThread::Job& job) {
-        const QList<RevolutionResult> list = calc(planet, position, natal, now);
+    // The return to be drawn is cast on the worker too, with the settings in force now.
+    Answer answer;
+    answer.index = m_selectedIndex;
+    answer.natal = ReturnFrames::NatalFrame::of(*chart);
+    answer.place = m_location;
+    answer.title = techniqueText();
+    m_worker->post([planet = m_planet, natalDay = chart->result->julianDay, now, request, answer = std::move(answer),
+                    context = EngineContext::capture()](const WorkerThread::Job& job) mutable {
+        context.install();
+        answer.list = calc(planet, answer.place->position, natalDay, now);
+        if (job.cancelled())
+            return;
+        if (answer.index >= 0 && answer.index < answer.list.size())
+            answer.chart = ReturnFrames::returnChart(answer.natal, answer.list[answer.index].julianDay, *answer.place,
+                                                     answer.title);
         if (!job.cancelled())
-            job.send({QStringLiteral("revolutions"), QVariant::fromValue(list), request});
+            job.send({QStringLiteral("revolutions"), QVariant::fromValue(answer), request});
     }, request);
 }
 
@@ -226,16 +238,16 @@ void RevolutionsPage::onWorkerMessage(const WorkerMessage& message)
     // Applied on a turn of its own: an answer that comes back while the frame opens does not
     // lengthen the frame's first turn with the fill and the drawn return.
     QPointer<RevolutionsPage> self(this);
-    QTimer::singleShot(0, this, [self, request = message.requestId, list = message.value.value<QList<RevolutionResult>>()] {
+    QTimer::singleShot(0, this, [self, request = message.requestId, answer = message.value.value<Answer>()] {
         if (!self || request != self->m_request)
             return;
         guarded(self, [&] {
-            self->m_results = list;
+            self->m_results = answer.list;
             for (RevolutionResult& r : self->m_results)
                 r.location = self->m_location;
             self->m_busy = false;
             // Fills the table, with or without a selection.
-            self->showRevolution(self->m_selectedIndex);
+            self->showRevolution(self->m_selectedIndex, &answer);
             self->sendMessage();
         });
     });
@@ -282,13 +294,24 @@ QString RevolutionsPage::techniqueText() const
 
 void RevolutionsPage::showRevolution(int index)
 {
+    showRevolution(index, nullptr);
+}
+
+void RevolutionsPage::showRevolution(int index, const Answer* answer)
+{
     m_selectedIndex = index;
     const RadixHoroscopePtr chart = TransitFrames::currentRadix();
     if (!chart || index < 0 || index >= m_results.size()) {
         fillTable();
         return;
     }
-    CalculationResult result = ReturnFrames::returnChart(*chart, m_results[index].julianDay, m_location, techniqueText());
+    const double julianDay = m_results[index].julianDay;
+    const QString title = techniqueText();
+    const bool castHere = !answer || !answer->chart || answer->index != index || answer->place != m_location
+                          || answer->title != title || !(answer->natal == ReturnFrames::NatalFrame::of(*chart))
+                          || answer->chart->julianDay != julianDay;
+    CalculationResult result =
+        castHere ? ReturnFrames::returnChart(*chart, julianDay, m_location, title) : *answer->chart;
     m_selectedResult = result;
     AstrogramController& wheel = AstrogramController::instance();
     // The outer chart first, then the type: the wheel is built once.

@@ -10,16 +10,13 @@
 #include "storage/horoscope.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
+#include "ui/returns/return_frame_support.h"
 
 class QComboBox;
 class QProgressBar;
 class QToolButton;
 
 namespace orvelle {
-
-namespace ReturnFrames {
-class ReturnGrid;
-}
 
 class RevolutionsPage : public FrameWidget {
     Q_OBJECT
@@ -62,9 +59,20 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A list from the worker, with the chart of the return to be drawn, cast there too.
+    struct Answer {
+        QList<RevolutionResult> list;
+        int index = -1;
+        std::optional<CalculationResult> chart;
+        ReturnFrames::NatalFrame natal;
+        std::optional<GeoLocation> place; // always set; a place has no empty form
+        QString title;
+    };
     static QList<RevolutionResult> calc(Planet planet, const GeoPosition& position, double natalJulianDay,
                                         double nowJulianDay);
     void onWorkerMessage(const WorkerMessage& message);
+    // Draws the return; a chart computed for it elsewhere is taken when cast from what is in force.
+    void showRevolution(int index, const Answer* answer);
     void fillTable();
     void fillPlanets();
     QString techniqueText() const;

@@ -22,6 +22,7 @@
 #include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/rectification/primary_correction_page.h"
+#include "ui/rectification/primary_directions_page.h"
 #include "ui/transits/transits_page.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_style.h"
@@ -491,6 +492,7 @@ void HomeScreen::ensureMainPage()
         [] { LocationBox::prepare(); },
         [] { FrameContainer::prepare(); },
         [] { PrimaryCorrectionPage::prepare(); },
+        [] { PrimaryDirectionsPage::prepare(); },
         [] { TransitsPage::prepare(true); },
         [] { TransitsPage::prepare(false); },
         // What the header and the tab bar first draw when a chart opens.
