@@ -68,11 +68,12 @@ ListLayout::~ListLayout()
         QList<char16_t> keys;
         QList<bool> tagged;
         std::shared_ptr<const ListSections> sections;
+        std::shared_ptr<ListSections> spare;
         QList<int> rows;
         std::optional<ChartList> shown;
     };
     browser::freeOffThread(Rows{std::move(m_charts), std::move(m_keys), std::move(m_tagged), std::move(m_sections),
-                                std::move(m_rows), std::move(m_shown)});
+                                std::move(m_spare), std::move(m_rows), std::move(m_shown)});
 }
 
 void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys, const QList<bool>& tagged,
@@ -104,8 +105,12 @@ void ListLayout::setRows(const ChartList& all, const QList<int>& rows, const QLi
     rebuild();
 }
 
-void ListLayout::warmUp(const QFont& font)
+bool ListLayout::warmUp(const QFont& font, int face)
 {
+    const QFont faces[] = {sized(font, 22, QFont::DemiBold), sized(font, 16, QFont::DemiBold), sized(font, 13),
+                           sized(font, 13, QFont::Light), sized(font, 11)};
+    if (face < 0 || face >= int(std::size(faces)))
+        return false;
     static const QString sample = QStringLiteral("0123456789 .:,()-'\"\u00B0#ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                                                  "\u00C1\u00C9\u00CD\u00D3\u00D6\u0150\u00DA\u00DC\u0170"
                                                  "\u00E1\u00E9\u00ED\u00F3\u00F6\u0151\u00FA\u00FC\u0171");
@@ -115,12 +120,10 @@ void ListLayout::warmUp(const QFont& font)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::black);
     constexpr int kPiece = 12;
-    for (const QFont& f : {sized(font, 22, QFont::DemiBold), sized(font, 16, QFont::DemiBold), sized(font, 13),
-                           sized(font, 13, QFont::Light), sized(font, 11)}) {
-        p.setFont(f);
-        for (qsizetype at = 0; at < sample.size(); at += kPiece)
-            p.drawText(QPointF(0, 24), sample.mid(at, kPiece));
-    }
+    p.setFont(faces[face]);
+    for (qsizetype at = 0; at < sample.size(); at += kPiece)
+        p.drawText(QPointF(0, 24), sample.mid(at, kPiece));
+    return true;
 }
 
 const ChartList& ListLayout::charts() const
@@ -140,10 +143,16 @@ namespace {
 // opened.
 template <class ChartOf, class KeyOf, class TaggedOf>
 std::shared_ptr<ListSections> layOutRows(qsizetype count, const ChartOf& chartOf, const KeyOf& keyOf,
-                                         const TaggedOf& tagged)
+                                         const TaggedOf& tagged, std::shared_ptr<ListSections> reuse)
 {
-    auto sections = std::make_shared<ListSections>();
+    // Sections no longer shown are filled again: their memory is already paged in.
+    std::shared_ptr<ListSections> sections = reuse ? std::move(reuse) : std::make_shared<ListSections>();
     ListSections& s = *sections;
+    s.letters.clear();
+    s.letterMap.clear();
+    s.items.clear();
+    s.headerItem.clear();
+    s.contentHeight = 0;
     // A list sorted by name holds each letter in one run: laid out in one pass, the letter of a
     // run looked up once. A letter met again after its run sends the list to the pass below.
     {
@@ -179,7 +188,10 @@ std::shared_ptr<ListSections> layOutRows(qsizetype count, const ChartOf& chartOf
             s.contentHeight = y;
             return sections;
         }
-        s = ListSections();
+        s.letters.clear();
+        s.letterMap.clear();
+        s.items.clear();
+        s.headerItem.clear();
     }
     std::vector<int> members;
     std::vector<qsizetype> sizes;
@@ -215,7 +227,7 @@ std::shared_ptr<ListSections> layOutRows(qsizetype count, const ChartOf& chartOf
 // flags are read from the given lists when there are: the records themselves lie all over
 // memory.
 std::shared_ptr<ListSections> layOutList(const ChartList& charts, const QList<int>* rows, const QList<char16_t>& keys,
-                                         const QList<bool>& tagged)
+                                         const QList<bool>& tagged, std::shared_ptr<ListSections> reuse = nullptr)
 {
     const qsizetype count = rows ? rows->size() : charts.size();
     const bool givenKeys = keys.size() == charts.size();
@@ -225,8 +237,8 @@ std::shared_ptr<ListSections> layOutList(const ChartList& charts, const QList<in
     };
     auto taggedOf = [&](int c) { return givenTags ? tagged[c] : !charts[c]->tags.isEmpty(); };
     if (rows)
-        return layOutRows(count, [rows](qsizetype shown) { return (*rows)[shown]; }, keyOf, taggedOf);
-    return layOutRows(count, [](qsizetype shown) { return int(shown); }, keyOf, taggedOf);
+        return layOutRows(count, [rows](qsizetype shown) { return (*rows)[shown]; }, keyOf, taggedOf, std::move(reuse));
+    return layOutRows(count, [](qsizetype shown) { return int(shown); }, keyOf, taggedOf, std::move(reuse));
 }
 
 } // namespace
@@ -237,15 +249,39 @@ std::shared_ptr<const ListSections> ListLayout::layOut(const ChartList& charts, 
     return layOutList(charts, nullptr, keys, tagged);
 }
 
+void ListLayout::keepSpare(std::shared_ptr<ListSections> spare)
+{
+    if (!spare)
+        return;
+    if (m_spare && !m_spare->items.empty())
+        browser::freeOffThread(std::move(m_spare));
+    m_spare = std::move(spare);
+}
+
+std::shared_ptr<ListSections> ListLayout::spareFor(qsizetype count)
+{
+    auto spare = std::make_shared<ListSections>();
+    // Written once, then emptied: the block stays, paged in.
+    spare->items.assign(size_t(count) + 32, ListSections::Item{});
+    spare->items.clear();
+    return spare;
+}
+
 void ListLayout::rebuild(std::shared_ptr<const ListSections> sections)
 {
     // The groups are rows of the list, not copies of its handles: tens of thousands of handles
     // copied and let go again cost more than a frame.
+    // Sections of our own no longer shown are kept and filled again (a new block of tens of
+    // thousands of rows is paged in as it is first written): the shown ones when no one else
+    // holds them, else the ones kept from before.
+    std::shared_ptr<ListSections> own =
+        m_sections.use_count() == 1 ? std::const_pointer_cast<ListSections>(std::move(m_sections)) : nullptr;
+    if (!own)
+        own = std::move(m_spare);
     if (!sections)
-        sections = layOutList(m_charts, m_subset ? &m_rows : nullptr, m_keys, m_tagged);
-    // The last sections may be tens of thousands of rows: let go on a pool thread.
-    if (m_sections && m_sections.use_count() == 1 && !m_sections->items.empty())
-        browser::freeOffThread(std::move(m_sections));
+        sections = layOutList(m_charts, m_subset ? &m_rows : nullptr, m_keys, m_tagged, std::move(own));
+    else
+        m_spare = std::move(own);
     m_sections = std::move(sections);
     m_hover = -1;
     m_pressedItem = -1;

@@ -50,11 +50,17 @@ public:
     // The whole list laid out as setCharts does; keys and tagged as there. Safe on any thread.
     static std::shared_ptr<const ListSections> layOut(const ChartList& charts, const QList<char16_t>& keys,
                                                       const QList<bool>& tagged);
+    // Sections made elsewhere (their rows' memory written, up to the list's length) to fill when
+    // the shown rows change.
+    void keepSpare(std::shared_ptr<ListSections> spare);
+    // Sections whose rows' memory is written for a list of `count` charts, to hand to keepSpare.
+    static std::shared_ptr<ListSections> spareFor(qsizetype count);
     // The shown sections.
     const std::shared_ptr<const ListSections>& sections() const { return m_sections; }
-    // Loads the fonts of the rows in the given widget font, and the glyphs that dates, places and
-    // most names are made of, so that the first paint of the list does not.
-    static void warmUp(const QFont& font);
+    // Loads one of the fonts of the rows in the given widget font (face: 0, 1, ...), and the
+    // glyphs that dates, places and most names are made of, so that the first paint of the list
+    // does not. False when there is no such face.
+    static bool warmUp(const QFont& font, int face);
 
     int letterCount() const { return int(m_sections->letterMap.size()); }
 
@@ -99,6 +105,7 @@ private:
     RadixChartCallback m_onEdit;
     // Of the shown charts; never null.
     std::shared_ptr<const ListSections> m_sections;
+    std::shared_ptr<ListSections> m_spare; // of our own, not shown, to fill again
     int m_hover = -1;
     int m_pressedItem = -1;
     int m_pressedPart = 0; // 0 row, 1 edit, 2 open

@@ -48,8 +48,10 @@ namespace {
 struct ReadCharts {
     ChartList charts;
     OpenHoroscopePage::NameIndex names;
-    // The whole list laid out for the list view, which tens of thousands of rows take a frame to.
+    // The whole list laid out for the list view, which tens of thousands of rows take a frame to,
+    // and a block for the list view to lay the found charts out in.
     std::shared_ptr<const ListSections> sections;
+    std::shared_ptr<ListSections> spare;
 };
 
 // Appends the name lower-cased as QString::toLower does: ASCII and the Latin-1 capitals map one
@@ -316,13 +318,18 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     refresh();
     m_search->setFocus();
     // While the charts are read, once the opening frames are drawn, the list's fonts and glyphs
-    // are loaded in a turn of their own rather than in the list's first paint.
+    // are loaded rather than in the list's first paint: a face per turn, between the frames of
+    // the opening fade.
     constexpr int kWarmUpMs = 40;
     if (m_viewMode == ViewMode::list)
-        QTimer::singleShot(kWarmUpMs, this, [this] {
-            if (m_loading && !m_list)
-                ListLayout::warmUp(m_viewHolder->font());
-        });
+        QTimer::singleShot(kWarmUpMs, this, [this] { warmUpList(0); });
+}
+
+void OpenHoroscopePage::warmUpList(int face)
+{
+    constexpr int kFaceMs = 16;
+    if (m_loading && !m_list && ListLayout::warmUp(m_viewHolder->font(), face))
+        QTimer::singleShot(kFaceMs, this, [this, face] { warmUpList(face + 1); });
 }
 
 OpenHoroscopePage::~OpenHoroscopePage()
@@ -336,9 +343,10 @@ OpenHoroscopePage::~OpenHoroscopePage()
         std::optional<ChartList> found;
         std::optional<ChartList> tagView;
         std::shared_ptr<const ListSections> sections;
+        std::shared_ptr<ListSections> spare;
     };
     browser::freeOffThread(Lists{std::move(m_all), std::move(m_names), std::move(m_foundRows), std::move(m_found),
-                                 std::move(m_tagViewCharts), std::move(m_allSections)});
+                                 std::move(m_tagViewCharts), std::move(m_allSections), std::move(m_spareSections)});
 }
 
 ListLayout* OpenHoroscopePage::listLayout() const { return m_list; }
@@ -364,6 +372,7 @@ void OpenHoroscopePage::showInList()
     if (m_search->text().isEmpty()) {
         // The whole list is laid out once and kept: erasing the search shows it again as it was.
         m_list->setCharts(m_all, m_names.keys, m_names.tagged, m_allSections);
+        m_list->keepSpare(std::move(m_spareSections));
         if (!m_allSections && m_list->charts().constData() == m_all.constData())
             m_allSections = m_list->sections();
     } else {
@@ -394,6 +403,7 @@ void OpenHoroscopePage::refresh()
         }
         read.names = indexNames(read.charts);
         read.sections = ListLayout::layOut(read.charts, read.names.keys, read.names.tagged);
+        read.spare = ListLayout::spareFor(read.charts.size());
         job.send({QStringLiteral("ready"), QVariant::fromValue(read), generation});
     });
 }
@@ -435,6 +445,7 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
         return;
     if (message.id == QStringLiteral("ready")) {
         ReadCharts read = message.value.value<ReadCharts>();
+        m_spareSections = std::move(read.spare);
         applyCharts(read.charts, std::move(read.names), std::move(read.sections));
     } else if (message.id == QStringLiteral("error")) {
         const QString text = message.value.toString();

@@ -92,6 +92,8 @@ private:
     // Gives the list view the shown charts.
     void showInList();
     void onMessage(const WorkerMessage& message);
+    // Loads the list's faces from this one on, one a turn, while the charts are read.
+    void warmUpList(int face);
     void showView();
     void redraw();
     void updateIcons();
@@ -100,6 +102,7 @@ private:
     ChartList m_all;
     NameIndex m_names; // of m_all
     std::shared_ptr<const ListSections> m_allSections; // m_all laid out for the list, once
+    std::shared_ptr<ListSections> m_spareSections; // for the list view to come
     QList<int> m_foundRows; // of m_all, while there is a search text
     mutable std::optional<ChartList> m_found; // their handles, made when asked for
     std::optional<ChartList> m_tagViewCharts;
