@@ -138,7 +138,8 @@ const ChartList& ListLayout::charts() const
 namespace {
 
 // The sections of `count` shown charts (chartOf(i): the list index of the i-th; keyOf and
-// tagged(c): its letter and whether its row holds chips). Groups open in the order their letters
+// tagged(c): its letter and whether its row holds chips), as rows of the list rather than copies
+// of its handles: tens of thousands of handles copied and let go again cost more than a frame. Groups open in the order their letters
 // first come; a chart away from its letter's run (a leading blank) joins the group that letter
 // opened.
 template <class ChartOf, class KeyOf, class TaggedOf>
@@ -269,8 +270,6 @@ std::shared_ptr<ListSections> ListLayout::spareFor(qsizetype count)
 
 void ListLayout::rebuild(std::shared_ptr<const ListSections> sections)
 {
-    // The groups are rows of the list, not copies of its handles: tens of thousands of handles
-    // copied and let go again cost more than a frame.
     // Sections of our own no longer shown are kept and filled again (a new block of tens of
     // thousands of rows is paged in as it is first written): the shown ones when no one else
     // holds them, else the ones kept from before.
@@ -278,10 +277,17 @@ void ListLayout::rebuild(std::shared_ptr<const ListSections> sections)
         m_sections.use_count() == 1 ? std::const_pointer_cast<ListSections>(std::move(m_sections)) : nullptr;
     if (!own)
         own = std::move(m_spare);
-    if (!sections)
-        sections = layOutList(m_charts, m_subset ? &m_rows : nullptr, m_keys, m_tagged, std::move(own));
-    else
+    if (sections) {
         m_spare = std::move(own);
+    } else {
+        try {
+            sections = layOutList(m_charts, m_subset ? &m_rows : nullptr, m_keys, m_tagged, std::move(own));
+        } catch (...) {
+            // Never without sections: the list is painted and hit-tested through them.
+            m_sections = std::make_shared<const ListSections>();
+            throw;
+        }
+    }
     m_sections = std::move(sections);
     m_hover = -1;
     m_pressedItem = -1;
