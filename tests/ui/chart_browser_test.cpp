@@ -162,9 +162,9 @@ protected:
 TEST_F(ChartBrowser, NameSearchTakesTheTextAsTypedAndTheHintCountsWithBlanks)
 {
     QList<std::pair<QString, QStringList>> charts;
-    for (const char* n : {"Anna Kiss", "anna", "Éva", "eva", "Eva", "Béla"})
+    for (const char* n : {"Anna Kiss", "anna", "anya", "Éva", "eva", "Eva", "Béla"})
         charts.append({QString::fromUtf8(n), {}});
-    for (int i = 0; i < 1228; ++i)
+    for (int i = 0; i < 1227; ++i)
         charts.append({QStringLiteral("Zz%1").arg(i), {}});
     storeCharts(charts);
     OpenHoroscopePage* page = browser();
@@ -183,6 +183,8 @@ TEST_F(ChartBrowser, NameSearchTakesTheTextAsTypedAndTheHintCountsWithBlanks)
         {"é", {"Béla", "Éva"}},
         {"E", {"eva", "Eva"}},
         {"ANNA", {"anna", "Anna Kiss"}},
+        // Not across two names, as "anna" and "anya" would give one after the other.
+        {"aa", {}},
         {"nothing like it", {}},
     };
     for (const Case& c : cases) {
@@ -253,6 +255,56 @@ TEST(ChartBrowserGroups, LettersDigitsEmptyNamesAndAccentedCapitals)
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[2].letter, QStringLiteral("Á"));
     EXPECT_EQ(entries[2].start, 5);
+}
+
+// The list's sections: a list in runs of letters and one where a letter comes back after its run
+// (it joins the group it opened), with and without the letters and tag flags given.
+TEST(ChartBrowserGroups, TheListLaysOutHeadersAndRowsInGroupOrder)
+{
+    constexpr int kHeader = 44;
+    constexpr int kRow = 78;
+    constexpr int kTagged = 103;
+    struct Case {
+        ChartList charts;
+        // Per item: the chart's index, or -1 for a header, with its group.
+        std::vector<std::pair<int, int>> items;
+        QStringList letters;
+    } cases[] = {
+        {{record("anna"), record("Anna", {"work"}), record("béla")}, {{-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {2, 1}},
+         {"A", "B"}},
+        {{record("anna"), record("béla"), record("Anna", {"work"}), record("1984")},
+         {{-1, 0}, {0, 0}, {2, 0}, {-1, 1}, {1, 1}, {-1, 2}, {3, 2}},
+         {"A", "B", "#"}},
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        QList<char16_t> keys;
+        QList<bool> tagged;
+        for (const RadixHoroscopePtr& chart : c.charts) {
+            keys << browser::letterKeyOf(chart->name());
+            tagged << !chart->tags.isEmpty();
+        }
+        ListLayout own(c.charts, {}, {});
+        for (const std::shared_ptr<const ListSections>& s : {own.sections(), ListLayout::layOut(c.charts, keys, tagged)}) {
+            SCOPED_TRACE(c.charts.size());
+            EXPECT_EQ(s->letters, c.letters);
+            ASSERT_EQ(s->items.size(), c.items.size());
+            int top = 0;
+            for (size_t i = 0; i < c.items.size(); ++i) {
+                const ListSections::Item& item = s->items[i];
+                EXPECT_EQ(std::pair(item.chart, item.group), c.items[i]) << i;
+                EXPECT_EQ(item.top, top) << i;
+                const int height = item.chart < 0 ? kHeader : c.charts[item.chart]->tags.isEmpty() ? kRow : kTagged;
+                EXPECT_EQ(item.height, height) << i;
+                if (item.chart < 0)
+                    EXPECT_EQ(s->items[size_t(s->headerItem[size_t(item.group)])].top, top);
+                top += height;
+            }
+            EXPECT_EQ(s->contentHeight, top);
+        }
+        if (c.charts.size() == 4)
+            EXPECT_EQ(own.sections()->letterMap.value(QStringLiteral("#")), 3);
+    }
 }
 
 TEST(ChartBrowserTags, CardsCountEveryTagOfAChartAndTheUntaggedOnes)

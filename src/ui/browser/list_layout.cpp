@@ -35,11 +35,6 @@ int rowHeight(bool tagged)
     return tagged ? base + kChipGap + kChipHeight : base;
 }
 
-int rowHeight(const RadixHoroscope& chart)
-{
-    return rowHeight(!chart.tags.isEmpty());
-}
-
 QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal)
 {
     font.setPixelSize(std::max(1, int(std::lround(pixels))));
@@ -72,16 +67,17 @@ ListLayout::~ListLayout()
         ChartList charts;
         QList<char16_t> keys;
         QList<bool> tagged;
-        QHash<QString, int> letters;
-        std::vector<Item> items;
+        std::shared_ptr<const ListSections> sections;
+        std::shared_ptr<ListSections> spare;
         QList<int> rows;
         std::optional<ChartList> shown;
     };
-    browser::freeOffThread(Rows{std::move(m_charts), std::move(m_keys), std::move(m_tagged), std::move(m_letterMap),
-                                std::move(m_items), std::move(m_rows), std::move(m_shown)});
+    browser::freeOffThread(Rows{std::move(m_charts), std::move(m_keys), std::move(m_tagged), std::move(m_sections),
+                                std::move(m_spare), std::move(m_rows), std::move(m_shown)});
 }
 
-void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys, const QList<bool>& tagged)
+void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys, const QList<bool>& tagged,
+                           std::shared_ptr<const ListSections> sections)
 {
     if (!m_subset && charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
         return;
@@ -91,7 +87,7 @@ void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys,
     m_charts = charts;
     m_keys = keys;
     m_tagged = tagged;
-    rebuild();
+    rebuild(std::move(sections));
 }
 
 void ListLayout::setRows(const ChartList& all, const QList<int>& rows, const QList<char16_t>& keys,
@@ -109,8 +105,12 @@ void ListLayout::setRows(const ChartList& all, const QList<int>& rows, const QLi
     rebuild();
 }
 
-void ListLayout::warmUp(const QFont& font)
+bool ListLayout::warmUp(const QFont& font, int face)
 {
+    const QFont faces[] = {sized(font, 22, QFont::DemiBold), sized(font, 16, QFont::DemiBold), sized(font, 13),
+                           sized(font, 13, QFont::Light), sized(font, 11)};
+    if (face < 0 || face >= int(std::size(faces)))
+        return false;
     static const QString sample = QStringLiteral("0123456789 .:,()-'\"\u00B0#ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                                                  "\u00C1\u00C9\u00CD\u00D3\u00D6\u0150\u00DA\u00DC\u0170"
                                                  "\u00E1\u00E9\u00ED\u00F3\u00F6\u0151\u00FA\u00FC\u0171");
@@ -120,12 +120,10 @@ void ListLayout::warmUp(const QFont& font)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::black);
     constexpr int kPiece = 12;
-    for (const QFont& f : {sized(font, 22, QFont::DemiBold), sized(font, 16, QFont::DemiBold), sized(font, 13),
-                           sized(font, 13, QFont::Light), sized(font, 11)}) {
-        p.setFont(f);
-        for (qsizetype at = 0; at < sample.size(); at += kPiece)
-            p.drawText(QPointF(0, 24), sample.mid(at, kPiece));
-    }
+    p.setFont(faces[face]);
+    for (qsizetype at = 0; at < sample.size(); at += kPiece)
+        p.drawText(QPointF(0, 24), sample.mid(at, kPiece));
+    return true;
 }
 
 const ChartList& ListLayout::charts() const
@@ -137,25 +135,69 @@ const ChartList& ListLayout::charts() const
     return *m_shown;
 }
 
-void ListLayout::rebuild()
+namespace {
+
+// The sections of `count` shown charts (chartOf(i): the list index of the i-th; keyOf and
+// tagged(c): its letter and whether its row holds chips), as rows of the list rather than copies
+// of its handles: tens of thousands of handles copied and let go again cost more than a frame. Groups open in the order their letters
+// first come; a chart away from its letter's run (a leading blank) joins the group that letter
+// opened.
+template <class ChartOf, class KeyOf, class TaggedOf>
+std::shared_ptr<ListSections> layOutRows(qsizetype count, const ChartOf& chartOf, const KeyOf& keyOf,
+                                         const TaggedOf& tagged, std::shared_ptr<ListSections> reuse)
 {
-    m_letterMap.clear();
-    // The groups are rows of the list, not copies of its handles: tens of thousands of handles
-    // copied and let go again cost more than a frame.
-    const qsizetype count = m_subset ? m_rows.size() : m_charts.size();
-    auto chartOf = [&](qsizetype shown) { return m_subset ? std::as_const(m_rows)[shown] : int(shown); };
-    // The letters are compared as characters, read from the given keys when there are (the
-    // records themselves lie all over memory).
-    const bool givenKeys = m_keys.size() == m_charts.size();
+    // Sections no longer shown are filled again: their memory is already paged in.
+    std::shared_ptr<ListSections> sections = reuse ? std::move(reuse) : std::make_shared<ListSections>();
+    ListSections& s = *sections;
+    s.letters.clear();
+    s.letterMap.clear();
+    s.items.clear();
+    s.headerItem.clear();
+    s.contentHeight = 0;
+    // A list sorted by name holds each letter in one run: laid out in one pass, the letter of a
+    // run looked up once. A letter met again after its run sends the list to the pass below.
+    {
+        QHash<char16_t, int> groupOf;
+        s.items.reserve(size_t(count) + 32);
+        int y = 0;
+        int group = -1;
+        char16_t last = 0;
+        bool runs = true;
+        for (qsizetype i = 0; i < count; ++i) {
+            const int c = chartOf(i);
+            const char16_t key = keyOf(c);
+            if (group < 0 || key != last) {
+                if (groupOf.contains(key)) {
+                    runs = false;
+                    break;
+                }
+                group = int(s.letters.size());
+                groupOf.insert(key, group);
+                const QString letter(QChar{key});
+                s.letters.append(letter);
+                s.letterMap.insert(letter, int(i));
+                s.headerItem.push_back(int(s.items.size()));
+                s.items.push_back({group, -1, y, kHeaderHeight});
+                y += kHeaderHeight;
+                last = key;
+            }
+            const int h = rowHeight(tagged(c));
+            s.items.push_back({group, c, y, h});
+            y += h;
+        }
+        if (runs) {
+            s.contentHeight = y;
+            return sections;
+        }
+        s.letters.clear();
+        s.letterMap.clear();
+        s.items.clear();
+        s.headerItem.clear();
+    }
     std::vector<int> members;
     std::vector<qsizetype> sizes;
-    m_letters = browser::groupLetters(
-        count,
-        [&](qsizetype shown) {
-            const int c = chartOf(shown);
-            return givenKeys ? std::as_const(m_keys)[c] : browser::letterKeyOf(std::as_const(m_charts)[c]->name());
-        },
-        &m_letterMap, members, sizes);
+    s.letters = browser::groupLetters(
+        count, [&](qsizetype shown) { return keyOf(chartOf(shown)); }, &s.letterMap, members, sizes);
     // The shown rows in group order (in list order within a group).
     std::vector<qsizetype> next(sizes.size(), 0);
     for (size_t g = 1; g < sizes.size(); ++g)
@@ -163,26 +205,90 @@ void ListLayout::rebuild()
     std::vector<int> order(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
         order[size_t(next[size_t(members[size_t(i)])]++)] = chartOf(i);
-    // Whether a row holds chips: read from the given flags when there are, as the records
-    // themselves lie all over memory.
-    const bool given = m_tagged.size() == m_charts.size();
-    m_items.clear();
-    m_items.reserve(size_t(count + m_letters.size()));
-    m_headerItem.assign(size_t(m_letters.size()), 0);
+    s.items.reserve(size_t(count + s.letters.size()));
+    s.headerItem.assign(size_t(s.letters.size()), 0);
     int y = 0;
     size_t row = 0;
-    for (int g = 0; g < int(m_letters.size()); ++g) {
-        m_headerItem[size_t(g)] = int(m_items.size());
-        m_items.push_back({g, -1, y, kHeaderHeight});
+    for (int g = 0; g < int(s.letters.size()); ++g) {
+        s.headerItem[size_t(g)] = int(s.items.size());
+        s.items.push_back({g, -1, y, kHeaderHeight});
         y += kHeaderHeight;
         for (qsizetype n = 0; n < sizes[size_t(g)]; ++n, ++row) {
             const int c = order[row];
-            const int h = given ? rowHeight(std::as_const(m_tagged)[c]) : rowHeight(*std::as_const(m_charts)[c]);
-            m_items.push_back({g, c, y, h});
+            const int h = rowHeight(tagged(c));
+            s.items.push_back({g, c, y, h});
             y += h;
         }
     }
-    m_contentHeight = y;
+    s.contentHeight = y;
+    return sections;
+}
+
+// The sections of the shown rows of charts (all of them without rows). The letters and the tag
+// flags are read from the given lists when there are: the records themselves lie all over
+// memory.
+std::shared_ptr<ListSections> layOutList(const ChartList& charts, const QList<int>* rows, const QList<char16_t>& keys,
+                                         const QList<bool>& tagged, std::shared_ptr<ListSections> reuse = nullptr)
+{
+    const qsizetype count = rows ? rows->size() : charts.size();
+    const bool givenKeys = keys.size() == charts.size();
+    const bool givenTags = tagged.size() == charts.size();
+    auto keyOf = [&](int c) {
+        return givenKeys ? keys[c] : browser::letterKeyOf(charts[c]->name());
+    };
+    auto taggedOf = [&](int c) { return givenTags ? tagged[c] : !charts[c]->tags.isEmpty(); };
+    if (rows)
+        return layOutRows(count, [rows](qsizetype shown) { return (*rows)[shown]; }, keyOf, taggedOf, std::move(reuse));
+    return layOutRows(count, [](qsizetype shown) { return int(shown); }, keyOf, taggedOf, std::move(reuse));
+}
+
+} // namespace
+
+std::shared_ptr<const ListSections> ListLayout::layOut(const ChartList& charts, const QList<char16_t>& keys,
+                                                       const QList<bool>& tagged)
+{
+    return layOutList(charts, nullptr, keys, tagged);
+}
+
+void ListLayout::keepSpare(std::shared_ptr<ListSections> spare)
+{
+    if (!spare)
+        return;
+    if (m_spare && !m_spare->items.empty())
+        browser::freeOffThread(std::move(m_spare));
+    m_spare = std::move(spare);
+}
+
+std::shared_ptr<ListSections> ListLayout::spareFor(qsizetype count)
+{
+    auto spare = std::make_shared<ListSections>();
+    // Written once, then emptied: the block stays, paged in.
+    spare->items.assign(size_t(count) + 32, ListSections::Item{});
+    spare->items.clear();
+    return spare;
+}
+
+void ListLayout::rebuild(std::shared_ptr<const ListSections> sections)
+{
+    // Sections of our own no longer shown are kept and filled again (a new block of tens of
+    // thousands of rows is paged in as it is first written): the shown ones when no one else
+    // holds them, else the ones kept from before.
+    std::shared_ptr<ListSections> own =
+        m_sections.use_count() == 1 ? std::const_pointer_cast<ListSections>(std::move(m_sections)) : nullptr;
+    if (!own)
+        own = std::move(m_spare);
+    if (sections) {
+        m_spare = std::move(own);
+    } else {
+        try {
+            sections = layOutList(m_charts, m_subset ? &m_rows : nullptr, m_keys, m_tagged, std::move(own));
+        } catch (...) {
+            // Never without sections: the list is painted and hit-tested through them.
+            m_sections = std::make_shared<const ListSections>();
+            throw;
+        }
+    }
+    m_sections = std::move(sections);
     m_hover = -1;
     m_pressedItem = -1;
     updateScrollRange();
@@ -193,22 +299,22 @@ void ListLayout::updateScrollRange()
 {
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
-    bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    bar->setRange(0, std::max(0, m_sections->contentHeight - viewport()->height()));
 }
 
 int ListLayout::itemAt(int contentY) const
 {
-    if (m_items.empty() || contentY < 0 || contentY >= m_contentHeight)
+    if (m_sections->items.empty() || contentY < 0 || contentY >= m_sections->contentHeight)
         return -1;
-    auto it = std::upper_bound(m_items.begin(), m_items.end(), contentY,
+    auto it = std::upper_bound(m_sections->items.begin(), m_sections->items.end(), contentY,
                                [](int y, const Item& item) { return y < item.top; });
-    return int(it - m_items.begin()) - 1;
+    return int(it - m_sections->items.begin()) - 1;
 }
 
 int ListLayout::itemOf(const RadixHoroscope* chart) const
 {
-    for (int i = 0; i < int(m_items.size()); ++i) {
-        const Item& item = m_items[size_t(i)];
+    for (int i = 0; i < int(m_sections->items.size()); ++i) {
+        const Item& item = m_sections->items[size_t(i)];
         if (item.chart >= 0 && std::as_const(m_charts)[item.chart].get() == chart)
             return i;
     }
@@ -219,7 +325,7 @@ QRect ListLayout::itemRect(int item) const
 {
     if (item < 0)
         return {};
-    const Item& it = m_items[size_t(item)];
+    const Item& it = m_sections->items[size_t(item)];
     return QRect(0, it.top - verticalScrollBar()->value(), viewport()->width(), it.height);
 }
 
@@ -253,7 +359,7 @@ double ListLayout::indexLetterHeight() const
 QRect ListLayout::indexRect() const
 {
     const double h = indexLetterHeight();
-    const int n = int(m_letters.size());
+    const int n = int(m_sections->letters.size());
     const int width = 25 + 16;
     return QRect(viewport()->width() - 10 - width, 5, width, int(std::ceil(n * (h + 2))));
 }
@@ -267,24 +373,24 @@ QRect ListLayout::indexLetterRect(int group) const
 
 int ListLayout::indexGroupAt(const QPoint& pos) const
 {
-    if (m_letters.isEmpty())
+    if (m_sections->letters.isEmpty())
         return -1;
     const double h = indexLetterHeight();
     const int g = int(std::floor((pos.y() - indexRect().top()) / (h + 2)));
-    return std::clamp(g, 0, int(m_letters.size()) - 1);
+    return std::clamp(g, 0, int(m_sections->letters.size()) - 1);
 }
 
 int ListLayout::currentGroup() const
 {
     const int item = itemAt(verticalScrollBar()->value());
-    return item < 0 ? (m_letters.isEmpty() ? -1 : 0) : m_items[size_t(item)].group;
+    return item < 0 ? (m_sections->letters.isEmpty() ? -1 : 0) : m_sections->items[size_t(item)].group;
 }
 
 void ListLayout::scrollToGroup(int group)
 {
-    if (group < 0 || group >= int(m_letters.size()))
+    if (group < 0 || group >= int(m_sections->letters.size()))
         return;
-    verticalScrollBar()->setValue(m_items[size_t(m_headerItem[size_t(group)])].top);
+    verticalScrollBar()->setValue(m_sections->items[size_t(m_sections->headerItem[size_t(group)])].top);
 }
 
 void ListLayout::resizeEvent(QResizeEvent* event)
@@ -320,15 +426,15 @@ void ListLayout::paintEvent(QPaintEvent*)
         p.fillRect(r, t.cardColor);
         p.setPen(t.primaryColor);
         p.setFont(headerFont);
-        p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_letters[group]);
+        p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_sections->letters[group]);
         p.fillRect(QRect(0, r.bottom(), width, 1), t.dividerColor);
     };
 
     int first = itemAt(offset);
     if (first < 0)
         first = 0;
-    for (int i = first; i < int(m_items.size()); ++i) {
-        const Item& item = m_items[size_t(i)];
+    for (int i = first; i < int(m_sections->items.size()); ++i) {
+        const Item& item = m_sections->items[size_t(i)];
         const int y = item.top - offset;
         if (y >= height)
             break;
@@ -388,21 +494,21 @@ void ListLayout::paintEvent(QPaintEvent*)
     // The header of the section at the top stays pinned, pushed up by the next one.
     const int top = itemAt(offset);
     if (top >= 0) {
-        const int group = m_items[size_t(top)].group;
+        const int group = m_sections->items[size_t(top)].group;
         int y = 0;
-        if (group + 1 < int(m_letters.size())) {
-            const int next = m_items[size_t(m_headerItem[size_t(group + 1)])].top - offset;
+        if (group + 1 < int(m_sections->letters.size())) {
+            const int next = m_sections->items[size_t(m_sections->headerItem[size_t(group + 1)])].top - offset;
             y = std::min(0, next - kHeaderHeight);
         }
         paintHeader(group, y);
     }
 
     // The letter index.
-    if (!m_letters.isEmpty()) {
+    if (!m_sections->letters.isEmpty()) {
         const double h = indexLetterHeight();
         const int current = m_indexDrag && m_dragGroup >= 0 ? m_dragGroup : currentGroup();
         p.setFont(sized(font(), h / 2, QFont::DemiBold));
-        for (int g = 0; g < int(m_letters.size()); ++g) {
+        for (int g = 0; g < int(m_sections->letters.size()); ++g) {
             const QRect r = indexLetterRect(g);
             if (g == current) {
                 p.setPen(Qt::NoPen);
@@ -414,7 +520,7 @@ void ListLayout::paintEvent(QPaintEvent*)
             } else {
                 p.setPen(t.primaryColor);
             }
-            p.drawText(r, Qt::AlignCenter, m_letters[g]);
+            p.drawText(r, Qt::AlignCenter, m_sections->letters[g]);
         }
         if (m_indexDrag && m_dragGroup >= 0) {
             const QRect letter = indexLetterRect(m_dragGroup);
@@ -424,7 +530,7 @@ void ListLayout::paintEvent(QPaintEvent*)
             p.drawEllipse(bubble);
             p.setPen(Qt::white);
             p.setFont(sized(font(), 28, QFont::DemiBold));
-            p.drawText(bubble, Qt::AlignCenter, m_letters[m_dragGroup]);
+            p.drawText(bubble, Qt::AlignCenter, m_sections->letters[m_dragGroup]);
         }
     }
 }
@@ -443,7 +549,7 @@ void ListLayout::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
-    if (!m_letters.isEmpty() && indexRect().adjusted(0, 0, 0, 0).contains(pos)) {
+    if (!m_sections->letters.isEmpty() && indexRect().adjusted(0, 0, 0, 0).contains(pos)) {
         m_indexDrag = true;
         m_dragGroup = indexGroupAt(pos);
         scrollToGroup(m_dragGroup);
@@ -452,8 +558,8 @@ void ListLayout::mousePressEvent(QMouseEvent* event)
     }
     m_pressedItem = itemAt(pos.y() + verticalScrollBar()->value());
     m_pressedPart = 0;
-    if (m_pressedItem >= 0 && m_items[size_t(m_pressedItem)].chart >= 0) {
-        const Item& item = m_items[size_t(m_pressedItem)];
+    if (m_pressedItem >= 0 && m_sections->items[size_t(m_pressedItem)].chart >= 0) {
+        const Item& item = m_sections->items[size_t(m_pressedItem)];
         const RadixHoroscope* chart = std::as_const(m_charts)[item.chart].get();
         if (editButtonRect(chart).contains(pos))
             m_pressedPart = 1;
@@ -477,7 +583,7 @@ void ListLayout::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     int hover = itemAt(pos.y() + verticalScrollBar()->value());
-    if (hover >= 0 && m_items[size_t(hover)].chart < 0)
+    if (hover >= 0 && m_sections->items[size_t(hover)].chart < 0)
         hover = -1;
     if (hover != m_hover) {
         m_hover = hover;
@@ -499,7 +605,7 @@ void ListLayout::mouseReleaseEvent(QMouseEvent* event)
     m_pressedItem = -1;
     if (event->button() != Qt::LeftButton || item < 0 || item != pressed)
         return;
-    const Item& it = m_items[size_t(item)];
+    const Item& it = m_sections->items[size_t(item)];
     const RadixHoroscopePtr chart = std::as_const(m_charts)[it.chart];
     if (m_pressedPart == 1 && editButtonRect(chart.get()).contains(pos))
         activate(chart, m_onEdit);

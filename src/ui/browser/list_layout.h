@@ -6,10 +6,29 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace orvelle {
+
+// The list's sections laid out: the letters of the groups, each letter's first shown chart, the
+// headers and rows top to bottom with their heights, and the whole height. Pure data of the
+// charts' letters and tags, so that a long list can be laid out away from the window's thread.
+struct ListSections {
+    struct Item {
+        int group;
+        int chart; // index in the list; -1 for the header
+        int top;
+        int height;
+    };
+    QStringList letters; // of the groups
+    QHash<QString, int> letterMap;
+    std::vector<Item> items;
+    std::vector<int> headerItem; // item index of each group's header
+    int contentHeight = 0;
+};
 
 class ListLayout : public QAbstractScrollArea {
     Q_OBJECT
@@ -19,18 +38,31 @@ public:
 
     // Rebuilds the groups when the list is another one than the shown one. The keys, when the
     // caller has them, are the charts' browser::letterKeyOf in list order, and tagged whether
-    // each chart has tags (its row holds the chips).
-    void setCharts(const ChartList& charts, const QList<char16_t>& keys = {}, const QList<bool>& tagged = {});
+    // each chart has tags (its row holds the chips). The sections, when the caller has laid the
+    // same list out (layOut), are taken as they are.
+    void setCharts(const ChartList& charts, const QList<char16_t>& keys = {}, const QList<bool>& tagged = {},
+                   std::shared_ptr<const ListSections> sections = nullptr);
     // Shows some charts of a list: rows are their indices in it, in list order; keys and tagged
     // are the whole list's.
     void setRows(const ChartList& all, const QList<int>& rows, const QList<char16_t>& keys, const QList<bool>& tagged);
     // The shown charts.
     const ChartList& charts() const;
-    // Loads the fonts of the rows in the given widget font, and the glyphs that dates, places and
-    // most names are made of, so that the first paint of the list does not.
-    static void warmUp(const QFont& font);
+    // The whole list laid out as setCharts does; keys and tagged as there. Safe on any thread.
+    static std::shared_ptr<const ListSections> layOut(const ChartList& charts, const QList<char16_t>& keys,
+                                                      const QList<bool>& tagged);
+    // Sections made elsewhere (their rows' memory written, up to the list's length) to fill when
+    // the shown rows change.
+    void keepSpare(std::shared_ptr<ListSections> spare);
+    // Sections whose rows' memory is written for a list of `count` charts, to hand to keepSpare.
+    static std::shared_ptr<ListSections> spareFor(qsizetype count);
+    // The shown sections.
+    const std::shared_ptr<const ListSections>& sections() const { return m_sections; }
+    // Loads one of the fonts of the rows in the given widget font (face: 0, 1, ...), and the
+    // glyphs that dates, places and most names are made of, so that the first paint of the list
+    // does not. False when there is no such face.
+    static bool warmUp(const QFont& font, int face);
 
-    int letterCount() const { return int(m_letterMap.size()); }
+    int letterCount() const { return int(m_sections->letterMap.size()); }
 
     // Geometry in viewport coordinates, for the row of a chart (empty when it is not listed).
     QRect rowRect(const RadixHoroscope* chart) const;
@@ -51,13 +83,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct Item {
-        int group;
-        int chart; // index in m_charts; -1 for the header
-        int top;
-        int height;
-    };
-    void rebuild();
+    using Item = ListSections::Item;
+    void rebuild(std::shared_ptr<const ListSections> sections = nullptr);
     void updateScrollRange();
     int itemAt(int contentY) const;
     int itemOf(const RadixHoroscope* chart) const;
@@ -76,11 +103,9 @@ private:
     QList<bool> m_tagged; // of m_charts, when given
     RadixChartCallback m_onSelected;
     RadixChartCallback m_onEdit;
-    QStringList m_letters; // of the groups
-    QHash<QString, int> m_letterMap;
-    std::vector<Item> m_items;
-    std::vector<int> m_headerItem; // item index of each group's header
-    int m_contentHeight = 0;
+    // Of the shown charts; never null.
+    std::shared_ptr<const ListSections> m_sections;
+    std::shared_ptr<ListSections> m_spare; // of our own, not shown, to fill again
     int m_hover = -1;
     int m_pressedItem = -1;
     int m_pressedPart = 0; // 0 row, 1 edit, 2 open

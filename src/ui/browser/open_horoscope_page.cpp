@@ -48,6 +48,10 @@ namespace {
 struct ReadCharts {
     ChartList charts;
     OpenHoroscopePage::NameIndex names;
+    // The whole list laid out for the list view, which tens of thousands of rows take a frame to,
+    // and a block for the list view to lay the found charts out in.
+    std::shared_ptr<const ListSections> sections;
+    std::shared_ptr<ListSections> spare;
 };
 
 // Appends the name lower-cased as QString::toLower does: ASCII and the Latin-1 capitals map one
@@ -314,13 +318,18 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     refresh();
     m_search->setFocus();
     // While the charts are read, once the opening frames are drawn, the list's fonts and glyphs
-    // are loaded in a turn of their own rather than in the list's first paint.
+    // are loaded rather than in the list's first paint: a face per turn, between the frames of
+    // the opening fade.
     constexpr int kWarmUpMs = 40;
     if (m_viewMode == ViewMode::list)
-        QTimer::singleShot(kWarmUpMs, this, [this] {
-            if (m_loading && !m_list)
-                ListLayout::warmUp(m_viewHolder->font());
-        });
+        QTimer::singleShot(kWarmUpMs, this, [this] { warmUpList(0); });
+}
+
+void OpenHoroscopePage::warmUpList(int face)
+{
+    constexpr int kFaceMs = 16;
+    if (m_loading && !m_list && ListLayout::warmUp(m_viewHolder->font(), face))
+        QTimer::singleShot(kFaceMs, this, [this, face] { warmUpList(face + 1); });
 }
 
 OpenHoroscopePage::~OpenHoroscopePage()
@@ -333,9 +342,11 @@ OpenHoroscopePage::~OpenHoroscopePage()
         QList<int> foundRows;
         std::optional<ChartList> found;
         std::optional<ChartList> tagView;
+        std::shared_ptr<const ListSections> sections;
+        std::shared_ptr<ListSections> spare;
     };
     browser::freeOffThread(Lists{std::move(m_all), std::move(m_names), std::move(m_foundRows), std::move(m_found),
-                                 std::move(m_tagViewCharts)});
+                                 std::move(m_tagViewCharts), std::move(m_allSections), std::move(m_spareSections)});
 }
 
 ListLayout* OpenHoroscopePage::listLayout() const { return m_list; }
@@ -358,10 +369,15 @@ const ChartList& OpenHoroscopePage::shownCharts() const
 
 void OpenHoroscopePage::showInList()
 {
-    if (m_search->text().isEmpty())
-        m_list->setCharts(m_all, m_names.keys, m_names.tagged);
-    else
+    if (m_search->text().isEmpty()) {
+        // The whole list is laid out once and kept: erasing the search shows it again as it was.
+        m_list->setCharts(m_all, m_names.keys, m_names.tagged, m_allSections);
+        m_list->keepSpare(std::move(m_spareSections));
+        if (!m_allSections && m_list->charts().constData() == m_all.constData())
+            m_allSections = m_list->sections();
+    } else {
         m_list->setRows(m_all, m_foundRows, m_names.keys, m_names.tagged);
+    }
 }
 
 void OpenHoroscopePage::setFilters(const Json& filters)
@@ -386,6 +402,8 @@ void OpenHoroscopePage::refresh()
             return;
         }
         read.names = indexNames(read.charts);
+        read.sections = ListLayout::layOut(read.charts, read.names.keys, read.names.tagged);
+        read.spare = ListLayout::spareFor(read.charts.size());
         job.send({QStringLiteral("ready"), QVariant::fromValue(read), generation});
     });
 }
@@ -427,7 +445,8 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
         return;
     if (message.id == QStringLiteral("ready")) {
         ReadCharts read = message.value.value<ReadCharts>();
-        applyCharts(read.charts, std::move(read.names));
+        m_spareSections = std::move(read.spare);
+        applyCharts(read.charts, std::move(read.names), std::move(read.sections));
     } else if (message.id == QStringLiteral("error")) {
         const QString text = message.value.toString();
         qCWarning(lcUi).noquote() << QStringLiteral("Chart list query failed: ") + text;
@@ -435,10 +454,12 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
     }
 }
 
-void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameIndex> names)
+void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameIndex> names,
+                                    std::shared_ptr<const ListSections> sections)
 {
     m_all = charts;
     m_names = names && names->keys.size() == m_all.size() ? std::move(*names) : indexNames(m_all);
+    m_allSections = std::move(sections);
     m_loading = false;
     m_body->setCurrentWidget(m_viewHolder);
     showView();
@@ -457,13 +478,26 @@ void OpenHoroscopePage::updateList()
     if (!text.isEmpty()) {
         // As typed: no trimming and no folding of accents. The matches are kept as rows of the
         // whole list: a keystroke copies no record's handle.
+        // The names lie one after another: one search runs through them all, and a match that
+        // runs over a name's end counts for no chart.
         const QString needle = text.toLower();
         const QStringView lower(m_names.lower);
         const QList<qsizetype>& starts = m_names.starts;
+        const qsizetype charts = std::min(m_all.size(), starts.size() - 1);
         m_foundRows.reserve(m_all.size());
-        for (qsizetype i = 0; i < m_all.size(); ++i)
-            if (lower.sliced(starts[i], starts[i + 1] - starts[i]).contains(needle))
-                m_foundRows.append(int(i));
+        qsizetype chart = 0;
+        for (qsizetype at = lower.indexOf(needle, 0); at >= 0 && chart < charts;) {
+            while (chart < charts && starts[chart + 1] <= at)
+                ++chart;
+            if (chart >= charts)
+                break;
+            const qsizetype end = starts[chart + 1];
+            if (at + needle.size() <= end)
+                m_foundRows.append(int(chart));
+            // A later match in the same name would run over its end, or is this chart again.
+            ++chart;
+            at = lower.indexOf(needle, end);
+        }
     }
     m_clear->setVisible(!text.isEmpty());
     redraw();

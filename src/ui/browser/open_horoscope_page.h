@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -21,6 +22,7 @@ class AstrogramGridLayout;
 class WorkerThread;
 struct WorkerMessage;
 class ListLayout;
+struct ListSections;
 class TagsLayout;
 
 class OpenHoroscopePage : public QWidget {
@@ -85,10 +87,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyCharts(const ChartList& charts, std::optional<NameIndex> names = std::nullopt);
+    void applyCharts(const ChartList& charts, std::optional<NameIndex> names = std::nullopt,
+                     std::shared_ptr<const ListSections> sections = nullptr);
     // Gives the list view the shown charts.
     void showInList();
     void onMessage(const WorkerMessage& message);
+    // Loads the list's faces from this one on, one a turn, while the charts are read.
+    void warmUpList(int face);
     void showView();
     void redraw();
     void updateIcons();
@@ -96,6 +101,8 @@ private:
 
     ChartList m_all;
     NameIndex m_names; // of m_all
+    std::shared_ptr<const ListSections> m_allSections; // m_all laid out for the list, once
+    std::shared_ptr<ListSections> m_spareSections; // for the list view to come
     QList<int> m_foundRows; // of m_all, while there is a search text
     mutable std::optional<ChartList> m_found; // their handles, made when asked for
     std::optional<ChartList> m_tagViewCharts;
