@@ -5,11 +5,15 @@
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
+#include "wheel/wheel_renderer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +31,33 @@ QToolButton* iconButton(QWidget* parent, Icon icon, const QString& tooltip)
     b->setAutoRaise(true);
     return b;
 }
+
+// The card's styled background and border, drawn as the widget's own background would be but on
+// a resident thread of Qt's pool, where the fills run inline: the card's tall border edges are
+// hundreds of spans, which the raster engine otherwise hands to the pool's other threads and waits
+// for from the UI thread, in every frame of the panel's slide. Qt's own background painting is off.
+class Card : public QFrame {
+public:
+    explicit Card(QWidget* parent) : QFrame(parent)
+    {
+        setAttribute(Qt::WA_StyledBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setClipRegion(event->region());
+            QStyleOption option;
+            option.initFrom(this);
+            WheelRenderer::runRasterWorkAside([&] { style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this); });
+        }
+        QFrame::paintEvent(event);
+    }
+};
 
 void clearLayout(QLayout* layout)
 {
@@ -52,9 +83,8 @@ FrameContainer::FrameContainer(const std::optional<QString>& frameId, bool isMax
     outer->setContentsMargins(0, 10, 10, 10);
     outer->setSpacing(0);
 
-    m_card = new QFrame(this);
+    m_card = new Card(this);
     m_card->setObjectName(QStringLiteral("frameContainer"));
-    m_card->setAttribute(Qt::WA_StyledBackground);
     outer->addWidget(m_card);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(0, 0, 0, 0);
