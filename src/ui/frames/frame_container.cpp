@@ -2,10 +2,10 @@
 
 #include "core/text/texts.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/band_fill.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
-#include "wheel/wheel_renderer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,6 +16,7 @@
 #include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -32,10 +33,9 @@ QToolButton* iconButton(QWidget* parent, Icon icon, const QString& tooltip)
     return b;
 }
 
-// The card's styled background and border, drawn as the widget's own background would be but on
-// a resident thread of Qt's pool, where the fills run inline: the card's tall border edges are
-// hundreds of spans, which the raster engine otherwise hands to the pool's other threads and waits
-// for from the UI thread, in every frame of the panel's slide. Qt's own background painting is off.
+// The card's styled background and border, drawn as the widget's own background would be but in
+// bands, for the reason fillInBands gives (band_fill.h): each tall border edge is a span a row, and
+// the card is repainted in every frame of the panel's slide. Qt's own background painting is off.
 class Card : public QFrame {
 public:
     explicit Card(QWidget* parent) : QFrame(parent)
@@ -50,10 +50,14 @@ protected:
         {
             QPainter painter(this);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setClipRegion(event->region());
             QStyleOption option;
             option.initFrom(this);
-            WheelRenderer::runRasterWorkAside([&] { style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this); });
+            const QRect area = event->rect();
+            const int band = std::max(1, int(kBlendInPlaceRows / devicePixelRatioF()));
+            for (int top = area.top(); top <= area.bottom(); top += band) {
+                painter.setClipRegion(event->region() & QRect(0, top, width(), band));
+                style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+            }
         }
         QFrame::paintEvent(event);
     }
