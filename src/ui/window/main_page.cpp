@@ -243,7 +243,7 @@ void MainTabBar::paintEvent(QPaintEvent*)
     tint.setAlpha(m_backdrop.isNull() ? 235 : 185);
     // In bands, for the reason fillInBands gives (band_fill.h): the whole bar through its rounded
     // clip is a little over a hundred spans, and the bar is repainted in every frame of a slide.
-    constexpr int band = 16;
+    const int band = std::max(1, int(16 / devicePixelRatioF()));
     for (int top = 0; top < height(); top += band) {
         p.setClipPath(box);
         p.setClipRect(QRect(0, top, width(), band), Qt::IntersectClip);
