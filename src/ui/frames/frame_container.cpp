@@ -35,7 +35,8 @@ QToolButton* iconButton(QWidget* parent, Icon icon, const QString& tooltip)
 
 // The card's styled background and border, drawn as the widget's own background would be but in
 // bands, for the reason fillInBands gives (band_fill.h): each tall border edge is a span a row, and
-// the card is repainted in every frame of the panel's slide. Qt's own background painting is off.
+// the card is repainted in every frame of the panel's slide. Qt's own painting of it is off, as it
+// would draw it a second time.
 class Card : public QFrame {
 public:
     explicit Card(QWidget* parent) : QFrame(parent)
