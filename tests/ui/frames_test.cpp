@@ -5,8 +5,10 @@
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/main_controller.h"
+#include "ui/widgets/app_style.h"
 #include "ui/widgets/elided_label.h"
 #include "wheel/astrogram_controller.h"
+#include "wheel/themes.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -178,6 +180,43 @@ protected:
     ToolbarPage* page = nullptr;
     int closes = 0, maximizes = 0, restores = 0;
 };
+
+// The card paints its styled background itself (in bands): it must look as Qt's own painting of
+// that background does, drawn once, over light and dark grounds, short and taller than a band.
+TEST_F(Panel, CardShowsTheStyledBackgroundAsQtPaintsIt)
+{
+    for (const bool dark : {false, true}) {
+        AppStyle::apply(dark ? DarkTheme().themeData : LightTheme().themeData);
+        for (const int height : {60, 500}) {
+            SCOPED_TRACE(testing::Message() << (dark ? "dark, " : "light, ") << height << " px");
+            FrameContainer* p = open(420);
+            p->resize(420, height);
+            settle();
+            auto* card = p->findChild<QFrame*>(QStringLiteral("frameContainer"));
+            ASSERT_NE(card, nullptr);
+            QWidget ground;
+            ground.setAutoFillBackground(true);
+            auto* reference = new QFrame(&ground);
+            reference->setObjectName(QStringLiteral("frameContainer"));
+            reference->setAttribute(Qt::WA_StyledBackground);
+            reference->setGeometry(QRect(QPoint(0, 0), card->size()));
+            ground.resize(card->size());
+            ground.ensurePolished();
+            reference->ensurePolished();
+            auto picture = [&](QWidget* w) {
+                QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(ground.palette().color(QPalette::Window));
+                w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+                return image;
+            };
+            const QImage own = picture(card);
+            EXPECT_EQ(own, picture(reference));
+            EXPECT_NE(own.pixel(0, card->height() / 2), own.pixel(card->width() / 2, card->height() / 2))
+                << "the border shows";
+        }
+    }
+    AppStyle::apply(LightTheme().themeData);
+}
 
 TEST_F(Panel, FourControlsInA128PixelThirdGiveAMenuAnd129Inline)
 {

@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/band_fill.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
@@ -9,9 +10,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -27,6 +32,37 @@ QToolButton* iconButton(QWidget* parent, Icon icon, const QString& tooltip)
     b->setAutoRaise(true);
     return b;
 }
+
+// The card's styled background and border, drawn as the widget's own background would be but in
+// bands, for the reason fillInBands gives (band_fill.h): each tall border edge is a span a row, and
+// the card is repainted in every frame of the panel's slide. Qt's own painting of it is off, as it
+// would draw it a second time.
+class Card : public QFrame {
+public:
+    explicit Card(QWidget* parent) : QFrame(parent)
+    {
+        setAttribute(Qt::WA_StyledBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            QStyleOption option;
+            option.initFrom(this);
+            const QRect area = event->rect();
+            const int band = std::max(1, int(kBlendInPlaceRows / devicePixelRatioF()));
+            for (int top = area.top(); top <= area.bottom(); top += band) {
+                painter.setClipRegion(event->region() & QRect(0, top, width(), band));
+                style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+            }
+        }
+        QFrame::paintEvent(event);
+    }
+};
 
 void clearLayout(QLayout* layout)
 {
@@ -52,9 +88,8 @@ FrameContainer::FrameContainer(const std::optional<QString>& frameId, bool isMax
     outer->setContentsMargins(0, 10, 10, 10);
     outer->setSpacing(0);
 
-    m_card = new QFrame(this);
+    m_card = new Card(this);
     m_card->setObjectName(QStringLiteral("frameContainer"));
-    m_card->setAttribute(Qt::WA_StyledBackground);
     outer->addWidget(m_card);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(0, 0, 0, 0);

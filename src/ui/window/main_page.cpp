@@ -239,12 +239,19 @@ void MainTabBar::paintEvent(QPaintEvent*)
         box.addRoundedRect(QRectF(rect()), 8, 8);
     else
         box.addRect(QRectF(rect()));
-    p.setClipPath(box);
-    if (!m_backdrop.isNull())
-        p.drawImage(QRectF(rect()), m_backdrop);
     QColor tint = theme.cardColor;
     tint.setAlpha(m_backdrop.isNull() ? 235 : 185);
-    p.fillPath(box, tint);
+    // In bands, for the reason fillInBands gives (band_fill.h): the whole bar through its rounded
+    // clip is a little over a hundred spans, and the bar is repainted in every frame of a slide.
+    const int band = std::max(1, int(16 / devicePixelRatioF()));
+    for (int top = 0; top < height(); top += band) {
+        p.setClipPath(box);
+        p.setClipRect(QRect(0, top, width(), band), Qt::IntersectClip);
+        if (!m_backdrop.isNull())
+            p.drawImage(QRectF(rect()), m_backdrop);
+        p.fillPath(box, tint);
+    }
+    p.setClipPath(box);
     if (!m_wide) {
         p.setPen(theme.dividerColor);
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
