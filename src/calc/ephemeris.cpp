@@ -8,10 +8,14 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 // The library header defines OK, ERR, TRUE and FALSE: it is included here and nowhere else.
 #include <swephexp.h>
@@ -503,9 +507,34 @@ inline Vec scaled(const Vec& a, double f) { return {a[0] * f, a[1] * f, a[2] * f
 inline Vec unit(const Vec& a) { return scaled(a, 1.0 / std::sqrt(dot(a, a))); }
 inline Vec minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
-double parseField(const QByteArray& field, bool* ok)
+inline bool isBlank(char c)
 {
-    return field.trimmed().toDouble(ok);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view trimmedView(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A plain decimal is read in place; anything else (a sign before a sign, an exponent's odd forms,
+// an infinity) goes to Qt's reading, which decides as it always did.
+double parseField(std::string_view field, bool* ok)
+{
+    std::string_view s = trimmedView(field);
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-' && s[1] != '+')
+        s.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error == std::errc() && end == s.data() + s.size() && std::isfinite(value)) {
+        *ok = true;
+        return value;
+    }
+    return QByteArray(field.data(), qsizetype(field.size())).trimmed().toDouble(ok);
 }
 
 std::shared_ptr<const Catalogue> readCatalogue(const QString& dir)
@@ -514,28 +543,47 @@ std::shared_ptr<const Catalogue> readCatalogue(const QString& dir)
     QFile file(dir + QStringLiteral("/sefstars.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return catalogue; // every star then goes to the library, which reports the missing file
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.startsWith('#') || line.trimmed().isEmpty())
+    // Read whole and cut in place, without a copy per line and field: the list has some 1,500
+    // records, read in a turn of the thread that first reduces a star.
+    const QByteArray bytes = file.readAll();
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    auto* stars = catalogue.get();
+    stars->reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::array<std::string_view, 13> f;
+    for (size_t at = 0; at < text.size();) {
+        const size_t newline = text.find('\n', at);
+        const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+        const std::string_view line = text.substr(at, next - at);
+        at = next;
+        if (line.front() == '#' || trimmedView(line).empty())
             continue;
-        const QList<QByteArray> f = line.split(',');
-        if (f.size() < 13)
+        size_t fields = 0;
+        for (size_t from = 0; fields < f.size();) {
+            const size_t comma = line.find(',', from);
+            if (comma == std::string_view::npos) {
+                f[fields++] = line.substr(from);
+                break;
+            }
+            f[fields++] = line.substr(from, comma - from);
+            from = comma + 1;
+        }
+        if (fields < 13)
             continue;
         bool ok = true, all = true;
         auto num = [&](int i) {
-            const double v = parseField(f[i], &ok);
+            const double v = parseField(f[size_t(i)], &ok);
             all = all && ok;
             return v;
         };
         CatalogueStar star;
-        star.traditional = f[0].trimmed();
-        star.nomenclature = f[1].trimmed();
+        const std::string_view traditional = trimmedView(f[0]), nomenclature = trimmedView(f[1]);
+        star.traditional = QByteArray(traditional.data(), qsizetype(traditional.size()));
+        star.nomenclature = QByteArray(nomenclature.data(), qsizetype(nomenclature.size()));
         star.name = QString::fromLatin1(star.traditional + ',' + star.nomenclature);
-        const QByteArray equinox = f[2].trimmed();
-        star.icrs = equinox == "ICRS";
+        star.icrs = trimmedView(f[2]) == "ICRS";
         const double raHours = num(3) + num(4) / 60.0 + num(5) / 3600.0;
         const double decDegrees = std::fabs(num(6)) + num(7) / 60.0 + num(8) / 3600.0;
-        const bool south = f[6].trimmed().startsWith('-');
+        const bool south = trimmedView(f[6]).substr(0, 1) == "-";
         const double ra = raHours * 15.0 * M_PI / 180.0;
         const double dec = (south ? -decDegrees : decDegrees) * M_PI / 180.0;
         // Proper motions in 0.001" a year, the right ascension's multiplied by cos(declination).
@@ -551,7 +599,7 @@ std::shared_ptr<const Catalogue> readCatalogue(const QString& dir)
         star.velocity = {dr * cd * cr - r * sd * cr * pmDec - r * cd * sr * pmRa,
                          dr * cd * sr - r * sd * sr * pmDec + r * cd * cr * pmRa, dr * sd + r * cd * pmDec};
         if (all)
-            catalogue->push_back(std::move(star));
+            stars->push_back(std::move(star));
     }
     return catalogue;
 }
