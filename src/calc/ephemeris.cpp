@@ -889,6 +889,12 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     return results;
 }
 
+void readStarList()
+{
+    ensureThread();
+    catalogue();
+}
+
 bool fellBackToAnalytical()
 {
     return t_fellBack;

@@ -115,6 +115,9 @@ struct StarResult {
     bool sharedReduction = false; // false: computed by fixedStar
 };
 std::vector<StarResult> fixedStars(const QStringList& names, double jdUt);
+// Reads the star list that fixedStars reduces from, for this thread's folder, unless it is read:
+// the part of a thread's first fixedStars that does not depend on the names.
+void readStarList();
 
 // Tells whether this thread fell back to the analytical method (data files missing for a date); the
 // first fallback of a thread is logged.

@@ -46,14 +46,16 @@ void TransitsPage::registerFrame()
                                   [](const FramePageContext& c) -> FrameWidget* { return new TransitsPage(c.payload, c.parent); });
 }
 
-void TransitsPage::prepare(bool catalogue)
+void TransitsPage::prepare(int step)
 {
     // The ephemeris library reads its star catalogue once per thread, and each star is matched to
     // its record once per thread; any moment will do (J2000).
     const double julianDay = 2451545.0;
     try {
-        if (catalogue)
+        if (step == 0)
             eph::fixedStar(QStringLiteral("Aldebaran"), julianDay);
+        else if (step == 1)
+            eph::readStarList();
         else
             Calc::fixedStars(julianDay);
     } catch (const std::exception& e) {

@@ -30,9 +30,10 @@ public:
 
     static void registerFrame();
     // Readies the UI thread's fixed stars, which the first transit chart would otherwise set up in
-    // the turn that opens the page: with catalogue, the library's star list (about 2 ms); else
-    // each star's record (about 3 ms). Each for a turn of its own while idle, the list first.
-    static void prepare(bool catalogue);
+    // the turn that opens the page, in three steps (0, 1, 2) of 1-2 ms for turns of their own while
+    // idle, in that order: the library's star list, the list the stars are reduced from, each
+    // star's record.
+    static void prepare(int step);
 
     void show() override;
     QList<FrameToolbarItem> buildToolbar() override;

@@ -493,8 +493,9 @@ void HomeScreen::ensureMainPage()
         [] { FrameContainer::prepare(); },
         [] { PrimaryCorrectionPage::prepare(); },
         [] { PrimaryDirectionsPage::prepare(); },
-        [] { TransitsPage::prepare(true); },
-        [] { TransitsPage::prepare(false); },
+        [] { TransitsPage::prepare(0); },
+        [] { TransitsPage::prepare(1); },
+        [] { TransitsPage::prepare(2); },
         // What the header and the tab bar first draw when a chart opens.
         [this] { prepareFaces(font(), {{11, QFont::Light}, {14, QFont::Medium}}); },
         [this] { prepareFaces(font(), {{12, QFont::Bold}, {16, QFont::Normal}}); },
