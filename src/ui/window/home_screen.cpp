@@ -496,11 +496,14 @@ void HomeScreen::ensureMainPage()
         [] { TransitsPage::prepare(0); },
         [] { TransitsPage::prepare(1); },
         [] { TransitsPage::prepare(2); },
-        // What the header and the tab bar first draw when a chart opens.
-        [this] { prepareFaces(font(), {{11, QFont::Light}, {14, QFont::Medium}}); },
-        [this] { prepareFaces(font(), {{12, QFont::Bold}, {16, QFont::Normal}}); },
+        // What the header and the tab bar first draw when a chart opens, a face per turn.
+        [this] { prepareFaces(font(), {{11, QFont::Light}}); },
+        [this] { prepareFaces(font(), {{14, QFont::Medium}}); },
+        [this] { prepareFaces(font(), {{12, QFont::Bold}}); },
+        [this] { prepareFaces(font(), {{16, QFont::Normal}}); },
         // The chart's name in the toolbar, in the application's font.
-        [] { prepareFaces(QFont(), {{14, QFont::Bold}, {11, QFont::Bold}}); },
+        [] { prepareFaces(QFont(), {{14, QFont::Bold}}); },
+        [] { prepareFaces(QFont(), {{11, QFont::Bold}}); },
         [this] { prepareChartIcons(palette().color(QPalette::WindowText), devicePixelRatioF()); },
         [this] { prepareWheelIcons(palette().color(QPalette::ButtonText), devicePixelRatioF()); },
         // A picture taken of any part of the window first sends every widget that was never shown
