@@ -202,6 +202,7 @@ private:
     // places when a drawing is taken.
     QImage m_spare;
     std::shared_ptr<Pixels> m_sparePixels;
+    // A painter whose drawing failed in the background: it is drawn in place from then on.
     const AstrogramPainter* m_failedAside = nullptr;
     void startDrawing(const QSize& pixels, qreal ratio, const QTransform& transform, const QColor& background);
     void takeDrawing(const PendingDraw* draw);
