@@ -490,21 +490,10 @@ bool Astrogram::isOnScreenPaint() const
     return !target || target->devType() != QInternal::Pixmap;
 }
 
-void Astrogram::paintEvent(QPaintEvent*)
+Astrogram::LastFrame Astrogram::lastFrameAt(const QSize& pixels, qreal ratio, const QColor& background,
+                                            const QTransform& transform) const
 {
-    // A grab gets the wheel as it is: a drawing on its way is waited for and taken.
-    if (m_pending && !isOnScreenPaint()) {
-        settleDrawing();
-        takeDrawing(m_pending.get());
-    }
-    // Frames are drawn into an image on a pool thread (where the raster engine fills inline,
-    // see WheelRenderer) and copied to the screen in one blit.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    const QColor background = ThemeData::current().scaffoldBackgroundColor;
-    const QTransform transform = wheelTransform();
-    AstrogramPainter* painter = m_painter.get();
-
+    const AstrogramPainter* painter = m_painter.get();
     const bool sameWheel = painter && !m_sharp.isNull() && m_sharpPainter == painter &&
                            m_sharp.devicePixelRatio() == ratio && m_sharpBackground == background;
     // Nothing drawn has changed (the window exposed it again, a backdrop grabs it): the last
@@ -525,6 +514,38 @@ void Astrogram::paintEvent(QPaintEvent*)
         return shown.isEmpty() || held.adjusted(-1, -1, 1, 1).contains(shown);
     };
     const bool sizeStep = m_resizing && sameWheel && m_sharpContent == m_content && holdsShownWheel();
+    return {sameWheel, unchanged, zoomStep, sizeStep};
+}
+
+bool Astrogram::drawsAfresh() const
+{
+    if (m_pending)
+        return true;
+    if (!m_painter)
+        return false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const LastFrame last =
+        lastFrameAt(pixels, ratio, ThemeData::current().scaffoldBackgroundColor, wheelTransform());
+    return !last.unchanged && !last.zoomStep && !last.sizeStep;
+}
+
+void Astrogram::paintEvent(QPaintEvent*)
+{
+    // A grab gets the wheel as it is: a drawing on its way is waited for and taken.
+    if (m_pending && !isOnScreenPaint()) {
+        settleDrawing();
+        takeDrawing(m_pending.get());
+    }
+    // Frames are drawn into an image on a pool thread (where the raster engine fills inline,
+    // see WheelRenderer) and copied to the screen in one blit.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const QColor background = ThemeData::current().scaffoldBackgroundColor;
+    const QTransform transform = wheelTransform();
+    AstrogramPainter* painter = m_painter.get();
+
+    const auto [sameWheel, unchanged, zoomStep, sizeStep] = lastFrameAt(pixels, ratio, background, transform);
     // On screen, with animations on, a drawing that records the wheel's layers anew (new
     // content, or a new scale: 5-15 ms) is made on the frame thread while this thread goes on;
     // until it is taken the last frame stays, scaled into place when it shows the same wheel.
@@ -582,6 +603,8 @@ void Astrogram::paintEvent(QPaintEvent*)
         m_sharpBackground = background;
         m_frameCurrent = false;
         m_wheelDraws += painter != nullptr;
+        if (painter)
+            emit drawn();
     }
     QPainter screen(this);
     screen.drawImage(QPointF(0, 0), *shown);
@@ -644,7 +667,7 @@ void Astrogram::takeDrawing(const PendingDraw* draw)
     m_frameCurrent = false;
     ++m_wheelDraws;
     update();
-    emit drawingTaken();
+    emit drawn();
 }
 
 void Astrogram::settleDrawing(const AstrogramPainter* painter)

@@ -94,6 +94,9 @@ public:
     int wheelDraws() const { return m_wheelDraws; }
     // Whether a drawing is on its way from the frame thread (the last frame shown meanwhile).
     bool isDrawing() const { return m_pending != nullptr; }
+    // Whether a paint now would record the wheel anew (or wait for a drawing on its way) rather
+    // than show the last frame, as it is or scaled: a picture taken now would wait for it.
+    bool drawsAfresh() const;
 
     // The pointer moved to a widget position (what mouse moves do; the benchmark drives it).
     void pointerMoved(const QPointF& position);
@@ -104,9 +107,9 @@ public:
     WheelImageSaver* imageSaver() const { return m_imageSaver; }
 
 signals:
-    // A drawing made in the background is shown: pictures of the wheel taken meanwhile (a
-    // backdrop) may be taken again.
-    void drawingTaken();
+    // The wheel was drawn afresh (in place, or taken from the background): pictures of it taken
+    // before (a backdrop) may be taken again.
+    void drawn();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -206,6 +209,16 @@ private:
     const AstrogramPainter* m_failedAside = nullptr;
     void startDrawing(const QSize& pixels, qreal ratio, const QTransform& transform, const QColor& background);
     void takeDrawing(const PendingDraw* draw);
+    // The last frame against what a paint now shows: the same wheel (painter, pixel ratio and
+    // background), all of it unchanged, or a step of a zoom or a size change it is scaled for.
+    struct LastFrame {
+        bool sameWheel;
+        bool unchanged;
+        bool zoomStep;
+        bool sizeStep;
+    };
+    LastFrame lastFrameAt(const QSize& pixels, qreal ratio, const QColor& background,
+                          const QTransform& transform) const;
     // Waits until a drawing of `painter` (null: of any painter) on its way has been made.
     void settleDrawing(const AstrogramPainter* painter = nullptr);
 

@@ -5,6 +5,8 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/views/astrogram_page.h"
+#include "ui/views/synastry_switcher.h"
+#include "ui/widgets/backdrop_overlay.h"
 #include "ui/widgets/toast.h"
 #include "wheel/wheel_image_export.h"
 #include "wheel/wheel_fixtures.h"
@@ -491,6 +493,32 @@ TEST_F(WheelPage, APairShowsTheSynastrySwitcherAndNoStepper)
     EXPECT_EQ(page->synastrySwitcher()->synastryToggleButtons(), flags);
     EXPECT_EQ(page->view()->innerName, QStringLiteral("Anna"));
     EXPECT_EQ(page->view()->outerName, QStringLiteral("Béla"));
+}
+
+TEST_F(WheelPage, TheSwitchersBackdropIsTakenOnceTheWheelIsDrawnNeverDrawingItItself)
+{
+    App::settings().animationsEnabled = true;
+    RadixHoroscope second = chart->copyWith();
+    second.setName(QStringLiteral("Béla"));
+    current = std::make_shared<SynastryHoroscope>(*chart, second);
+    controller.setType(AstrogramType::synastry);
+    auto page = makePage();
+    Astrogram* view = page->view();
+    ASSERT_TRUE(drawnAtRest(*page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->synastrySwitcher()->backdrop()->picture().isNull(); }));
+    const QImage before = page->synastrySwitcher()->backdrop()->picture();
+
+    // Zoomed: until the wheel is drawn at the new scale, the picture is not taken (taking it
+    // would draw the wheel in the grab, or wait for it).
+    const int drawn = view->wheelDraws();
+    controller.scale(false, 1.5 * view->wheelTransform().m11());
+    EXPECT_TRUE(view->drawsAfresh());
+    page->synastrySwitcher()->updateBackdrop();
+    EXPECT_EQ(view->wheelDraws(), drawn) << "the picture did not draw the wheel";
+    EXPECT_EQ(page->synastrySwitcher()->backdrop()->picture(), before);
+    ASSERT_TRUE(drawnAtRest(*page));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->synastrySwitcher()->backdrop()->picture() != before; }))
+        << "taken again once the wheel was drawn";
 }
 
 } // namespace

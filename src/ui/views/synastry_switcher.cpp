@@ -68,7 +68,7 @@ void SynastrySwitcher::setBackdropSource(QWidget* source)
 {
     m_backdropSource = source;
     if (auto* wheel = qobject_cast<Astrogram*>(source))
-        connect(wheel, &Astrogram::drawingTaken, this, &SynastrySwitcher::scheduleBackdrop, Qt::UniqueConnection);
+        connect(wheel, &Astrogram::drawn, this, &SynastrySwitcher::scheduleBackdrop, Qt::UniqueConnection);
     scheduleBackdrop();
 }
 
@@ -88,8 +88,9 @@ void SynastrySwitcher::updateBackdrop()
 {
     if (!m_backdropSource || !isVisible())
         return;
-    // A wheel drawing in the background would be waited for; its picture is taken once shown.
-    if (auto* wheel = qobject_cast<Astrogram*>(m_backdropSource.data()); wheel && wheel->isDrawing())
+    // A wheel about to be drawn afresh would be drawn (or waited for) in the picture: its picture
+    // is taken once it has been drawn.
+    if (auto* wheel = qobject_cast<Astrogram*>(m_backdropSource.data()); wheel && wheel->drawsAfresh())
         return;
     m_backdrop->setGeometry(rect());
     m_backdrop->capture(m_backdropSource);

@@ -41,8 +41,8 @@ public:
     // The widget whose picture, blurred, the group stands on (the wheel).
     void setBackdropSource(QWidget* source);
     BackdropOverlay* backdrop() const { return m_backdrop; }
-    // Takes the picture beneath the group now (the host's layout, the tests); a wheel drawing in
-    // the background is pictured when its drawing is shown.
+    // Takes the picture beneath the group now (the host's layout, the tests); a wheel about to be
+    // drawn afresh is pictured once drawn.
     void updateBackdrop();
 
 protected:
