@@ -27,8 +27,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -676,8 +676,7 @@ void Astrogram::settleDrawing(const AstrogramPainter* painter)
     if (!m_pending || m_pending->done || m_pending.use_count() == 1 ||
         (painter && m_pending->painter.get() != painter))
         return;
-    // The frame thread takes its work in order: an empty piece of work ends after the drawing.
-    WheelRenderer::runRasterWork([] {});
+    WheelRenderer::settle();
 }
 
 void Astrogram::zoomStepped()

@@ -139,9 +139,9 @@ namespace {
 
 // The sections of `count` shown charts (chartOf(i): the list index of the i-th; keyOf and
 // tagged(c): its letter and whether its row holds chips), as rows of the list rather than copies
-// of its handles: tens of thousands of handles copied and let go again cost more than a frame. Groups open in the order their letters
-// first come; a chart away from its letter's run (a leading blank) joins the group that letter
-// opened.
+// of its handles: tens of thousands of handles copied and let go again cost more than a frame.
+// Groups open in the order their letters first come; a chart away from its letter's run (a
+// leading blank) joins the group that letter opened.
 template <class ChartOf, class KeyOf, class TaggedOf>
 std::shared_ptr<ListSections> layOutRows(qsizetype count, const ChartOf& chartOf, const KeyOf& keyOf,
                                          const TaggedOf& tagged, std::shared_ptr<ListSections> reuse)

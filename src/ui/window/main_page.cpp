@@ -399,7 +399,11 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
 
     m_tabBar = new MainTabBar(m_tabArea);
     m_tabBar->setBackdropSource(m_stack);
-    m_tabBar->setBackdropReady([this] { return !m_wheelPage->view()->isResizing() && !m_wheelPage->view()->isDrawing(); });
+    // A picture of a wheel that would be drawn afresh in it would draw it, or wait for its drawing.
+    m_tabBar->setBackdropReady([this] {
+        const Astrogram* wheel = m_wheelPage->view();
+        return !wheel->isVisible() || (!wheel->isResizing() && !wheel->drawsAfresh());
+    });
     area->onResize = [this] { placeTabArea(); };
     connect(m_tabBar, &MainTabBar::tabClicked, this, [this](int tab) { guarded(this, [&] { selectTab(tab); }); });
 
