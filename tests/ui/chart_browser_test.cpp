@@ -9,6 +9,7 @@
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
 #include "ui/browser/astrogram_grid_layout.h"
+#include "ui/browser/browser_support.h"
 #include "ui/browser/list_layout.h"
 #include "ui/browser/open_horoscope_page.h"
 #include "ui/browser/tags_filter_page.h"
@@ -31,9 +32,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <atomic>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -305,6 +309,29 @@ TEST(ChartBrowserGroups, TheListLaysOutHeadersAndRowsInGroupOrder)
         if (c.charts.size() == 4)
             EXPECT_EQ(own.sections()->letterMap.value(QStringLiteral("#")), 3);
     }
+}
+
+// A closed browser's records are freed on a pool thread, never on the window's, however fast the
+// pool thread gets to them.
+TEST(ChartBrowserGroups, RecordsLetGoOffThreadAreNeverFreedOnTheCallersThread)
+{
+    struct Record {
+        std::atomic<int>* onCaller;
+        Qt::HANDLE caller;
+        bool live = true;
+        Record(std::atomic<int>* counter, Qt::HANDLE thread) : onCaller(counter), caller(thread) {}
+        Record(Record&& other) noexcept : onCaller(other.onCaller), caller(other.caller) { other.live = false; }
+        ~Record()
+        {
+            if (live && QThread::currentThreadId() == caller)
+                ++*onCaller;
+        }
+    };
+    std::atomic<int> onCaller = 0;
+    for (int i = 0; i < 2000; ++i)
+        browser::freeOffThread(Record(&onCaller, QThread::currentThreadId()));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(onCaller.load(), 0);
 }
 
 TEST(ChartBrowserTags, CardsCountEveryTagOfAChartAndTheUntaggedOnes)

@@ -72,11 +72,13 @@ QString placeText(const RadixHoroscope& chart);
 
 // Lets the value go on a pool thread: freeing tens of thousands of records takes longer than a
 // frame. The records hold nothing of the window's thread (no pixmaps, no objects).
+// Only the pool's work owns it: a shared owner kept here too was sometimes the last to go, when
+// the pool thread ran first, and the UI thread freed everything after all.
 template <typename T>
 void freeOffThread(T&& value)
 {
-    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    auto* held = new std::decay_t<T>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([held] { delete held; });
 }
 
 } // namespace browser
