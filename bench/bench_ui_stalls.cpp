@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -163,8 +164,14 @@ private:
             return;
         on = want;
         QFile ctl(QString::fromLocal8Bit(fifo));
-        if (ctl.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            ctl.write(want ? "enable\n" : "disable\n");
+        if (!ctl.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        ctl.write(want ? "enable\n" : "disable\n");
+        ctl.close();
+        // perf reads its fifo when it gets to it: without a pause the step's first turn, often its
+        // longest, went unrecorded. The pause shows as a gap of its own, with no CPU time.
+        if (want)
+            QThread::msleep(100);
     }
 };
 

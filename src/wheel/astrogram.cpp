@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleHints>
 #include <QVBoxLayout>
@@ -565,8 +566,12 @@ void Astrogram::paintEvent(QPaintEvent*)
     if (unchanged) {
     } else if (aside && !(sameWheel && m_sharpContent == m_content)) {
         QPainter screen(this);
-        if (m_sharp.size() != pixels)
-            screen.fillRect(rect(), background);
+        // Only what the last frame leaves uncovered is filled: a full fill under a full blit
+        // cost a millisecond in the turn a frame opens.
+        const QSizeF last = m_sharp.isNull() ? QSizeF() : m_sharp.deviceIndependentSize();
+        const QRegion uncovered = QRegion(rect()).subtracted(QRect(0, 0, int(last.width()), int(last.height())));
+        for (const QRect& r : uncovered)
+            screen.fillRect(r, background);
         if (!m_sharp.isNull())
             screen.drawImage(QPointF(0, 0), m_sharp);
         return;

@@ -272,6 +272,47 @@ TEST_F(MainPageTest, OpeningReplacingAndClosingFramesRaiseTheirEvents)
     EXPECT_EQ(jsonText(bus.payloads[0]), QStringLiteral(R"({"id":null,"title":""})")) << "empty after a close";
 }
 
+// With animations on, the page is built and styled in the turn that asks for it and its panel goes
+// up in the next: building, styling, laying out and painting at once made an opening's longest
+// turn. A close asked for in between comes after the opening, not before it.
+TEST_F(MainPageTest, WithAnimationsOnThePageIsStyledAtOnceAndItsPanelGoesUpInTheNextTurn)
+{
+    QPointer<QWidget> built;
+    FrameController::registerPage(QStringLiteral("transits"), [&](const FramePageContext& c) {
+        auto* page = new FrameWidget(c.parent);
+        new QCheckBox(QStringLiteral("x"), page);
+        built = page;
+        return page;
+    });
+    registered << QStringLiteral("transits");
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    quietUi(true);
+    MainPage* p = page();
+    BusLog bus;
+
+    p->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    ASSERT_TRUE(built);
+    EXPECT_TRUE(built->findChild<QCheckBox*>()->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_EQ(p->frameContainer(), nullptr) << "the panel waits for the next turn";
+    ASSERT_TRUE(waitFor([&] { return p->frameContainer() != nullptr; }));
+    EXPECT_TRUE(built->isVisible());
+    EXPECT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened"}));
+
+    p->showFrame();
+    settle();
+    ASSERT_EQ(p->frameContainer(), nullptr);
+    bus.clear();
+    p->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    p->showFrame();
+    settle();
+    EXPECT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened", "frame.closed"}));
+    EXPECT_EQ(p->frameContainer(), nullptr);
+    EXPECT_EQ(p->currentFrameId(), std::nullopt);
+    quietUi();
+}
+
 // A page that fails to build leaves the open panel with its page and no second panel behind;
 // the frame then opens once it builds.
 TEST_F(MainPageTest, AFrameWhosePageThrowsLeavesTheOpenPanelAsItWas)

@@ -185,6 +185,18 @@ GlyphRunLayout GlyphRunLayout::reused(const QList<GlyphRun>& runs, const QFont& 
     return *laidOut.insert(std::move(key), GlyphRunLayout(runs, base, style));
 }
 
+void GlyphRunLayout::prepare(const QFont& base, std::initializer_list<double> pointSizes)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    static const QString figures = QStringLiteral("0123456789°'\" →-.:IVX");
+    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    for (const double size : pointSizes) {
+        const GlyphRunLayout line({{letters, true}, {figures, false}}, base, GlyphRunStyle{size});
+        line.draw(&painter, QRectF(0, 0, 8, 8), Qt::AlignLeft | Qt::AlignTop, Qt::black);
+    }
+}
+
 void GlyphRunLayout::draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const
 {
     painter->save();

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextLayout>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,9 @@ public:
     // The same line as laid out before in this thread, if it was: cells painted again and again
     // (each paint, each measuring of a column) are laid out once.
     static GlyphRunLayout reused(const QList<GlyphRun>& runs, const QFont& base, const GlyphRunStyle& style = {});
+    // Loads the glyph font and the base font at these point sizes and draws their characters
+    // once: a face's first use in a painted cell reads it from the font files.
+    static void prepare(const QFont& base, std::initializer_list<double> pointSizes);
     QSizeF size() const { return m_size; }
     // Draws the line aligned in rect; runs without a colour take textColor.
     void draw(QPainter* painter, const QRectF& rect, Qt::Alignment alignment, const QColor& textColor) const;

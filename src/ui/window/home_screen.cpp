@@ -27,6 +27,7 @@
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/glyph_grid.h"
+#include "ui/widgets/glyph_text.h"
 #include "ui/widgets/location_box.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"
@@ -496,6 +497,9 @@ void HomeScreen::ensureMainPage()
         [] { TransitsPage::prepare(0); },
         [] { TransitsPage::prepare(1); },
         [] { TransitsPage::prepare(2); },
+        // The glyph font at the sizes the frames' tables first paint it in.
+        [this] { GlyphRunLayout::prepare(font(), {14, 16, 10}); },
+        [this] { GlyphRunLayout::prepare(font(), {13, 8.25}); },
         // What the header and the tab bar first draw when a chart opens, a face per turn.
         [this] { prepareFaces(font(), {{11, QFont::Light}}); },
         [this] { prepareFaces(font(), {{14, QFont::Medium}}); },

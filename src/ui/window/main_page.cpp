@@ -1,5 +1,6 @@
 #include "ui/window/main_page.h"
 
+#include "core/app.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/text/texts.h"
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QScopeGuard>
 #include <QTimer>
+#include <utility>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -371,6 +373,15 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
     setObjectName(QStringLiteral("mainPage"));
     m_frameController = new FrameController(nullptr, this);
     m_splitController = new VerticalSplitViewController(this);
+    // A timer, not a posted call: posted events go before timers and input in a turn, so the
+    // panel's going up would join the turn that built its page.
+    m_panelTimer = new QTimer(this);
+    m_panelTimer->setSingleShot(true);
+    m_panelTimer->setInterval(0);
+    connect(m_panelTimer, &QTimer::timeout, this, [this] {
+        if (auto up = std::exchange(m_panelUp, nullptr))
+            guarded(this, [&] { up(); });
+    });
     m_synastryToggleButtons = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
     m_year = QDate::currentDate().year();
 
@@ -892,6 +903,11 @@ QWidget* MainPage::framePageParent(const std::optional<QString>& id)
 
 void MainPage::showFrame(const std::optional<QString>& id, const std::optional<QString>& title, const std::any& payload)
 {
+    // An opening still waiting to go up goes up first, so requests keep their order.
+    if (m_panelUp) {
+        const auto up = std::exchange(m_panelUp, nullptr);
+        up();
+    }
     // The page is built inside the panel that shows it: a tree built outside the window is
     // restyled widget by widget when it enters it.
     m_frameController->setPageParent(framePageParent(id));
@@ -916,6 +932,25 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
         Events::trigger(QStringLiteral("frame.closed"), frameEvent(m_currentFrameId, m_frameController->title()));
     m_frameController->setTitle(title.value_or(QString()));
     m_currentFrameId = id;
+    // With animations on, a page built in this turn is styled here and goes up with its panel in
+    // the next: building, styling, laying out and painting it at once made the longest turn of
+    // an opening. The panel slides in over many frames, so one turn later is not seen.
+    FrameContainer* next = m_nextContainer;
+    FrameWidget* built = m_frameController->frame();
+    if (next && next->frameId() == id && built && next->isAncestorOf(built) &&
+        App::animationDuration(std::chrono::milliseconds(kSplitMs)).count() > 0) {
+        // The page itself: a panel styled before does not style children it got since.
+        built->ensurePolished();
+        m_panelUp = [this, id, hadNone] { putFrameUp(id, hadNone); };
+        m_panelTimer->start();
+        return;
+    }
+    putFrameUp(id, hadNone);
+}
+
+void MainPage::putFrameUp(const std::optional<QString>& id, bool hadNone)
+{
+    m_panelUp = nullptr;
     requestRebuild();
     if (hadNone) {
         QPointer<MainPage> self(this);

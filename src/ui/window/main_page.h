@@ -179,6 +179,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void putFrameUp(const std::optional<QString>& id, bool hadNone);
     // Builds the wheel and the table tab again when something they show may have changed.
     void rebuildContent();
     // The next content build draws the wheel afresh even where nothing it follows moved.
@@ -233,6 +234,9 @@ private:
     QPointer<FrameContainer> m_container;
     // A panel made for a frame being opened, before its page: the page is built inside it.
     QPointer<FrameContainer> m_nextContainer;
+    // A frame whose page was built in this turn: its panel goes up at the timer's next turn.
+    QTimer* m_panelTimer = nullptr;
+    std::function<void()> m_panelUp;
     // The last panel taken off the split, hidden, for the next frame to reuse.
     QPointer<FrameContainer> m_sparePanel;
     // While a frame opens, the page is rebuilt from several places (the frame's own change, the
