@@ -12,9 +12,15 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <utility>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace orvelle {
 
@@ -210,6 +216,24 @@ struct WorkerThread::Job::Link {
 namespace {
 // Released threads still ending, for stopAll to join. Only the UI thread deletes them.
 std::vector<QThread*> g_released;
+
+// How much further back a worker stands than the thread that made it (nice steps).
+constexpr int kWorkerNice = 10;
+
+// A worker woken by the window's thread may be put on the window's core and take turns with it
+// there (3-4 ms slices, with other cores idle) until the scheduler moves one of them: a worker
+// further back lets the window's turns run through. Threads the worker starts inherit it.
+void standBehindTheWindow()
+{
+#ifdef __linux__
+    // The nice value is per thread on Linux.
+    const pid_t self = gettid();
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, id_t(self));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, id_t(self), std::min(now + kWorkerNice, 19));
+#endif
+}
 } // namespace
 
 class WorkerThread::Thread : public QThread {
@@ -225,6 +249,7 @@ public:
 protected:
     void run() override
     {
+        standBehindTheWindow();
         m_context.install();
         exec();
         // The jobs still queued go with it, unrun.

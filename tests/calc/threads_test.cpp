@@ -14,7 +14,12 @@
 #include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 using namespace orvelle;
 
@@ -214,6 +219,32 @@ TEST_F(Worker, AFailingJobBecomesAnErrorMessageAndTheNextJobRuns)
     turnUntil([&] { return got.size() == 2; });
     EXPECT_EQ(got, (QStringList{"error:No orb for the point", "ready:42"}));
 }
+
+#ifdef __linux__
+// A job stands behind the window's thread, so that the two sharing a core do not take turns; a
+// thread the job starts stands there too.
+TEST_F(Worker, AJobAndTheThreadsItStartsRunBehindTheThreadThatMadeTheWorker)
+{
+    const auto niceOf = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+    const int here = niceOf();
+    WorkerThread worker;
+    std::atomic<int> inJob = here;
+    std::atomic<int> inTask = here;
+    std::atomic<bool> done = false;
+    worker.post([&](const WorkerThread::Job&) {
+        inJob = niceOf();
+        TaskGroup tasks;
+        tasks.run([&] { inTask = niceOf(); });
+        tasks.wait();
+        done = true;
+    });
+    turnUntil([&] { return done.load(); });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(inJob.load(), std::min(here + 10, 19));
+    EXPECT_EQ(inTask.load(), inJob.load());
+    EXPECT_EQ(niceOf(), here) << "the making thread is left as it was";
+}
+#endif
 
 TEST_F(Worker, AJobKnowsItsRequestAndItsFailureAnswersThatRequest)
 {
