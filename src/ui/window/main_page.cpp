@@ -31,10 +31,10 @@
 #include <QStackedWidget>
 #include <QScopeGuard>
 #include <QTimer>
-#include <utility>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace orvelle {
