@@ -497,9 +497,12 @@ void HomeScreen::ensureMainPage()
         [] { TransitsPage::prepare(0); },
         [] { TransitsPage::prepare(1); },
         [] { TransitsPage::prepare(2); },
-        // The glyph font at the sizes the frames' tables first paint it in.
-        [this] { GlyphRunLayout::prepare(font(), {14, 16, 10}); },
-        [this] { GlyphRunLayout::prepare(font(), {13, 8.25}); },
+        // The glyph font at the sizes the frames' tables first paint it in, a size per turn.
+        [this] { GlyphRunLayout::prepare(font(), {14}); },
+        [this] { GlyphRunLayout::prepare(font(), {16}); },
+        [this] { GlyphRunLayout::prepare(font(), {10}); },
+        [this] { GlyphRunLayout::prepare(font(), {13}); },
+        [this] { GlyphRunLayout::prepare(font(), {8.25}); },
         // What the header and the tab bar first draw when a chart opens, a face per turn.
         [this] { prepareFaces(font(), {{11, QFont::Light}}); },
         [this] { prepareFaces(font(), {{14, QFont::Medium}}); },
