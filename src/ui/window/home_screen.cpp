@@ -34,6 +34,7 @@
 #include "wheel/astrogram_controller.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -55,6 +56,39 @@ const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
 // this far apart, so that each is a short turn of its own.
 constexpr int kPrepareDelayMs = 300;
 constexpr int kPrepareStepMs = 50;
+// A step waits this long after a person's input: due at once, it landed in the turn that answers
+// the input (the chart browser's opening, 2-3 ms more).
+constexpr int kPrepareQuietMs = 150;
+
+// When the person last clicked, typed or scrolled, anywhere in the application.
+class InputClock : public QObject {
+public:
+    explicit InputClock(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    ~InputClock() override { qApp->removeEventFilter(this); }
+    bool quietFor(int ms) const { return !m_since.isValid() || m_since.elapsed() >= ms; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            m_since.start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_since;
+};
 
 // The faces the header and the tab bar first draw when a chart opens (the tab bar's two lines,
 // the open-charts counter, the menus' items), each loaded and its glyphs drawn once while idle:
@@ -518,14 +552,24 @@ void HomeScreen::ensureMainPage()
         // backdrop, taken as a chart opens, does not.
         [this] { window()->grab(QRect(0, 0, 1, 1)); },
     };
+    m_inputClock = new InputClock(this);
     QTimer::singleShot(kPrepareDelayMs, this,
                        [this, steps = std::move(steps)]() mutable { prepareStep(std::move(steps), 0); });
 }
 
 void HomeScreen::prepareStep(std::vector<std::function<void()>> steps, std::size_t next)
 {
-    if (next >= steps.size())
+    if (next >= steps.size()) {
+        delete m_inputClock;
+        m_inputClock = nullptr;
         return;
+    }
+    if (auto* clock = static_cast<InputClock*>(m_inputClock); clock && !clock->quietFor(kPrepareQuietMs)) {
+        QTimer::singleShot(kPrepareStepMs, this, [this, steps = std::move(steps), next]() mutable {
+            prepareStep(std::move(steps), next);
+        });
+        return;
+    }
     steps[next]();
     QTimer::singleShot(kPrepareStepMs, this, [this, steps = std::move(steps), next]() mutable {
         prepareStep(std::move(steps), next + 1);

@@ -133,7 +133,8 @@ private:
     bool updateBody();
     // Builds the main page, hidden, when there is none yet.
     void ensureMainPage();
-    // Runs the idle warm-up's step `next`, and the one after it a little later.
+    // Runs the idle warm-up's step `next`, and the one after it a little later; a step due just
+    // after a click or a key waits.
     void prepareStep(std::vector<std::function<void()>> steps, std::size_t next);
     AppDrawer* makeDrawer();
     void onOpen(const HoroscopeOpenEvent& e);
@@ -153,6 +154,8 @@ private:
     bool m_rebuildPosted = false;
     bool m_screenDirty = false;
     bool m_mainDirty = false;
+    // While the warm-up runs: when a person last clicked, typed or scrolled.
+    QObject* m_inputClock = nullptr;
 
     QWidget* m_header = nullptr;
     AppWindowCaption* m_caption = nullptr;
