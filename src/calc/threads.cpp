@@ -18,6 +18,8 @@
 #include <utility>
 
 #ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -103,6 +105,28 @@ const QList<FixedStarEntry>& EngineContext::fixedStars() const
 const QString& EngineContext::ephemerisPath() const
 {
     return m_state->ephemerisPath;
+}
+
+// --- Behind the window -------------------------------------------------------------------------
+
+void standBehindTheWindow(int niceSteps)
+{
+#ifdef __linux__
+    // Both are per thread on Linux, and neither needs a privilege.
+    if (sched_getscheduler(0) == SCHED_OTHER) {
+        const sched_param param{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+    }
+    if (niceSteps <= 0)
+        return;
+    const auto self = id_t(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(now + niceSteps, 19));
+#else
+    Q_UNUSED(niceSteps);
+#endif
 }
 
 // --- Tasks -------------------------------------------------------------------------------------
@@ -217,23 +241,9 @@ namespace {
 // Released threads still ending, for stopAll to join. Only the UI thread deletes them.
 std::vector<QThread*> g_released;
 
-// How much further back a worker stands than the thread that made it (nice steps).
+// How much further back a worker stands than the thread that made it (nice steps): woken onto the
+// window's core, a worker at the same priority took 3-4 ms turns from the window there.
 constexpr int kWorkerNice = 10;
-
-// A worker woken by the window's thread may be put on the window's core and take turns with it
-// there (3-4 ms slices, with other cores idle) until the scheduler moves one of them: a worker
-// further back lets the window's turns run through. Threads the worker starts inherit it.
-void standBehindTheWindow()
-{
-#ifdef __linux__
-    // The nice value is per thread on Linux.
-    const pid_t self = gettid();
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, id_t(self));
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, id_t(self), std::min(now + kWorkerNice, 19));
-#endif
-}
 } // namespace
 
 class WorkerThread::Thread : public QThread {
@@ -249,7 +259,7 @@ public:
 protected:
     void run() override
     {
-        standBehindTheWindow();
+        standBehindTheWindow(kWorkerNice);
         m_context.install();
         exec();
         // The jobs still queued go with it, unrun.

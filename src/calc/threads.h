@@ -66,6 +66,13 @@ private:
     std::shared_ptr<const State> m_state;
 };
 
+// From now on, the calling thread stands behind the window's thread: woken onto the window's
+// core (where the scheduler often puts a thread the window wakes), it does not take the core at
+// once but waits for the window's turn to end or for an idle core; with niceSteps it also takes a
+// smaller share of a core they go on sharing. For good: an unprivileged thread cannot take the
+// priority back. Threads it starts later inherit both. Linux only; elsewhere nothing changes.
+void standBehindTheWindow(int niceSteps = 0);
+
 // Tasks that the calling thread waits for. The group captures the caller's engine context when
 // it is made; each task installs it on its thread. A parallel loop hands out its shares itself (an
 // atomic counter), one task per thread it wants.

@@ -150,6 +150,9 @@ private:
 
     void loop()
     {
+        // The UI thread posts drawings and goes on; woken onto its core, this thread took the
+        // core at once and the UI thread stood for the whole drawing (3-6 ms).
+        standBehindTheWindow();
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return !m_jobs.empty() || m_stopping; });

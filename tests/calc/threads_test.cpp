@@ -17,6 +17,7 @@
 #include <atomic>
 #include <thread>
 #ifdef __linux__
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -221,28 +222,34 @@ TEST_F(Worker, AFailingJobBecomesAnErrorMessageAndTheNextJobRuns)
 }
 
 #ifdef __linux__
-// A job stands behind the window's thread, so that the two sharing a core do not take turns; a
-// thread the job starts stands there too.
+// A job stands behind the window's thread, so that the two sharing a core do not take turns (a
+// lower priority) and a job woken onto the window's core does not take it at once (batch
+// scheduling); a thread the job starts stands there too.
 TEST_F(Worker, AJobAndTheThreadsItStartsRunBehindTheThreadThatMadeTheWorker)
 {
-    const auto niceOf = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
-    const int here = niceOf();
+    struct Standing {
+        int nice = 0;
+        int policy = -1;
+        bool operator==(const Standing&) const = default;
+    };
+    const auto standing = [] { return Standing{getpriority(PRIO_PROCESS, id_t(gettid())), sched_getscheduler(0)}; };
+    const Standing here = standing();
     WorkerThread worker;
-    std::atomic<int> inJob = here;
-    std::atomic<int> inTask = here;
+    Standing inJob, inTask;
     std::atomic<bool> done = false;
     worker.post([&](const WorkerThread::Job&) {
-        inJob = niceOf();
+        inJob = standing();
         TaskGroup tasks;
-        tasks.run([&] { inTask = niceOf(); });
+        tasks.run([&] { inTask = standing(); });
         tasks.wait();
         done = true;
     });
     turnUntil([&] { return done.load(); });
     ASSERT_TRUE(done);
-    EXPECT_EQ(inJob.load(), std::min(here + 10, 19));
-    EXPECT_EQ(inTask.load(), inJob.load());
-    EXPECT_EQ(niceOf(), here) << "the making thread is left as it was";
+    EXPECT_EQ(inJob.nice, std::min(here.nice + 10, 19));
+    EXPECT_EQ(inJob.policy, SCHED_BATCH);
+    EXPECT_TRUE(inTask == inJob);
+    EXPECT_TRUE(standing() == here) << "the making thread is left as it was";
 }
 #endif
 

@@ -13,6 +13,9 @@
 #include <QThreadPool>
 #include <memory>
 #include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace orvelle {
 namespace {
@@ -370,6 +373,13 @@ TEST(WheelRendering, FramesFromTheUiThreadKeepToOnePoolThreadWithTheCallersSetti
     ASSERT_EQ(threads.size(), 1);
     EXPECT_TRUE(pool->contains(*threads.begin()));
 
+#ifdef __linux__
+    // Woken onto the UI thread's core with a drawing, the frame thread waits for its turn to end.
+    int policy = -1;
+    WheelRenderer::runRasterWork([&] { policy = sched_getscheduler(0); });
+    EXPECT_EQ(policy, SCHED_BATCH);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+#endif
     EXPECT_THROW(WheelRenderer::runRasterWork([] { throw Error(QStringLiteral("fails")); }), Error);
     QThread* after = nullptr;
     WheelRenderer::runRasterWork([&] { after = QThread::currentThread(); });
