@@ -272,6 +272,30 @@ TEST_F(MainPageTest, OpeningReplacingAndClosingFramesRaiseTheirEvents)
     EXPECT_EQ(jsonText(bus.payloads[0]), QStringLiteral(R"({"id":null,"title":""})")) << "empty after a close";
 }
 
+// The idle warm-up makes the first frame's panel, so that its opening takes it rather than making
+// and styling one.
+TEST_F(MainPageTest, TheFirstFrameTakesThePanelMadeWhileIdle)
+{
+    registerFrame(QStringLiteral("transits"));
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    MainPage* p = page();
+    p->prepareSparePanel();
+    const QList<FrameContainer*> made = p->findChildren<FrameContainer*>();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_FALSE(made[0]->isVisible());
+    EXPECT_TRUE(made[0]->testAttribute(Qt::WA_WState_Polished));
+    p->prepareSparePanel();
+    EXPECT_EQ(p->findChildren<FrameContainer*>().size(), 1) << "one is enough";
+
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    settle();
+    EXPECT_EQ(p->frameContainer(), made[0]);
+    EXPECT_TRUE(made[0]->isVisible());
+    EXPECT_EQ(p->findChildren<FrameContainer*>().size(), 1);
+}
+
 // With animations on, the page is built and styled in the turn that asks for it and its panel goes
 // up in the next: building, styling, laying out and painting at once made an opening's longest
 // turn. A close asked for in between comes after the opening, not before it.

@@ -526,6 +526,10 @@ void HomeScreen::ensureMainPage()
         [] { GlyphGrid::prepare(true); },
         [] { LocationBox::prepare(); },
         [] { FrameContainer::prepare(); },
+        [this] {
+            if (m_main.prepare)
+                m_main.prepare();
+        },
         [] { PrimaryCorrectionPage::prepare(); },
         [] { PrimaryDirectionsPage::prepare(); },
         [] { TransitsPage::prepare(0); },

@@ -37,6 +37,8 @@ struct MainPageSlot {
     QWidget* widget = nullptr;
     // Rebuilds the page now; called on every rebuild of the home screen.
     std::function<void()> rebuild;
+    // Makes, while idle, what the page's first frame would otherwise make in its opening turn.
+    std::function<void()> prepare;
 };
 struct MainPageContext {
     MainController* controller = nullptr;

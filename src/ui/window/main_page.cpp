@@ -361,9 +361,14 @@ MainPageSlot MainPage::build(QWidget* parent, const MainPageContext& context)
 {
     auto* page = new MainPage(context, parent);
     QPointer<MainPage> p(page);
-    return {page, [p] {
+    return {page,
+            [p] {
                 if (p)
                     guarded(p, [&] { p->rebuild(); });
+            },
+            [p] {
+                if (p)
+                    guarded(p, [&] { p->prepareSparePanel(); });
             }};
 }
 
@@ -853,6 +858,16 @@ void MainPage::setPanel(FrameContainer* panel)
     if (m_sparePanel && m_sparePanel != old)
         m_sparePanel->deleteLater();
     m_sparePanel = old;
+}
+
+void MainPage::prepareSparePanel()
+{
+    if (m_sparePanel || m_container || m_nextContainer)
+        return;
+    // Hidden until a frame takes it, styled now: the first frame's opening turn built and styled
+    // its panel (about 1.5 ms).
+    m_sparePanel = makeFrameContainer(std::nullopt, nullptr);
+    m_sparePanel->ensurePolished();
 }
 
 FrameContainer* MainPage::makeFrameContainer(const std::optional<QString>& id, FrameController* controller)

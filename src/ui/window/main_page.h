@@ -139,6 +139,8 @@ public:
     // Asks the host for a rebuild: the requests until its posted rebuild runs come to one.
     void requestRebuild();
     // Shows the frame of the id, or closes the frame for no id or an id without a page.
+    // Makes the panel the first frame will take, hidden, when no panel stands yet.
+    void prepareSparePanel();
     void showFrame(const std::optional<QString>& id = std::nullopt, const std::optional<QString>& title = std::nullopt,
                    const std::any& payload = {});
     void maximizeFrame();
