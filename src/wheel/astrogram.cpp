@@ -491,6 +491,11 @@ bool Astrogram::isOnScreenPaint() const
     return !target || target->devType() != QInternal::Pixmap;
 }
 
+QSize Astrogram::devicePixels(qreal ratio) const
+{
+    return {int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))};
+}
+
 Astrogram::LastFrame Astrogram::lastFrameAt(const QSize& pixels, qreal ratio, const QColor& background,
                                             const QTransform& transform) const
 {
@@ -525,7 +530,7 @@ bool Astrogram::drawsAfresh() const
     if (!m_painter)
         return false;
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const QSize pixels = devicePixels(ratio);
     const LastFrame last =
         lastFrameAt(pixels, ratio, ThemeData::current().scaffoldBackgroundColor, wheelTransform());
     return !last.unchanged && !last.zoomStep && !last.sizeStep;
@@ -541,7 +546,7 @@ void Astrogram::paintEvent(QPaintEvent*)
     // Frames are drawn into an image on a pool thread (where the raster engine fills inline,
     // see WheelRenderer) and copied to the screen in one blit.
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const QSize pixels = devicePixels(ratio);
     const QColor background = ThemeData::current().scaffoldBackgroundColor;
     const QTransform transform = wheelTransform();
     AstrogramPainter* painter = m_painter.get();

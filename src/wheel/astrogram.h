@@ -143,6 +143,8 @@ private:
     bool isSideBySide() const;
     // False while the widget is painted into a pixmap (a grab) rather than the window.
     bool isOnScreenPaint() const;
+    // The widget's size in device pixels at the ratio.
+    QSize devicePixels(qreal ratio) const;
     void zoomBy(double factor, const QPointF& focus);
     void tapUpOnImage(const QPointF& wheelPoint);
     void longPress();

@@ -149,11 +149,7 @@ std::shared_ptr<ListSections> layOutRows(qsizetype count, const ChartOf& chartOf
     // Sections no longer shown are filled again: their memory is already paged in.
     std::shared_ptr<ListSections> sections = reuse ? std::move(reuse) : std::make_shared<ListSections>();
     ListSections& s = *sections;
-    s.letters.clear();
-    s.letterMap.clear();
-    s.items.clear();
-    s.headerItem.clear();
-    s.contentHeight = 0;
+    s.clear();
     // A list sorted by name holds each letter in one run: laid out in one pass, the letter of a
     // run looked up once. A letter met again after its run sends the list to the pass below.
     {
@@ -189,10 +185,7 @@ std::shared_ptr<ListSections> layOutRows(qsizetype count, const ChartOf& chartOf
             s.contentHeight = y;
             return sections;
         }
-        s.letters.clear();
-        s.letterMap.clear();
-        s.items.clear();
-        s.headerItem.clear();
+        s.clear();
     }
     std::vector<int> members;
     std::vector<qsizetype> sizes;

@@ -28,6 +28,15 @@ struct ListSections {
     std::vector<Item> items;
     std::vector<int> headerItem; // item index of each group's header
     int contentHeight = 0;
+    // Empties them, keeping the memory.
+    void clear()
+    {
+        letters.clear();
+        letterMap.clear();
+        items.clear();
+        headerItem.clear();
+        contentHeight = 0;
+    }
 };
 
 class ListLayout : public QAbstractScrollArea {

@@ -51,23 +51,21 @@ protected:
         {
             QPainter painter(this);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            QStyleOption option;
-            option.initFrom(this);
-            const QRect area = event->rect();
-            const int band = std::max(1, int(kBlendInPlaceRows / devicePixelRatioF()));
+            QStyleOption part;
+            part.initFrom(this);
             // Each band is drawn as part of a card just taller than it, with the card's own ends
             // where they fall in or near the band and other ends well beyond it: the rows of the
             // band are the same as the whole card's, and the style's fills span a few rows more
             // than the band rather than the card's whole height.
             constexpr int kEnd = 32; // more than any corner radius the style gives the card
-            QStyleOption part = option;
-            for (int top = area.top(); top <= area.bottom(); top += band) {
-                painter.setClipRegion(event->region() & QRect(0, top, width(), band));
-                const int from = top - kEnd <= 0 ? 0 : top - kEnd;
-                const int to = top + band + kEnd >= height() ? height() : top + band + kEnd;
+            const QRect area(0, event->rect().top(), width(), event->rect().height());
+            eachBand(area, kBlendInPlaceRows, devicePixelRatioF(), [&](const QRect& band) {
+                painter.setClipRegion(event->region() & band);
+                const int from = std::max(0, band.top() - kEnd);
+                const int to = std::min(height(), band.bottom() + 1 + kEnd);
                 part.rect = QRect(0, from, width(), to - from);
                 style()->drawPrimitive(QStyle::PE_Widget, &part, &painter, this);
-            }
+            });
         }
         QFrame::paintEvent(event);
     }

@@ -14,12 +14,20 @@ namespace orvelle {
 // thread more than the pixels do. A fill of up to this many device rows it blends in place.
 constexpr int kBlendInPlaceRows = 64;
 
+// Calls paint with each band of area, top to bottom, a band being deviceRows device rows (the last
+// one fewer): for painting that Qt would hand to its pool whole.
+template <class Paint>
+void eachBand(const QRect& area, int deviceRows, qreal dpr, Paint&& paint)
+{
+    const int band = std::max(1, int(deviceRows / dpr));
+    for (int top = area.top(); top <= area.bottom(); top += band)
+        paint(QRect(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top)));
+}
+
 // Fills area in bands that Qt blends in place.
 inline void fillInBands(QPainter& p, const QRect& area, const QBrush& brush, qreal dpr = 1)
 {
-    const int band = std::max(1, int(kBlendInPlaceRows / dpr));
-    for (int top = area.top(); top <= area.bottom(); top += band)
-        p.fillRect(QRect(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top)), brush);
+    eachBand(area, kBlendInPlaceRows, dpr, [&](const QRect& band) { p.fillRect(band, brush); });
 }
 
 // Draws the picture with its corner at the point in bands that Qt blends in place, clipped to a

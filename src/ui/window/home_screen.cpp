@@ -60,35 +60,6 @@ constexpr int kPrepareStepMs = 50;
 // the input (the chart browser's opening, 2-3 ms more).
 constexpr int kPrepareQuietMs = 150;
 
-// When the person last clicked, typed or scrolled, anywhere in the application.
-class InputClock : public QObject {
-public:
-    explicit InputClock(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
-    ~InputClock() override { qApp->removeEventFilter(this); }
-    bool quietFor(int ms) const { return !m_since.isValid() || m_since.elapsed() >= ms; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-            m_since.start();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QElapsedTimer m_since;
-};
 
 // The faces the header and the tab bar first draw when a chart opens (the tab bar's two lines,
 // the open-charts counter, the menus' items), each loaded and its glyphs drawn once while idle:
@@ -207,6 +178,36 @@ QToolButton* menuButton(QWidget* parent)
 }
 
 } // namespace
+
+// When the person last clicked, typed or scrolled, anywhere in the application.
+class InputClock : public QObject {
+public:
+    explicit InputClock(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    ~InputClock() override { qApp->removeEventFilter(this); }
+    bool quietFor(int ms) const { return !m_since.isValid() || m_since.elapsed() >= ms; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            m_since.start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_since;
+};
 
 void HomeScreen::registerPage(HomeScreenServices services)
 {
@@ -535,27 +536,25 @@ void HomeScreen::ensureMainPage()
         [] { TransitsPage::prepare(0); },
         [] { TransitsPage::prepare(1); },
         [] { TransitsPage::prepare(2); },
-        // The glyph font at the sizes the frames' tables first paint it in, a size per turn.
-        [this] { GlyphRunLayout::prepare(font(), {14}); },
-        [this] { GlyphRunLayout::prepare(font(), {16}); },
-        [this] { GlyphRunLayout::prepare(font(), {10}); },
-        [this] { GlyphRunLayout::prepare(font(), {13}); },
-        [this] { GlyphRunLayout::prepare(font(), {8.25}); },
-        // What the header and the tab bar first draw when a chart opens, a face per turn.
-        [this] { prepareFaces(font(), {{11, QFont::Light}}); },
-        [this] { prepareFaces(font(), {{14, QFont::Medium}}); },
-        [this] { prepareFaces(font(), {{12, QFont::Bold}}); },
-        [this] { prepareFaces(font(), {{16, QFont::Normal}}); },
-        // The chart's name in the toolbar, in the application's font.
-        [] { prepareFaces(QFont(), {{14, QFont::Bold}}); },
-        [] { prepareFaces(QFont(), {{11, QFont::Bold}}); },
+    };
+    // The glyph font at the sizes the frames' tables first paint it in, a size per turn.
+    for (const double size : {14.0, 16.0, 10.0, 13.0, 8.25})
+        steps.push_back([this, size] { GlyphRunLayout::prepare(font(), {size}); });
+    // What the header and the tab bar first draw when a chart opens, a face per turn.
+    for (const auto& [pixels, weight] : {std::pair{11, QFont::Light}, std::pair{14, QFont::Medium},
+                                         std::pair{12, QFont::Bold}, std::pair{16, QFont::Normal}})
+        steps.push_back([this, pixels, weight] { prepareFaces(font(), {{pixels, weight}}); });
+    // The chart's name in the toolbar, in the application's font.
+    for (const int pixels : {14, 11})
+        steps.push_back([pixels] { prepareFaces(QFont(), {{pixels, QFont::Bold}}); });
+    steps.insert(steps.end(), {
         [this] { prepareChartIcons(palette().color(QPalette::WindowText), devicePixelRatioF()); },
         [this] { prepareWheelIcons(palette().color(QPalette::ButtonText), devicePixelRatioF()); },
         // A picture taken of any part of the window first sends every widget that was never shown
         // (the narrow header, the hidden table) its pending size: done here, the tab bar's first
         // backdrop, taken as a chart opens, does not.
         [this] { window()->grab(QRect(0, 0, 1, 1)); },
-    };
+    });
     m_inputClock = new InputClock(this);
     QTimer::singleShot(kPrepareDelayMs, this,
                        [this, steps = std::move(steps)]() mutable { prepareStep(std::move(steps), 0); });
@@ -568,15 +567,12 @@ void HomeScreen::prepareStep(std::vector<std::function<void()>> steps, std::size
         m_inputClock = nullptr;
         return;
     }
-    if (auto* clock = static_cast<InputClock*>(m_inputClock); clock && !clock->quietFor(kPrepareQuietMs)) {
-        QTimer::singleShot(kPrepareStepMs, this, [this, steps = std::move(steps), next]() mutable {
-            prepareStep(std::move(steps), next);
-        });
-        return;
-    }
-    steps[next]();
-    QTimer::singleShot(kPrepareStepMs, this, [this, steps = std::move(steps), next]() mutable {
-        prepareStep(std::move(steps), next + 1);
+    // A step due just after input waits for the next round.
+    const bool quiet = !m_inputClock || m_inputClock->quietFor(kPrepareQuietMs);
+    if (quiet)
+        steps[next]();
+    QTimer::singleShot(kPrepareStepMs, this, [this, steps = std::move(steps), then = quiet ? next + 1 : next]() mutable {
+        prepareStep(std::move(steps), then);
     });
 }
 

@@ -27,6 +27,7 @@ class AppWindowCaption;
 class DrawerHost;
 class HomePage;
 class HomeScreenKeys;
+class InputClock;
 class HoroscopeName;
 class Toolbar;
 class AstrogramController;
@@ -157,7 +158,7 @@ private:
     bool m_screenDirty = false;
     bool m_mainDirty = false;
     // While the warm-up runs: when a person last clicked, typed or scrolled.
-    QObject* m_inputClock = nullptr;
+    InputClock* m_inputClock = nullptr;
 
     QWidget* m_header = nullptr;
     AppWindowCaption* m_caption = nullptr;

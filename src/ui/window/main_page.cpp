@@ -14,6 +14,7 @@
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/animation.h"
 #include "ui/widgets/backdrop_overlay.h"
+#include "ui/widgets/band_fill.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/table_container.h"
 #include "wheel/astrogram.h"
@@ -34,8 +35,8 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace orvelle {
 
@@ -245,14 +246,13 @@ void MainTabBar::paintEvent(QPaintEvent*)
     tint.setAlpha(m_backdrop.isNull() ? 235 : 185);
     // In bands, for the reason fillInBands gives (band_fill.h): the whole bar through its rounded
     // clip is a little over a hundred spans, and the bar is repainted in every frame of a slide.
-    const int band = std::max(1, int(16 / devicePixelRatioF()));
-    for (int top = 0; top < height(); top += band) {
+    eachBand(rect(), 16, devicePixelRatioF(), [&](const QRect& band) {
         p.setClipPath(box);
-        p.setClipRect(QRect(0, top, width(), band), Qt::IntersectClip);
+        p.setClipRect(band, Qt::IntersectClip);
         if (!m_backdrop.isNull())
             p.drawImage(QRectF(rect()), m_backdrop);
         p.fillPath(box, tint);
-    }
+    });
     p.setClipPath(box);
     if (!m_wide) {
         p.setPen(theme.dividerColor);
@@ -383,10 +383,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
     m_panelTimer = new QTimer(this);
     m_panelTimer->setSingleShot(true);
     m_panelTimer->setInterval(0);
-    connect(m_panelTimer, &QTimer::timeout, this, [this] {
-        if (auto up = std::exchange(m_panelUp, nullptr))
-            guarded(this, [&] { up(); });
-    });
+    connect(m_panelTimer, &QTimer::timeout, this, [this] { guarded(this, [&] { putWaitingFrameUp(); }); });
     m_synastryToggleButtons = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
     m_year = QDate::currentDate().year();
 
@@ -919,10 +916,7 @@ QWidget* MainPage::framePageParent(const std::optional<QString>& id)
 void MainPage::showFrame(const std::optional<QString>& id, const std::optional<QString>& title, const std::any& payload)
 {
     // An opening still waiting to go up goes up first, so requests keep their order.
-    if (m_panelUp) {
-        const auto up = std::exchange(m_panelUp, nullptr);
-        up();
-    }
+    putWaitingFrameUp();
     // The page is built inside the panel that shows it: a tree built outside the window is
     // restyled widget by widget when it enters it.
     m_frameController->setPageParent(framePageParent(id));
@@ -963,9 +957,15 @@ void MainPage::showFrame(const std::optional<QString>& id, const std::optional<Q
     putFrameUp(id, hadNone);
 }
 
+void MainPage::putWaitingFrameUp()
+{
+    m_panelTimer->stop();
+    if (const auto up = std::exchange(m_panelUp, nullptr))
+        up();
+}
+
 void MainPage::putFrameUp(const std::optional<QString>& id, bool hadNone)
 {
-    m_panelUp = nullptr;
     requestRebuild();
     if (hadNone) {
         QPointer<MainPage> self(this);

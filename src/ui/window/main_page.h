@@ -138,9 +138,9 @@ public:
     void rebuild();
     // Asks the host for a rebuild: the requests until its posted rebuild runs come to one.
     void requestRebuild();
-    // Shows the frame of the id, or closes the frame for no id or an id without a page.
     // Makes the panel the first frame will take, hidden, when no panel stands yet.
     void prepareSparePanel();
+    // Shows the frame of the id, or closes the frame for no id or an id without a page.
     void showFrame(const std::optional<QString>& id = std::nullopt, const std::optional<QString>& title = std::nullopt,
                    const std::any& payload = {});
     void maximizeFrame();
@@ -182,6 +182,8 @@ protected:
 
 private:
     void putFrameUp(const std::optional<QString>& id, bool hadNone);
+    // Puts up the frame whose panel waits for the timer, if one does.
+    void putWaitingFrameUp();
     // Builds the wheel and the table tab again when something they show may have changed.
     void rebuildContent();
     // The next content build draws the wheel afresh even where nothing it follows moved.
