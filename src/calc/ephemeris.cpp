@@ -4,6 +4,7 @@
 #include "core/time/chart_date_time.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/vector_state.h"
 
 #include <QFile>
 #include <QHash>
@@ -110,6 +111,7 @@ void applyPath(const QString& requested)
 
 inline void ensureThread()
 {
+    clearUpperVectorState();
     if (t_ready) [[likely]]
         return;
     applyPath(t_chosen.isEmpty() ? defaultDataPath() : t_chosen);
@@ -836,6 +838,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         const QString& name = names.at(i);
         StarResult& out = results[size_t(i)];
         const auto known = t_starRecords.constFind(name);
+        clearUpperVectorState(); // the lookup's hash leaves them in use
         if (known != t_starRecords.cend() && *known >= 0) {
             const CatalogueStar& star = list->at(size_t(*known));
             if (const std::optional<Position> p = reduce(star)) {
@@ -882,8 +885,10 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
                 out.sharedReduction = true;
             }
         }
-        if (record >= 0 || !undecided)
+        if (record >= 0 || !undecided) {
             t_starRecords.insert(name, record);
+            clearUpperVectorState();
+        }
         setEquatorial(out, record >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);
     }
     return results;

@@ -6,9 +6,11 @@
 #include "core/chart/fixed_stars.h"
 #include "support/log_capture.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -17,6 +19,26 @@ using orvelle::test::angleGap;
 using orvelle::test::kArcsecHundredth;
 
 namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Whether the CPU reports which register states are in use, and whether the upper halves of the vector
+// registers are.
+bool canReadStateInUse()
+{
+    unsigned a, b, c, d;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0xd), "c"(1));
+    return (a & 4) != 0;
+}
+bool upperHalvesInUse()
+{
+    unsigned a, d;
+    __asm__ volatile("xgetbv" : "=a"(a), "=d"(d) : "c"(1));
+    return (a & 4) != 0;
+}
+#else
+bool canReadStateInUse() { return false; }
+bool upperHalvesInUse() { return false; }
+#endif
 
 } // namespace
 
@@ -331,5 +353,34 @@ TEST(Ephemeris, AnglesOfAnArmcAreTheSameInEverySystemButFive)
             EXPECT_GT(differ, 0);
         else
             EXPECT_EQ(differ, 0);
+    }
+}
+
+// Qt's string hash can return with the vector registers' upper halves in use, which makes every
+// legacy-SSE instruction after it several times slower; the engine's calls start with them clear.
+TEST(Ephemeris, AStringHashLeavesTheEngineRunningAtFullSpeed)
+{
+    if (!canReadStateInUse())
+        GTEST_SKIP() << "this CPU does not tell which register states are in use";
+    QHash<QString, int> names;
+    const QString key = QStringLiteral("a name longer than thirty-two bytes, hashed in wide steps");
+    names.insert(key, 1);
+    const auto dirty = [&] { return names.constFind(key) != names.cend() && upperHalvesInUse(); };
+    if (!dirty())
+        GTEST_SKIP() << "on this CPU the string hash leaves the upper halves clear";
+    const double jd = 2451545.0;
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } calls[] = {
+        {"a body", [&] { eph::calc(jd, eph::Mars); }},
+        {"the houses", [&] { eph::houses(jd, 47.5, 19.05, 'P'); }},
+        {"the stars", [&] { eph::fixedStars({QStringLiteral("Aldebaran"), QStringLiteral("Regulus")}, jd); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dirty());
+        c.call();
+        EXPECT_FALSE(upperHalvesInUse());
     }
 }
