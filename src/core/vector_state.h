@@ -1,6 +1,6 @@
 #pragma once
 
-// On CPUs with 256-bit AES, Qt's string hash returns with the upper halves of the vector registers
+// On CPUs with 256-bit AES, Qt 6.4's string hash returns with the upper halves of the vector registers
 // still in use. Until something clears them, every legacy-SSE instruction (this program's own
 // arithmetic, the ephemeris library's) waits on those halves and runs four to five times slower: a
 // chart after one QHash<QString> lookup took 240 µs instead of 50. Clearing them costs a cycle.
