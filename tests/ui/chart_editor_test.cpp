@@ -413,7 +413,7 @@ TEST_F(ChartEditor, TabsSlideForTheSharedDurationAndNotAtAllWithAnimationsOff)
     ASSERT_NE(page.tabAnimation(), nullptr);
     EXPECT_EQ(page.tabAnimation()->duration(), 300);
     EXPECT_EQ(page.tabAnimation()->state(), QAbstractAnimation::Running);
-    QTRY_VERIFY(page.tabAnimation() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.tabAnimation() == nullptr; }));
     EXPECT_EQ(page.tabs()->currentWidget()->pos().x(), 0);
 
     // Switching back mid-slide leaves no page out of place.

@@ -70,7 +70,7 @@ protected:
         ASSERT_EQ(page->step(), 1);
         click(page->chooseFolderButton());
         click(page->readButton());
-        QTRY_COMPARE(page->step(), 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
     }
 
     void clickCheckBox(int row)
@@ -115,7 +115,7 @@ TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
     ASSERT_EQ(page->fileStatusLabels().size(), 1);
     EXPECT_EQ(page->fileStatusLabels().first()->text(), QStringLiteral("2 db .AST fájl"));
     click(page->readButton());
-    QTRY_COMPARE(page->step(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
 
     EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
     EXPECT_TRUE(page->selectionLabel()->text().endsWith(QStringLiteral("(3 / 3).")));
@@ -146,7 +146,7 @@ TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
             saved << *e.as<HoroscopePtr>();
     });
     click(page->importButton());
-    QTRY_COMPARE(saved.size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 3; }));
     EXPECT_EQ(page->step(), 3);
     EXPECT_EQ(page->successLabel()->text(), QStringLiteral("Sikeresen importált képletek száma: 3"));
     EXPECT_EQ(storedCharts(), 3);
@@ -172,7 +172,7 @@ TEST_F(ImportWizard, AReadErrorStaysOnTheFolderStepWithoutThePrefix)
     EXPECT_EQ(page->fileStatusLabels().first()->text(), QStringLiteral("Hiányzó .AST fájl"));
     EXPECT_TRUE(page->readButton()->isEnabled());
     click(page->readButton());
-    QTRY_VERIFY(!page->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
     EXPECT_EQ(page->step(), 1);
     EXPECT_TRUE(page->stepOneError()->isVisible());
     EXPECT_EQ(page->stepOneError()->text(), QStringLiteral("A mappában nem található .AST fájl."));
@@ -219,7 +219,7 @@ TEST_F(ImportWizard, BackDoesNothingWhileReadingAndKeepsTheChoicesAfterwards)
     click(page->formatButtons().first());
     click(page->chooseFolderButton());
     click(page->readButton());
-    QTRY_VERIFY(entered.load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }));
     EXPECT_TRUE(page->isBusy());
     EXPECT_FALSE(page->leadingButton()->isEnabled());
     EXPECT_FALSE(page->chooseFolderButton()->isEnabled());
@@ -227,13 +227,13 @@ TEST_F(ImportWizard, BackDoesNothingWhileReadingAndKeepsTheChoicesAfterwards)
     page->back();
     EXPECT_EQ(page->step(), 1);
     release = true;
-    QTRY_COMPARE(page->step(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
 
     click(page->leadingButton());
     EXPECT_EQ(page->step(), 1);
     EXPECT_EQ(page->folder(), folder.path());
     click(page->readButton());
-    QTRY_COMPARE(page->step(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
     EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
 }
 
@@ -250,7 +250,7 @@ TEST_F(ImportWizard, ClosingMidScanDropsTheAnswer)
     click(page->formatButtons().first());
     click(page->chooseFolderButton());
     click(page->readButton());
-    QTRY_VERIFY(entered.load());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }));
     release = true;
     page.reset(); // joins the worker; nothing arrives afterwards
     QCoreApplication::sendPostedEvents();
@@ -289,7 +289,7 @@ TEST_F(ImportWizard, EscapeOverTheDialogGoesBackAStepAndClosesOnlyFromTheFirst)
     ASSERT_TRUE(showActive(window));
     ImportHoroscopesPage* dialogPage = nullptr;
     AppDialog* dialog = showAppDialog(&window, [&] { return dialogPage = new ImportHoroscopesPage(); });
-    QTRY_VERIFY(dialogPage && dialogPage->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogPage && dialogPage->isVisible(); }));
     QTest::mouseClick(dialogPage->formatButtons().first(), Qt::LeftButton);
     ASSERT_EQ(dialogPage->step(), 1);
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -315,7 +315,7 @@ TEST_F(ImportWizard, AJanus4ListImportedThroughTheWizardReadsBackFromTheStore)
     click(page->chooseFolderButton());
     EXPECT_EQ(page->fileStatusLabels().first()->text(), QStringLiteral("1 db .JIE fájl"));
     click(page->readButton());
-    QTRY_COMPARE(page->step(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
     EXPECT_EQ(page->result()->problems, QStringList{"lista.jie · 2. rekord: Hiányos Janus 4 rekord."});
     click(page->importButton());
     ASSERT_EQ(page->step(), 3);
@@ -344,7 +344,7 @@ TEST_F(ImportWizard, AnAstroSkyCollectionImportedThroughTheWizardReopensWithItsL
     click(astrosky);
     click(page->chooseFolderButton());
     click(page->readButton());
-    QTRY_COMPARE(page->step(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
     ASSERT_EQ(page->selection(), QList<int>{0});
     click(page->importButton());
     ASSERT_EQ(page->step(), 3);

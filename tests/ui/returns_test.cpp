@@ -51,6 +51,13 @@ const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5)
 const GeoLocation kNewYork(QStringLiteral("New York"), GeoPosition(-74.0, 40.7), QStringLiteral("US"),
                            QStringLiteral("America/New_York"));
 
+// The place of the first return listed; none while the list is empty.
+template <typename Page>
+QString firstCity(const Page& page)
+{
+    return page.results().isEmpty() ? QString() : page.results().first().location->city;
+}
+
 RadixHoroscopePtr openChart(const QString& name, CalendarType calendar = CalendarType::Gregorian,
                             ChartDateTime date = ChartDateTime(1984, 3, 14, 9, 30, 0))
 {
@@ -114,7 +121,7 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
 {
     const auto chart = openChart(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
-    QTRY_VERIFY(!page->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
     ASSERT_EQ(page->results().size(), 11);
     const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
     EXPECT_LT(page->results()[5].julianDay, now);
@@ -191,12 +198,12 @@ TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
-    QTRY_VERIFY(!page->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
     page->setPlanet(Planet::MARS);
-    QTRY_VERIFY(!page->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
     // A place of stay in another zone: the chart is read there.
     page->setLocation(kNewYork);
-    QTRY_COMPARE(page->results().first().location->city, QStringLiteral("New York"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstCity(*page) == QStringLiteral("New York"); }));
     EXPECT_EQ(chart->currentLocation->city, QStringLiteral("New York"));
     const RevolutionResult r = page->results()[3];
     const RadixHoroscopePtr opened = page->openAsNewHoroscope(3);
@@ -210,7 +217,7 @@ TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
 
     // A place without a zone name is read in the zone of its coordinates.
     page->setLocation(GeoLocation(QStringLiteral("Tokyo"), GeoPosition(139.69, 35.69), QStringLiteral("JP")));
-    QTRY_COMPARE(page->results().first().location->city, QStringLiteral("Tokyo"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstCity(*page) == QStringLiteral("Tokyo"); }));
     const RadixHoroscopePtr tokyo = page->openAsNewHoroscope(4);
     ASSERT_TRUE(tokyo);
     EXPECT_EQ(tokyo->location.timezone, QStringLiteral("Asia/Tokyo"));
@@ -223,9 +230,9 @@ TEST_F(ReturnViews, TheReturnDrawnWithAListIsTheOneItsRowCasts)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
-    QTRY_VERIFY(!page->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
     page->setLocation(kNewYork);
-    QTRY_VERIFY(!page->isBusy() && page->results().first().location->city == QStringLiteral("New York"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy() && firstCity(*page) == QStringLiteral("New York"); }));
     ASSERT_TRUE(page->selectedResult());
     const CalculationResult drawn = *page->selectedResult();
     tap(page->table(), 4);
@@ -303,7 +310,7 @@ TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
             page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
         }
         hosted(page);
-        QTRY_COMPARE(answered.count(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 1; }));
         settle();
         const SolarIngressResult expected = expect(page);
         EXPECT_NEAR(page->result().chart.julianDay, expected.chart.julianDay, 1e-9) << dateFirst;
@@ -332,7 +339,7 @@ TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameF
     const int year = QDate::currentDate().year();
     const QList<double> moments = synodicLunationMoments(year, moon, sun);
     auto* page = hosted(new SynodicLunationsPage());
-    QTRY_COMPARE(page->results().size(), moments.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->results().size() == moments.size(); }));
     for (int i = 0; i < moments.size(); ++i)
         EXPECT_NEAR(page->results()[i].julianDay, moments[i], 1e-9);
     EXPECT_EQ(page->table()->rowCount(), moments.size());
@@ -343,7 +350,7 @@ TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameF
     QSignalSpy answered(stepped->findChild<WorkerThread*>(), &WorkerThread::message);
     stepped->setYear(1990);
     hosted(stepped);
-    QTRY_COMPARE(answered.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 1; }));
     EXPECT_EQ(stepped->year(), 1990);
     EXPECT_EQ(stepped->yearLabel()->text(), QStringLiteral("1990"));
     EXPECT_EQ(stepped->results().size(), synodicLunationMoments(1990, moon, sun).size());
@@ -422,7 +429,7 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
                                           }));
     EXPECT_EQ(page->table()->rowCount(), 13);
     // The points come from the page's worker.
-    QTRY_COMPARE(int(page->results().size()), 14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(page->results().size()) == 14; }));
     EXPECT_NEAR(page->results().value(QStringLiteral("A")).julianDay - chart->result->julianDay, 365.24, 0.05);
     tap(page->table(), 3); // the Moon
     ASSERT_EQ(page->selectedKey(), QStringLiteral("B"));
@@ -440,12 +447,12 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
 TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
 {
     auto* page = hosted(new EphemerisPage(), 1400, 900);
-    QTRY_VERIFY(!page->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     page->loadMonth(2024, 3);
     const qint64 stale = page->requestNumber();
     page->loadMonth(2024, 2);
     EXPECT_GT(page->requestNumber(), stale);
-    QTRY_VERIFY(!page->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     EXPECT_EQ(page->month(), 2);
     ASSERT_EQ(page->days().size(), 29);
     settle();
@@ -470,23 +477,23 @@ TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
     EXPECT_EQ(page->yearField()->text(), QStringLiteral("2024"));
     EXPECT_FALSE(page->isLoading());
     page->loadMonth(1, 1);
-    QTRY_VERIFY(!page->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     EXPECT_FALSE(page->previousYearButton()->isEnabled());
     page->loadMonth(9999, 1);
-    QTRY_VERIFY(!page->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     EXPECT_FALSE(page->nextYearButton()->isEnabled());
 }
 
 TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)
 {
     auto* page = hosted(new EphemerisPage(), 1400, 900);
-    QTRY_VERIFY(!page->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     QStringList shown;
     QObject::connect(page, &EphemerisPage::progressShown, page,
                      [&](int done, int total) { shown << QStringLiteral("%1 / %2").arg(done).arg(total); });
     page->loadMonth(2024, 3);
     EXPECT_EQ(page->progressText(), QStringLiteral("0 / 31"));
-    QTRY_VERIFY(!page->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     EXPECT_EQ(shown, QStringList({QStringLiteral("0 / 31"), QStringLiteral("7 / 31"), QStringLiteral("14 / 31"),
                                   QStringLiteral("21 / 31"), QStringLiteral("28 / 31"), QStringLiteral("31 / 31")}));
     // The month already shown starts no load.
@@ -500,10 +507,10 @@ TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
     const auto chart = openChart(QStringLiteral("Anna"));
     // No wait for the real hold: the press is long at once.
     auto* page = hosted(new PersonarsPage(nullptr, 0));
-    QTRY_COMPARE(int(page->results().size()), 14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(page->results().size()) == 14; }));
     const qsizetype before = HoroscopeManager::horoscopes().size();
     QTest::mousePress(page->table(), Qt::LeftButton, {}, page->table()->rowCenter(3));
-    QTRY_COMPARE(HoroscopeManager::horoscopes().size(), before + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HoroscopeManager::horoscopes().size() == before + 1; }));
     QTest::mouseRelease(page->table(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     settle();
     // The press opened the chart and selected nothing.
@@ -530,12 +537,12 @@ TEST_F(ReturnViews, EphemerisSaveWritesThePdfAndPrintNamesTheJob)
                                               return false;
                                           }),
                         1400, 900);
-    QTRY_VERIFY(!page->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     page->loadMonth(2025, 1);
     // Refused while loading.
     page->savePdf();
     EXPECT_EQ(asked, 0);
-    QTRY_VERIFY(!page->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     page->savePdf();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ephemeris-2025-01.pdf"))));
