@@ -60,7 +60,6 @@ constexpr int kPrepareStepMs = 50;
 // the input (the chart browser's opening, 2-3 ms more).
 constexpr int kPrepareQuietMs = 150;
 
-
 // The faces the header and the tab bar first draw when a chart opens (the tab bar's two lines,
 // the open-charts counter, the menus' items), each loaded and its glyphs drawn once while idle:
 // a face's first use reads it from the font files.
