@@ -5,10 +5,10 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "online/orvel_api_provider.h"
+#include "online/token_store.h"
 #include "storage/events.h"
 #include "storage/horoscopes.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QUuid>
@@ -18,19 +18,10 @@ namespace orvelle {
 namespace {
 
 const QString kId = QStringLiteral("user.id");
-const QString kToken = QStringLiteral("user.token");
 const QString kName = QStringLiteral("user.name");
 const QString kEmail = QStringLiteral("user.email");
 
 int g_generation = 0;
-
-void ownerOnly(QSettings& store)
-{
-    store.sync();
-    const QString file = store.fileName();
-    if (QFile::exists(file))
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 
 } // namespace
 
@@ -45,22 +36,24 @@ void User::init()
     // The program's own preferences file, read before or after the run's store opens.
     QSettings store;
     id = store.value(kId, 0).toInt();
-    token = store.value(kToken).toString();
     name = store.value(kName).toString();
     email = store.value(kEmail).toString();
-    if (store.contains(kToken))
-        ownerOnly(store);
+    const int account = id;
+    token = TokenStore::read(id, [account](const QString& late) {
+        if (id == account && token.isEmpty())
+            token = late;
+    });
 }
 
 void User::store()
 {
     QSettings& store = App::keyStorage();
-    ownerOnly(store);
+    TokenStore::ownerOnly(store);
     store.setValue(kId, id);
-    store.setValue(kToken, token);
     store.setValue(kName, name);
     store.setValue(kEmail, email);
-    ownerOnly(store);
+    TokenStore::ownerOnly(store);
+    TokenStore::write(token);
 }
 
 void User::authenticate(const QString& mail, const QString& password, std::function<void(bool)> done,
@@ -111,7 +104,7 @@ void User::signOut()
     email.clear();
     QSettings& store = App::keyStorage();
     store.remove(kId);
-    store.remove(kToken);
+    TokenStore::clear();
     store.remove(kName);
     store.remove(kEmail);
     App::setTitle(QStringLiteral("Orvelle"));

@@ -18,10 +18,11 @@ public:
     // search sends it as its session token. Without braces.
     static QString uuid();
 
-    // Restores the account stored by an earlier run (start-up).
+    // Restores the account stored by an earlier run (start-up). The token comes from the
+    // desktop's secret store, waited on for a bounded time (TokenStore::read).
     static void init();
-    // Stores the present account; the preferences file is made owner-only first, since it then
-    // holds the token.
+    // Stores the present account: the token in the desktop's secret store (asynchronously), the
+    // rest in the preferences file, made owner-only.
     static void store();
 
     // Asks the service (the preference "vendorHost") whether it knows the account. true: the

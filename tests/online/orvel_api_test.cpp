@@ -1,5 +1,6 @@
 #include "core/app.h"
 #include "online/orvel_api_provider.h"
+#include "online/token_store.h"
 #include "online/user.h"
 #include "support/fake_http_server.h"
 #include "support/qt_print.h"
@@ -287,6 +288,7 @@ TEST_F(UserTest, TheStoredAccountIsRestoredAndOwnerOnly)
     User::name = QStringLiteral("Anna");
     User::email = QStringLiteral("a@b");
     User::store();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TokenStore::idle(); }, 10000));
     const QFileDevice::Permissions perms = QFile::permissions(App::keyStorage().fileName());
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                           QFileDevice::WriteOther));

@@ -1,6 +1,6 @@
 // Every test program starts here: a private HOME and XDG folders per process, so no test
-// reads or writes the user's preferences, databases or ephemeris copy. Each test starts in the
-// language the process started with, whichever test ran before it.
+// reads or writes the user's preferences, databases, ephemeris copy or keyring. Each test starts
+// in the language the process started with, whichever test ran before it.
 #include "core/app.h"
 #include "core/text/texts.h"
 
@@ -54,6 +54,10 @@ int main(int argc, char** argv)
     QDir().mkpath(QString::fromUtf8(root) + QStringLiteral("/.runtime"));
     QFile::setPermissions(QString::fromUtf8(root) + QStringLiteral("/.runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Nothing reaches the user's session bus, and so their keyring: a test that needs a secret
+    // service starts a bus of its own and points this at it.
+    if (shared.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/.runtime/no-bus");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -1,6 +1,7 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "online/orvel_api_provider.h"
+#include "online/token_store.h"
 #include "online/user.h"
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
@@ -114,7 +115,12 @@ TEST_F(LoginScreenTest, ASignInStoresTheAccountAndEmptiesTheDatabaseOnce)
     test::settle();
     EXPECT_EQ(server.requests().size(), 1) << "a second press while pending does nothing";
     EXPECT_EQ(User::id, 7);
-    EXPECT_EQ(App::keyStorage().value(QStringLiteral("user.token")).toString(), QStringLiteral("tk"));
+    // Where the token went (secret store or, with none answering, the owner-only file) the next
+    // run finds it.
+    ASSERT_TRUE(test::waitFor([] { return TokenStore::idle(); }, 10000));
+    User::token.clear();
+    User::init();
+    EXPECT_EQ(User::token, QStringLiteral("tk"));
     EXPECT_EQ(App::keyStorage().value(QStringLiteral("user.email")).toString(), QStringLiteral("a@b.hu"));
     EXPECT_FALSE(App::keyStorage().contains(QStringLiteral("sync.horoscopes.last")));
     EXPECT_EQ(chartRows(), 0);

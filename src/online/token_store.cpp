@@ -1,0 +1,199 @@
+#include "online/token_store.h"
+
+#include "core/log.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace orvelle {
+
+const QString TokenStore::fileKey = QStringLiteral("user.token");
+const QString TokenStore::entryKey = QStringLiteral("account-token");
+
+namespace {
+
+// Bumped by every write and clear: the answer to an older request then changes nothing.
+int g_writes = 0;
+int g_pending = 0;
+std::chrono::milliseconds g_wait{5000};
+bool g_fallbackSaid = false;
+
+bool refused(const QKeychain::Job& job)
+{
+    return job.error() == QKeychain::AccessDenied || job.error() == QKeychain::AccessDeniedByUser;
+}
+
+void sayNoService(const QKeychain::Job& job)
+{
+    if (std::exchange(g_fallbackSaid, true))
+        return;
+    qCWarning(lcOnline).noquote()
+        << QStringLiteral("No secret service answered (%1): the account token is kept in the preferences file, "
+                          "readable by the user alone")
+               .arg(job.errorString());
+}
+
+void removeFileCopy()
+{
+    QSettings file;
+    if (!file.contains(TokenStore::fileKey))
+        return;
+    file.remove(TokenStore::fileKey);
+    file.sync();
+}
+
+void writeFileCopy(const QString& token)
+{
+    QSettings file;
+    TokenStore::ownerOnly(file);
+    file.setValue(TokenStore::fileKey, token);
+    TokenStore::ownerOnly(file);
+}
+
+template <class J>
+J* makeJob()
+{
+    auto* job = new J(TokenStore::service());
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(TokenStore::entryKey);
+    return job;
+}
+
+void run(QKeychain::Job* job, std::function<void(QKeychain::Job&)> done)
+{
+    ++g_pending;
+    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* finished) {
+        --g_pending;
+        const QKeychain::Error error = finished->error();
+        if ((error == QKeychain::NoError || error == QKeychain::EntryNotFound) && std::exchange(g_fallbackSaid, false))
+            qCInfo(lcOnline) << "A secret service answers again";
+        done(*finished);
+    });
+    job->start();
+}
+
+} // namespace
+
+QString TokenStore::service()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Orvelle") : name;
+}
+
+void TokenStore::ownerOnly(QSettings& file)
+{
+    file.sync();
+    const QString path = file.fileName();
+    if (QFile::exists(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString TokenStore::read(int accountId, std::function<void(const QString&)> late)
+{
+    if (accountId == 0) {
+        // Nothing is asked of the secret store here: a locked one would prompt at every start.
+        removeFileCopy();
+        return {};
+    }
+    {
+        QSettings file;
+        if (file.contains(fileKey)) {
+            const QString token = file.value(fileKey).toString();
+            ownerOnly(file);
+            write(token);
+            return token;
+        }
+    }
+
+    struct Answer {
+        bool waiting = true;
+        std::optional<QString> token;
+        QPointer<QEventLoop> loop;
+    };
+    auto answer = std::make_shared<Answer>();
+    const int writes = g_writes;
+    auto* job = makeJob<QKeychain::ReadPasswordJob>();
+    run(job, [answer, writes, late = std::move(late)](QKeychain::Job& finished) {
+        QString token;
+        if (finished.error() == QKeychain::NoError)
+            token = static_cast<QKeychain::ReadPasswordJob&>(finished).textData();
+        else if (finished.error() != QKeychain::EntryNotFound)
+            sayNoService(finished);
+        if (answer->waiting) {
+            answer->token = token;
+            if (answer->loop)
+                answer->loop->quit();
+        } else if (writes == g_writes && late && !token.isEmpty()) {
+            late(token);
+        }
+    });
+    if (!answer->token) {
+        QEventLoop loop;
+        answer->loop = &loop;
+        QTimer::singleShot(g_wait, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    answer->waiting = false;
+    if (!answer->token) {
+        qCWarning(lcOnline).noquote()
+            << QStringLiteral("The secret store did not answer within %1 ms; the account token is taken when it does")
+                   .arg(g_wait.count());
+        return {};
+    }
+    return *answer->token;
+}
+
+void TokenStore::write(const QString& token)
+{
+    if (token.isEmpty()) {
+        clear();
+        return;
+    }
+    const int writes = ++g_writes;
+    auto* job = makeJob<QKeychain::WritePasswordJob>();
+    job->setTextData(token);
+    run(job, [writes, token](QKeychain::Job& finished) {
+        if (writes != g_writes)
+            return;
+        if (finished.error() == QKeychain::NoError) {
+            removeFileCopy();
+        } else if (refused(finished)) {
+            // The user keeps the secret store closed to us: the token is not put in the clear
+            // either, and lasts for this run only.
+            qCWarning(lcOnline).noquote()
+                << QStringLiteral("The secret store refused the account token (%1); it is kept for this run only")
+                       .arg(finished.errorString());
+        } else {
+            sayNoService(finished);
+            writeFileCopy(token);
+        }
+    });
+}
+
+void TokenStore::clear()
+{
+    ++g_writes;
+    removeFileCopy();
+    run(makeJob<QKeychain::DeletePasswordJob>(), [](QKeychain::Job& finished) {
+        if (finished.error() != QKeychain::NoError && finished.error() != QKeychain::EntryNotFound)
+            sayNoService(finished);
+    });
+}
+
+bool TokenStore::idle() { return g_pending == 0; }
+
+std::chrono::milliseconds TokenStore::wait() { return g_wait; }
+
+void TokenStore::setWait(std::chrono::milliseconds wait) { g_wait = wait; }
+
+} // namespace orvelle
