@@ -296,6 +296,13 @@ WorkerThread::WorkerThread(QObject* parent) : QObject(parent), m_link(std::make_
     m_worker->moveToThread(m_thread);
     m_thread->worker = m_worker;
     m_thread->start();
+    // A worker whose owner was never deleted would otherwise run on past main and read what the
+    // program's statics have already destroyed: the application's end joins every worker.
+    static const bool joinedAtExit = [] {
+        qAddPostRoutine(&WorkerThread::stopAll);
+        return true;
+    }();
+    Q_UNUSED(joinedAtExit);
     std::lock_guard lock(g_workersMutex);
     g_workers.push_back(this);
 }
@@ -367,12 +374,6 @@ void WorkerThread::release()
     Thread* thread = cutOff();
     if (!thread)
         return;
-    // Whoever ends the program without stopAll still ends with every thread joined.
-    static const bool joinedAtExit = [] {
-        qAddPostRoutine(&WorkerThread::stopAll);
-        return true;
-    }();
-    Q_UNUSED(joinedAtExit);
     // Deleted on this (the owner's) thread once it has ended.
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->quit();

@@ -4,6 +4,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,18 @@ public:
         return image;
     }
 
+    // The free buffers go with the pool; an image that outlives it frees its own.
+    ~ImagePool()
+    {
+        const std::lock_guard lock(m_mutex);
+        s_gone = true;
+        for (Buffer* buffer : m_free) {
+            std::free(buffer->data);
+            delete buffer;
+        }
+        m_free.clear();
+    }
+
     // Makes sure the pool keeps at least `count` buffers that each hold `bytes`, with their
     // memory touched now rather than by a recording a frame waits for.
     void reserve(size_t bytes, int count)
@@ -96,6 +109,11 @@ private:
     static void giveBack(void* info)
     {
         auto* buffer = static_cast<Buffer*>(info);
+        if (s_gone) {
+            std::free(buffer->data);
+            delete buffer;
+            return;
+        }
         ImagePool& pool = instance();
         const std::lock_guard lock(pool.m_mutex);
         pool.m_free.push_back(buffer);
@@ -109,6 +127,8 @@ private:
         }
     }
 
+    // Set as the pool is destroyed at exit; a plain global outlives it.
+    static inline std::atomic<bool> s_gone = false;
     std::mutex m_mutex;
     std::vector<Buffer*> m_free;
     size_t m_kept = 0;

@@ -317,20 +317,32 @@ TEST(ChartBrowserGroups, RecordsLetGoOffThreadAreNeverFreedOnTheCallersThread)
 {
     struct Record {
         std::atomic<int>* onCaller;
+        std::atomic<int>* freed;
         Qt::HANDLE caller;
         bool live = true;
-        Record(std::atomic<int>* counter, Qt::HANDLE thread) : onCaller(counter), caller(thread) {}
-        Record(Record&& other) noexcept : onCaller(other.onCaller), caller(other.caller) { other.live = false; }
+        Record(std::atomic<int>* counter, std::atomic<int>* all, Qt::HANDLE thread)
+            : onCaller(counter), freed(all), caller(thread) {}
+        Record(Record&& other) noexcept : onCaller(other.onCaller), freed(other.freed), caller(other.caller)
+        {
+            other.live = false;
+        }
         ~Record()
         {
-            if (live && QThread::currentThreadId() == caller)
+            if (!live)
+                return;
+            if (QThread::currentThreadId() == caller)
                 ++*onCaller;
+            ++*freed;
         }
     };
     std::atomic<int> onCaller = 0;
-    for (int i = 0; i < 2000; ++i)
-        browser::freeOffThread(Record(&onCaller, QThread::currentThreadId()));
-    QThreadPool::globalInstance()->waitForDone();
+    std::atomic<int> freed = 0;
+    constexpr int kRecords = 2000;
+    for (int i = 0; i < kRecords; ++i)
+        browser::freeOffThread(Record(&onCaller, &freed, QThread::currentThreadId()));
+    // Waits for these records alone: the global pool also runs threads that live as long as the
+    // application (the wheel's frame thread), so waiting for the whole pool would never end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return freed.load() == kRecords; }, 60000));
     EXPECT_EQ(onCaller.load(), 0);
 }
 
