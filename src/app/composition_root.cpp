@@ -29,6 +29,7 @@
 #include "ui/rectification/primary_correction_page.h"
 #include "ui/views/tables/table_support.h"
 #include "ui/window/window_edges.h"
+#include "ui/widgets/enter_key_guard.h"
 #include "ui/widgets/wheel_guard.h"
 #include "ui/transits/transit_pages.h"
 #include "storage/horoscopes.h"
@@ -203,6 +204,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     });
     LoginScreen::registerPage();
     WheelGuard::install();
+    EnterKeyGuard::install();
     MyAppOptions options;
     options.frameless = true;
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode(), std::move(options));

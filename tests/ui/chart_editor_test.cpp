@@ -238,9 +238,9 @@ TEST_F(ChartEditor, ANewChartIsInvalidUntilDateAndPlaceAreFilled)
     EditHoroscopePage page(nullptr, {}, [&](bool v) { reports << v; });
     ASSERT_TRUE(test::showActive(page));
     type(page.field(S::Month), QStringLiteral("0"));
-    EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("1"));
+    EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("0")) << "kept as typed, and refused";
     type(page.field(S::Month), QStringLiteral("13"));
-    EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("1"));
+    EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("13"));
     type(page.field(S::Year), QStringLiteral("0"));
     type(page.field(S::Day), QStringLiteral("31"));
     type(page.field(S::Month), QStringLiteral("4"));
@@ -766,7 +766,7 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
     EXPECT_EQ(degree->text(), QStringLiteral("95"));
     EXPECT_TRUE(degree->property("problem").toBool());
     EXPECT_FALSE(dialog->okButton()->isEnabled());
-    EXPECT_TRUE(dialog->okButton()->toolTip().contains(QStringLiteral("Latitude – Degree: 0 to 90")))
+    EXPECT_TRUE(dialog->okButton()->toolTip().contains(QStringLiteral("Latitude – Degree: must be 0 to 90")))
         << dialog->okButton()->toolTip().toStdString();
     type(degree, QStringLiteral("90"));
     EXPECT_EQ(page->field(S::LatitudeMinute)->text(), QStringLiteral("0")) << "the top still clears the minutes";

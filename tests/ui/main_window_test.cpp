@@ -333,7 +333,7 @@ TEST_F(MainWindow, TheWindowsCloseButtonAsksOnlyWithModifiedCharts)
     QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
     q = openQuestion(root.get());
     ASSERT_NE(q, nullptr);
-    QTest::mouseClick(q->buttons()[1], Qt::LeftButton); // Igen
+    QTest::mouseClick(q->buttons()[1], Qt::LeftButton); // Elvetés
     EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
     EXPECT_TRUE(chart->isModified) << "quitting saves nothing";
 
@@ -345,6 +345,50 @@ TEST_F(MainWindow, TheWindowsCloseButtonAsksOnlyWithModifiedCharts)
     QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
     EXPECT_EQ(openDialog(root.get()), nullptr);
+}
+
+TEST_F(MainWindow, TheQuitQuestionNamesTheModifiedChartsAndCanSaveThem)
+{
+    useLanguage(QStringLiteral("en"));
+    start();
+    RadixHoroscopePtr kata = openChart(QStringLiteral("Kata"));
+    openChart(QStringLiteral("Clean"));
+    kata->description = QStringLiteral("a note");
+    kata->isModified = true;
+    QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
+    AbstractDialog* q = openQuestion(root.get());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->titleLabel()->text(), QStringLiteral("Confirm quit"));
+    EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
+              QStringLiteral("Are you sure you want to quit the application?"));
+    QLabel* names = q->findChild<QLabel*>(QStringLiteral("changedNames"));
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->text(), QStringLiteral("Unsaved changes:\nKata"));
+    QStringList labels;
+    for (QPushButton* b : q->buttons())
+        labels << b->text();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Discard"), QStringLiteral("Save")}));
+
+    QTest::mouseClick(q->buttons()[2], Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+    EXPECT_FALSE(kata->isModified);
+    EXPECT_EQ(RadixHoroscope::open(*kata->id)->description, QStringLiteral("a note"));
+
+    // A save that fails keeps the window, the chart still marked.
+    root.reset();
+    HoroscopeManager::closeAll();
+    start();
+    RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    anna->isModified = true;
+    breakChartTable();
+    QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
+    q = openQuestion(root.get());
+    ASSERT_NE(q, nullptr);
+    QTest::mouseClick(q->buttons()[2], Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    settle();
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_TRUE(anna->isModified);
 }
 
 TEST_F(MainWindow, SettingsChangedAloneDoesNotRebuildAndSwitchesKeepOrResetTheWheel)

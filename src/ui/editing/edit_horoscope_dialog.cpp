@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
+#include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_dialog.h"
@@ -41,6 +42,43 @@ AppDialog* EditHoroscopeDialog::show(QWidget* context, RadixHoroscopePtr horosco
     o.maxSize = [](const QSize&) { return QSize(1024, 800); };
     return showAppDialog(
         context, [horoscope, onSaved] { return new EditHoroscopeDialog(horoscope, onSaved); }, {}, o);
+}
+
+void EditHoroscopeDialog::showEvent(QShowEvent* event)
+{
+    AbstractDialog::showEvent(event);
+    if (AppDialog* holder = AppDialog::of(this)) {
+        QPointer<EditHoroscopeDialog> self(this);
+        holder->setCloseGuard([self] { return self && self->keepOnClose(); });
+    }
+}
+
+bool EditHoroscopeDialog::keepOnClose()
+{
+    if (m_asking)
+        return true;
+    if (!m_page->hasChanges())
+        return false;
+    m_asking = true;
+    const QString cannotSave = m_valid ? QString() : m_page->problems().join(QLatin1Char('\n'));
+    auto* question = new SaveChangesDialog(
+        Texts::pick(QStringLiteral("Nem mentett változások"), QStringLiteral("Unsaved changes")),
+        Texts::pick(QStringLiteral("A képlet adatai megváltoztak. Menti a változásokat?"),
+                    QStringLiteral("The chart's data have changed. Save the changes?")),
+        {}, cannotSave);
+    QPointer<EditHoroscopeDialog> self(this);
+    question->show(this, [self](const QVariant& answer) {
+        if (!self)
+            return;
+        self->m_asking = false;
+        if (!answer.isValid())
+            return; // Cancel: the form stays as typed
+        if (answer.toBool())
+            self->accept();
+        else
+            self->closeWith({});
+    });
+    return true;
 }
 
 void EditHoroscopeDialog::setValid(bool valid)

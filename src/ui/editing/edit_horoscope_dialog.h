@@ -36,6 +36,14 @@ public:
     // the engine refused the moment (the form then says why).
     RadixHoroscopePtr apply();
 
+    // Asked when the dialog is to close otherwise than by its buttons (Escape, a click beside
+    // it): without changes in the form it closes; with changes it asks whether to save them.
+    // True when the dialog stays.
+    bool keepOnClose();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setValid(bool valid);
     void accept();
@@ -50,6 +58,7 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     bool m_valid = false;
+    bool m_asking = false;
 };
 
 } // namespace orvelle

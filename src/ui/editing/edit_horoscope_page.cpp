@@ -119,6 +119,18 @@ bool filled(const QString& text)
     return !text.trimmed().isEmpty();
 }
 
+// The line under a group of fields that says which of them are out of range, and their ranges.
+QLabel* rangeNote()
+{
+    auto* note = new QLabel();
+    note->setObjectName(QStringLiteral("rangeNote"));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    note->setProperty("problem", true);
+    note->setVisible(false);
+    return note;
+}
+
 // Required fields carry the usual asterisk after their label.
 QString required(const QString& label)
 {
@@ -202,15 +214,57 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     });
 
     refresh();
+    chainTabOrder();
     m_name->setFocus();
     if (m_horoscope) {
         // The stored calendar, rule and zone stay; daylight saving and the shift are computed
         // afresh once the form is on screen.
-        QTimer::singleShot(0, this, [this] { guarded(this, [this] { dateTimeCheck(true, true, true); }); });
+        QTimer::singleShot(0, this, [this] {
+            guarded(this, [this] {
+                dateTimeCheck(true, true, true);
+                m_baseline = fingerprint();
+            });
+        });
     }
+    m_baseline = fingerprint();
 }
 
 EditHoroscopePage::~EditHoroscopePage() = default;
+
+void EditHoroscopePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_shown, true))
+        return;
+    // The name takes the keys when the form first shows; after the turn in which the dialog
+    // around it has placed its own first focus.
+    QPointer<TextFormFieldSelectAll> name(m_name);
+    QTimer::singleShot(0, this, [name] {
+        if (name && name->isVisible())
+            name->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void EditHoroscopePage::chainTabOrder()
+{
+    // Tab goes the way the chart is read: name, date, time, their era, the time rules, the
+    // place and its coordinates, tags, comment. The era buttons stand above the year but come
+    // after the time, so digits typed after a Tab always land in a number field.
+    QList<QWidget*> chain{m_name, m_gender};
+    for (int i = S::Year; i <= S::Second; ++i)
+        chain << m_fields[i];
+    chain << m_bc << m_ad << m_calendar << m_zoneType << m_zoneName << m_shiftSign << m_fields[S::ShiftHours]
+          << m_fields[S::ShiftMinutes] << m_fields[S::ShiftSeconds] << m_place->field()->lineEdit()
+          << m_country->lineEdit() << m_latDirection;
+    for (int i = S::LatitudeDegree; i <= S::LatitudeSecond; ++i)
+        chain << m_fields[i];
+    chain << m_lonDirection;
+    for (int i = S::LongitudeDegree; i <= S::LongitudeSecond; ++i)
+        chain << m_fields[i];
+    chain << m_houseSystem << m_tags->field()->lineEdit() << m_comment;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
 
 LifeEventsPage* EditHoroscopePage::lifeEventsPage() const
 {
@@ -299,10 +353,12 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     er->addWidget(toggleButton(1));
     col->addWidget(eraRow);
 
-    auto dateRow = [&](std::initializer_list<std::tuple<S::Text, QString, std::optional<std::pair<int, int>>>> items) {
+    // No range filter: a value past the range keeps the keys typed, and the form marks it and
+    // says the range (a filter turned month 14 into 1 without a word).
+    auto dateRow = [&](std::initializer_list<std::pair<S::Text, QString>> items) {
         auto* row = new QHBoxLayout();
-        for (const auto& [text, label, range] : items) {
-            auto* f = numberField(text, range);
+        for (const auto& [text, label] : items) {
+            auto* f = numberField(text, std::nullopt);
             connect(f, &TextFormFieldSelectAll::changed, this,
                     [this, text = text] { guarded(this, [&] { onDateText(text); }); });
             m_fieldNames[text] = label;
@@ -310,12 +366,10 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         }
         col->addLayout(row);
     };
-    dateRow({{S::Year, t("Év", "Year"), std::nullopt},
-             {S::Month, t("Hónap", "Month"), std::pair(1, 12)},
-             {S::Day, t("Nap", "Day"), std::pair(1, 31)}});
-    dateRow({{S::Hour, t("Óra", "Hour"), std::pair(0, 23)},
-             {S::Minute, t("Perc", "Minute"), std::pair(0, 59)},
-             {S::Second, t("Másodperc", "Second"), std::pair(0, 59)}});
+    dateRow({{S::Year, t("Év", "Year")}, {S::Month, t("Hónap", "Month")}, {S::Day, t("Nap", "Day")}});
+    dateRow({{S::Hour, t("Óra", "Hour")}, {S::Minute, t("Perc", "Minute")}, {S::Second, t("Másodperc", "Second")}});
+    m_dateRangeNote = rangeNote();
+    col->addWidget(m_dateRangeNote);
     // What the typed date will be read as, or why it cannot be computed.
     m_dateNote = new QLabel();
     m_dateNote->setObjectName(QStringLiteral("dateNote"));
@@ -479,6 +533,8 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     };
     coordinateRow(true);
     coordinateRow(false);
+    m_placeRangeNote = rangeNote();
+    ls->addWidget(m_placeRangeNote);
     m_houseSystem = new QComboBox();
     for (const HouseSystemEntry& e : houseSystemEntries())
         m_houseSystem->addItem(t(e.label, e.english), e.code);
@@ -548,17 +604,36 @@ QStringList EditHoroscopePage::problems() const
         out << t("Kitöltendő: ", "Still to fill in: ") + missing.join(QStringLiteral(", "));
     if (filled(s.texts[S::Year]) && s.year == 0)
         out << t("Nincs 0. év: i.e. 1 után i.sz. 1 következik.", "There is no year 0: 1 B.C. is followed by A.D. 1.");
-    for (int i = S::LongitudeDegree; i <= S::LatitudeSecond; ++i)
-        if (coordinateOutOfRange(S::Text(i)))
-            out << m_fieldNames[i] + t(": 0 és %1 között", ": 0 to %1").arg(S::coordinateTop(S::Text(i)));
+    for (int i = S::Year; i <= S::LatitudeSecond; ++i)
+        if (outOfRange(S::Text(i)))
+            out << rangeMessage(S::Text(i));
     if (m_lifeEvents && !m_lifeEvents->conflictMessage().isEmpty())
         out << m_lifeEvents->conflictMessage();
     return out;
 }
 
-bool EditHoroscopePage::coordinateOutOfRange(S::Text text) const
+bool EditHoroscopePage::outOfRange(S::Text text) const
 {
-    return filled(m_state.texts[text]) && !m_state.coordinateInRange(text);
+    if (!filled(m_state.texts[text]))
+        return false;
+    if (text >= S::LongitudeDegree && text <= S::LatitudeSecond)
+        return !m_state.coordinateInRange(text);
+    const std::optional<std::pair<int, int>> range = S::dateRange(text);
+    const int v = readInt(m_state.texts[text]);
+    return range && (v < range->first || v > range->second);
+}
+
+QString EditHoroscopePage::rangeMessage(S::Text text) const
+{
+    int low = 0;
+    int high = 0;
+    if (text >= S::LongitudeDegree && text <= S::LatitudeSecond) {
+        high = S::coordinateTop(text);
+    } else if (const auto range = S::dateRange(text)) {
+        low = range->first;
+        high = range->second;
+    }
+    return t("%1: %2 és %3 között lehet", "%1: must be %2 to %3").arg(m_fieldNames[text]).arg(low).arg(high);
 }
 
 void EditHoroscopePage::showDateError(const QString& message)
@@ -577,13 +652,24 @@ void EditHoroscopePage::markProblems()
     for (int i = 0; i < S::TextCount; ++i) {
         if (!m_fields[i] || i >= S::ShiftHours)
             continue;
+        const bool outside = outOfRange(S::Text(i));
         bool problem = m_touched && !filled(s.texts[i]);
-        if (i >= S::LongitudeDegree)
-            problem = problem || coordinateOutOfRange(S::Text(i));
+        problem = problem || outside;
         if (i == S::Year)
             problem = problem || (filled(s.texts[i]) && s.year == 0) || !m_dateError.isEmpty();
         markProblem(m_fields[i], problem);
+        m_fields[i]->setToolTip(outside ? rangeMessage(S::Text(i)) : QString());
     }
+    auto fillNote = [this](QLabel* note, S::Text from, S::Text to) {
+        QStringList lines;
+        for (int i = from; i <= to; ++i)
+            if (outOfRange(S::Text(i)))
+                lines << rangeMessage(S::Text(i));
+        note->setText(lines.join(QLatin1Char('\n')));
+        note->setVisible(!lines.isEmpty());
+    };
+    fillNote(m_dateRangeNote, S::Month, S::Second);
+    fillNote(m_placeRangeNote, S::LongitudeDegree, S::LatitudeSecond);
     markProblem(m_place->field()->lineEdit(), m_touched && !filled(s.city));
 }
 
@@ -688,6 +774,49 @@ void EditHoroscopePage::buildLifeEventsPage()
                                       count, count);
     connect(m_lifeEvents, &LifeEventsPage::conflictChanged, this, [this] { report(); });
     m_lifeEventsTab->layout()->addWidget(m_lifeEvents);
+    m_lifeEventsBaseline = lifeEventsFingerprint();
+}
+
+QByteArray EditHoroscopePage::fingerprint() const
+{
+    // Everything OK would write, in one text; the rules' outputs follow from their inputs.
+    const S& s = m_state;
+    Json form = Json::object();
+    form["name"] = toStd(s.name);
+    form["description"] = toStd(s.description);
+    form["gender"] = s.genderId;
+    Json texts = Json::array();
+    for (const QString& text : s.texts)
+        texts.push_back(toStd(text));
+    form["texts"] = texts;
+    form["bc"] = s.isBC;
+    form["city"] = toStd(s.city);
+    form["country"] = toStd(s.country);
+    form["directions"] = {s.longitudeDirection, s.latitudeDirection, s.timezoneOffsetSign};
+    form["houseSystem"] = s.houseSystem;
+    form["zone"] = toStd(s.timezoneName.value_or(QString()));
+    form["rule"] = s.timeZoneType.value();
+    form["calendar"] = int(s.calendarType);
+    Json tags = Json::array();
+    for (const QString& tag : s.tags)
+        tags.push_back(toStd(tag));
+    form["tags"] = tags;
+    return QByteArray::fromStdString(form.dump());
+}
+
+QByteArray EditHoroscopePage::lifeEventsFingerprint() const
+{
+    // The editor's working list, events without a full date too: a typed name is work.
+    Json events = Json::array();
+    if (m_lifeEvents)
+        for (const Json& event : m_lifeEvents->lifeEvents())
+            events.push_back(event);
+    return QByteArray::fromStdString(events.dump());
+}
+
+bool EditHoroscopePage::hasChanges() const
+{
+    return fingerprint() != m_baseline || (m_lifeEvents && lifeEventsFingerprint() != m_lifeEventsBaseline);
 }
 
 QList<LifeEventPtr> EditHoroscopePage::lifeEvents() const
@@ -772,7 +901,8 @@ void EditHoroscopePage::refresh()
     QString note;
     if (!m_dateError.isEmpty()) {
         note = m_dateError;
-    } else if (filled(s.texts[S::Year]) && filled(s.texts[S::Month]) && filled(s.texts[S::Day])) {
+    } else if (filled(s.texts[S::Year]) && filled(s.texts[S::Month]) && filled(s.texts[S::Day]) &&
+               !outOfRange(S::Month) && !outOfRange(S::Day)) {
         const std::optional<ChartDateTime> when = s.year != 0 ? s.clockTime() : std::nullopt;
         if (when && (when->year() != s.year || when->month() != s.month || when->day() != s.day))
             note = t("Ilyen nap nincs; a képlet dátuma ez lesz: ", "No such day; the chart will be dated ") +

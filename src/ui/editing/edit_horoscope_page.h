@@ -51,12 +51,19 @@ public:
     // The life-event tab's result when it was built, else the chart's own events, else none.
     QList<LifeEventPtr> lifeEvents() const;
     int timezoneOffset() const { return m_state.timezoneOffset(); }
+    // Whether the form holds anything other than what it opened with (a loaded chart: once
+    // its rules have run).
+    bool hasChanges() const;
     // Why the form is not complete, one line a reason (empty while it is).
     QStringList problems() const;
     // A message at the date (the engine refused the moment); cleared by the next edit of the
     // date, the time rules or the place.
     void showDateError(const QString& message);
     QLabel* dateNote() const { return m_dateNote; }
+    // The lines under the date and time fields and under the coordinates that name the fields
+    // out of range and their ranges (hidden while there are none).
+    QLabel* dateRangeNote() const { return m_dateRangeNote; }
+    QLabel* placeRangeNote() const { return m_placeRangeNote; }
 
     // A place chosen in the place field (also what the field's choice calls).
     void choosePlace(const Place& place);
@@ -93,13 +100,19 @@ public:
     void buildLifeEventsPage();
     void slideInTab(int index);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setState(const std::function<void()>& change);
     void refresh();
     void report();
     void markProblems();
-    bool coordinateOutOfRange(EditHoroscopePageState::Text text) const;
+    // A filled text whose value is past its field's range, and the words that say the range.
+    bool outOfRange(EditHoroscopePageState::Text text) const;
+    QString rangeMessage(EditHoroscopePageState::Text text) const;
     void buildBasic(QWidget* column);
+    void chainTabOrder();
     void onDateText(EditHoroscopePageState::Text text);
     void onCoordinateText(EditHoroscopePageState::Text text);
     void setEra(bool bc);
@@ -112,9 +125,15 @@ private:
     EditHoroscopePageState m_state;
     QStringList m_timeZoneNames;
     bool m_refreshing = false;
+    bool m_shown = false;
     // Empty required fields are marked once the user has started.
     bool m_touched = false;
     QString m_dateError;
+    // What OK would write apart from the life events, and the life-event editor's working list.
+    QByteArray fingerprint() const;
+    QByteArray lifeEventsFingerprint() const;
+    QByteArray m_baseline;
+    QByteArray m_lifeEventsBaseline;
     std::array<QString, EditHoroscopePageState::TextCount> m_fieldNames;
 
     QTabWidget* m_tabs = nullptr;
@@ -123,6 +142,8 @@ private:
     static constexpr std::chrono::milliseconds kTabSlide{300};
     QScrollArea* m_scroll = nullptr;
     QLabel* m_dateNote = nullptr;
+    QLabel* m_dateRangeNote = nullptr;
+    QLabel* m_placeRangeNote = nullptr;
     TextFormFieldSelectAll* m_name = nullptr;
     QComboBox* m_gender = nullptr;
     QCheckBox* m_era = nullptr;

@@ -52,6 +52,18 @@ bool EditHoroscopePageState::isValid() const
     return true;
 }
 
+std::optional<std::pair<int, int>> EditHoroscopePageState::dateRange(Text text)
+{
+    switch (text) {
+    case Month: return std::pair(1, 12);
+    case Day: return std::pair(1, 31);
+    case Hour: return std::pair(0, 23);
+    case Minute:
+    case Second: return std::pair(0, 59);
+    default: return std::nullopt;
+    }
+}
+
 int EditHoroscopePageState::coordinateTop(Text text)
 {
     switch (text) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace orvelle {
 
@@ -67,6 +68,9 @@ struct EditHoroscopePageState {
     // coordinate texts filled and within their range (a coordinate typed beyond it is kept as
     // typed and refused here). The name is not checked, nor the length of the month.
     bool isValid() const;
+    // The range of a date or time part (month 1 to 12, ..., second 0 to 59); none for the year
+    // and the other texts.
+    static std::optional<std::pair<int, int>> dateRange(Text text);
     // The largest value a coordinate text takes: 90 or 180 for the degrees, else 59.
     static int coordinateTop(Text text);
     // Whether a coordinate part's value is within its range.

@@ -336,6 +336,12 @@ bool AutocompleteField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::FocusIn)
         addClearButton();
+    if (watched == m_field && event->type() == QEvent::KeyPress && optionsVisible() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape closes the list, "No result." too, and nothing else: never the dialog.
+        hidePanel();
+        return true;
+    }
     if (watched == m_field && event->type() == QEvent::KeyPress && optionsVisible() && !m_options.isEmpty()) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
@@ -349,9 +355,6 @@ bool AutocompleteField::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Enter:
             if (m_highlighted >= 0)
                 choose(m_highlighted);
-            return true;
-        case Qt::Key_Escape:
-            hidePanel();
             return true;
         default:
             break;

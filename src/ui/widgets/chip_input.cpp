@@ -5,6 +5,7 @@
 #include "ui/widgets/text_form_field_select_all.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -60,6 +61,8 @@ ChipInput::ChipInput(const QStringList& tags, SuggestionsFn suggestions, QWidget
     layout->addWidget(m_field);
 
     connect(m_field, &AutocompleteField::selected, this, [this](const Json& option) { addChip(optionName(option)); });
+    // Ahead of the field's own filter, which takes Enter for a highlighted suggestion.
+    m_field->lineEdit()->installEventFilter(this);
     connect(m_field, &AutocompleteField::focusChanged, this, [this](bool focused) {
         // Leaving the field with text in it makes the text a chip; the focus comes back for
         // the next tag. Queued: the focus change is still under way.
@@ -70,6 +73,21 @@ ChipInput::ChipInput(const QStringList& tags, SuggestionsFn suggestions, QWidget
             });
     });
     rebuild();
+}
+
+bool ChipInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool suggestionChosen = m_field->optionsVisible() && m_field->highlighted() >= 0;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !suggestionChosen) {
+            // Enter makes the typed text a tag, and does nothing else.
+            addChip(m_field->text());
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<QWidget*> ChipInput::chipWidgets() const

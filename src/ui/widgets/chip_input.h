@@ -28,6 +28,9 @@ public:
 signals:
     void changed(const QStringList& chips);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
 

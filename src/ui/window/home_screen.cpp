@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
+#include "ui/dialogs/save_changes_dialog.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/window/app_drawer.h"
 #include "ui/navigation/app_router.h"
@@ -146,18 +147,38 @@ MainPageSlot wheelStandIn(QWidget* parent, const MainPageContext& context)
             }};
 }
 
-// "Kilépés megerősítése": Cancel gives false, Yes gives true.
-class QuitConfirmDialog : public AbstractDialog {
-public:
-    QuitConfirmDialog()
-    {
-        setObjectName(QStringLiteral("quitConfirmDialog"));
-        setTitle(QStringLiteral("Kilépés megerősítése"));
-        setContent(questionContent(QStringLiteral("Biztosan ki akarsz lépni az alkalmazásból?")));
-        addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), false);
-        addButton(Texts::pick(QStringLiteral("Igen"), QStringLiteral("Yes")), true, DialogButtonKind::raised);
+// The quit question over the modified charts, named: Cancel keeps the window, Discard quits
+// without saving, Save saves them and quits.
+SaveChangesDialog* quitQuestion(const QStringList& names)
+{
+    auto* dialog = new SaveChangesDialog(
+        Texts::pick(QStringLiteral("Kilépés megerősítése"), QStringLiteral("Confirm quit")),
+        Texts::pick(QStringLiteral("Biztosan ki akarsz lépni az alkalmazásból?"),
+                    QStringLiteral("Are you sure you want to quit the application?")),
+        names);
+    dialog->setObjectName(QStringLiteral("quitConfirmDialog"));
+    return dialog;
+}
+
+// Saves every modified chart among the open ones (a pair's modified charts); false when a save
+// failed, which the save has shown.
+bool saveModified(QWidget* context, const QList<HoroscopePtr>& charts)
+{
+    bool saved = true;
+    auto save = [&](const RadixHoroscopePtr& radix) {
+        if (radix && radix->isModified)
+            saved = ChartActions::save(context, radix) && saved;
+    };
+    for (const HoroscopePtr& chart : charts) {
+        if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart)) {
+            save(pair->inner);
+            save(pair->outer);
+        } else {
+            save(std::dynamic_pointer_cast<RadixHoroscope>(chart));
+        }
     }
-};
+    return saved;
+}
 
 QToolButton* menuButton(QWidget* parent)
 {
@@ -795,19 +816,26 @@ void HomeScreen::onClosed()
 
 void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
 {
-    bool anyModified = false;
+    QList<HoroscopePtr> modified;
+    QStringList names;
     for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
-        anyModified = anyModified || h->isModified;
-    if (!anyModified) {
+        if (h->isModified) {
+            modified << h;
+            names << h->name();
+        }
+    if (modified.isEmpty()) {
         WindowServices::instance().setPreventClose(false);
         answer(true);
         return;
     }
-    (new QuitConfirmDialog())->show(this, [answer](const QVariant& result) {
-        const bool yes = result.isValid() && result.toBool();
-        if (yes)
+    QPointer<HomeScreen> self(this);
+    quitQuestion(names)->show(this, [self, answer, modified](const QVariant& result) {
+        bool quit = result.isValid();
+        if (quit && result.toBool())
+            quit = self && saveModified(self, modified); // a failed save keeps the window
+        if (quit)
             WindowServices::instance().setPreventClose(false);
-        answer(yes);
+        answer(quit);
     });
 }
 
