@@ -14,6 +14,8 @@
 #include "ui/widgets/enter_key_guard.h"
 #include "ui/widgets/places_autocomplete.h"
 #include "ui/widgets/text_form_field_select_all.h"
+#include "ui/navigation/navigator.h"
+#include "ui/window/my_app.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -288,4 +290,27 @@ TEST_F(EditorKeys, EscapeClosesAnOpenListFirstAndAsksBeforeChangesAreLost)
     ASSERT_TRUE(test::waitFor([&] { return !editorOpen(); }));
     EXPECT_FALSE(saved);
     EXPECT_TRUE(HoroscopeManager::isEmpty());
+}
+
+TEST_F(EditorKeys, TheNameTakesTheKeysWhenTheEditorOpensAsADialogOrAsAPage)
+{
+    for (int width : {1200, 600}) {
+        MyAppOptions o;
+        o.checkForUpdates = false;
+        MyApp window(ThemeMode::light, std::move(o));
+        window.resize(width, 800);
+        ASSERT_TRUE(test::showActive(window));
+        ASSERT_TRUE(window.navigator()->pushNamed(QStringLiteral("/new")));
+        test::settle();
+        auto* editor = test::openContent<EditHoroscopeDialog>(&window);
+        if (!editor)
+            editor = window.navigator()->currentPage()->findChild<EditHoroscopeDialog*>();
+        ASSERT_NE(editor, nullptr) << width;
+        EXPECT_EQ(QApplication::focusWidget(), editor->page()->nameField()) << width;
+        typeHere(QStringLiteral("Kata"));
+        key(Qt::Key_Tab);
+        typeHere(QStringLiteral("1990"));
+        EXPECT_EQ(editor->page()->state().name, QStringLiteral("Kata")) << width;
+        EXPECT_EQ(editor->page()->state().year, 1990) << width;
+    }
 }

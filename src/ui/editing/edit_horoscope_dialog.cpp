@@ -5,6 +5,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
+#include "ui/widgets/text_form_field_select_all.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/guarded.h"
@@ -27,6 +28,8 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
     m_page->setMaximumSize(800, 800);
     m_page->setMinimumWidth(std::min(650, 800));
     setContent(m_page);
+    // The name takes the keys when the editor opens.
+    setFocusProxy(m_page->nameField());
 
     m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeWith({}); });
     m_ok = addButton(QStringLiteral("OK"), [this] { accept(); });

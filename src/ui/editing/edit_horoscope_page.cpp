@@ -231,20 +231,6 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
 
 EditHoroscopePage::~EditHoroscopePage() = default;
 
-void EditHoroscopePage::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (std::exchange(m_shown, true))
-        return;
-    // The name takes the keys when the form first shows; after the turn in which the dialog
-    // around it has placed its own first focus.
-    QPointer<TextFormFieldSelectAll> name(m_name);
-    QTimer::singleShot(0, this, [name] {
-        if (name && name->isVisible())
-            name->setFocus(Qt::OtherFocusReason);
-    });
-}
-
 void EditHoroscopePage::chainTabOrder()
 {
     // Tab goes the way the chart is read: name, date, time, their era, the time rules, the

@@ -100,9 +100,6 @@ public:
     void buildLifeEventsPage();
     void slideInTab(int index);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void setState(const std::function<void()>& change);
     void refresh();
@@ -125,7 +122,6 @@ private:
     EditHoroscopePageState m_state;
     QStringList m_timeZoneNames;
     bool m_refreshing = false;
-    bool m_shown = false;
     // Empty required fields are marked once the user has started.
     bool m_touched = false;
     QString m_dateError;

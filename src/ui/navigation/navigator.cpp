@@ -115,6 +115,10 @@ void Navigator::push(Route route, DialogCallback onResult)
     m_stack.append(std::move(entry));
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    // Content that names its first field (as its focus proxy) gets the keys there, as in a
+    // dialog.
+    if (QWidget* first = content->focusProxy(); first && content->isAncestorOf(first))
+        first->setFocus(Qt::OtherFocusReason);
 
     const int ms = m_stack.last().route.slide ? animationMs(kSlide) : 0;
     if (ms > 0 && m_pages->width() > 0) {

@@ -197,9 +197,13 @@ void AppDialog::showEvent(QShowEvent* event)
     layoutBox();
     if (m_fade && m_fade->state() == QAbstractAnimation::Stopped && !m_closing)
         m_fade->start();
-    // Focus goes into the content, so Escape and Enter reach the dialog at once.
-    if (QWidget* next = m_content->nextInFocusChain(); next && m_content->isAncestorOf(next))
-        next->setFocus(Qt::PopupFocusReason);
+    // Focus goes into the content, so Escape and Enter reach the dialog at once: to the field
+    // the content names as its focus proxy, else to its first control.
+    QWidget* first = m_content->focusProxy();
+    if (!first || !m_content->isAncestorOf(first))
+        first = m_content->nextInFocusChain();
+    if (first && m_content->isAncestorOf(first))
+        first->setFocus(Qt::PopupFocusReason);
     else
         setFocus();
 }
