@@ -1,4 +1,6 @@
-// The merge of a synchronisation reply: 1,000 charts into a database of 1,000 (target: under 1 s).
+// The merge of a synchronisation reply: 1,000 charts into a database of 1,000 (target: under 1 s);
+// and a reply of about 1 MB holding one entry of 1,000 MiB of zeros, refused with the process's
+// peak memory over the refusal (target: under 300 MB).
 #include "core/db.h"
 #include "core/json.h"
 #include "online/sync.h"
@@ -9,6 +11,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 #include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
 
 using namespace orvelle;
 
@@ -104,5 +110,113 @@ void BM_SyncMerge(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SyncMerge)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A libzip source of `size` zero bytes, made as they are read.
+struct Zeros {
+    zip_uint64_t size;
+    zip_uint64_t offset = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t zerosSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* z = static_cast<Zeros*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        z->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(length, z->size - z->offset);
+        std::memset(data, 0, n);
+        z->offset += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = z->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&z->error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&z->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+QByteArray zeroEntryZip(zip_uint64_t size)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(out);
+    zip_t* archive = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    Zeros zeros{size};
+    zip_source_t* entry = zip_source_function(archive, zerosSource, &zeros);
+    const zip_int64_t index = zip_file_add(archive, "1.hor", entry, 0);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    zip_close(archive);
+    zip_source_open(out);
+    zip_source_seek(out, 0, SEEK_END);
+    const zip_int64_t length = zip_source_tell(out);
+    zip_source_seek(out, 0, SEEK_SET);
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    zip_source_read(out, bytes.data(), zip_uint64_t(length));
+    zip_source_close(out);
+    zip_source_free(out);
+    return bytes;
+}
+
+// The process's peak resident memory since the last reset, in MB (Linux).
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_SyncReplyOfOneHugeEntry(benchmark::State& state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+    DB::initPath();
+    QFile::remove(DB::path(DB::horoscopesFile));
+    Horoscopes::init();
+    const QByteArray zip = zeroEntryZip(1000ULL * 1024 * 1024);
+    double peak = 0;
+    for (auto _ : state) {
+        resetPeak();
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        bool refused = false;
+        try {
+            Sync::merge(db, zip);
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        peak = std::max(peak, peakMegabytes());
+        if (!refused)
+            state.SkipWithError("the reply was taken");
+    }
+    state.counters["reply_MB"] = double(zip.size()) / (1024.0 * 1024.0);
+    state.counters["peak_rss_MB"] = peak;
+    if (peak >= 300)
+        state.SkipWithError("peak memory at 300 MB or above");
+}
+BENCHMARK(BM_SyncReplyOfOneHugeEntry)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -151,15 +151,7 @@ void CompositionRoot::start()
         m_copies = std::make_unique<StartupCopies>();
         runSteps(m_dialogs, [this](std::function<void()> job) { m_copies->run(std::move(job)); });
 
-        // The account's charts go to the vendor's service only while an account is signed in.
-        m_sync = std::make_shared<ChartSync>([](SyncDone done) {
-            if (User::id == 0) {
-                if (done)
-                    done(std::nullopt);
-                return;
-            }
-            Sync::horoscopes(std::move(done));
-        });
+        m_sync = makeChartSync();
         // Every committed save starts a background chart sync.
         HoroscopeStore::setAfterSave([sync = m_sync] { sync->start(); });
 
@@ -176,6 +168,18 @@ void CompositionRoot::start()
             m_dialogs->showFailure(why);
         throw;
     }
+}
+
+std::shared_ptr<ChartSync> CompositionRoot::makeChartSync()
+{
+    // The account's charts go to the vendor's service only while an account is signed in.
+    return std::make_shared<ChartSync>([](SyncDone done) { Sync::horoscopes(std::move(done)); },
+                                       SyncAccount{.session = []() -> std::optional<int> {
+                                                       if (User::id == 0)
+                                                           return std::nullopt;
+                                                       return User::generation();
+                                                   },
+                                                   .lastImport = [] { return Sync::lastHoroscopeSync(); }});
 }
 
 void CompositionRoot::whenCopiesReady(QObject* context, std::function<void()> done)

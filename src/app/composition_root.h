@@ -67,6 +67,10 @@ public:
     // Makes sure the system's time-zone database is there; an Error when it holds no zones.
     static void loadTimeZones();
 
+    // The chart synchronisation of the run: the online layer's, for the account signed in when
+    // it is asked; with none signed in it offers nothing and never counts as a sync.
+    static std::shared_ptr<ChartSync> makeChartSync();
+
 private:
     StartupDialogs* m_dialogs = nullptr;
     // The run's chart synchronisation, for the window and the after-save hook.

@@ -4,6 +4,7 @@
 // from the body's reader its message.
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 class QNetworkReply;
@@ -18,5 +19,30 @@ using ReplyFailed = std::function<void(const QString& message)>;
 // reply is deleted. Nothing is called once `context` is gone.
 void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QString& refused, ReplyBody onBody,
                        ReplyFailed failed);
+
+// Bounds on one request; a zero leaves that bound off.
+struct ReplyLimits {
+    // No byte sent or received for this long ends the request.
+    std::chrono::milliseconds idle{0};
+    // The request ends this long after it began, however it is going.
+    std::chrono::milliseconds whole{0};
+    // A reply body growing beyond this many bytes ends the request.
+    qint64 maxBody = 0;
+};
+
+// Why a request failed. `message` is for the log; `reason` is set only where the user can act on
+// it (no answer in time, no connection) and says so in the current language. A service's own
+// refusal text is never a reason.
+struct ReplyFailure {
+    QString message;
+    QString reason;
+};
+
+// As above, with the limits: a request that runs past one is aborted and fails.
+void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QString& refused, ReplyBody onBody,
+                       std::function<void(const ReplyFailure&)> failed, ReplyLimits limits);
+
+// "The service did not answer within N seconds." in the current language.
+QString noAnswerWithin(std::chrono::milliseconds limit);
 
 } // namespace orvelle

@@ -47,8 +47,9 @@ bool OrvelApiConfig::acceptable(const QUrl& host)
             host.host() == QLatin1String("::1"));
 }
 
-OrvelApiProvider::OrvelApiProvider(QNetworkAccessManager* client, QUrl host, QObject* parent)
-    : QObject(parent), m_client(client), m_host(std::move(host))
+OrvelApiProvider::OrvelApiProvider(QNetworkAccessManager* client, QUrl host, QObject* parent,
+                                   std::chrono::milliseconds timeout)
+    : QObject(parent), m_client(client), m_host(std::move(host)), m_timeout(timeout)
 {
 }
 
@@ -74,9 +75,7 @@ Json OrvelApiProvider::checkAuthenticationReply(const QByteArray& body, const QB
     if (!result.is_object())
         throw Error(QStringLiteral("The sign-in reply holds no result object"));
     const auto code = result.find("code");
-    const bool ok = code != result.end() &&
-                    ((code->is_number() && code->get<double>() == 0.0) ||
-                     (code->is_string() && code->get<std::string>() == "0"));
+    const bool ok = code != result.end() && code->is_number() && code->get<double>() == 0.0;
     if (!ok) {
         const Json& message = json::member(result, "message");
         throw Error(message.is_null() ? QString()
@@ -105,13 +104,22 @@ QNetworkRequest OrvelApiProvider::request(const QString& path) const
 
 void OrvelApiProvider::finish(QNetworkReply* reply,
                               std::function<void(const QByteArray& body, const QByteArray& type)> onBody,
-                              Failed failed)
+                              Failed failed, ReplyLimits limits)
 {
     // Qt's network text quotes the address, which holds no secret here (no query).
-    whenReplyFinished(reply, this, fetchFailed, std::move(onBody), [failed](const QString& message) {
-        if (failed)
-            failed(message);
-    });
+    whenReplyFinished(
+        reply, this, fetchFailed, std::move(onBody),
+        [failed](const ReplyFailure& failure) {
+            if (failed)
+                failed(failure);
+        },
+        limits);
+}
+
+void OrvelApiProvider::failLater(const Failed& failed, const QString& message)
+{
+    QMetaObject::invokeMethod(
+        this, [failed, message] { if (failed) failed({message, QString()}); }, Qt::QueuedConnection);
 }
 
 void OrvelApiProvider::authenticate(const QString& email, const QString& password,
@@ -121,8 +129,7 @@ void OrvelApiProvider::authenticate(const QString& email, const QString& passwor
     try {
         req = request(QStringLiteral("/rest/app/authenticate"));
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(this, [failed, message] { if (failed) failed(message); }, Qt::QueuedConnection);
+        failLater(failed, QString::fromUtf8(e.what()));
         return;
     }
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
@@ -135,26 +142,23 @@ void OrvelApiProvider::authenticate(const QString& email, const QString& passwor
             if (done)
                 done(object);
         },
-        std::move(failed));
+        std::move(failed), ReplyLimits{.idle = m_timeout, .whole = m_timeout});
 }
 
 void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, const QString& file,
                                      std::function<void(const QByteArray&)> done, Failed failed)
 {
-    auto failLater = [this, failed](const QString& message) {
-        QMetaObject::invokeMethod(this, [failed, message] { if (failed) failed(message); }, Qt::QueuedConnection);
-    };
     QNetworkRequest req;
     try {
         req = request(QStringLiteral("/rest/sync/horoscopes/zip"));
     } catch (const std::exception& e) {
-        failLater(QString::fromUtf8(e.what()));
+        failLater(failed, QString::fromUtf8(e.what()));
         return;
     }
     auto* upload = new QFile(file);
     if (!upload->open(QIODevice::ReadOnly)) {
         delete upload;
-        failLater(QStringLiteral("Cannot read the upload file"));
+        failLater(failed, QStringLiteral("Cannot read the upload file"));
         return;
     }
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -175,8 +179,10 @@ void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, cons
     // The upload ends with the provider, as its answer does.
     connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    // A large upload may take long as long as it moves; only a stall ends it.
     finish(
-        reply, [done](const QByteArray& bytes, const QByteArray&) { if (done) done(bytes); }, std::move(failed));
+        reply, [done](const QByteArray& bytes, const QByteArray&) { if (done) done(bytes); }, std::move(failed),
+        ReplyLimits{.idle = m_timeout, .maxBody = maxExchangeBytes});
 }
 
 } // namespace orvelle

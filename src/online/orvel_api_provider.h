@@ -1,12 +1,14 @@
 #pragma once
 // The client of the vendor's account and sync service: the sign-in and the chart exchange.
 #include "core/json.h"
+#include "online/http_reply.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -24,19 +26,23 @@ struct OrvelApiConfig {
     static QUrl defaultHost() { return QUrl(QStringLiteral("https://orvelle.app")); }
     static QUrl fromPreferences(const QSettings& preferences);
     static bool acceptable(const QUrl& host);
+    // How long a request may go without a byte either way; a sign-in also ends this long after
+    // it began.
+    static constexpr std::chrono::milliseconds transferTimeout{30000};
 };
 
 class OrvelApiProvider : public QObject {
     Q_OBJECT
 public:
-    // The failure's message; empty when the service refused without one. Never holds the
+    // The failure: its message empty when the service refused without one; never holds the
     // password, the token or the form body.
-    using Failed = std::function<void(const QString& message)>;
+    using Failed = std::function<void(const ReplyFailure& failure)>;
 
     // The client belongs to the caller and must outlive the provider. Answers arrive on the
     // provider's thread after the call returns; none arrives once the provider is gone.
     explicit OrvelApiProvider(QNetworkAccessManager* client, QUrl host = OrvelApiConfig::defaultHost(),
-                              QObject* parent = nullptr);
+                              QObject* parent = nullptr,
+                              std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout);
 
     // POST "/rest/app/authenticate" with email and password; the whole reply when its
     // result code is 0, else the service's message as the failure.
@@ -50,20 +56,25 @@ public:
     static QByteArray formBody(const QList<std::pair<QString, QString>>& fields);
     // Whole seconds since the epoch, halves away from zero; empty without a moment.
     static QString afterField(const std::optional<QDateTime>& after);
-    // The sign-in reply judged: the object when its result code is 0 (number or "0"); else an
-    // Error with the service's message.
+    // The sign-in reply judged: the object when its result code is the number 0; else (the
+    // text "0" included) an Error with the service's message.
     static Json checkAuthenticationReply(const QByteArray& body, const QByteArray& contentType);
 
     static inline const QString fetchFailed = QStringLiteral("Failed to fetch Orvel API");
+    // The largest exchange reply taken; a larger one fails while it arrives.
+    static constexpr qint64 maxExchangeBytes = 256LL * 1024 * 1024;
 
 private:
     QNetworkRequest request(const QString& path) const;
     // Reads the reply once it finished; redirects are not followed.
     void finish(QNetworkReply* reply, std::function<void(const QByteArray& body, const QByteArray& type)> onBody,
-                Failed failed);
+                Failed failed, ReplyLimits limits);
+    // Fails after the call has returned, as a reply would.
+    void failLater(const Failed& failed, const QString& message);
 
     QNetworkAccessManager* m_client;
     QUrl m_host;
+    std::chrono::milliseconds m_timeout;
 };
 
 } // namespace orvelle

@@ -13,6 +13,7 @@
 #include "storage/horoscope_manager.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -27,66 +28,93 @@ namespace {
 
 bool g_running = false;
 bool g_queued = false;
+std::chrono::milliseconds g_queuedTimeout = OrvelApiConfig::transferTimeout;
 QList<Sync::Done> g_waiting;
 QList<Sync::Done> g_current;
 
-struct ZipEntry {
-    QString name;
-    QByteArray bytes;
-};
-
-// The chart entries of the reply, in archive order; anything beyond the caps fails the run.
-QList<ZipEntry> readZip(const QByteArray& zip)
-{
-    if (zip.size() > Sync::maxReplyBytes)
-        throw Error(QStringLiteral("The sync reply is larger than allowed"));
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
-    if (!source)
-        throw Error(QStringLiteral("The sync reply cannot be read"));
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!archive) {
-        zip_source_free(source);
-        const QString message = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw Error(QStringLiteral("The sync reply is no zip archive: ") + message);
+// The reply archive read entry by entry. Its chart entries are listed and their stated sizes
+// checked before anything is merged; each is unpacked only when its turn comes, so no more than
+// one chart's bytes are held at a time, whatever the archive claims.
+class ReplyArchive {
+public:
+    explicit ReplyArchive(const QByteArray& zip)
+    {
+        if (zip.size() > Sync::maxReplyBytes)
+            throw Error(QStringLiteral("The sync reply is larger than allowed"));
+        zip_error_t error;
+        zip_error_init(&error);
+        // The reply's bytes are read in place, never copied.
+        zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
+        if (!source)
+            throw Error(QStringLiteral("The sync reply cannot be read"));
+        m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_archive) {
+            zip_source_free(source);
+            const QString message = QString::fromUtf8(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            throw Error(QStringLiteral("The sync reply is no zip archive: ") + message);
+        }
+        try {
+            list();
+        } catch (...) {
+            zip_discard(m_archive);
+            throw;
+        }
     }
-    std::unique_ptr<zip_t, decltype(&zip_discard)> guard(archive, &zip_discard);
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count > Sync::maxEntries)
-        throw Error(QStringLiteral("The sync reply holds too many entries"));
-    QList<ZipEntry> entries;
-    qint64 unpacked = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !st.name)
-            throw Error(QStringLiteral("The sync reply has an unreadable entry"));
-        // Names are matched only; they never become paths.
-        const QString name = QString::fromUtf8(st.name);
-        if (name.endsWith(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".hor")))
-            continue;
-        if (!(st.valid & ZIP_STAT_SIZE))
-            throw Error(QStringLiteral("The sync reply has an entry of unknown size"));
-        unpacked += qint64(st.size);
-        if (unpacked > Sync::maxUnpackedBytes)
-            throw Error(QStringLiteral("The sync reply unpacks to more than allowed"));
-        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+    ~ReplyArchive() { zip_discard(m_archive); }
+    ReplyArchive(const ReplyArchive&) = delete;
+    ReplyArchive& operator=(const ReplyArchive&) = delete;
+
+    // The chart entries in archive order: every file whose name ends with ".hor".
+    const QList<std::pair<zip_uint64_t, zip_uint64_t>>& charts() const { return m_charts; }
+
+    // One chart's bytes; an entry that holds other than its stated size is damaged.
+    QByteArray read(zip_uint64_t index, zip_uint64_t size) const
+    {
+        zip_file_t* file = zip_fopen_index(m_archive, index, 0);
         if (!file)
             throw Error(QStringLiteral("The sync reply has an unreadable entry"));
-        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t read = zip_fread(file, bytes.data(), st.size);
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(file, bytes.data(), size);
         // One byte more would mean the stated size lied.
         char extra;
         const zip_int64_t more = zip_fread(file, &extra, 1);
         zip_fclose(file);
-        if (read != zip_int64_t(st.size) || more > 0)
+        if (read != zip_int64_t(size) || more > 0)
             throw Error(QStringLiteral("The sync reply has a damaged entry"));
-        entries.append({name, bytes});
+        return bytes;
     }
-    return entries;
-}
+
+private:
+    void list()
+    {
+        const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+        if (count > Sync::maxEntries)
+            throw Error(QStringLiteral("The sync reply holds too many entries"));
+        qint64 unpacked = 0;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &st) != 0 || !st.name)
+                throw Error(QStringLiteral("The sync reply has an unreadable entry"));
+            // Names are matched only; they never become paths.
+            const QString name = QString::fromUtf8(st.name);
+            if (name.endsWith(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".hor")))
+                continue;
+            if (!(st.valid & ZIP_STAT_SIZE))
+                throw Error(QStringLiteral("The sync reply has an entry of unknown size"));
+            if (st.size > zip_uint64_t(Sync::maxChartBytes))
+                throw Error(QStringLiteral("A chart of the sync reply is larger than a chart can be"));
+            unpacked += qint64(st.size);
+            if (unpacked > Sync::maxUnpackedBytes)
+                throw Error(QStringLiteral("The sync reply unpacks to more than allowed"));
+            m_charts.append({zip_uint64_t(i), st.size});
+        }
+    }
+
+    zip_t* m_archive = nullptr;
+    QList<std::pair<zip_uint64_t, zip_uint64_t>> m_charts;
+};
 
 using json::member;
 
@@ -123,16 +151,14 @@ const Json& requireList(const Json& object, const char* key)
     return value;
 }
 
-// The stored code of a sent letter: the letter as sent, else upper-cased.
+// The stored code of a sent letter, matched upper-cased; only "i" is taken as sent, because our
+// own upload names Makransky's system so and upper-casing would turn it into Treindl's.
 int houseSystemCode(const QString& letter)
 {
-    if (letter.size() == 1 && letter[0].unicode() < 128) {
-        if (const auto hs = HouseSystems::byLetter(char(letter[0].unicode())))
+    const QString key = letter == QLatin1String("i") ? letter : letter.toUpper();
+    if (key.size() == 1 && key[0].unicode() < 128)
+        if (const auto hs = HouseSystems::byLetter(char(key[0].unicode())))
             return hs->code;
-        const QString upper = letter.toUpper();
-        if (const auto hs = HouseSystems::byLetter(char(upper[0].unicode())))
-            return hs->code;
-    }
     throw Error(QStringLiteral("Unknown house system \"%1\"").arg(letter));
 }
 
@@ -231,9 +257,12 @@ void linkOpenCharts(qint64 localId, qint64 remoteId)
 
 void mergeEntry(Statements& s, const QByteArray& bytes)
 {
-    const QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes)
-        throw Error(QStringLiteral("A chart file is not valid UTF-8"));
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            throw Error(QStringLiteral("A chart file is not valid UTF-8"));
+    }
     const Json chart = Json::parse(bytes.constBegin(), bytes.constEnd());
     if (!chart.is_object())
         throw Error(QStringLiteral("A chart file is no JSON object"));
@@ -251,6 +280,8 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
             linkOpenCharts(local.get<int64_t>(), remoteId);
     }
 
+    // Without a letter a stored row keeps its system: our upload sends none for the Sun-based
+    // systems, and Placidus in their place would lose the chart's own. A new row takes Placidus.
     const Json& sent = member(chart, "houseSystem");
     const int houseSystem = houseSystemCode(sent.is_null() ? QStringLiteral("P") : fromStd(sent.get<std::string>()));
     const Json& location = requireObject(chart, "location");
@@ -279,7 +310,6 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
     bindPlace(u, 16, location);
     bind(u, 22, member(chart, "description"));
     bind(u, 23, member(chart, "note"));
-    // Without a letter a stored row keeps its system.
     if (sent.is_null())
         u.bind(24);
     else
@@ -341,7 +371,7 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
     }
 }
 
-void startRun(QList<Sync::Done> callers);
+void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout);
 
 void finishRun(const std::optional<QString>& error)
 {
@@ -351,7 +381,7 @@ void finishRun(const std::optional<QString>& error)
     // The queued run starts first, so a caller that asks for another one from its answer queues.
     if (g_queued) {
         g_queued = false;
-        startRun(std::exchange(g_waiting, {}));
+        startRun(std::exchange(g_waiting, {}), g_queuedTimeout);
     }
     for (const Sync::Done& done : callers)
         if (done)
@@ -372,12 +402,12 @@ std::optional<QDateTime> Sync::lastHoroscopeSync()
 
 bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
 {
-    const QList<ZipEntry> entries = readZip(zip);
+    const ReplyArchive archive(zip);
     Statements statements(db);
     db.exec("BEGIN TRANSACTION");
     try {
-        for (const ZipEntry& entry : entries)
-            mergeEntry(statements, entry.bytes);
+        for (const auto& [index, size] : archive.charts())
+            mergeEntry(statements, archive.read(index, size));
         db.exec("COMMIT");
         return true;
     } catch (const std::exception& e) {
@@ -388,21 +418,34 @@ bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
     }
 }
 
-void Sync::horoscopes(Done done)
+void Sync::horoscopes(Done done, std::chrono::milliseconds timeout)
 {
+    if (User::id == 0) {
+        if (done)
+            done(signedOut);
+        return;
+    }
     if (g_running) {
         // The run under way may have exported before the latest save: one more follows it.
         g_queued = true;
+        g_queuedTimeout = timeout;
         g_waiting.append(std::move(done));
         return;
     }
-    startRun({std::move(done)});
+    startRun({std::move(done)}, timeout);
 }
 
 namespace {
 
-void startRun(QList<Sync::Done> callers)
+void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout)
 {
+    // A queued run whose account has signed out meanwhile has nothing to do.
+    if (User::id == 0) {
+        for (const Sync::Done& done : callers)
+            if (done)
+                done(Sync::signedOut);
+        return;
+    }
     g_running = true;
     g_current = std::move(callers);
     Events::trigger(QStringLiteral("sync.started"));
@@ -420,7 +463,7 @@ void startRun(QList<Sync::Done> callers)
     }
 
     auto* client = new QNetworkAccessManager();
-    auto* api = new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client);
+    auto* api = new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client, timeout);
     api->horoscopesZip(
         last, upload,
         [client, upload, generation, startedAt](const QByteArray& body) {
@@ -429,7 +472,9 @@ void startRun(QList<Sync::Done> callers)
             std::optional<QString> error;
             try {
                 if (generation != User::generation()) {
+                    // Nothing was exchanged for the account now signed in.
                     qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
+                    error = QStringLiteral("The account changed during the synchronisation");
                 } else if (!body.isEmpty()) {
                     SQLite::Database db = DB::open(DB::horoscopesFile);
                     // A save meanwhile waits for the merge instead of failing, and the other way round.
@@ -447,10 +492,11 @@ void startRun(QList<Sync::Done> callers)
             }
             finishRun(error);
         },
-        [client, upload](const QString& message) {
+        [client, upload](const ReplyFailure& failure) {
             client->deleteLater();
             QFile::remove(upload);
-            finishRun(message);
+            qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + failure.message;
+            finishRun(failure.message);
         });
 }
 

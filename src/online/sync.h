@@ -2,10 +2,13 @@
 // The two-way synchronisation of "horoscopes.db" with the signed-in account's charts: the
 // charts changed since the last import go up, the service's zip of charts is merged back in one
 // transaction.
+#include "online/orvel_api_provider.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -24,8 +27,10 @@ public:
     static inline const QString lastKey = QStringLiteral("sync.horoscopes.last");
 
     // One run; "sync.started" and "sync.ready" around it. Runs never overlap: a request while
-    // one is under way queues one further run, which every such caller waits for.
-    static void horoscopes(Done done = {});
+    // one is under way queues one further run, which every such caller waits for. The exchange
+    // fails when it moves no byte for `timeout`. Without a signed-in account there is nothing to
+    // synchronise: it fails at once, before any event.
+    static void horoscopes(Done done = {}, std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout);
     static bool inProgress();
     // The moment of the last committed import, or none.
     static std::optional<QDateTime> lastHoroscopeSync();
@@ -35,10 +40,14 @@ public:
     // import was rolled back, with the reason in `reason`.
     static bool merge(SQLite::Database& db, const QByteArray& zip, QString* reason = nullptr);
 
-    // Caps on what a reply may unpack to.
-    static constexpr qint64 maxReplyBytes = 256LL * 1024 * 1024;
+    // Caps on a reply and what it may unpack to: a chart file, notes and all, stays far below
+    // 8 MiB, and 100,000 charts of some 10 KiB below 1 GiB.
+    static constexpr qint64 maxReplyBytes = OrvelApiProvider::maxExchangeBytes;
     static constexpr qint64 maxEntries = 100000;
+    static constexpr qint64 maxChartBytes = 8LL * 1024 * 1024;
     static constexpr qint64 maxUnpackedBytes = 1024LL * 1024 * 1024;
+
+    static inline const QString signedOut = QStringLiteral("No account is signed in");
 };
 
 } // namespace orvelle

@@ -57,10 +57,10 @@ void User::store()
 }
 
 void User::authenticate(const QString& mail, const QString& password, std::function<void(bool)> done,
-                        std::function<void(const QString&)> failed)
+                        std::function<void(const ReplyFailure&)> failed, std::chrono::milliseconds timeout)
 {
     auto* client = new QNetworkAccessManager();
-    auto* api = new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client);
+    auto* api = new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client, timeout);
     auto finished = [client] { client->deleteLater(); };
     api->authenticate(
         mail, password,
@@ -82,16 +82,16 @@ void User::authenticate(const QString& mail, const QString& password, std::funct
                 }
             } catch (const std::exception& e) {
                 if (failed)
-                    failed(QString::fromUtf8(e.what()));
+                    failed({QString::fromUtf8(e.what()), QString()});
                 return;
             }
             if (done)
                 done(known);
         },
-        [failed, finished](const QString& message) {
+        [failed, finished](const ReplyFailure& failure) {
             finished();
             if (failed)
-                failed(message);
+                failed(failure);
         });
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The signed-in account of the vendor's service, and the run's own identity towards online
 // services.
+#include "online/orvel_api_provider.h"
+
 #include <QString>
+#include <chrono>
 #include <functional>
 
 namespace orvelle {
@@ -27,9 +30,11 @@ public:
 
     // Asks the service (the preference "vendorHost") whether it knows the account. true: the
     // fields are set (nothing is stored); false: the reply names no account, the fields stay.
-    // A failure passes its message; the service's refusal text is for the log only.
+    // A failure passes its message and, where the user can act on it, its reason; the service's
+    // refusal text is for the log only. The request ends after `timeout` at the latest.
     static void authenticate(const QString& email, const QString& password, std::function<void(bool)> done,
-                             std::function<void(const QString&)> failed);
+                             std::function<void(const ReplyFailure&)> failed,
+                             std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout);
 
     // Signs out at once: fields and stored account cleared, title "Orvelle", the last sync time
     // removed, an empty chart database, "user.signed_out" raised. A failure to delete the

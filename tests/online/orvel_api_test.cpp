@@ -48,7 +48,8 @@ protected:
         OrvelApiProvider api(&client, host);
         SignIn out;
         api.authenticate(
-            email, password, [&](const Json& r) { out.reply = r; }, [&](const QString& e) { out.error = e; });
+            email, password, [&](const Json& r) { out.reply = r; },
+            [&](const ReplyFailure& f) { out.error = f.message; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return out.done(); }, 10000));
         return out;
     }
@@ -78,8 +79,8 @@ TEST_F(OrvelApiTest, SignInCarriesTheSignedInAccount)
 {
     User::id = 42;
     User::token = QStringLiteral("tok");
-    server.setReply({200, R"({"result":{"code":"0"}})"});
-    ASSERT_TRUE(signIn(QString(), QString(), server.url()).reply) << "the text \"0\" is success too";
+    server.setReply({200, R"({"result":{"code":0}})"});
+    ASSERT_TRUE(signIn(QString(), QString(), server.url()).reply);
     EXPECT_EQ(server.requests().front().header("X-Orvel-User-Id"), "42");
     EXPECT_EQ(server.requests().front().header("X-Orvel-Token"), "tok");
     EXPECT_EQ(server.requests().front().body, "email=&password=");
@@ -96,6 +97,7 @@ TEST_F(OrvelApiTest, SignInFailures)
         {"status 500", {500, R"({"result":{"code":0}})"}, OrvelApiProvider::fetchFailed},
         {"status 201", {201, R"({"result":{"code":0}})"}, OrvelApiProvider::fetchFailed},
         {"refusal", {200, R"({"result":{"code":3,"message":"Tiltott fiók"}})"}, QStringLiteral("Tiltott fiók")},
+        {"the text \"0\"", {200, R"({"result":{"code":"0","message":"nem szám"}})"}, QStringLiteral("nem szám")},
         {"refusal in latin-1", {200, "{\"result\":{\"code\":3,\"message\":\"Tiltott fi\xf3k\"}}", "text/plain"},
          QStringLiteral("Tiltott fiók")},
         {"no JSON", {200, "<html>"}, {}},
@@ -185,7 +187,7 @@ TEST_F(OrvelApiTest, ExchangeUploadsTheFileAndReturnsTheBody)
         std::optional<QByteArray> body;
         std::optional<QString> error;
         api.horoscopesZip(
-            c.after, file, [&](const QByteArray& b) { body = b; }, [&](const QString& e) { error = e; });
+            c.after, file, [&](const QByteArray& b) { body = b; }, [&](const ReplyFailure& f) { error = f.message; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return body || error; }, 10000));
         ASSERT_TRUE(body) << error->toStdString();
         EXPECT_EQ(*body, c.reply);
@@ -210,9 +212,42 @@ TEST_F(OrvelApiTest, ExchangeUploadsTheFileAndReturnsTheBody)
     server.setReply({404, "PK", "application/zip"});
     OrvelApiProvider api(&client, server.url());
     std::optional<QString> error;
-    api.horoscopesZip(std::nullopt, file, {}, [&](const QString& e) { error = e; });
+    api.horoscopesZip(std::nullopt, file, {}, [&](const ReplyFailure& f) { error = f.message; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 10000));
     EXPECT_EQ(*error, OrvelApiProvider::fetchFailed);
+}
+
+TEST_F(OrvelApiTest, APeerThatNeverAnswersEndsBothRequestsWithinTheTimeOut)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.zip"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(200000, 'z'));
+    f.close();
+
+    test::StallingServer stalling;
+    const auto timeout = std::chrono::milliseconds(300);
+    OrvelApiProvider api(&client, stalling.url(), nullptr, timeout);
+    std::optional<ReplyFailure> signIn, exchange;
+    api.authenticate(
+        QStringLiteral("e"), QStringLiteral("p"), [](const Json&) {}, [&](const ReplyFailure& e) { signIn = e; });
+    api.horoscopesZip(
+        std::nullopt, file, [](const QByteArray&) {}, [&](const ReplyFailure& e) { exchange = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signIn && exchange; }, 10000));
+    EXPECT_EQ(stalling.accepted(), 2);
+    for (const ReplyFailure& failure : {*signIn, *exchange}) {
+        EXPECT_EQ(failure.reason, noAnswerWithin(timeout)) << "the user is told why";
+        EXPECT_FALSE(failure.reason.isEmpty());
+    }
+
+    // The service's own refusal is never a reason shown to the user.
+    server.setReply({200, R"({"result":{"code":3,"message":"belső"}})"});
+    std::optional<ReplyFailure> refused;
+    OrvelApiProvider refusing(&client, server.url());
+    refusing.authenticate(QStringLiteral("e"), QStringLiteral("p"), {}, [&](const ReplyFailure& e) { refused = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.has_value(); }, 10000));
+    EXPECT_TRUE(refused->reason.isEmpty());
 }
 
 class UserTest : public OrvelApiTest {
@@ -231,7 +266,7 @@ protected:
         std::optional<QString> failure;
         User::authenticate(
             QStringLiteral("Me@X.hu"), QStringLiteral("pw"), [&](bool k) { known = k; },
-            [&](const QString& e) { failure = e; });
+            [&](const ReplyFailure& e) { failure = e.message; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return known || failure; }, 10000));
         if (error)
             *error = failure;

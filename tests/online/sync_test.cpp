@@ -172,23 +172,36 @@ TEST_F(SyncMergeTest, ALinkedEntryUpdatesItsLocalRowInPlace)
 
 TEST_F(SyncMergeTest, HouseSystemLetters)
 {
-    const qint64 stored = insertRow(900);
+    // A letter is matched upper-cased, but for "i", which our upload sends for Makransky's system;
+    // without a letter a stored row keeps its system (the upload sends none for the Sun-based
+    // ones) and a new row takes Placidus.
     struct Case {
+        std::optional<int> stored; // none: no row yet
         Json letter;
         bool ok;
         int code;
     };
     const QList<Case> cases = {
-        {Json("k"), true, 'K'}, {Json("i"), true, 'i'}, {Json("I"), true, 'I'},
-        {Json(nullptr), true, 'I'}, // no letter keeps the stored one
-        {Json("Z"), false, 'I'},
+        {79, Json("k"), true, 'K'},     {79, Json("i"), true, 'i'},  {79, Json("I"), true, 'I'},
+        {79, Json("\u0131"), true, 'I'}, {'i', Json(nullptr), true, 'i'}, {1, Json(nullptr), true, 1},
+        {std::nullopt, Json(nullptr), true, 'P'}, {79, Json("Z"), false, 79}, {79, Json("PP"), false, 79},
     };
+    qint64 remote = 900;
     for (const Case& c : cases) {
-        Json entry = chart(900);
+        ++remote;
+        if (c.stored) {
+            const qint64 row = insertRow(remote);
+            SQLite::Database d = db();
+            d.exec(QStringLiteral("UPDATE horoscopes SET house_system = %1 WHERE id = %2").arg(*c.stored).arg(row)
+                       .toStdString());
+        }
+        Json entry = chart(remote);
         entry["houseSystem"] = c.letter;
         EXPECT_EQ(merge({{QStringLiteral("1.hor"), bytes(entry)}}), c.ok) << c.letter.dump();
-        EXPECT_EQ(scalar(QStringLiteral("SELECT house_system FROM horoscopes WHERE id = %1").arg(stored)), c.code)
-            << c.letter.dump();
+        if (c.ok || c.stored)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT house_system FROM horoscopes WHERE remote_id = %1").arg(remote)),
+                      c.code)
+                << c.letter.dump();
     }
 }
 
@@ -224,6 +237,17 @@ TEST_F(SyncMergeTest, ABrokenArchiveFailsBeforeAnyChange)
     EXPECT_THROW(Sync::merge(d, QByteArray("not a zip")), std::exception);
 }
 
+TEST_F(SyncMergeTest, AChartLargerThanAnyChartIsRefusedBeforeAnyChange)
+{
+    // A few kilobytes of reply that would unpack to more than a chart file can hold.
+    const QByteArray zip = zipOf({{QStringLiteral("1.hor"), bytes(chart(900))},
+                                  {QStringLiteral("2.hor"), QByteArray(Sync::maxChartBytes + 1, '\0')}});
+    ASSERT_LT(zip.size(), 100 * 1024);
+    SQLite::Database d = db();
+    EXPECT_THROW(Sync::merge(d, zip), std::exception);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 0);
+}
+
 class SyncRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -233,21 +257,27 @@ protected:
         App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
         App::keyStorage().remove(Sync::lastKey);
         sub = Events::on([this](const Event& e) { raised << e.name; });
+        User::id = 7;
+        User::token = QStringLiteral("t");
     }
     void TearDown() override
     {
+        User::id = 0;
+        User::token.clear();
         sub.cancel();
         App::keyStorage().remove(OrvelApiConfig::hostKey);
         App::keyStorage().remove(Sync::lastKey);
     }
-    std::optional<QString> runOnce()
+    std::optional<QString> runOnce(std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout)
     {
         bool ended = false;
         std::optional<QString> error;
-        Sync::horoscopes([&](const std::optional<QString>& e) {
-            ended = true;
-            error = e;
-        });
+        Sync::horoscopes(
+            [&](const std::optional<QString>& e) {
+                ended = true;
+                error = e;
+            },
+            timeout);
         EXPECT_TRUE(Sync::inProgress());
         EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
         EXPECT_FALSE(Sync::inProgress());
@@ -298,6 +328,38 @@ TEST_F(SyncRunTest, FailuresReachTheCaller)
         EXPECT_TRUE(runOnce()) << c.what;
         EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey)) << c.what;
     }
+}
+
+TEST_F(SyncRunTest, SignedOutNothingIsSentAndNothingCountsAsASync)
+{
+    User::id = 0;
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    std::optional<std::optional<QString>> outcome;
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    ASSERT_TRUE(outcome.has_value()) << "it ends at once";
+    EXPECT_EQ(*outcome, Sync::signedOut);
+    EXPECT_FALSE(Sync::inProgress());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(raised.contains(QStringLiteral("sync.started")));
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+}
+
+TEST_F(SyncRunTest, ARunAgainstAPeerThatNeverAnswersFailsAndCanBeRetried)
+{
+    test::StallingServer stalling;
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, stalling.url().toString());
+    const auto timeout = std::chrono::milliseconds(300);
+    const std::optional<QString> error = runOnce(timeout);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, noAnswerWithin(timeout));
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+
+    // The next run is not held behind the first.
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    EXPECT_FALSE(runOnce(timeout));
+    EXPECT_TRUE(App::keyStorage().contains(Sync::lastKey));
 }
 
 TEST_F(SyncRunTest, ARequestDuringARunQueuesOneMore)

@@ -120,4 +120,26 @@ private:
     QList<Request> m_requests;
 };
 
+// A peer on 127.0.0.1 that accepts every connection and then neither reads nor answers, holding
+// it open until the server goes.
+class StallingServer : public QObject {
+public:
+    StallingServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                ++m_accepted;
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int accepted() const { return m_accepted; }
+
+private:
+    QTcpServer m_server;
+    int m_accepted = 0;
+};
+
 } // namespace orvelle::test

@@ -127,4 +127,32 @@ TEST_F(LoginScreenTest, ASignInStoresTheAccountAndEmptiesTheDatabaseOnce)
     EXPECT_EQ(test::openDialog(host.get()), nullptr);
 }
 
+TEST_F(LoginScreenTest, ASignInThatIsNeverAnsweredShowsBusyThenSaysWhyAndCanBeTriedAgain)
+{
+    test::useLanguage(QStringLiteral("en"));
+    test::StallingServer stalling;
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, stalling.url().toString());
+    const auto timeout = std::chrono::milliseconds(300);
+    delete screen;
+    screen = new LoginScreen(host.get(), timeout);
+    host->layout()->addWidget(screen);
+    test::settle();
+
+    type(QStringLiteral("a@b.hu"), QStringLiteral("pw"));
+    QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->pending());
+    EXPECT_FALSE(screen->signInButton()->isEnabled());
+    EXPECT_EQ(screen->signInButton()->text(), QStringLiteral("Signing in…"));
+    QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+
+    ASSERT_TRUE(test::waitFor([&] { return test::openDialog(host.get()) != nullptr; }, 10000));
+    EXPECT_TRUE(dialogText().contains(noAnswerWithin(timeout))) << dialogText().toStdString();
+    EXPECT_TRUE(dialogText().contains(QStringLiteral("Signing in did not succeed")));
+    EXPECT_EQ(stalling.accepted(), 1) << "Enter while busy sent nothing more";
+    EXPECT_FALSE(screen->pending());
+    EXPECT_TRUE(screen->signInButton()->isEnabled());
+    EXPECT_EQ(screen->signInButton()->text(), QStringLiteral("Sign In"));
+    EXPECT_EQ(User::id, 0);
+}
+
 } // namespace

@@ -5,6 +5,9 @@
 #include "ui/ui_support.h"
 
 #include "io/printing/pdf_blocks.h"
+#include "online/orvel_api_provider.h"
+#include "online/user.h"
+#include "support/fake_http_server.h"
 #include "storage/horoscope_manager.h"
 #include "ui/print/print_preview_screen.h"
 #include "ui/widgets/platform/desktop_opener.h"
@@ -13,12 +16,14 @@
 
 #include <QFileInfo>
 #include <QPrinter>
+#include <QSettings>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvelle;
 using namespace orvelle::test;
+using orvelle::test::FakeHttpServer;
 
 namespace {
 
@@ -246,4 +251,35 @@ TEST_F(PrintPreview, ClosedBeforeTheBuildKeepsNothingAndSaysNothing)
     settle();
     EXPECT_TRUE(host->findChildren<Toast*>().isEmpty());
     EXPECT_TRUE(toasts.pending.empty());
+}
+
+TEST_F(PrintPreview, TheAuthorIsTheNameOfTheAccountSignedIn)
+{
+    ensureKeyStorage();
+    FakeHttpServer service;
+    service.setReply({200, R"({"result":{"code":0},"id":7,"name":"Kiss Anna","token":"t"})"});
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, service.url().toString());
+    std::optional<bool> known;
+    User::authenticate(QStringLiteral("anna@x.hu"), QStringLiteral("pw"), [&](bool k) { known = k; }, {});
+    ASSERT_TRUE(waitFor([&] { return known.has_value(); }));
+    App::keyStorage().remove(OrvelApiConfig::hostKey);
+    ASSERT_TRUE(*known);
+
+    // The screen as the route makes it: no author handed in.
+    PrintPreviewServices own = services();
+    own.author = {};
+    const QString path = dir.filePath(QStringLiteral("anna.pdf"));
+    own.chooser = [&](QWidget*, const QString&, const QString&) { return std::optional<QString>(path); };
+    host = hostWindow(1000, 800);
+    auto* screen = new PrintPreviewScreen(host.get(), &controller, std::move(own));
+    screen->show();
+    ASSERT_TRUE(waitFor([&] { return screen->document() != nullptr; }, 60000));
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    User::id = 0;
+    User::name.clear();
+    User::token.clear();
+    User::email.clear();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdfInfoFields(f.readAll()).value(QStringLiteral("Author")), QStringLiteral("Kiss Anna"));
 }

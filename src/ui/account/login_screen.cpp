@@ -43,11 +43,14 @@ Brightness themeBrightness()
     return host ? host->brightness() : Brightness::light;
 }
 
-void alertTryLater(QWidget* context)
+// The general failure, with the reason where the user can act on it (no answer, no connection).
+void alertTryLater(QWidget* context, const QString& reason = QString())
 {
-    alert(context, Texts::pick(QStringLiteral("A bejelentkezés nem sikerült. Kérem próbálkozzon újra később."),
-                               QStringLiteral("Signing in did not succeed. Please try again later.")),
-          Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
+    QString text = Texts::pick(QStringLiteral("A bejelentkezés nem sikerült. Kérem próbálkozzon újra később."),
+                               QStringLiteral("Signing in did not succeed. Please try again later."));
+    if (!reason.isEmpty())
+        text = reason + QStringLiteral("\n\n") + text;
+    alert(context, text, Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
 }
 
 } // namespace
@@ -59,7 +62,7 @@ void LoginScreen::registerPage()
     AppRouter::registerPage(QStringLiteral("LoginScreen"), [](const RouteSettings&) { return new LoginScreen(); });
 }
 
-LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
+LoginScreen::LoginScreen(QWidget* parent, std::chrono::milliseconds timeout) : QWidget(parent), m_timeout(timeout)
 {
     setObjectName(QStringLiteral("loginScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -149,7 +152,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent)
 void LoginScreen::retranslate()
 {
     m_passwordLabel->setText(Texts::pick(QStringLiteral("Jelszó"), QStringLiteral("Password")));
-    m_signIn->setText(Texts::pick(QStringLiteral("Belépés"), QStringLiteral("Sign In")));
+    m_signIn->setText(m_pending ? Texts::pick(QStringLiteral("Belépés folyamatban…"), QStringLiteral("Signing in…"))
+                                : Texts::pick(QStringLiteral("Belépés"), QStringLiteral("Sign In")));
     if (m_title)
         m_title->setText(App::title());
 }
@@ -182,14 +186,14 @@ void LoginScreen::doAuthentication()
     // A second press while the first request is under way would sign in twice.
     if (m_pending)
         return;
-    m_pending = true;
+    setPending(true);
     QPointer<LoginScreen> self(this);
     User::authenticate(
         m_email->text(), m_password->text(),
         [self](bool known) {
             if (!self)
                 return;
-            self->m_pending = false;
+            self->setPending(false);
             guarded(self, [&] {
                 try {
                     if (known) {
@@ -212,16 +216,23 @@ void LoginScreen::doAuthentication()
                       Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
             });
         },
-        [self](const QString& message) {
+        [self](const ReplyFailure& failure) {
             // The service's reason goes to the log only; it never holds the password.
-            qCWarning(lcOnline).noquote() << QStringLiteral("Authentication error: ") + message;
+            qCWarning(lcOnline).noquote() << QStringLiteral("Authentication error: ") + failure.message;
             if (!self)
                 return;
-            self->m_pending = false;
-            guarded(self, [&] {
-                alertTryLater(self);
-            });
-        });
+            self->setPending(false);
+            guarded(self, [&] { alertTryLater(self, failure.reason); });
+        },
+        m_timeout);
+}
+
+void LoginScreen::setPending(bool pending)
+{
+    m_pending = pending;
+    // Busy, the button says so and takes no press; Enter in the fields is ignored meanwhile.
+    m_signIn->setEnabled(!pending);
+    retranslate();
 }
 
 void LoginScreen::signedIn()

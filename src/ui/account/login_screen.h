@@ -1,7 +1,10 @@
 #pragma once
 // The sign-in screen (route "/login"): e-mail, password, "Belépés" and the language selector.
 // A successful sign-in stores the account, starts an empty chart database and goes home.
+#include "online/orvel_api_provider.h"
+
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 class QLabel;
@@ -18,14 +21,16 @@ public:
     static void setCaptionBuilder(CaptionBuilder builder);
     static void registerPage();
 
-    explicit LoginScreen(QWidget* parent = nullptr);
+    // A sign-in that has not ended after `timeout` fails with that reason.
+    explicit LoginScreen(QWidget* parent = nullptr, std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout);
 
     QLineEdit* emailField() const { return m_email; }
     QLineEdit* passwordField() const { return m_password; }
     QPushButton* signInButton() const { return m_signIn; }
     bool pending() const { return m_pending; }
 
-    // One sign-in attempt with the present texts; nothing while one is under way.
+    // One sign-in attempt with the present texts; nothing while one is under way, when the
+    // button shows that it is busy.
     void doAuthentication();
 
 protected:
@@ -36,6 +41,7 @@ private:
     void retranslate();
     void refreshLogo();
     void signedIn();
+    void setPending(bool pending);
 
     QLabel* m_logo;
     QLabel* m_title = nullptr;
@@ -44,6 +50,7 @@ private:
     QLineEdit* m_password;
     QPushButton* m_signIn;
     bool m_pending = false;
+    std::chrono::milliseconds m_timeout;
 };
 
 } // namespace orvelle

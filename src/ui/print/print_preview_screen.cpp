@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "io/printing/pdf_pages.h"
+#include "online/user.h"
 #include "storage/horoscope.h"
 #include "ui/navigation/app_router.h"
 #include "ui/widgets/guarded.h"
@@ -152,7 +153,7 @@ void PrintPreviewScreen::buildPage()
     QPointer<PrintPreviewScreen> alive(this);
     Fonts::load();
     const QString glyphs = Fonts::glyphFamily();
-    const QString author = m_services.author ? m_services.author() : QString();
+    const QString author = m_services.author ? m_services.author() : User::name;
     PdfInfo info = pdfChartInfo(m_chartName, author, QStringLiteral(ORVELLE_VERSION));
 
     AstrogramController& controller = *m_controller;

@@ -31,7 +31,7 @@ struct PrintPreviewServices {
     std::function<bool(QPrinter& printer, QWidget* context)> printDialog;
     // The desktop opener that Share hands the file to (none: the platform's).
     std::function<std::unique_ptr<DesktopOpener>()> opener;
-    // The signed-in user's name for the author field (none: empty, as while nobody is signed in).
+    // The author field (none: the signed-in user's name, empty while nobody is signed in).
     std::function<QString()> author;
 };
 

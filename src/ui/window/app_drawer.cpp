@@ -208,8 +208,11 @@ void AppDrawer::rebuild()
                  bool(m_callbacks.onRadixStepper));
     }
     addDivider();
-    addEntry(QStringLiteral("sync"), tr2("Szinkronizálás", "Synchronize"), int(Icon::sync), [this] { runSync(); },
-             m_sync->available());
+    QPushButton* sync = addEntry(QStringLiteral("sync"), tr2("Szinkronizálás", "Synchronize"), int(Icon::sync),
+                                 [this] { runSync(); }, m_sync->available() && m_sync->signedIn());
+    // Without an account there is nothing to synchronise; the entry says why it is off.
+    if (m_sync->available() && !m_sync->signedIn())
+        sync->setToolTip(ChartSync::signedOutReason());
     addEntry(QStringLiteral("ephemeris"), tr2("Efemerida táblázat", "Ephemeris table"), int(Icon::table),
              [context] { ChartActions::push(context, QStringLiteral("/ephemeris"), false); },
              ChartActions::canOpen(QStringLiteral("/ephemeris")));

@@ -30,7 +30,8 @@ class AppDrawer : public QWidget {
 public:
     static constexpr int kWidth = 304;
 
-    // The sync entry runs the given synchronisation and is disabled when it has no runner.
+    // The sync entry runs the given synchronisation; it is disabled without a runner, and without an
+    // account with the reason as its tooltip.
     AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, std::shared_ptr<ChartSync> sync,
               QWidget* parent = nullptr);
 

@@ -6,22 +6,55 @@
 
 namespace orvelle {
 
-ChartSync::ChartSync(SyncRunner runner) : m_runner(std::move(runner)) {}
+ChartSync::ChartSync(SyncRunner runner, SyncAccount account)
+    : m_runner(std::move(runner)), m_account(std::move(account))
+{
+}
+
+QString ChartSync::signedOutReason()
+{
+    return Texts::pick(QStringLiteral("Nincs bejelentkezett fiók: a szinkronizáláshoz jelentkezzen be."),
+                       QStringLiteral("No account is signed in: sign in to synchronise your charts."));
+}
+
+std::optional<int> ChartSync::session() const
+{
+    return m_account.session ? m_account.session() : std::optional<int>(0);
+}
+
+bool ChartSync::signedIn() const { return session().has_value(); }
+
+std::optional<QDateTime> ChartSync::lastSync() const
+{
+    const std::optional<int> now = session();
+    if (!now)
+        return std::nullopt;
+    std::optional<QDateTime> last = m_account.lastImport ? m_account.lastImport() : std::nullopt;
+    if (m_state->last && m_state->lastSession == now && (!last || *m_state->last > *last))
+        last = m_state->last;
+    return last;
+}
 
 void ChartSync::run(SyncDone done) const
 {
-    if (!m_runner) {
+    if (!m_runner || !signedIn()) {
         if (done)
-            done(Texts::pick(QStringLiteral("A szinkronizálás nem érhető el."), QStringLiteral("Synchronisation is not available.")));
+            done(m_runner ? signedOutReason()
+                          : Texts::pick(QStringLiteral("A szinkronizálás nem érhető el."),
+                                        QStringLiteral("Synchronisation is not available.")));
         return;
     }
     // Every run counts, and every good one is the last sync, whoever started it (the drawer's,
-    // the one behind a save).
+    // the one behind a save), as long as the account it ran for is still the one signed in.
     ++m_state->running;
-    m_runner([state = m_state, done = std::move(done)](const std::optional<QString>& error) {
+    m_runner([state = m_state, started = session(), account = m_account.session,
+              done = std::move(done)](const std::optional<QString>& error) {
         state->running = std::max(0, state->running - 1);
-        if (!error)
+        const std::optional<int> now = account ? account() : std::optional<int>(0);
+        if (!error && now && now == started) {
             state->last = QDateTime::currentDateTime();
+            state->lastSession = now;
+        }
         if (done)
             done(error);
     });
@@ -29,7 +62,7 @@ void ChartSync::run(SyncDone done) const
 
 void ChartSync::start(std::function<void(bool ok)> ended)
 {
-    if (!available())
+    if (!available() || !signedIn())
         return;
     run([ended = std::move(ended)](const std::optional<QString>& error) {
         if (ended)

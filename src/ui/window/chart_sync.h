@@ -11,27 +11,48 @@
 
 namespace orvelle {
 
+// The account side of the synchronisation, as the composition root gives it.
+struct SyncAccount {
+    // None while no account is signed in; else a value that changes at every sign-in and
+    // sign-out, so a run of an earlier account never counts for the present one. Left empty,
+    // an account is taken to be signed in.
+    std::function<std::optional<int>()> session;
+    // The moment of the account's last committed import, kept between runs.
+    std::function<std::optional<QDateTime>()> lastImport;
+};
+
 class ChartSync {
 public:
     // Without a runner nothing can be synchronised.
-    explicit ChartSync(SyncRunner runner = {});
+    explicit ChartSync(SyncRunner runner = {}, SyncAccount account = {});
 
     bool available() const { return bool(m_runner); }
+    // Without an account there is nothing to synchronise.
+    bool signedIn() const;
     bool running() const { return m_state->running > 0; }
-    std::optional<QDateTime> lastSync() const { return m_state->last; }
+    // The last real exchange of the signed-in account: the later of this run's last good one and
+    // the account's last import; none while signed out.
+    std::optional<QDateTime> lastSync() const;
     // Runs one synchronisation and calls back when it completes; a failure passes through as
-    // its text. Without a runner it fails at once.
+    // its text. Without a runner or an account it fails at once and runs nothing.
     void run(SyncDone done) const;
     // Starts one without waiting, counted in running() and lastSync(); `ended` runs when it
-    // completes or fails (not at all without a runner). A failure is dropped.
+    // completes or fails (not at all without a runner or an account). A failure is dropped.
     void start(std::function<void(bool ok)> ended = {});
+
+    // Why synchronising is not offered while no account is signed in, in the current language.
+    static QString signedOutReason();
 
 private:
     struct State {
         int running = 0;
         std::optional<QDateTime> last;
+        std::optional<int> lastSession;
     };
+    std::optional<int> session() const;
+
     SyncRunner m_runner;
+    SyncAccount m_account;
     // Answers can arrive after the object has gone.
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
