@@ -446,6 +446,27 @@ TEST_F(MainWindow, TheMenuButtonCarriesARingOnlyWhileASyncRuns)
     EXPECT_TRUE(waitFor([&] { return !ring->isVisible(); }));
 }
 
+TEST_F(MainWindow, TheDrawersSyncTellsItsOutcomeOverTheWindowAfterTheDialogCloses)
+{
+    ManualToastTimer toasts;
+    SyncDone pending;
+    HomeScreen::registerPage({.sync = std::make_shared<ChartSync>([&](SyncDone done) { pending = std::move(done); })});
+    start();
+    toasts.attach(root.get());
+    ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
+    std::exchange(pending, {})(std::nullopt);
+
+    QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return bool(pending) && openDialog(root.get()) != nullptr; }));
+    std::exchange(pending, {})(QStringLiteral("no answer"));
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    const QList<Toast*> shown = root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(shown.size(), 1) << "the toast stands over the window, not over the closed dialog";
+    EXPECT_TRUE(shown.first()->isVisible());
+    EXPECT_EQ(shown.first()->type(), ToastType::error);
+}
+
 TEST_F(MainWindow, AChangeOfTheChartRebuildsOnceAndAnotherWheelChangeOnceMore)
 {
     start();

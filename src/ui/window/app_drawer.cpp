@@ -231,16 +231,17 @@ void AppDrawer::runSync()
 {
     QWidget* context = parentWidget() ? parentWidget() : this;
     auto* dialog = new SyncDialog();
-    dialog->onShown = [sync = m_sync](QWidget* shown) {
+    // The outcome is told over the window: a toast over the dialog would close with it.
+    dialog->onShown = [sync = m_sync, window = QPointer<QWidget>(context->window())](QWidget* shown) {
         QPointer<QWidget> mounted(shown);
-        sync->run([mounted](const std::optional<QString>& error) {
-            if (!mounted)
+        sync->run([mounted, window](const std::optional<QString>& error) {
+            if (!mounted || !window)
                 return;
             if (!error)
-                toast(mounted, tr2("Szinkronizáció befejezve", "Sync ready"));
+                toast(window, tr2("Szinkronizáció befejezve", "Sync ready"));
             else
-                Toast::error(mounted, tr2("Hiba történt a horoszkópok letöltése közben.",
-                                          "An error occurred while syncing horoscopes."));
+                Toast::error(window, tr2("Hiba történt a horoszkópok letöltése közben.",
+                                         "An error occurred while syncing horoscopes."));
             if (AppDialog* d = AppDialog::of(mounted))
                 d->closeWith();
         });
