@@ -1,4 +1,5 @@
 #include "wheel/wheel_image_export.h"
+#include "core/file_names.h"
 
 #include "calc/threads.h"
 #include "core/errors.h"
@@ -8,6 +9,9 @@
 #include "wheel/wheel_renderer.h"
 
 #include <QFileDialog>
+#include <QStandardPaths>
+#include <QFileInfo>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -158,7 +162,11 @@ QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& pai
 
 std::optional<QString> FileDialogSaveTarget::choosePath(const QString& title, const QString& suggestedName)
 {
-    const QString path = QFileDialog::getSaveFileName(nullptr, title, suggestedName);
+    // In the documents folder, not the process's working folder.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString path = QFileDialog::getSaveFileName(nullptr, title, safeFilePath(folder, suggestedName));
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -198,7 +206,7 @@ bool WheelImageSaver::start(AstrogramPainter& painter, const QString& chartName)
     // The path first: a cancelled dialog costs no render.
     const auto path = m_target->choosePath(
         Texts::pick(QStringLiteral("Válassza ki a kimeneteli fájlt:"), QStringLiteral("Please select an output file:")),
-        chartName + QStringLiteral(".png"));
+        safeFileName(chartName, QStringLiteral("png")));
     if (!path)
         return false;
 

@@ -82,6 +82,7 @@ TEST_F(Exporters, TransitsWriteHousesSignsAndPointsUnderMergedHeaders)
     EXPECT_EQ(book.text(QStringLiteral("A1")), QStringLiteral("Radix"));
     EXPECT_EQ(book.text(QStringLiteral("D1")), QStringLiteral("Tranzit"));
     EXPECT_EQ(book.text(QStringLiteral("G1")), QStringLiteral("Egzakt fényszög"));
+    EXPECT_EQ(book.text(QStringLiteral("H1")), title) << "the whole title, moment and place, beside the header";
     EXPECT_TRUE(book.style(QStringLiteral("A1")).bold);
     EXPECT_EQ(book.style(QStringLiteral("A1")).font, QStringLiteral("Calibri"));
     EXPECT_EQ(book.rowCount(), int(transits.items.size()) + 1);
@@ -115,6 +116,7 @@ TEST_F(Exporters, EmptyListsGiveTheHeaderRowOnly)
     const XlsxBook royal = readXlsx(RoyalTransitExporter::exportToXLSX({}, QString()));
     EXPECT_EQ(royal.rowCount(), 1);
     EXPECT_EQ(royal.sheetName, QStringLiteral("Sheet"));
+    EXPECT_FALSE(royal.has(QStringLiteral("F1"))) << "no title, no title cell";
 
     const XlsxBook day = readXlsx(DailyViewExporter::exportToXLSX({}, {}, ChartDateTime(2024, 3, 5, 17, 0, 0)));
     EXPECT_EQ(day.rowCount(), 1);

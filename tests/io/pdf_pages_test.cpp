@@ -127,8 +127,9 @@ TEST(PdfDocumentInfo, FieldsAndFileNames)
     EXPECT_EQ(info.subject, QStringLiteral("   "));
     EXPECT_EQ(info.creator, QStringLiteral("Orvelle v1.2.3"));
     EXPECT_EQ(info.producer, info.creator);
-    EXPECT_EQ(pdfFileName(QStringLiteral("   ")), QStringLiteral(".pdf"));
-    EXPECT_EQ(pdfFileName(QString()), QStringLiteral(".pdf"));
+    EXPECT_EQ(pdfFileName(QStringLiteral("   ")), QStringLiteral("chart.pdf"));
+    EXPECT_EQ(pdfFileName(QString()), QStringLiteral("chart.pdf"));
+    EXPECT_EQ(pdfFileName(QStringLiteral("../../x")), QStringLiteral("___.._x.pdf"));
     EXPECT_EQ(pdfFileName(QStringLiteral(" Anna ")), QStringLiteral("Anna.pdf"));
 }
 

@@ -14,6 +14,7 @@
 #include "ui/widgets/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QSettings>
@@ -202,16 +203,43 @@ TEST_F(PrintPreview, ShareHandsAPrivateCopyToTheDesktop)
 {
     chart->setName(QStringLiteral("   "));
     PrintPreviewScreen* screen = open();
-    EXPECT_EQ(screen->filename(), QStringLiteral(".pdf"));
+    EXPECT_EQ(screen->filename(), QStringLiteral("chart.pdf"));
     EXPECT_EQ(screen->document()->info().title, QStringLiteral("   "));
     QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/.pdf")));
+    EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/chart.pdf")));
     EXPECT_EQ(QFileInfo(QFileInfo(opened.first()).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
     QFile f(opened.first());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
     EXPECT_TRUE(toasts.pending.empty()) << "no toast follows a share";
+}
+
+// Names come from imported files and the sync service: neither Share nor Save leaves its folder.
+TEST_F(PrintPreview, AHostileChartNameStaysInsideTheFolderOfShareAndSave)
+{
+    chart->setName(QStringLiteral("../../escaped-share"));
+    PrintPreviewScreen* screen = open();
+    QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    const QFileInfo shared(opened.first());
+    EXPECT_TRUE(shared.isFile());
+    EXPECT_EQ(QDir::cleanPath(opened.first()), opened.first()) << "no step out of the folder";
+    EXPECT_FALSE(shared.fileName().startsWith(QLatin1Char('.')));
+    const QDir shareFolder = shared.absoluteDir();
+    QDir up = shareFolder;
+    ASSERT_TRUE(up.cdUp() && up.cdUp());
+    EXPECT_FALSE(QFileInfo::exists(up.filePath(QStringLiteral("escaped-share.pdf"))));
+
+    QString proposed;
+    choosePath = [&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
+        proposed = name;
+        return QDir(dir.path()).filePath(name);
+    };
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(proposed.isEmpty());
+    EXPECT_FALSE(proposed.contains(QLatin1Char('/')) || proposed.startsWith(QLatin1Char('.'))) << proposed.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{proposed});
 }
 
 TEST_F(PrintPreview, PairsAndOuterChartsGetThePairPage)

@@ -424,7 +424,7 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
     const QString path = dir.filePath(QStringLiteral("p.xlsx"));
     auto* page = hosted(new PersonarsPage(nullptr, ReturnFrames::ReturnGrid::defaultLongPressMs,
                                           [&](QWidget*, const QString&, const QString& name) -> std::optional<QString> {
-                                              EXPECT_EQ(name, QStringLiteral("export.xlsx"));
+                                              EXPECT_EQ(name, QStringLiteral("Anna - Perszonárok.xlsx"));
                                               return path;
                                           }));
     EXPECT_EQ(page->table()->rowCount(), 13);

@@ -1,5 +1,7 @@
 #include "io/exporters/exporter_cells.h"
 
+#include "io/exporters/xlsx_writer.h"
+
 #include "core/errors.h"
 #include "storage/horoscope_manager.h"
 #include "wheel/astrogram_controller.h"
@@ -44,6 +46,13 @@ RadixHoroscopePtr currentChart()
     if (!chart)
         throw Error(QStringLiteral("No chart is open"));
     return chart;
+}
+
+void writeTitle(XlsxWriter& xlsx, int column, const QString& title)
+{
+    if (title.trimmed().isEmpty())
+        return;
+    xlsx.write(0, column, title, XlsxWriter::CellKind::text);
 }
 
 } // namespace orvelle::ExporterCells

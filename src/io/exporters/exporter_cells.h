@@ -7,6 +7,10 @@
 #include <QList>
 #include <QString>
 
+namespace orvelle {
+class XlsxWriter;
+}
+
 namespace orvelle::ExporterCells {
 
 // "a" (Aries) to "l" (Pisces) for any longitude.
@@ -17,6 +21,9 @@ QString signAndText(const AstroObject& object);
 QString starList(const QList<FixedStarObjectPtr>& stars);
 // "HH:mm".
 QString hm(const ChartDateTime& dateTime);
+// The full title in the header row, in the first column after the table (the sheet's name
+// holds at most 31 characters and loses the moment and the place of a longer title).
+void writeTitle(XlsxWriter& xlsx, int column, const QString& title);
 // The radix chart the window works on; an Error without one.
 RadixHoroscopePtr currentChart();
 

@@ -41,6 +41,7 @@ QByteArray PersonarsExporter::exportToXLSX(const OrderedMap<QString, PersonarRes
         ++row;
     }
     xlsx.autoWidth(0, 2);
+    ExporterCells::writeTitle(xlsx, 3, title);
     return xlsx.save();
 }
 

@@ -33,6 +33,7 @@ QByteArray RevolutionsExporter::exportToXLSX(const QList<RevolutionResult>& resu
         ++row;
     }
     xlsx.autoWidth(0, 2);
+    ExporterCells::writeTitle(xlsx, 3, title);
     return xlsx.save();
 }
 

@@ -25,6 +25,7 @@ QByteArray RoyalTransitExporter::exportToXLSX(const RoyalTransitResult& result, 
         ++row;
     }
     xlsx.autoWidth(0, 4);
+    ExporterCells::writeTitle(xlsx, 5, title);
     return xlsx.save();
 }
 

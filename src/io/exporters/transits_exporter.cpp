@@ -40,6 +40,7 @@ QByteArray TransitsExporter::exportToXLSX(const TransitsResult& transits, const 
         ++row;
     }
     xlsx.autoWidth(0, 6);
+    ExporterCells::writeTitle(xlsx, 7, title);
     return xlsx.save();
 }
 

@@ -1,5 +1,7 @@
 #include "io/printing/pdf_document.h"
 
+#include "core/file_names.h"
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
@@ -39,7 +41,7 @@ PdfInfo pdfChartInfo(const QString& chartName, const QString& author, const QStr
 
 QString pdfFileName(const QString& chartName)
 {
-    return chartName.trimmed() + QStringLiteral(".pdf");
+    return safeFileName(chartName, QStringLiteral("pdf"));
 }
 
 void setPdfPageLayout(QPagedPaintDevice& device)

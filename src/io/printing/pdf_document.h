@@ -39,7 +39,7 @@ private:
 // The fields of a chart's print: title and subject the chart name as it is, the author the
 // signed-in user, creator and producer "Orvelle v<version>".
 PdfInfo pdfChartInfo(const QString& chartName, const QString& author, const QString& version);
-// The chart name without its surrounding blanks, then ".pdf".
+// The chart name made a safe file name (safeFileName), then ".pdf".
 QString pdfFileName(const QString& chartName);
 
 // The A4 layout with margins of 20 points.

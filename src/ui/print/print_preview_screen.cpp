@@ -1,5 +1,6 @@
 #include "ui/print/print_preview_screen.h"
 
+#include "core/file_names.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "io/printing/pdf_pages.h"
@@ -236,7 +237,8 @@ void PrintPreviewScreen::sharePdf()
     QTemporaryDir& folder = shareFolder();
     if (!folder.isValid())
         throw std::runtime_error("No private temporary folder");
-    const QString path = folder.filePath(filename());
+    // The name comes from the chart (an imported file, the sync service): it stays in the folder.
+    const QString path = safeFilePath(folder.path(), m_chartName, QStringLiteral("pdf"));
     SaveExportedFile::write(path, m_document->save());
     const std::unique_ptr<DesktopOpener> opener = m_services.opener ? m_services.opener() : DesktopOpener::create();
     if (!opener || !opener->openFile(path)) {

@@ -48,7 +48,7 @@ public:
     // Registers the screen for the "/print" route.
     static void registerPage();
 
-    // The chart name without surrounding blanks, then ".pdf".
+    // The chart name as a safe file name (pdfFileName), then ".pdf".
     QString filename() const;
     // None until the page is built.
     const PdfDocument* document() const { return m_document.get(); }

@@ -207,12 +207,17 @@ bool PersonarsPage::canOpenSelectedPersonar() const
 
 QByteArray PersonarsPage::exportBytes() const
 {
-    return PersonarsExporter::exportToXLSX(m_results, Texts::pick(QStringLiteral("Perszonárok"), QStringLiteral("Personars")));
+    return PersonarsExporter::exportToXLSX(m_results, exportTitle());
+}
+
+QString PersonarsPage::exportTitle()
+{
+    return Texts::pick(QStringLiteral("Perszonárok"), QStringLiteral("Personars"));
 }
 
 void PersonarsPage::exportToFile()
 {
-    SaveExportedFile::save(this, [this] { return exportBytes(); }, QStringLiteral("export.xlsx"), ExportFileType::xlsx(),
+    SaveExportedFile::save(this, [this] { return exportBytes(); }, SaveExportedFile::proposedName(exportTitle()), ExportFileType::xlsx(),
                            {}, m_pathChooser);
 }
 

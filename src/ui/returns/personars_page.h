@@ -37,6 +37,8 @@ public:
     RadixHoroscopePtr openAsNewHoroscope(const QString& key);
     bool canOpenSelectedPersonar() const;
     QByteArray exportBytes() const;
+    // The sheet's title and the view part of the proposed file name.
+    static QString exportTitle();
     void exportToFile();
 
     const OrderedMap<QString, PersonarResult>& results() const { return m_results; }

@@ -368,7 +368,7 @@ QByteArray RevolutionsPage::exportBytes() const
 
 void RevolutionsPage::exportToFile()
 {
-    SaveExportedFile::save(this, [this] { return exportBytes(); });
+    SaveExportedFile::save(this, [this] { return exportBytes(); }, SaveExportedFile::proposedName(exportTitle()));
 }
 
 void RevolutionsPage::fillTable()

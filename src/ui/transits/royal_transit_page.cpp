@@ -118,7 +118,7 @@ QByteArray RoyalTransitPage::exportBytes() const
 
 void RoyalTransitPage::exportToFile()
 {
-    SaveExportedFile::save(this, [this] { return exportBytes(); });
+    SaveExportedFile::save(this, [this] { return exportBytes(); }, SaveExportedFile::proposedName(exportTitle()));
 }
 
 void RoyalTransitPage::show()

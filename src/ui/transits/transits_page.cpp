@@ -223,7 +223,7 @@ QByteArray TransitsPage::exportBytes() const
 
 void TransitsPage::exportToFile()
 {
-    SaveExportedFile::save(this, [this] { return exportBytes(); }, QStringLiteral("export.xlsx"), ExportFileType::xlsx(),
+    SaveExportedFile::save(this, [this] { return exportBytes(); }, SaveExportedFile::proposedName(exportTitle()), ExportFileType::xlsx(),
                            {}, m_pathChooser);
 }
 

@@ -1,11 +1,16 @@
 #include "ui/widgets/save_exported_file.h"
 
+#include "core/file_names.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "core/whole_file.h"
+#include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
 #include "ui/widgets/toast.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -13,13 +18,18 @@ namespace orvelle {
 
 namespace {
 
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 // The dialog adds the suffix to a name typed without it, so it is also the dialog that asks
 // before that file is overwritten.
 std::optional<QString> platformChooser(QWidget* context, const QString& title, const QString& proposedName,
                                        const ExportFileType& type)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(context, title, folder + QLatin1Char('/') + proposedName, type.filter);
+    QFileDialog dialog(context, title, safeFilePath(SaveExportedFile::startFolder(), proposedName), type.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(type.suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -38,6 +48,24 @@ QString ExportFileType::completed(const QString& path) const
 void SaveExportedFile::write(const QString& path, const QByteArray& bytes)
 {
     writeWholeFile(path, [&] { return bytes; });
+}
+
+QString SaveExportedFile::proposedName(const QString& view, const ExportFileType& type)
+{
+    const HoroscopePtr chart = HoroscopeManager::current();
+    const QString name = chart ? chart->name().trimmed() : QString();
+    return safeFileName(name.isEmpty() ? view : name + QStringLiteral(" - ") + view, type.suffix,
+                        QStringLiteral("export"));
+}
+
+QString SaveExportedFile::startFolder()
+{
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>& build, const QString& proposedName,
@@ -60,8 +88,10 @@ bool SaveExportedFile::save(QWidget* context, const std::function<QByteArray()>&
                                                 : platformChooser(context, asked, proposedName, type);
     if (!path)
         return false;
+    const QString target = type.completed(*path);
     try {
-        write(type.completed(*path), bytes);
+        write(target, bytes);
+        lastFolder() = QFileInfo(target).absolutePath();
     } catch (const std::exception& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("Saving the export failed: ") + QString::fromUtf8(e.what());
         if (guard)

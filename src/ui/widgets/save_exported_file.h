@@ -1,6 +1,7 @@
 #pragma once
-// Saving bytes an export made: the save dialog ("Kimeneti fájl kiválasztása", proposing
-// "export.xlsx" by default), then the file written whole through QSaveFile. "Mentve!" is shown
+// Saving bytes an export made: the save dialog ("Kimeneti fájl kiválasztása", proposing a name
+// made from the chart and the view, in the folder last saved to or the documents folder), then
+// the file written whole through QSaveFile. "Mentve!" is shown
 // only once the file is in place; a failure shows an error toast and leaves any earlier file
 // untouched.
 #include <QByteArray>
@@ -40,6 +41,13 @@ public:
                      const SavePathChooser& chooser = {});
     // Writes the bytes atomically; an Error with the reason when that fails.
     static void write(const QString& path, const QByteArray& bytes);
+
+    // The name a save proposes for an export of view ("Transits - 2024. 03. 05. ..."): the current
+    // chart's name, " - " and the view, made a safe file name with the type's suffix.
+    static QString proposedName(const QString& view, const ExportFileType& type = ExportFileType::xlsx());
+    // The folder the save dialog opens in: the one last saved to in this run while it exists,
+    // else the user's documents folder, else the home folder; never the working folder.
+    static QString startFolder();
 };
 
 } // namespace orvelle
