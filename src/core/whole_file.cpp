@@ -6,6 +6,17 @@
 
 namespace orvelle {
 
+bool commitWhole(QSaveFile& file, QString* reason)
+{
+    if (file.flush() && file.error() == QFileDevice::NoError && file.commit())
+        return true;
+    if (reason)
+        *reason = file.errorString();
+    // Never renamed into place now; the QSaveFile removes what it wrote.
+    file.cancelWriting();
+    return false;
+}
+
 void writeWholeFile(const QString& path, const std::function<QByteArray()>& make)
 {
     // Until commit the bytes go to a file beside it; a QSaveFile left uncommitted removes it.
@@ -15,8 +26,9 @@ void writeWholeFile(const QString& path, const std::function<QByteArray()>& make
     const QByteArray bytes = make();
     if (file.write(bytes) != bytes.size())
         throw Error(file.errorString());
-    if (!file.commit())
-        throw Error(file.errorString());
+    QString reason;
+    if (!commitWhole(file, &reason))
+        throw Error(reason);
 }
 
 } // namespace orvelle

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QSaveFile;
+
 namespace orvelle {
 
 // Opens path for writing, then writes what make returns and puts the file in place. The file is
@@ -11,5 +13,11 @@ namespace orvelle {
 // fails, an earlier file at path is left untouched and the failure is thrown (an Error with the
 // reason when the file itself failed).
 void writeWholeFile(const QString& path, const std::function<QByteArray()>& make);
+
+// Puts a QSaveFile's bytes in place: flushed and checked first, since a write only fills Qt's
+// buffer and commit does not report a flush that failed (a full disk would leave an empty file in
+// place of the earlier one). False when any write failed: nothing is renamed, the reason goes to
+// reason, and the bytes written so far are removed with the QSaveFile.
+bool commitWhole(QSaveFile& file, QString* reason = nullptr);
 
 } // namespace orvelle

@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/json.h"
+#include "core/whole_file.h"
 #include "storage/horoscope_store.h"
 
 #include <QDir>
@@ -158,8 +159,13 @@ void writeEmptyZip(const QString& path)
 {
     static const char endOfCentralDirectory[22] = {'P', 'K', 5, 6};
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(endOfCentralDirectory, 22) != 22 || !file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly) || file.write(endOfCentralDirectory, 22) != 22)
+        reason = file.errorString();
+    else
+        commitWhole(file, &reason);
+    if (!reason.isEmpty())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, reason));
 }
 
 void writeZip(const QString& path, const QList<Entry>& entries)

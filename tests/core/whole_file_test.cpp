@@ -1,6 +1,7 @@
 // A file written whole: the new bytes all there, or the earlier file as it was.
 #include "core/errors.h"
 #include "core/whole_file.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,27 @@ TEST(WholeFile, APathThatCannotBeWrittenFailsBeforeAnythingIsMade)
                                 }),
                  Error);
     EXPECT_FALSE(made);
+}
+
+} // namespace
+
+namespace {
+
+// Below Qt's write buffer the bytes reach the disk only at the flush, which commit does not
+// check in Qt 6.4: a full disk once left an empty file in place of the earlier one.
+TEST(WholeFile, AFullDiskFailsAndKeepsTheEarlierFileByteForByte)
+{
+    const QByteArray earlier("the earlier export");
+    const test::FullDisk disk({{QStringLiteral("export.xlsx"), earlier}});
+    if (!disk.skipReason().isEmpty())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString path = disk.path(QStringLiteral("export.xlsx"));
+    for (const qsizetype size : {qsizetype(1), qsizetype(4000), qsizetype(16000), qsizetype(200000)}) {
+        SCOPED_TRACE(size);
+        EXPECT_THROW(writeWholeFile(path, [&] { return QByteArray(size, 'x'); }), Error);
+        EXPECT_EQ(test::fileBytes(path), earlier);
+        EXPECT_EQ(disk.files(), QStringList{QStringLiteral("export.xlsx")}) << "nothing left beside it";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui_support.h"
 
 #include "support/chart_database.h"
+#include "support/full_disk.h"
 #include "support/xlsx_reader.h"
 
 #include "calc/calc.h"
@@ -264,11 +265,17 @@ TEST_F(TransitViews, ExportSavesAWorkbookAndSaysSoOnlyAfterTheWrite)
             item.action();
     settle();
     EXPECT_EQ(askedTitle, QStringLiteral("Kimeneti fájl kiválasztása"));
-    EXPECT_EQ(proposed, QStringLiteral("export.xlsx"));
+    // Named after the chart and the view, as one file name.
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("Anna - Tranzitok - 2024. 03. 05. 14_07_09 - "))) << proposed.toStdString();
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".xlsx")));
+    EXPECT_FALSE(proposed.contains(QLatin1Char('/')) || proposed.contains(QLatin1Char(':')));
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const XlsxBook book = readXlsx(file.readAll());
     EXPECT_EQ(book.sheetName, QStringLiteral("Tranzitok - 2024. 03. 05. 14-07"));
+    EXPECT_TRUE(book.text(QStringLiteral("H1")).startsWith(QStringLiteral("Tranzitok - 2024. 03. 05. 14:07:09 - ")))
+        << "the title the sheet's name cuts short: " << book.text(QStringLiteral("H1")).toStdString();
+    EXPECT_EQ(SaveExportedFile::startFolder(), dir.path()) << "the next dialog opens where this one saved";
     EXPECT_EQ(book.rowCount(), int(page->transits().items.size()) + 1);
     auto toastTitles = [&] {
         QStringList t;
@@ -288,6 +295,35 @@ TEST_F(TransitViews, ExportSavesAWorkbookAndSaysSoOnlyAfterTheWrite)
     ASSERT_EQ(host->findChildren<Toast*>().size(), 1);
     EXPECT_EQ(host->findChildren<Toast*>().first()->type(), ToastType::error);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A small export below Qt's write buffer once reported "Mentve!" on a full disk and left an
+// empty file in place of the earlier one.
+TEST_F(TransitViews, AnExportOntoAFullDiskSaysSoAndKeepsTheEarlierFile)
+{
+    const QByteArray earlier("an earlier workbook");
+    const test::FullDisk disk({{QStringLiteral("out.xlsx"), earlier}});
+    if (!disk.skipReason().isEmpty())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    openChart(QStringLiteral("Anna"));
+    const SavePathChooser chooser = [&](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+        return disk.path(QStringLiteral("out.xlsx"));
+    };
+    auto* page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9)), nullptr, chooser));
+    ManualToastTimer toasts(page);
+    ASSERT_LT(page->exportBytes().size(), 16 * 1024) << "small enough to sit in Qt's buffer";
+    for (const FrameToolbarItem& item : page->buildToolbar())
+        if (item.tooltip == QStringLiteral("Exportálás"))
+            item.action();
+    settle();
+    QStringList titles;
+    for (Toast* t : host->findChildren<Toast*>())
+        titles << t->title();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Mentve!")));
+    ASSERT_EQ(host->findChildren<Toast*>().size(), 1) << titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(host->findChildren<Toast*>().first()->type(), ToastType::error);
+    EXPECT_EQ(test::fileBytes(disk.path(QStringLiteral("out.xlsx"))), earlier) << "byte for byte";
+    EXPECT_EQ(disk.files(), QStringList{QStringLiteral("out.xlsx")});
 }
 
 TEST_F(TransitViews, RoyalTransitFrameTogglesItsViewsAndSetsTheWheelUp)

@@ -1,6 +1,7 @@
 #include "ui/widgets/icons.h"
 
 #include "core/app.h"
+#include "core/whole_file.h"
 #include "wheel/themes.h"
 
 #include <QAbstractButton>
@@ -851,7 +852,7 @@ void storePicture(const QString& path, const QPixmap& pm)
     file.write(reinterpret_cast<const char*>(&header), sizeof header);
     for (int y = 0; y < image.height(); ++y)
         file.write(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4);
-    file.commit();
+    commitWhole(file);
 }
 
 } // namespace

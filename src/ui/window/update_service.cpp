@@ -4,6 +4,7 @@
 #include "core/app.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/whole_file.h"
 #include "online/orvel_api_provider.h"
 
 #include <QDir>
@@ -283,7 +284,7 @@ void UpdateService::download()
             return;
         }
         m_file->write(reply->readAll());
-        const bool committed = m_file->commit();
+        const bool committed = commitWhole(*m_file);
         m_file.reset();
         if (!committed) {
             fail(QStringLiteral("the installer was not saved: ") + path);
