@@ -763,8 +763,6 @@ TEST_F(SettingsWindow, OrbCellsStoreEachKeystrokeAndKeepTheTextAsTyped)
     EXPECT_EQ(App::settings().orbises.planets.at(QStringLiteral("A")).value(trine), 0.0);
     EXPECT_EQ(cell->text(), QString());
 
-    EXPECT_EQ(OrbisSettingsPage::orbOf(QStringLiteral("99999999999999999999")), 0) << "beyond 64 bits";
-    EXPECT_EQ(OrbisSettingsPage::orbOf(QStringLiteral("9223372036854775807")), std::numeric_limits<qint64>::max());
 
     home->navigator()->pop();
     page = qobject_cast<OrbisSettingsPage*>(home->navigator()->pushNamed(QStringLiteral("/orbis")));
@@ -772,18 +770,87 @@ TEST_F(SettingsWindow, OrbCellsStoreEachKeystrokeAndKeepTheTextAsTyped)
     EXPECT_EQ(page->angularField()->text(), QStringLiteral("9"));
 }
 
+// Typed orbs once went unbounded: 999999999999 as the Sun's conjunction made it conjunct every
+// point, and a 23-digit entry was stored as 0 while the cell still showed the digits.
+TEST_F(SettingsWindow, EveryNumberFieldRefusesWhatLiesOutsideItsRangeAndShowsTheStoredValue)
+{
+    auto* page = openPage<OrbisSettingsPage>(QStringLiteral("/orbis"));
+    ASSERT_NE(page, nullptr);
+    ManualToastTimer toasts(page);
+    auto shownErrors = [&] {
+        QStringList titles;
+        for (Toast* t : host->findChildren<Toast*>())
+            if (!t->isClosing() && t->type() == ToastType::error)
+                titles << t->title();
+        return titles;
+    };
+    const Aspect conjunction(Aspect::CONJUNCTION);
+    struct Case {
+        TextFormFieldSelectAll* field;
+        std::function<double()> stored;
+    };
+    const Case cases[] = {
+        {page->cell(QStringLiteral("A"), conjunction),
+         [] { return App::settings().orbises.planets.at(QStringLiteral("A")).value(Aspect(Aspect::CONJUNCTION)); }},
+        {page->fixedStarsField(), [] { return App::settings().orbises.fixedStars; }},
+        {page->intermediateField(), [] { return double(App::settings().orbises.cusps.value(Cusp::INTERMEDIATE)); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.field, nullptr);
+        typeInto(c.field, QStringLiteral("30"));
+        ASSERT_EQ(c.stored(), 30.0) << "the top of the range is taken";
+        EXPECT_TRUE(shownErrors().isEmpty());
+        // Pasted whole: refused whole.
+        for (const QString& pasted : {QStringLiteral("999999999999"), QString(23, QLatin1Char('9'))}) {
+            SCOPED_TRACE(pasted.toStdString());
+            QGuiApplication::clipboard()->setText(pasted);
+            c.field->setFocus();
+            c.field->selectAll();
+            QTest::keyClick(c.field, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(c.stored(), 30.0);
+            EXPECT_EQ(c.field->text(), QStringLiteral("30")) << "the field shows what is stored";
+            EXPECT_TRUE(shownErrors().contains(QStringLiteral("The value must be between 0 and 30.")))
+                << shownErrors().join(QLatin1Char('|')).toStdString();
+            toasts.fireAll();
+            settle();
+        }
+        // Typed: each keystroke is stored while it stays in the range, the first beyond is refused.
+        typeInto(c.field, QStringLiteral("31"));
+        EXPECT_EQ(c.stored(), 3.0);
+        EXPECT_EQ(c.field->text(), QStringLiteral("3"));
+        EXPECT_FALSE(shownErrors().isEmpty());
+        toasts.fireAll();
+        settle();
+        EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
+    }
+
+    // The directions' orb, applied on Enter.
+    auto* directions = new DirectionsSettingsPage(DirectionsSettingsPage::Kind::primary, host.get());
+    directions->show();
+    settle();
+    const double orb = App::settings().primaryDirectionsSettings.orbis;
+    typeInto(directions->orbField(), QStringLiteral("11"));
+    QTest::keyClick(directions->orbField(), Qt::Key_Return);
+    EXPECT_EQ(App::settings().primaryDirectionsSettings.orbis, orb);
+    EXPECT_EQ(directions->orbField()->text(), DirectionsSettingsPage::orbText(orb));
+    EXPECT_TRUE(shownErrors().contains(QStringLiteral("The value must be between 0 and 10.")));
+    typeInto(directions->orbField(), QStringLiteral("9,5"));
+    QTest::keyClick(directions->orbField(), Qt::Key_Return);
+    EXPECT_EQ(App::settings().primaryDirectionsSettings.orbis, 9.5);
+}
+
 TEST_F(SettingsWindow, TheOrbRestoreShowsTheDefaultsAndALaterEditChangesOnlyItsCell)
 {
     auto* page = openPage<OrbisSettingsPage>(QStringLiteral("/orbis"));
     ASSERT_NE(page, nullptr);
     const Aspect square(Aspect::SQUARE);
-    typeInto(page->cell(QStringLiteral("B"), square), QStringLiteral("33"));
+    typeInto(page->cell(QStringLiteral("B"), square), QStringLiteral("23"));
     typeInto(page->fixedStarsField(), QStringLiteral("4"));
     ChangeCount changes;
     QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
     answerRestore(host.get(), QStringLiteral("No"));
     EXPECT_EQ(changes.settled(), 0);
-    EXPECT_EQ(page->cell(QStringLiteral("B"), square)->text(), QStringLiteral("33"));
+    EXPECT_EQ(page->cell(QStringLiteral("B"), square)->text(), QStringLiteral("23"));
 
     QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
     answerRestore(host.get(), QStringLiteral("Yes"));
@@ -963,10 +1030,10 @@ TEST_F(SettingsWindow, EachKeystrokeStoresItsScoreAndTheFieldKeepsItsText)
 
     struct Case {
         const char* text;
-        int score;
+        std::optional<int> score;
     };
-    for (const Case& c : {Case{"007", 7}, Case{"2147483647", 2147483647}, Case{"2147483648", 0},
-                          Case{"99999999999999999999", 0}, Case{"", 0}})
+    for (const Case& c : {Case{"007", 7}, Case{"100", 100}, Case{"101", std::nullopt}, Case{"2147483648", std::nullopt},
+                          Case{"99999999999999999999", std::nullopt}, Case{"", 0}})
         EXPECT_EQ(ScoresSettingsPage::scoreOf(QLatin1String(c.text)), c.score) << c.text;
 
     // Reopened, the cleared field shows 0.

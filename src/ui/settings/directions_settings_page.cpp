@@ -120,6 +120,8 @@ QWidget* DirectionsSettingsPage::buildBody()
 void DirectionsSettingsPage::applyOrb(const QString& text)
 {
     const std::optional<double> orb = readOrb(text);
+    if (orb && !SettingRange::directionsOrb().holds(*orb))
+        return refuseSetting(this, m_orb, orbText(edited(App::settings()).orbis), SettingRange::directionsOrb());
     // Unreadable text keeps the orb, but is still an applied change: saved, announced, and
     // the field shows the stored orb again.
     apply([&](Settings& s) {

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <cmath>
-#include <limits>
 
 namespace orvelle {
 
@@ -20,12 +19,6 @@ namespace {
 QString orbText(double orb)
 {
     return orb == std::floor(orb) && std::abs(orb) < 9e15 ? QString::number(qint64(orb)) : QString::number(orb);
-}
-
-int cuspValue(qint64 v)
-{
-    // The cusp table holds ints: a longer number reads as 0, never wrapped.
-    return v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max() ? 0 : int(v);
 }
 
 TextFormFieldSelectAll* orbField(const QString& name, QWidget* parent)
@@ -54,11 +47,9 @@ QList<Aspect> OrbisSettingsPage::aspects()
     return list;
 }
 
-qint64 OrbisSettingsPage::orbOf(const QString& text)
+std::optional<qint64> OrbisSettingsPage::orbOf(const QString& text)
 {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? value : 0;
+    return wholeSetting(text, SettingRange::orb());
 }
 
 TextFormFieldSelectAll* OrbisSettingsPage::cell(const QString& row, Aspect aspect) const
@@ -100,10 +91,13 @@ QWidget* OrbisSettingsPage::buildBody()
             TextFormFieldSelectAll* f = orbField(QStringLiteral("orb_") + key + aspect.value(), content);
             f->setAlignment(Qt::AlignCenter);
             f->setMinimumWidth(44);
-            connect(f, &TextFormFieldSelectAll::changed, this, [this, key, aspect](const QString& text) {
+            connect(f, &TextFormFieldSelectAll::changed, this, [this, f, key, aspect](const QString& text) {
                 guarded(this, [&] {
-                    const qint64 value = orbOf(text);
-                    apply([&](Settings& s) { s.orbises.planets[key][aspect] = double(value); });
+                    const std::optional<qint64> value = orbOf(text);
+                    if (!value)
+                        return refuseSetting(this, f, orbText(App::settings().orbises.planets.at(key).value(aspect, 0)),
+                                             SettingRange::orb());
+                    apply([&](Settings& s) { s.orbises.planets[key][aspect] = double(*value); });
                 });
             });
             grid->addWidget(f, row, c + 1);
@@ -132,15 +126,20 @@ QWidget* OrbisSettingsPage::buildBody()
     labelled(Texts::pick(QStringLiteral("Közbenső házak"), QStringLiteral("Intermediate houses")), m_intermediate);
     connect(m_fixedStars, &TextFormFieldSelectAll::changed, this, [this](const QString& text) {
         guarded(this, [&] {
-            const qint64 value = orbOf(text);
-            apply([&](Settings& s) { s.orbises.fixedStars = double(value); });
+            const std::optional<qint64> value = orbOf(text);
+            if (!value)
+                return refuseSetting(this, m_fixedStars, orbText(App::settings().orbises.fixedStars), SettingRange::orb());
+            apply([&](Settings& s) { s.orbises.fixedStars = double(*value); });
         });
     });
     for (auto [f, cusp] : {std::pair{m_angular.data(), Cusp(Cusp::ANGULAR)}, {m_intermediate.data(), Cusp(Cusp::INTERMEDIATE)}})
-        connect(f, &TextFormFieldSelectAll::changed, this, [this, cusp](const QString& text) {
+        connect(f, &TextFormFieldSelectAll::changed, this, [this, f, cusp](const QString& text) {
             guarded(this, [&] {
-                const int value = cuspValue(orbOf(text));
-                apply([&](Settings& s) { s.orbises.cusps[cusp] = value; });
+                const std::optional<qint64> value = orbOf(text);
+                if (!value)
+                    return refuseSetting(this, f, QString::number(App::settings().orbises.cusps.value(cusp, 0)),
+                                         SettingRange::orb());
+                apply([&](Settings& s) { s.orbises.cusps[cusp] = int(*value); });
             });
         });
     column->addLayout(fields);

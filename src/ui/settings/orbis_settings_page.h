@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The orb settings ("/orbis"): the orb of every point for every aspect, the fixed-star orb and
 // the cusp orbs. Each keystroke stores, saves and announces; the field keeps the text as typed.
 #include "core/enums.h"
@@ -19,8 +20,8 @@ public:
 
     // The nine aspects of the header, conjunction to opposition.
     static QList<Aspect> aspects();
-    // An orb text as degrees: 0 for an empty text or one that is no 64-bit integer.
-    static qint64 orbOf(const QString& text);
+    // An orb text as degrees: 0 for an empty text; none beyond the orb range (SettingRange::orb).
+    static std::optional<qint64> orbOf(const QString& text);
 
     TextFormFieldSelectAll* cell(const QString& row, Aspect aspect) const;
     TextFormFieldSelectAll* fixedStarsField() const { return m_fixedStars; }

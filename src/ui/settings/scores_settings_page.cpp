@@ -28,14 +28,10 @@ QStringList ScoresSettingsPage::points()
     return keys;
 }
 
-int ScoresSettingsPage::scoreOf(const QString& text)
+std::optional<int> ScoresSettingsPage::scoreOf(const QString& text)
 {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    // The table holds ints: a longer number reads as 0 as unreadable text does, never wrapped.
-    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return 0;
-    return int(value);
+    const std::optional<qint64> value = wholeSetting(text, SettingRange::score());
+    return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
 
 TextFormFieldSelectAll* ScoresSettingsPage::field(const QString& point, int which) const
@@ -72,12 +68,16 @@ QWidget* ScoresSettingsPage::buildBody()
             f->setFixedWidth(60);
             f->setAlignment(Qt::AlignCenter);
             f->setInputFormatters({InputFormatters::digitsOnly()});
-            connect(f, &TextFormFieldSelectAll::changed, this, [this, key, which](const QString& text) {
+            connect(f, &TextFormFieldSelectAll::changed, this, [this, f, key, which](const QString& text) {
                 guarded(this, [&] {
-                    const int value = scoreOf(text);
+                    const std::optional<int> value = scoreOf(text);
+                    if (!value)
+                        return refuseSetting(
+                            this, f, QString::number(App::settings().scores.value(key, ScoreWeights{0, 0})[size_t(which)]),
+                            SettingRange::score());
                     apply([&](Settings& s) {
                         ScoreWeights w = s.scores.value(key, ScoreWeights{0, 0});
-                        w[size_t(which)] = value;
+                        w[size_t(which)] = *value;
                         s.scores[key] = w;
                     });
                 });

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The score settings ("/scores"): the two scores of the ascendant, the midheaven and every
 // planet. Each keystroke stores, saves and announces; the field keeps the text as typed.
 #include "ui/settings/settings_page_frame.h"
@@ -20,9 +21,9 @@ public:
     static QStringList points();
     // The field of a point's first (0) or second (1) score.
     TextFormFieldSelectAll* field(const QString& point, int which) const;
-    // The text of a score field as a score: 0 for an empty text or one that is no integer the
-    // table can hold.
-    static int scoreOf(const QString& text);
+    // The text of a score field as a score: 0 for an empty text; none beyond the score range
+    // (SettingRange::score).
+    static std::optional<int> scoreOf(const QString& text);
 
 protected:
     QWidget* buildBody() override;

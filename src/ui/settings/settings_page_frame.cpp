@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -39,6 +41,33 @@ bool applyAndNotify(QWidget* context, const std::function<void(Settings&)>& chan
         Toast::error(context, Texts::pick(QStringLiteral("A beállítások mentése nem sikerült"),
                                           QStringLiteral("The settings could not be saved")));
     return saved;
+}
+
+QString SettingRange::message() const
+{
+    const QString low = QLocale().toString(lowest), high = QLocale().toString(highest);
+    return Texts::pick(QStringLiteral("Az érték %1 és %2 között lehet."), QStringLiteral("The value must be between %1 and %2."))
+        .arg(low, high);
+}
+
+std::optional<qint64> wholeSetting(const QString& text, const SettingRange& range)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok || !range.holds(double(value)))
+        return std::nullopt;
+    return value;
+}
+
+void refuseSetting(QWidget* context, QLineEdit* field, const QString& stored, const SettingRange& range)
+{
+    if (field)
+        field->setText(stored);
+    if (context)
+        Toast::error(context, range.message());
 }
 
 void restoreDefaults(QWidget* context, std::function<void(Settings&)> install, std::function<void()> after)

@@ -7,7 +7,9 @@
 #include <QFrame>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -21,6 +23,31 @@ class Settings;
 // store refused the text, an error toast says so: the change holds for this run only.
 // Returns whether the store took it.
 bool applyAndNotify(QWidget* context, const std::function<void(Settings&)>& change);
+
+// The numbers a settings field takes. A field refuses the rest with a message and shows the
+// stored value again, so what it shows is always what is stored.
+struct SettingRange {
+    double lowest = 0;
+    double highest = 0;
+
+    bool holds(double value) const { return value >= lowest && value <= highest; }
+    // "Az érték 0 és 30 között lehet." / "The value must be between 0 and 30."
+    QString message() const;
+
+    // Aspect, fixed-star and house-cusp orbs, in degrees.
+    static SettingRange orb() { return {0, 30}; }
+    // The orb of the directions, in degrees of arc.
+    static SettingRange directionsOrb() { return {0, 10}; }
+    // Score weights.
+    static SettingRange score() { return {0, 100}; }
+};
+
+// A whole number typed into a digits-only field: empty text reads as 0, digits within the range
+// as their value; none for digits beyond it (however many).
+std::optional<qint64> wholeSetting(const QString& text, const SettingRange& range);
+
+// Refuses what was typed: the field shows stored again and an error toast gives the range.
+void refuseSetting(QWidget* context, QLineEdit* field, const QString& stored, const SettingRange& range);
 
 // Asks the restore question; only Yes installs the defaults (through applyAndNotify) and then
 // runs after. No, Escape or a click beside the question writes and raises nothing.
