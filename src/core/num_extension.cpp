@@ -1,7 +1,9 @@
 #include "core/num_extension.h"
+#include "core/printable.h"
 
 #include "core/errors.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace orvelle {
@@ -148,8 +150,18 @@ QString format(qint64 n)
 
 namespace DoubleExtension {
 
+QString placeholder() { return QStringLiteral("\u2014"); }
+
+bool printable(double x)
+{
+    // Not a number fails the comparison too.
+    return std::fabs(x) < 9.0e18;
+}
+
 QString toAngleString(double x)
 {
+    if (!printable(x))
+        return placeholder();
     const double a = std::fabs(x);
     qint64 deg = qint64(std::floor(a));
     const double m = (a - double(deg)) * 60.0;
@@ -180,6 +192,8 @@ QString toAngleString(double x)
 
 QString toArcString(double x)
 {
+    if (!printable(x))
+        return placeholder();
     const double a = std::fabs(x);
     const qint64 h = qint64(std::trunc(a));
     const qint64 mi = std::min<qint64>(qint64(std::trunc((a - double(h)) * 60.0)), 59);

@@ -164,11 +164,13 @@ void Cities::reset(const QString& file, const QString& asset)
 
 std::optional<GeoLocation> Cities::nearest(double latitude, double longitude)
 {
-    // A flat-earth estimate in miles, good enough to name the place within 25 miles.
+    // A flat-earth estimate in miles, good enough to name the place within 25 miles. A row without
+    // a name names no place: the next one does.
     static const char* sql =
         "SELECT c.name AS city, c.country, c.latitude, c.longitude, "
         "SQRT( POW(69.1 * (c.latitude - ?), 2) + POW(69.1 * (? - c.longitude) * COS(c.latitude / 57.3), 2) ) AS distance, "
-        "c.time_zone_name FROM cities c WHERE distance < 25 ORDER BY distance LIMIT 1";
+        "c.time_zone_name FROM cities c WHERE distance < 25 AND c.name IS NOT NULL AND TRIM(c.name) <> '' "
+        "ORDER BY distance LIMIT 1";
     GeoPosition(longitude, latitude).checkRange();
     // Read-only: a connection that created a missing gazetteer would leave an empty file, which
     // start-up would then take for an installed one.

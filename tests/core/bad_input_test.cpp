@@ -5,6 +5,8 @@
 #include "core/time/chart_date_time.h"
 #include "core/time/date_time_extension.h"
 #include "core/places/dms.h"
+#include "core/num_extension.h"
+#include "core/printable.h"
 #include "core/errors.h"
 #include "core/places/geo_location.h"
 #include "core/settings/settings.h"
@@ -99,8 +101,8 @@ TEST(BadAngles, HugeOrNaNDegreesAreErrorsAndExtremeFieldsReadWithoutOverflow)
     EXPECT_EQ(DMS(0, kMin, 0).toString(), QStringLiteral("-35791394° 08' 00\""));
     EXPECT_EQ(DMS(1, 0, 7200.4).toString(), QStringLiteral("3° 00\""));
     EXPECT_TRUE(std::isnan(DMS(1, 0, kNaN).toDouble()));
-    EXPECT_EQ(DMS(1, 0, kNaN).toString(), QStringLiteral("1° nan\""));
-    EXPECT_EQ(DMS(0, 0, kInf).toString(), QStringLiteral("inf\""));
+    EXPECT_EQ(DMS(1, 0, kNaN).toString(), DoubleExtension::placeholder());
+    EXPECT_EQ(DMS(0, 0, kInf).toString(), DoubleExtension::placeholder());
     EXPECT_FALSE(DMS(0, 0, 1e300).toString().isEmpty());
 }
 
@@ -256,3 +258,29 @@ TEST(BadNumbers, FarJulianDaysAndLongitudesAreRefusedInsteadOfOverflowing)
         expectError([&] { TimeZoneLookup::nauticalZone(longitude); }, "Longitude");
     }
 }
+
+namespace {
+
+// A value that is not a number once printed as -9223372036854775808 (the cast of NaN to an
+// integer); every text made from a real now shows the placeholder instead.
+TEST(BadNumbers, ValuesThatAreNoNumberPrintAPlaceholder)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString dash = DoubleExtension::placeholder();
+    for (const double x : {nan, inf, -inf, 1e300, -1e300}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(DoubleExtension::toAngleString(x), dash);
+        EXPECT_EQ(DoubleExtension::toArcString(x), dash);
+        EXPECT_EQ(DoubleExtension::toTimeString(x), dash);
+        EXPECT_EQ(DMS(0, 0, x).toString(), dash);
+        const QString place = GeoPosition(19.04, x).toString();
+        EXPECT_TRUE(place.startsWith(dash + QStringLiteral(" - "))) << place.toStdString();
+        EXPECT_FALSE(place.contains(QStringLiteral("922337"))) << place.toStdString();
+    }
+    // Ordinary values are untouched.
+    EXPECT_EQ(DoubleExtension::toTimeString(13.5), QStringLiteral("13:30:00"));
+    EXPECT_EQ(DoubleExtension::toAngleString(-12.5), QStringLiteral("-12° 30'"));
+}
+
+} // namespace

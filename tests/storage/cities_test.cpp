@@ -170,6 +170,23 @@ TEST_F(NearestCity, FindsTheClosestCityWithItsOwnCoordinates)
     EXPECT_EQ(vac->timezone, GeoPosition(19.1361, 47.7758).toTimeZoneName());
 }
 
+TEST_F(NearestCity, RowsWithoutANameAreSkipped)
+{
+    {
+        SQLite::Database db(DB::path(DB::citiesFile).toStdString(), SQLite::OPEN_READWRITE);
+        // Nearer to the point asked for than Budapest is.
+        db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) VALUES "
+                "('', 'Hungary', 'Europe/Budapest', 47.49, 19.03),"
+                "('  ', 'Hungary', 'Europe/Budapest', 47.49, 19.03),"
+                "(NULL, 'Hungary', 'Europe/Budapest', 47.49, 19.03),"
+                "('', 'Nowhere', NULL, 10.0, 20.0)");
+    }
+    const auto place = Cities::nearest(47.49, 19.03);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->city, QStringLiteral("Budapest"));
+    EXPECT_FALSE(Cities::nearest(10.0, 20.0)) << "only a nameless row is near";
+}
+
 TEST_F(NearestCity, NothingWithinTwentyFiveMiles)
 {
     // "Far" lies 30 miles (0.4341534 degrees of latitude) north of this point.

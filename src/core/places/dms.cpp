@@ -1,6 +1,8 @@
 #include "core/places/dms.h"
+#include "core/printable.h"
 
 #include "core/errors.h"
+#include "core/num_extension.h"
 
 #include <QStringList>
 #include <cmath>
@@ -49,6 +51,8 @@ double DMS::toDouble() const
 
 QString DMS::toString() const
 {
+    if (!DoubleExtension::printable(m_seconds))
+        return DoubleExtension::placeholder();
     // Carried in reals: seconds of any size, even not a number, turn into no integer overflow.
     double deg = double(std::abs(qint64(m_degrees)));
     double min = double(std::abs(qint64(m_minutes)));

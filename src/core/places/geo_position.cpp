@@ -1,4 +1,5 @@
 #include "core/places/geo_position.h"
+#include "core/printable.h"
 
 #include "core/places/dms.h"
 #include "core/num_extension.h"
@@ -60,13 +61,16 @@ QString GeoPosition::toTimeZoneName() const
 
 QString GeoPosition::toString() const
 {
-    const QString north = latitude >= 0 ? Texts::pick(QStringLiteral("É"), QStringLiteral("N"))
-                                        : Texts::pick(QStringLiteral("D"), QStringLiteral("S"));
-    const QString east = longitude >= 0 ? Texts::pick(QStringLiteral("K"), QStringLiteral("E"))
-                                        : Texts::pick(QStringLiteral("NY"), QStringLiteral("W"));
-    return north + QLatin1Char(' ') + DoubleExtension::toAngleString(std::abs(latitude))
-        + QStringLiteral(" - ") + east + QLatin1Char(' ')
-        + DoubleExtension::toAngleString(std::abs(longitude));
+    // A coordinate that is no number has no hemisphere either.
+    auto part = [](double value, const QString& positive, const QString& negative) {
+        if (!DoubleExtension::printable(value))
+            return DoubleExtension::placeholder();
+        return (value >= 0 ? positive : negative) + QLatin1Char(' ') + DoubleExtension::toAngleString(std::abs(value));
+    };
+    return part(latitude, Texts::pick(QStringLiteral("É"), QStringLiteral("N")), Texts::pick(QStringLiteral("D"), QStringLiteral("S")))
+        + QStringLiteral(" - ")
+        + part(longitude, Texts::pick(QStringLiteral("K"), QStringLiteral("E")),
+               Texts::pick(QStringLiteral("NY"), QStringLiteral("W")));
 }
 
 } // namespace orvelle

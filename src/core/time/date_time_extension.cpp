@@ -1,6 +1,8 @@
 #include "core/time/date_time_extension.h"
+#include "core/printable.h"
 
 #include "core/errors.h"
+#include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "core/time/time_zones.h"
 
@@ -147,6 +149,8 @@ ChartDateTime toDateTime(double julianDay, CalendarType calendarType,
 
 QString toTimeString(double hours)
 {
+    if (!printable(hours))
+        return placeholder();
     const double whole = std::trunc(hours);
     double fraction = std::fmod(hours, 1.0);
     if (fraction < 0)
