@@ -1,12 +1,14 @@
 #include "app/composition_root.h"
 
 #include "calc/ephemeris.h"
+#include "calc/ephemeris_repair.h"
 #include "calc/threads.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/settings/settings.h"
+#include "core/settings/settings_notice.h"
 #include "core/text/texts.h"
 #include "online/sync.h"
 #include "online/user.h"
@@ -17,6 +19,7 @@
 #include "ui/widgets/platform/window_services.h"
 #include "ui/widgets/quick_search_field.h"
 #include "ui/widgets/theme_host.h"
+#include "ui/widgets/toast.h"
 #include "ui/window/chart_sync.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen.h"
@@ -41,16 +44,82 @@
 #include "wheel/fonts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QSet>
 #include <QTimeZone>
 #include <QWidget>
 
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace orvelle {
+
+namespace {
+
+// The window that shows what was repaired while it is up.
+QPointer<QWidget>& noticeWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// Any thread: start-up shows the notice when the window is not up yet.
+void tellRepaired(const QString& text)
+{
+    StartupNotices::add(text);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] {
+            if (QWidget* window = noticeWindow())
+                for (const QString& notice : StartupNotices::take())
+                    toast(window, notice, ToastType::error);
+        }, Qt::QueuedConnection);
+}
+
+// A copy the library found damaged while its size and time still match the record (start-up
+// hashes only a copy whose size or time changed): checked against what was shipped and renewed,
+// once per file.
+std::function<bool(const QString&, const QString&)> ephemerisRepair(const QString& folder)
+{
+    struct State {
+        std::mutex mutex;
+        QSet<QString> tried, renewed;
+    };
+    auto state = std::make_shared<State>();
+    return [state, folder](const QString& used, const QString& name) {
+        // The packaged files are not ours to mend.
+        if (QDir(used).absolutePath() != QDir(folder).absolutePath())
+            return false;
+        std::lock_guard lock(state->mutex);
+        if (state->renewed.contains(name))
+            return true; // by another thread: read it again
+        if (state->tried.contains(name))
+            return false;
+        state->tried.insert(name);
+        QString aside;
+        try {
+            if (!EphemerisFiles::renew(EphemerisFiles::packagedFolder(), folder, name, &aside))
+                return false;
+        } catch (const std::exception& e) {
+            qCWarning(lcUi).noquote() << QStringLiteral("Ephemeris file %1 could not be renewed: %2")
+                                             .arg(name, QString::fromUtf8(e.what()));
+            return false;
+        }
+        state->renewed.insert(name);
+        const QString kept = aside.isEmpty() ? QString() : QFileInfo(aside).fileName();
+        tellRepaired(Texts::pick(QStringLiteral("A(z) %1 efemerisz-fájl sérült volt, ezért új másolat készült róla; a sérült "
+                                                "ugyanabban a mappában megmaradt ezen a néven: %2"),
+                                 QStringLiteral("The ephemeris file %1 was damaged and has been copied again; the damaged one "
+                                                "was kept in the same folder as %2"))
+                         .arg(name, kept));
+        return true;
+    };
+}
+
+} // namespace
 
 // Copies of shipped files, tens of megabytes on a first start and a check of each copy on every
 // later one: the window shows meanwhile, since it needs neither the ephemeris nor the gazetteer
@@ -220,6 +289,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
 
 void CompositionRoot::attachWindow(QWidget& window)
 {
+    noticeWindow() = &window;
     App::setWindowTitleListener([w = QPointer<QWidget>(&window)](const QString& title) {
         if (w)
             w->setWindowTitle(title);
@@ -232,11 +302,14 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void
     // No language is chosen while the settings load, so settings that name none keep none (and
     // follow the platform at every start) until the user picks one.
     App::setCurrentLanguageCode(QString());
-    App::loadSettings();
+    Tr settingsNotice;
+    loadSettingsTelling(settingsNotice);
 
     App::initLanguage(App::settings().languageCode);
     QLocale::setDefault(QLocale(App::currentLanguageCode()));
     Texts::init();
+    if (!settingsNotice.en.isEmpty())
+        StartupNotices::add(settingsNotice.text());
 
     // The signed-in account of an earlier run.
     User::init();
@@ -303,11 +376,13 @@ QStringList CompositionRoot::installEphemeris(QString folder)
         StartupNotices::add(Texts::pick(QStringLiteral("Az efemerisz-fájlok nem másolhatók: %1"),
                                         QStringLiteral("The ephemeris files could not be copied: %1"))
                                 .arg(QString::fromUtf8(e.what())));
+        eph::setDamagedFileRepair({});
         eph::setDefaultDataPath(packaged);
         return copied;
     }
     if (!copied.isEmpty())
         qCInfo(lcUi).noquote() << QStringLiteral("Ephemeris files copied: %1").arg(copied.size());
+    eph::setDamagedFileRepair(ephemerisRepair(folder));
     for (const QString& aside : keptAside)
         StartupNotices::add(Texts::pick(QStringLiteral("Sérült efemerisz-fájl helyére új másolat került; a sérült ugyanabban a "
                                                        "mappában megmaradt: %1"),

@@ -1,4 +1,5 @@
 #include "calc/ephemeris.h"
+#include "calc/ephemeris_repair.h"
 
 #include "calc/house_systems.h"
 #include "core/time/chart_date_time.h"
@@ -8,12 +9,15 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -128,9 +132,66 @@ void requireFinite(double value, const char* what)
         throw Error(QStringLiteral("Ephemeris: %1 is not a finite number").arg(QLatin1String(what)));
 }
 
+// The copy's repair, set once at start-up; a copy is read again at most once per thread after it.
+std::mutex g_repairMutex;
+std::function<bool(const QString&, const QString&)> g_repair;
+thread_local QSet<QString> t_reread;
+
+// A data file was renewed after the library found it damaged: the call is made once more.
+class Renewed : public Error {
+public:
+    using Error::Error;
+};
+
+// When the library names a damaged data file, the repair checks that copy against what was
+// shipped and renews it; the thread then opens its files anew. True when the call should be
+// made again.
+bool renewDamaged(const QString& message)
+{
+    static const QRegularExpression damage(
+        QStringLiteral("damaged|invalid format|mutilated|corrupt|coefficients instead"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression file(QStringLiteral("([^\\s/\\\\()']+\\.(?:se1|txt))"));
+    if (!message.contains(damage))
+        return false;
+    const QRegularExpressionMatch named = file.match(message);
+    if (!named.hasMatch())
+        return false;
+    const QString name = named.captured(1);
+    if (t_reread.contains(name))
+        return false;
+    std::function<bool(const QString&, const QString&)> repair;
+    {
+        std::lock_guard lock(g_repairMutex);
+        repair = g_repair;
+    }
+    if (!repair || !repair(t_path, name))
+        return false;
+    t_reread.insert(name);
+    // The library keeps the damaged file open: close it and set up on the folder again.
+    const QString requested = t_requested;
+    swe_close();
+    t_ready = false;
+    applyPath(requested);
+    return true;
+}
+
+// Runs call, and once more when it failed on a data file that was renewed meanwhile.
+template <class Call>
+auto rereading(Call call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (const Renewed&) {
+        return call();
+    }
+}
+
 [[noreturn]] void raise(double jdUt, const char* serr)
 {
     const QString message = libraryMessage(serr);
+    if (renewDamaged(message))
+        throw Renewed(QStringLiteral("Ephemeris: %1 (the file was copied again)").arg(message));
     // A missing data file for a date means the moment is beyond the range the files cover.
     if (message.contains(QLatin1String("not found"))) {
         int year, month, day;
@@ -235,6 +296,12 @@ QString defaultDataPath()
     return g_defaultPath;
 }
 
+void setDamagedFileRepair(std::function<bool(const QString& folder, const QString& fileName)> repair)
+{
+    std::lock_guard lock(g_repairMutex);
+    g_repair = std::move(repair);
+}
+
 void initThread(const QString& dir)
 {
     const QString path = dir.isEmpty() ? defaultDataPath() : dir;
@@ -288,16 +355,18 @@ int32 bodyFlags(int body, Frame frame)
 
 Position calc(double jdUt, int body, Frame frame)
 {
-    requireFinite(jdUt, "the Julian day");
-    const int32 flags = bodyFlags(body, frame);
-    double xx[6] = {};
-    char serr[AS_MAXCH] = {};
-    const int32 returned = swe_calc_ut(jdUt, body, flags, xx, serr);
-    if (returned < 0)
-        raise(jdUt, serr);
-    if (body != SE_MEAN_NODE) // the mean node is a formula; the library never reports a file for it
-        noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
-    return toPosition(xx);
+    return rereading([&] {
+        requireFinite(jdUt, "the Julian day");
+        const int32 flags = bodyFlags(body, frame);
+        double xx[6] = {};
+        char serr[AS_MAXCH] = {};
+        const int32 returned = swe_calc_ut(jdUt, body, flags, xx, serr);
+        if (returned < 0)
+            raise(jdUt, serr);
+        if (body != SE_MEAN_NODE) // the mean node is a formula; the library never reports a file for it
+            noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
+        return toPosition(xx);
+    });
 }
 
 Moment moment(double jdUt)
@@ -323,29 +392,33 @@ Position calc(const Moment& at, int body, Frame frame)
 
 double eclipticLongitude(double jdUt, int body)
 {
-    requireFinite(jdUt, "the Julian day");
-    if (body < SE_SUN || body > SE_TRUE_NODE)
-        throw Error(QStringLiteral("Ephemeris: unknown body %1").arg(body));
-    ensureThread();
-    double xx[6] = {};
-    char serr[AS_MAXCH] = {};
-    const int32 returned = swe_calc_ut(jdUt, body, SEFLG_SWIEPH, xx, serr);
-    if (returned < 0)
-        raise(jdUt, serr);
-    if (body != SE_MEAN_NODE)
-        noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
-    return xx[0];
+    return rereading([&] {
+        requireFinite(jdUt, "the Julian day");
+        if (body < SE_SUN || body > SE_TRUE_NODE)
+            throw Error(QStringLiteral("Ephemeris: unknown body %1").arg(body));
+        ensureThread();
+        double xx[6] = {};
+        char serr[AS_MAXCH] = {};
+        const int32 returned = swe_calc_ut(jdUt, body, SEFLG_SWIEPH, xx, serr);
+        if (returned < 0)
+            raise(jdUt, serr);
+        if (body != SE_MEAN_NODE)
+            noteMethod(returned, jdUt, [body] { return QStringLiteral("body %1").arg(body); });
+        return xx[0];
+    });
 }
 
 EclipticNutation eclipticNutation(double jdUt)
 {
-    requireFinite(jdUt, "the Julian day");
-    ensureThread();
-    double xx[6] = {};
-    char serr[AS_MAXCH] = {};
-    if (swe_calc_ut(jdUt, SE_ECL_NUT, SEFLG_SWIEPH, xx, serr) < 0)
-        raise(jdUt, serr);
-    return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
+    return rereading([&] {
+        requireFinite(jdUt, "the Julian day");
+        ensureThread();
+        double xx[6] = {};
+        char serr[AS_MAXCH] = {};
+        if (swe_calc_ut(jdUt, SE_ECL_NUT, SEFLG_SWIEPH, xx, serr) < 0)
+            raise(jdUt, serr);
+        return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
+    });
 }
 
 EclipticNutation eclipticNutation(const Moment& at)
@@ -365,14 +438,16 @@ namespace {
 template <class Crossing>
 double crossing(Crossing search, double longitude, double jdUt)
 {
-    requireFinite(jdUt, "the Julian day");
-    requireFinite(longitude, "the longitude");
-    ensureThread();
-    char serr[AS_MAXCH] = {};
-    const double jd = search(longitude, jdUt, SEFLG_SWIEPH, serr);
-    if (!(jd >= jdUt)) // the library reports a failure as a moment before the start
-        raise(jdUt, serr);
-    return jd;
+    return rereading([&] {
+        requireFinite(jdUt, "the Julian day");
+        requireFinite(longitude, "the longitude");
+        ensureThread();
+        char serr[AS_MAXCH] = {};
+        const double jd = search(longitude, jdUt, SEFLG_SWIEPH, serr);
+        if (!(jd >= jdUt)) // the library reports a failure as a moment before the start
+            raise(jdUt, serr);
+        return jd;
+    });
 }
 
 } // namespace
@@ -389,26 +464,30 @@ double moonCrossing(double longitude, double jdUt)
 
 Houses houses(double jdUt, double latitude, double longitude, char system)
 {
-    requireFinite(jdUt, "the Julian day");
-    requireFinite(latitude, "the latitude");
-    requireFinite(longitude, "the longitude");
-    requireKnownHouseSystem(system);
-    ensureThread();
-    double cusps[37] = {}; // the Gauquelin sectors fill 36
-    double ascmc[10] = {};
-    double cuspSpeed[37] = {};
-    double ascmcSpeed[10] = {};
-    char serr[AS_MAXCH] = {};
-    const int rc = swe_houses_ex2(jdUt, SEFLG_SWIEPH | SEFLG_SPEED, latitude, longitude, system, cusps, ascmc,
-                                  cuspSpeed, ascmcSpeed, serr);
-    if (rc < 0) {
-        const QString message = libraryMessage(serr);
-        throw Error(QStringLiteral("Ephemeris: house system '%1' cannot be computed at latitude %2%3")
-                        .arg(QLatin1Char(system))
-                        .arg(latitude)
-                        .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
-    }
-    return toHouses(cusps, ascmc, cuspSpeed, ascmcSpeed);
+    return rereading([&] {
+        requireFinite(jdUt, "the Julian day");
+        requireFinite(latitude, "the latitude");
+        requireFinite(longitude, "the longitude");
+        requireKnownHouseSystem(system);
+        ensureThread();
+        double cusps[37] = {}; // the Gauquelin sectors fill 36
+        double ascmc[10] = {};
+        double cuspSpeed[37] = {};
+        double ascmcSpeed[10] = {};
+        char serr[AS_MAXCH] = {};
+        const int rc = swe_houses_ex2(jdUt, SEFLG_SWIEPH | SEFLG_SPEED, latitude, longitude, system, cusps, ascmc,
+                                      cuspSpeed, ascmcSpeed, serr);
+        if (rc < 0) {
+            const QString message = libraryMessage(serr);
+            if (renewDamaged(message))
+                throw Renewed(QStringLiteral("Ephemeris: %1 (the file was copied again)").arg(message));
+            throw Error(QStringLiteral("Ephemeris: house system '%1' cannot be computed at latitude %2%3")
+                            .arg(QLatin1Char(system))
+                            .arg(latitude)
+                            .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+        }
+        return toHouses(cusps, ascmc, cuspSpeed, ascmcSpeed);
+    });
 }
 
 Houses housesFromArmc(double armcDegrees, double latitude, double obliquity, char system)
@@ -458,41 +537,45 @@ double ayanamsa(double jdUt)
 
 StarPosition fixedStar(const QString& name, double jdUt, Frame frame)
 {
-    requireFinite(jdUt, "the Julian day");
-    ensureThread();
-    int32 flags = SEFLG_SWIEPH | SEFLG_SPEED;
-    if (frame == Frame::Equatorial)
-        flags |= SEFLG_EQUATORIAL;
-    const QByteArray key = name.toLatin1();
-    if (key.size() >= SE_MAX_STNAME)
-        throw Error(QStringLiteral("Ephemeris: star name too long: %1").arg(name));
+    return rereading([&] {
+        requireFinite(jdUt, "the Julian day");
+        ensureThread();
+        int32 flags = SEFLG_SWIEPH | SEFLG_SPEED;
+        if (frame == Frame::Equatorial)
+            flags |= SEFLG_EQUATORIAL;
+        const QByteArray key = name.toLatin1();
+        if (key.size() >= SE_MAX_STNAME)
+            throw Error(QStringLiteral("Ephemeris: star name too long: %1").arg(name));
 
-    // The library writes the full catalogue name back into the buffer.
-    char star[SE_MAX_STNAME * 2 + 1] = {};
-    double xx[6] = {};
-    char serr[AS_MAXCH] = {};
-    const auto known = t_starNames.constFind(key);
-    qstrncpy(star, (known != t_starNames.cend() ? *known : key).constData(), sizeof star);
-    int32 returned = swe_fixstar2_ut(star, jdUt, flags, xx, serr);
-    if (returned < 0) {
-        // The indexed lookup wants the exact catalogue name; the sequential one also takes a leading part
-        // of it ("Praesepe" for "Praesepe Cluster"). One retry, then give up.
-        qstrncpy(star, key.constData(), sizeof star);
-        serr[0] = '\0';
-        returned = swe_fixstar_ut(star, jdUt, flags, xx, serr);
+        // The library writes the full catalogue name back into the buffer.
+        char star[SE_MAX_STNAME * 2 + 1] = {};
+        double xx[6] = {};
+        char serr[AS_MAXCH] = {};
+        const auto known = t_starNames.constFind(key);
+        qstrncpy(star, (known != t_starNames.cend() ? *known : key).constData(), sizeof star);
+        int32 returned = swe_fixstar2_ut(star, jdUt, flags, xx, serr);
         if (returned < 0) {
-            const QString message = libraryMessage(serr);
-            throw Error(QStringLiteral("Ephemeris: star \"%1\": %2")
-                            .arg(name, message.isEmpty() ? QStringLiteral("not found") : message));
+            // The indexed lookup wants the exact catalogue name; the sequential one also takes a leading part
+            // of it ("Praesepe" for "Praesepe Cluster"). One retry, then give up.
+            qstrncpy(star, key.constData(), sizeof star);
+            serr[0] = '\0';
+            returned = swe_fixstar_ut(star, jdUt, flags, xx, serr);
+            if (returned < 0) {
+                const QString message = libraryMessage(serr);
+                if (renewDamaged(message))
+                    throw Renewed(QStringLiteral("Ephemeris: %1 (the file was copied again)").arg(message));
+                throw Error(QStringLiteral("Ephemeris: star \"%1\": %2")
+                                .arg(name, message.isEmpty() ? QStringLiteral("not found") : message));
+            }
+            // Next time go straight to the indexed lookup with the name the catalogue gave back.
+            const QByteArray full(star);
+            const qsizetype comma = full.indexOf(',');
+            const QByteArray traditional = comma < 0 ? full : full.left(comma);
+            t_starNames.insert(key, traditional.isEmpty() ? full.mid(comma) : traditional);
         }
-        // Next time go straight to the indexed lookup with the name the catalogue gave back.
-        const QByteArray full(star);
-        const qsizetype comma = full.indexOf(',');
-        const QByteArray traditional = comma < 0 ? full : full.left(comma);
-        t_starNames.insert(key, traditional.isEmpty() ? full.mid(comma) : traditional);
-    }
-    noteMethod(returned, jdUt, [&name] { return QStringLiteral("star %1").arg(name); });
-    return StarPosition{QString::fromLatin1(star), toPosition(xx)};
+        noteMethod(returned, jdUt, [&name] { return QStringLiteral("star %1").arg(name); });
+        return StarPosition{QString::fromLatin1(star), toPosition(xx)};
+    });
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "core/assets.h"
 
 #include "core/errors.h"
+#include "core/whole_file.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -68,19 +69,36 @@ void copyReplacing(const QString& from, const QString& to)
         if (out.write(chunk) != chunk.size())
             throw Error(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
     }
-    if (!out.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
+    QString reason;
+    if (!commitWhole(out, &reason))
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(to, reason));
 }
 
-QString keepAside(const QString& path)
+namespace {
+QString asideName(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    return target;
+}
+} // namespace
+
+QString keepAside(const QString& path)
+{
+    const QString target = asideName(path);
     // A folder is moved the same way as a file.
     if (!QDir().rename(path, target))
         throw Error(QStringLiteral("Cannot rename %1 to %2").arg(path, target));
+    return target;
+}
+
+QString copyAside(const QString& path)
+{
+    const QString target = asideName(path);
+    if (!QFile::copy(path, target))
+        throw Error(QStringLiteral("Cannot copy %1 to %2").arg(path, target));
     return target;
 }
 
@@ -114,7 +132,7 @@ bool writeShippedRecord(const QString& copy, const QByteArray& sha256)
         return false;
     out.write(QByteArray::number(info.size()) + ' '
               + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' ' + sha256 + '\n');
-    return out.commit();
+    return commitWhole(out);
 }
 
 QByteArray fileSha256(const QString& path)

@@ -25,6 +25,9 @@ void copyReplacing(const QString& from, const QString& to);
 // "<name>.damaged-YYYYMMDD-HHMMSS" in the same folder (a counter added when that name is taken),
 // never deleted. Returns the new path; an Error names the file when the rename fails.
 QString keepAside(const QString& path);
+// The same name for a copy, the file itself staying where it is: for a file whose readable part
+// is still in use. Returns the copy's path; an Error names the file when the copy fails.
+QString copyAside(const QString& path);
 
 // Copies of shipped files (the gazetteer, the ephemeris files) carry a record beside them,
 // "<copy>.shipped": the size, the modification time and the SHA-256 of the copy as last found

@@ -8,6 +8,8 @@
 #include "storage/startup_notices.h"
 #include "core/text/texts.h"
 
+#include <QFileInfo>
+
 namespace orvelle {
 
 void Databases::init(const Horoscopes::KeepAsideQuestion& ask, bool withCities)
@@ -17,7 +19,18 @@ void Databases::init(const Horoscopes::KeepAsideQuestion& ask, bool withCities)
     // It is installed before the charts so no place query finds it half-way.
     if (withCities)
         initCities();
+    // The filter database is made at every start: beside it a missing chart database is one
+    // that went away, not a first start.
+    const QFileInfo charts(DB::path(DB::horoscopesFile));
+    const bool lost = !charts.exists() && !charts.isSymLink() && QFileInfo::exists(DB::path(DB::filtersFile));
     Horoscopes::init(ask);
+    if (lost) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 was missing; a new, empty one was created")
+                                              .arg(charts.filePath());
+        StartupNotices::add(Texts::pick(
+            QStringLiteral("A horoszkóp-adatbázis hiányzott (%1), ezért új, üres adatbázis készült.").arg(charts.filePath()),
+            QStringLiteral("The chart database was missing (%1), so a new, empty one was created.").arg(charts.filePath())));
+    }
     Filters::init();
 }
 

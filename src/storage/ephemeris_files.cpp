@@ -121,4 +121,30 @@ QStringList EphemerisFiles::install(const QString& source, const QString& target
     return written;
 }
 
+bool EphemerisFiles::renew(const QString& source, const QString& target, const QString& name, QString* keptAside)
+{
+    if (!names().contains(name))
+        return false;
+    const QString from = QDir(source).filePath(name);
+    const QString copy = QDir(target).filePath(name);
+    if (QFileInfo(copy).isFile()) {
+        // Its size and time may still match the record: only the bytes tell.
+        const std::optional<ShippedRecord> record = readShippedRecord(copy);
+        const QByteArray expected = record ? record->sha256 : fileSha256(from);
+        const QByteArray actual = fileSha256(copy);
+        if (!actual.isEmpty() && actual == expected)
+            return false;
+    }
+    QString aside;
+    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
+        aside = keepAside(copy);
+    copyShipped(from, copy);
+    qCWarning(lcStorage).noquote() << QStringLiteral("Ephemeris file %1 failed to read and differs from the shipped one; "
+                                                     "copied again%2")
+                                          .arg(copy, aside.isEmpty() ? QString() : QStringLiteral(", kept aside as ") + aside);
+    if (keptAside)
+        *keptAside = aside;
+    return true;
+}
+
 } // namespace orvelle

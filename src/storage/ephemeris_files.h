@@ -24,6 +24,12 @@ public:
     // kept aside are added to keptAside. Throws Error when a source file is missing or a file
     // cannot be written.
     static QStringList install(const QString& source, const QString& target, QStringList* keptAside = nullptr);
+
+    // One copy that failed to read: when its bytes differ from what was shipped (its record, or
+    // the source file), it is kept aside and copied again. True when it was renewed, with the
+    // kept path in keptAside; false for a copy as shipped or a name not among names(). Throws
+    // Error when the copy cannot be written.
+    static bool renew(const QString& source, const QString& target, const QString& name, QString* keptAside = nullptr);
 };
 
 } // namespace orvelle

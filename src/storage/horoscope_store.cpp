@@ -6,18 +6,23 @@
 #include "core/db.h"
 #include "core/places/dms.h"
 #include "core/errors.h"
+#include "core/assets.h"
 #include "core/log.h"
+#include "core/text/texts.h"
 #include "core/num_extension.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event_dto.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace orvelle {
@@ -366,11 +371,48 @@ GeoPosition HoroscopeStore::storedPosition(const SQLite::Statement& q, int longi
                               whole(latitudeFirst), whole(latitudeFirst + 1), num(latitudeFirst + 2));
 }
 
+namespace {
+
+// The chart database as this run last found it sound: its size and time, changed since by
+// nobody but the saves of this run.
+struct FileStamp {
+    QString path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> g_checked;
+
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::path p(QFile::encodeName(path).toStdString());
+    const std::uintmax_t size = std::filesystem::file_size(p, error);
+    if (error)
+        return std::nullopt;
+    const auto time = std::filesystem::last_write_time(p, error);
+    if (error)
+        return std::nullopt;
+    return FileStamp{path, size, time};
+}
+
+bool checkedAsIs(const QString& path)
+{
+    const std::optional<FileStamp> now = stampOf(path);
+    return now && g_checked && *now == *g_checked;
+}
+
+void markChecked(const QString& path)
+{
+    g_checked = stampOf(path);
+}
+
+} // namespace
+
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {
     Horoscopes::checkWritable();
-    SQLite::Database db = Horoscopes::open();
-    Statements st(db);
+    const QString file = DB::path(DB::horoscopesFile);
 
     // What this call changes in memory, to put back when the transaction is rolled back: a
     // new chart must not keep an id that no row carries.
@@ -384,18 +426,53 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
     for (const RadixHoroscopePtr& h : charts)
         before.append({h, h->id, h->lastModified});
 
+    std::optional<QString> damage;
     try {
+        SQLite::Database db = Horoscopes::open();
+        Statements st(db);
         SQLite::Transaction transaction(db);
+        // These writes meet only the pages they touch; a file damaged elsewhere would take them
+        // and still read as malformed. Its check decides, once per run and again whenever the
+        // file changed by other hands than these saves (the check reads the whole file).
+        if (!checkedAsIs(file)) {
+            const std::string check = db.execAndGet("PRAGMA quick_check").getString();
+            if (check != "ok") {
+                damage = QString::fromStdString(check);
+                throw Error(QStringLiteral("The chart database fails its check: %1").arg(*damage));
+            }
+        }
         for (const RadixHoroscopePtr& h : charts)
             writeChart(db, st, *h);
         qCInfo(lcStorage).noquote() << QStringLiteral("Committing transaction");
         transaction.commit();
-    } catch (...) {
+        markChecked(file);
+    } catch (const std::exception& e) {
         for (const Before& b : before) {
             b.chart->id = b.id;
             b.chart->lastModified = b.lastModified;
         }
-        throw;
+        if (!damage)
+            damage = damageOf(file, e);
+        if (!damage)
+            throw;
+    }
+    if (damage) {
+        // Refused, and the file goes aside as at start-up; the connection is closed by now.
+        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged (%2); nothing was saved").arg(file, *damage);
+        const QString aside = keepAside(file);
+        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
+        Horoscopes::init();
+        // Their rows went aside with the file: saved again, they are new charts of the new one.
+        for (const RadixHoroscopePtr& h : charts)
+            h->id.reset();
+        const QString name = QFileInfo(aside).fileName();
+        throw Error(Texts::pick(
+            QStringLiteral("a horoszkóp-adatbázis sérült, semmi sem került mentésre. A sérült fájl ugyanabban a mappában "
+                           "megmaradt ezen a néven: %1. Új, üres adatbázis készült; a horoszkóp most újra menthető.")
+                .arg(name),
+            QStringLiteral("the chart database is damaged, so nothing was saved. The damaged file was kept in the same "
+                           "folder as %1. A new, empty database was created; the chart can be saved again now.")
+                .arg(name)));
     }
     HoroscopeStore::runAfterSave();
 }

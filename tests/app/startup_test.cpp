@@ -17,6 +17,7 @@
 #include "support/log_capture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QMap>
@@ -100,12 +101,85 @@ TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyO
 TEST_F(Start, UnreadableSettingsTextGivesTheDefaultsAndStartGoesOn)
 {
     QSettings().setValue(QStringLiteral("settings"), QStringLiteral("{not json"));
+    QSettings().sync();
+    const QString store = QSettings().fileName();
+    StartupNotices::take();
     CompositionRoot::runSteps();
     EXPECT_TRUE(logged(QStringLiteral("Settings could not be read")));
     EXPECT_EQ(App::settings(), Settings());
     EXPECT_TRUE(QFile::exists(DB::path(DB::horoscopesFile)));
     EXPECT_EQ(QSettings().value(QStringLiteral("settings")).toString(), QStringLiteral("{not json"))
         << "the stored text stays until the user saves";
+
+    // A copy keeps the text the next save replaces, and the window says so.
+    const QStringList copies = QFileInfo(store).dir().entryList({QFileInfo(store).fileName() + QStringLiteral(".damaged-*")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QSettings(QFileInfo(store).dir().filePath(copies.first()), QSettings::IniFormat)
+                    .value(QStringLiteral("settings"))
+                    .toString()
+                    .startsWith(QStringLiteral("{not json")));
+    const QStringList notices = StartupNotices::take();
+    ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(notices.first().contains(copies.first())) << notices.first().toStdString();
+    QFile::remove(QFileInfo(store).dir().filePath(copies.first()));
+}
+
+// A store that cannot be read at all would be overwritten by the next change: it goes aside
+// whole, the window says so, and the next save starts a new one.
+TEST_F(Start, AnUnreadablePreferencesFileIsKeptAsideAndSaid)
+{
+    QSettings().sync();
+    const QString store = QSettings().fileName();
+    const QByteArray noise("\x01\x02\x00garbage\xff\xfe", 12);
+    {
+        QFile f(store);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(noise);
+    }
+    StartupNotices::take();
+    CompositionRoot::runSteps();
+    EXPECT_EQ(App::settings(), Settings());
+    const QDir folder = QFileInfo(store).dir();
+    const QStringList kept = folder.entryList({QFileInfo(store).fileName() + QStringLiteral(".damaged-*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile aside(folder.filePath(kept.first()));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), noise);
+    const QStringList notices = StartupNotices::take();
+    ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(notices.first().contains(kept.first()));
+
+    App::settings().showHouses = !Settings().showHouses;
+    ASSERT_TRUE(App::applySettings());
+    QSettings reread;
+    EXPECT_EQ(reread.status(), QSettings::NoError);
+    EXPECT_TRUE(reread.contains(QStringLiteral("settings")));
+    QFile::remove(aside.fileName());
+    QSettings().remove(QStringLiteral("settings"));
+}
+
+// A chart database that went away between two starts is made again, and said; on a first start
+// nothing is said.
+TEST_F(Start, AMissingChartDatabaseIsMadeAgainAndSaidButNotOnAFirstStart)
+{
+    auto missingNotices = [] {
+        QStringList found;
+        for (const QString& n : StartupNotices::take())
+            if (n.contains(QStringLiteral("missing")) || n.contains(QStringLiteral("hiányzott")))
+                found << n;
+        return found;
+    };
+    StartupNotices::take();
+    CompositionRoot::runSteps();
+    EXPECT_TRUE(missingNotices().isEmpty()) << "a first start";
+
+    ASSERT_TRUE(QFile::remove(DB::path(DB::horoscopesFile)));
+    CompositionRoot::runSteps();
+    EXPECT_TRUE(QFile::exists(DB::path(DB::horoscopesFile)));
+    EXPECT_EQ(missingNotices().size(), 1);
+
+    CompositionRoot::runSteps();
+    EXPECT_TRUE(missingNotices().isEmpty()) << "present again";
 }
 
 // Settings that name no language keep naming none, so that every start follows the platform,
@@ -339,6 +413,52 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         HoroscopeManager::reset();
         StartupNotices::take();
     }
+}
+
+// Start-up hashes only a copy whose size or time changed: one damaged with both kept failed every
+// chart at every start. The failing read renews it, once, says so, and the chart computes.
+TEST_F(Start, AnEphemerisCopyDamagedWithItsSizeAndTimeKeptIsRenewedWhenItFailsToRead)
+{
+    CompositionRoot::runSteps();
+    const QString copy = ephe() + QStringLiteral("/sepl_18.se1");
+    const QString packaged = EphemerisFiles::packagedFolder() + QStringLiteral("/sepl_18.se1");
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QDateTime time = f.fileTime(QFileDevice::FileModificationTime);
+        ASSERT_TRUE(f.seek(100));
+        f.write(QByteArray("\xAA\xBB\xCC\xDD\xEE\xFF\x11\x22", 8));
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    lines.clear();
+    StartupNotices::take();
+    CompositionRoot::runSteps();
+    EXPECT_FALSE(logged(QStringLiteral("Ephemeris files copied"))) << "start-up does not see it";
+    ASSERT_NE(readAll(copy), readAll(packaged));
+
+    eph::closeThread(); // the library opens the copy afresh
+    const eph::Position sun = eph::calc(2451545.0, eph::Sun);
+    EXPECT_NEAR(sun.lon, 280.37, 0.1);
+    EXPECT_EQ(readAll(copy), readAll(packaged));
+    const QStringList kept = QDir(ephe()).entryList({QStringLiteral("sepl_18.se1.damaged-*")});
+    EXPECT_EQ(kept.size(), 1);
+    const QStringList notices = StartupNotices::take();
+    ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("sepl_18.se1"))) << notices.first().toStdString();
+
+    // Once: damaged again in this run, the failure stands and nothing is copied.
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(100));
+        f.write(QByteArray("\xAA\xBB\xCC\xDD\xEE\xFF\x11\x22", 8));
+    }
+    eph::closeThread();
+    EXPECT_THROW(eph::calc(2451545.0, eph::Sun), Error);
+    EXPECT_EQ(QDir(ephe()).entryList({QStringLiteral("sepl_18.se1.damaged-*")}).size(), 1);
+    QFile::remove(copy);
+    eph::closeThread();
 }
 
 // When no copy can be made (a file where the ephemeris folder belongs), the charts compute from

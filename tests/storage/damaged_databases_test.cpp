@@ -199,6 +199,43 @@ TEST_F(DamagedDatabase, TheChartDatabaseIsKeptAsideOnlyWhenTheUserSaysSo)
     }
 }
 
+// Random pages inside the file: the list reads it as malformed, and a save once reported
+// success into it. It is refused now, nothing of it is written, and the file goes aside.
+TEST_F(DamagedDatabase, ASaveIntoADamagedChartDatabaseIsRefusedAndTheFileKeptAside)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    storeCharts(300);
+    QByteArray bytes = readAll(file);
+    const qsizetype page = 4096;
+    ASSERT_GT(bytes.size(), 40 * page);
+    bytes.replace(10 * page, 20 * page, noise(20 * page));
+    writeAll(file, bytes);
+
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Refused");
+    const auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 14, 30), std::move(o));
+    chart->isModified = true;
+    try {
+        RadixHoroscope::save(chart);
+        ADD_FAILURE() << "saved into a damaged database";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("damaged"))) << e.what();
+    }
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_FALSE(chart->id);
+
+    const QStringList aside = keptAside(DB::horoscopesFile);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(QDir(DB::folder()).filePath(aside[0])), bytes) << "kept whole, the refused save not in it";
+    EXPECT_EQ(linesWith(QStringLiteral("kept aside as ")), 1);
+
+    // The new database takes the chart.
+    EXPECT_TRUE(HoroscopeManager::all().isEmpty());
+    RadixHoroscope::save(chart);
+    ASSERT_TRUE(chart->id);
+    EXPECT_EQ(RadixHoroscope::open(*chart->id)->name(), QStringLiteral("Refused"));
+}
+
 TEST_F(DamagedDatabase, AChartDatabaseTheUserMayNotWriteOpensReadOnlyAndSavingSaysSo)
 {
     if (geteuid() == 0)
