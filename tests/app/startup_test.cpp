@@ -131,6 +131,7 @@ TEST_F(Start, AnUnreadablePreferencesFileIsKeptAsideAndSaid)
     QSettings().sync();
     const QString store = QSettings().fileName();
     const QByteArray noise("\x01\x02\x00garbage\xff\xfe", 12);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
     {
         QFile f(store);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

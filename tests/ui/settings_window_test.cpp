@@ -913,9 +913,11 @@ TEST_F(SettingsWindow, TheDirectionOrbAppliesOnEnterAndLeavingAndEveryChangeShow
     EXPECT_EQ(orb->text(), QStringLiteral("0.5"));
     submit(QStringLiteral("2"));
     EXPECT_EQ(orb->text(), QStringLiteral("2.0"));
+    // Beyond the directions' range: refused, nothing stored or announced.
     submit(QStringLiteral("1000000"));
-    EXPECT_EQ(orb->text(), QStringLiteral("1000000.0"));
-    EXPECT_EQ(changes.settled(), 3);
+    EXPECT_EQ(App::settings().tertiaryDirectionsSettings.orbis, 2.0);
+    EXPECT_EQ(orb->text(), QStringLiteral("2.0"));
+    EXPECT_EQ(changes.settled(), 2);
     EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
 
     // Pasted text keeps only its leading number.
@@ -935,8 +937,8 @@ TEST_F(SettingsWindow, TheDirectionOrbAppliesOnEnterAndLeavingAndEveryChangeShow
     QTest::keyClick(orb, Qt::Key_Delete);
     other->setFocus();
     EXPECT_EQ(changes.settled(), 1);
-    EXPECT_EQ(App::settings().tertiaryDirectionsSettings.orbis, 1000000.0);
-    EXPECT_EQ(orb->text(), QStringLiteral("1000000.0"));
+    EXPECT_EQ(App::settings().tertiaryDirectionsSettings.orbis, 2.0);
+    EXPECT_EQ(orb->text(), QStringLiteral("2.0"));
 
     // A box ticked while "9" waits in the field stores the box and shows the stored orb.
     orb->setFocus();
@@ -945,7 +947,7 @@ TEST_F(SettingsWindow, TheDirectionOrbAppliesOnEnterAndLeavingAndEveryChangeShow
     auto* pluto = page->findChild<QCheckBox*>(QStringLiteral("planet_J"));
     pluto->click();
     EXPECT_FALSE(App::settings().tertiaryDirectionsSettings.planets.value(QStringLiteral("J"), true));
-    EXPECT_EQ(orb->text(), QStringLiteral("1000000.0"));
+    EXPECT_EQ(orb->text(), QStringLiteral("2.0"));
 }
 
 TEST_F(SettingsWindow, DirectionRestoresGiveTheDefaultPlanetsAndTheKindsOrb)
