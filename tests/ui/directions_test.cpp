@@ -278,6 +278,20 @@ TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
     const double asc = chart->result->ASC->longitude;
     EXPECT_EQ(headers[0]->property("decade").toString(), NumExtension::toDecade(asc).value());
     EXPECT_EQ(headers[1]->property("decade").toString(), NumExtension::toDecade(std::fmod(asc + 180, 360)).value());
+    // A header of an axis that does not match is a faint box on the light page, its text in the
+    // page's colour: never a solid black block.
+    int plain = 0;
+    for (QLabel* header : headers) {
+        if (header->property("matching").toBool())
+            continue;
+        // Drawn over the white page.
+        QImage image(header->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        header->render(&image);
+        EXPECT_GT(qGray(image.pixel(6, image.height() / 2)), 180);
+        ++plain;
+    }
+    EXPECT_GT(plain, 0);
 
     // Stepping stays within the tabs.
     QTest::mouseClick(page->previousButton(), Qt::LeftButton);
@@ -347,7 +361,9 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
         EXPECT_EQ(table->directionItems(row, 2), items.join(' '));
     }
 
-    // A painted direction item tells its span's days when the pointer rests on it.
+    // A painted direction item tells its span's days when the pointer rests on it. A lone item
+    // stands in the middle of its column, under its heading, not at the cell's left edge, under
+    // the gap to the neighbour column.
     int tips = 0;
     for (int row = 0; row < expected.size() && !tips; ++row) {
         const PrimaryDirectionList& lists = expected.entries()[row].direction.directions;
@@ -355,10 +371,12 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
                                                             &lists.converseMC};
         for (int column = 2; column < 6 && !tips; ++column) {
             const QList<PrimaryDirectionListItem>& items = *columns[column - 2];
-            if (items.isEmpty())
+            if (items.size() != 1)
                 continue;
             const QRect cell = table->cellRect(row, column);
-            const QPoint onItem = cell.topLeft() + QPoint(3, 10);
+            const QRectF item = table->itemRect(row, column, 0);
+            EXPECT_NEAR(item.center().x(), cell.center().x(), 1.0) << "centred under the heading";
+            const QPoint onItem = item.center().toPoint();
             QHelpEvent tip(QEvent::ToolTip, onItem, table->mapToGlobal(onItem));
             QApplication::sendEvent(table, &tip);
             EXPECT_EQ(QToolTip::text(), DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(items.first().start)) +

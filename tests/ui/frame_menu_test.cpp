@@ -4,6 +4,7 @@
 #include "open_charts_support.h"
 
 #include "core/time/date_time_extension.h"
+#include "ui/editing/notebook_page.h"
 #include "ui/frames/frame_menu.h"
 #include "ui/open_charts/open_charts_preview_dialog.h"
 #include "ui/open_charts/open_charts_strip.h"
@@ -14,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -114,7 +116,8 @@ TEST_F(FrameMenuTest, ThePopupListsTheFramesAndOpensThoseThatHaveAPage)
     EXPECT_FALSE(group()->placeRow()->isVisible());
     EXPECT_NE(group()->menuButton()->menu(), nullptr) << "from 700 pixels a popup";
     EXPECT_EQ(group()->menuButton()->toolTip(), QStringLiteral("További műveletek"));
-    EXPECT_EQ(popupTexts(), (QStringList{"Összevetés", "-", "Tranzitok(off)", "Király-tranzit(off)", "-",
+    EXPECT_EQ(popupTexts(), (QStringList{"Összevetés", "-", "Tranzitok(off)", "Király-tranzit(off)",
+                                         "Jegyzetfüzet(off)", "-",
                                          "Revolúciók(off)", "Holdfázis-ismétlődések(off)", "Solar ingresszió(off)",
                                          "Perszonárok(off)", "-", "Primer direkciók(off)", "Tercier direkciók(off)",
                                          "Glahn-direkciók", "-", "Sugárzási sorozatok(off)", "-",
@@ -139,13 +142,60 @@ TEST_F(FrameMenuTest, BelowSevenHundredPixelsTheMenuIsADialogWithItsOwnGlahnTitl
     QTest::mouseClick(group()->menuButton(), Qt::LeftButton);
     auto* dialog = waitForDialog<FrameMenuDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->options().size(), 13);
+    EXPECT_EQ(dialog->options().size(), 14);
     EXPECT_FALSE(dialog->option(QStringLiteral("transits"))->isEnabled());
     EXPECT_TRUE(dialog->option(QStringLiteral("synastry"))->isEnabled());
     QTest::mouseClick(dialog->option(QStringLiteral("glahn-directions")), Qt::LeftButton);
     settle();
     EXPECT_EQ(page()->currentFrameId(), QStringLiteral("glahn-directions"));
     EXPECT_EQ(page()->frameController()->title(), QStringLiteral("Glahn direkciók"));
+}
+
+// The notebook is reached like the other frames: clicked in the popup of a wide window and in
+// the dialog of a narrow one, it opens beside the wheel with the transit of now around the chart.
+TEST_F(FrameMenuTest, TheNotebookOpensFromThePopupAndFromTheNarrowDialog)
+{
+    NotebookPage::registerFrame();
+    registered << QStringLiteral("notebook");
+    for (const int width : {1200, 650}) {
+        SCOPED_TRACE(width);
+        start(width, 800);
+        openChart(QStringLiteral("A"));
+        settle();
+        ASSERT_NE(group(), nullptr);
+        if (width >= 700) {
+            // The popup runs a loop of its own: its entry is clicked from inside it.
+            bool clicked = false;
+            QTimer::singleShot(0, [&] {
+                QMenu* menu = group()->popupMenu();
+                waitFor([&] { return menu->isVisible(); });
+                for (QAction* a : menu->actions())
+                    if (a->data().toString() == QStringLiteral("notebook")) {
+                        ASSERT_TRUE(a->isEnabled());
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                        clicked = true;
+                    }
+                if (menu->isVisible())
+                    menu->close();
+            });
+            QTest::mouseClick(group()->menuButton(), Qt::LeftButton);
+            ASSERT_TRUE(clicked);
+        } else {
+            QTest::mouseClick(group()->menuButton(), Qt::LeftButton);
+            auto* dialog = waitForDialog<FrameMenuDialog>();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_NE(dialog->option(QStringLiteral("notebook")), nullptr);
+            QTest::mouseClick(dialog->option(QStringLiteral("notebook")), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitFor([&] { return page()->currentFrameId() == QStringLiteral("notebook"); }));
+        EXPECT_EQ(page()->frameController()->title(), QStringLiteral("Jegyzetfüzet"));
+        ASSERT_NE(root->findChild<NotebookPage*>(), nullptr);
+        AstrogramController& wheel = AstrogramController::instance();
+        EXPECT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::synastry && wheel.title() == "TRANZIT"; }));
+        root.reset();
+        HoroscopeManager::reset();
+        HoroscopeManager::init();
+    }
 }
 
 TEST_F(FrameMenuTest, TheCounterOpensTheDialogOnAClickAndItsMenuOnARightClick)

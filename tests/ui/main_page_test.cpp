@@ -3,6 +3,7 @@
 // switch to a pair that closes the frame.
 #include "open_charts_support.h"
 
+#include "calc/calc.h"
 #include "calc/directions.h"
 #include "core/errors.h"
 #include "core/time/date_time_extension.h"
@@ -12,9 +13,13 @@
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/settings/directions_settings_page.h"
 #include "ui/transits/transit_frame_support.h"
+#include "ui/transits/daily_view_page.h"
+#include "ui/transits/royal_transit_page.h"
+#include "ui/transits/transits_page.h"
 #include "ui/frames/frame_container.h"
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/language_switch.h"
 #include "ui/widgets/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/window/app_window_caption.h"
@@ -270,6 +275,67 @@ TEST_F(MainPageTest, OpeningReplacingAndClosingFramesRaiseTheirEvents)
     settle();
     ASSERT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened"}));
     EXPECT_EQ(jsonText(bus.payloads[0]), QStringLiteral(R"({"id":null,"title":""})")) << "empty after a close";
+}
+
+// A chart opened while the transits frame shows (a new transit chart, a quarter chart) keeps the
+// transit ring on the wheel, now around the new chart.
+TEST_F(MainPageTest, TheTransitsRingStaysWhenAChartOpensWhileTheFrameShows)
+{
+    TransitsPage::registerFrame();
+    registered << QStringLiteral("transits");
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    AstrogramController& wheel = AstrogramController::instance();
+    ASSERT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::synastry; }));
+    auto* frame = page()->findChild<TransitsPage*>();
+    ASSERT_NE(frame, nullptr);
+    const int before = frame->calculations();
+
+    HoroscopeManager::newTransit(ChartDateTime(2020, 1, 1, 12, 0, 0));
+    settle();
+    ASSERT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Tranzit - 2020. 01. 01."));
+    EXPECT_EQ(page()->currentFrameId(), QStringLiteral("transits"));
+    EXPECT_GT(frame->calculations(), before);
+    EXPECT_EQ(wheel.type(), AstrogramType::synastry) << "the ring is still drawn";
+    EXPECT_EQ(wheel.title(), QStringLiteral("TRANZIT"));
+    ASSERT_TRUE(wheel.outerResult());
+    EXPECT_DOUBLE_EQ(wheel.outerResult()->julianDay, frame->transits().transitChart.julianDay);
+    const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_TRUE(radix && radix->result && wheel.result());
+    EXPECT_DOUBLE_EQ(wheel.result()->julianDay, radix->result->julianDay) << "around the new chart";
+}
+
+// A language switch while a frame shows puts the frame's title and the wheel's title in the new
+// language, and the day view's tooltips too.
+TEST_F(MainPageTest, ALanguageSwitchRetitlesTheOpenFrameAndTheWheel)
+{
+    RoyalTransitPage::registerFrame();
+    registered << QStringLiteral("royal-transit");
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    screen->mainController()->showFrame(QStringLiteral("royal-transit"), QStringLiteral("Király-tranzit"));
+    AstrogramController& wheel = AstrogramController::instance();
+    ASSERT_TRUE(waitFor([&] { return wheel.title() == QStringLiteral("KIRÁLY-TRANZIT"); }));
+    ASSERT_NE(page()->frameContainer(), nullptr);
+    EXPECT_EQ(page()->frameContainer()->titleLabel()->fullText(), QStringLiteral("KIRÁLY-TRANZIT"));
+
+    switchLanguage(root.get(), QLocale(QLocale::English));
+    settle();
+    EXPECT_EQ(page()->frameController()->title(), QStringLiteral("Royal transit"));
+    EXPECT_EQ(page()->frameContainer()->titleLabel()->fullText(), QStringLiteral("ROYAL TRANSIT"));
+    EXPECT_EQ(wheel.title(), QStringLiteral("ROYAL TRANSIT"));
+
+    const auto natal = std::make_shared<PlanetInfo>(Planet::SUN, 1, 125.0, 1.0);
+    const auto transit = std::make_shared<PlanetInfo>(Planet::MOON, 1, 125.5, 13.0);
+    const auto star = std::make_shared<FixedStarObject>(QStringLiteral("Regulus"), QStringList(), QString(), 125.4);
+    const RoyalTransitResultItem item{natal, {}, transit, {star}, Calc::aspect(natal, transit)};
+    const ChartDateTime day(2024, 5, 3);
+    const QString tip = DailyViewPage::tooltipFor(
+        {{QStringLiteral("a"), QStringLiteral("eB"), QStringLiteral("M")}, day.addSecs(3600), day.addSecs(7200), item, false});
+    EXPECT_TRUE(tip.contains(QStringLiteral("Transit: Regulus"))) << tip.toStdString();
 }
 
 // The idle warm-up makes the first frame's panel, so that its opening takes it rather than making

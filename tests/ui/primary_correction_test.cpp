@@ -216,7 +216,10 @@ TEST_F(Correction, EventsTabRowsMarksAndSelectionMode)
     // Házasság, 1992. 08. 22.: its age and the days since birth with grouped thousands.
     const int row = int(chart->lifeEvents.indexOf(*std::find_if(chart->lifeEvents.begin(), chart->lifeEvents.end(),
                                                                 [](const LifeEventPtr& e) { return e->name == QStringLiteral("Házasság"); })));
-    EXPECT_EQ(list->cellTexts(row, LifeEventList::priorityColumn), QStringList({QStringLiteral("1.")}));
+    // "#" counts the rows; each event's priority stands under its number.
+    for (int i = 0; i < chart->lifeEvents.size(); ++i)
+        EXPECT_EQ(list->cellTexts(i, LifeEventList::priorityColumn),
+                  QStringList({QStringLiteral("%1.").arg(i + 1), QStringLiteral("prio %1").arg(chart->lifeEvents[i]->priority)}));
     EXPECT_EQ(list->cellTexts(row, LifeEventList::eventColumn), QStringList({QStringLiteral("Házasság"), QStringLiteral("VII")}));
     const QStringList date = list->cellTexts(row, LifeEventList::dateColumn);
     ASSERT_EQ(date.size(), 2);

@@ -21,6 +21,7 @@
 #include "ui/returns/revolutions_page.h"
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/returns/synodic_lunations_page.h"
+#include "ui/widgets/app_style.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/save_exported_file.h"
@@ -278,6 +279,24 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
     settle();
     EXPECT_EQ(page->date().month(), 5);
     EXPECT_EQ(page->date().day(), 1);
+
+    // A day without pairs says so in place of an empty table; a day with pairs lists them again.
+    std::optional<ChartDateTime> empty, full;
+    for (int day = 0; day < 120 && (!empty || !full); ++day) {
+        const ChartDateTime date = ChartDateTime(2024, 6, 1, 12, 0, 0).addDays(day);
+        const bool none = solarIngress(kBudapest, radix->houseSystem, radix->result->julianDay,
+                                       DateTimeExtension::toJulianDay(date, CalendarType::Gregorian))
+                              .items.isEmpty();
+        (none ? empty : full) = (none ? empty : full).value_or(date);
+    }
+    ASSERT_TRUE(empty && full);
+    page->setDate(*empty);
+    EXPECT_FALSE(page->noPairsLabel()->isHidden());
+    EXPECT_TRUE(page->noPairsLabel()->text().startsWith(QStringLiteral("Erre a napra nincs bolygópár")));
+    EXPECT_TRUE(page->table()->isHidden());
+    page->setDate(*full);
+    EXPECT_TRUE(page->noPairsLabel()->isHidden());
+    EXPECT_FALSE(page->table()->isHidden());
 }
 
 // Today's pairs come from the page's worker; a date set before it answers stays shown.
@@ -482,6 +501,44 @@ TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
     page->loadMonth(9999, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     EXPECT_FALSE(page->nextYearButton()->isEnabled());
+}
+
+// A year past the ephemeris files: a sentence in the UI's language, in the error colour, with no
+// file path from the engine.
+TEST_F(ReturnViews, EphemerisPageSaysAYearBeyondTheFilesInTheLanguageAndTheErrorColour)
+{
+    const LogCapture quiet;
+    AppStyle::apply(LightTheme().themeData);
+    for (const char* language : {"hu", "en"}) {
+        SCOPED_TRACE(language);
+        useLanguage(QString::fromLatin1(language));
+        auto* page = hosted(new EphemerisPage(), 1400, 900);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        page->yearField()->setFocus();
+        page->yearField()->selectAll();
+        QTest::keyClicks(page->yearField(), QStringLiteral("9000"));
+        QTest::keyClick(page->yearField(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        settle();
+        auto* error = page->findChild<QLabel*>(QStringLiteral("ephemerisError"));
+        ASSERT_NE(error, nullptr);
+        ASSERT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), QString::fromLatin1(language) == QLatin1String("hu")
+                                     ? QStringLiteral("Ez az időpont kívül esik az efemerisz adatain, ezért nem számolható.")
+                                     : QStringLiteral("This moment lies beyond the ephemeris data and cannot be computed."));
+        EXPECT_EQ(page->yearField()->text(), QStringLiteral("9000")) << "the field names the year the sentence is about";
+        // The text is painted in the theme's error colour.
+        const QImage image = error->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+            }
+        EXPECT_GT(red, 20);
+        host.reset();
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)

@@ -4,7 +4,9 @@
 #include "storage/horoscope_manager.h"
 #include "ui/views/result_switcher.h"
 #include "ui/views/synastry_switcher.h"
+#include "ui/widgets/app_style.h"
 #include "ui/widgets/backdrop_overlay.h"
+#include "wheel/themes.h"
 #include "wheel/wheel_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,36 @@ TEST_F(Switchers, ResultSegmentsGiveTheFirstOrTheSecondChart)
     EXPECT_EQ(controller.synastryPaintMode(), SynastryPaintMode::innerOuter);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(tables.label(0), QStringLiteral("radix"));
+}
+
+// The chosen segment stands out from the other in both themes: a thumb painted in the bar's own
+// colour leaves nobody knowing which chart the tables describe.
+TEST_F(Switchers, TheResultSwitchersChosenSegmentStandsOutInBothThemes)
+{
+    useChart(radixChart(QStringLiteral("Anna"), test::sampleChart()));
+    controller.setSynastryPaintMode(SynastryPaintMode::innerOuter);
+    for (const ThemeData& theme : {LightTheme().themeData, DarkTheme().themeData}) {
+        SCOPED_TRACE(theme.brightness() == Brightness::dark ? "dark" : "light");
+        ThemeData::setCurrent(theme);
+        ResultSwitcher tables(&controller);
+        tables.setPalette(AppStyle::palette(theme));
+        for (const int chosen : {0, 1}) {
+            tables.segmentController()->setValue(chosen);
+            drain();
+            const QImage image = tables.grab().toImage();
+            // A point of each segment off its label: near the left end, halfway down.
+            auto at = [&](int segment) {
+                return image.pixelColor(int((4 + segment * ResultSwitcher::segmentWidth) * image.devicePixelRatio()),
+                                        int(ResultSwitcher::barHeight / 2 * image.devicePixelRatio()));
+            };
+            const QColor on = at(chosen), off = at(1 - chosen);
+            const int difference = std::abs(on.red() - off.red()) + std::abs(on.green() - off.green()) +
+                                   std::abs(on.blue() - off.blue());
+            EXPECT_GE(difference, 24) << "segment " << chosen << ": " << on.name().toStdString() << " against "
+                                      << off.name().toStdString();
+        }
+    }
+    ThemeData::setCurrent(LightTheme().themeData);
 }
 
 TEST_F(Switchers, TheTogglesStandOnABlurOfTheWheelBeneathThatFollowsIt)

@@ -560,6 +560,38 @@ TEST_F(Tables, DetailsShowTheVerdictsAndTheTime)
                                      NumExtension::toZodiacAngle(result.vertex).toString());
 }
 
+// The details name the house system the houses were computed in; where the chart's own cannot be
+// computed (Placidus inside the polar circle) they say that Porphyry stands in for it and why.
+TEST_F(Tables, DetailsNameTheHouseSystemAndAPorphyryStandIn)
+{
+    struct Case {
+        const char* language;
+        GeoPosition place;
+        QString expected;
+    };
+    const GeoPosition tromso(18.95, 69.65);
+    const QString latitude = DoubleExtension::toAngleString(69.65);
+    const Case cases[] = {
+        {"en", GeoPosition(10.0, 48.4), QStringLiteral("Placidus")},
+        {"en", tromso, QStringLiteral("Porphyry\ninstead of Placidus, which cannot be computed at latitude N ") + latitude},
+        {"hu", tromso, QStringLiteral("Porphyrius\nPlacidus helyett, amely É ") + latitude +
+                           QStringLiteral(" szélességen nem számolható")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        test::useLanguage(c.language);
+        CalculationResult r = Calc::radix(c.place, 80, julianDay(1990, 1, 10, 12, CalendarType::Gregorian));
+        r.location = GeoLocation(QStringLiteral("Here"), c.place, QString(), QStringLiteral("UTC"));
+        use(chartOf(r));
+        HoroscopeDetailsTable table;
+        table.resize(900, 1200);
+        const PaintedGrid* other = table.otherGrid();
+        ASSERT_EQ(other->rowCount(), 9);
+        EXPECT_EQ(other->text(8, 0), QString::fromUtf8(c.language == std::string("hu") ? "Házrendszer:" : "House system:"));
+        EXPECT_EQ(other->text(8, 1), c.expected);
+    }
+}
+
 TEST_F(Tables, GenderButtonsMarkTheChartModifiedAndAnnounceIt)
 {
     drain();

@@ -8,6 +8,7 @@
 #include "support/xlsx_reader.h"
 
 #include "calc/calc.h"
+#include "calc/transits.h"
 #include "core/json.h"
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
@@ -368,6 +369,55 @@ TEST_F(TransitViews, RoyalTransitFrameTogglesItsViewsAndSetsTheWheelUp)
     EXPECT_EQ(book.rowCount(), int(frame->hourlyView()->result().items.size()) + 1);
 }
 
+// A year past the ephemeris files typed into the hour view: a sentence in the UI's language says
+// so (the engine's English words and file paths go to the log), and the fields, the table, the
+// wheel and the export's title all keep the moment last computed.
+TEST_F(TransitViews, HourViewRefusesAYearBeyondTheEphemerisAndKeepsOneMoment)
+{
+    const LogCapture quiet;
+    struct Case {
+        const char* language;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {"hu", QStringLiteral("Ez az időpont kívül esik az efemerisz adatain, ezért nem számolható.")},
+        {"en", QStringLiteral("This moment lies beyond the ephemeris data and cannot be computed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(QString::fromLatin1(c.language));
+        openChart(QStringLiteral("Anna"));
+        const ChartDateTime start(2024, 3, 5, 10, 59, 0);
+        auto* frame = hosted(new RoyalTransitPage(std::any(start)));
+        ManualToastTimer toasts(frame);
+        HourlyViewPage* hourly = frame->hourlyView();
+        ASSERT_NE(hourly, nullptr);
+        const QString title = frame->exportTitle();
+        const int rows = hourly->table()->rowCount();
+        const double moon = AstrogramController::instance().outerPlanets().at(1)->longitude;
+
+        QSpinBox* year = hourly->dateFields()->box(DateCarryFields::Year);
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("9000"));
+        QTest::keyClick(year, Qt::Key_Return);
+        settle();
+
+        QStringList said;
+        for (Toast* t : host->findChildren<Toast*>())
+            said << t->title();
+        EXPECT_EQ(said, QStringList{c.sentence});
+        EXPECT_EQ(year->value(), 2024);
+        EXPECT_EQ(hourly->transitDate(), start);
+        EXPECT_EQ(frame->transitDate(), start);
+        EXPECT_EQ(frame->exportTitle(), title);
+        EXPECT_EQ(hourly->table()->rowCount(), rows);
+        EXPECT_DOUBLE_EQ(AstrogramController::instance().outerPlanets().at(1)->longitude, moon);
+        host.reset();
+        HoroscopeManager::reset();
+    }
+}
+
 TEST_F(TransitViews, DayViewAppliesOnlyTheNewestAnswer)
 {
     openChart(QStringLiteral("Anna"));
@@ -402,6 +452,44 @@ TEST_F(TransitViews, DayViewAppliesOnlyTheNewestAnswer)
     const XlsxBook book = readXlsx(view->exportBytes());
     EXPECT_EQ(book.sheetName, QStringLiteral("2024-05-04"));
     EXPECT_EQ(book.rowCount(), int(view->allDay().size() + view->timed().size()) + 1);
+}
+
+// A tap on an event shows its moment on the wheel and it stays there: the moment coming back from
+// the frame is another time of the same day, which computes no new day (whose noon would replace
+// it). Only a new day is computed again.
+TEST_F(TransitViews, DayViewTapKeepsItsMomentOnTheWheel)
+{
+    const auto chart = openChart(QStringLiteral("Anna"));
+    auto* frame = hosted(new RoyalTransitPage(std::any(ChartDateTime(2024, 3, 5, 10, 59, 0))));
+    frame->show();
+    frame->toggleViewMode();
+    DailyViewPage* day = frame->dailyView();
+    ASSERT_NE(day, nullptr);
+    ASSERT_TRUE(waitFor([&] { return day->calcId() >= 1 && !day->isLoading(); }, 20000));
+    ASSERT_FALSE(day->timed().isEmpty());
+    const qint64 requests = day->calcId();
+
+    const DailyTransitEvent event = day->timed().first();
+    const double top = DailyViewPage::minutesOf(event).first / 60.0 * day->hourHeight() + 8;
+    QTest::mouseClick(day->grid(), Qt::LeftButton, {}, QPoint(20, int(top) + 3));
+    ASSERT_TRUE(day->selectedKey());
+    EXPECT_TRUE(*day->selectedKey() == event.key);
+    settle();
+    EXPECT_EQ(day->calcId(), requests) << "the tap's moment asks for no new day";
+    ASSERT_TRUE(waitFor([&] { return !day->isLoading(); }, 20000));
+    settle();
+    const RoyalTransitResult atTap = getRoyalTransit(chart->result->fixedStars, chart->result->planets,
+                                                     HourlyViewPage::julianDayOf(event.start, *chart));
+    const QList<PlanetInfoPtr> drawn = AstrogramController::instance().outerPlanets();
+    ASSERT_EQ(drawn.size(), atTap.transitPlanets.size());
+    for (qsizetype i = 0; i < drawn.size(); ++i)
+        EXPECT_DOUBLE_EQ(drawn[i]->longitude, atTap.transitPlanets[i]->longitude) << i;
+
+    // Another time of the shown day computes nothing; another day does.
+    frame->setTransitDate(ChartDateTime(2024, 3, 5, 18, 30, 0));
+    EXPECT_EQ(day->calcId(), requests);
+    frame->setTransitDate(ChartDateTime(2024, 3, 6, 18, 30, 0));
+    EXPECT_EQ(day->calcId(), requests + 1);
 }
 
 TEST_F(TransitViews, DayViewShowsAComputationErrorAndStopsLoading)

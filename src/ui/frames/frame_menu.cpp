@@ -108,6 +108,8 @@ const QList<FrameMenuEntry>& FrameMenu::entries()
         {},
         {QStringLiteral("transits"), QStringLiteral("Tranzitok"), QStringLiteral("Transits")},
         {QStringLiteral("royal-transit"), QStringLiteral("Király-tranzit"), QStringLiteral("Royal transit")},
+        // The day's notes beside the transit of the chosen moment: with the transit frames.
+        {QStringLiteral("notebook"), QStringLiteral("Jegyzetfüzet"), QStringLiteral("Notebook")},
         {},
         {QStringLiteral("revolutions"), QStringLiteral("Revolúciók"), QStringLiteral("Revolutions")},
         {QStringLiteral("synodic-lunations"), QStringLiteral("Holdfázis-ismétlődések"), QStringLiteral("Synodic lunations")},

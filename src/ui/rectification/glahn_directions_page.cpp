@@ -5,6 +5,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/rectification/lazy_pages.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/glyph_grid.h"
@@ -269,6 +270,7 @@ GlahnDirectionsPage::GlahnDirectionsPage(QWidget* parent, GlahnDirectionsTable::
     : FrameWidget(parent), m_table(new GlahnDirectionsTable(this, std::move(calculator)))
 {
     setObjectName(QStringLiteral("glahnDirectionsPage"));
+    followWheelTitle(this, QStringLiteral("Glahn-életkör"), QStringLiteral("Glahn life cycle"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 10, 0, 0);
     l->addWidget(m_table);

@@ -159,9 +159,11 @@ void LifeEventList::fill()
         cl->addWidget(box);
         setCellWidget(row, checkColumn, check);
 
+        // "#" counts the rows; the event's priority stands under the number, named as such, so
+        // that neither is read for the other.
         setCellWidget(row, priorityColumn,
-                      twoLines(QStringLiteral("%1.").arg(e->priority), QString(), font(), first, second, !active, false,
-                               Qt::AlignCenter));
+                      twoLines(QStringLiteral("%1.").arg(row + 1), t("%1. kör", "prio %1").arg(e->priority), font(), first,
+                               second, !active, false, Qt::AlignCenter));
 
         const QString name = e->name.isEmpty() ? unnamedEvent() : e->name;
         const QString analogies =

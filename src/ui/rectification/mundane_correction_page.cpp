@@ -8,8 +8,8 @@
 #include "ui/rectification/lazy_pages.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/views/tables/table_support.h"
-#include "ui/widgets/icons.h"
 #include "ui/widgets/app_style.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/fonts.h"
 #include "wheel/themes.h"
@@ -483,11 +483,11 @@ void MundaneCorrectionPage::buildAxesTab(QWidget* w) const
         const MundaneCorrectionHouseSummary& summary = **s;
         const Zodiac decade = NumExtension::toDecade(a.longitude);
         l->addSpacing(15);
+        // The on-surface colour is a faint translucent black: the box keeps its alpha (a colour
+        // name without it paints solid black) and its text the page's own colour.
         const QColor back = summary.isMatching ? kLightGreen : ColorExtension::darken(theme.colorScheme.onSurface, 10);
-        // The darkened on-surface box of a light theme is near black: its text takes the
-        // contrasting colour, or it could not be read.
-        const std::optional<QColor> fore = summary.isMatching ? std::optional<QColor>(theme.colorScheme.onPrimary)
-                                                              : std::optional<QColor>(back.lightnessF() < 0.5 ? Qt::white : Qt::black);
+        const std::optional<QColor> fore =
+            summary.isMatching ? std::optional<QColor>(theme.colorScheme.onPrimary) : std::nullopt;
         const QString color = fore ? QStringLiteral("color:%1;").arg(fore->name()) : QString();
         auto* header = new QLabel(QStringLiteral("<div style=\"%1\"><span style=\"font-family:'%2';font-size:18px;font-weight:600\">%3</span><br>"
                                                  "<span style=\"font-family:'%2';font-size:15px;font-weight:300\">%4</span>"
@@ -498,7 +498,8 @@ void MundaneCorrectionPage::buildAxesTab(QWidget* w) const
         header->setProperty("decade", decade.value());
         header->setProperty("matching", summary.isMatching);
         header->setAlignment(Qt::AlignCenter);
-        header->setStyleSheet(QStringLiteral("#axisHeader { background:%1; border-radius:5px; padding:6px; font-size:18px; }").arg(back.name()));
+        header->setStyleSheet(QStringLiteral("#axisHeader { background:%1; border-radius:5px; padding:6px; font-size:18px; }")
+                                  .arg(AppStyle::css(back)));
         l->addWidget(header);
         l->addSpacing(15);
         auto title = [&](const QString& text, Zodiac z) {

@@ -21,8 +21,8 @@ QColor hintColor()
     return ThemeData::current().hintColor;
 }
 
-// Where a direction cell's parts go: the items in runs as wide as the cell, the position centred
-// in what is left below, the row's spare height shared between the two.
+// Where a direction cell's parts go: the items in centred runs as wide as the cell, the position
+// centred in what is left below, the row's spare height shared between the two.
 struct Placed {
     QList<GlyphRunLayout> items;
     QList<QRectF> itemRects;
@@ -52,7 +52,9 @@ Placed place(const PrimaryDirectionsGrid::Directions& cell, const QFont& font, c
         int height = 0;
         for (int i = runStart; i < end; ++i)
             height = std::max(height, sizes[i].height());
-        int x = area.left();
+        // Centred under the column's heading: an item at a cell's left edge stands under the gap
+        // between two headings and reads as the neighbour column's.
+        int x = area.left() + std::max(0, (available - width) / 2);
         for (int i = runStart; i < end; ++i) {
             placed.itemRects.append(
                 QRectF(x, area.top() + y + (height - sizes[i].height()) / 2, sizes[i].width(), sizes[i].height()));
@@ -114,6 +116,14 @@ QString PrimaryDirectionsGrid::directionItems(int row, int column) const
         for (const Item& item : cell->items)
             texts << item.text;
     return texts.join(QLatin1Char(' '));
+}
+
+QRectF PrimaryDirectionsGrid::itemRect(int row, int column, int index) const
+{
+    const Directions* cell = directionsAt(row, column);
+    if (!cell || index < 0 || index >= cell->items.size())
+        return {};
+    return place(*cell, font(), cellRect(row, column)).itemRects.at(index);
 }
 
 bool PrimaryDirectionsGrid::paintOwnCell(QPainter* painter, const QStyleOptionViewItem& option, int row, int column) const

@@ -1,7 +1,8 @@
 #pragma once
 // The primary directions of a year as one painted grid: per row the span's date and its solar
 // houses, then the four direction columns, each showing its items (an aspect and a planet glyph,
-// the span's days as tooltip) flowing from the top left and the directed angle's position below.
+// the span's days as tooltip) in centred lines from the top and the directed angle's position
+// below.
 #include "ui/widgets/glyph_grid.h"
 
 namespace orvelle {
@@ -27,6 +28,8 @@ public:
     void setDirections(int row, int column, Directions cell);
     // The items of a direction cell as their texts joined by blanks.
     QString directionItems(int row, int column) const;
+    // Where the item of that index of a direction cell is painted; empty when there is none.
+    QRectF itemRect(int row, int column, int index) const;
 
 protected:
     bool paintOwnCell(QPainter* painter, const QStyleOptionViewItem& option, int row, int column) const override;

@@ -8,6 +8,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
@@ -51,6 +52,7 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     : FrameWidget(parent), m_transitDate(TransitFrames::now()), m_table(nullptr)
 {
     setObjectName(QStringLiteral("tertiaryDirectionsPage"));
+    followWheelTitle(this, QStringLiteral("Tercier"), QStringLiteral("Tertiary"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     // The scroll area takes its content while that is empty: the rows are made straight into

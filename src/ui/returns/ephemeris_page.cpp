@@ -9,6 +9,7 @@
 #include "io/exporters/ephemeris_pdf.h"
 #include "ui/navigation/app_router.h"
 #include "ui/returns/return_frame_support.h"
+#include "ui/widgets/engine_failure.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -141,11 +142,10 @@ EphemerisPage::EphemerisPage(QWidget* parent, SavePathChooser chooser, PrintRunn
 
     m_body = new QStackedWidget(this);
     m_errorLabel = new QLabel(m_body);
+    m_errorLabel->setObjectName(QStringLiteral("ephemerisError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
-    QPalette ep = m_errorLabel->palette();
-    ep.setColor(QPalette::WindowText, ThemeData::current().colorScheme.error);
-    m_errorLabel->setPalette(ep);
+    m_errorLabel->setTextFormat(Qt::PlainText);
     m_progressLabel = new QLabel(m_body);
     m_progressLabel->setObjectName(QStringLiteral("ephemerisProgress"));
     m_progressLabel->setAlignment(Qt::AlignCenter);
@@ -250,7 +250,8 @@ void EphemerisPage::onMessage(const WorkerMessage& message)
         fillTable();
     } else if (message.id == QStringLiteral("error")) {
         m_loading = false;
-        m_error = message.value.toString();
+        m_error = EngineFailure::report(QStringLiteral("Ephemeris of %1-%2").arg(m_year).arg(m_month),
+                                        message.value.toString());
     }
     refresh();
 }
@@ -348,6 +349,8 @@ void EphemerisPage::refresh()
     m_loadBar->setValue(m_done);
     m_progressLabel->setText(progressText());
     if (m_error) {
+        // The application's style sheet colours labels: a palette colour would not show.
+        m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeData::current().colorScheme.error.name()));
         m_errorLabel->setText(*m_error);
         m_body->setCurrentWidget(m_errorLabel);
     } else if (m_loading) {

@@ -9,6 +9,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
 #include "ui/widgets/icons.h"
@@ -81,6 +82,7 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
     : FrameWidget(parent), m_pathChooser(std::move(chooser))
 {
     setObjectName(QStringLiteral("personarsPage"));
+    followWheelTitle(this, QStringLiteral("Perszonár"), QStringLiteral("Personar"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     auto* scroll = new QScrollArea(this);

@@ -9,6 +9,7 @@
 #include "io/exporters/revolutions_exporter.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
 #include "ui/widgets/icons.h"
@@ -89,6 +90,7 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     : FrameWidget(parent), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
 {
     setObjectName(QStringLiteral("revolutionsPage"));
+    followWheelTitle(this, QStringLiteral("Revolúció"), QStringLiteral("Revolution"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     outer->setSpacing(15);

@@ -9,6 +9,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace orvelle {
@@ -46,6 +48,14 @@ QStringList headers()
             Texts::pick(QStringLiteral("Analógiák"), QStringLiteral("Analogies"))};
 }
 
+QString noPairsText()
+{
+    return Texts::pick(QStringLiteral("Erre a napra nincs bolygópár: egyik két bolygó sem áll annyi fokra egymástól, "
+                                      "ahány nap a szolár óta eltelt."),
+                       QStringLiteral("No planet pairs for this day: no two planets stand as many degrees apart as "
+                                      "days have passed since the solar return."));
+}
+
 } // namespace
 
 void SolarIngressPage::registerFrame()
@@ -58,6 +68,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     : FrameWidget(parent), m_date(TransitFrames::now()), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
 {
     setObjectName(QStringLiteral("solarIngressPage"));
+    followWheelTitle(this, QStringLiteral("Solar ingresszió"), QStringLiteral("Solar ingress"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -87,6 +98,13 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     m_table = new GlyphGrid(headers(), content);
     m_table->setObjectName(QStringLiteral("solarIngressTable"));
     column->addWidget(m_table);
+    m_noPairs = new QLabel(content);
+    m_noPairs->setObjectName(QStringLiteral("solarIngressNoPairs"));
+    m_noPairs->setAlignment(Qt::AlignCenter);
+    m_noPairs->setWordWrap(true);
+    m_noPairs->setProperty("role", "hint");
+    m_noPairs->hide();
+    column->addWidget(m_noPairs);
     column->addStretch(1);
 
     connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
@@ -170,12 +188,18 @@ void SolarIngressPage::apply()
     AstrogramController& wheel = AstrogramController::instance();
     wheel.settings()->allowedPlanets = visible;
     wheel.setSolarIngress(m_result);
+    m_computed = true;
     fillTable();
     Events::trigger(QStringLiteral("astrogram.changed"));
 }
 
 void SolarIngressPage::fillTable()
 {
+    // An empty table and a wheel without planets say nothing by themselves.
+    const bool none = m_computed && m_result.items.isEmpty();
+    m_noPairs->setText(noPairsText());
+    m_noPairs->setVisible(none);
+    m_table->setVisible(!none);
     m_table->setRowCount(int(m_result.items.size()));
     int row = 0;
     for (const SolarIngressItem& item : m_result.items) {
@@ -260,8 +284,10 @@ QList<FrameToolbarItem> SolarIngressPage::buildToolbar()
 
 void SolarIngressPage::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         m_table->setHeaders(headers());
+        m_noPairs->setText(noPairsText());
+    }
     FrameWidget::changeEvent(event);
 }
 

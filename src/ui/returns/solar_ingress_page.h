@@ -10,6 +10,8 @@
 #include "ui/frames/frame_widget.h"
 #include "ui/transits/transit_frame_support.h"
 
+class QLabel;
+
 namespace orvelle {
 
 class DateCarryFields;
@@ -42,6 +44,8 @@ public:
     DateCarryFields* dateFields() const { return m_fields; }
     GlyphGrid* table() const { return m_table; }
     LocationBox* locationBox() const { return m_locationBox; }
+    // The notice shown in place of the table when the day has no pairs.
+    QLabel* noPairsLabel() const { return m_noPairs; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -62,6 +66,8 @@ private:
     DateCarryFields* m_fields;
     LocationBox* m_locationBox;
     GlyphGrid* m_table;
+    QLabel* m_noPairs;
+    bool m_computed = false;
     WorkerThread* m_worker = nullptr;
     TransitFrames::FirstComputation m_first;
 };

@@ -10,6 +10,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
 #include "ui/widgets/icons.h"
@@ -65,6 +66,7 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
       m_year(QDate::currentDate().year())
 {
     setObjectName(QStringLiteral("synodicLunationsPage"));
+    followWheelTitle(this, QStringLiteral("Holdfázis-ismétlődés"), QStringLiteral("Synodic lunation"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     outer->setSpacing(5);

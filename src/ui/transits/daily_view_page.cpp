@@ -460,7 +460,12 @@ void DailyViewPage::setDate(const ChartDateTime& date)
     if (date == m_hostDate)
         return;
     m_hostDate = date;
-    m_transitDate = ChartDateTime(date.year(), date.month(), date.day(), 0, 0, 0, 0, date.calendar(), true);
+    const ChartDateTime day(date.year(), date.month(), date.day(), 0, 0, 0, 0, date.calendar(), true);
+    // Another time of the shown day (a tap's moment coming back from the frame) computes nothing:
+    // the day's answer would put its noon back over the moment the wheel shows.
+    if (day == m_transitDate)
+        return;
+    m_transitDate = day;
     rebuildHeader();
     m_grid->update();
     calculateDay();
@@ -690,7 +695,8 @@ QString DailyViewPage::tooltipFor(const DailyTransitEvent& event)
         html += QStringLiteral("<div style=\"font-size:11px;\">Radix: %1</div>").arg(starNames(item.natalFixedStars).toHtmlEscaped());
     if (!item.transitFixedStars.isEmpty())
         html += QStringLiteral("<div style=\"font-size:11px;\">%1: %2</div>")
-                    .arg(QStringLiteral("Tranzit"), starNames(item.transitFixedStars).toHtmlEscaped());
+                    .arg(Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")),
+                         starNames(item.transitFixedStars).toHtmlEscaped());
     return html;
 }
 

@@ -6,8 +6,10 @@
 #include "storage/horoscope_manager.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/date_carry_fields.h"
+#include "ui/widgets/engine_failure.h"
 #include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/guarded.h"
+#include "ui/widgets/toast.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QEvent>
@@ -82,10 +84,8 @@ HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(con
 
     connect(m_fields, &DateCarryFields::changed, this, [this](const ChartDateTime& d) {
         guarded(this, [&] {
-            m_transitDate = d;
-            if (m_onChanged)
+            if (take(d) && m_onChanged)
                 m_onChanged(d);
-            calculate();
         });
     });
     m_onChange = HoroscopeManager::onChange().listen([self = QPointer<HourlyViewPage>(this)](const HoroscopePtr&) {
@@ -102,9 +102,29 @@ void HourlyViewPage::setDate(const ChartDateTime& date)
     if (date == m_hostDate)
         return;
     m_hostDate = date;
-    m_transitDate = date;
     m_fields->setValue(date);
-    calculate();
+    // A moment the engine cannot compute goes back to the host as the one still shown.
+    if (!take(date) && m_onChanged)
+        m_onChanged(m_transitDate);
+}
+
+bool HourlyViewPage::take(const ChartDateTime& date)
+{
+    const ChartDateTime shown = m_transitDate;
+    m_transitDate = date;
+    try {
+        calculate();
+        return true;
+    } catch (const std::exception& e) {
+        // The fields, the table, the wheel and the export's title keep showing one moment: the
+        // last one computed.
+        m_transitDate = shown;
+        m_hostDate = shown;
+        m_fields->setValue(shown);
+        Toast::error(this, EngineFailure::report(QStringLiteral("Royal transit of ") + DateTimeExtension::YYMMDDHHmmss(date),
+                                                 QString::fromUtf8(e.what())));
+        return false;
+    }
 }
 
 void HourlyViewPage::calculate()

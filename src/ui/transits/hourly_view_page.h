@@ -23,6 +23,8 @@ public:
     ~HourlyViewPage() override;
 
     // The host's moment: a different one is taken and computed; the same one changes nothing.
+    // One the engine cannot compute is refused with a notice, and the moment still shown goes
+    // back to the host.
     void setDate(const ChartDateTime& date);
     void calculate();
 
@@ -39,6 +41,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Computes the moment and shows it; a failure says so and leaves the shown moment in place.
+    bool take(const ChartDateTime& date);
     void fillTable();
 
     ChartDateTime m_hostDate;

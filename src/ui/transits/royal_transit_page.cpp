@@ -6,6 +6,7 @@
 #include "storage/events.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/transits/daily_view_page.h"
 #include "ui/transits/hourly_view_page.h"
@@ -33,6 +34,7 @@ RoyalTransitPage::RoyalTransitPage(const std::any& payload, QWidget* parent)
       m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("royalTransitPage"));
+    followWheelTitle(this, QStringLiteral("Király-tranzit"), QStringLiteral("Royal transit"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     buildView();
 }

@@ -11,6 +11,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/transits/transit_frame_support.h"
 #include "ui/widgets/icons.h"
@@ -36,6 +37,12 @@ QStringList headers()
 {
     return {QStringLiteral("Radix"), Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")),
             Texts::pick(QStringLiteral("Egzakt fényszög"), QStringLiteral("Exact aspect"))};
+}
+
+// The wheel's title while the frame shows.
+QString title()
+{
+    return Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")).toUpper();
 }
 
 } // namespace
@@ -69,6 +76,7 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
       m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
 {
     setObjectName(QStringLiteral("transitsPage"));
+    followWheelTitle(this, QStringLiteral("Tranzit"), QStringLiteral("Transit"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -119,6 +127,11 @@ void TransitsPage::onEvent(const Event& event)
         if (!chart)
             return;
         setLocation(TransitFrames::placeOfStay(chart));
+        // A chart opened meanwhile has put the bare radix on the wheel: the frame's transit ring
+        // goes back around it, in the paint mode the user left.
+        AstrogramController& wheel = AstrogramController::instance();
+        if (wheel.type() != AstrogramType::synastry)
+            wheel.reset(AstrogramType::synastry, wheel.synastryPaintMode(), title());
         // The list is recomputed for the new chart: its natal points must not carry the old
         // chart's houses.
         calculate(true);
@@ -236,8 +249,7 @@ void TransitsPage::show()
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
             // Type, paint mode and title in one: each change alone builds the wheel anew.
-            wheel.reset(AstrogramType::synastry, SynastryPaintMode::outerInner,
-                        Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")).toUpper());
+            wheel.reset(AstrogramType::synastry, SynastryPaintMode::outerInner, title());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "storage/events.h"
 #include "ui/views/pair_labels.h"
+#include "wheel/themes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,8 +82,12 @@ void ResultSwitcher::paintEvent(QPaintEvent*)
     p.setBrush(pal.color(QPalette::Button));
     p.drawRoundedRect(bar, 8, 8);
     const QRectF thumb(2 + m_thumb * segmentWidth, 2, segmentWidth, height() - 4);
+    // The selection in a tint of the primary colour, as the aspects table's bar: the theme's base
+    // and button colours are one and the same, so a thumb in either would not show.
+    QColor selection = ThemeData::current().primaryColor;
+    selection.setAlpha(48);
     p.setPen(Qt::NoPen);
-    p.setBrush(pal.color(QPalette::Base));
+    p.setBrush(selection);
     p.drawRoundedRect(thumb, 7, 7);
 
     QFont font = this->font();

@@ -8,6 +8,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/frames/frame_menu.h"
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/vertical_split_view.h"
@@ -538,6 +539,15 @@ void MainPage::changeEvent(QEvent* event)
                 for (const TableEntry& entry : tableEntries())
                     if (entry.value >= 0 && entry.value == m_controller->currentTableIndex())
                         m_controller->setCurrentTableTitle(Texts::pick(entry.hu, entry.en));
+            // So was the open frame's title, handed on by the frame menu.
+            if (const std::optional<QString> title = m_frameController->title(); title && m_currentFrameId)
+                for (const FrameMenuEntry& entry : FrameMenu::entries())
+                    if (entry.id == *m_currentFrameId) {
+                        if (*title == entry.hu || *title == entry.en)
+                            m_frameController->setTitle(entry.label());
+                        else if (!entry.narrowHu.isEmpty() && *title == entry.narrowHu)
+                            m_frameController->setTitle(entry.narrowTitle());
+                    }
             rebuildMenus();
             forceWheelBuild();
             rebuild();

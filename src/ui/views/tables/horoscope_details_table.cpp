@@ -1,6 +1,8 @@
 #include "ui/views/tables/horoscope_details_table.h"
 
 #include "calc/calc.h"
+#include "calc/house_fallback.h"
+#include "calc/house_systems.h"
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
@@ -8,9 +10,11 @@
 #include "core/time/duration_extension.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
+#include "ui/editing/edit_horoscope_page.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/fonts.h"
+#include "wheel/themes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -65,6 +69,44 @@ Cell position(double longitude)
     for (const GlyphRun& run : AstroObjectPosition::runsFor(longitude, true, false))
         line << Run{run.text, run.glyph};
     return Cell({line});
+}
+
+QString houseSystemName(int code)
+{
+    for (const HouseSystemEntry& e : houseSystemEntries())
+        if (e.code == code)
+            return Texts::pick(QString::fromUtf8(e.label), QString::fromUtf8(e.english));
+    return QString::number(code);
+}
+
+// The house system the houses were computed in; when the chart's own could not be, which one that
+// was and why, so that nobody takes Porphyry's houses for the chart's.
+Cell houseSystemCell(const std::optional<CalculationResult>& r)
+{
+    const RadixHoroscopePtr chart = chartInUse();
+    if (!r || !chart)
+        return value(QStringLiteral("-"));
+    const double latitude = r->location.position.latitude;
+    const std::optional<HouseSystemFallback> fallback =
+        houseSystemFallback(chart->houseSystem, r->julianDay, latitude, r->location.position.longitude);
+    if (!fallback)
+        return value(houseSystemName(chart->houseSystem));
+    Cell cell = value(houseSystemName(HouseSystems::Porphyry));
+    const QString hemisphere = latitude >= 0 ? Texts::pick(QStringLiteral("É"), QStringLiteral("N"))
+                                             : Texts::pick(QStringLiteral("D"), QStringLiteral("S"));
+    const QString note =
+        fallback->unknown
+            ? Texts::pick(QStringLiteral("a képlet ismeretlen házrendszere (%1) helyett"),
+                          QStringLiteral("instead of the chart's unknown house system (%1)"))
+                  .arg(fallback->asked)
+            : Texts::pick(QStringLiteral("%1 helyett, amely %2 %3 szélességen nem számolható"),
+                          QStringLiteral("instead of %1, which cannot be computed at latitude %2 %3"))
+                  .arg(houseSystemName(fallback->asked), hemisphere, DoubleExtension::toAngleString(std::abs(latitude)));
+    Run why = Run::plain(note);
+    why.color = ThemeData::current().colorScheme.error;
+    why.weight = 400;
+    cell.lines.append(Line{why});
+    return cell;
 }
 
 PaintedGrid* detailsGrid(const char* name)
@@ -330,6 +372,7 @@ QList<QList<Cell>> HoroscopeDetailsTable::otherRows(const std::optional<Calculat
         row(Texts::pick(QStringLiteral("Egyenlítői ASC"), QStringLiteral("Equatorial ASC")), position(r ? r->equatorialAsc : 0)),
         row(QStringLiteral("Co-ASC"), position(r ? r->coAsc : 0)),
         row(Texts::pick(QStringLiteral("Poláris ASC"), QStringLiteral("Polar ASC")), position(r ? r->polarAsc : 0)),
+        row(Texts::pick(QStringLiteral("Házrendszer"), QStringLiteral("House system")), houseSystemCell(r)),
     };
 }
 
