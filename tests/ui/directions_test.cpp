@@ -17,6 +17,7 @@
 #include "ui/widgets/glyph_grid.h"
 #include "ui/rectification/mundane_correction_page.h"
 #include "ui/rectification/primary_directions_grid.h"
+#include "ui/widgets/app_style.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/transits/transit_frame_support.h"
@@ -24,6 +25,7 @@
 #include "ui/widgets/glyph_text.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
+#include "wheel/themes.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -176,6 +178,26 @@ TEST_F(DirectionFrames, AspectPatternsListTheEnginesPatternsAndHighlightThemOnTh
     EXPECT_FALSE(wheel.settings()->selectedPlanet);
     settle();
     EXPECT_EQ(closing.count(QStringLiteral("astrogram.changed")), 1);
+}
+
+// The selected pattern's name is painted white like its glyphs, in the light theme's style too.
+TEST_F(DirectionFrames, TheSelectedPatternsNameIsWhite)
+{
+    AppStyle::apply(LightTheme().themeData);
+    openChart(QStringLiteral("Anna"));
+    auto* page = hosted(new AspectPatternsPage());
+    QTableWidget* table = page->table();
+    ASSERT_GE(table->rowCount(), 1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCentre(table, 0));
+    settle();
+    const QRect name = table->visualItemRect(table->item(0, 0));
+    const QImage image = table->viewport()->grab(name).toImage();
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            white += qGray(image.pixel(x, y)) > 245;
+    EXPECT_GT(white, 10);
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(DirectionFrames, AspectPatternNamesAndAChartSwitchClearTheSelection)

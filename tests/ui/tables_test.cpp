@@ -570,11 +570,11 @@ TEST_F(Tables, DetailsNameTheHouseSystemAndAPorphyryStandIn)
         QString expected;
     };
     const GeoPosition tromso(18.95, 69.65);
-    const QString latitude = DoubleExtension::toAngleString(69.65);
+    const QString latitude = QChar(0x00A0) + DoubleExtension::toAngleString(69.65).replace(QLatin1Char(' '), QChar(0x00A0));
     const Case cases[] = {
         {"en", GeoPosition(10.0, 48.4), QStringLiteral("Placidus")},
-        {"en", tromso, QStringLiteral("Porphyry\ninstead of Placidus, which cannot be computed at latitude N ") + latitude},
-        {"hu", tromso, QStringLiteral("Porphyrius\nPlacidus helyett, amely É ") + latitude +
+        {"en", tromso, QStringLiteral("Porphyry\ninstead of Placidus, which cannot be computed at latitude N") + latitude},
+        {"hu", tromso, QStringLiteral("Porphyrius\nPlacidus helyett, amely É") + latitude +
                            QStringLiteral(" szélességen nem számolható")},
     };
     for (const Case& c : cases) {

@@ -61,6 +61,9 @@ AspectPatternsPage::AspectPatternsPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     m_table->setObjectName(QStringLiteral("aspectPatternsTable"));
+    // The selected pattern's name is white like its glyphs; the tables' own selection text
+    // colour would leave it dark on the selection.
+    m_table->setStyleSheet(QStringLiteral("#aspectPatternsTable { selection-color: white; }"));
     nameColumns();
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

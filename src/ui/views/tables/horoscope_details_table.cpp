@@ -99,9 +99,11 @@ Cell houseSystemCell(const std::optional<CalculationResult>& r)
             ? Texts::pick(QStringLiteral("a képlet ismeretlen házrendszere (%1) helyett"),
                           QStringLiteral("instead of the chart's unknown house system (%1)"))
                   .arg(fallback->asked)
-            : Texts::pick(QStringLiteral("%1 helyett, amely %2 %3 szélességen nem számolható"),
-                          QStringLiteral("instead of %1, which cannot be computed at latitude %2 %3"))
-                  .arg(houseSystemName(fallback->asked), hemisphere, DoubleExtension::toAngleString(std::abs(latitude)));
+            : Texts::pick(QStringLiteral("%1 helyett, amely %2\u00A0%3 szélességen nem számolható"),
+                          QStringLiteral("instead of %1, which cannot be computed at latitude %2\u00A0%3"))
+                  .arg(houseSystemName(fallback->asked), hemisphere,
+                       // The latitude is not broken over two lines.
+                       DoubleExtension::toAngleString(std::abs(latitude)).replace(QLatin1Char(' '), QChar(0x00A0)));
     Run why = Run::plain(note);
     why.color = ThemeData::current().colorScheme.error;
     why.weight = 400;
