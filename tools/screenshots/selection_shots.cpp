@@ -7,6 +7,8 @@
 #include "open_charts_support.h"
 #include "ui/rectification/aspect_patterns_page.h"
 #include "ui/rectification/mundane_correction_page.h"
+#include "ui/rectification/primary_correction_page.h"
+#include "ui/rectification/search_tab.h"
 #include "ui/returns/ephemeris_page.h"
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/views/result_switcher.h"
@@ -16,6 +18,7 @@
 #include "wheel/themes.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -154,6 +157,56 @@ TEST(Selection, SolarIngressWithoutPairsAndEphemerisBeyondItsFiles)
             EXPECT_TRUE(shots::save(host.get(), QStringLiteral("ephemeris_9000_%1").arg(QLatin1String(language))));
         }
     }
+    HoroscopeManager::reset();
+}
+
+// The birth-time search's results with the chart's present time selected: the whole row is marked.
+TEST(Selection, BirthTimeSearchWithThePresentTimeSelected)
+{
+    freshScene();
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("HU"),
+                               QStringLiteral("Europe/Budapest"));
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Anna");
+    o.location = budapest;
+    const struct {
+        const char* name;
+        ChartDateTime date;
+        int priority;
+        QList<int> houses;
+    } events[] = {{"Házasság", ChartDateTime(1992, 8, 22, 15), 1, {7}},
+                  {"Költözés", ChartDateTime(2001, 9, 1, 12), 2, {4}},
+                  {"Érettségi", ChartDateTime(1986, 6, 15, 10), 2, {3, 9}},
+                  {"Első gyermek", ChartDateTime(1995, 3, 10, 8), 1, {5}}};
+    for (const auto& e : events) {
+        LifeEvent::Options le;
+        le.name = QString::fromUtf8(e.name);
+        le.priority = e.priority;
+        le.analogies = e.houses;
+        o.lifeEvents << std::make_shared<LifeEvent>(e.date, budapest, le);
+    }
+    HoroscopeManager::open(std::make_shared<RadixHoroscope>(ChartDateTime(1968, 3, 21, 6, 30), o));
+    for (const bool dark : {false, true}) {
+        AppStyle::apply(dark ? DarkTheme().themeData : LightTheme().themeData);
+        auto host = hostWindow(600, 900);
+        auto* page = new PrimaryCorrectionPage(host.get());
+        page->setGeometry(0, 0, 600, 900);
+        page->setVisible(true);
+        page->setCurrentTab(3);
+        settle();
+        Search* tab = page->searchTab();
+        ASSERT_TRUE(tab);
+        QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->isSearching(), 120000);
+        settle();
+        if (!tab->itemRows().isEmpty()) {
+            const QRect row = tab->resultTable()->visualRect(tab->resultTable()->model()->index(tab->itemRows().first(), 0));
+            QTest::mouseClick(tab->resultTable()->viewport(), Qt::LeftButton, {}, row.center());
+            settle();
+        }
+        EXPECT_TRUE(shots::save(host.get(), QStringLiteral("search_selected_%1").arg(themeName(dark))));
+    }
+    AppStyle::apply(LightTheme().themeData);
     HoroscopeManager::reset();
 }
 
