@@ -6,10 +6,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -237,33 +237,78 @@ void sqlRemoveAccents(sqlite3_context* c, int argc, sqlite3_value** argv)
     guarded(c, [&] { resultText(c, StringExtension::removeAccents(textOf(argument(argc, argv, 0)))); });
 }
 
-void deleteRegex(void* p)
-{
-    delete static_cast<QRegularExpression*>(p);
-}
-
-// "%" any run, "_" one character, everything else literal, the whole text matched.
-QString likePattern(const QString& pattern)
-{
-    QString regex;
-    QString literal;
-    const auto flush = [&] {
-        regex += QRegularExpression::escape(literal);
-        literal.clear();
-    };
-    for (const QChar ch : pattern) {
-        if (ch == QLatin1Char('%') || ch == QLatin1Char('_')) {
-            flush();
-            regex += ch == QLatin1Char('%') ? QStringLiteral(".*") : QStringLiteral(".");
-        } else {
-            literal += ch;
-        }
+// A LIKE pattern over lower-cased texts: "%" any run, "_" one character, everything else
+// literal, the whole text matched. Built once per statement; a search runs it on every row of
+// the gazetteer, so an ASCII row is matched on its own bytes, without a text made for it.
+class LikePattern {
+public:
+    explicit LikePattern(const QString& pattern) : m_pattern(pattern.toLower())
+    {
+        m_ascii = std::all_of(m_pattern.cbegin(), m_pattern.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+        if (m_ascii)
+            m_bytes = m_pattern.toLatin1();
     }
-    flush();
-    return QRegularExpression::anchoredPattern(regex);
+
+    bool matches(const char* utf8, int size) const
+    {
+        if (m_ascii && std::all_of(utf8, utf8 + size, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+            const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; };
+            return glob(
+                m_bytes.constData(), m_bytes.size(), size, [&](qsizetype i) { return lower(utf8[i]); },
+                [](qsizetype) { return 1; });
+        }
+        const QString text = QString::fromUtf8(utf8, size).toLower();
+        const QChar* units = text.constData();
+        const qsizetype length = text.size();
+        // "_" stands for one character, and a character beyond the BMP is two units.
+        const auto width = [&](qsizetype i) {
+            return units[i].isHighSurrogate() && i + 1 < length && units[i + 1].isLowSurrogate() ? 2 : 1;
+        };
+        return glob(
+            m_pattern.constData(), m_pattern.size(), length, [&](qsizetype i) { return units[i]; }, width);
+    }
+
+private:
+    // Backtracks only to the last "%": a later "%" can always take over what an earlier one
+    // would have matched, so the work stays the pattern's length times the text's.
+    template <class Ch, class At, class Width>
+    static bool glob(const Ch* pattern, qsizetype patternSize, qsizetype size, At at, Width width)
+    {
+        qsizetype p = 0, i = 0, starP = -1, starI = 0;
+        while (i < size) {
+            if (p < patternSize && pattern[p] == Ch('%')) {
+                starP = ++p;
+                starI = i;
+            } else if (p < patternSize && pattern[p] == Ch('_')) {
+                ++p;
+                i += width(i);
+            } else if (p < patternSize && pattern[p] == at(i)) {
+                ++p;
+                ++i;
+            } else if (starP >= 0) {
+                p = starP;
+                starI += width(starI);
+                i = starI;
+            } else {
+                return false;
+            }
+        }
+        while (p < patternSize && pattern[p] == Ch('%'))
+            ++p;
+        return p == patternSize;
+    }
+
+    QString m_pattern;
+    QByteArray m_bytes;
+    bool m_ascii = false;
+};
+
+void deletePattern(void* p)
+{
+    delete static_cast<LikePattern*>(p);
 }
 
-// Compared on lower-cased texts; the compiled pattern is kept for the statement's rows.
+// The compiled pattern is kept for the statement's rows.
 void sqlUlike(sqlite3_context* c, int, sqlite3_value** argv)
 {
     guarded(c, [&] {
@@ -271,18 +316,17 @@ void sqlUlike(sqlite3_context* c, int, sqlite3_value** argv)
             sqlite3_result_int(c, 0);
             return;
         }
-        auto* regex = static_cast<QRegularExpression*>(sqlite3_get_auxdata(c, 1));
-        std::optional<QRegularExpression> local;
-        if (!regex) {
-            QRegularExpression built(likePattern(textOf(argv[1]).toLower()),
-                                     QRegularExpression::UseUnicodePropertiesOption);
-            sqlite3_set_auxdata(c, 1, new QRegularExpression(built), deleteRegex);
+        auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(c, 1));
+        std::optional<LikePattern> local;
+        if (!pattern) {
+            sqlite3_set_auxdata(c, 1, new LikePattern(textOf(argv[1])), deletePattern);
             // SQLite may drop the cached copy at once; then this call uses its own.
-            regex = static_cast<QRegularExpression*>(sqlite3_get_auxdata(c, 1));
-            if (!regex)
-                regex = &local.emplace(built);
+            pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(c, 1));
+            if (!pattern)
+                pattern = &local.emplace(textOf(argv[1]));
         }
-        sqlite3_result_int(c, regex->match(textOf(argv[0]).toLower()).hasMatch() ? 1 : 0);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        sqlite3_result_int(c, pattern->matches(text, sqlite3_value_bytes(argv[0])) ? 1 : 0);
     });
 }
 

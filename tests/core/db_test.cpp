@@ -68,6 +68,17 @@ TEST_F(Database, FunctionsFollowTheirTextAndNumberRules)
         {"ULIKE('a(b', 'a(%')", SQLITE_INTEGER, "1"},
         {"ULIKE(NULL, '%')", SQLITE_INTEGER, "0"},
         {"ULIKE('x', NULL)", SQLITE_INTEGER, "0"},
+        {"ULIKE('abcabd', '%abd')", SQLITE_INTEGER, "1"},      // a run that starts over
+        {"ULIKE('aXbXc', '%x%c')", SQLITE_INTEGER, "1"},
+        {"ULIKE('abcab', '%ab%c')", SQLITE_INTEGER, "0"},
+        {"ULIKE('ab', 'a')", SQLITE_INTEGER, "0"},             // the whole text
+        {"ULIKE('', '%')", SQLITE_INTEGER, "1"},
+        {"ULIKE('Érd', '_RD')", SQLITE_INTEGER, "1"},          // one character, not one byte
+        {"ULIKE('Győr', 'győ_')", SQLITE_INTEGER, "1"},
+        {"ULIKE('a😀b', 'a_b')", SQLITE_INTEGER, "1"}, // beyond the BMP, still one
+        {"ULIKE('Erd', 'érd')", SQLITE_INTEGER, "0"},          // accents are not folded
+        {"ULIKE('ÉRD', 'érd')", SQLITE_INTEGER, "1"},
+        {"ULIKE(12.5, '12%')", SQLITE_INTEGER, "1"},
         {"POW(2, 10)", SQLITE_INTEGER, "1024"},
         {"POW('3', 2)", SQLITE_INTEGER, "9"},
         {"POW(2, 64)", SQLITE_INTEGER, "0"}, // wraps
