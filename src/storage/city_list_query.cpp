@@ -22,7 +22,9 @@ DMS angle(const SQLite::Column& c)
 }
 
 const std::string columns = "SELECT id, name, country, time_zone_name, latitude, longitude";
-const std::string order = " ORDER BY name COLLATE LOCALIZED ASC LIMIT ? OFFSET ?";
+// Namesakes by row id: the shipped gazetteer numbers its rows largest place first. The name
+// index holds the row id after the name, so the order is still read from it.
+const std::string order = " ORDER BY name COLLATE LOCALIZED ASC, id ASC LIMIT ? OFFSET ?";
 
 CityDTO cityOf(SQLite::Statement& q)
 {

@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace orvelle {
 
@@ -123,18 +124,28 @@ QList<Json> fetchCountrySuggestions(const QString& text)
     return suggestions;
 }
 
-QList<Suggestion> fetchCitySuggestions(const QString& text)
+QList<Suggestion> fetchCitySuggestions(const QString& text, const std::function<bool()>& cancelled)
 {
     const QStringList pieces = QString(text).remove(QLatin1Char('%')).split(QLatin1Char(','));
     const QString name = pieces.value(0).trimmed();
     const QString country = pieces.size() > 1 ? pieces[1].trimmed() : QString();
 
     SQLite::Database db = DB::open(DB::citiesFile);
+    if (cancelled) {
+        // A superseded search stops inside the scan rather than after it.
+        sqlite3_progress_handler(
+            db.getHandle(), 1000,
+            [](void* flag) { return (*static_cast<const std::function<bool()>*>(flag))() ? 1 : 0; },
+            const_cast<std::function<bool()>*>(&cancelled));
+    }
+    // One row per name and country, so that namesakes in different countries are all offered;
+    // of several in one country the largest. The gazetteer numbers its rows largest place first,
+    // so the smallest id is the largest place, and namesakes are listed in that order.
     SQLite::Statement query(db,
-        "SELECT c.id, c.name, c.country FROM cities c "
-        "WHERE ULIKE(c.name, ?) AND c.country LIKE ? GROUP BY c.name "
+        "SELECT MIN(c.id), c.name, c.country FROM cities c "
+        "WHERE ULIKE(c.name, ?) AND c.country LIKE ? GROUP BY c.name, c.country "
         "ORDER BY   (CASE WHEN c.name LIKE ? THEN 1 ELSE 0 END) DESC,   c.name COLLATE LOCALIZED ASC,"
-        "   c.country ASC,   LENGTH(c.name) ASC,   c.id ASC LIMIT 50");
+        "   MIN(c.id) ASC LIMIT 50");
     query.bind(1, (name + QLatin1Char('%')).toStdString());
     query.bind(2, (country + QLatin1Char('%')).toStdString());
     query.bind(3, text.toStdString());

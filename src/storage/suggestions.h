@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace orvelle {
 
@@ -34,9 +35,11 @@ QList<Json> fetchLifeEventSuggestions(const QString& text);
 QList<Json> fetchCountrySuggestions(const QString& text);
 
 // Settlements for "name" or "name, country": names starting with the name part (any letter
-// case), countries starting with the country part, one row per name, the name equal to the
-// whole text first, at most 50. Never empty: no match gives the one blank suggestion.
-QList<Suggestion> fetchCitySuggestions(const QString& text);
+// case), countries starting with the country part, one row per name and country, the name
+// equal to the whole text first, then by name, namesakes the larger place first; at most 50.
+// Never empty: no match gives the one blank suggestion. While `cancelled` answers true the
+// query stops early with an SQLite error (any thread may run it: it opens its own connection).
+QList<Suggestion> fetchCitySuggestions(const QString& text, const std::function<bool()>& cancelled = {});
 
 // The 196 country names, "|" between them, in the same order in both languages.
 extern const char* const kCountriesEn;

@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/assets.h"
 #include "core/db.h"
 #include "core/text/texts.h"
 #include "storage/suggestions.h"
@@ -123,20 +124,71 @@ TEST(CountrySuggestions, StartOfANameInTheCurrentLanguage)
 
 TEST(CitySuggestions, NamePartAndCountryPartExactNameFirst)
 {
-    makeGazetteer("(1, 'Budapest', 'Hungary', 47.5, 19.04), (2, 'Buda', 'Hungary', 47.5, 19.03),"
-                  "(3, 'Buda', 'Romania', 46.0, 23.0), (4, 'Budafok', 'Austria', 48.0, 16.0),"
+    // Row ids rank namesakes: the shipped gazetteer numbers its rows largest place first.
+    makeGazetteer("(1, 'Budapest', 'Hungary', 47.5, 19.04), (2, 'Buda', 'Romania', 46.0, 23.0),"
+                  "(3, 'Buda', 'Hungary', 47.5, 19.03), (4, 'Budafok', 'Austria', 48.0, 16.0),"
                   "(5, 'budaörs', 'Hungary', 47.46, 18.95), (6, 'Budakeszi', NULL, 47.5, 18.9),"
-                  "(9, 'Ó''Buda', 'Hungary', 1, 1)");
+                  "(7, 'Buda', 'Hungary', 46.1, 20.1), (9, 'Ó''Buda', 'Hungary', 1, 1)");
 
     const QList<Suggestion> buda = fetchCitySuggestions(QStringLiteral("Buda, Hun"));
     EXPECT_EQ(cities(buda), (QStringList{"Buda/Hungary", "budaörs/Hungary", "Budapest/Hungary"}));
-    EXPECT_EQ(buda[0], (Suggestion{"2", "Buda", "Hungary", ""}));
+    EXPECT_EQ(buda[0], (Suggestion{"3", "Buda", "Hungary", ""})) << "of two namesakes in a country, the larger";
 
-    EXPECT_EQ(cities(fetchCitySuggestions(QStringLiteral("BUDA,"))).size(), 4)
-        << "a trailing comma searches every country, but a row without one never matches";
+    EXPECT_EQ(cities(fetchCitySuggestions(QStringLiteral("BUDA,"))),
+              (QStringList{"Buda/Romania", "Buda/Hungary", "Budafok/Austria", "budaörs/Hungary", "Budapest/Hungary"}))
+        << "a trailing comma searches every country, a row without one never matches; namesakes in every "
+           "country, the larger place first";
     EXPECT_EQ(cities(fetchCitySuggestions(QStringLiteral("ó'b"))), QStringList{"Ó'Buda/Hungary"});
     EXPECT_EQ(fetchCitySuggestions(QStringLiteral("Xanadu")), QList<Suggestion>{Suggestion{}})
         << "no match gives one blank suggestion";
+}
+
+// Over the shipped gazetteer: every country that has a settlement of the typed name is offered,
+// the best-known place first.
+TEST(CitySuggestions, TheShippedGazetteerOffersEveryNamesakeTheLargestFirst)
+{
+    DB::initPath();
+    QFile::remove(DB::path(DB::citiesFile));
+    ASSERT_TRUE(QFile::copy(assetPath(QStringLiteral("db/cities.db")), DB::path(DB::citiesFile)));
+    QFile::setPermissions(DB::path(DB::citiesFile), QFile::ReadOwner | QFile::WriteOwner);
+    struct Case {
+        const char* typed;
+        const char* name;
+        const char* countryPart;
+        const char* first;
+    } cases[] = {
+        {"London", "London", "", "London/United Kingdom"},
+        {"london", "London", "", "London/United Kingdom"},
+        {"Paris", "Paris", "", "Paris/France"},
+        {"Sydney", "Sydney", "", "Sydney/Australia"},
+        {"London, Can", "London", "Can", "London/Canada"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QStringList found = cities(fetchCitySuggestions(QString::fromUtf8(c.typed)));
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_EQ(found.first().toStdString(), c.first);
+        // The gazetteer's own countries for the name, each once among the rows of that name.
+        QStringList expected;
+        {
+            SQLite::Database db = DB::open(DB::citiesFile);
+            SQLite::Statement q(db, "SELECT DISTINCT country FROM cities WHERE name = ? AND country LIKE ? ORDER BY country");
+            q.bind(1, c.name);
+            q.bind(2, std::string(c.countryPart) + "%");
+            while (q.executeStep())
+                expected << QString::fromUtf8(c.name) + QLatin1Char('/') + QString::fromStdString(q.getColumn(0).getString());
+        }
+        QStringList named;
+        for (const QString& row : found)
+            if (row.section(u'/', 0, 0) == QLatin1String(c.name))
+                named << row;
+        EXPECT_EQ(named.size(), expected.size()) << named.join(", ").toStdString();
+        named.sort();
+        EXPECT_EQ(named.join(", ").toStdString(), expected.join(", ").toStdString());
+    }
+    EXPECT_TRUE(cities(fetchCitySuggestions(QStringLiteral("London"))).contains(QStringLiteral("London/Canada")));
+    EXPECT_ANY_THROW(fetchCitySuggestions(QStringLiteral("L"), [] { return true; }))
+        << "a superseded search stops inside the scan";
 }
 
 TEST(CitySuggestions, TheNameEqualToTheWholeTextComesBeforeTheAlphabet)
