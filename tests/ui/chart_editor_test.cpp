@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimeZone>
 #include <QToolButton>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -895,6 +896,46 @@ TEST_F(ChartEditor, ACalendarOrRuleChosenFromItsListIsDecidedAgainAtTheNextDateE
     type(page.field(S::Day), QStringLiteral("3"));
     EXPECT_EQ(page.state().timeZoneType, TimeZoneType::LMT) << "1700 is before zone time";
     EXPECT_EQ(page.zoneTypeBox()->currentText(), QStringLiteral("Local Mean Time"));
+}
+
+// The daylight line states the zone's own rule at the chart's moment: a southern summer is
+// summer time, a southern winter is not, whatever 1 January was.
+TEST_F(ChartEditor, TheDaylightLineFollowsTheZoneAtTheChartsMoment)
+{
+    struct Case {
+        const char* zone;
+        double latitude, longitude;
+        int month;
+        QStringList shift;
+        bool daylight;
+    } cases[] = {
+        {"Australia/Sydney", -33.8688, 151.2093, 1, {"+", "11", "0", "0"}, true},
+        {"Australia/Sydney", -33.8688, 151.2093, 7, {"+", "10", "0", "0"}, false},
+        {"Europe/Budapest", 47.4979, 19.0402, 1, {"+", "1", "0", "0"}, false},
+        {"Europe/Budapest", 47.4979, 19.0402, 7, {"+", "2", "0", "0"}, true},
+        {"America/Santiago", -33.4489, -70.6693, 1, {"-", "3", "0", "0"}, true},
+    };
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    expand(page, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " month " + std::to_string(c.month));
+        Place place;
+        place.lat = c.latitude;
+        place.lng = c.longitude;
+        place.name = QString::fromLatin1(c.zone).section(u'/', 1);
+        page.choosePlace(place);
+        typeDate(page, 1985, c.month, 26);
+        EXPECT_EQ(page.state().timezoneName, QString::fromLatin1(c.zone));
+        EXPECT_EQ(shiftOf(page.state()), c.shift);
+        // The zone database itself, at the same instant, agrees with the table.
+        const QTimeZone zone(QByteArray(c.zone));
+        const QDateTime noon(QDate(1985, c.month, 26), QTime(12, 0), zone);
+        ASSERT_EQ(zone.isDaylightTime(noon), c.daylight);
+        EXPECT_TRUE(page.dstLabel()->isVisible());
+        EXPECT_EQ(page.dstLabel()->text().toStdString(),
+                  c.daylight ? "Daylight saving time applies" : "No daylight saving time applies");
+    }
 }
 
 TEST_F(ChartEditor, AZoneChosenFromTheListGivesWayToTheLookUpAtTheNextPlaceChange)

@@ -139,7 +139,6 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
                                                                      t->day(), t->hour(), t->minute(), t->second());
                 if (!doNotModifyTimeZoneName)
                     timezoneName = found.timezone;
-                isDST = found.isDST;
             } catch (const std::exception& e) {
                 qCWarning(lcUi).noquote() << QStringLiteral("Zone lookup failed: ") + QString::fromUtf8(e.what());
                 isDST = false;
@@ -157,6 +156,10 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
         try {
             const TimeZoneInfo u = DateTimeExtension::toGMT(*t, timeZoneType, p, timezoneName.value_or(QString()));
             shift = int((t->toMSecsSinceEpoch() - u.time.toMSecsSinceEpoch()) / 1000);
+            // What the zone's rules say at this very moment, not a comparison with 1 January,
+            // which takes a southern summer for standard time and its winter for summer time.
+            if (timeZoneType == TimeZoneType::ZONE)
+                isDST = TimeZones::isDaylightTime(TimeZones::zone(u.timezone), u.time.toMSecsSinceEpoch());
         } catch (const std::exception& e) {
             // An empty zone name or one the system's tzdata does not hold: no shift, no
             // daylight saving, and the rest of the form as the run left it.
