@@ -1,11 +1,11 @@
 // The window's stalls: the real window, built by the composition root on a profile of 50,000
 // stored charts, driven through a session (start, the chart browser, a name typed and erased,
-// scrolling, a chart opened, zoom, every technique frame) while a watchdog on the UI thread
-// ticks every 4 ms. Every gap between two ticks above 16 ms is a stall, reported with the step
-// that was running and the UI thread's own CPU time within it (a gap with little CPU time was
-// the machine, not the program; busy_stalls counts the gaps with more than 16 ms of it). A step
-// ends when its result has been painted and the UI thread has been quiet for a while, so that
-// each gap counts against the step that caused it.
+// scrolling, a chart opened, zoom, every technique frame, a place typed in the chart editor)
+// while a watchdog on the UI thread ticks every 4 ms. Every gap between two ticks above 16 ms is
+// a stall, reported with the step that was running and the UI thread's own CPU time within it (a
+// gap with little CPU time was the machine, not the program; busy_stalls counts the gaps with
+// more than 16 ms of it). A step ends when its result has been painted and the UI thread has
+// been quiet for a while, so that each gap counts against the step that caused it.
 //
 // The profile is made once by tools/demo's generator and kept in the build folder
 // (bench_profiles/charts-50000); every run works on a copy of it.
@@ -14,6 +14,8 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "ui/browser/list_layout.h"
+#include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/editing/edit_horoscope_page.h"
 #include "ui/browser/open_horoscope_page.h"
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_menu.h"
@@ -21,6 +23,9 @@
 #include "ui/navigation/app_router.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/app_dialog.h"
+#include "ui/widgets/autocomplete_field.h"
+#include "ui/widgets/places_autocomplete.h"
+#include "ui/widgets/text_form_field_select_all.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen.h"
 #include "ui/window/my_app.h"
@@ -32,6 +37,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
@@ -416,6 +422,50 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             session.step(QStringLiteral("close the %1 frame").arg(entry.en), [&] { screen->mainController()->showFrame(); },
                          [] { return findShown<FrameContainer>() == nullptr; }, 400, wheelPainted());
         }
+
+        // The chart editor's place field: the first letter (the gazetteer's first search, its
+        // widest), then the rest of "Sydney" typed fast, a key every 60 ms, each superseding the
+        // search before it. A step ends when the options of its text have been painted.
+        EditHoroscopeDialog* editor = nullptr;
+        session.step(QStringLiteral("open the chart editor"), [&] { EditHoroscopeDialog::show(window.get()); },
+                     [&] {
+                         editor = findShown<EditHoroscopeDialog>();
+                         const AppDialog* dialog = editor ? AppDialog::of(editor) : nullptr;
+                         return dialog && !dialog->transition();
+                     });
+        if (!editor) {
+            state.SkipWithError("the chart editor did not open");
+            return;
+        }
+        AutocompleteField* place = editor->page()->placeField()->field();
+        const auto optionsOf = [place](const QString& text) {
+            return [place, text] {
+                return place->text() == text && place->optionsVisible() && !place->options().isEmpty();
+            };
+        };
+        const Shows optionsPainted = [place](QWidget* w) {
+            return place->optionsList() && w == place->optionsList()->viewport();
+        };
+        place->lineEdit()->setFocus();
+        session.step(QStringLiteral("type a place's first letter"),
+                     [&] { QTest::keyClick(place->lineEdit(), Qt::Key_S, Qt::ShiftModifier); },
+                     optionsOf(QStringLiteral("S")), 400, optionsPainted);
+        session.step(
+            QStringLiteral("type the rest of the place fast"),
+            [&] {
+                const QString rest = QStringLiteral("ydney");
+                for (int i = 0; i < rest.size(); ++i)
+                    QTimer::singleShot(60 * i, place, [place, c = rest.at(i)] { QTest::keyClick(place->lineEdit(), c.toLatin1()); });
+            },
+            optionsOf(QStringLiteral("Sydney")), 400, optionsPainted);
+        session.step(QStringLiteral("erase the place"),
+                     [&] {
+                         place->lineEdit()->selectAll();
+                         QTest::keyClick(place->lineEdit(), Qt::Key_Backspace);
+                     },
+                     [place] { return place->text().isEmpty() && !place->optionsVisible(); });
+        session.step(QStringLiteral("close the chart editor"), [&] { QTest::mouseClick(editor->cancelButton(), Qt::LeftButton); },
+                     [] { return findShown<EditHoroscopeDialog>() == nullptr; });
 
         int over100 = 0;
         int busy = 0;

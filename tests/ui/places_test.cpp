@@ -1,3 +1,4 @@
+#include "core/assets.h"
 #include "core/db.h"
 #include "online/place_api_provider.h"
 #include "storage/suggestions.h"
@@ -81,6 +82,11 @@ struct Field {
         taken = std::make_unique<QSignalSpy>(places, &PlacesAutocomplete::placeSelected);
     }
     QLineEdit* line() const { return places->field()->lineEdit(); }
+    // The gazetteer answers from its own thread, in a later turn.
+    bool waitForOptions() const
+    {
+        return test::waitFor([this] { return places->field()->optionsVisible(); }, 5000);
+    }
     Place place(int i = 0) const { return (*taken)[i][0].value<Place>(); }
 };
 
@@ -91,7 +97,7 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
     makeGazetteer();
     Field f;
     QTest::keyClicks(f.line(), QStringLiteral("bud"));
-    ASSERT_TRUE(f.places->field()->optionsVisible());
+    ASSERT_TRUE(f.waitForOptions());
     ASSERT_EQ(f.places->field()->options().size(), 2); // Budaörs, Budapest
     QTest::keyClick(f.line(), Qt::Key_Down);
     QTest::keyClick(f.line(), Qt::Key_Return);
@@ -105,7 +111,7 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
 
     f.line()->selectAll();
     QTest::keyClicks(f.line(), QStringLiteral("Xanadu"));
-    ASSERT_TRUE(f.places->field()->optionsVisible());
+    ASSERT_TRUE(f.waitForOptions());
     QTest::keyClick(f.line(), Qt::Key_Return);
     f.places->field()->choose(0);
     EXPECT_EQ(f.taken->count(), 1) << "the blank suggestion cannot be chosen";
@@ -119,6 +125,29 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
     EXPECT_EQ(quito->countryText(), QString()) << "a missing country reads empty";
     EXPECT_EQ(quito->lng, -78.47);
     EXPECT_FALSE(PlacesAutocomplete::getPlace(QStringLiteral("99")));
+}
+
+TEST(PlacesAutocomplete, TheGazetteerIsSearchedOffTheWindowsThreadAndTheNewestTextIsAnswered)
+{
+    DB::initPath();
+    QFile::remove(DB::path(DB::citiesFile));
+    ASSERT_TRUE(QFile::copy(assetPath(QStringLiteral("db/cities.db")), DB::path(DB::citiesFile)));
+    QFile::setPermissions(DB::path(DB::citiesFile), QFile::ReadOwner | QFile::WriteOwner);
+    Field f;
+    QTest::keyClick(f.line(), Qt::Key_L, Qt::ShiftModifier);
+    EXPECT_FALSE(f.places->field()->optionsVisible()) << "the keystroke returns before the gazetteer is read";
+    QTest::keyClicks(f.line(), QStringLiteral("ondon, Can"));
+    ASSERT_TRUE(f.waitForOptions());
+    const Options& options = f.places->field()->options();
+    ASSERT_FALSE(options.isEmpty());
+    EXPECT_EQ(options[0]["city"], "London");
+    for (const Json& o : options)
+        EXPECT_EQ(o["country"], "Canada") << "only the last text's answer is shown";
+
+    // A field let go while its search runs ends cleanly; the search's answer goes nowhere.
+    QTest::keyClick(f.line(), Qt::Key_Backspace);
+    f.window.reset();
+    test::settle();
 }
 
 TEST(PlacesAutocomplete, SwitchingToTheWebServiceAsksItForTheTypedTextAtOnce)

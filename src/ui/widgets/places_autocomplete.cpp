@@ -1,6 +1,7 @@
 #include "storage/cities.h"
 #include "ui/widgets/places_autocomplete.h"
 
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/places/dms.h"
@@ -315,8 +316,9 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
         lines->setSpacing(0);
         if (textOf(option, "placeId").isEmpty() && textOf(option, "city").isEmpty()) {
             // The blank suggestion of a search without a match says so instead of an empty row.
-            auto* none = new QLabel(Tr{QStringLiteral("Nincs ilyen település; a + gombbal felvehető."),
-                                       QStringLiteral("No such settlement; the + button adds it.")});
+            // The add button is the pin at the field's end.
+            auto* none = new QLabel(Tr{QStringLiteral("Nincs ilyen település; a mező végén álló gombostű gombbal felvehető."),
+                                       QStringLiteral("No such settlement; the pin button at the end of the field adds it.")});
             none->setObjectName(QStringLiteral("noSettlement"));
             none->setTextFormat(Qt::PlainText);
             none->setForegroundRole(QPalette::PlaceholderText);
@@ -343,7 +345,12 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     paintServiceIcon();
 }
 
-PlacesAutocomplete::~PlacesAutocomplete() = default;
+PlacesAutocomplete::~PlacesAutocomplete()
+{
+    // A search works on its own copy of the text: it may end by itself.
+    if (m_search)
+        m_search->release();
+}
 
 void PlacesAutocomplete::setFieldEnabled(bool enabled)
 {
@@ -392,22 +399,53 @@ void PlacesAutocomplete::paintServiceIcon()
 
 void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)
 {
-    auto answer = [reply](const QList<Suggestion>& suggestions) {
-        Options options;
-        for (const Suggestion& s : suggestions)
-            options.append(optionOf(s));
-        reply(options);
-    };
+    // Whatever was asked before is superseded, from either service.
+    ++m_request;
+    m_reply = {};
+    if (m_search)
+        m_search->cancel();
     if (m_web) {
         // A failed search leaves the options as they were; the client has logged it.
-        m_api->fetchSuggestions(text, answer, {});
+        m_api->fetchSuggestions(
+            text,
+            [reply](const QList<Suggestion>& suggestions) {
+                Options options;
+                for (const Suggestion& s : suggestions)
+                    options.append(optionOf(s));
+                reply(options);
+            },
+            {});
         return;
     }
-    try {
-        answer(fetchCitySuggestions(text));
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Settlement search failed: ") + QString::fromUtf8(e.what());
+    // The gazetteer is scanned off the window's thread: the first letter matches thousands of
+    // settlements, and no keystroke may wait for that.
+    if (!m_search) {
+        m_search = new WorkerThread(this);
+        connect(m_search, &WorkerThread::message, this, &PlacesAutocomplete::onSearchMessage);
     }
+    m_reply = std::move(reply);
+    m_search->post(
+        [text](const WorkerThread::Job& job) {
+            const QList<Suggestion> found = fetchCitySuggestions(text, [&job] { return job.cancelled(); });
+            Options options;
+            for (const Suggestion& s : found)
+                options.append(optionOf(s));
+            job.send({QStringLiteral("ready"), QVariant::fromValue(options), job.requestId()});
+        },
+        m_request);
+}
+
+void PlacesAutocomplete::onSearchMessage(const WorkerMessage& message)
+{
+    if (message.requestId != m_request)
+        return; // a superseded search, or one cut short for a newer one
+    if (message.id == QLatin1String("error")) {
+        m_reply = {};
+        qCWarning(lcUi).noquote() << QStringLiteral("Settlement search failed: ") + message.value.toString();
+        return;
+    }
+    if (OptionsReply reply = std::exchange(m_reply, {}))
+        guarded(this, [&] { reply(message.value.value<Options>()); });
 }
 
 std::optional<Place> PlacesAutocomplete::getPlace(const QString& placeId)

@@ -17,6 +17,8 @@ namespace orvelle {
 
 class Geolocation;
 class PlaceApiProvider;
+class WorkerThread;
+struct WorkerMessage;
 
 // A round progress mark while a request runs; it turns only while shown.
 class BusySpinner : public QWidget {
@@ -110,6 +112,7 @@ signals:
 
 private:
     void suggest(const QString& text, OptionsReply reply);
+    void onSearchMessage(const WorkerMessage& message);
     void choose(const Json& option);
     void take(const Place& place);
     void paintServiceIcon();
@@ -123,6 +126,10 @@ private:
     QToolButton* m_service;
     bool m_web = false;
     bool m_enabled = true;
+    // The gazetteer searches run here, made at the first; the newest request alone is answered.
+    WorkerThread* m_search = nullptr;
+    qint64 m_request = 0;
+    OptionsReply m_reply;
 };
 
 } // namespace orvelle
