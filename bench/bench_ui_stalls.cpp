@@ -448,7 +448,7 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         };
         place->lineEdit()->setFocus();
         session.step(QStringLiteral("type a place's first letter"),
-                     [&] { QTest::keyClick(place->lineEdit(), Qt::Key_S, Qt::ShiftModifier); },
+                     [&] { QTest::keyClick(place->lineEdit(), 'S'); },
                      optionsOf(QStringLiteral("S")), 400, optionsPainted);
         session.step(
             QStringLiteral("type the rest of the place fast"),

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -135,6 +136,34 @@ TEST(AutocompleteField, NoResultAndOptionsThatCannotBeChosen)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("No result."));
     EXPECT_TRUE(label->isVisible());
+}
+
+// Row widgets are made as their rows come into view; a row scrolled to is never blank.
+TEST(AutocompleteField, ARowScrolledIntoViewShowsItsOption)
+{
+    Options fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty.append(Json{{"name", toStd(QStringLiteral("Row %1").arg(i))}});
+    Host h(true, fifty);
+    QTest::keyClicks(h.field->lineEdit(), QStringLiteral("r"));
+    ASSERT_TRUE(h.field->optionsVisible());
+    QListWidget* list = h.field->optionsList();
+    ASSERT_EQ(list->count(), 50);
+    const auto shownText = [list](int row) {
+        QWidget* w = list->itemWidget(list->item(row));
+        const auto* label = w ? qobject_cast<QLabel*>(w) : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(shownText(0), QStringLiteral("Row 0"));
+    for (int i = 0; i < 49; ++i)
+        QTest::keyClick(h.field->lineEdit(), Qt::Key_Down);
+    ASSERT_EQ(h.field->highlighted(), 49);
+    ASSERT_TRUE(test::waitFor([&] { return list->visualItemRect(list->item(49)).intersects(list->viewport()->rect()); }));
+    EXPECT_EQ(shownText(49), QStringLiteral("Row 49"));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const int middle = list->indexAt(list->viewport()->rect().center()).row();
+    ASSERT_GT(middle, 0);
+    EXPECT_EQ(shownText(middle), QStringLiteral("Row %1").arg(middle));
 }
 
 namespace {

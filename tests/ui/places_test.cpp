@@ -134,7 +134,7 @@ TEST(PlacesAutocomplete, TheGazetteerIsSearchedOffTheWindowsThreadAndTheNewestTe
     ASSERT_TRUE(QFile::copy(assetPath(QStringLiteral("db/cities.db")), DB::path(DB::citiesFile)));
     QFile::setPermissions(DB::path(DB::citiesFile), QFile::ReadOwner | QFile::WriteOwner);
     Field f;
-    QTest::keyClick(f.line(), Qt::Key_L, Qt::ShiftModifier);
+    QTest::keyClick(f.line(), 'L');
     EXPECT_FALSE(f.places->field()->optionsVisible()) << "the keystroke returns before the gazetteer is read";
     QTest::keyClicks(f.line(), QStringLiteral("ondon, Can"));
     ASSERT_TRUE(f.waitForOptions());

@@ -184,6 +184,32 @@ void AutocompleteField::show(const Options& options)
     for (const Json& option : options) {
         auto* item = new QListWidgetItem(m_list);
         item->setSizeHint(QSize(0, kRowHeight));
+        if (!m_selectable || m_selectable(option))
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        else
+            item->setFlags(Qt::NoItemFlags);
+    }
+    buildRows(0);
+    m_list->setVisible(!options.isEmpty());
+    m_empty->setVisible(options.isEmpty());
+    m_highlighted = -1;
+    highlight(nextSelectable(-1, 1));
+    placePanel();
+    m_panel->show();
+    m_panel->raise();
+}
+
+void AutocompleteField::buildRows(int first)
+{
+    if (!m_list)
+        return;
+    // A panel's worth and one more, whatever the viewport's size so far.
+    const int count = m_list->count();
+    for (int i = std::max(first, 0); i < std::min(count, first + m_maxOptions + 2); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        if (m_list->itemWidget(item) || i >= m_options.size())
+            continue;
+        const Json& option = m_options[i];
         QWidget* row;
         if (m_itemBuilder) {
             row = m_itemBuilder(option);
@@ -193,19 +219,16 @@ void AutocompleteField::show(const Options& options)
             row = label;
         }
         row->setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (!m_selectable || m_selectable(option))
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        else
-            item->setFlags(Qt::NoItemFlags);
         m_list->setItemWidget(item, row);
     }
-    m_list->setVisible(!options.isEmpty());
-    m_empty->setVisible(options.isEmpty());
-    m_highlighted = -1;
-    highlight(nextSelectable(-1, 1));
-    placePanel();
-    m_panel->show();
-    m_panel->raise();
+}
+
+void AutocompleteField::buildRowsInView()
+{
+    if (!m_list)
+        return;
+    const int value = m_list->verticalScrollBar()->value();
+    buildRows(m_list->verticalScrollMode() == QAbstractItemView::ScrollPerPixel ? value / kRowHeight : value);
 }
 
 void AutocompleteField::ensurePanel()
@@ -248,6 +271,10 @@ void AutocompleteField::ensurePanel()
                                          "QListWidget::item:selected { background: %2; }")
                               .arg(theme.dividerColor.name(QColor::HexArgb), focusColor(theme).name(QColor::HexArgb)));
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
+    // A row's widget is made when the row comes into view: made for every option at once, the
+    // gazetteer's 50 held the window's thread for 40 ms.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &AutocompleteField::buildRowsInView);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AutocompleteField::buildRowsInView);
     layout->addWidget(m_list);
     m_empty = new QLabel(Tr{QStringLiteral("Nincs találat."), QStringLiteral("No result.")}, m_panel);
     m_empty->setContentsMargins(12, 12, 12, 12);

@@ -88,6 +88,9 @@ private:
     void hidePanel();
     void addClearButton();
     void ensurePanel();
+    // Makes the row widgets of the options from `first` on, a panel's worth; made rows stay.
+    void buildRows(int first);
+    void buildRowsInView();
     void placePanel();
     void highlight(int index);
     int nextSelectable(int from, int step) const;
