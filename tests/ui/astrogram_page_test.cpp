@@ -226,6 +226,9 @@ TEST_F(WheelPage, RibbonSlidesInOnlyBesideThePrimaryDirectionsFrameOnAWideWindow
         if (c.shown) {
             EXPECT_DOUBLE_EQ(page->ribbonProgress(), 1);
             EXPECT_EQ(page->ribbon()->x(), 0);
+            const QRect shown(page->ribbon()->mapTo(page.get(), QPoint()), page->ribbon()->size());
+            EXPECT_EQ(shown.top(), 56) << "below the tab bar over the page's top";
+            EXPECT_EQ(shown.bottom(), page->height() - 1);
             EXPECT_EQ(page->ribbon()->chart(), chart);
         }
     }

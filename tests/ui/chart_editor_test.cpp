@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTimeZone>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
@@ -398,6 +399,26 @@ TEST_F(ChartEditor, LifeEventsTabEditsAndCountsTheEvents)
     EXPECT_TRUE(events->houseBox(7)->isChecked());
 }
 
+TEST_F(ChartEditor, AsAPageInASixHundredWindowTheLifeEventRowIsWhole)
+{
+    QWidget host;
+    host.resize(600, 900);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* dialog = new EditHoroscopeDialog(nullptr);
+    layout->addWidget(dialog);
+    ASSERT_TRUE(test::showActive(host));
+    dialog->page()->tabs()->setCurrentIndex(1);
+    test::settle();
+    EXPECT_EQ(host.width(), 600) << "the form widened its window";
+    LifeEventsPage* events = dialog->page()->lifeEventsPage();
+    ASSERT_NE(events, nullptr);
+    for (QWidget* w : {static_cast<QWidget*>(events->nextButton()), static_cast<QWidget*>(events->activeSwitch())}) {
+        const QRect shown(w->mapTo(&host, QPoint()), w->size());
+        EXPECT_TRUE(host.rect().contains(shown)) << w->metaObject()->className();
+    }
+}
+
 TEST_F(ChartEditor, TabsSlideForTheSharedDurationAndNotAtAllWithAnimationsOff)
 {
     EditHoroscopePage page(nullptr, {}, {});
@@ -600,7 +621,11 @@ TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
     HoroscopeManager::add(pair);
     OpenSynastryDialog change(pair);
     ASSERT_TRUE(test::showActive(change));
-    EXPECT_EQ(change.candidates().size(), 4) << "the pair's own copies join the open charts";
+    // The pair holds copies of Anna and the unnamed chart: each is listed once, preselected.
+    EXPECT_EQ(change.candidates().size(), 2);
+    EXPECT_EQ(change.firstBox()->count() + change.secondBox()->count(), 2);
+    EXPECT_EQ(change.firstBox()->currentText(), QStringLiteral("Anna"));
+    EXPECT_EQ(change.secondBox()->currentText(), QStringLiteral("Unnamed"));
     EXPECT_EQ(change.confirmButton()->text(), QStringLiteral("Modify"));
     change.firstBox()->setFocus();
     change.firstBox()->setCurrentIndex(change.firstBox()->findData(0));

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <cmath>
 #include <optional>
@@ -120,7 +121,7 @@ TEST_F(DialogsTest, ALongAlertScrollsInsideItsMaximumWidth)
     AppDialog* d = openDialog(window.get());
     ASSERT_NE(d, nullptr);
     settle();
-    auto* scroll = d->findChild<QScrollArea*>();
+    auto* scroll = d->content()->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     EXPECT_LE(scroll->width(), 500);
     EXPECT_LE(d->box()->geometry().bottom(), d->height());
@@ -259,6 +260,69 @@ TEST_F(DialogsTest, AbstractDialogCallsOnShownAndGivesTheButtonsValue)
     again->show(window.get(), [&](const QVariant& v) { result = v; });
     clickBarrier(openDialog(window.get()));
     ASSERT_TRUE(waitFor([&] { return !result.isValid(); }));
+}
+
+// A dialog whose form needs more room than a small window has, with a button in its far corner.
+class WideForm : public AbstractDialog {
+public:
+    WideForm()
+    {
+        setTitle(QStringLiteral("Település"));
+        auto* form = new QWidget;
+        form->setMinimumSize(800, 480);
+        far = new QPushButton(QStringLiteral("Másodperc"), form);
+        far->setGeometry(700, 440, 90, 30);
+        setContent(form);
+        addButton(QStringLiteral("OK"), true, DialogButtonKind::raised);
+    }
+    QPushButton* far;
+};
+
+QScrollArea* scrollerOf(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* s = qobject_cast<QScrollArea*>(p))
+            return s;
+    return nullptr;
+}
+
+// Whether the widget is shown whole inside the dialog's box.
+bool wholeInBox(AppDialog* d, QWidget* w)
+{
+    const QRect inBox(w->mapTo(d->box(), QPoint()), w->size());
+    return d->box()->rect().contains(inBox) && d->rect().contains(d->box()->geometry());
+}
+
+TEST_F(DialogsTest, AFormLargerThanASmallWindowStaysInsideItAndScrollsToWhatWasCut)
+{
+    window->resize(600, 500);
+    settle();
+    auto* form = new WideForm;
+    AppDialog* d = form->show(window.get());
+    settle();
+    EXPECT_LE(d->box()->width(), 600);
+    EXPECT_TRUE(d->rect().contains(d->box()->geometry()));
+    EXPECT_TRUE(wholeInBox(d, form->button(QStringLiteral("OK")))) << "the buttons stay in reach";
+    QScrollArea* scroll = scrollerOf(form->far);
+    ASSERT_NE(scroll, nullptr) << "the form is cut with no way to reach its far corner";
+    scroll->ensureWidgetVisible(form->far, 0, 0);
+    settle();
+    EXPECT_TRUE(wholeInBox(d, form->far));
+    d->closeWith();
+}
+
+TEST_F(DialogsTest, TheBoxGrowsWithItsContent)
+{
+    auto* q = new Question;
+    AppDialog* d = q->show(window.get());
+    settle();
+    const int before = d->box()->height();
+    auto* more = new QLabel(QStringLiteral("Hiba: üres név"));
+    more->setMinimumHeight(60);
+    static_cast<QVBoxLayout*>(q->layout())->insertWidget(1, more);
+    ASSERT_TRUE(waitFor([&] { return d->box()->height() >= before + 60; }));
+    EXPECT_TRUE(wholeInBox(d, q->button(QStringLiteral("Igen"))));
+    d->closeWith();
 }
 
 // A shown 400x300 window, black on its left half and white on its right: a sharp edge to blur.

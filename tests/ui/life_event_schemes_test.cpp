@@ -16,9 +16,12 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
@@ -146,6 +149,58 @@ TEST_F(LifeEventSchemes, TheEditorStartsEmptyKeepsTheOrderOfTickingAndStacksAt60
         ASSERT_EQ(window->width(), width);
         EXPECT_EQ(editor->stacked(), stacked) << width;
     }
+}
+
+// Qt's own warnings about font sizes, kept while it lives.
+struct FontWarnings {
+    FontWarnings() { previous = qInstallMessageHandler(&FontWarnings::handle); }
+    ~FontWarnings() { qInstallMessageHandler(previous); }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(QLatin1String("Point size")))
+            seen() << message;
+        else if (previous)
+            previous(type, context, message);
+    }
+    static QStringList& seen()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static inline QtMessageHandler previous = nullptr;
+};
+
+TEST_F(LifeEventSchemes, InASixHundredWindowEveryBoxOfTheEditorCanBeReachedAndItsFontsAreValid)
+{
+    FontWarnings::seen().clear();
+    const FontWarnings warnings;
+    open(QString(), 600);
+    QTest::mouseClick(page->newButton(), Qt::LeftButton);
+    LifeEventSchemeDialog* d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = editorDialog()) != nullptr; }));
+    AppDialog* dialog = AppDialog::of(d);
+    settle();
+    EXPECT_TRUE(dialog->rect().contains(dialog->box()->geometry()));
+    LifeEventSchemeEditor* e = d->editor();
+    QList<QCheckBox*> boxes{e->houseBox(7), e->houseBox(8), e->houseBox(9)};
+    for (Planet p : {Planet::SATURN, Planet::NEPTUNE, Planet::PLUTO})
+        boxes << e->planetBox(p);
+    for (QCheckBox* box : boxes) {
+        SCOPED_TRACE(box->text().toStdString());
+        for (QWidget* w = box->parentWidget(); w && w != dialog; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(box, 0, 0);
+        settle();
+        const QRect inBox(box->mapTo(dialog->box(), QPoint()), box->size());
+        EXPECT_TRUE(dialog->box()->rect().contains(inBox)) << "cut by the dialog";
+    }
+    EXPECT_TRUE(FontWarnings::seen().isEmpty()) << FontWarnings::seen().join(QLatin1Char('\n')).toStdString();
+    QLabel* title = nullptr;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        if (l->property("role") == QStringLiteral("dialogTitle"))
+            title = l;
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(QFontInfo(title->font()).pixelSize(), QFontInfo(d->font()).pixelSize()) << "the title is larger";
 }
 
 TEST_F(LifeEventSchemes, ARenameKeepsTheOldSchemeAndDeleteAsksFirst)

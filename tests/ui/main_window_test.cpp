@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QWindow>
 
@@ -144,13 +145,27 @@ TEST_F(MainWindow, ANewUserSeesTheStartPageWithoutRecentBlockAndCanStartAChart)
     EXPECT_EQ(screen->homePage()->recentBlock(), nullptr);
     EXPECT_TRUE(screen->homePage()->newButton()->isEnabled()) << "the chart editor is registered";
     EXPECT_TRUE(screen->homePage()->transitButton()->isEnabled());
-    EXPECT_EQ(screen->homePage()->lastSyncLabel()->text(), QStringLiteral("Utoljára szinkronizálva: "));
+    EXPECT_FALSE(screen->homePage()->lastSyncLabel()->isVisible()) << "no exchange yet: no bare label";
     EXPECT_TRUE(screen->homePage()->versionLabel()->text().startsWith(QLatin1Char('v')));
     // After the first frame: brightness, prevent-close and the viewport less the header band.
     EXPECT_TRUE(waitFor([] { return AstrogramController::instance().viewportSize.has_value(); }));
     EXPECT_EQ(*AstrogramController::instance().viewportSize, QSizeF(1200, 800 - 143));
     EXPECT_EQ(FakeWindowServices::brightness, Brightness::light);
     EXPECT_TRUE(FakeWindowServices::prevent);
+}
+
+TEST_F(MainWindow, TheFirstWindowFitsASmallScreen)
+{
+    // The test platform's screen (800 x 600) is smaller than the window's usual first size.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(available.width(), 1280);
+    MyAppOptions o;
+    o.checkForUpdates = false;
+    root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
+    root->show();
+    settle();
+    EXPECT_TRUE(available.contains(root->frameGeometry())) << root->frameGeometry().width() << " x "
+                                                           << root->frameGeometry().height();
 }
 
 TEST_F(MainWindow, TheLogoIsFortyPercentOfTheWidthUpToTwoHundredFifty)

@@ -12,6 +12,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
@@ -115,6 +117,24 @@ TEST_F(Routes, SettingsIsAPageAt699AndABlurredDialogAt700)
     EXPECT_EQ(nav->depth(), 0);
 }
 
+TEST_F(Routes, APageWiderThanANarrowWindowScrollsRatherThanWideningIt)
+{
+    registerPage(QStringLiteral("EditHoroscopeDialog"), [](const RouteSettings&) -> QWidget* {
+        auto* form = new QLabel(QStringLiteral("Képlet"));
+        form->setMinimumSize(650, 900);
+        return form;
+    });
+    Navigator* nav = rootOfSize(600, 700);
+    ASSERT_TRUE(nav->pushNamed(QStringLiteral("/new")));
+    settle();
+    EXPECT_EQ(root->width(), 600);
+    EXPECT_LE(root->minimumSizeHint().width(), 600);
+    auto* scroll = nav->currentPage()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+}
+
 TEST_F(Routes, DialogBoxesFollowTheTablesSizes)
 {
     struct Case {
@@ -133,6 +153,8 @@ TEST_F(Routes, DialogBoxesFollowTheTablesSizes)
         {"/quartals", "QuartalsPage", {1600, 1000}, {500, 420}},
         {"/directions/primary/settings", "PrimaryDirectionsSettingsPage", {1600, 1000}, {600, 300}},
         {"/new", "EditHoroscopeDialog", {1600, 1000}, {1024, 800}},
+        {"/notes", "NotesDialog", {1600, 1000}, {1024, 900}},
+        {"/notes", "NotesDialog", {900, 800}, {900 - 32, 800 - 32}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.route);

@@ -19,6 +19,16 @@ QString t(const char* hu, const char* en)
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
 }
 
+// One chart and its copy: the same stored record, or, unsaved, the same name, moment and place.
+bool sameChart(const RadixHoroscope& a, const RadixHoroscope& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.id || b.id)
+        return a.id == b.id;
+    return a.name() == b.name() && a.dateTime == b.dateTime && a.location == b.location;
+}
+
 } // namespace
 
 OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoroscopePtr preselected, QWidget* parent)
@@ -28,10 +38,19 @@ OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoros
     for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
         if (auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h))
             m_candidates.append(radix);
-    auto indexOf = [this](const RadixHoroscopePtr& chart) { return chart ? int(m_candidates.indexOf(chart)) : -1; };
+    // A pair holds copies of the charts it was made of: a copy of an open chart is that chart,
+    // listed once, not a second entry of the same name.
+    auto indexOf = [this](const RadixHoroscopePtr& chart) {
+        if (!chart)
+            return -1;
+        for (int i = 0; i < m_candidates.size(); ++i)
+            if (sameChart(*m_candidates[i], *chart))
+                return i;
+        return -1;
+    };
     if (m_synastry) {
         for (const RadixHoroscopePtr& own : {m_synastry->inner, m_synastry->outer})
-            if (own && !m_candidates.contains(own))
+            if (own && indexOf(own) < 0)
                 m_candidates.append(own);
         m_first = indexOf(m_synastry->inner);
         m_second = indexOf(m_synastry->outer);

@@ -6,6 +6,7 @@
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
 #include "ui/widgets/text_form_field_select_all.h"
+#include "ui/navigation/app_router.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/guarded.h"
@@ -18,6 +19,12 @@
 
 namespace orvelle {
 
+namespace {
+
+constexpr int kLeastWidth = 650;
+
+} // namespace
+
 EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved onSaved, QWidget* parent)
     : AbstractDialog(parent), m_horoscope(std::move(horoscope)), m_onSaved(std::move(onSaved))
 {
@@ -26,7 +33,7 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
     m_page = new EditHoroscopePage(
         m_horoscope, [this] { if (m_valid) accept(); }, [this](bool v) { setValid(v); }, this);
     m_page->setMaximumSize(800, 800);
-    m_page->setMinimumWidth(std::min(650, 800));
+    m_page->setMinimumWidth(kLeastWidth);
     setContent(m_page);
     // The name takes the keys when the editor opens.
     setFocusProxy(m_page->nameField());
@@ -35,6 +42,16 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
     m_ok = addButton(QStringLiteral("OK"), [this] { accept(); });
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setEnabled(false);
+}
+
+void EditHoroscopeDialog::showEvent(QShowEvent* event)
+{
+    // The least width holds in a box over a wide window; a window narrower than it (the form
+    // shown as a page, or a small window) gets the form at its own width rather than cut.
+    const QWidget* top = window();
+    const bool room = AppDialog::of(this) && top && top->width() >= AppRouter::kDialogBreakpoint;
+    m_page->setMinimumWidth(room ? kLeastWidth : 0);
+    AbstractDialog::showEvent(event);
 }
 
 AppDialog* EditHoroscopeDialog::show(QWidget* context, RadixHoroscopePtr horoscope, OnSaved onSaved)

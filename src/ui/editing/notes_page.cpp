@@ -138,6 +138,8 @@ NotesPage::NotesPage(RadixHoroscopePtr horoscope, QWidget* parent)
     : QWidget(parent), m_horoscope(std::move(horoscope)), m_editor(new SealedTextEdit())
 {
     setObjectName(QStringLiteral("notesPage"));
+    // The dialog takes all the room its route allows.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_editor->setObjectName(QStringLiteral("notesEditor"));
     m_editor->setDocument(new SealedDocument(m_editor));
     m_editor->setAcceptRichText(true);

@@ -1,4 +1,5 @@
 #include "ui/import/import_chart_list.h"
+#include "ui/widgets/font_size.h"
 
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
@@ -33,17 +34,14 @@ QString coordinates(const GeoPosition& p)
 
 QFont titleFont(const QFont& base)
 {
-    QFont f = base;
+    QFont f = scaledFont(base, 1.1);
     f.setBold(true);
-    f.setPointSizeF(base.pointSizeF() * 1.1);
     return f;
 }
 
 QFont smallFont(const QFont& base)
 {
-    QFont f = base;
-    f.setPointSizeF(base.pointSizeF() * 0.9);
-    return f;
+    return scaledFont(base, 0.9);
 }
 
 int textLeft(const QRect& card)

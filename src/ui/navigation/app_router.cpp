@@ -103,7 +103,12 @@ const QList<Entry>& table()
         e.append({QStringLiteral("/ephemeris"), QStringLiteral("EphemerisPage"), Show::responsive,
                   [](const QSize& created, const QSize&) { return QSize(std::min(1400, created.width()), 900); }, 16,
                   true, true, none});
-        e.append({QStringLiteral("/notes"), QStringLiteral("NotesDialog"), Show::responsive, {}, 16, false, true, none});
+        // As large as the window, at most 1024 wide; on a wide window 0.9 of its height.
+        e.append({QStringLiteral("/notes"), QStringLiteral("NotesDialog"), Show::responsive,
+                  [](const QSize&, const QSize& now) {
+                      return QSize(1024, now.width() >= 1024 ? int(now.height() * 0.9) : now.height());
+                  },
+                  16, true, true, none});
         e.append({QStringLiteral("/quartals"), QStringLiteral("QuartalsPage"), Show::responsive, fixedBox(500, 420),
                   std::nullopt, true, true, none});
         e.append({QStringLiteral("/transit"), QStringLiteral("TransitPage"), Show::responsive, fixedBox(400, 250),

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,7 +107,16 @@ void Navigator::push(Route route, DialogCallback onResult)
         page->setAttribute(Qt::WA_StyledBackground);
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
+        // A dialog shown as a page in a narrow window scrolls what does not fit rather than
+        // widening the window past its screen.
+        auto* scroll = new QScrollArea(page);
+        scroll->setObjectName(QStringLiteral("routeScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        content->setAutoFillBackground(false);
+        layout->addWidget(scroll);
     }
     // A dialog shown as a page closes by leaving the stack.
     if (auto* dialog = qobject_cast<AbstractDialog*>(content))

@@ -1,4 +1,5 @@
 #include "ui/print/print_preview_screen.h"
+#include "ui/widgets/font_size.h"
 
 #include "core/file_names.h"
 #include "core/log.h"
@@ -84,9 +85,7 @@ PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* con
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 0, 16, 0);
     auto* title = new QLabel(pick("Nyomtatási kép", "Print preview"), bar);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    title->setFont(titleFont);
+    title->setFont(scaledFont(title->font(), 1.4));
     barLayout->addWidget(title);
     barLayout->addStretch(1);
 

@@ -10,6 +10,7 @@
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
 
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -213,7 +214,9 @@ void DirectionList::fill()
                     fl->addWidget(mark);
                 }
             }
-            column->addWidget(flow, 1);
+            // The two lines stand centred in the row, apart from the next row's name.
+            column->addStretch(1);
+            column->addWidget(flow);
             if (result) {
                 auto* position = new GlyphLine(cell);
                 position->setObjectName(QStringLiteral("anglePosition"));
@@ -226,8 +229,12 @@ void DirectionList::fill()
                     f.setItalic(true);
                     position->setFont(f);
                 }
+                // Line height 2.0: as much room again around the line as the text's own.
+                position->setMinimumHeight(2 * QFontInfo(position->font()).pixelSize());
+                position->setAlignment(Qt::AlignCenter);
                 column->addWidget(position);
             }
+            column->addStretch(1);
             setCellWidget(row, c, cell);
         }
         auto* solar = new QLabel(result ? NumExtension::toHouseString(result->revolution.house) : QString());

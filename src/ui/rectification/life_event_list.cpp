@@ -140,6 +140,7 @@ void LifeEventList::fill()
     const QColor text = textColor(this);
     const QColor hint = hintColor();
     const QColor disabled = disabledColor();
+    m_dateWidth = 0;
     for (int row = 0; row < m_lifeEvents.size(); ++row) {
         setRowHeight(row, kRowHeight);
         const LifeEventPtr& e = m_lifeEvents[row];
@@ -179,9 +180,11 @@ void LifeEventList::fill()
             age = DurationExtension::format(std::chrono::milliseconds(ms)) + QStringLiteral(" (") +
                   NumExtension::format(ms / 86400000) + t(" nap", " days") + QLatin1Char(')');
         }
-        setCellWidget(row, dateColumn,
-                      twoLines(DateTimeExtension::YYMMDD(e->dateTime), age, font(), first, second, !active, false,
-                               Qt::AlignLeft | Qt::AlignVCenter));
+        QWidget* date = twoLines(DateTimeExtension::YYMMDD(e->dateTime), age, font(), first, second, !active, false,
+                                 Qt::AlignLeft | Qt::AlignVCenter);
+        for (const QLabel* line : date->findChildren<QLabel*>())
+            m_dateWidth = std::max(m_dateWidth, line->fontMetrics().horizontalAdvance(line->text()) + 12 + 4);
+        setCellWidget(row, dateColumn, date);
 
         const auto& result = e->primaryCorrection;
         setCellWidget(row, solarColumn,
@@ -231,12 +234,17 @@ void LifeEventList::layoutColumns()
 {
     const int checkWidth = m_checkBoxes ? 40 : 0;
     const int fixed = checkWidth + 50 + 80 + 50;
-    const int total = std::max(kMinWidth, viewport()->width());
+    // The date column is never narrower than its age lines (the day count at their end was cut);
+    // the table widens and scrolls sideways before the event names go below a least width.
+    constexpr int leastEventWidth = 120;
+    const int needed = fixed + 4 * 2 + leastEventWidth + m_dateWidth;
+    const int total = std::max({kMinWidth, viewport()->width(), needed});
     const int rest = std::max(0, total - fixed - 4 * 2);
+    const int date = std::max(rest - rest / 2, m_dateWidth);
     setColumnWidth(checkColumn, 40);
     setColumnWidth(priorityColumn, 50);
-    setColumnWidth(eventColumn, rest / 2);
-    setColumnWidth(dateColumn, rest - rest / 2);
+    setColumnWidth(eventColumn, rest - date);
+    setColumnWidth(dateColumn, date);
     setColumnWidth(solarColumn, 80);
     setColumnWidth(statusColumn, 50);
     placeHeadingCheckBox();

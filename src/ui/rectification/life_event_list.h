@@ -57,6 +57,7 @@ private:
     QCheckBox* m_heading = nullptr;
     QTimer* m_hold = nullptr;
     int m_pressedRow = -1;
+    int m_dateWidth = 0; // what the widest date cell needs, its age line whole
     bool m_holdFired = false;
 };
 

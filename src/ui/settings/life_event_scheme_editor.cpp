@@ -1,4 +1,5 @@
 #include "ui/settings/life_event_scheme_editor.h"
+#include "ui/widgets/font_size.h"
 
 #include "core/num_extension.h"
 #include "core/text/texts.h"
@@ -108,7 +109,7 @@ LifeEventSchemeEditor::LifeEventSchemeEditor(const std::optional<LifeEventDTO>& 
     FlowLayout* planets = nullptr;
     QWidget* planetGroup = group(Tr{QStringLiteral("Determináló bolygók"), QStringLiteral("Determining planets")}, content, &planets);
     QFont glyphs(Fonts::glyphFamily());
-    glyphs.setPointSizeF(font().pointSizeF() * 1.3);
+    setScaledSize(glyphs, font(), 1.3);
     for (int i = Planet::SUN; i <= Planet::PLUTO; ++i) {
         const Planet planet = Planet::Value(i);
         auto* box = tile(new QCheckBox(planet.value()));

@@ -1,4 +1,5 @@
 #include "ui/settings/life_event_schemes_page.h"
+#include "ui/widgets/font_size.h"
 
 #include "core/db.h"
 #include "core/log.h"
@@ -106,7 +107,7 @@ LifeEventSchemesPage::LifeEventSchemesPage(const QString& searchText, QWidget* p
         if (column == 2 && !s.determines.isEmpty()) {
             if (role == Qt::FontRole) {
                 QFont glyphs(Fonts::glyphFamily());
-                glyphs.setPointSizeF(font().pointSizeF() * 1.4);
+                setScaledSize(glyphs, font(), 1.4);
                 return glyphs;
             }
             if (role == Qt::ForegroundRole)

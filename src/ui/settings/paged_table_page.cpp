@@ -1,4 +1,5 @@
 #include "ui/settings/paged_table_page.h"
+#include "ui/widgets/font_size.h"
 
 #include "core/db.h"
 #include "core/log.h"
@@ -157,7 +158,7 @@ RecordDialog::RecordDialog(const QString& title, const QMargins& margins, QWidge
     auto* label = new QLabel(title, this);
     label->setProperty("role", "dialogTitle");
     QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f = scaledFont(f, 1.4);
     label->setFont(f);
     setTitleWidget(label);
     label->setContentsMargins(0, 0, 0, 0);
@@ -165,8 +166,7 @@ RecordDialog::RecordDialog(const QString& title, const QMargins& margins, QWidge
 
 void RecordDialog::setEditor(QWidget* editor, const QSize& size, const QString& deleteQuestion)
 {
-    editor->setFixedSize(size);
-    setContent(editor);
+    setContent(preferringSize(editor, size));
 
     if (!deleteQuestion.isEmpty()) {
         m_delete = addLeadingButton(Tr{QStringLiteral("Törlés"), QStringLiteral("Delete")}, [this, deleteQuestion] {

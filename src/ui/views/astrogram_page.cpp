@@ -415,9 +415,12 @@ void AstrogramPage::layoutChildren()
     }
     const int ribbonWidth =
         m_showRibbon ? PrimaryDirectionsRibbon::canvasWidth + 2 * PrimaryDirectionsRibbon::sideMargin : 0;
-    m_ribbonClip->setGeometry(0, 0, ribbonWidth, height());
+    // Below the tab bar that floats over the page's top, as the wheel's fit is.
+    const int top = int(fitInsets().top());
+    m_ribbonClip->setGeometry(0, top, ribbonWidth, std::max(0, height() - top));
     if (m_ribbon)
-        m_ribbon->setGeometry(int(std::lround(-ribbonWidth * (1 - m_ribbonProgress))), 0, ribbonWidth, height());
+        m_ribbon->setGeometry(int(std::lround(-ribbonWidth * (1 - m_ribbonProgress))), 0, ribbonWidth,
+                              m_ribbonClip->height());
     const QSize full = m_stepper->sizeHint().expandedTo(QSize(stepperHeight, stepperHeight));
     const int band = stepperBand(ribbonWidth, full);
     m_view->setGeometry(ribbonWidth, 0, std::max(0, width() - ribbonWidth), std::max(0, height() - band));

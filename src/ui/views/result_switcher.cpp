@@ -5,6 +5,7 @@
 #include "ui/views/pair_labels.h"
 #include "wheel/themes.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -18,7 +19,6 @@ ResultSwitcher::ResultSwitcher(AstrogramController* controller, QWidget* parent)
       m_segments(new SegmentController(std::clamp(controller->synastryPaintMode().index(), 0, 1), this)),
       m_slide(new QVariantAnimation(this))
 {
-    setFixedSize(sizeHint());
     m_thumb = *m_segments->value();
     m_slide->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -26,9 +26,26 @@ ResultSwitcher::ResultSwitcher(AstrogramController* controller, QWidget* parent)
         update();
     });
     connect(m_segments, &SegmentController::changed, this, &ResultSwitcher::onSegmentChanged);
+    takeLabels();
+}
+
+QFont ResultSwitcher::labelFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(13);
+    return font;
+}
+
+void ResultSwitcher::takeLabels()
+{
     const PairLabels labels = pairLabels(*m_controller, m_controller->currentChart());
     m_first = labels.first;
     m_second = labels.second;
+    // Names are cut only where even the widest segment cannot hold them.
+    const QFontMetrics metrics(labelFont());
+    const int widest = std::max(metrics.horizontalAdvance(m_first), metrics.horizontalAdvance(m_second)) + 16;
+    m_segment = std::clamp(widest, int(segmentWidth), int(widestSegment));
+    setFixedSize(sizeHint());
 }
 
 void ResultSwitcher::onSegmentChanged()
@@ -42,9 +59,7 @@ void ResultSwitcher::onSegmentChanged()
 void ResultSwitcher::refresh()
 {
     m_segments->setValue(m_controller->synastryPaintMode().index());
-    const PairLabels labels = pairLabels(*m_controller, m_controller->currentChart());
-    m_first = labels.first;
-    m_second = labels.second;
+    takeLabels();
     slideTo(std::clamp(m_segments->value().value_or(0), 0, 1));
     update();
 }
@@ -81,7 +96,7 @@ void ResultSwitcher::paintEvent(QPaintEvent*)
     p.setPen(QPen(pal.color(QPalette::Mid), 1));
     p.setBrush(pal.color(QPalette::Button));
     p.drawRoundedRect(bar, 8, 8);
-    const QRectF thumb(2 + m_thumb * segmentWidth, 2, segmentWidth, height() - 4);
+    const QRectF thumb(2 + m_thumb * m_segment, 2, m_segment, height() - 4);
     // The selection in a tint of the primary colour, as the aspects table's bar: the theme's base
     // and button colours are one and the same, so a thumb in either would not show.
     QColor selection = ThemeData::current().primaryColor;
@@ -90,15 +105,14 @@ void ResultSwitcher::paintEvent(QPaintEvent*)
     p.setBrush(selection);
     p.drawRoundedRect(thumb, 7, 7);
 
-    QFont font = this->font();
-    font.setPixelSize(13);
+    const QFont font = labelFont();
     p.setFont(font);
     const QFontMetrics metrics(font);
     for (int i = 0; i < 2; ++i) {
-        const QRectF segment(2 + i * segmentWidth, 0, segmentWidth, height());
+        const QRectF segment(2 + i * m_segment, 0, m_segment, height());
         p.setPen(pal.color(QPalette::ButtonText));
         p.drawText(segment.adjusted(8, 0, -8, 0), Qt::AlignCenter,
-                   metrics.elidedText(label(i), Qt::ElideRight, segmentWidth - 16));
+                   metrics.elidedText(label(i), Qt::ElideRight, m_segment - 16));
     }
 }
 

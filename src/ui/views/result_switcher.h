@@ -38,7 +38,9 @@ private:
 class ResultSwitcher : public QWidget {
     Q_OBJECT
 public:
+    // A segment's least and most width; between them it takes the width of the longer label.
     static constexpr int segmentWidth = 105;
+    static constexpr int widestSegment = 200;
     static constexpr int barHeight = 30;
 
     explicit ResultSwitcher(AstrogramController* controller = &AstrogramController::instance(),
@@ -50,7 +52,8 @@ public:
     // the labels are read again.
     void refresh();
 
-    QSize sizeHint() const override { return {2 * segmentWidth + 4, barHeight}; }
+    QSize sizeHint() const override { return {2 * m_segment + 4, barHeight}; }
+    int segment() const { return m_segment; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +62,9 @@ protected:
 private:
     void onSegmentChanged();
     void slideTo(int index);
+    // Reads the labels and sizes the segments to them.
+    void takeLabels();
+    QFont labelFont() const;
 
     AstrogramController* m_controller;
     SegmentController* m_segments;
@@ -66,6 +72,7 @@ private:
     double m_thumb = 0; // the selection's place: 0 first segment .. 1 second
     QString m_first;
     QString m_second;
+    int m_segment = segmentWidth;
 };
 
 } // namespace orvelle

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 
@@ -53,10 +54,16 @@ void SynastrySwitcher::refresh()
 {
     const PairLabels labels = pairLabels(*m_controller, m_controller->currentChart());
     m_labels = {labels.first, labels.second, Texts::pick(QStringLiteral("Mindkettő"), QStringLiteral("Both")).toLower()};
+    // Names are cut only where even the widest button cannot hold them.
+    const QFontMetrics metrics(m_buttons[0]->font());
+    int width = buttonWidth;
+    for (const QString& label : m_labels)
+        width = std::max(width, metrics.horizontalAdvance(label) + 14);
+    width = std::min(width, int(widestButton));
     for (int i = 0; i < 3; ++i) {
         QPushButton* button = m_buttons[size_t(i)];
-        const QFontMetrics metrics(button->font());
-        button->setText(metrics.elidedText(m_labels[size_t(i)], Qt::ElideRight, buttonWidth - 14));
+        button->setFixedWidth(width);
+        button->setText(metrics.elidedText(m_labels[size_t(i)], Qt::ElideRight, width - 14));
         button->setToolTip(m_labels[size_t(i)]);
         button->setChecked((*m_flags)[size_t(i)]);
     }

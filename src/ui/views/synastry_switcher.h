@@ -22,7 +22,9 @@ using SynastryToggleButtonsPtr = std::shared_ptr<SynastryToggleButtons>;
 class SynastrySwitcher : public QWidget {
     Q_OBJECT
 public:
+    // The buttons' least and most width; between them they take the width of the longest label.
     static constexpr int buttonWidth = 80;
+    static constexpr int widestButton = 160;
     static constexpr int buttonHeight = 32;
     static constexpr double kBackdropSigma = 16;
 

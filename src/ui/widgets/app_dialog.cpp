@@ -11,8 +11,11 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsEffect>
+#include <QStyle>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -120,8 +123,16 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     auto* layout = new QVBoxLayout(m_box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    content->setParent(m_box);
-    layout->addWidget(content);
+    // Content larger than the window scrolls inside the box rather than being cut by it.
+    m_scroll = new QScrollArea(m_box);
+    m_scroll->setObjectName(QStringLiteral("appDialogScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this);
+    layout->addWidget(m_scroll);
 
     if (m_host) {
         m_host->installEventFilter(this);
@@ -262,6 +273,9 @@ void AppDialog::retakeSnapshotAfterThemeChange()
 
 bool AppDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    // The content grew or shrank (a line of error shown): the box follows.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible())
+        layoutBox();
     if (watched == m_host) {
         if (event->type() == QEvent::Resize) {
             followHost();
@@ -280,18 +294,29 @@ void AppDialog::layoutBox()
     QSize bound = area.size().expandedTo(QSize(0, 0));
     if (m_options.maxSize)
         bound = bound.boundedTo(m_options.maxSize(size()));
-    const QSize hint = m_box->sizeHint();
-    const QSize minimum = m_box->minimumSizeHint();
+    // The least size a layout would give the content: its own minimum where set, else its hint's.
+    const QSize set = m_content->minimumSize();
+    const QSize least = m_content->minimumSizeHint().expandedTo(QSize(0, 0));
+    const QSize minimum = QSize(set.width() > 0 ? set.width() : least.width(), set.height() > 0 ? set.height() : least.height())
+                              .boundedTo(m_content->maximumSize());
+    const QSize hint = m_content->sizeHint().boundedTo(m_content->maximumSize()).expandedTo(minimum);
+    const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
     // Content that asks to expand takes what the box allows, as the options' fill does.
     const bool widens = m_options.fillWidth || (m_content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
     int w = widens ? bound.width() : std::min(std::max(hint.width(), minimum.width()), bound.width());
+    const bool sideways = minimum.width() > w;
+    const int contentWidth = std::max(w, minimum.width());
     int h = 0;
     const bool expands = m_options.fillHeight || (m_content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
     if (expands) {
         h = bound.height();
     } else {
-        const int forWidth = m_box->hasHeightForWidth() ? m_box->heightForWidth(w) : -1;
-        h = std::min(forWidth > 0 ? forWidth : hint.height(), bound.height());
+        const int forWidth = m_content->hasHeightForWidth() ? m_content->heightForWidth(contentWidth) : -1;
+        const int wanted = std::max(forWidth > 0 ? forWidth : hint.height(), minimum.height()) + (sideways ? bar : 0);
+        h = std::min(wanted, bound.height());
+        // Scrolled up and down: room for the bar beside the content, where there is room.
+        if (wanted > h && !widens)
+            w = std::min(w + bar, bound.width());
     }
     w = std::max(w, 0);
     h = std::max(h, 0);

@@ -72,6 +72,16 @@ QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border-bottom: 2px solid @primary; }
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { color: @textDisabled; }
+QSpinBox, QDoubleSpinBox { padding-right: 22px; }
+QSpinBox::up-button, QDoubleSpinBox::up-button, QSpinBox::down-button, QDoubleSpinBox::down-button {
+    subcontrol-origin: border; width: 20px; border: none; background: transparent;
+}
+QSpinBox::up-button, QDoubleSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 4px; }
+QSpinBox::down-button, QDoubleSpinBox::down-button { subcontrol-position: bottom right; }
+QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover, QSpinBox::down-button:hover, QDoubleSpinBox::down-button:hover { background: @hover; }
+QSpinBox::up-button:pressed, QDoubleSpinBox::up-button:pressed, QSpinBox::down-button:pressed, QDoubleSpinBox::down-button:pressed { background: @primaryFaint; }
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { image: url(:/style/plus-@stepTone.svg); width: 9px; height: 9px; }
+QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: url(:/style/minus-@stepTone.svg); width: 9px; height: 9px; }
 QLineEdit[problem="true"] { border-bottom: 2px solid @error; }
 QLabel#dateNote { color: @hint; }
 QLabel#dateNote[problem="true"] { color: @error; font-weight: 500; }
@@ -327,6 +337,8 @@ QString AppStyle::styleSheet(const ThemeData& t)
     v[QStringLiteral("onFab")] = css(onFabColor(t));
     v[QStringLiteral("fabHover")] = css(ColorExtension::darken(fabColor(t), 4));
     v[QStringLiteral("fabPressed")] = css(ColorExtension::darken(fabColor(t), 10));
+    // The + and - of the spin boxes' step buttons, drawn in the theme's text tone.
+    v[QStringLiteral("stepTone")] = dark ? QStringLiteral("dark") : QStringLiteral("light");
     v[QStringLiteral("toggleText")] = css(QColor::fromRgba(0xFF9E9E9E));
     v[QStringLiteral("toggleBorder")] = css(QColor::fromRgba(0x1F000000));
     v[QStringLiteral("toggleFill")] = css(withAlpha(primary, 191));

@@ -204,8 +204,7 @@ public:
     {
         setTitle(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("New settlement")});
         m_editor = new City(city);
-        m_editor->setFixedSize(640, 480);
-        setContent(m_editor);
+        setContent(preferringSize(m_editor, QSize(640, 480)));
         addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, false);
         m_ok = addButton(QStringLiteral("OK"), true, DialogButtonKind::raised);
         // A settlement without a name cannot be stored.

@@ -212,8 +212,11 @@ void HomePage::retranslate()
     m_new->setEnabled(AppRouter::canOpen(QStringLiteral("/new")));
     m_open->setEnabled(AppRouter::canOpen(QStringLiteral("/open")));
     const std::optional<QDateTime> last = m_sync->lastSync();
-    m_lastSync->setText(Texts::pick(QStringLiteral("Utoljára szinkronizálva: "), QStringLiteral("Last synchronized: "))
-                        + (last ? DateTimeExtension::YYMMDDHHmmss(ChartDateTime::fromQDateTime(*last)) : QString()));
+    // Until a first exchange there is no moment to show, and the bare label read as a fault.
+    m_lastSync->setVisible(last.has_value());
+    m_lastSync->setText(last ? Texts::pick(QStringLiteral("Utoljára szinkronizálva: "), QStringLiteral("Last synchronized: "))
+                                   + DateTimeExtension::YYMMDDHHmmss(ChartDateTime::fromQDateTime(*last))
+                             : QString());
 }
 
 void HomePage::rebuild()

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -93,7 +94,15 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
         m_opener = DesktopOpener::create();
     // The window and its picture exist before the pages are built, so that the picture is paged
     // in on a pool thread meanwhile rather than by the first frame.
-    resize(1280, 800);
+    // On a small screen the first window takes the room there is, all of it on the screen.
+    QSize size(1280, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size());
+        move(available.x() + (available.width() - size.width()) / 2,
+             available.y() + (available.height() - size.height()) / 2);
+    }
+    resize(size);
     create();
     pageInWindowPicture(this);
 

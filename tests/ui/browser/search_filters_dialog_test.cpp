@@ -91,6 +91,14 @@ TEST_F(SearchFiltersDialogTest, SavingByNameAsksBeforeOverwritingACaseOnlyDuplic
     QTest::keyClicks(ask->findChild<QLineEdit*>("filterName"), "   ");
     QTest::keyClick(ask->findChild<QLineEdit*>("filterName"), Qt::Key_Return);
     EXPECT_EQ(ask->findChild<QLabel*>("filterNameError")->text(), "Error: Filter name is empty");
+    // The box grows for the error line: the field keeps its height and Save stays whole.
+    AppDialog* box = AppDialog::of(ask);
+    QPushButton* save = qobject_cast<AbstractDialog*>(ask)->button("Save");
+    QLineEdit* field = ask->findChild<QLineEdit*>("filterName");
+    EXPECT_TRUE(waitFor([&] {
+        const QRect shown(save->mapTo(box->box(), QPoint()), save->size());
+        return box->box()->rect().contains(shown) && field->height() >= field->sizeHint().height();
+    }));
     clickButton(ask, "Cancel");
     EXPECT_TRUE(Filters::list().isEmpty());
 
