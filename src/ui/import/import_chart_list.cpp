@@ -1,9 +1,9 @@
 #include "ui/import/import_chart_list.h"
-#include "ui/widgets/font_size.h"
 
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "io/import/import_file_utils.h"
+#include "ui/widgets/font_size.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/icons.h"
 #include "wheel/themes.h"

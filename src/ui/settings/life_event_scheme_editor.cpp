@@ -1,11 +1,11 @@
 #include "ui/settings/life_event_scheme_editor.h"
-#include "ui/widgets/font_size.h"
 
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "ui/settings/settings_page_frame.h"
 #include "ui/widgets/field_label.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/font_size.h"
 #include "ui/widgets/headline.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "wheel/fonts.h"

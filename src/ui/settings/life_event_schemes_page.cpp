@@ -1,5 +1,4 @@
 #include "ui/settings/life_event_schemes_page.h"
-#include "ui/widgets/font_size.h"
 
 #include "core/db.h"
 #include "core/log.h"
@@ -10,6 +9,7 @@
 #include "ui/settings/paged_table.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/app_dialog.h"
+#include "ui/widgets/font_size.h"
 #include "ui/widgets/toast.h"
 #include "wheel/fonts.h"
 

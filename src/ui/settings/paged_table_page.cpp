@@ -1,5 +1,4 @@
 #include "ui/settings/paged_table_page.h"
-#include "ui/widgets/font_size.h"
 
 #include "core/db.h"
 #include "core/log.h"
@@ -8,8 +7,10 @@
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/alert_dialogs.h"
 #include "ui/widgets/app_dialog.h"
+#include "ui/widgets/font_size.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/preferred_size.h"
 #include "ui/widgets/toast.h"
 
 #include <QEvent>

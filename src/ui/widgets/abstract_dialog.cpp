@@ -82,28 +82,7 @@ QPushButton* newButton(QWidget* dialog, const QString& text, std::function<void(
     return b;
 }
 
-class SizeHolder : public QWidget {
-public:
-    SizeHolder(QWidget* content, const QSize& size) : m_size(size)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-        setMaximumSize(size);
-        setFocusProxy(content);
-    }
-    QSize sizeHint() const override { return m_size; }
-
-private:
-    QSize m_size;
-};
-
 } // namespace
-
-QWidget* preferringSize(QWidget* content, const QSize& size)
-{
-    return new SizeHolder(content, size);
-}
 
 QPushButton* AbstractDialog::addButton(const QString& text, const QVariant& value, DialogButtonKind kind)
 {

@@ -79,10 +79,6 @@ private:
     QList<QPushButton*> m_buttons;
 };
 
-// The content in a holder that asks for the size and takes no more, but less where the window
-// has less room: the dialog frame then shrinks it down to its least size and scrolls beyond.
-QWidget* preferringSize(QWidget* content, const QSize& size);
-
 // Marks a push button as a text button or a raised one for the style sheet.
 void setButtonKind(QPushButton* button, DialogButtonKind kind);
 

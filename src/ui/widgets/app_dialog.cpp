@@ -124,15 +124,15 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // Content larger than the window scrolls inside the box rather than being cut by it.
-    m_scroll = new QScrollArea(m_box);
-    m_scroll->setObjectName(QStringLiteral("appDialogScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(content);
+    auto* scroll = new QScrollArea(m_box);
+    scroll->setObjectName(QStringLiteral("appDialogScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
     content->setAutoFillBackground(false);
     content->installEventFilter(this);
-    layout->addWidget(m_scroll);
+    layout->addWidget(scroll);
 
     if (m_host) {
         m_host->installEventFilter(this);
@@ -300,7 +300,7 @@ void AppDialog::layoutBox()
     const QSize minimum = QSize(set.width() > 0 ? set.width() : least.width(), set.height() > 0 ? set.height() : least.height())
                               .boundedTo(m_content->maximumSize());
     const QSize hint = m_content->sizeHint().boundedTo(m_content->maximumSize()).expandedTo(minimum);
-    const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    const int bar = m_box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_box);
     // Content that asks to expand takes what the box allows, as the options' fill does.
     const bool widens = m_options.fillWidth || (m_content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
     int w = widens ? bound.width() : std::min(std::max(hint.width(), minimum.width()), bound.width());

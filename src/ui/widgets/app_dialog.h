@@ -13,7 +13,6 @@
 #include <functional>
 
 class QFrame;
-class QScrollArea;
 class QVariantAnimation;
 
 namespace orvelle {
@@ -59,8 +58,6 @@ public:
 
     QWidget* content() const { return m_content; }
     QFrame* box() const { return m_box; }
-    // Scrolls the content when the box is smaller than the content's least size.
-    QScrollArea* scrollArea() const { return m_scroll; }
     QWidget* host() const { return m_host; }
     const AppDialogOptions& options() const { return m_options; }
     // The snapshot as painted behind the barrier (blurred when the options say so).
@@ -103,7 +100,6 @@ private:
     QPointer<QWidget> m_host;
     QWidget* m_content;
     QFrame* m_box;
-    QScrollArea* m_scroll = nullptr;
     AppDialogOptions m_options;
     BackdropOverlay* m_backdrop;
     double m_progress = 1.0;

@@ -18,6 +18,7 @@
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/no_focus.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/preferred_size.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "ui/widgets/toast.h"
 #include "wheel/themes.h"
