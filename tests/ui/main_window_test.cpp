@@ -161,6 +161,7 @@ TEST_F(MainWindow, TheFirstWindowFitsASmallScreen)
     ASSERT_LT(available.width(), 1280);
     MyAppOptions o;
     o.checkForUpdates = false;
+    o.frameless = true; // as the program makes it: it draws its own caption
     root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
     root->show();
     settle();

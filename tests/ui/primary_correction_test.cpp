@@ -21,6 +21,7 @@
 #include "ui/rectification/primary_correction_page.h"
 #include "ui/rectification/search_tab.h"
 #include "ui/widgets/app_style.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/frames/frame_controller.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
@@ -225,6 +226,10 @@ TEST_F(Correction, EventsTabRowsMarksAndSelectionMode)
     ASSERT_EQ(date.size(), 2);
     EXPECT_EQ(date[0], QStringLiteral("1992. 08. 22."));
     EXPECT_TRUE(date[1].endsWith(QStringLiteral(" (8 920 days)"))) << date[1].toStdString();
+    // At the frame's width every age line is seen whole, the day count at its end too.
+    for (int r = 0; r < chart->lifeEvents.size(); ++r)
+        for (const ElidedLabel* line : list->cellWidget(r, LifeEventList::dateColumn)->findChildren<ElidedLabel*>())
+            EXPECT_EQ(line->shownText(), line->text()) << r;
     const QStringList solar = list->cellTexts(row, LifeEventList::solarColumn);
     EXPECT_EQ(solar.value(1), QStringLiteral("Budapest"));
     EXPECT_TRUE(solar.value(0).endsWith(QStringLiteral(". house")));
@@ -356,6 +361,13 @@ TEST_F(Correction, DirectionsTabMarksAndChoosingAnEventOpensItsAnalysis)
     // A tap on the third event's row: the analysis tab shows it.
     QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, page->tabBar()->tabRect(1).center());
     settle();
+    // Each angle line keeps the room of its line height from the next row's event name.
+    for (int row = 0; row < chart->lifeEvents.size(); ++row) {
+        QWidget* cell = directions->cellWidget(row, 0);
+        const QWidget* angle = cell->findChild<QWidget*>(QStringLiteral("anglePosition"));
+        ASSERT_NE(angle, nullptr);
+        EXPECT_GE(cell->height() - angle->geometry().bottom(), 8) << row;
+    }
     const QRect third = directions->visualRect(directions->model()->index(2, 4));
     QTest::mouseClick(directions->viewport(), Qt::LeftButton, {}, third.center());
     ASSERT_TRUE(waitFor([&] { return page->currentTab() == 2; }));

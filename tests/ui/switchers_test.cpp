@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -107,6 +108,16 @@ TEST_F(Switchers, EachToggleSelectsItsPaintModeAloneAndAnnouncesIt)
     EXPECT_EQ(switcher.button(0)->toolTip(), QStringLiteral("radix"));
     EXPECT_EQ(switcher.button(1)->toolTip(), QStringLiteral("tranzit"));
     EXPECT_EQ(switcher.button(2)->toolTip(), QStringLiteral("both"));
+
+    // A longer name widens the toggles and the table segments rather than being cut.
+    controller.setTitle(QStringLiteral("Great conjunction"));
+    switcher.refresh();
+    EXPECT_EQ(switcher.button(1)->text(), switcher.button(1)->toolTip());
+    ResultSwitcher tables(&controller);
+    QFont font = tables.font();
+    font.setPixelSize(13);
+    EXPECT_GE(tables.segment() - 16, QFontMetrics(font).horizontalAdvance(tables.label(1)));
+    EXPECT_EQ(tables.width(), 2 * tables.segment() + 4);
 }
 
 TEST_F(Switchers, PressingTheSelectedToggleAnnouncesAgainWithoutAFit)

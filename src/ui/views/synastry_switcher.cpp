@@ -58,7 +58,7 @@ void SynastrySwitcher::refresh()
     const QFontMetrics metrics(m_buttons[0]->font());
     int width = buttonWidth;
     for (const QString& label : m_labels)
-        width = std::max(width, metrics.horizontalAdvance(label) + 14);
+        width = std::max(width, metrics.horizontalAdvance(label) + 16);
     width = std::min(width, int(widestButton));
     for (int i = 0; i < 3; ++i) {
         QPushButton* button = m_buttons[size_t(i)];

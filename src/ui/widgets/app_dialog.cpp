@@ -128,7 +128,10 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     scroll->setObjectName(QStringLiteral("appDialogScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
+    // Sized by layoutBox: the box's size, or the content's least size where that is larger. A
+    // resizable widget would be given its height for width and take over the content's own
+    // scrolling.
+    scroll->setWidgetResizable(false);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     content->installEventFilter(this);
@@ -321,6 +324,13 @@ void AppDialog::layoutBox()
     w = std::max(w, 0);
     h = std::max(h, 0);
     m_box->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+    QSize content(std::max(w, minimum.width()), std::max(h, minimum.height()));
+    // A bar for one direction takes its room from the other.
+    if (content.width() > w)
+        content.setHeight(std::max(h - bar, minimum.height()));
+    if (content.height() > h)
+        content.setWidth(std::max(w - bar, minimum.width()));
+    m_content->resize(content);
     if (!m_fade && !m_closing)
         prepareClosingCanvas();
 }
