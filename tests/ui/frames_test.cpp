@@ -315,16 +315,6 @@ TEST_F(Panel, HeaderTitleButtonsAndMessages)
     settle();
     EXPECT_EQ(p->headerBuilds(), builds + 2);
 
-    // A title longer than a third of the header takes the room the buttons leave, centred.
-    frames->setTitle(QStringLiteral("Mundane correction"));
-    p->resize(420, 500);
-    settle();
-    EXPECT_EQ(p->titleLabel()->shownText(), QStringLiteral("MUNDANE CORRECTION"));
-    const QRect title = p->titleLabel()->geometry();
-    EXPECT_LE(std::abs(title.center().x() - p->titleLabel()->parentWidget()->width() / 2), 1);
-    EXPECT_FALSE(title.intersects(p->maximizeButton()->geometry().translated(
-        p->maximizeButton()->parentWidget()->mapTo(p->titleLabel()->parentWidget(), QPoint()))));
-
     frames->setTitle(QStringLiteral("Egy nagyon hosszú keret cím, amely nem fér el a fejlécben"));
     p->resize(240, 500);
     settle();

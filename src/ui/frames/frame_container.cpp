@@ -133,14 +133,9 @@ FrameContainer::FrameContainer(const std::optional<QString>& frameId, bool isMax
     buttons->addWidget(m_maximize);
     buttons->addWidget(m_close);
 
-    // The title takes the width its text needs, as far as the buttons leave room; the toolbar
-    // and the buttons share the rest equally, so the title stays centred.
     thirds->addWidget(m_left, 1);
-    thirds->addWidget(m_title, 0);
+    thirds->addWidget(m_title, 1);
     thirds->addWidget(right, 1);
-    m_right = right;
-    m_header->installEventFilter(this);
-    m_title->installEventFilter(this);
     column->addWidget(m_header);
 
     m_body = new QWidget(m_card);
@@ -238,7 +233,6 @@ void FrameContainer::rebuildHeader()
     ++m_headerBuilds;
     const std::optional<QString> title = m_controller ? m_controller->title() : std::nullopt;
     m_title->setText(title.value_or(QString()).toUpper());
-    fitTitle();
     m_title->update();
     updateMaximizeButton();
     m_toolbarInline.reset(); // ask the page again
@@ -346,18 +340,8 @@ void FrameContainer::rebuildBody()
     }
 }
 
-void FrameContainer::fitTitle()
-{
-    const int text = m_title->fontMetrics().horizontalAdvance(m_title->text()) + 16;
-    const int buttons = m_right->sizeHint().width();
-    const int room = m_header->width() - 2 * buttons;
-    m_title->setFixedWidth(std::max(0, std::min(text, std::max(room, m_header->width() / 3))));
-}
-
 bool FrameContainer::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_header && event->type() == QEvent::Resize) || (watched == m_title && event->type() == QEvent::FontChange))
-        fitTitle();
     if (watched == m_left && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         guarded(this, [&] { rebuildToolbar(); });
     return QWidget::eventFilter(watched, event);

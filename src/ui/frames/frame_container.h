@@ -60,8 +60,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Gives the title the width of its text, within what the buttons leave.
-    void fitTitle();
     void rebuild();
     void rebuildHeader();
     void rebuildToolbar();
@@ -79,7 +77,6 @@ private:
     QFrame* m_card = nullptr;
     QWidget* m_header = nullptr;
     QWidget* m_left = nullptr;
-    QWidget* m_right = nullptr;
     QHBoxLayout* m_toolbar = nullptr;
     ElidedLabel* m_title = nullptr;
     QToolButton* m_more = nullptr;
