@@ -52,6 +52,10 @@ void EditHoroscopeDialog::showEvent(QShowEvent* event)
     const bool room = AppDialog::of(this) && top && top->width() >= AppRouter::kDialogBreakpoint;
     m_page->setMinimumWidth(room ? kLeastWidth : 0);
     AbstractDialog::showEvent(event);
+    if (AppDialog* holder = AppDialog::of(this)) {
+        QPointer<EditHoroscopeDialog> self(this);
+        holder->setCloseGuard([self] { return self && self->keepOnClose(); });
+    }
 }
 
 AppDialog* EditHoroscopeDialog::show(QWidget* context, RadixHoroscopePtr horoscope, OnSaved onSaved)
@@ -62,15 +66,6 @@ AppDialog* EditHoroscopeDialog::show(QWidget* context, RadixHoroscopePtr horosco
     o.maxSize = [](const QSize&) { return QSize(1024, 800); };
     return showAppDialog(
         context, [horoscope, onSaved] { return new EditHoroscopeDialog(horoscope, onSaved); }, {}, o);
-}
-
-void EditHoroscopeDialog::showEvent(QShowEvent* event)
-{
-    AbstractDialog::showEvent(event);
-    if (AppDialog* holder = AppDialog::of(this)) {
-        QPointer<EditHoroscopeDialog> self(this);
-        holder->setCloseGuard([self] { return self && self->keepOnClose(); });
-    }
 }
 
 bool EditHoroscopeDialog::keepOnClose()
