@@ -297,11 +297,10 @@ void AppDialog::layoutBox()
     QSize bound = area.size().expandedTo(QSize(0, 0));
     if (m_options.maxSize)
         bound = bound.boundedTo(m_options.maxSize(size()));
-    // The least size a layout would give the content: its own minimum where set, else its hint's.
-    const QSize set = m_content->minimumSize();
+    // The least size the content can take: its own minimum, and what its layout needs where that
+    // is more (a dialog's floor of a few hundred pixels must not cut a wider form).
     const QSize least = m_content->minimumSizeHint().expandedTo(QSize(0, 0));
-    const QSize minimum = QSize(set.width() > 0 ? set.width() : least.width(), set.height() > 0 ? set.height() : least.height())
-                              .boundedTo(m_content->maximumSize());
+    const QSize minimum = m_content->minimumSize().expandedTo(least).boundedTo(m_content->maximumSize());
     const QSize hint = m_content->sizeHint().boundedTo(m_content->maximumSize()).expandedTo(minimum);
     const int bar = m_box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_box);
     // Content that asks to expand takes what the box allows, as the options' fill does.
