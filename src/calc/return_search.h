@@ -34,6 +34,23 @@ inline void requireFinite(double value, const char* what)
         throw Error(QStringLiteral("Return search: %1 is not a finite number").arg(QLatin1String(what)));
 }
 
+// Halves the bracket [c, g] of a crossing down to a second and returns its midpoint. The sign at c stays
+// the one found there when the walk stopped (`fSign`).
+template <class SignAt>
+double halveToSecond(SignAt&& signAt, double c, double g, int fSign)
+{
+    for (int i = 0; std::abs(g - c) > kSecond; ++i) {
+        if (i > 200) // a bracket of a few hundred days needs about 30 halvings
+            throw Error(QStringLiteral("Return search: refinement does not converge"));
+        const double t = (c + g) / 2;
+        if (signAt(t) != fSign)
+            g = t;
+        else
+            c = t;
+    }
+    return (c + g) / 2;
+}
+
 // First moment from `start` in the direction of `direction` (+1 or -1) at which `diffAt` (the body's
 // signed distance from the target in (-180, 180]) changes sign near zero, to one second.
 //
@@ -80,18 +97,45 @@ double findCrossing(DiffAt&& diffAt, double start, int direction, const Stepping
         c = g;
     }
 
-    // Halve the bracket down to a second. The sign at c stays the one found there when the walk stopped.
-    const int fSign = signOf(f);
-    for (int i = 0; std::abs(g - c) > kSecond; ++i) {
-        if (i > 200) // a bracket of a few hundred days needs about 30 halvings
-            throw Error(QStringLiteral("Return search: refinement does not converge"));
-        const double t = (c + g) / 2;
-        if (signOf(diff(t)) != fSign)
-            g = t;
-        else
-            c = t;
+    return halveToSecond([&](double t) { return signOf(diff(t)); }, c, g, signOf(f));
+}
+
+// The moment findCrossing returns, for a body whose distance from the target only grows (the Sun, the
+// Moon) and whose crossing after `start` in the direction is known to lie at `root` (found by a faster
+// method, to far better than `kNear`). The walk's steps and halvings are replayed from the root: a
+// moment clearly before it has the sign -1, one clearly after it +1, and only a moment within kNear of
+// it asks `diffAt`. The step's ends lie within a step of the root, where the 10-degree bound of the walk
+// always holds for these bodies. The crossing's exact moment and this one differ by up to half a second,
+// enough for the house of a point to change.
+template <class DiffAt>
+double replayCrossing(DiffAt&& diffAt, double start, int direction, double stepDays, double root)
+{
+    constexpr double kNear = 1e-7; // days, about 9 ms
+    requireFinite(root, "the crossing");
+    const double step = stepDays * direction;
+    auto signAt = [&](double t) {
+        if (t > root + kNear)
+            return 1;
+        if (t < root - kNear)
+            return -1;
+        return signOf(diffAt(t));
+    };
+    const double before = std::floor((root - start) / step) - 1;
+    if (!(before < 1e9))
+        throw Error(QStringLiteral("Return search: the crossing lies too far from the start"));
+    std::int64_t k = before > 0 ? std::int64_t(before) : 0;
+    double c = start + double(k) * step;
+    int fSign = signAt(c);
+    for (int i = 0; i < 4; ++i) {
+        const double g = start + double(k + 1) * step;
+        const int dSign = signAt(g);
+        if (dSign != fSign)
+            return halveToSecond(signAt, c, g, fSign);
+        c = g;
+        fSign = dSign;
+        ++k;
     }
-    return (c + g) / 2;
+    throw Error(QStringLiteral("Return search: the crossing was not where it was found"));
 }
 
 // Whether `target` lies on the arc swept from `from` to `to` by a longitude that increases (`direct`) or

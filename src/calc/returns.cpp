@@ -79,6 +79,7 @@ void requireDirection(int direction)
 // The Sun and the Moon never move backwards, so from any start the next crossing in either direction is
 // the one Newton's method reaches from a guess made with the current speed: a few positions instead of the
 // stepping and halving. Returns nothing when it does not settle, and the stepping search takes over.
+// The exact crossing, not yet the search's moment (replayCrossing).
 std::optional<double> monotonicReturn(int body, double target, int direction, double start)
 {
     eph::Position pos = eph::calc(start, body);
@@ -115,11 +116,14 @@ double returnTo(Planet planet, int body, double natalLongitude, int direction, d
     requireFinite(start, "the start Julian day");
     requireFinite(natalLongitude, "the natal longitude");
     requireDirection(direction);
+    auto diffAt = [&](double t) { return NumExtension::angularDiff(longitudeAt(t, body), natalLongitude); };
+    const Stepping stepping = steppingOf(planet);
+    // The crossing found quickly, then the walk's own moment (the midpoint of its last second) taken
+    // from it: the return chart's houses are cast for that moment.
     if (body == eph::Sun || body == eph::Moon)
         if (const std::optional<double> t = monotonicReturn(body, natalLongitude, direction, start))
-            return *t;
-    auto diffAt = [&](double t) { return NumExtension::angularDiff(longitudeAt(t, body), natalLongitude); };
-    return returnsearch::findCrossing(diffAt, start, direction, steppingOf(planet));
+            return returnsearch::replayCrossing(diffAt, start, direction, stepping.step, *t);
+    return returnsearch::findCrossing(diffAt, start, direction, stepping);
 }
 
 } // namespace

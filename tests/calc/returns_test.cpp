@@ -2,6 +2,7 @@
 #include "calc/ephemeris.h"
 #include "calc/returns.h"
 #include "core/app.h"
+#include "core/chart/house_cusp_info.h"
 #include "core/time/date_time_extension.h"
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
@@ -38,7 +39,96 @@ double jdOf(int year, int month, int day, double hour = 0)
     return julianDay(year, month, day, hour, CalendarType::Gregorian);
 }
 
+// The return search as the walk describes it, one step at a time with no leaps and no shortcut: the
+// moment every return is meant to be.
+double walkedReturn(int body, int direction, double natal, double start)
+{
+    const double target = NumExtension::normalize(longitude(natal, body));
+    const auto diff = [&](double t) { return NumExtension::angularDiff(NumExtension::normalize(longitude(t, body)), target); };
+    const auto sign = [](double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); };
+    const double step = (body == eph::Sun ? 0.1 / 0.098564733 : 0.5) * direction;
+    double c = start, g = start, f = diff(start);
+    for (int k = 1;; ++k) {
+        g = start + k * step;
+        const double d = diff(g);
+        if (sign(f) != sign(d) && std::abs(f) < 10 && std::abs(d) < 10)
+            break;
+        f = d;
+        c = g;
+    }
+    while (std::abs(g - c) > kSecond) {
+        const double t = (c + g) / 2;
+        (sign(diff(t)) != sign(f) ? g : c) = t;
+    }
+    return (c + g) / 2;
+}
+
 } // namespace
+
+// The Sun's and the Moon's returns are found by a faster method, yet land on the walk's own moment
+// (the midpoint of its last second), not on the exact crossing up to half a second away.
+TEST_F(Returns, SunAndMoonReturnsAreTheWalksMoment)
+{
+    struct Case {
+        Planet planet;
+        int body, direction;
+        double natal, start;
+    } const cases[] = {
+        {Planet::SUN, eph::Sun, 1, jdOf(1961, 8, 4, 23.4), jdOf(2020, 1, 1)},
+        {Planet::SUN, eph::Sun, -1, jdOf(1961, 8, 4, 23.4), jdOf(2020, 1, 1)},
+        {Planet::SUN, eph::Sun, 1, jdOf(1800, 3, 21, 6), jdOf(1850, 3, 19, 6)},
+        {Planet::MOON, eph::Moon, 1, jdOf(1984, 7, 3, 15.25), jdOf(2001, 5, 5, 1)},
+        {Planet::MOON, eph::Moon, -1, jdOf(2075, 2, 28, 18), jdOf(2090, 6, 6)},
+        {Planet::SUN, eph::Sun, 1, jdOf(1984, 7, 3, 15.25), jdOf(1984, 7, 3, 15.25)}, // at the start itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planet.name().toStdString() + (c.direction > 0 ? " forwards" : " backwards"));
+        EXPECT_NEAR(Calc::calcRevolutionJulDay(c.planet, c.direction, c.natal, c.start),
+                    walkedReturn(c.body, c.direction, c.natal, c.start), 1e-9);
+    }
+}
+
+// A place where a house boundary passes the natal Sun between the exact crossing and the walk's moment:
+// the return chart is cast for the walk's moment, and so is the house.
+TEST_F(Returns, TheSolarReturnsHouseIsTheOneAtTheWalksMoment)
+{
+    constexpr double latitude = 47.5;
+    const auto houseAt = [&](double natalSun, double jd, double geoLongitude) {
+        return NumExtension::toHouse(natalSun, Calc::houses(jd, latitude, geoLongitude).houses);
+    };
+    // A birth whose return's exact crossing and walked moment lie a quarter of a second apart or more.
+    double natal = 0, date = 0, walked = 0, exact = 0;
+    for (int i = 0; i < 200 && std::abs(walked - exact) < 0.25 * kSecond; ++i) {
+        natal = jdOf(1950 + i % 40, 1 + i % 12, 5 + i % 20, 0.37 * i);
+        date = natal + 365.25 * 30 + 60;
+        const double start =
+            solarReturnSearchStart(DoubleExtension::toDateTime(natal), DoubleExtension::toDateTime(date));
+        walked = walkedReturn(eph::Sun, 1, natal, start);
+        exact = eph::sunCrossing(NumExtension::normalize(longitude(natal, eph::Sun)), start);
+    }
+    ASSERT_GE(std::abs(walked - exact), 0.25 * kSecond);
+    const double natalSun = NumExtension::normalize(longitude(natal, eph::Sun));
+
+    // Between the two moments, find a geographic longitude at which a house boundary meets the natal Sun.
+    const double middle = (walked + exact) / 2;
+    double west = -180, east = -179;
+    while (east <= 180 && houseAt(natalSun, middle, west) == houseAt(natalSun, middle, east)) {
+        west = east;
+        east += 1;
+    }
+    ASSERT_LE(east, 180);
+    const int westHouse = houseAt(natalSun, middle, west);
+    while (east - west > 1e-10) {
+        const double m = (west + east) / 2;
+        (houseAt(natalSun, middle, m) == westHouse ? west : east) = m;
+    }
+    const double place = (west + east) / 2;
+    ASSERT_NE(houseAt(natalSun, walked, place), houseAt(natalSun, exact, place)) << "the case tells them apart";
+
+    const RevolutionResult r = Calc::solarRevolution(natal, date, latitude, place);
+    EXPECT_NEAR(r.julianDay, walked, 1e-9);
+    EXPECT_EQ(r.house, houseAt(natalSun, walked, place));
+}
 
 TEST_F(Returns, StartAtTheNatalLongitudeIsItsOwnReturn)
 {
