@@ -69,6 +69,50 @@ qsizetype indexOf(const HoroscopePtr& chart)
     return -1;
 }
 
+// Every radix chart open on its own or as a pair's half, with the open chart that holds it.
+template <class Visit>
+void eachOpenRadix(Visit&& visit)
+{
+    for (const HoroscopePtr& h : state().horoscopes) {
+        if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h)) {
+            visit(h, radix);
+        } else if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(h)) {
+            for (const RadixHoroscopePtr& half : {pair->inner, pair->outer})
+                if (half)
+                    visit(h, half);
+        }
+    }
+}
+
+// A chart saved through another road (the browser's editor, another open copy) replaces the open
+// copies of its row, so that no copy keeps the old form and later writes it back. A copy with unsaved
+// changes keeps them: those are the user's own work.
+void takeSaved(const RadixHoroscopePtr& saved)
+{
+    if (!saved || !saved->id)
+        return;
+    QList<HoroscopePtr> changed;
+    eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& copy) {
+        if (copy.get() == saved.get() || copy->id != saved->id)
+            return;
+        if (copy->isModified) {
+            qCInfo(lcStorage).noquote()
+                << QStringLiteral("An open copy of chart %1 keeps its unsaved changes").arg(*saved->id);
+            return;
+        }
+        const std::optional<QDateTime> opened = copy->lastOpened;
+        *copy = *saved;
+        copy->lastOpened = opened;
+        if (!changed.contains(holder))
+            changed << holder;
+    });
+    for (const HoroscopePtr& h : changed) {
+        if (h.get() == state().current.get())
+            App::setTitle(h->name());
+        HoroscopeManager::triggerChanged(h);
+    }
+}
+
 } // namespace
 
 void HoroscopeManager::init()
@@ -93,7 +137,11 @@ void HoroscopeManager::init()
                 recomputeIfStale(current);
                 triggerChanged(current);
             }
-        } else if (e.name == QLatin1String("sync.ready") || e.name == QLatin1String("horoscope.saved")) {
+        } else if (e.name == QLatin1String("sync.ready")) {
+            reloadRecent();
+        } else if (e.name == QLatin1String("horoscope.saved")) {
+            if (const HoroscopePtr* saved = e.as<HoroscopePtr>())
+                takeSaved(std::dynamic_pointer_cast<RadixHoroscope>(*saved));
             reloadRecent();
         }
     });
@@ -239,6 +287,33 @@ void HoroscopeManager::triggerChanged(const HoroscopePtr& chart)
     Events::trigger(QStringLiteral("horoscope.changed"), h);
 }
 
+RadixHoroscopePtr HoroscopeManager::openCopyOf(std::optional<qint64> id)
+{
+    if (!id)
+        return nullptr;
+    const auto current = std::dynamic_pointer_cast<RadixHoroscope>(state().current);
+    if (current && current->id == id)
+        return current;
+    for (const HoroscopePtr& h : state().horoscopes)
+        if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h); radix && radix->id == id)
+            return radix;
+    return nullptr;
+}
+
+void HoroscopeManager::triggerChangedHolding(const RadixHoroscopePtr& chart)
+{
+    QList<HoroscopePtr> holders;
+    eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& r) {
+        if (r.get() == chart.get() && !holders.contains(holder))
+            holders << holder;
+    });
+    for (const HoroscopePtr& h : holders) {
+        if (h.get() == state().current.get())
+            App::setTitle(h->name());
+        triggerChanged(h);
+    }
+}
+
 void HoroscopeManager::close(const HoroscopePtr& chart, bool force)
 {
     const HoroscopePtr h = chart ? chart : state().current;
@@ -280,6 +355,27 @@ void HoroscopeManager::closeAll()
     s.stale.clear();
     s.current = nullptr;
     App::setTitle(kNoChartTitle);
+}
+
+void HoroscopeManager::closeStoredExcept(const QList<qint64>& keep)
+{
+    QList<HoroscopePtr> gone;
+    eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& r) {
+        if (r->id && !keep.contains(*r->id) && !gone.contains(holder))
+            gone << holder;
+    });
+    for (const HoroscopePtr& h : gone)
+        close(h, true);
+}
+
+QList<HoroscopePtr> HoroscopeManager::modifiedStored()
+{
+    QList<HoroscopePtr> out;
+    eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& r) {
+        if (r->id && (r->isModified || holder->isModified) && !out.contains(holder))
+            out << holder;
+    });
+    return out;
 }
 
 QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)

@@ -18,7 +18,8 @@ namespace orvelle {
 class HoroscopeManager {
 public:
     // Start-up: logs "HoroscopeManager init", listens to the bus for the run ("settings.changed"
-    // recomputes, "sync.ready" and "horoscope.saved" reload the recent list), loads the recent
+    // recomputes, "sync.ready" and "horoscope.saved" reload the recent list; a saved chart also
+    // replaces the other open copies of its row that hold no unsaved change), loads the recent
     // list and announces it.
     static void init();
 
@@ -58,12 +59,22 @@ public:
     static void reCalculate();
     // Announces a change of the chart (default: the current one) without recomputing it.
     static void triggerChanged(const HoroscopePtr& chart = nullptr);
+    // The open chart that is the stored chart with this id (the current one first, then in display
+    // order; a pair's halves are copies and not offered), or none.
+    static RadixHoroscopePtr openCopyOf(std::optional<qint64> id);
+    // Announces a change of every open chart that is or holds this chart object.
+    static void triggerChangedHolding(const RadixHoroscopePtr& chart);
 
     // Closes a chart (default: the current one). A radix chart closed without force goes
     // through the before-close handshake; a chart that is no longer open is left alone.
     static void close(const HoroscopePtr& chart = nullptr, bool force = false);
     // Closes every open chart at once, without the handshake.
     static void closeAll();
+    // Closes, without the handshake, every open chart that is or holds a stored chart whose id is
+    // not in `keep`: the charts of a chart database that was replaced. Unsaved charts stay open.
+    static void closeStoredExcept(const QList<qint64>& keep);
+    // The open charts that are or hold a stored chart with changes not yet saved.
+    static QList<HoroscopePtr> modifiedStored();
 
     // The stored charts the filter map selects, as light records (no house system, life events
     // or result), ordered by trimmed name, date-time and id. A filter it cannot read is an

@@ -373,6 +373,40 @@ TEST_F(Manager, SettingsChangeRecomputesAPairOnScreen)
     EXPECT_NE(node(pair->outer), meanOuter);
 }
 
+// A chart opened twice, and once in a pair: a save of one copy reaches the copies that hold no unsaved
+// change, each announced once; a copy with unsaved changes keeps them.
+TEST_F(Manager, ASavedChartReplacesItsOtherOpenCopiesThatHoldNoUnsavedChange)
+{
+    const RadixHoroscopePtr anna = stored(QStringLiteral("Anna"));
+    const RadixHoroscopePtr first = RadixHoroscope::open(*anna->id);
+    const RadixHoroscopePtr second = RadixHoroscope::open(*anna->id);
+    const RadixHoroscopePtr third = RadixHoroscope::open(*anna->id);
+    for (const RadixHoroscopePtr& copy : {first, second, third})
+        HoroscopeManager::open(copy);
+    const auto pair = std::make_shared<SynastryHoroscope>(*first, *stored(QStringLiteral("Béla")));
+    HoroscopeManager::add(pair, std::nullopt, true);
+    third->note = QStringLiteral("typed, not saved");
+    third->isModified = true;
+    drain();
+    EXPECT_EQ(HoroscopeManager::openCopyOf(anna->id), third) << "the current copy first";
+    EXPECT_EQ(HoroscopeManager::openCopyOf(std::nullopt), nullptr);
+
+    Recorder r;
+    first->setName(QStringLiteral("Anna Kiss"));
+    first->tags = {QStringLiteral("work")};
+    RadixHoroscope::save(first);
+    EXPECT_EQ(r.take(), (QStringList{"horoscope.saved", "onChange Anna Kiss", "horoscope.changed",
+                                     "onChange Anna Kiss - Béla", "horoscope.changed", "onRecent"}));
+    for (const RadixHoroscopePtr& copy : {second, pair->inner}) {
+        EXPECT_EQ(copy->name(), QStringLiteral("Anna Kiss"));
+        EXPECT_EQ(copy->tags, QStringList{"work"});
+        EXPECT_FALSE(copy->isModified);
+    }
+    EXPECT_EQ(third->name(), QStringLiteral("Anna"));
+    EXPECT_EQ(third->note, QStringLiteral("typed, not saved"));
+    EXPECT_TRUE(third->isModified);
+}
+
 TEST_F(Manager, AllListsLightRecordsAndRefusesABadFilterBeforeAnySql)
 {
     RadixHoroscopePtr h = chart(QStringLiteral("Zoé"));

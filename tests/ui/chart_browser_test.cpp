@@ -17,6 +17,9 @@
 #include "ui/editing/edit_horoscope_page.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
+#include "ui/open_charts/horoscope_preview.h"
+#include "ui/open_charts/open_charts_strip.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/navigation/app_router.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen.h"
@@ -725,4 +728,75 @@ TEST_F(ChartBrowser, ATaggedRowHoldsItsChipsInTheFullListAndAmongTheMatches)
         for (auto it = found.begin(); it != found.end(); ++it)
             EXPECT_EQ(it.value(), all[it.key()]) << typed << " " << it.key().toStdString();
     }
+}
+
+// A chart edited in the browser while it is open is one chart: the window's copy shows the edit (its
+// card, F4's form, the title), and a later save of the open chart keeps it.
+TEST_F(ChartBrowser, EditingAnOpenChartInTheBrowserChangesTheOpenChart)
+{
+    storeCharts({{"Anna", {}}, {"Béla", {"work"}}});
+    OpenHoroscopePage* page = openFromHome();
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->listLayout()->viewport(), Qt::LeftButton, {},
+                      page->listLayout()->rowRect(page->listLayout()->charts()[1].get()).center());
+    ASSERT_TRUE(waitFor([&] { return root->findChild<OpenHoroscopePage*>() == nullptr; }));
+    const auto open = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_NE(open, nullptr);
+    settle();
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(root->windowHandle(), Qt::Key(key), modifiers);
+        settle();
+    };
+
+    press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] {
+        page = root->findChild<OpenHoroscopePage*>();
+        return page && !page->isLoading() && page->isVisible();
+    }));
+    settle();
+    ListLayout* list = page->listLayout();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->editButtonRect(list->charts()[1].get()).center());
+    EditHoroscopeDialog* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        AppDialog* d = openDialog(root.get());
+        return d && (editor = qobject_cast<EditHoroscopeDialog*>(d->content()));
+    }));
+    QLineEdit* name = editor->page()->nameField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Béla Kiss"));
+    ASSERT_TRUE(waitFor([&] { return editor->okButton()->isEnabled(); }));
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && openDialog(root.get()) == nullptr; }));
+    EXPECT_EQ(RadixHoroscope::open(*open->id)->name(), QStringLiteral("Béla Kiss"));
+    EXPECT_TRUE(namesOf(page->allCharts()).contains(QStringLiteral("Béla Kiss")));
+    page->back();
+    ASSERT_TRUE(waitFor([&] { return root->findChild<OpenHoroscopePage*>() == nullptr; }));
+    settle();
+
+    ASSERT_EQ(HoroscopeManager::horoscopes().size(), 1);
+    EXPECT_EQ(HoroscopeManager::current(), open) << "still the one open chart";
+    EXPECT_EQ(open->name(), QStringLiteral("Béla Kiss"));
+    EXPECT_EQ(open->tags, QStringList{"work"});
+    EXPECT_FALSE(open->isModified);
+    auto* strip = root->findChild<PreviewStrip*>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->previewOf(open), nullptr);
+    EXPECT_EQ(strip->previewOf(open)->titleLabel()->fullText(), QStringLiteral("Béla Kiss"));
+    EXPECT_EQ(App::title(), QStringLiteral("Béla Kiss"));
+
+    press(Qt::Key_F4);
+    ASSERT_TRUE(waitFor([&] {
+        AppDialog* d = openDialog(root.get());
+        return d && (editor = qobject_cast<EditHoroscopeDialog*>(d->content()));
+    }));
+    EXPECT_EQ(editor->page()->nameField()->text(), QStringLiteral("Béla Kiss"));
+    QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+
+    // A save of the open chart writes the edited form, not the one first opened.
+    open->isModified = true;
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(open->isModified);
+    EXPECT_EQ(RadixHoroscope::open(*open->id)->name(), QStringLiteral("Béla Kiss"));
 }

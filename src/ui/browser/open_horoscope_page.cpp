@@ -668,8 +668,14 @@ void OpenHoroscopePage::onEdit(const RadixHoroscopePtr& chart)
 {
     if (!chart || browser::isErrorEntry(*chart))
         return;
+    // A chart that is open is edited as it is open: one copy in memory, so the window shows the
+    // edit and a later save of the open chart does not write the old form back.
+    const RadixHoroscopePtr open = HoroscopeManager::openCopyOf(chart->id);
     QPointer<OpenHoroscopePage> self(this);
-    EditHoroscopeDialog::show(this, chart, [self](const RadixHoroscopePtr& edited, bool) {
+    EditHoroscopeDialog::show(this, open ? open : chart, [self, open](const RadixHoroscopePtr& edited, bool) {
+        // The open chart has changed in place, whether or not the save below succeeds.
+        if (open)
+            HoroscopeManager::triggerChangedHolding(open);
         // The editor has computed the edited chart: the stored planet, house, aspect and
         // pattern rows come from its new result.
         RadixHoroscope::save(edited);
