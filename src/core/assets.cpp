@@ -75,19 +75,20 @@ void copyReplacing(const QString& from, const QString& to)
 }
 
 namespace {
-QString asideName(const QString& path)
+QString asideName(const QString& path, const QString& why)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path + QStringLiteral(".damaged-") + stamp;
+    const QString base = path + QLatin1Char('.') + why + QLatin1Char('-') + stamp;
+    QString target = base;
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+        target = base + QStringLiteral("-%1").arg(n);
     return target;
 }
 } // namespace
 
-QString keepAside(const QString& path)
+QString keepAside(const QString& path, const QString& why)
 {
-    const QString target = asideName(path);
+    const QString target = asideName(path, why);
     // A folder is moved the same way as a file.
     if (!QDir().rename(path, target))
         throw Error(QStringLiteral("Cannot rename %1 to %2").arg(path, target));
@@ -96,7 +97,7 @@ QString keepAside(const QString& path)
 
 QString copyAside(const QString& path)
 {
-    const QString target = asideName(path);
+    const QString target = asideName(path, QStringLiteral("damaged"));
     if (!QFile::copy(path, target))
         throw Error(QStringLiteral("Cannot copy %1 to %2").arg(path, target));
     return target;

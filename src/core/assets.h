@@ -22,9 +22,9 @@ void setAssetFolder(const QString& folder);
 void copyReplacing(const QString& from, const QString& to);
 
 // Moves a damaged file, or a folder standing where a file belongs, out of the way: renamed to
-// "<name>.damaged-YYYYMMDD-HHMMSS" in the same folder (a counter added when that name is taken),
+// "<name>.<why>-YYYYMMDD-HHMMSS" in the same folder (a counter added when that name is taken),
 // never deleted. Returns the new path; an Error names the file when the rename fails.
-QString keepAside(const QString& path);
+QString keepAside(const QString& path, const QString& why = QStringLiteral("damaged"));
 // The same name for a copy, the file itself staying where it is: for a file whose readable part
 // is still in use. Returns the copy's path; an Error names the file when the copy fails.
 QString copyAside(const QString& path);

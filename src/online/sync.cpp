@@ -11,6 +11,7 @@
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -398,6 +399,20 @@ std::optional<QDateTime> Sync::lastHoroscopeSync()
     if (!store.contains(lastKey))
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(store.value(lastKey).toLongLong());
+}
+
+QList<qint64> Sync::unheldCharts()
+{
+    const std::optional<QDateTime> last = lastHoroscopeSync();
+    SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT id FROM horoscopes WHERE remote_id IS NULL OR ?1 IS NULL OR modified_on > ?1"
+                            " ORDER BY id");
+    if (last)
+        q.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(*last)));
+    QList<qint64> ids;
+    while (q.executeStep())
+        ids << q.getColumn(0).getInt64();
+    return ids;
 }
 
 bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)

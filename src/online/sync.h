@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -34,6 +35,9 @@ public:
     static bool inProgress();
     // The moment of the last committed import, or none.
     static std::optional<QDateTime> lastHoroscopeSync();
+    // The stored charts the account on the service does not hold as they are: never linked to
+    // it, or changed after the last committed import (what the next run would still send).
+    static QList<qint64> unheldCharts();
 
     // The merge of a reply zip into an open connection: throws (before any change) when the
     // archive cannot be read or exceeds the caps, or when BEGIN fails; returns false when the

@@ -7,6 +7,7 @@
 #include "online/orvel_api_provider.h"
 #include "online/token_store.h"
 #include "storage/events.h"
+#include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 
 #include <QNetworkAccessManager>
@@ -95,7 +96,7 @@ void User::authenticate(const QString& mail, const QString& password, std::funct
         });
 }
 
-void User::signOut()
+QString User::signOut(const QList<qint64>& keep)
 {
     bumpGeneration();
     id = 0;
@@ -110,9 +111,11 @@ void User::signOut()
     App::setTitle(QStringLiteral("Orvelle"));
     store.remove(QStringLiteral("sync.horoscopes.last"));
     store.sync();
-    DB::remove();
-    Horoscopes::init();
+    // Charts that exist nowhere else must survive a sign-out: the file is kept aside, not deleted.
+    const QString aside = Horoscopes::setAside(QStringLiteral("signed-out"), keep);
+    HoroscopeManager::closeStoredExcept(keep);
     Events::trigger(QStringLiteral("user.signed_out"));
+    return aside;
 }
 
 int User::generation() { return g_generation; }

@@ -3,6 +3,7 @@
 // services.
 #include "online/orvel_api_provider.h"
 
+#include <QList>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -37,9 +38,11 @@ public:
                              std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout);
 
     // Signs out at once: fields and stored account cleared, title "Orvelle", the last sync time
-    // removed, an empty chart database, "user.signed_out" raised. A failure to delete the
-    // database reaches the caller.
-    static void signOut();
+    // removed, a new chart database (the old one kept aside, never deleted, with the charts of
+    // `keep` carried into the new one), the open charts of the old one closed, "user.signed_out"
+    // raised. Returns the kept-aside file's path (empty when the old database held nothing of the
+    // user's). A failure to set the database aside reaches the caller.
+    static QString signOut(const QList<qint64>& keep = {});
 
     // Changes at every sign-in and sign-out, so work started for one account can tell it is
     // no longer current.

@@ -7,6 +7,7 @@
 #include "core/text/texts.h"
 #include "storage/startup_notices.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -354,6 +355,81 @@ void Horoscopes::resetLifeEvents()
 {
     SQLite::Database db = open();
     resetLifeEvents(db);
+}
+
+bool Horoscopes::holdsUserData()
+{
+    if (!QFileInfo(DB::path(DB::horoscopesFile)).isFile())
+        return false;
+    SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_READONLY);
+    const auto tableExists = [&](const char* name) {
+        SQLite::Statement q(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+        q.bind(1, name);
+        return q.executeStep() && q.getColumn(0).getInt() > 0;
+    };
+    if (tableExists("horoscopes") && db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt64() > 0)
+        return true;
+    if (!tableExists("life_event_schemes"))
+        return false;
+    if (db.execAndGet("SELECT COUNT(*) FROM life_event_schemes").getInt64() != qint64(std::size(kDefaultSchemes)))
+        return true;
+    SQLite::Statement same(db,
+                           "SELECT COUNT(*) FROM life_event_schemes WHERE name = ? AND analogies = ? AND determines = ?"
+                           " AND aspect_direction = ? AND priority = ?");
+    for (const auto& d : kDefaultSchemes) {
+        same.bind(1, d.name);
+        same.bind(2, d.analogies);
+        same.bind(3, d.determines);
+        same.bind(4, d.aspectDirection);
+        same.bind(5, d.priority);
+        same.executeStep();
+        const bool found = same.getColumn(0).getInt() == 1;
+        same.reset();
+        if (!found)
+            return true;
+    }
+    return false;
+}
+
+QString Horoscopes::setAside(const QString& why, const QList<qint64>& keep)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    QString aside;
+    if (holdsUserData()) {
+        aside = keepAside(file, why);
+        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2").arg(file, aside);
+    } else if (QFileInfo::exists(file) && !QFile::remove(file)) {
+        throw Error(QStringLiteral("Cannot replace %1").arg(file));
+    }
+    if (!aside.isEmpty() && !keep.isEmpty()) {
+        // A copy of the whole file, then the charts not kept taken out (their rows go with them), so
+        // the kept ones keep every row and their ids: open copies of them stay valid.
+        try {
+            if (!QFile::copy(aside, file))
+                throw Error(QStringLiteral("Cannot copy %1 to %2").arg(aside, file));
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            SQLite::Database db = open();
+            SQLite::Transaction transaction(db);
+            db.exec("CREATE TEMP TABLE kept (id INTEGER PRIMARY KEY)");
+            SQLite::Statement add(db, "INSERT OR IGNORE INTO kept (id) VALUES (?)");
+            for (const qint64 id : keep) {
+                add.bind(1, static_cast<int64_t>(id));
+                add.exec();
+                add.reset();
+            }
+            db.exec("DELETE FROM horoscopes WHERE id NOT IN (SELECT id FROM kept)");
+            transaction.commit();
+        } catch (const std::exception& e) {
+            // The kept-aside file holds everything; the working copy starts empty instead.
+            qCWarning(lcStorage).noquote()
+                << QStringLiteral("Keeping charts in the new chart database failed: ") + QString::fromUtf8(e.what());
+            QFile::remove(file);
+            init();
+            throw;
+        }
+    }
+    init();
+    return aside;
 }
 
 void Horoscopes::init(SQLite::Database& db)

@@ -1,6 +1,7 @@
 #pragma once
 // The schema of the chart database and its default life-event schemes.
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -46,6 +47,17 @@ public:
     static void checkWritable();
     // The restore-defaults action of the scheme settings.
     static void resetLifeEvents();
+
+    // True when the chart database holds anything of the user's: a chart, or life-event schemes
+    // other than the defaults. False when there is no file.
+    static bool holdsUserData();
+    // Starts a new chart database when the account changes, without losing the old one: a file
+    // holding user data is renamed to "horoscopes.db.<why>-YYYYMMDD-HHMMSS" in the same folder (a
+    // file holding none is replaced). The charts of `keep` stay in the new database with their
+    // ids, tags, life events and derived rows, and with the life-event schemes; otherwise it has
+    // the default schemes only. Returns the kept-aside file's path, or an empty text when nothing
+    // was kept aside. A failure before the rename leaves the database as it was.
+    static QString setAside(const QString& why, const QList<qint64>& keep = {});
 
     // Creates the tables and indexes (each only when missing) and writes the default schemes
     // when the scheme table is empty, on an open connection to the chart database.

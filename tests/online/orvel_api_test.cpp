@@ -375,7 +375,7 @@ TEST(UserSignOut, LeavesNoAccountAndAnEmptyDatabaseWithTheDefaultSchemes)
     Subscription sub = Events::on([&](const Event& e) { raised << e.name; });
     const int generation = User::generation();
 
-    User::signOut();
+    const QString aside = User::signOut();
 
     EXPECT_EQ(User::id, 0);
     EXPECT_TRUE(User::token.isEmpty() && User::name.isEmpty() && User::email.isEmpty());
@@ -389,6 +389,14 @@ TEST(UserSignOut, LeavesNoAccountAndAnEmptyDatabaseWithTheDefaultSchemes)
         EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes"), schemes);
         EXPECT_EQ(count(db, "SELECT COUNT(*) FROM horoscopes"), 0);
     }
+    // The user's own scheme made the old database worth keeping: kept aside, not deleted.
+    ASSERT_FALSE(aside.isEmpty());
+    {
+        SQLite::Database kept(aside.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(count(kept, "SELECT COUNT(*) FROM life_event_schemes WHERE name = 'mine'"), 1);
+        EXPECT_EQ(count(kept, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'marker'"), 1);
+    }
+    QFile::remove(aside);
     EXPECT_TRUE(QTest::qWaitFor([&] { return raised.contains(QStringLiteral("user.signed_out")); }, 5000));
     sub.cancel();
 }

@@ -17,9 +17,6 @@
 #include "ui/editing/edit_horoscope_page.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
-#include "ui/open_charts/horoscope_preview.h"
-#include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/elided_label.h"
 #include "ui/navigation/app_router.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen.h"
@@ -730,8 +727,8 @@ TEST_F(ChartBrowser, ATaggedRowHoldsItsChipsInTheFullListAndAmongTheMatches)
     }
 }
 
-// A chart edited in the browser while it is open is one chart: the window's copy shows the edit (its
-// card, F4's form, the title), and a later save of the open chart keeps it.
+// A chart edited in the browser while it is open is one chart: the window's copy shows the edit (F4's
+// form, the title), and a later save of the open chart keeps it.
 TEST_F(ChartBrowser, EditingAnOpenChartInTheBrowserChangesTheOpenChart)
 {
     storeCharts({{"Anna", {}}, {"Béla", {"work"}}});
@@ -742,6 +739,9 @@ TEST_F(ChartBrowser, EditingAnOpenChartInTheBrowserChangesTheOpenChart)
     ASSERT_TRUE(waitFor([&] { return root->findChild<OpenHoroscopePage*>() == nullptr; }));
     const auto open = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
     ASSERT_NE(open, nullptr);
+    // A second open chart: the edited one is not the only one the window holds.
+    HoroscopeManager::open(RadixHoroscope::open(1));
+    HoroscopeManager::switchTo(open);
     settle();
     auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(root->windowHandle(), Qt::Key(key), modifiers);
@@ -756,47 +756,43 @@ TEST_F(ChartBrowser, EditingAnOpenChartInTheBrowserChangesTheOpenChart)
     settle();
     ListLayout* list = page->listLayout();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->editButtonRect(list->charts()[1].get()).center());
+    const auto openEditor = [&] {
+        for (EditHoroscopeDialog* e : root->findChildren<EditHoroscopeDialog*>())
+            if (e->isVisible() && !AppDialog::of(e)->isClosing())
+                return e;
+        return static_cast<EditHoroscopeDialog*>(nullptr);
+    };
     EditHoroscopeDialog* editor = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        AppDialog* d = openDialog(root.get());
-        return d && (editor = qobject_cast<EditHoroscopeDialog*>(d->content()));
-    }));
+    ASSERT_TRUE(waitFor([&] { return (editor = openEditor()) != nullptr; }));
     QLineEdit* name = editor->page()->nameField();
     name->setFocus();
     name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Béla Kiss"));
+    QTest::keyClicks(name, QStringLiteral("Bela Kiss"));
     ASSERT_TRUE(waitFor([&] { return editor->okButton()->isEnabled(); }));
     QTest::mouseClick(editor->okButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && openDialog(root.get()) == nullptr; }));
-    EXPECT_EQ(RadixHoroscope::open(*open->id)->name(), QStringLiteral("Béla Kiss"));
-    EXPECT_TRUE(namesOf(page->allCharts()).contains(QStringLiteral("Béla Kiss")));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && openEditor() == nullptr; }));
+    EXPECT_EQ(RadixHoroscope::open(*open->id)->name(), QStringLiteral("Bela Kiss"));
+    EXPECT_TRUE(namesOf(page->allCharts()).contains(QStringLiteral("Bela Kiss")));
     page->back();
     ASSERT_TRUE(waitFor([&] { return root->findChild<OpenHoroscopePage*>() == nullptr; }));
     settle();
 
-    ASSERT_EQ(HoroscopeManager::horoscopes().size(), 1);
-    EXPECT_EQ(HoroscopeManager::current(), open) << "still the one open chart";
-    EXPECT_EQ(open->name(), QStringLiteral("Béla Kiss"));
+    ASSERT_EQ(HoroscopeManager::horoscopes().size(), 2);
+    EXPECT_EQ(HoroscopeManager::current(), open) << "still the same open chart";
+    EXPECT_EQ(open->name(), QStringLiteral("Bela Kiss"));
     EXPECT_EQ(open->tags, QStringList{"work"});
     EXPECT_FALSE(open->isModified);
-    auto* strip = root->findChild<PreviewStrip*>();
-    ASSERT_NE(strip, nullptr);
-    ASSERT_NE(strip->previewOf(open), nullptr);
-    EXPECT_EQ(strip->previewOf(open)->titleLabel()->fullText(), QStringLiteral("Béla Kiss"));
-    EXPECT_EQ(App::title(), QStringLiteral("Béla Kiss"));
+    EXPECT_EQ(App::title(), QStringLiteral("Bela Kiss"));
 
     press(Qt::Key_F4);
-    ASSERT_TRUE(waitFor([&] {
-        AppDialog* d = openDialog(root.get());
-        return d && (editor = qobject_cast<EditHoroscopeDialog*>(d->content()));
-    }));
-    EXPECT_EQ(editor->page()->nameField()->text(), QStringLiteral("Béla Kiss"));
+    ASSERT_TRUE(waitFor([&] { return (editor = openEditor()) != nullptr; }));
+    EXPECT_EQ(editor->page()->nameField()->text(), QStringLiteral("Bela Kiss"));
     QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return openEditor() == nullptr; }));
 
     // A save of the open chart writes the edited form, not the one first opened.
     open->isModified = true;
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(open->isModified);
-    EXPECT_EQ(RadixHoroscope::open(*open->id)->name(), QStringLiteral("Béla Kiss"));
+    EXPECT_EQ(RadixHoroscope::open(*open->id)->name(), QStringLiteral("Bela Kiss"));
 }

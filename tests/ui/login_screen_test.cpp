@@ -9,6 +9,7 @@
 #include "ui/widgets/abstract_dialog.h"
 #include "ui_support.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +154,29 @@ TEST_F(LoginScreenTest, ASignInThatIsNeverAnsweredShowsBusyThenSaysWhyAndCanBeTr
     EXPECT_TRUE(screen->signInButton()->isEnabled());
     EXPECT_EQ(screen->signInButton()->text(), QStringLiteral("Sign In"));
     EXPECT_EQ(User::id, 0);
+}
+
+// Charts made before signing in exist nowhere else: the account's new database does not delete them.
+TEST_F(LoginScreenTest, ASignInKeepsTheChartsMadeWithoutAnAccountAside)
+{
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("INSERT INTO horoscopes (name, date_time) VALUES ('Local', 2450000.5)");
+    }
+    server.setReply({200, R"({"result":{"code":0},"id":7,"name":"Anna","token":"tk"})"});
+    QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return User::id == 7 && !screen->pending(); }, 10000));
+    test::settle();
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 0);
+    const QStringList aside =
+        QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.before-sign-in-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    {
+        SQLite::Database kept = DB::open(aside.first(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(kept.execAndGet("SELECT name FROM horoscopes").getString(), "Local");
+    }
+    QFile::remove(DB::path(aside.first()));
 }
 
 } // namespace

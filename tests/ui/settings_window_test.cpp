@@ -5,6 +5,11 @@
 #include "ui/dialogs/sign_out_dialog.h"
 #include "ui/account/login_screen.h"
 #include "online/user.h"
+#include "ui/widgets/toast.h"
+#include "support/fake_http_server.h"
+#include "storage/horoscope_manager.h"
+#include "online/orvel_api_provider.h"
+#include "online/sync.h"
 #include "ui_support.h"
 
 #include "storage/events.h"
@@ -37,6 +42,8 @@
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1075,32 +1082,216 @@ TEST_F(SettingsWindow, TheScoreRestoreShowsTheDefaultsSavesOnceAndLeavesThemInta
 
 } // namespace
 
-TEST_F(SettingsWindow, SignOutAsksFirstThenEmptiesTheHeaderAndShowsTheSignInScreen)
-{
-    LoginScreen::registerPage();
-    test::freshChartDatabase();
-    User::id = 7;
-    User::name = QStringLiteral("Kovács Anna");
-    User::email = QStringLiteral("anna@example.org");
-    SettingsPage* page = openWindow();
-    ASSERT_NE(page, nullptr);
-    SettingsRoot* grid = page->home()->rootPage();
-    auto* name = grid->findChild<ElidedLabel*>(QStringLiteral("settingsAccountName"));
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->fullText(), QStringLiteral("Kovács Anna"));
-    auto answer = [&](const QString& text) {
-        QTest::mouseClick(grid->signOutButton(), Qt::LeftButton);
+namespace {
+
+// The settings window of a signed-in account whose service is a loopback fake, over a chart database
+// the test fills.
+class SignOut : public SettingsWindow {
+protected:
+    void SetUp() override
+    {
+        SettingsWindow::SetUp();
+        LoginScreen::registerPage();
+        test::freshChartDatabase();
+        removeKeptAside();
+        HoroscopeManager::reset();
+        App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+        App::keyStorage().remove(Sync::lastKey);
+        User::id = 7;
+        User::token = QStringLiteral("tk");
+        User::name = QStringLiteral("Kovács Anna");
+        User::email = QStringLiteral("anna@example.org");
+    }
+    void TearDown() override
+    {
+        SettingsWindow::TearDown();
+        HoroscopeManager::reset();
+        removeKeptAside();
+        for (const char* key : {"vendorHost", "user.id", "user.token", "user.name", "user.email"})
+            App::keyStorage().remove(QString::fromLatin1(key));
+        User::id = 0;
+        User::token.clear();
+        User::name.clear();
+        User::email.clear();
+    }
+    static QStringList keptAside()
+    {
+        return QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.*")}, QDir::Files);
+    }
+    static void removeKeptAside()
+    {
+        for (const QString& name : keptAside())
+            QFile::remove(QDir(DB::folder()).filePath(name));
+    }
+    static RadixHoroscopePtr storedChart(const QString& name)
+    {
+        RadixHoroscope::Options o;
+        o.name = name;
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                                 QStringLiteral("Europe/Budapest"));
+        auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+        RadixHoroscope::save(chart);
+        return chart;
+    }
+    static QStringList chartNames(SQLite::Database db)
+    {
+        QStringList names;
+        SQLite::Statement q(db, "SELECT name FROM horoscopes ORDER BY id");
+        while (q.executeStep())
+            names << QString::fromStdString(q.getColumn(0).getString());
+        return names;
+    }
+    // Presses Sign Out and waits, through the sync, for the question.
+    SignOutDialog* askToSignOut()
+    {
+        QPushButton* button = reopenRoot()->signOutButton();
+        EXPECT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
         SignOutDialog* question = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (question = openContent<SignOutDialog>(root.get())) != nullptr; }));
+        EXPECT_TRUE(waitFor([&] { return (question = openContent<SignOutDialog>(root.get())) != nullptr; }, 10000));
+        return question;
+    }
+    // The settings window's grid: the one open, else a newly opened one.
+    SettingsRoot* reopenRoot()
+    {
+        if (m_grid && m_grid->isVisible())
+            return m_grid;
+        SettingsPage* page = root ? reopen() : openWindow();
+        m_grid = page ? page->home()->rootPage() : nullptr;
+        return m_grid;
+    }
+    QPointer<SettingsRoot> m_grid;
+    void answer(SignOutDialog* question, const QString& text)
+    {
+        ASSERT_NE(question, nullptr);
+        ASSERT_NE(question->button(text), nullptr) << text.toStdString();
         QTest::mouseClick(question->button(text), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return openContent<SignOutDialog>(root.get()) == nullptr; }));
         settle();
-    };
-    answer(QStringLiteral("No"));
+    }
+    QString questionText(SignOutDialog* question) const
+    {
+        QString all;
+        for (const QLabel* l : question->findChildren<QLabel*>())
+            all += l->text();
+        return all;
+    }
+    FakeHttpServer server;
+};
+
+} // namespace
+
+TEST_F(SignOut, IsOfferedOnlyWhileAnAccountIsSignedIn)
+{
+    User::id = 0;
+    QPointer<SettingsRoot> grid = reopenRoot();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->signOutButton()->isHidden());
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return nav->depth() == 0 && !grid; }));
+    User::id = 7;
+    EXPECT_TRUE(reopenRoot()->signOutButton()->isVisible());
+}
+
+// Nothing the service holds only here: the plain question; No changes nothing, Yes signs out, the
+// settings window closes and the sign-in screen, in front, leads back without an account.
+TEST_F(SignOut, SyncsFirstThenAsksAndShowsTheSignInScreenInFront)
+{
+    server.setReply({200, QByteArray(), "application/zip"});
+    SignOutDialog* question = askToSignOut();
+    EXPECT_EQ(server.requests().size(), 1) << "a sync ran before the question";
+    EXPECT_EQ(server.requests().value(0).target, QByteArray("/rest/sync/horoscopes/zip"));
+    answer(question, QStringLiteral("No"));
     EXPECT_EQ(User::id, 7) << "No signs nobody out";
-    answer(QStringLiteral("Yes"));
+
+    question = askToSignOut();
+    answer(question, QStringLiteral("Yes"));
     EXPECT_EQ(User::id, 0);
-    EXPECT_TRUE(name->fullText().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return nav->topDialog() == nullptr && nav->depth() == 1; }));
     ASSERT_NE(nav->topRoute(), nullptr);
     EXPECT_EQ(nav->topRoute()->settings.name, QStringLiteral("/login"));
+    auto* login = qobject_cast<LoginScreen*>(nav->currentPage());
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_TRUE(keptAside().isEmpty()) << "an empty database is not kept aside";
+
+    QTest::mouseClick(login->withoutAccountButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
+}
+
+// Two charts the service never took (its sync fails): the question counts them, and nothing is
+// deleted without the user's word. Signing out keeps the whole database aside, where it opens as a
+// chart database; the open chart of it closes.
+TEST_F(SignOut, ChartsTheServiceDoesNotHoldAreNeverDeleted)
+{
+    server.setReply({500, QByteArray("down")});
+    const RadixHoroscopePtr anna = storedChart(QStringLiteral("Anna"));
+    storedChart(QStringLiteral("Béla"));
+    {
+        SQLite::Database db = Horoscopes::open();
+        db.exec("INSERT INTO life_event_schemes (name, analogies, determines) VALUES ('Saját', '1', 'A')");
+    }
+    HoroscopeManager::open(RadixHoroscope::open(*anna->id));
+
+    SignOutDialog* question = askToSignOut();
+    EXPECT_TRUE(questionText(question).contains(QStringLiteral("2 charts exist only on this computer")))
+        << questionText(question).toStdString();
+    answer(question, QStringLiteral("Cancel"));
+    EXPECT_EQ(User::id, 7);
+    EXPECT_EQ(chartNames(Horoscopes::open()), (QStringList{"Anna", "Béla"}));
+    EXPECT_TRUE(keptAside().isEmpty());
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 1);
+
+    answer(askToSignOut(), QStringLiteral("Sign Out"));
+    EXPECT_EQ(User::id, 0);
+    EXPECT_TRUE(chartNames(Horoscopes::open()).isEmpty());
+    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty()) << "its database is gone";
+    const QStringList aside = keptAside();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(aside.first().startsWith(QStringLiteral("horoscopes.db.signed-out-"))) << aside.first().toStdString();
+    {
+        SQLite::Database kept = DB::open(aside.first(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(kept.execAndGet("PRAGMA quick_check").getString(), "ok");
+        EXPECT_EQ(chartNames(DB::open(aside.first(), SQLite::OPEN_READONLY)), (QStringList{"Anna", "Béla"}));
+        EXPECT_EQ(kept.execAndGet("SELECT COUNT(*) FROM life_event_schemes WHERE name = 'Saját'").getInt(), 1);
+    }
+    QStringList notices;
+    for (QWidget* w : QApplication::allWidgets())
+        if (const auto* t = qobject_cast<Toast*>(w))
+            notices << t->title();
+    EXPECT_TRUE(notices.join(QLatin1Char('|')).contains(aside.first()))
+        << "the notice names the kept file: " << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(nav->topRoute()->settings.name, QStringLiteral("/login"));
+}
+
+// Keeping them: the charts the service does not hold stay in the new database with their ids (an open
+// one stays open), the one it holds is only in the kept-aside file.
+TEST_F(SignOut, KeptChartsStayToWorkOnWithoutAnAccount)
+{
+    server.setReply({200, QByteArray(), "application/zip"});
+    const RadixHoroscopePtr held = storedChart(QStringLiteral("Held"));
+    {
+        SQLite::Database db = Horoscopes::open();
+        SQLite::Statement link(db, "UPDATE horoscopes SET remote_id = 900 WHERE id = ?");
+        link.bind(1, static_cast<int64_t>(*held->id));
+        link.exec();
+    }
+    App::keyStorage().setValue(Sync::lastKey, QDateTime::currentMSecsSinceEpoch() + 2000);
+    const RadixHoroscopePtr anna = storedChart(QStringLiteral("Anna"));
+    const RadixHoroscopePtr bela = storedChart(QStringLiteral("Béla"));
+    const RadixHoroscopePtr openAnna = RadixHoroscope::open(*anna->id);
+    HoroscopeManager::open(openAnna);
+    HoroscopeManager::open(RadixHoroscope::open(*held->id));
+
+    SignOutDialog* question = askToSignOut();
+    EXPECT_TRUE(questionText(question).contains(QStringLiteral("2 charts"))) << questionText(question).toStdString();
+    answer(question, QStringLiteral("Keep Them and Sign Out"));
+    EXPECT_EQ(User::id, 0);
+    EXPECT_EQ(chartNames(Horoscopes::open()), (QStringList{"Anna", "Béla"}));
+    EXPECT_EQ(RadixHoroscope::open(*bela->id)->name(), QStringLiteral("Béla")) << "the same id";
+    ASSERT_EQ(HoroscopeManager::horoscopes().size(), 1);
+    EXPECT_EQ(HoroscopeManager::horoscopes().first(), openAnna);
+    ASSERT_EQ(keptAside().size(), 1);
+    EXPECT_EQ(chartNames(DB::open(keptAside().first(), SQLite::OPEN_READONLY)),
+              (QStringList{"Held", "Anna", "Béla"}));
 }

@@ -1,10 +1,10 @@
 #include "ui/account/login_screen.h"
 
 #include "core/app.h"
-#include "core/db.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "online/user.h"
+#include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
@@ -13,8 +13,10 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/language_selector.h"
 #include "ui/widgets/theme_host.h"
+#include "ui/widgets/toast.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -131,6 +133,14 @@ LoginScreen::LoginScreen(QWidget* parent, std::chrono::milliseconds timeout) : Q
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setDefault(true);
     layout->addWidget(m_signIn);
+    // Signing in is optional: the program works on its local charts without an account.
+    m_withoutAccount = new QPushButton(column);
+    m_withoutAccount->setObjectName(QStringLiteral("withoutAccount"));
+    m_withoutAccount->setFlat(true);
+    m_withoutAccount->setAutoDefault(false);
+    m_withoutAccount->setCursor(Qt::PointingHandCursor);
+    connect(m_withoutAccount, &QPushButton::clicked, this, [this] { guarded(this, [&] { leave(); }); });
+    layout->addWidget(m_withoutAccount);
     layout->addWidget(new LanguageSelector(column), 0, Qt::AlignHCenter);
 
     auto run = [this] { guarded(this, [&] { doAuthentication(); }); };
@@ -154,6 +164,7 @@ void LoginScreen::retranslate()
     m_passwordLabel->setText(Texts::pick(QStringLiteral("Jelszó"), QStringLiteral("Password")));
     m_signIn->setText(m_pending ? Texts::pick(QStringLiteral("Belépés folyamatban…"), QStringLiteral("Signing in…"))
                                 : Texts::pick(QStringLiteral("Belépés"), QStringLiteral("Sign In")));
+    m_withoutAccount->setText(Texts::pick(QStringLiteral("Folytatás fiók nélkül"), QStringLiteral("Continue Without an Account")));
     if (m_title)
         m_title->setText(App::title());
 }
@@ -241,8 +252,22 @@ void LoginScreen::signedIn()
     // Whatever ran for the previous account must not land in the new one.
     User::bumpGeneration();
     App::keyStorage().remove(QStringLiteral("sync.horoscopes.last"));
-    DB::remove();
-    Horoscopes::init();
+    // The account's charts come into a new database; charts made before are kept aside, not deleted.
+    const QString aside = Horoscopes::setAside(QStringLiteral("before-sign-in"));
+    HoroscopeManager::closeStoredExcept({});
+    if (!aside.isEmpty()) {
+        const QString name = QFileInfo(aside).fileName();
+        toast(window(), Texts::pick(QStringLiteral("Az előző horoszkóp-adatbázis ugyanabban a mappában megmaradt ezen "
+                                                   "a néven: %1")
+                                        .arg(name),
+                                    QStringLiteral("The previous chart database was kept in the same folder as %1")
+                                        .arg(name)));
+    }
+    leave();
+}
+
+void LoginScreen::leave()
+{
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;

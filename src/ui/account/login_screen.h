@@ -1,6 +1,7 @@
 #pragma once
 // The sign-in screen (route "/login"): e-mail, password, "Belépés" and the language selector.
-// A successful sign-in stores the account, starts an empty chart database and goes home.
+// A successful sign-in stores the account, starts an empty chart database (the old one kept
+// aside) and goes home; the program can also be used without signing in.
 #include "online/orvel_api_provider.h"
 
 #include <QWidget>
@@ -27,6 +28,7 @@ public:
     QLineEdit* emailField() const { return m_email; }
     QLineEdit* passwordField() const { return m_password; }
     QPushButton* signInButton() const { return m_signIn; }
+    QPushButton* withoutAccountButton() const { return m_withoutAccount; }
     bool pending() const { return m_pending; }
 
     // One sign-in attempt with the present texts; nothing while one is under way, when the
@@ -42,6 +44,8 @@ private:
     void refreshLogo();
     void signedIn();
     void setPending(bool pending);
+    // Back to the program (the page below, else the home screen).
+    void leave();
 
     QLabel* m_logo;
     QLabel* m_title = nullptr;
@@ -49,6 +53,7 @@ private:
     QLineEdit* m_email;
     QLineEdit* m_password;
     QPushButton* m_signIn;
+    QPushButton* m_withoutAccount = nullptr;
     bool m_pending = false;
     std::chrono::milliseconds m_timeout;
 };

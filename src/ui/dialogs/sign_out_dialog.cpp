@@ -5,25 +5,52 @@
 
 namespace orvelle {
 
-SignOutDialog::SignOutDialog(QWidget* parent) : AbstractDialog(parent)
+SignOutDialog::SignOutDialog(int unheld, QWidget* parent) : AbstractDialog(parent)
 {
     setObjectName(QStringLiteral("signOutDialog"));
     setTitle(Texts::pick(QStringLiteral("Megerősítés"), QStringLiteral("Confirm")));
-    QWidget* question = questionContent(
-        Texts::pick(QStringLiteral("Biztosan ki szeretne jelentkezni a rendszerből? Kérjük, erősítse meg a műveletet a folytatáshoz."),
-                    QStringLiteral("Are you sure you want to log out of the system? Please confirm to proceed.")));
-    question->setMaximumWidth(600);
+    QString text = Texts::pick(
+        QStringLiteral("Biztosan ki szeretne jelentkezni a rendszerből? Kérjük, erősítse meg a műveletet a folytatáshoz."),
+        QStringLiteral("Are you sure you want to log out of the system? Please confirm to proceed."));
+    if (unheld > 0) {
+        text = Texts::pick(QStringLiteral("%1 horoszkóp csak ezen a gépen van meg: a fiókja nem tárolja őket (a "
+                                          "szinkronizálás nem sikerült, vagy nincs kapcsolat).")
+                               .arg(unheld),
+                           unheld == 1 ? QStringLiteral("1 chart exists only on this computer: your account does not "
+                                                        "hold it (the synchronisation did not succeed, or there is no "
+                                                        "connection).")
+                                       : QStringLiteral("%1 charts exist only on this computer: your account does not "
+                                                        "hold them (the synchronisation did not succeed, or there is "
+                                                        "no connection).")
+                                             .arg(unheld))
+               + QStringLiteral("\n\n")
+               + Texts::pick(QStringLiteral("A horoszkóp-adatbázis mindenképp megmarad a program mappájában. Megtartja "
+                                            "ezeket a horoszkópokat, hogy fiók nélkül is dolgozhasson velük?"),
+                             QStringLiteral("The chart database is kept in the program's folder either way. Keep these "
+                                            "charts here to go on working with them without an account?"));
+    }
+    QWidget* question = questionContent(text);
+    // The count and the offer take more than the plain question's lines.
+    question->setMaximumSize(600, QWIDGETSIZE_MAX);
     setContent(question);
-    addButton(Texts::pick(QStringLiteral("Nem"), QStringLiteral("No")), false);
-    addButton(Texts::pick(QStringLiteral("Igen"), QStringLiteral("Yes")), true, DialogButtonKind::raised);
+    if (unheld > 0) {
+        addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), int(Answer::stay));
+        addButton(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")), int(Answer::signOut));
+        addButton(Texts::pick(QStringLiteral("Megtartás és kijelentkezés"), QStringLiteral("Keep Them and Sign Out")),
+                  int(Answer::keepAndSignOut), DialogButtonKind::raised);
+    } else {
+        addButton(Texts::pick(QStringLiteral("Nem"), QStringLiteral("No")), int(Answer::stay));
+        addButton(Texts::pick(QStringLiteral("Igen"), QStringLiteral("Yes")), int(Answer::signOut),
+                  DialogButtonKind::raised);
+    }
 }
 
-AppDialog* SignOutDialog::show(QWidget* context, std::function<void(bool)> onAnswer)
+AppDialog* SignOutDialog::show(QWidget* context, int unheld, std::function<void(Answer)> onAnswer)
 {
-    auto* dialog = new SignOutDialog();
+    auto* dialog = new SignOutDialog(unheld);
     return dialog->AbstractDialog::show(context, [onAnswer = std::move(onAnswer)](const QVariant& v) {
         if (onAnswer)
-            onAnswer(v.isValid() && v.toBool());
+            onAnswer(v.isValid() ? Answer(v.toInt()) : Answer::stay);
     });
 }
 

@@ -9,11 +9,14 @@ namespace orvelle {
 class SignOutDialog : public AbstractDialog {
     Q_OBJECT
 public:
-    explicit SignOutDialog(QWidget* parent = nullptr);
+    enum class Answer { stay, signOut, keepAndSignOut };
 
-    // Shows the question over the context's window; true for Yes, false for No and for a
-    // click beside it.
-    static AppDialog* show(QWidget* context, std::function<void(bool yes)> onAnswer);
+    // `unheld` counts the charts that exist only on this computer; with any, the question says how
+    // many and offers to keep them.
+    explicit SignOutDialog(int unheld = 0, QWidget* parent = nullptr);
+
+    // Shows the question over the context's window; stay for No or Cancel and for a click beside it.
+    static AppDialog* show(QWidget* context, int unheld, std::function<void(Answer)> onAnswer);
 };
 
 } // namespace orvelle

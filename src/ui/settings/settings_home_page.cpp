@@ -1,6 +1,12 @@
 #include "ui/settings/settings_home_page.h"
 
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "online/sync.h"
 #include "online/user.h"
+#include "storage/horoscope_manager.h"
+#include "ui/widgets/alert_dialogs.h"
+#include "ui/widgets/toast.h"
 #include "ui/dialogs/sign_out_dialog.h"
 #include "ui/navigation/navigator.h"
 
@@ -23,6 +29,7 @@
 #include "ui/widgets/guarded.h"
 #include "wheel/themes.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QEvent>
 #include <QHash>
@@ -401,18 +408,62 @@ void SettingsRoot::buildTiles()
 
 void SettingsRoot::signOut()
 {
+    // Open charts of this database with unsaved changes would be closed with it: saved or closed first.
+    const QList<HoroscopePtr> unsaved = HoroscopeManager::modifiedStored();
+    if (!unsaved.isEmpty()) {
+        QStringList names;
+        for (const HoroscopePtr& h : unsaved)
+            names << h->name();
+        alert(this,
+              Texts::pick(QStringLiteral("Kijelentkezés előtt mentse vagy zárja be a módosított horoszkópokat: "),
+                          QStringLiteral("Before signing out, save or close the charts with unsaved changes: "))
+                  + names.join(QStringLiteral(", ")),
+              Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")), {}, 500);
+        return;
+    }
+    // The account takes what it can first; the question then counts what it still does not hold.
+    m_signOut->setEnabled(false);
+    m_signOut->setText(Texts::pick(QStringLiteral("Szinkronizálás…"), QStringLiteral("Synchronising…")));
     QPointer<SettingsRoot> self(this);
-    SignOutDialog::show(this, [self](bool yes) {
-        if (!yes)
-            return;
-        User::signOut();
+    Sync::horoscopes([self](const std::optional<QString>& error) {
         if (!self)
             return;
-        // The window stays below the sign-in screen, its header now empty.
-        self->retranslate();
-        if (Navigator* nav = Navigator::of(self))
-            nav->pushNamed(QStringLiteral("/login"));
+        guarded(self, [&] {
+            if (error)
+                qCWarning(lcUi).noquote() << QStringLiteral("Sync before signing out failed: ") + *error;
+            self->m_signOut->setEnabled(true);
+            self->retranslate();
+            if (User::id == 0)
+                return;
+            const QList<qint64> unheld = Sync::unheldCharts();
+            SignOutDialog::show(self, int(unheld.size()), [self, unheld](SignOutDialog::Answer answer) {
+                if (answer == SignOutDialog::Answer::stay || !self || User::id == 0)
+                    return;
+                guarded(self, [&] { self->finishSignOut(answer == SignOutDialog::Answer::keepAndSignOut ? unheld
+                                                                                                       : QList<qint64>()); });
+            });
+        });
     });
+}
+
+void SettingsRoot::finishSignOut(const QList<qint64>& keep)
+{
+    Navigator* nav = Navigator::of(this);
+    // The program's window, not the settings box that closes now.
+    const QPointer<QWidget> window = nav ? qobject_cast<QWidget*>(nav->parent()) : this->window();
+    const QString aside = User::signOut(keep);
+    // The sign-in screen comes to the front: the settings window closes under it.
+    m_close();
+    if (nav)
+        nav->pushNamed(QStringLiteral("/login"));
+    if (!aside.isEmpty() && window) {
+        const QString name = QFileInfo(aside).fileName();
+        toast(window, Texts::pick(QStringLiteral("Az előző horoszkóp-adatbázis ugyanabban a mappában megmaradt ezen a "
+                                                 "néven: %1")
+                                      .arg(name),
+                                  QStringLiteral("The previous chart database was kept in the same folder as %1")
+                                      .arg(name)));
+    }
 }
 
 void SettingsRoot::retranslate()
@@ -420,7 +471,10 @@ void SettingsRoot::retranslate()
     m_back->setToolTip(Texts::pick(QStringLiteral("Vissza"), QStringLiteral("Back")));
     m_back->setIcon(Icons::icon(Icon::back, textColor()));
     m_accountIcon->setPixmap(Icons::pixmap(Icon::account, 64, textColor(), devicePixelRatioF()));
-    m_signOut->setText(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")));
+    if (m_signOut->isEnabled())
+        m_signOut->setText(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")));
+    // There is nothing to sign out of without an account.
+    m_signOut->setVisible(User::id != 0);
     m_name->setFullText(User::name);
     m_email->setFullText(User::email);
     const QList<SettingsItem*>& items = m_grid->items();

@@ -100,6 +100,7 @@ private:
     void buildTiles();
     void retranslate();
     void signOut();
+    void finishSignOut(const QList<qint64>& keep);
 
     std::function<void(const QString&)> m_open;
     std::function<void()> m_close;
