@@ -38,8 +38,9 @@ TEST(AccountSync, SignedOutNoSyncRunsAndNoSyncTimeIsShown)
     auto* page = new HomePage(sync, host.get());
     page->show();
     settle();
-    const QString none = QStringLiteral("Last synchronized: ");
-    EXPECT_EQ(page->lastSyncLabel()->text(), none);
+    // Without an exchange the footer shows no time: its line stands hidden and empty.
+    const auto noTime = [&] { return page->lastSyncLabel()->isHidden() && page->lastSyncLabel()->text().isEmpty(); };
+    EXPECT_TRUE(noTime());
 
     // The pull, the drawer's entry and a run asked for directly.
     page->refresh();
@@ -56,7 +57,7 @@ TEST(AccountSync, SignedOutNoSyncRunsAndNoSyncTimeIsShown)
     EXPECT_EQ(*outcome, ChartSync::signedOutReason());
     settle();
     page->rebuild();
-    EXPECT_EQ(page->lastSyncLabel()->text(), none);
+    EXPECT_TRUE(noTime());
     EXPECT_EQ(openDialog(host.get()), nullptr);
     EXPECT_TRUE(service.requests().isEmpty());
 
@@ -73,11 +74,11 @@ TEST(AccountSync, SignedOutNoSyncRunsAndNoSyncTimeIsShown)
     ASSERT_TRUE(waitFor([&] { return ended; }));
     EXPECT_EQ(service.requests().size(), 1);
     page->rebuild();
-    EXPECT_NE(page->lastSyncLabel()->text(), none);
+    EXPECT_FALSE(noTime());
     User::id = 0;
     User::bumpGeneration();
     page->rebuild();
-    EXPECT_EQ(page->lastSyncLabel()->text(), none);
+    EXPECT_TRUE(noTime());
     App::keyStorage().remove(OrvelApiConfig::hostKey);
 }
 
