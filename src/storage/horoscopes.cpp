@@ -204,17 +204,24 @@ const DefaultScheme kDefaultSchemes[] = {
     {"Vizsga", "3,12", "CF", 0, 2},
 };
 
+// Binds a default scheme's five columns in the table's order, from parameter 1.
+template <typename Scheme>
+void bindScheme(SQLite::Statement& q, const Scheme& s)
+{
+    q.bind(1, s.name);
+    q.bind(2, s.analogies);
+    q.bind(3, s.determines);
+    q.bind(4, s.aspectDirection);
+    q.bind(5, s.priority);
+}
+
 void writeDefaults(SQLite::Database& db)
 {
     SQLite::Statement insert(db,
         "REPLACE INTO life_event_schemes (name, analogies, determines, aspect_direction, priority) "
         "VALUES(?, ?, ?, ?, ?)");
     for (const auto& s : kDefaultSchemes) {
-        insert.bind(1, s.name);
-        insert.bind(2, s.analogies);
-        insert.bind(3, s.determines);
-        insert.bind(4, s.aspectDirection);
-        insert.bind(5, s.priority);
+        bindScheme(insert, s);
         insert.exec();
         insert.reset();
     }
@@ -377,11 +384,7 @@ bool Horoscopes::holdsUserData()
                            "SELECT COUNT(*) FROM life_event_schemes WHERE name = ? AND analogies = ? AND determines = ?"
                            " AND aspect_direction = ? AND priority = ?");
     for (const auto& d : kDefaultSchemes) {
-        same.bind(1, d.name);
-        same.bind(2, d.analogies);
-        same.bind(3, d.determines);
-        same.bind(4, d.aspectDirection);
-        same.bind(5, d.priority);
+        bindScheme(same, d);
         same.executeStep();
         const bool found = same.getColumn(0).getInt() == 1;
         same.reset();

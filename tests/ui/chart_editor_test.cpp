@@ -93,17 +93,7 @@ QByteArray rowBytes(qint64 id)
     SQLite::Database db = DB::open(DB::horoscopesFile);
     SQLite::Statement q(db, "SELECT * FROM horoscopes WHERE id = ?");
     q.bind(1, static_cast<int64_t>(id));
-    QByteArray bytes;
-    if (!q.executeStep())
-        return bytes;
-    for (int i = 0; i < q.getColumnCount(); ++i) {
-        const SQLite::Column c = q.getColumn(i);
-        bytes += QByteArray::number(c.getType()) + ':';
-        if (!c.isNull())
-            bytes += QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes());
-        bytes += '|';
-    }
-    return bytes;
+    return q.executeStep() ? test::storedRowBytes(q) : QByteArray();
 }
 
 // A wheel turn as the window system delivers it, so it passes on to the parents it is not

@@ -38,16 +38,8 @@ QByteArray chartRows()
     SQLite::Database db = DB::open(DB::horoscopesFile);
     SQLite::Statement q(db, "SELECT * FROM horoscopes ORDER BY id");
     QByteArray bytes;
-    while (q.executeStep()) {
-        for (int i = 0; i < q.getColumnCount(); ++i) {
-            const SQLite::Column c = q.getColumn(i);
-            bytes += QByteArray::number(c.getType()) + ':';
-            if (!c.isNull())
-                bytes += QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes());
-            bytes += '|';
-        }
-        bytes += '\n';
-    }
+    while (q.executeStep())
+        bytes += storedRowBytes(q) + '\n';
     return bytes;
 }
 
