@@ -24,6 +24,20 @@ function(orvelle_layer name)
   target_include_directories(orvelle_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(orvelle_${name} PUBLIC ${ARGN})
   target_compile_options(orvelle_${name} PRIVATE ${ORVELLE_WARNINGS})
+  orvelle_precompile(orvelle_${name} ${name})
+endfunction()
+
+# The layers below the drawing read no widgets; their targets precompile the base set only.
+function(orvelle_precompile target layer)
+  if(NOT ORVELLE_PCH)
+    return()
+  endif()
+  if(layer MATCHES "^(core|calc|storage|online)$")
+    set(headers ${CMAKE_SOURCE_DIR}/cmake/pch/base.h)
+  else()
+    set(headers ${CMAKE_SOURCE_DIR}/cmake/pch/widgets.h)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers} ${ARGN})
 endfunction()
 
 # One test program per layer, from tests/<layer>/*.cpp.
@@ -38,6 +52,7 @@ function(orvelle_layer_tests layer)
   target_compile_options(test_${layer} PRIVATE ${ORVELLE_WARNINGS})
   target_compile_definitions(test_${layer} PRIVATE
     ORVELLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVELLE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  orvelle_precompile(test_${layer} ${layer} ${CMAKE_SOURCE_DIR}/cmake/pch/tests.h)
   add_dependencies(test_${layer} orvelle_assets)
   gtest_discover_tests(test_${layer}
     DISCOVERY_MODE PRE_TEST
