@@ -54,8 +54,37 @@ function(orvelle_layer_tests layer)
     ORVELLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVELLE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orvelle_precompile(test_${layer} ${layer} ${CMAKE_SOURCE_DIR}/cmake/pch/tests.h)
   add_dependencies(test_${layer} orvelle_assets)
-  gtest_discover_tests(test_${layer}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${layer})
+  if(layer STREQUAL "ui")
+    orvelle_register_tests(test_${layer} ${layer} 8)
+  elseif(layer MATCHES "^(core|online)$")
+    orvelle_register_tests(test_${layer} ${layer} 2)
+  else()
+    orvelle_register_tests(test_${layer} ${layer})
+  endif()
+endfunction()
+
+# Starting a test program (Qt, fonts, the ephemeris) costs more than most of its tests, so by
+# default each program runs as a few shards, each one process; the shards keep every core busy.
+# ORVELLE_TEST_EACH registers every test as its own process, for `ctest -R <test>`.
+option(ORVELLE_TEST_EACH "Register every test with ctest as its own process" OFF)
+function(orvelle_register_tests target label)
+  if(ORVELLE_TEST_EACH)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label})
+    return()
+  endif()
+  # Roughly one shard per ten seconds of the program's single-process run.
+  set(shards ${ARGN})
+  if(NOT shards)
+    set(shards 4)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(name "${target}:${index}/${shards}")
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS ${label} ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;ORVELLE_SHARD=${index}/${shards}")
+  endforeach()
 endfunction()

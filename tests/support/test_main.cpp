@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -32,6 +35,36 @@ private:
     std::optional<QString> m_code;
     bool m_hungarian = false;
 };
+
+// ORVELLE_SHARD="i/n" runs the i-th of n blocks of whole suites, in the program's own order: a
+// shard then runs what a whole-program run would, only shorter. An explicit filter wins, so a
+// test that starts this program as a child with a filter of its own runs just that.
+void selectShard()
+{
+    const QByteArray shard = qgetenv("ORVELLE_SHARD");
+    if (shard.isEmpty() || GTEST_FLAG_GET(filter) != "*")
+        return;
+    const QList<QByteArray> parts = shard.split('/');
+    bool okIndex = false, okCount = false;
+    const int index = parts.value(0).toInt(&okIndex), count = parts.value(1).toInt(&okCount);
+    if (parts.size() != 2 || !okIndex || !okCount || count < 1 || index < 0 || index >= count) {
+        fprintf(stderr, "ORVELLE_SHARD must be i/n with 0 <= i < n\n");
+        std::exit(2);
+    }
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    const int total = unit.total_test_count();
+    std::string filter;
+    int before = 0;
+    for (int k = 0; k < unit.total_test_suite_count(); ++k) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(k);
+        // A suite belongs to the block its first test falls in.
+        if (before * count / std::max(total, 1) == index)
+            filter += (filter.empty() ? "" : ":") + std::string(suite.name()) + ".*";
+        before += suite.total_test_count();
+    }
+    // An empty block runs nothing rather than everything.
+    GTEST_FLAG_SET(filter, filter.empty() ? std::string("-*") : filter);
+}
 
 } // namespace
 
@@ -66,6 +99,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
 
     ::testing::InitGoogleTest(&argc, argv);
+    selectShard();
     ::testing::UnitTest::GetInstance()->listeners().Append(new LanguageReset);
     return RUN_ALL_TESTS();
 }

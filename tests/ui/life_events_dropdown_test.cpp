@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QListView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,9 +190,15 @@ TEST_F(LifeEventsChoosers, OnlyActiveEventsCanBeChosenFromTheList)
     EXPECT_EQ(dd->lifeEventIndex(), 2);
 
     // In the open list a click on the inactive event chooses nothing; one on an active event does.
+    // The open list ignores releases for a double-click interval after it shows; a zero
+    // interval ends that guard at the next turn of the loop instead of after a real wait.
+    const auto restore = qScopeGuard([interval = QApplication::doubleClickInterval()] {
+        QApplication::setDoubleClickInterval(interval);
+    });
+    QApplication::setDoubleClickInterval(0);
     QTest::mouseClick(combo, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return combo->view()->isVisible(); }));
-    QTest::qWait(QApplication::doubleClickInterval() + 50); // the click that opened it is over
+    settle();
     QAbstractItemView* view = combo->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(combo->model()->index(1, 0)).center());
     settle();
