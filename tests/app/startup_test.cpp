@@ -16,11 +16,13 @@
 #include <SQLiteCpp/Database.h>
 #include "support/log_capture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QMap>
+#include <QProcess>
 #include <QSettings>
 #include <QStringList>
 #include <QWidget>
@@ -243,6 +245,19 @@ public:
     void showFailure(const QString& message) override { failures << message; }
 };
 
+// Whether this process has been through a start already (or a test opened what it opens).
+bool startedBefore()
+{
+    if (App::isDesktop())
+        return true;
+    try {
+        App::keyStorage();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 // A failing step is shown before the program ends, not only logged: a user starting from a menu
@@ -250,8 +265,24 @@ public:
 // nothing is asked and nothing moved.
 TEST_F(Start, AFailedStepIsShownAndLoggedAndTheWindowNeverOpens)
 {
-    if (App::isDesktop())
-        GTEST_SKIP() << "start-up runs once per process";
+    // The start marks the desktop and opens the preferences store, once per process: after
+    // another test of this program did either, the test runs alone in a program of its own.
+    if (startedBefore()) {
+        const QString self = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("ORVELLE_TEST_HOME")); // a support folder of its own
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Start.") + self});
+        ASSERT_TRUE(child.waitForFinished(-1));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+        return;
+    }
     CompositionRoot::runSteps();
     SQLite::Database holder(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
     holder.exec("BEGIN EXCLUSIVE");

@@ -271,20 +271,22 @@ TEST_F(Worker, StopCancelsTheRunningJobSkipsTheQueuedOnesAndDropsMessagesOnTheir
     auto worker = std::make_unique<WorkerThread>();
     QStringList got;
     QObject::connect(worker.get(), &WorkerThread::message, [&](const WorkerMessage& m) { got << m.id; });
-    std::atomic<bool> started{false};
     std::atomic<int> steps{0};
+    std::atomic<bool> ended{false};
     bool queuedRan = false;
     worker->post([&](const WorkerThread::Job& job) {
         job.send({QStringLiteral("first")});
-        started = true;
         while (!job.cancelled())
             ++steps;
         job.send({QStringLiteral("cancelled")});
+        ended = true;
     });
     worker->post([&](const WorkerThread::Job&) { queuedRan = true; });
-    while (!started)
+    // Stopped while the job is inside its loop, not before it got there.
+    while (steps.load() == 0)
         QThread::yieldCurrentThread();
     worker->stop();
+    EXPECT_TRUE(ended) << "stop returns once the running job has seen the cancel and ended";
     EXPECT_TRUE(worker->isStopped());
     EXPECT_FALSE(queuedRan);
     worker->post([&](const WorkerThread::Job&) { queuedRan = true; });
@@ -292,7 +294,6 @@ TEST_F(Worker, StopCancelsTheRunningJobSkipsTheQueuedOnesAndDropsMessagesOnTheir
     EXPECT_TRUE(got.isEmpty()) << "sent before the stop, but not handled before it: "
                                << got.join(' ').toStdString();
     EXPECT_FALSE(queuedRan);
-    EXPECT_GT(steps.load(), 0);
 }
 
 TEST_F(Worker, CancelStopsTheJobsPostedSoFarAndLaterJobsRun)
