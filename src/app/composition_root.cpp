@@ -16,12 +16,10 @@
 #include "storage/ephemeris_files.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscope_store.h"
-#include "ui/widgets/platform/window_services.h"
 #include "ui/widgets/quick_search_field.h"
 #include "ui/widgets/theme_host.h"
 #include "ui/widgets/toast.h"
 #include "ui/window/chart_sync.h"
-#include "ui/window/home_page.h"
 #include "ui/window/home_screen.h"
 #include "ui/window/main_page.h"
 #include "ui/window/my_app.h"
@@ -261,9 +259,9 @@ void CompositionRoot::whenCopiesReady(QObject* context, std::function<void()> do
 
 std::unique_ptr<MyApp> CompositionRoot::createWindow()
 {
-    HomeScreen::registerPage({.sync = m_sync});
-    HomePage::setQuickSearchBuilder([](QWidget* parent) { return new QuickSearch(true, parent); });
-    MainPage::registerBuilder();
+    HomeScreen::registerPage({.sync = m_sync,
+                              .mainPage = &MainPage::build,
+                              .quickSearch = [](QWidget* parent) { return new QuickSearch(true, parent); }});
     registerTransitPages();
     registerTables();
     PrimaryCorrectionPage::registerFrame();
@@ -271,11 +269,10 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     registerReturnPages();
     registerRectificationPages();
     PrintPreviewScreen::registerPage();
-    LoginScreen::setCaptionBuilder([](QWidget* title, QWidget* parent) -> QWidget* {
+    LoginScreen::registerPage([](QWidget* title, QWidget* parent) -> QWidget* {
         const ThemeHost* host = ThemeHost::instance();
         return new AppWindowCaption(title, host ? host->brightness() : Brightness::light, parent);
     });
-    LoginScreen::registerPage();
     WheelGuard::install();
     EnterKeyGuard::install();
     MyAppOptions options;
@@ -284,6 +281,10 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     // Without the system's frame the window brings its own resize edges.
     new WindowEdges(window.get());
     attachWindow(*window);
+    App::setProgressListener([w = QPointer<MyApp>(window.get())](double value) {
+        if (w)
+            w->windowServices().setProgress(value);
+    });
     return window;
 }
 
@@ -294,7 +295,6 @@ void CompositionRoot::attachWindow(QWidget& window)
         if (w)
             w->setWindowTitle(title);
     });
-    App::setProgressListener([](double value) { WindowServices::instance().setProgress(value); });
 }
 
 void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void(std::function<void()>)>& onWorker)

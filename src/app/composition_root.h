@@ -39,12 +39,13 @@ public:
     // notices, if any, wait in StartupNotices); soon when they have.
     void whenCopiesReady(QObject* context, std::function<void()> done);
 
-    // The window of the run: the pages the router and the home screen build are registered,
-    // the root view made with the stored theme mode and our own caption (frameless), and
-    // attached. After start.
+    // The window of the run: the pages the router and the home screen build are registered
+    // with the parts they are built from, the root view made with the stored theme mode and our
+    // own caption (frameless), and attached; the taskbar shows App's progress through the
+    // window's services. After start.
     std::unique_ptr<MyApp> createWindow();
 
-    // The window follows App's title from now on, and the taskbar shows App's progress.
+    // The window follows App's title from now on, and shows what start-up repaired.
     void attachWindow(QWidget& window);
 
     // The steps after the members that are set once per run, so that they can run again on

@@ -35,7 +35,7 @@ TEST(AccountSync, SignedOutNoSyncRunsAndNoSyncTimeIsShown)
 
     const std::shared_ptr<ChartSync> sync = CompositionRoot::makeChartSync();
     auto host = hostWindow();
-    auto* page = new HomePage(sync, host.get());
+    auto* page = new HomePage(sync, {}, host.get());
     page->show();
     settle();
     // Without an exchange the footer shows no time: its line stands hidden and empty.

@@ -3,6 +3,7 @@
 // browser (open, edit, back) over a real chart database.
 #include "ui_support.h"
 #include "ui_test_support.h"
+#include "home_screen_support.h"
 
 #include "calc/calc.h"
 #include "core/db.h"
@@ -135,7 +136,7 @@ protected:
     // The whole window with the browser opened from the start page's Open button.
     OpenHoroscopePage* openFromHome()
     {
-        HomeScreen::registerPage();
+        HomeScreen::registerPage(withWheelPage());
         MyAppOptions o;
         o.checkForUpdates = false;
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));

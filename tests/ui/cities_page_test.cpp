@@ -50,7 +50,7 @@ protected:
     CitiesPage* open(int numbered = 120)
     {
         makeGazetteer(numbered);
-        return show([](QWidget* parent) { return new CitiesPage(parent); });
+        return show([](QWidget* parent, OneShot::Factory timers) { return new CitiesPage(parent, std::move(timers)); });
     }
     void type(const QString& text)
     {

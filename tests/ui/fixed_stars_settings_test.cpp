@@ -43,14 +43,13 @@ protected:
         quietUi();
         useLanguage(QStringLiteral("en"));
         FixedStars::setCurrent(FixedStars::builtIn());
-        OneShot::setFactory([this] {
+        host = hostWindow(1000, 800);
+        auto* layout = new QVBoxLayout(host.get());
+        page = new FixedStarsSettingsPage({}, host.get(), [this] {
             auto t = std::make_unique<ManualOneShot>();
             debounce = t.get();
             return t;
         });
-        host = hostWindow(1000, 800);
-        auto* layout = new QVBoxLayout(host.get());
-        page = new FixedStarsSettingsPage({}, host.get());
         layout->addWidget(page);
         host->show();
         waitFor([&] { return page->model()->stars().size() > 0; });
@@ -59,7 +58,6 @@ protected:
     void TearDown() override
     {
         host.reset();
-        OneShot::setFactory({});
         FixedStars::setCurrent(FixedStars::builtIn());
     }
     void filter(const QString& text)

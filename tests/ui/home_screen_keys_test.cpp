@@ -3,6 +3,7 @@
 // its sliding header, the radix stepper and the launcher quick actions.
 #include "ui_support.h"
 #include "ui_test_support.h"
+#include "home_screen_support.h"
 
 #include "calc/calc.h"
 #include "storage/horoscope_manager.h"
@@ -98,8 +99,7 @@ protected:
         FakeWindowServices::prevent = false;
         FakeWindowServices::actions.clear();
         FakeWindowServices::handler = nullptr;
-        WindowServices::install(std::make_unique<FakeWindowServices>());
-        HomeScreen::registerPage();
+        HomeScreen::registerPage(withWheelPage());
         AstrogramController::instance().viewportSize.reset();
     }
     void TearDown() override
@@ -107,13 +107,13 @@ protected:
         root.reset();
         HoroscopeManager::reset();
         AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
-        WindowServices::install(nullptr);
         useLanguage(QStringLiteral("hu"));
     }
     HomeScreen* start(int width = 1200, int height = 800)
     {
         MyAppOptions o;
         o.checkForUpdates = false;
+        o.windowServices = std::make_unique<FakeWindowServices>();
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
         root->resize(width, height);
         root->show();
@@ -232,7 +232,7 @@ TEST_F(HomeKeys, F1ListsTheTenShortcutsInTwoColumnsWideAndOneNarrow)
 TEST_F(HomeKeys, TwoQuickActionsWithinFiveSecondsRunOnlyTheFirst)
 {
     qint64 now = 1'000'000;
-    HomeScreen::registerPage({.clock = [&] { return now; }});
+    HomeScreen::registerPage(withWheelPage({.clock = [&] { return now; }}));
     start();
     ASSERT_EQ(FakeWindowServices::actions.size(), 2);
     EXPECT_EQ(FakeWindowServices::actions[0].type, QStringLiteral("new_horoscope"));

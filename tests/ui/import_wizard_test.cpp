@@ -41,20 +41,20 @@ protected:
         freshChartDatabase();
         folder.write(QStringLiteral("lista.ast"), ByteWriter().latin2(QString::fromUtf8(kList)));
         folder.write(QStringLiteral("sub/ures.ast"), QByteArray());
-        ImportHoroscopesPage::setZoneLookup(fixedZone(QStringLiteral("Europe/Budapest")));
-        ImportHoroscopesPage::setFolderPicker([this](QWidget*, const QString&, const QString&) {
-            return std::optional<QString>(picked);
-        });
+        zones = fixedZone(QStringLiteral("Europe/Budapest"));
         picked = folder.path();
-        page = std::make_unique<ImportHoroscopesPage>();
+        page = makePage();
         page->resize(900, 800);
         ASSERT_TRUE(showActive(*page));
     }
-    void TearDown() override
+    void TearDown() override { page.reset(); }
+
+    // The page picks the folder `picked` and looks zones up through `zones`.
+    std::unique_ptr<ImportHoroscopesPage> makePage()
     {
-        page.reset();
-        ImportHoroscopesPage::setZoneLookup({});
-        ImportHoroscopesPage::setFolderPicker({});
+        return std::make_unique<ImportHoroscopesPage>(
+            nullptr, [this](QWidget*, const QString&, const QString&) { return std::optional<QString>(picked); },
+            [this](const GeoPosition& at) { return zones(at); });
     }
 
     void click(QAbstractButton* button)
@@ -90,6 +90,7 @@ protected:
 
     FixtureFolder folder;
     QString picked;
+    ZoneLookup zones;
     std::unique_ptr<ImportHoroscopesPage> page;
 };
 
@@ -210,12 +211,12 @@ TEST_F(ImportWizard, BackDoesNothingWhileReadingAndKeepsTheChoicesAfterwards)
 {
     std::atomic<bool> release{false};
     std::atomic<bool> entered{false};
-    ImportHoroscopesPage::setZoneLookup([&](const GeoPosition&) {
+    zones = [&](const GeoPosition&) {
         entered = true;
         while (!release)
             QThread::yieldCurrentThread();
         return QStringLiteral("Europe/Budapest");
-    });
+    };
     click(page->formatButtons().first());
     click(page->chooseFolderButton());
     click(page->readButton());
@@ -241,12 +242,12 @@ TEST_F(ImportWizard, ClosingMidScanDropsTheAnswer)
 {
     std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
-    ImportHoroscopesPage::setZoneLookup([&](const GeoPosition&) {
+    zones = [&](const GeoPosition&) {
         entered = true;
         while (!release)
             QThread::yieldCurrentThread();
         return QStringLiteral("Europe/Budapest");
-    });
+    };
     click(page->formatButtons().first());
     click(page->chooseFolderButton());
     click(page->readButton());
@@ -273,7 +274,7 @@ TEST_F(ImportWizard, AFolderWithoutChartsStillOpensTheChartsStep)
 TEST_F(ImportWizard, EnglishTexts)
 {
     useLanguage("en");
-    page = std::make_unique<ImportHoroscopesPage>();
+    page = makePage();
     ASSERT_TRUE(showActive(*page));
     readFolder();
     EXPECT_TRUE(page->selectionLabel()->text().startsWith(QStringLiteral("Select the charts to import (3 / 3)")));

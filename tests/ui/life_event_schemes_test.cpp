@@ -44,7 +44,8 @@ protected:
     }
     LifeEventSchemesPage* open(const QString& search = {}, int width = 1000)
     {
-        show([&](QWidget* parent) { return new LifeEventSchemesPage(search, parent); }, width);
+        show([&](QWidget* parent, OneShot::Factory timers) { return new LifeEventSchemesPage(search, parent, std::move(timers)); },
+             width);
         loadPages();
         return page;
     }

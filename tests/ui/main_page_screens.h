@@ -34,6 +34,7 @@ protected:
         useLanguage(QLatin1String(c.language));
         MyAppOptions o;
         o.checkForUpdates = false;
+        o.windowServices = std::make_unique<QuietWindowServices>();
         root = std::make_unique<MyApp>(c.theme, std::move(o));
         root->resize(c.width, 1000);
         root->show();

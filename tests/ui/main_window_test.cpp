@@ -2,6 +2,7 @@
 // wheel it hands the open charts to, saving, and the questions before a chart or the window
 // closes.
 #include "ui_support.h"
+#include "home_screen_support.h"
 
 #include "calc/calc.h"
 #include "core/app.h"
@@ -102,8 +103,7 @@ protected:
         HoroscopeManager::init();
         FakeWindowServices::brightness.reset();
         FakeWindowServices::prevent = false;
-        WindowServices::install(std::make_unique<FakeWindowServices>());
-        HomeScreen::registerPage();
+        HomeScreen::registerPage(withWheelPage());
         AstrogramController::instance().viewportSize.reset();
     }
     void TearDown() override
@@ -113,13 +113,13 @@ protected:
         HoroscopeManager::reset();
         AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
         AppRouter::unregisterPage(QStringLiteral("EditHoroscopeDialog"));
-        WindowServices::install(nullptr);
         useLanguage(QStringLiteral("hu"));
     }
     HomeScreen* start(int width = 1200, int height = 800)
     {
         MyAppOptions o;
         o.checkForUpdates = false;
+        o.windowServices = std::make_unique<FakeWindowServices>();
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
         // The window follows the title, as the composition root attaches it.
         App::setWindowTitleListener([w = QPointer<MyApp>(root.get())](const QString& title) {
@@ -448,7 +448,7 @@ TEST_F(MainWindow, SettingsChangedAloneDoesNotRebuildAndSwitchesKeepOrResetTheWh
 TEST_F(MainWindow, TheMenuButtonCarriesARingOnlyWhileASyncRuns)
 {
     SyncDone pending;
-    HomeScreen::registerPage({.sync = std::make_shared<ChartSync>([&](SyncDone done) { pending = std::move(done); })});
+    HomeScreen::registerPage(withWheelPage({.sync = std::make_shared<ChartSync>([&](SyncDone done) { pending = std::move(done); })}));
     start();
     ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
     QToolButton* menu = screen->menuButton();
@@ -466,7 +466,7 @@ TEST_F(MainWindow, TheDrawersSyncTellsItsOutcomeOverTheWindowAfterTheDialogClose
 {
     ManualToastTimer toasts;
     SyncDone pending;
-    HomeScreen::registerPage({.sync = std::make_shared<ChartSync>([&](SyncDone done) { pending = std::move(done); })});
+    HomeScreen::registerPage(withWheelPage({.sync = std::make_shared<ChartSync>([&](SyncDone done) { pending = std::move(done); })}));
     start();
     toasts.attach(root.get());
     ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";

@@ -95,9 +95,8 @@ protected:
         HoroscopeManager::reset();
         HoroscopeManager::init();
         QuietWindowServices::prevent = false;
-        WindowServices::install(std::make_unique<QuietWindowServices>());
-        HomeScreen::registerPage();
-        MainPage::registerBuilder();
+        // The composition root's main page.
+        HomeScreen::registerPage({.mainPage = &MainPage::build});
         registerTables();
         AstrogramController::instance().viewportSize.reset();
     }
@@ -107,15 +106,14 @@ protected:
         for (const QString& id : registered)
             FrameController::unregisterPage(id);
         HoroscopeManager::reset();
-        HomeScreen::setMainPageBuilder({});
         AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
-        WindowServices::install(nullptr);
         useLanguage(QStringLiteral("hu"));
     }
     HomeScreen* start(int width = 1200, int height = 800)
     {
         MyAppOptions o;
         o.checkForUpdates = false;
+        o.windowServices = std::make_unique<QuietWindowServices>();
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
         root->resize(width, height);
         root->show();

@@ -43,23 +43,18 @@ protected:
         quietUi();
         useLanguage(QStringLiteral("en"));
         timers.clear();
-        OneShot::setFactory([this] {
+    }
+    void TearDown() override { host.reset(); }
+    // Shows the page the call makes, with timers fired by hand, in a host window of the width.
+    Page* show(const std::function<Page*(QWidget* parent, OneShot::Factory timers)>& make, int width = 1000)
+    {
+        host = hostWindow(width, 800);
+        auto* layout = new QVBoxLayout(host.get());
+        page = make(host.get(), [this] {
             auto t = std::make_unique<ManualOneShot>();
             timers.push_back(t.get());
             return t;
         });
-    }
-    void TearDown() override
-    {
-        host.reset();
-        OneShot::setFactory({});
-    }
-    // Shows the page the call makes in a host window of the width.
-    Page* show(const std::function<Page*(QWidget* parent)>& make, int width = 1000)
-    {
-        host = hostWindow(width, 800);
-        auto* layout = new QVBoxLayout(host.get());
-        page = make(host.get());
         layout->addWidget(page);
         host->show();
         settle();

@@ -81,6 +81,7 @@ MyAppOptions quietOptions()
     MyAppOptions o;
     o.systemColorScheme = std::make_unique<FakeScheme>();
     o.checkForUpdates = false;
+    o.windowServices = std::make_unique<FakeWindowServices>();
     return o;
 }
 
@@ -155,7 +156,6 @@ protected:
         ensureKeyStorage();
         QSettings().remove(QStringLiteral("settings"));
         QSettings().sync();
-        WindowServices::install(std::make_unique<FakeWindowServices>());
         FakeWindowServices::brightness.reset();
     }
     void TearDown() override

@@ -27,7 +27,6 @@ TEST(Settings, EveryPageInBothThemesAndLanguages)
 {
     quietUi();
     ensureKeyStorage();
-    WindowServices::install(std::make_unique<QuietWindowServices>());
     struct Case {
         const char* name;
         ThemeMode theme;
@@ -43,6 +42,7 @@ TEST(Settings, EveryPageInBothThemesAndLanguages)
         MyAppOptions o;
         o.systemColorScheme = std::make_unique<LightScheme>();
         o.checkForUpdates = false;
+        o.windowServices = std::make_unique<QuietWindowServices>();
         auto root = std::make_unique<MyApp>(c.theme, std::move(o));
         root->resize(c.width, 900);
         root->show();
@@ -95,7 +95,6 @@ TEST(Settings, EveryPageInBothThemesAndLanguages)
         settle();
         shoot(QStringLiteral("tertiary_directions"));
     }
-    WindowServices::install(nullptr);
 }
 
 } // namespace

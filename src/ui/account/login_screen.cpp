@@ -33,12 +33,6 @@ namespace {
 constexpr int kCaptionHeight = 45;
 constexpr int kGap = 20;
 
-LoginScreen::CaptionBuilder& captionBuilder()
-{
-    static LoginScreen::CaptionBuilder builder;
-    return builder;
-}
-
 Brightness themeBrightness()
 {
     const ThemeHost* host = ThemeHost::instance();
@@ -57,14 +51,15 @@ void alertTryLater(QWidget* context, const QString& reason = QString())
 
 } // namespace
 
-void LoginScreen::setCaptionBuilder(CaptionBuilder builder) { captionBuilder() = std::move(builder); }
-
-void LoginScreen::registerPage()
+void LoginScreen::registerPage(CaptionBuilder caption)
 {
-    AppRouter::registerPage(QStringLiteral("LoginScreen"), [](const RouteSettings&) { return new LoginScreen(); });
+    AppRouter::registerPage(QStringLiteral("LoginScreen"), [caption](const RouteSettings&) {
+        return new LoginScreen(nullptr, OrvelApiConfig::transferTimeout, caption);
+    });
 }
 
-LoginScreen::LoginScreen(QWidget* parent, std::chrono::milliseconds timeout) : QWidget(parent), m_timeout(timeout)
+LoginScreen::LoginScreen(QWidget* parent, std::chrono::milliseconds timeout, CaptionBuilder caption)
+    : QWidget(parent), m_timeout(timeout)
 {
     setObjectName(QStringLiteral("loginScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -72,7 +67,7 @@ LoginScreen::LoginScreen(QWidget* parent, std::chrono::milliseconds timeout) : Q
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    if (App::isDesktop() && captionBuilder()) {
+    if (App::isDesktop() && caption) {
         m_title = new QLabel();
         m_title->setTextFormat(Qt::PlainText);
         QFont font = m_title->font();
@@ -82,9 +77,9 @@ LoginScreen::LoginScreen(QWidget* parent, std::chrono::milliseconds timeout) : Q
         m_title->setMinimumWidth(0);
         m_title->setContentsMargins(12, 0, 0, 0);
         m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QWidget* caption = captionBuilder()(m_title, this);
-        caption->setFixedHeight(kCaptionHeight);
-        outer->addWidget(caption);
+        QWidget* bar = caption(m_title, this);
+        bar->setFixedHeight(kCaptionHeight);
+        outer->addWidget(bar);
     }
 
     auto* scroll = new QScrollArea(this);

@@ -17,13 +17,15 @@ namespace orvelle {
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    // Builds the window's title bar around a title view (the composition root installs it).
+    // Builds the window's title bar around a title view.
     using CaptionBuilder = std::function<QWidget*(QWidget* title, QWidget* parent)>;
-    static void setCaptionBuilder(CaptionBuilder builder);
-    static void registerPage();
+    // Registers the screen for "/login", each one built with the caption.
+    static void registerPage(CaptionBuilder caption = {});
 
-    // A sign-in that has not ended after `timeout` fails with that reason.
-    explicit LoginScreen(QWidget* parent = nullptr, std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout);
+    // A sign-in that has not ended after `timeout` fails with that reason. On the desktop the
+    // caption builder makes the title bar; none: the screen has none.
+    explicit LoginScreen(QWidget* parent = nullptr, std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout,
+                         CaptionBuilder caption = {});
 
     QLineEdit* emailField() const { return m_email; }
     QLineEdit* passwordField() const { return m_password; }

@@ -34,18 +34,6 @@ namespace orvelle {
 
 namespace {
 
-ImportHoroscopesPage::FolderPicker& folderPicker()
-{
-    static ImportHoroscopesPage::FolderPicker picker;
-    return picker;
-}
-
-ZoneLookup& zoneLookupOverride()
-{
-    static ZoneLookup lookup;
-    return lookup;
-}
-
 QString tr2(const char* hu, const char* en)
 {
     return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
@@ -95,17 +83,8 @@ void ImportHoroscopesPage::registerPage()
                             [](const RouteSettings&) -> QWidget* { return new ImportHoroscopesPage(); });
 }
 
-void ImportHoroscopesPage::setFolderPicker(FolderPicker picker)
-{
-    folderPicker() = std::move(picker);
-}
-
-void ImportHoroscopesPage::setZoneLookup(ZoneLookup lookup)
-{
-    zoneLookupOverride() = std::move(lookup);
-}
-
-ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent) : QWidget(parent)
+ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker, ZoneLookup zones)
+    : QWidget(parent), m_folderPicker(std::move(picker)), m_zones(std::move(zones))
 {
     setObjectName(QStringLiteral("importHoroscopesPage"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -541,8 +520,8 @@ void ImportHoroscopesPage::chooseDirectory()
     QPointer<ImportHoroscopesPage> self(this);
     std::optional<QString> chosen;
     try {
-        if (folderPicker()) {
-            chosen = folderPicker()(this, title, start);
+        if (m_folderPicker) {
+            chosen = m_folderPicker(this, title, start);
         } else {
             const QString picked = QFileDialog::getExistingDirectory(this, title, start);
             if (!picked.isEmpty())
@@ -585,7 +564,7 @@ void ImportHoroscopesPage::readFiles()
     const qint64 request = ++m_request;
     const QString folder = *m_folder;
     const HoroscopeFormatImporter* importer = m_importer;
-    ZoneLookup lookup = zoneLookupOverride() ? zoneLookupOverride() : ImportContext::standard().zoneLookup;
+    ZoneLookup lookup = m_zones ? m_zones : ImportContext::standard().zoneLookup;
     m_worker->post([request, folder, importer, lookup](const WorkerThread::Job& job) {
         ImportContext context{lookup, [&job] { return job.cancelled(); }};
         try {

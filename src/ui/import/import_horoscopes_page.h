@@ -28,19 +28,18 @@ struct WorkerMessage;
 class ImportHoroscopesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ImportHoroscopesPage(QWidget* parent = nullptr);
+    // The folder picker: title and starting folder in, the chosen folder out (none when
+    // cancelled); it may throw.
+    using FolderPicker = std::function<std::optional<QString>(QWidget* parent, const QString& title,
+                                                              const QString& start)>;
+
+    // picker: none, the platform's folder dialog; zones, the zone lookup of the scans: none, the
+    // offline boundary lookup.
+    explicit ImportHoroscopesPage(QWidget* parent = nullptr, FolderPicker picker = {}, ZoneLookup zones = {});
     ~ImportHoroscopesPage() override;
 
     // Registers the page for "/import", which turns on the drawer's entry.
     static void registerPage();
-
-    // The folder picker: title and starting folder in, the chosen folder out (none when
-    // cancelled); it may throw. The platform's dialog unless replaced (tests).
-    using FolderPicker = std::function<std::optional<QString>(QWidget* parent, const QString& title,
-                                                              const QString& start)>;
-    static void setFolderPicker(FolderPicker picker);
-    // The zone lookup of the scans; none: the offline boundary lookup.
-    static void setZoneLookup(ZoneLookup lookup);
 
     int step() const { return m_step; }
     bool isBusy() const { return m_busy; }
@@ -153,6 +152,9 @@ private:
     QLabel* m_successIcon = nullptr;
     QLabel* m_successLabel = nullptr;
     QPushButton* m_close = nullptr;
+
+    FolderPicker m_folderPicker;
+    ZoneLookup m_zones;
 };
 
 } // namespace orvelle

@@ -69,9 +69,10 @@ CityDialog::CityDialog(const CityDTO& city, QWidget* parent)
 
 // --- CitiesPage ---
 
-CitiesPage::CitiesPage(QWidget* parent)
+CitiesPage::CitiesPage(QWidget* parent, OneShot::Factory timers)
     : PagedTablePage(Tr{QStringLiteral("Települések"), QStringLiteral("Cities")},
-                     Look{QStringLiteral("cities"), {4, 3, 2, 2, 2}, 40, QMargins(16, 8, 16, 8)}, {}, parent)
+                     Look{QStringLiteral("cities"), {4, 3, 2, 2, 2}, 40, QMargins(16, 8, 16, 8)}, {}, parent,
+                     std::move(timers))
 {
     // A gazetteer installed before the index existed gets it now, once.
     openDatabase(DB::citiesFile, "gazetteer", [](SQLite::Database& db) { ensureCityNameIndex(db); });

@@ -14,7 +14,8 @@ class City;
 class CitiesPage : public PagedTablePage {
     Q_OBJECT
 public:
-    explicit CitiesPage(QWidget* parent = nullptr);
+    // timers makes the table's timers; none: QTimer-based ones.
+    explicit CitiesPage(QWidget* parent = nullptr, OneShot::Factory timers = {});
 
     // Opens the settlement dialog on the record (no id: a new settlement).
     void editCity(const CityDTO& city);

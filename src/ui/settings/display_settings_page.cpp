@@ -2,7 +2,6 @@
 
 #include "core/app.h"
 #include "core/log.h"
-#include "ui/widgets/platform/window_services.h"
 #include "ui/widgets/theme_host.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/elided_label.h"
@@ -431,10 +430,8 @@ void DisplaySettingsPage::setThemeMode(ThemeMode mode)
     if (!App::applySettings())
         Toast::error(this, Texts::pick(QStringLiteral("A beállítások mentése nem sikerült"),
                                        QStringLiteral("The settings could not be saved")));
-    if (ThemeHost* host = ThemeHost::instance()) {
+    if (ThemeHost* host = ThemeHost::instance())
         host->setMode(mode);
-        WindowServices::instance().setBrightness(host->brightness());
-    }
 }
 
 void DisplaySettingsPage::installDefaults(Settings& s)
@@ -463,10 +460,8 @@ void DisplaySettingsPage::installDefaults(Settings& s)
 
 void DisplaySettingsPage::restored()
 {
-    if (ThemeHost* host = ThemeHost::instance()) {
+    if (ThemeHost* host = ThemeHost::instance())
         host->setMode(App::settings().themeMode);
-        WindowServices::instance().setBrightness(host->brightness());
-    }
     rebuild();
 }
 

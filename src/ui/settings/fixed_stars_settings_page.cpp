@@ -224,9 +224,9 @@ QVariant FixedStarsModel::data(const QModelIndex& index, int role) const
 
 // --- FixedStarsSettingsPage ---
 
-FixedStarsSettingsPage::FixedStarsSettingsPage(const QString& catalogue, QWidget* parent)
+FixedStarsSettingsPage::FixedStarsSettingsPage(const QString& catalogue, QWidget* parent, const OneShot::Factory& timers)
     : SettingsPageFrame(Tr{QStringLiteral("Állócsillagok"), QStringLiteral("Fixed stars")}, true, parent),
-      m_model(new FixedStarsModel(this)), m_debounce(OneShot::make())
+      m_model(new FixedStarsModel(this)), m_debounce(OneShot::make(timers))
 {
     m_model->setChosen(currentKeys());
     // A reset of the model gives the columns their default widths back.

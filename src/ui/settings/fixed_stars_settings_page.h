@@ -3,6 +3,7 @@
 // choice is this run's FixedStars selection of the UI thread; it is never written.
 #include "core/chart/fixed_stars.h"
 #include "storage/fixed_star_catalogue.h"
+#include "ui/settings/paged_table.h"
 #include "ui/settings/settings_page_frame.h"
 
 #include <QAbstractTableModel>
@@ -15,8 +16,6 @@ class QLineEdit;
 class QTableView;
 
 namespace orvelle {
-
-class OneShot;
 
 class FixedStarsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -58,8 +57,10 @@ class FixedStarsSettingsPage : public SettingsPageFrame {
 public:
     static constexpr int rowHeight = 44;
 
-    // An empty catalogue path reads the shipped one.
-    explicit FixedStarsSettingsPage(const QString& catalogue = {}, QWidget* parent = nullptr);
+    // An empty catalogue path reads the shipped one; timers makes the filter's debounce (none: a
+    // QTimer-based one).
+    explicit FixedStarsSettingsPage(const QString& catalogue = {}, QWidget* parent = nullptr,
+                                    const OneShot::Factory& timers = {});
     ~FixedStarsSettingsPage() override;
 
     FixedStarsModel* model() const { return m_model; }

@@ -79,10 +79,10 @@ LifeEventSchemeDialog::LifeEventSchemeDialog(const std::optional<LifeEventDTO>& 
 
 // --- LifeEventSchemesPage ---
 
-LifeEventSchemesPage::LifeEventSchemesPage(const QString& searchText, QWidget* parent)
+LifeEventSchemesPage::LifeEventSchemesPage(const QString& searchText, QWidget* parent, OneShot::Factory timers)
     : PagedTablePage(Tr{QStringLiteral("Életesemények"), QStringLiteral("Life events")},
                      Look{QStringLiteral("schemes"), {2, 1, 1, 1, 1}, 38, QMargins(16, 8, 16, 16), leastTableWidth},
-                     searchText, parent)
+                     searchText, parent, std::move(timers))
 {
     openDatabase(DB::horoscopesFile, "chart database");
     PagedSource source;

@@ -19,8 +19,9 @@ class LifeEventSchemesPage : public PagedTablePage {
 public:
     static constexpr int leastTableWidth = 900;
 
-    // The search text opens the list already filtered (the scheme dialog's).
-    explicit LifeEventSchemesPage(const QString& searchText = {}, QWidget* parent = nullptr);
+    // The search text opens the list already filtered (the scheme dialog's); timers makes the
+    // table's timers (none: QTimer-based ones).
+    explicit LifeEventSchemesPage(const QString& searchText = {}, QWidget* parent = nullptr, OneShot::Factory timers = {});
 
     // Opens the scheme dialog (none: a new scheme).
     void editLifeEvent(const std::optional<LifeEventDTO>& scheme);

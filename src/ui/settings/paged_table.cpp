@@ -31,29 +31,18 @@ private:
     QTimer m_timer;
 };
 
-OneShot::Factory& factory()
-{
-    static OneShot::Factory f;
-    return f;
-}
-
 } // namespace
 
-void OneShot::setFactory(Factory f)
+std::unique_ptr<OneShot> OneShot::make(const Factory& factory)
 {
-    factory() = std::move(f);
-}
-
-std::unique_ptr<OneShot> OneShot::make()
-{
-    return factory() ? factory()() : std::make_unique<QtOneShot>();
+    return factory ? factory() : std::make_unique<QtOneShot>();
 }
 
 // --- PagedTableModel ---
 
-PagedTableModel::PagedTableModel(PagedSource source, QStringList titles, QObject* parent)
+PagedTableModel::PagedTableModel(PagedSource source, QStringList titles, QObject* parent, const OneShot::Factory& timers)
     : QAbstractTableModel(parent), m_source(std::move(source)), m_titles(std::move(titles)),
-      m_debounce(OneShot::make()), m_pageTimer(OneShot::make())
+      m_debounce(OneShot::make(timers)), m_pageTimer(OneShot::make(timers))
 {
     try {
         m_count = m_source.count(m_search);

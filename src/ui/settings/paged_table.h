@@ -15,7 +15,8 @@
 
 namespace orvelle {
 
-// A one-shot timer the tests can fire by hand.
+// A one-shot timer; a page that has them takes the factory of its timers, which a test fills
+// with timers it fires by hand.
 class OneShot {
 public:
     virtual ~OneShot() = default;
@@ -24,9 +25,8 @@ public:
     virtual bool isActive() const = 0;
 
     using Factory = std::function<std::unique_ptr<OneShot>()>;
-    // Makes the timers of new tables; none installed: QTimer-based ones.
-    static void setFactory(Factory factory);
-    static std::unique_ptr<OneShot> make();
+    // A timer of the factory; none: a QTimer-based one.
+    static std::unique_ptr<OneShot> make(const Factory& factory);
 };
 
 // Where a paged table's rows come from. Rows are kept as QVariant (the page's record type).
@@ -49,7 +49,9 @@ public:
                  // True: the cell is drawn as a bordered badge in its foreground colour.
                  BadgeRole };
 
-    PagedTableModel(PagedSource source, QStringList titles, QObject* parent = nullptr);
+    // timers makes the debounce and the page timer (in that order).
+    PagedTableModel(PagedSource source, QStringList titles, QObject* parent = nullptr,
+                    const OneShot::Factory& timers = {});
     ~PagedTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;

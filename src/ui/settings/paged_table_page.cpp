@@ -28,8 +28,9 @@ namespace orvelle {
 
 // --- PagedTablePage ---
 
-PagedTablePage::PagedTablePage(Tr title, Look look, const QString& searchText, QWidget* parent)
-    : SettingsPageFrame(std::move(title), true, parent), m_look(std::move(look)), m_searchText(searchText)
+PagedTablePage::PagedTablePage(Tr title, Look look, const QString& searchText, QWidget* parent, OneShot::Factory timers)
+    : SettingsPageFrame(std::move(title), true, parent), m_look(std::move(look)), m_searchText(searchText),
+      m_timers(std::move(timers))
 {
 }
 
@@ -61,7 +62,7 @@ SQLite::Database& PagedTablePage::database(const char* what) const
 
 void PagedTablePage::setSource(PagedSource source, const QStringList& titles)
 {
-    m_model = new PagedTableModel(std::move(source), titles, this);
+    m_model = new PagedTableModel(std::move(source), titles, this, m_timers);
     m_model->setAppliedSearch(m_searchText);
     connect(m_model, &PagedTableModel::failed, this, [this](const QString& message) { Toast::error(this, message); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateHint(); });

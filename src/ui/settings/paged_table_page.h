@@ -2,6 +2,7 @@
 // A settings page over one database table: a search field with New beside it, the paged table
 // below, its own connection, and Restore taken over by the page. A row opens the record's
 // dialog; Down in the search field goes on into the list.
+#include "ui/settings/paged_table.h"
 #include "ui/settings/settings_page_frame.h"
 #include "ui/widgets/abstract_dialog.h"
 
@@ -51,7 +52,8 @@ protected:
         int leastTableWidth = 0;
     };
 
-    PagedTablePage(Tr title, Look look, const QString& searchText, QWidget* parent);
+    // timers makes the table's timers; none: QTimer-based ones.
+    PagedTablePage(Tr title, Look look, const QString& searchText, QWidget* parent, OneShot::Factory timers);
 
     // Opens the page's connection to the file, then readies it; a failure is logged (a failed
     // readying keeps the connection).
@@ -87,6 +89,7 @@ private:
     QLineEdit* m_search = nullptr;
     QPushButton* m_new = nullptr;
     QString m_searchText;
+    OneShot::Factory m_timers;
 };
 
 // A record dialog's content: the title, the page's editor, Delete for a stored record, Cancel

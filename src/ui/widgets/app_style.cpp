@@ -174,7 +174,6 @@ QLabel#recentTitle { font-size: 15px; font-weight: 500; }
 QLabel#recentHidden { color: @disabled; }
 QLabel#tileSubtitle { color: @hint; }
 QLabel#narrowTitle { font-size: 14px; }
-QLabel#wheelTitle { background: @card; border-radius: 18px; color: @primary; font-size: 14px; font-weight: 600; }
 QWidget#appDrawer { background: @card; }
 QPushButton#drawerEntry, QPushButton#drawerExpand { background: transparent; color: @text; text-align: left; padding: 8px 16px; border: none; border-radius: 0px; font-size: 14px; }
 QPushButton#drawerEntry:hover, QPushButton#drawerExpand:hover { background: @hover; }

@@ -67,6 +67,7 @@ void ThemeHost::setMode(ThemeMode mode)
         App::settings().themeMode = mode;
     storeMode(mode);
     apply();
+    emit modeSet();
 }
 
 ThemeMode ThemeHost::storedMode()

@@ -37,6 +37,8 @@ signals:
     // Before and after the application's styling changes.
     void aboutToChange();
     void changed();
+    // A mode was set (and applied).
+    void modeSet();
 
 private:
     ThemeMode m_mode;

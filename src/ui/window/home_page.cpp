@@ -35,12 +35,6 @@ namespace orvelle {
 
 namespace {
 
-std::function<QWidget*(QWidget*)>& quickSearchBuilder()
-{
-    static std::function<QWidget*(QWidget*)> builder;
-    return builder;
-}
-
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -51,12 +45,8 @@ QFrame* divider(QWidget* parent)
 
 } // namespace
 
-void HomePage::setQuickSearchBuilder(std::function<QWidget*(QWidget* parent)> builder)
-{
-    quickSearchBuilder() = std::move(builder);
-}
-
-HomePage::HomePage(std::shared_ptr<ChartSync> sync, QWidget* parent) : QWidget(parent), m_sync(std::move(sync))
+HomePage::HomePage(std::shared_ptr<ChartSync> sync, std::function<QWidget*(QWidget* parent)> quickSearch, QWidget* parent)
+    : QWidget(parent), m_sync(std::move(sync))
 {
     setObjectName(QStringLiteral("homePage"));
     auto* outer = new QVBoxLayout(this);
@@ -90,9 +80,9 @@ HomePage::HomePage(std::shared_ptr<ChartSync> sync, QWidget* parent) : QWidget(p
     m_searchSlot->setObjectName(QStringLiteral("quickSearchSlot"));
     auto* searchLayout = new QVBoxLayout(m_searchSlot);
     searchLayout->setContentsMargins(0, 0, 0, 0);
-    if (quickSearchBuilder())
+    if (quickSearch)
         guarded(this, [&] {
-            if (QWidget* search = quickSearchBuilder()(m_searchSlot))
+            if (QWidget* search = quickSearch(m_searchSlot))
                 searchLayout->addWidget(search);
         });
     m_searchSlot->setVisible(searchLayout->count() > 0);

@@ -26,12 +26,10 @@ public:
     static constexpr int kRecentMaxWidth = 500;
     static constexpr int kPullDisplacement = 40;
 
-    explicit HomePage(std::shared_ptr<ChartSync> sync, QWidget* parent = nullptr);
+    // quickSearch builds the quick search of the stored charts; none: the slot stays empty.
+    explicit HomePage(std::shared_ptr<ChartSync> sync, std::function<QWidget*(QWidget* parent)> quickSearch = {},
+                      QWidget* parent = nullptr);
     ~HomePage() override;
-
-    // The quick search of the stored charts is built by the chart browsing code; until it
-    // registers its builder the slot stays empty.
-    static void setQuickSearchBuilder(std::function<QWidget*(QWidget* parent)> builder);
 
     // Reads the recent list, the setting and the sync time again.
     void rebuild();

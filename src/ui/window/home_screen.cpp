@@ -21,7 +21,6 @@
 #include "ui/widgets/platform/window_services.h"
 #include "ui/widgets/icons.h"
 #include "ui/window/toolbar.h"
-#include "ui/views/astrogram_page.h"
 #include "ui/rectification/primary_correction_page.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/transits/transits_page.h"
@@ -104,47 +103,6 @@ void prepareWheelIcons(const QColor& color, qreal dpr)
         Icons::shadowed(icon, color).pixmap(QSize(24, 24), dpr);
     Icons::icon(Icon::measure, color, 24).pixmap(QSize(24, 24), dpr);
     Icons::icon(Icon::stepper, AppStyle::onFabColor(ThemeData::current()), 24).pixmap(QSize(24, 24), dpr);
-}
-
-MainPageBuilder& mainPageBuilder()
-{
-    static MainPageBuilder builder;
-    return builder;
-}
-
-// Stands where the main page goes until it exists: the wheel page of the current chart under
-// the band the main page's tab bar takes, with the wheel's title in that band.
-MainPageSlot wheelStandIn(QWidget* parent, const MainPageContext& context)
-{
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("mainPageStandIn"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto flags = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
-    auto* wheel = new AstrogramPage(flags, &AstrogramController::instance(), page);
-    wheel->setOnStepper(context.onStepper);
-    layout->addWidget(wheel);
-    auto* title = new QLabel(page);
-    title->setObjectName(QStringLiteral("wheelTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPointer<QLabel> t(title);
-    QPointer<QWidget> p(page);
-    auto place = [t, p] {
-        if (!t || !p)
-            return;
-        t->setText(AstrogramController::instance().title());
-        t->adjustSize();
-        t->setGeometry((p->width() - t->width() - 40) / 2, 10, t->width() + 40, 36);
-        t->raise();
-    };
-    QObject::connect(&AstrogramController::instance(), &AstrogramController::changed, title, place);
-    // A new size refits the wheel, which tells only its transform: the title is centred again.
-    QObject::connect(&AstrogramController::instance(), &AstrogramController::transformChanged, title, place);
-    return {page, [wheel, place, shown = context.isStepperBannerShown] {
-                wheel->setStepperBannerShown(shown && shown()); // rebuilds the page
-                place();
-            }};
 }
 
 // The quit question over the modified charts, named: Cancel keeps the window, Discard quits
@@ -238,14 +196,10 @@ void HomeScreen::registerPage(HomeScreenServices services)
                             });
 }
 
-void HomeScreen::setMainPageBuilder(MainPageBuilder builder)
-{
-    mainPageBuilder() = std::move(builder);
-}
-
 HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
     : QWidget(parent), m_wheel(&AstrogramController::instance()),
-      m_sync(services.sync ? std::move(services.sync) : std::make_shared<ChartSync>())
+      m_sync(services.sync ? std::move(services.sync) : std::make_shared<ChartSync>()),
+      m_mainBuilder(std::move(services.mainPage))
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -267,7 +221,7 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("homeBody"));
     column->addWidget(m_body, 1);
-    m_homePage = new HomePage(m_sync, m_body);
+    m_homePage = new HomePage(m_sync, std::move(services.quickSearch), m_body);
     m_body->addWidget(m_homePage);
     // The main page is built once the start page has been drawn, apart from that frame, so
     // that opening the first chart only shows it.
@@ -342,13 +296,20 @@ HomeScreen::~HomeScreen()
         root->setCloseGuard({});
 }
 
+WindowServices* HomeScreen::windowServices() const
+{
+    MyApp* root = MyApp::of(this);
+    return root ? &root->windowServices() : nullptr;
+}
+
 void HomeScreen::init()
 {
-    WindowServices::instance().setPreventClose(true);
     if (MyApp* root = MyApp::of(this)) {
+        root->windowServices().setPreventClose(true);
         QPointer<HomeScreen> self(this);
         root->setCloseGuard([self](std::function<void(bool)> answer) {
-            if (!self || !WindowServices::instance().isPreventClose()) {
+            WindowServices* services = self ? self->windowServices() : nullptr;
+            if (!services || !services->isPreventClose()) {
                 answer(true);
                 return;
             }
@@ -369,7 +330,8 @@ void HomeScreen::showEvent(QShowEvent* event)
 
 void HomeScreen::firstFrame()
 {
-    WindowServices::instance().setBrightness(ThemeData::current().brightness());
+    if (WindowServices* services = windowServices())
+        services->setBrightness(ThemeData::current().brightness());
     doSync();
     const QWidget* w = window();
     m_wheel->viewportSize = QSizeF(w->width(), w->height() - kViewportReserve);
@@ -535,7 +497,7 @@ void HomeScreen::ensureMainPage()
         if (self)
             self->flushRebuild();
     };
-    m_main = mainPageBuilder() ? mainPageBuilder()(m_body, context) : wheelStandIn(m_body, context);
+    m_main = m_mainBuilder ? m_mainBuilder(m_body, context) : MainPageSlot{new QWidget(m_body)};
     m_body->addWidget(m_main.widget);
     // Styled while hidden, not in the turn that first shows it.
     m_main.widget->ensurePolished();
@@ -824,7 +786,8 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
             names << h->name();
         }
     if (modified.isEmpty()) {
-        WindowServices::instance().setPreventClose(false);
+        if (WindowServices* services = windowServices())
+            services->setPreventClose(false);
         answer(true);
         return;
     }
@@ -833,8 +796,9 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
         bool quit = result.isValid();
         if (quit && result.toBool())
             quit = self && saveModified(self, modified); // a failed save keeps the window
-        if (quit)
-            WindowServices::instance().setPreventClose(false);
+        if (quit && self)
+            if (WindowServices* services = self->windowServices())
+                services->setPreventClose(false);
         answer(quit);
     });
 }

@@ -31,9 +31,10 @@ class InputClock;
 class HoroscopeName;
 class Toolbar;
 class AstrogramController;
+class WindowServices;
 
-// The main page as the home screen hosts it. The main page with its tabs and frames is built
-// elsewhere and registers its builder; until then the wheel page stands in its place.
+// The main page as the home screen hosts it; the page with its tabs and frames is built by the
+// builder the home screen is given.
 struct MainPageSlot {
     QWidget* widget = nullptr;
     // Rebuilds the page now; called on every rebuild of the home screen.
@@ -55,13 +56,19 @@ struct MainPageContext {
 };
 using MainPageBuilder = std::function<MainPageSlot(QWidget* parent, const MainPageContext& context)>;
 
+using QuickSearchBuilder = std::function<QWidget*(QWidget* parent)>;
+
 // What the home screen is given by whoever registers it (the composition root, or a test with
-// its fakes).
+// its own parts).
 struct HomeScreenServices {
     // The run's chart synchronisation; none: nothing can be synchronised.
     std::shared_ptr<ChartSync> sync;
     // Milliseconds since the epoch for the quick-action pause; none: the system clock.
     std::function<qint64()> clock;
+    // Builds the main page (the tabs and frames of the current chart); none: the body stays empty.
+    MainPageBuilder mainPage;
+    // Builds the start page's quick search of the stored charts; none: the start page has none.
+    QuickSearchBuilder quickSearch;
 };
 
 class HomeScreen : public QWidget {
@@ -78,7 +85,6 @@ public:
 
     // Registers the home screen as the root view's first page and the "/home" page.
     static void registerPage(HomeScreenServices services = {});
-    static void setMainPageBuilder(MainPageBuilder builder);
 
     bool isWide() const;
     bool isFullScreen() const { return m_fullScreen; }
@@ -121,6 +127,8 @@ protected:
 private:
     friend class HomeScreenKeys;
     void init();
+    // The window's services; none outside the program's window.
+    WindowServices* windowServices() const;
     void firstFrame();
     // Asks for a rebuild: every request until the posted rebuild runs comes to one, made from
     // the state of that moment.
@@ -174,6 +182,7 @@ private:
     QLabel* m_narrowIcon = nullptr;
     QStackedWidget* m_body = nullptr;
     std::shared_ptr<ChartSync> m_sync;
+    MainPageBuilder m_mainBuilder;
     HomePage* m_homePage = nullptr;
     MainPageSlot m_main;
     DrawerHost* m_drawerHost = nullptr;

@@ -6,6 +6,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/window/home_screen.h"
+#include "ui/window/my_app.h"
 #include "ui/open_charts/open_charts_preview_dialog.h"
 #include "ui/widgets/platform/window_services.h"
 #include "ui/window/quick_search_overlay.h"
@@ -68,13 +69,16 @@ HomeScreenKeys::HomeScreenKeys(HomeScreen* screen, std::function<qint64()> clock
     connect(screen, &HomeScreen::rebuilt, this, [this] { guarded(m_screen, [&] { onRebuilt(); }); });
 
     try {
-        WindowServices& services = WindowServices::instance();
-        services.setQuickActionHandler([self](const QString& type) {
-            if (self)
-                self->handleQuickAction(type);
-        });
-        services.setQuickActions({{QStringLiteral("new_horoscope"), Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope"))},
-                                  {QStringLiteral("today_transit"), Texts::pick(QStringLiteral("Mai tranzit"), QStringLiteral("Current transit"))}});
+        if (MyApp* root = MyApp::of(screen)) {
+            WindowServices& services = root->windowServices();
+            services.setQuickActionHandler([self](const QString& type) {
+                if (self)
+                    self->handleQuickAction(type);
+            });
+            services.setQuickActions(
+                {{QStringLiteral("new_horoscope"), Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope"))},
+                 {QStringLiteral("today_transit"), Texts::pick(QStringLiteral("Mai tranzit"), QStringLiteral("Current transit"))}});
+        }
     } catch (const std::exception& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("InitState: quickActions.initialize ") + QString::fromUtf8(e.what());
     }

@@ -353,11 +353,6 @@ const QList<MainPage::TableEntry>& MainPage::tableEntries()
     return entries;
 }
 
-void MainPage::registerBuilder()
-{
-    HomeScreen::setMainPageBuilder(&MainPage::build);
-}
-
 MainPageSlot MainPage::build(QWidget* parent, const MainPageContext& context)
 {
     auto* page = new MainPage(context, parent);

@@ -131,8 +131,7 @@ public:
     explicit MainPage(const MainPageContext& context, QWidget* parent = nullptr);
     ~MainPage() override;
 
-    // Makes this page the home screen's main page.
-    static void registerBuilder();
+    // The home screen's main page builder.
     static MainPageSlot build(QWidget* parent, const MainPageContext& context);
 
     void rebuild();

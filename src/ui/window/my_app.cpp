@@ -84,7 +84,8 @@ QWidget* startPage()
 } // namespace
 
 MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
-    : m_savedThemeMode(savedThemeMode), m_opener(std::move(options.desktopOpener))
+    : m_savedThemeMode(savedThemeMode), m_opener(std::move(options.desktopOpener)),
+      m_services(std::move(options.windowServices))
 {
     setObjectName(QStringLiteral("rootView"));
     setAttribute(Qt::WA_StyledBackground);
@@ -92,6 +93,8 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
         setWindowFlag(Qt::FramelessWindowHint);
     if (!m_opener)
         m_opener = DesktopOpener::create();
+    if (!m_services)
+        m_services = WindowServices::createDesktop();
     // The window and its picture exist before the pages are built, so that the picture is paged
     // in on a pool thread meanwhile rather than by the first frame.
     // On a small screen the first window takes the room there is, all of it on the screen.
@@ -127,6 +130,8 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
             m_fadeFrom = grab();
     });
     connect(m_theme, &ThemeHost::changed, this, [this] { startThemeFade(); });
+    // The system caption follows the mode the user sets.
+    connect(m_theme, &ThemeHost::modeSet, this, [this] { m_services->setBrightness(m_theme->brightness()); });
     m_theme->apply();
 
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "ui/widgets/platform/desktop_opener.h"
 #include "ui/widgets/platform/system_color_scheme.h"
+#include "ui/widgets/platform/window_services.h"
 #include "ui/window/update_service.h"
 
 #include <QLocale>
@@ -27,6 +28,7 @@ class ScopedSubscription;
 struct MyAppOptions {
     std::unique_ptr<SystemColorScheme> systemColorScheme; // none: the desktop's
     std::unique_ptr<DesktopOpener> desktopOpener;        // none: the desktop's
+    std::unique_ptr<WindowServices> windowServices;      // none: the desktop's
     bool checkForUpdates = true;
     // Without the system's frame; set before the window's widgets are made, since changing a
     // window's flags later re-parents and so restyles every widget in it.
@@ -52,6 +54,8 @@ public:
     Navigator* navigator() const { return m_navigator; }
     ThemeHost* themeHost() const { return m_theme; }
     UpdateService* updateService() const { return m_update; }
+    // The desktop's services for this window; told the brightness whenever a theme mode is set.
+    WindowServices& windowServices() const { return *m_services; }
     UpdateNotification* updateNotification() const { return m_notice; }
     // How many times the root has rebuilt (settings changes and language switches).
     int buildCount() const { return m_buildCount; }
@@ -92,6 +96,7 @@ private:
     UpdateService* m_update = nullptr;
     UpdateNotification* m_notice = nullptr;
     std::unique_ptr<DesktopOpener> m_opener;
+    std::unique_ptr<WindowServices> m_services;
     std::unique_ptr<ScopedSubscription> m_settingsListener;
     CloseGuard m_closeGuard;
     std::function<void()> m_afterClose;

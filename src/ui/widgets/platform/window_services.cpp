@@ -20,25 +20,7 @@ private:
     bool m_prevent = false;
 };
 
-std::unique_ptr<WindowServices>& slot()
-{
-    static std::unique_ptr<WindowServices> services;
-    return services;
-}
-
 } // namespace
-
-WindowServices& WindowServices::instance()
-{
-    if (!slot())
-        slot() = createDesktop();
-    return *slot();
-}
-
-void WindowServices::install(std::unique_ptr<WindowServices> services)
-{
-    slot() = std::move(services);
-}
 
 std::unique_ptr<WindowServices> WindowServices::createDesktop()
 {

@@ -2,7 +2,8 @@
 // Window services the toolkit does not offer on Linux: the window's brightness (the colour of
 // the system caption), keeping the window open when its close button is pressed, the
 // launcher's quick actions and the taskbar's progress. The real set does what the desktop
-// allows (nothing, for most of them); tests install fakes that record the calls.
+// allows (nothing, for most of them); the window owns the set it is given, a test gives fakes
+// that record the calls.
 #include "wheel/themes.h"
 
 #include <QList>
@@ -32,9 +33,7 @@ public:
     // Taskbar progress 0..1; negative hides it.
     virtual void setProgress(double value) = 0;
 
-    // The set of the run (the desktop's), made on first use; tests replace it.
-    static WindowServices& instance();
-    static void install(std::unique_ptr<WindowServices> services);
+    // The desktop's set.
     static std::unique_ptr<WindowServices> createDesktop();
 };
 
