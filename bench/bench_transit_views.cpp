@@ -11,7 +11,7 @@
 #include "io/exporters/transits_exporter.h"
 #include "storage/horoscope_manager.h"
 #include "ui/transits/daily_view_page.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/transits/transits_page.h"
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/glyph_grid.h"
@@ -157,7 +157,7 @@ static void BM_TransitsListPaint(benchmark::State& state)
         grid.setGlyphCell(r, 0, TransitsPage::buildAstroObject(*n, natal().cusps.houses), 14);
         grid.setGlyphCell(r, 1, TransitsPage::buildAstroObject(*t, cusps.houses), 14);
         const Aspect aspect = r % 2 ? Aspect::TRINE : Aspect::SQUARE;
-        grid.setGlyphCell(r, 2, {{aspect.value(), true, TransitFrames::tableAspectColor(aspect)}}, 16);
+        grid.setGlyphCell(r, 2, {{aspect.value(), true, FrameSupport::tableAspectColor(aspect)}}, 16);
     }
     QImage image(QSize(460, grid.height()), QImage::Format_ARGB32_Premultiplied);
     int step = 0;

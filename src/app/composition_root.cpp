@@ -37,6 +37,14 @@
 #include "storage/startup_notices.h"
 #include "app/startup_dialogs.h"
 #include "ui/dialogs/sync_dialog.h"
+#include "ui/dialogs/open_synastry_dialog.h"
+#include "ui/browser/open_horoscope_page.h"
+#include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/editing/life_events_dialog.h"
+#include "ui/editing/notebook_page.h"
+#include "ui/editing/notes_page.h"
+#include "ui/settings/directions_settings_page.h"
+#include "ui/settings/settings_home_page.h"
 #include "ui/account/login_screen.h"
 #include "ui/window/app_window_caption.h"
 #include "wheel/fonts.h"
@@ -262,12 +270,20 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     HomeScreen::registerPage({.sync = m_sync,
                               .mainPage = &MainPage::build,
                               .quickSearch = [](QWidget* parent) { return new QuickSearch(true, parent); }});
+    OpenHoroscopePage::registerPage();
+    EditHoroscopeDialog::registerPage();
+    LifeEventsDialog::registerPage();
+    OpenSynastryDialog::registerPage();
+    SettingsPage::registerPage();
+    DirectionsSettingsPage::registerPages();
     registerTransitPages();
     registerTables();
     PrimaryCorrectionPage::registerFrame();
     ImportHoroscopesPage::registerPage();
     registerReturnPages();
     registerRectificationPages();
+    NotesPage::registerPage();
+    NotebookPage::registerFrame();
     PrintPreviewScreen::registerPage();
     LoginScreen::registerPage([](QWidget* title, QWidget* parent) -> QWidget* {
         const ThemeHost* host = ThemeHost::instance();

@@ -634,11 +634,20 @@ TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
     EXPECT_FALSE(held.expired()) << "the pair still holds the chart it shows";
 }
 
-TEST_F(ChartEditor, TheEditorRoutesCanOpen)
+// The editors bring their own routes: the router holds no page of its own.
+TEST_F(ChartEditor, TheEditorsRegisterTheirRoutes)
 {
-    EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/new")));
-    EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/edit")));
-    EXPECT_TRUE(AppRouter::canOpen(QStringLiteral("/lifeevents/new")));
+    AppRouter::unregisterPage(QStringLiteral("EditHoroscopeDialog"));
+    AppRouter::unregisterPage(QStringLiteral("LifeEventsDialog"));
+    for (const char* route : {"/new", "/edit", "/lifeevents", "/lifeevents/new"})
+        EXPECT_FALSE(AppRouter::canOpen(QString::fromLatin1(route))) << route;
+
+    EditHoroscopeDialog::registerPage();
+    LifeEventsDialog::registerPage();
+    for (const char* route : {"/new", "/edit", "/lifeevents", "/lifeevents/new"})
+        EXPECT_TRUE(AppRouter::canOpen(QString::fromLatin1(route))) << route;
+    const std::unique_ptr<QWidget> editor(AppRouter::registeredPage(QStringLiteral("EditHoroscopeDialog"))({}));
+    EXPECT_TRUE(qobject_cast<EditHoroscopeDialog*>(editor.get()));
 }
 
 

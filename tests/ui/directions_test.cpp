@@ -20,7 +20,7 @@
 #include "ui/widgets/app_style.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/views/tables/table_support.h"
 #include "ui/widgets/glyph_text.h"
 #include "wheel/astrogram_controller.h"

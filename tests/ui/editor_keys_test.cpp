@@ -2,6 +2,7 @@
 // the way the chart is read, a value past its range keeps its keys and says the range, and
 // Escape closes a list first and asks before typed work is thrown away.
 #include "ui_support.h"
+#include "route_pages.h"
 #include "ui_test_support.h"
 
 #include "storage/horoscope_manager.h"
@@ -63,6 +64,7 @@ protected:
         test::ensureKeyStorage();
         test::freshChartDatabase();
         EnterKeyGuard::install();
+        test::registerRoutePages();
         m_host.resize(1400, 1000);
         ASSERT_TRUE(test::showActive(m_host));
     }

@@ -2,6 +2,7 @@
 // table and the settings window open: no question, no route and no chart appears, no page
 // closes on its own, and the stored charts stay byte for byte.
 #include "ui_support.h"
+#include "route_pages.h"
 
 #include "calc/calc.h"
 #include "core/db.h"
@@ -99,6 +100,7 @@ protected:
         NotesPage::registerPage();
         ImportHoroscopesPage::registerPage();
         PrintPreviewScreen::registerPage();
+        registerRoutePages();
     }
     void TearDown() override
     {

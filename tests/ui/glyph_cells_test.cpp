@@ -2,7 +2,7 @@
 // tooltip shows.
 #include "ui_support.h"
 
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/glyph_text.h"
 
 #include <QHelpEvent>
@@ -24,10 +24,10 @@ protected:
         settle();
     }
 
-    TransitFrames::GlyphTable* shownTable(int rows)
+    FrameSupport::GlyphTable* shownTable(int rows)
     {
         host = hostWindow(600, 400);
-        auto* table = new TransitFrames::GlyphTable({QStringLiteral("a"), QStringLiteral("b")}, host.get());
+        auto* table = new FrameSupport::GlyphTable({QStringLiteral("a"), QStringLiteral("b")}, host.get());
         table->setRowCountAndFit(rows);
         table->setGeometry(0, 0, 600, table->height());
         table->show();

@@ -1,7 +1,7 @@
 // The painted glyph grid: the same cells as a glyph table, painted alike, and each block's tooltip.
 #include "ui_support.h"
 
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/glyph_text.h"
 
@@ -27,7 +27,7 @@ protected:
 };
 
 // The table fitted and both laid out at one width, the grid below the table, and shown.
-void showOneAboveTheOther(TransitFrames::GlyphTable* table, GlyphGrid* grid)
+void showOneAboveTheOther(FrameSupport::GlyphTable* table, GlyphGrid* grid)
 {
     table->fitHeight();
     table->setGeometry(0, 0, 401, table->height());
@@ -43,7 +43,7 @@ TEST_F(GlyphGridTest, APaintedGridLooksAsTheTable)
 {
     host = hostWindow(600, 400);
     const QStringList headers{QStringLiteral("Fényszög"), QStringLiteral("Időpont")};
-    auto* table = new TransitFrames::GlyphTable(headers, host.get());
+    auto* table = new FrameSupport::GlyphTable(headers, host.get());
     auto* grid = new GlyphGrid(headers, host.get());
     table->horizontalHeader()->setFixedHeight(35);
     grid->setHeaderHeight(35);
@@ -77,7 +77,7 @@ TEST_F(GlyphGridTest, AGlyphHeadingAndTallRowsLookAsTheTable)
 {
     host = hostWindow(600, 400);
     const QStringList headers{QStringLiteral("Időpont"), QStringLiteral("A")};
-    auto* table = new TransitFrames::GlyphTable(headers, host.get());
+    auto* table = new FrameSupport::GlyphTable(headers, host.get());
     auto* header = new GlyphHeader(GlyphHeader::glyphFont(13), table);
     table->setHorizontalHeader(header);
     header->setSectionResizeMode(QHeaderView::Stretch);
@@ -109,7 +109,7 @@ TEST_F(GlyphGridTest, ColumnsFittingTheirContentsLookAsTheTable)
 {
     host = hostWindow(600, 400);
     const QStringList headers{QStringLiteral("Idő"), QStringLiteral("Solar houses"), QStringLiteral("A")};
-    auto* table = new TransitFrames::GlyphTable(headers, host.get());
+    auto* table = new FrameSupport::GlyphTable(headers, host.get());
     table->setAlternatingRowColors(false);
     table->horizontalHeader()->setFixedHeight(35);
     auto* grid = new GlyphGrid(headers, host.get());

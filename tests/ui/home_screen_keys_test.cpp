@@ -2,6 +2,7 @@
 // shortcuts and their conditions, the help overlay, the quick-search overlay, full screen with
 // its sliding header, the radix stepper and the launcher quick actions.
 #include "ui_support.h"
+#include "route_pages.h"
 #include "ui_test_support.h"
 #include "home_screen_support.h"
 
@@ -100,6 +101,7 @@ protected:
         FakeWindowServices::actions.clear();
         FakeWindowServices::handler = nullptr;
         HomeScreen::registerPage(withWheelPage());
+        registerRoutePages();
         AstrogramController::instance().viewportSize.reset();
     }
     void TearDown() override

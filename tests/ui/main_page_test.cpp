@@ -12,7 +12,7 @@
 #include "ui/rectification/primary_directions_grid.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/settings/directions_settings_page.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/transits/daily_view_page.h"
 #include "ui/transits/royal_transit_page.h"
 #include "ui/transits/transits_page.h"

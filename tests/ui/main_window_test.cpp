@@ -3,6 +3,7 @@
 // closes.
 #include "ui_support.h"
 #include "home_screen_support.h"
+#include "route_pages.h"
 
 #include "calc/calc.h"
 #include "core/app.h"
@@ -104,6 +105,7 @@ protected:
         FakeWindowServices::brightness.reset();
         FakeWindowServices::prevent = false;
         HomeScreen::registerPage(withWheelPage());
+        registerRoutePages();
         AstrogramController::instance().viewportSize.reset();
     }
     void TearDown() override

@@ -8,7 +8,7 @@
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/notebook_page.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/text_form_field_select_all.h"
 #include "wheel/astrogram_controller.h"
 
@@ -62,7 +62,7 @@ protected:
 TEST_F(Notebook, ANewNotebookShowsTodayEmptyAndTheTransitOfNow)
 {
     auto* p = page();
-    const ChartDateTime now = TransitFrames::now();
+    const ChartDateTime now = FrameSupport::now();
     EXPECT_EQ(p->dayLabel()->text(), DateTimeExtension::YYMMDD(now));
     auto* empty = p->list()->findChild<QLabel*>(QStringLiteral("notebookEmpty"));
     ASSERT_TRUE(empty);

@@ -124,7 +124,7 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
     auto* page = hosted(new RevolutionsPage());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
     ASSERT_EQ(page->results().size(), 11);
-    const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
+    const double now = DateTimeExtension::toJulianDay(FrameSupport::now(), CalendarType::Gregorian);
     EXPECT_LT(page->results()[5].julianDay, now);
     EXPECT_GT(page->results()[6].julianDay, now);
     for (int i = 1; i < 11; ++i)
@@ -263,7 +263,7 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
     openChart(QStringLiteral("Anna"));
     auto* page = hosted(new SolarIngressPage());
     page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     const SolarIngressResult expected =
         solarIngress(kBudapest, radix->houseSystem, radix->result->julianDay,
                      DateTimeExtension::toJulianDay(ChartDateTime(2024, 6, 1, 12, 0, 0), CalendarType::Gregorian));
@@ -303,7 +303,7 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
 TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
 {
     openChart(QStringLiteral("Anna"));
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     const auto expect = [&](SolarIngressPage* page) {
         return solarIngress(page->location(), radix->houseSystem, radix->result->julianDay,
                             DateTimeExtension::toJulianDay(page->date(), CalendarType::Gregorian));

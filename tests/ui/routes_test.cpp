@@ -247,7 +247,7 @@ TEST_F(Routes, TransitOpensAChartOfTheChosenDateAndPlace)
 {
     freshChartDatabase();
     HoroscopeManager::reset();
-    registerPage(QStringLiteral("TransitPage"), [](const RouteSettings&) { return new FakeTransitPage; });
+    registerPage(QStringLiteral("TransitPage"), [](const RouteSettings&) { return new NewTransitDialog(new FakeTransitPage); });
     Navigator* nav = rootOfSize(1200, 800);
     ASSERT_TRUE(nav->pushNamed(QStringLiteral("/transit")));
     AppDialog* d = nav->topDialog();

@@ -11,6 +11,7 @@
 #include "online/orvel_api_provider.h"
 #include "online/sync.h"
 #include "ui_support.h"
+#include "route_pages.h"
 
 #include "storage/events.h"
 #include "ui/settings/colors_settings_page.h"
@@ -157,6 +158,7 @@ protected:
         QSettings().remove(QStringLiteral("settings"));
         QSettings().sync();
         FakeWindowServices::brightness.reset();
+        registerRoutePages();
     }
     void TearDown() override
     {

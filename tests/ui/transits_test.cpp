@@ -21,7 +21,7 @@
 #include "ui/transits/hour_label_column.h"
 #include "ui/transits/hourly_view_page.h"
 #include "ui/transits/royal_transit_page.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/transits/transit_page.h"
 #include "ui/transits/transits_page.h"
 #include "ui/widgets/date_carry_fields.h"

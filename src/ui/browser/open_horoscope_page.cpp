@@ -13,6 +13,7 @@
 #include "ui/browser/list_layout.h"
 #include "ui/browser/tags_layout.h"
 #include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
@@ -228,6 +229,11 @@ private:
 };
 
 } // namespace
+
+void OpenHoroscopePage::registerPage()
+{
+    AppRouter::registerPage(QStringLiteral("OpenHoroscopePage"), [](const RouteSettings&) -> QWidget* { return new OpenHoroscopePage(); });
+}
 
 OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
 {

@@ -38,6 +38,9 @@ public:
     };
 
     explicit OpenHoroscopePage(QWidget* parent = nullptr);
+
+    // The page of "/open".
+    static void registerPage();
     ~OpenHoroscopePage() override;
 
     // Reloads the charts with the filter map on the page's worker; the list is applied when it

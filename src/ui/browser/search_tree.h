@@ -3,6 +3,7 @@
 // builder can move and drop them by node, and their JSON form (the filter map's "logicGroups",
 // the exported, imported and saved document).
 #include "core/json.h"
+#include "storage/search_codes.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,17 +60,6 @@ private:
     Json m_condition;
     std::vector<std::unique_ptr<SearchNode>> m_items;
     SearchNode* m_parent = nullptr;
-};
-
-// The code letters a condition stores, one letter a choice: the bodies from the Sun to the
-// descending node, the signs, the decans and the aspects. The builder and the notes' glyph
-// buttons offer the bodies up to the ascending node; the preview reads all of them.
-struct SearchCodes {
-    static constexpr std::string_view planets = "ABCDEFGHIJKL";
-    static constexpr std::string_view offeredPlanets = planets.substr(0, 11);
-    static constexpr std::string_view signs = "abcdefghijkl";
-    static constexpr std::string_view decans = "!\"#$%&'()*+,";
-    static constexpr std::string_view aspects = "MNOPRSTVW";
 };
 
 class SearchTree {

@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
+#include "ui/navigation/app_router.h"
 #include "ui/widgets/guarded.h"
 
 #include <QComboBox>
@@ -30,6 +31,17 @@ bool sameChart(const RadixHoroscope& a, const RadixHoroscope& b)
 }
 
 } // namespace
+
+void OpenSynastryDialog::registerPage()
+{
+    AppRouter::registerPage(QStringLiteral("OpenSynastryDialog"), [](const RouteSettings& s) -> QWidget* {
+        SynastryHoroscopePtr pair = s.argument<SynastryHoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr);
+        if (!pair)
+            pair = std::dynamic_pointer_cast<SynastryHoroscope>(
+                s.argument<HoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr));
+        return new OpenSynastryDialog(pair);
+    });
+}
 
 OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoroscopePtr preselected, QWidget* parent)
     : AbstractDialog(parent), m_synastry(std::move(synastry))

@@ -16,6 +16,10 @@ public:
     explicit OpenSynastryDialog(SynastryHoroscopePtr synastry = nullptr, RadixHoroscopePtr preselected = nullptr,
                                 QWidget* parent = nullptr);
 
+    // The page the pair's edit action (F4, toolbar, drawer, the chart name) opens on an open
+    // pair, given as the "horoscope" argument.
+    static void registerPage();
+
     const QList<RadixHoroscopePtr>& candidates() const { return m_candidates; }
     QComboBox* firstBox() const { return m_firstBox; }
     QComboBox* secondBox() const { return m_secondBox; }

@@ -25,6 +25,17 @@ constexpr int kLeastWidth = 650;
 
 } // namespace
 
+void EditHoroscopeDialog::registerPage()
+{
+    AppRouter::registerPage(QStringLiteral("EditHoroscopeDialog"), [](const RouteSettings& s) -> QWidget* {
+        RadixHoroscopePtr chart = s.argument<RadixHoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr);
+        if (!chart)
+            chart = std::dynamic_pointer_cast<RadixHoroscope>(
+                s.argument<HoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr));
+        return new EditHoroscopeDialog(chart);
+    });
+}
+
 EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved onSaved, QWidget* parent)
     : AbstractDialog(parent), m_horoscope(std::move(horoscope)), m_onSaved(std::move(onSaved))
 {

@@ -27,6 +27,9 @@ public:
     static AppDialog* show(QWidget* context, RadixHoroscopePtr horoscope = nullptr, OnSaved onSaved = {});
     using QWidget::show;
 
+    // The page of "/new" and "/edit", the route's "horoscope" argument the chart it edits.
+    static void registerPage();
+
     EditHoroscopePage* page() const { return m_page; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }

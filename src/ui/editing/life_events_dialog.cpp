@@ -3,6 +3,7 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_page.h"
+#include "ui/navigation/app_router.h"
 #include "ui/widgets/abstract_dialog.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/astrogram_controller.h"
@@ -12,6 +13,14 @@
 #include <QVBoxLayout>
 
 namespace orvelle {
+
+void LifeEventsDialog::registerPage()
+{
+    AppRouter::registerPage(QStringLiteral("LifeEventsDialog"), [](const RouteSettings& s) -> QWidget* {
+        return new LifeEventsDialog(s.argument<LifeEventPtr>(QStringLiteral("initialValue")).value_or(nullptr),
+                                    s.argument<bool>(QStringLiteral("isNew")).value_or(false));
+    });
+}
 
 LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool isNew, RadixHoroscopePtr chart,
                                    QWidget* parent)

@@ -18,6 +18,9 @@ public:
     LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool isNew, RadixHoroscopePtr chart = nullptr,
                      QWidget* parent = nullptr);
 
+    // The page of the "/lifeevents" routes, from their "initialValue" and "isNew" arguments.
+    static void registerPage();
+
     LifeEventsPage* page() const { return m_page; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }

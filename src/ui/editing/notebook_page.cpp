@@ -5,7 +5,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/text_form_field_select_all.h"
@@ -197,7 +197,7 @@ void NotebookPage::registerFrame()
 }
 
 NotebookPage::NotebookPage(QWidget* parent)
-    : FrameWidget(parent), m_selected(TransitFrames::now()), m_day(new QLabel()), m_list(new QWidget()),
+    : FrameWidget(parent), m_selected(FrameSupport::now()), m_day(new QLabel()), m_list(new QWidget()),
       m_listLayout(new QVBoxLayout(m_list))
 {
     setObjectName(QStringLiteral("notebookPage"));
@@ -206,7 +206,7 @@ NotebookPage::NotebookPage(QWidget* parent)
     m_day->setObjectName(QStringLiteral("notebookDay"));
     m_day->setAlignment(Qt::AlignCenter);
     QFont f = m_day->font();
-    f = TransitFrames::resized(f, 3);
+    f = FrameSupport::resized(f, 3);
     f.setWeight(QFont::Medium);
     m_day->setFont(f);
     l->addWidget(m_day);
@@ -240,7 +240,7 @@ void NotebookPage::showDayDetails(const ChartDateTime& moment)
 
 void NotebookPage::calculate()
 {
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
     const TimeZoneInfo gmt = DateTimeExtension::toGMT(m_selected, radix->timeZoneType, radix->location.position,
@@ -294,7 +294,7 @@ void NotebookPage::rebuild()
         add->setObjectName(QStringLiteral("notebookNewEntry"));
         connect(add, &QPushButton::clicked, this, [this] {
             guarded(this, [&] {
-                const ChartDateTime now = TransitFrames::now();
+                const ChartDateTime now = FrameSupport::now();
                 newEntry(ChartDateTime(m_selected.year(), m_selected.month(), m_selected.day(), now.hour(), now.minute(), now.second()));
             });
         });
@@ -338,14 +338,14 @@ QList<FrameToolbarItem> NotebookPage::buildToolbar()
         if (!self)
             return;
         guarded(self, [&] {
-            const ChartDateTime now = TransitFrames::now();
+            const ChartDateTime now = FrameSupport::now();
             const ChartDateTime& day = self->m_selected;
             self->newEntry(ChartDateTime(day.year(), day.month(), day.day(), now.hour(), now.minute(), now.second()));
         });
     });
     items << FrameToolbarItem::button(Icons::icon(Icon::clock), QStringLiteral("Beállítás mai napra"), [self] {
         if (self)
-            guarded(self, [&] { self->showDayDetails(TransitFrames::now()); });
+            guarded(self, [&] { self->showDayDetails(FrameSupport::now()); });
     });
     return items;
 }

@@ -2,10 +2,10 @@
 
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
-#include "ui/browser/search_tree.h"
+#include "storage/search_codes.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/fonts.h"
@@ -149,7 +149,7 @@ NotesPage::NotesPage(RadixHoroscopePtr horoscope, QWidget* parent)
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("notesTitle"));
     QFont tf = title->font();
-    tf = TransitFrames::resized(tf, 4);
+    tf = FrameSupport::resized(tf, 4);
     tf.setWeight(QFont::Medium);
     title->setFont(tf);
     layout->addWidget(title);

@@ -1,14 +1,7 @@
 #include "ui/navigation/app_router.h"
 
 #include "core/log.h"
-#include "ui/browser/open_horoscope_page.h"
 #include "ui/widgets/app_style.h"
-#include "ui/transits/new_transit_dialog.h"
-#include "ui/editing/edit_horoscope_dialog.h"
-#include "ui/editing/life_events_dialog.h"
-#include "ui/dialogs/open_synastry_dialog.h"
-#include "ui/settings/directions_settings_page.h"
-#include "ui/settings/settings_home_page.h"
 
 #include <QHash>
 #include <QWidget>
@@ -140,45 +133,6 @@ QHash<QString, PageBuilder>& registry()
     return pages;
 }
 
-// The pages this program holds from the start; a registration overrides one, and
-// unregistering the override brings it back.
-const QHash<QString, PageBuilder>& builtIn()
-{
-    static const QHash<QString, PageBuilder> pages = [] {
-        QHash<QString, PageBuilder> built;
-        built.insert(QStringLiteral("EditHoroscopeDialog"), [](const RouteSettings& s) -> QWidget* {
-            RadixHoroscopePtr chart = s.argument<RadixHoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr);
-            if (!chart)
-                chart = std::dynamic_pointer_cast<RadixHoroscope>(
-                    s.argument<HoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr));
-            return new EditHoroscopeDialog(chart);
-        });
-        // The pair's edit action (F4, toolbar, drawer, the chart name) changes an open pair.
-        built.insert(QStringLiteral("OpenSynastryDialog"), [](const RouteSettings& s) -> QWidget* {
-            SynastryHoroscopePtr pair = s.argument<SynastryHoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr);
-            if (!pair)
-                pair = std::dynamic_pointer_cast<SynastryHoroscope>(
-                    s.argument<HoroscopePtr>(QStringLiteral("horoscope")).value_or(nullptr));
-            return new OpenSynastryDialog(pair);
-        });
-        built.insert(QStringLiteral("OpenHoroscopePage"),
-                     [](const RouteSettings&) -> QWidget* { return new OpenHoroscopePage(); });
-        built.insert(QStringLiteral("SettingsPage"), [](const RouteSettings&) -> QWidget* { return new SettingsPage(); });
-        built.insert(QStringLiteral("PrimaryDirectionsSettingsPage"), [](const RouteSettings&) -> QWidget* {
-            return new DirectionsSettingsPage(DirectionsSettingsPage::Kind::primary);
-        });
-        built.insert(QStringLiteral("TertiaryDirectionsSettingsPage"), [](const RouteSettings&) -> QWidget* {
-            return new DirectionsSettingsPage(DirectionsSettingsPage::Kind::tertiary);
-        });
-        built.insert(QStringLiteral("LifeEventsDialog"), [](const RouteSettings& s) -> QWidget* {
-            return new LifeEventsDialog(s.argument<LifeEventPtr>(QStringLiteral("initialValue")).value_or(nullptr),
-                                        s.argument<bool>(QStringLiteral("isNew")).value_or(false));
-        });
-        return built;
-    }();
-    return pages;
-}
-
 QSize windowSize(QWidget* context)
 {
     QWidget* w = context ? context->window() : nullptr;
@@ -241,11 +195,6 @@ std::optional<Route> AppRouter::getRoute(const RouteSettings& settings) const
         return route;
     }
 
-    if (entry->page == QStringLiteral("TransitPage")) {
-        // The transit page comes inside its own dialog with Cancel and Open.
-        content = [builder, pageSettings] { return new NewTransitDialog(builder(pageSettings)); };
-    }
-
     BoxConstraints constraints;
     if (entry->box) {
         const QSize created = windowSize(m_window);
@@ -281,9 +230,7 @@ bool AppRouter::isRegistered(const QString& page)
 
 PageBuilder AppRouter::registeredPage(const QString& page)
 {
-    if (PageBuilder builder = registry().value(page))
-        return builder;
-    return builtIn().value(page);
+    return registry().value(page);
 }
 
 QStringList AppRouter::routeNames()

@@ -1,8 +1,9 @@
 #pragma once
 // The route table: route names to the page or dialog they show. Most routes are responsive:
 // from a window 700 wide a blurred modal dialog in a bounded box, below it a full page.
-// Pages are registered by name; a route whose page is not registered opens nothing (and the
-// entries leading to it are disabled).
+// Pages are registered by name, each by the room that holds it when the program composes its
+// window; the router knows none of them. A route whose page is not registered opens nothing
+// (and the entries leading to it are disabled).
 #include "ui/navigation/route.h"
 
 #include <QStringList>

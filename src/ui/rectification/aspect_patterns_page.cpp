@@ -4,7 +4,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
 #include "wheel/astrogram_controller.h"
@@ -110,7 +110,7 @@ AspectPatternsPage::~AspectPatternsPage()
 void AspectPatternsPage::calculate()
 {
     // A synastry pair or an uncomputed chart has no patterns of its own.
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     m_result = chart ? getAspectPatterns(chart->result->aspects, chart->result->planets) : QList<AspectPattern>();
     if (m_selected >= m_result.size())
         m_selected = -1;

@@ -3,7 +3,7 @@
 #include "calc/primary_correction.h"
 #include "core/app.h"
 #include "core/settings/settings.h"
-#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/life_events_dropdown.h"
 #include "ui/rectification/correction_support.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/correction_marks.h"

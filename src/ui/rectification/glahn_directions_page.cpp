@@ -7,7 +7,7 @@
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/wheel_title.h"
 #include "ui/rectification/lazy_pages.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
@@ -218,7 +218,7 @@ bool GlahnDirectionsTable::sameInputs(const Inputs& a, const Inputs& b) const
 void GlahnDirectionsTable::calculate()
 {
     // Read from the chart current now, never from fields kept since an earlier chart.
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart) {
         m_inputs.reset();
         m_directions.clear();

@@ -6,7 +6,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/rectification/lazy_pages.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/views/tables/table_support.h"
 #include "ui/widgets/app_style.h"
 #include "ui/widgets/icons.h"
@@ -394,7 +394,7 @@ void MundaneCorrectionPage::setCurrentTab(int index)
 void MundaneCorrectionPage::readResult()
 {
     // A pair carries no mundane correction of its own; the frame then shows nothing.
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     m_result = chart ? chart->result->mundaneCorrection : MundaneCorrectionResult();
 }
 
@@ -458,7 +458,7 @@ void MundaneCorrectionPage::buildAxesTab(QWidget* w) const
     l->setContentsMargins(10, 10, 10, 10);
     l->setSpacing(0);
     l->addWidget(banner(m_result.anyAxisMatches));
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart) {
         l->addStretch(1);
         return;

@@ -3,7 +3,7 @@
 #include "calc/threads.h"
 #include "core/text/string_extension.h"
 #include "storage/horoscope_manager.h"
-#include "ui/editing/life_event_corrections.h"
+#include "ui/frames/life_event_corrections.h"
 #include "ui/rectification/correction_support.h"
 #include "ui/rectification/direction_details.h"
 #include "ui/rectification/direction_list.h"

@@ -9,10 +9,10 @@
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
-#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/rectification/primary_directions_grid.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -61,7 +61,7 @@ QFont unparentedFont(const QWidget* widget)
 // The year's font: larger and heavier than a label's own.
 QFont yearFont(const QLabel* label)
 {
-    QFont font = TransitFrames::resized(unparentedFont(label), 3);
+    QFont font = FrameSupport::resized(unparentedFont(label), 3);
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -92,7 +92,7 @@ char PrimaryDirectionsPage::houseSystemLetter(int code)
 }
 
 PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
-    : FrameWidget(parent), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix())), m_year(QDate::currentDate().year()), m_yearLabel(new QLabel(this)), m_placeLabel(nullptr),
+    : FrameWidget(parent), m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix())), m_year(QDate::currentDate().year()), m_yearLabel(new QLabel(this)), m_placeLabel(nullptr),
       m_positionLabel(nullptr), m_table(nullptr)
 {
     setObjectName(QStringLiteral("primaryDirectionsPage"));
@@ -197,7 +197,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     m_yearLabel->setText(QString::number(m_year));
     m_placeLabel->setText(m_location.toString());
     m_positionLabel->setText(m_location.position.toString());
-    TransitFrames::FirstComputation::start(this, m_worker, &PrimaryDirectionsPage::onMessage, &PrimaryDirectionsPage::computeFirstYear);
+    FrameSupport::FirstComputation::start(this, m_worker, &PrimaryDirectionsPage::onMessage, &PrimaryDirectionsPage::computeFirstYear);
 }
 
 PrimaryDirectionsPage::~PrimaryDirectionsPage()
@@ -207,12 +207,12 @@ PrimaryDirectionsPage::~PrimaryDirectionsPage()
 
 void PrimaryDirectionsPage::computeFirstYear()
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart) {
         rebuild();
         return;
     }
-    const QList<PlanetInfoPtr> planets = TransitFrames::copiedPlanets(chart->result->planets);
+    const QList<PlanetInfoPtr> planets = FrameSupport::copiedPlanets(chart->result->planets);
     const GeoPosition position = chart->location.position;
     const GeoPosition solar = m_location.position;
     const char letter = houseSystemLetter(chart->houseSystem);
@@ -226,7 +226,7 @@ void PrimaryDirectionsPage::computeFirstYear()
 void PrimaryDirectionsPage::onMessage(const WorkerMessage& message)
 {
     // A failed year shows empty.
-    const TransitFrames::FirstComputation::Answer answer =
+    const FrameSupport::FirstComputation::Answer answer =
         m_first.take(message, this, QStringLiteral("Primary directions"));
     if (!answer.current)
         return;
@@ -239,8 +239,8 @@ void PrimaryDirectionsPage::onEvent(const Event& event)
 {
     if (event.name != QStringLiteral("horoscope.switched"))
         return;
-    if (const RadixHoroscopePtr chart = TransitFrames::currentRadix()) {
-        m_location = TransitFrames::placeOfStay(chart);
+    if (const RadixHoroscopePtr chart = FrameSupport::currentRadix()) {
+        m_location = FrameSupport::placeOfStay(chart);
         rebuild();
     }
 }
@@ -276,7 +276,7 @@ void PrimaryDirectionsPage::setCurrentYear()
 void PrimaryDirectionsPage::calculate()
 {
     m_first.supersede();
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart) {
         m_result = {};
         return;
@@ -298,7 +298,7 @@ void PrimaryDirectionsPage::selectLocation()
 void PrimaryDirectionsPage::setSolarLocation(const GeoLocation& place)
 {
     m_location = place;
-    if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+    if (const RadixHoroscopePtr chart = FrameSupport::currentRadix())
         chart->currentLocation = place;
     calculate();
     rebuild();
@@ -329,7 +329,7 @@ void PrimaryDirectionsPage::rebuild()
         for (const auto& [items, longitude] : columns) {
             PrimaryDirectionsGrid::Directions cell;
             for (const PrimaryDirectionListItem& item : *items)
-                cell.items.append({{GlyphRun{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect), std::nullopt},
+                cell.items.append({{GlyphRun{item.aspect.value(), true, FrameSupport::tableAspectColor(item.aspect), std::nullopt},
                                     GlyphRun{item.planet.value(), true, std::nullopt, std::nullopt}},
                                    DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.start)) + QStringLiteral(" - ") +
                                        DateTimeExtension::YYMMDD(DoubleExtension::toDateTime(item.end)),

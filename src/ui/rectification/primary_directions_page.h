@@ -5,7 +5,7 @@
 #include "core/places/geo_location.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -56,7 +56,7 @@ private:
     PrimaryYearMap m_result;
     // The year first shown is computed on the worker.
     WorkerThread* m_worker = nullptr;
-    TransitFrames::FirstComputation m_first;
+    FrameSupport::FirstComputation m_first;
     GeoLocation m_location;
     int m_year;
     QLabel* m_yearLabel;

@@ -1,7 +1,5 @@
 #include "ui/rectification/rectification_pages.h"
 
-#include "ui/editing/notebook_page.h"
-#include "ui/editing/notes_page.h"
 #include "ui/rectification/aspect_patterns_page.h"
 #include "ui/rectification/glahn_directions_page.h"
 #include "ui/rectification/mundane_correction_page.h"
@@ -17,8 +15,6 @@ void registerRectificationPages()
     PrimaryDirectionsPage::registerFrame();
     TertiaryDirectionsPage::registerFrame();
     GlahnDirectionsPage::registerFrame();
-    NotesPage::registerPage();
-    NotebookPage::registerFrame();
 }
 
 } // namespace orvelle

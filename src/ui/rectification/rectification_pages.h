@@ -1,7 +1,6 @@
 #pragma once
 // Registers the direction and correction frames ("mundane-correction", "primary-directions",
-// "tertiary-directions", "glahn-directions", "aspect-patterns"), the notebook and the
-// "/notes" page.
+// "tertiary-directions", "glahn-directions", "aspect-patterns").
 namespace orvelle {
 void registerRectificationPages();
 }

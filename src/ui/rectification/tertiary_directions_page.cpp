@@ -6,10 +6,10 @@
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
-#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/wheel_title.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/date_carry_fields.h"
@@ -49,7 +49,7 @@ void TertiaryDirectionsPage::registerFrame()
 }
 
 TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
-    : FrameWidget(parent), m_transitDate(TransitFrames::now()), m_table(nullptr)
+    : FrameWidget(parent), m_transitDate(FrameSupport::now()), m_table(nullptr)
 {
     setObjectName(QStringLiteral("tertiaryDirectionsPage"));
     followWheelTitle(this, QStringLiteral("Tercier"), QStringLiteral("Tertiary"));
@@ -126,7 +126,7 @@ void TertiaryDirectionsPage::setTransitDate(const ChartDateTime& date)
 
 void TertiaryDirectionsPage::calculate()
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     m_result = chart ? Directions::tertiary(chart->result->planets, chart->result->julianDay,
                                             DateTimeExtension::toJulianDay(m_transitDate))
                      : QList<TertiaryDirectionResult>();
@@ -155,7 +155,7 @@ void TertiaryDirectionsPage::rebuild()
                 planets.blocks.append({{{PlanetText::runsFor(*info, 14), {14, std::nullopt, 1}}}});
         m_table->setCell(row, 0, planets);
         const Aspect aspect = r.aspect->aspectType;
-        m_table->setGlyphCell(row, 1, {GlyphRun{aspect.value(), true, TransitFrames::tableAspectColor(aspect), std::nullopt}});
+        m_table->setGlyphCell(row, 1, {GlyphRun{aspect.value(), true, FrameSupport::tableAspectColor(aspect), std::nullopt}});
         QStringList houses;
         for (const int h : r.houses)
             houses << NumExtension::toHouseString(h);
@@ -185,7 +185,7 @@ QList<FrameToolbarItem> TertiaryDirectionsPage::buildToolbar()
     QList<FrameToolbarItem> items;
     items << FrameToolbarItem::button(Icons::icon(Icon::clock), tr2("Beállítás a mai napra", "Set current day"), [self] {
         if (self)
-            guarded(self, [&] { self->setTransitDate(TransitFrames::now()); });
+            guarded(self, [&] { self->setTransitDate(FrameSupport::now()); });
     });
     if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
             if (self && event)

@@ -119,7 +119,7 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
         });
     });
     fillTable();
-    TransitFrames::FirstComputation::start(this, m_worker, &PersonarsPage::onMessage, &PersonarsPage::computeFirst);
+    FrameSupport::FirstComputation::start(this, m_worker, &PersonarsPage::onMessage, &PersonarsPage::computeFirst);
 }
 
 PersonarsPage::~PersonarsPage()
@@ -129,11 +129,11 @@ PersonarsPage::~PersonarsPage()
 
 void PersonarsPage::computeFirst()
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart)
         return;
     const CalculationResult& natal = *chart->result;
-    const QList<PlanetInfoPtr> planets = TransitFrames::copiedPlanets(natal.planets);
+    const QList<PlanetInfoPtr> planets = FrameSupport::copiedPlanets(natal.planets);
     const double asc = natal.ASC->longitude;
     const double mc = natal.MC->longitude;
     const double julianDay = natal.julianDay;
@@ -146,7 +146,7 @@ void PersonarsPage::computeFirst()
 
 void PersonarsPage::onMessage(const WorkerMessage& message)
 {
-    const TransitFrames::FirstComputation::Answer answer = m_first.take(message, this, QStringLiteral("Personars"));
+    const FrameSupport::FirstComputation::Answer answer = m_first.take(message, this, QStringLiteral("Personars"));
     if (!answer.value)
         return;
     m_results = answer.value->value<PersonarsAnswer>().results;
@@ -155,7 +155,7 @@ void PersonarsPage::onMessage(const WorkerMessage& message)
 
 void PersonarsPage::calculate()
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     m_first.supersede();
     if (!chart)
         return;
@@ -167,7 +167,7 @@ void PersonarsPage::calculate()
 void PersonarsPage::showPersonar(const std::optional<QString>& key)
 {
     AstrogramController& wheel = AstrogramController::instance();
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!key || !chart || !m_results.contains(*key)) {
         wheel.reset(AstrogramType::radix, wheel.synastryPaintMode(), QStringLiteral("Radix").toUpper());
         if (m_selectedKey)
@@ -194,7 +194,7 @@ void PersonarsPage::showPersonar(const std::optional<QString>& key)
 
 RadixHoroscopePtr PersonarsPage::openAsNewHoroscope(const QString& key)
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart || !m_results.contains(key))
         return nullptr;
     const CalculationResult result =
@@ -225,7 +225,7 @@ void PersonarsPage::exportToFile()
 
 void PersonarsPage::fillTable()
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     const CalendarType calendar = chart ? chart->calendarType : CalendarType::Gregorian;
     const QString zone = chart ? chart->location.timezone : QString();
     const QStringList rows = keys();

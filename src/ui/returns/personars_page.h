@@ -61,7 +61,7 @@ private:
     OrderedMap<QString, PersonarResult> m_results;
     // The first points are computed on the worker; an answer after a newer computation is dropped.
     WorkerThread* m_worker = nullptr;
-    TransitFrames::FirstComputation m_first;
+    FrameSupport::FirstComputation m_first;
     ReturnFrames::ReturnGrid* m_table;
     SavePathChooser m_pathChooser;
 };

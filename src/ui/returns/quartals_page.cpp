@@ -9,7 +9,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/places_autocomplete.h"
 #include "ui/widgets/toast.h"
@@ -64,7 +64,7 @@ QuartalsPage::QuartalsPage(QWidget* parent) : QWidget(parent), m_year(QDate::cur
     outer->setSpacing(0);
     auto* title = new QLabel(Texts::pick(QStringLiteral("Kvartál képlet"), QStringLiteral("Quarter horoscope")), this);
     title->setObjectName(QStringLiteral("quartalsTitle"));
-    QFont tf = TransitFrames::resized(title->font(), 3);
+    QFont tf = FrameSupport::resized(title->font(), 3);
     tf.setWeight(QFont::Medium);
     title->setFont(tf);
     title->setContentsMargins(16, 10, 16, 0);

@@ -6,7 +6,7 @@
 #include "core/places/geo_location.h"
 #include "core/time/chart_date_time.h"
 #include "storage/horoscope.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/glyph_grid.h"
 
 #include <QHeaderView>

@@ -87,7 +87,7 @@ QList<Planet> RevolutionsPage::planets()
 }
 
 RevolutionsPage::RevolutionsPage(QWidget* parent)
-    : FrameWidget(parent), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
+    : FrameWidget(parent), m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix()))
 {
     setObjectName(QStringLiteral("revolutionsPage"));
     followWheelTitle(this, QStringLiteral("Revolúció"), QStringLiteral("Revolution"));
@@ -150,9 +150,9 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
         if (!self || e.name != QStringLiteral("horoscope.switched"))
             return;
         // The moments do not depend on the place; the rows and the drawn chart follow the place of stay.
-        if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+        if (const RadixHoroscopePtr chart = FrameSupport::currentRadix())
             guarded(self, [&] {
-                self->m_location = TransitFrames::placeOfStay(chart);
+                self->m_location = FrameSupport::placeOfStay(chart);
                 self->fillTable();
             });
     });
@@ -196,7 +196,7 @@ QList<RevolutionResult> RevolutionsPage::calc(Planet planet, const GeoPosition& 
 void RevolutionsPage::calculate()
 {
     sendMessage();
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart)
         return;
     if (!m_worker) {
@@ -208,7 +208,7 @@ void RevolutionsPage::calculate()
     m_worker->cancel();
     const qint64 request = ++m_request;
     // The clock's fields are Gregorian whatever the chart's calendar.
-    const double now = DateTimeExtension::toJulianDay(TransitFrames::now(), CalendarType::Gregorian);
+    const double now = DateTimeExtension::toJulianDay(FrameSupport::now(), CalendarType::Gregorian);
     // The return to be drawn is cast on the worker too, with the settings in force now.
     Answer answer;
     answer.index = m_selectedIndex;
@@ -257,7 +257,7 @@ void RevolutionsPage::onWorkerMessage(const WorkerMessage& message)
 
 void RevolutionsPage::step(int n)
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (m_results.isEmpty() || n == 0 || !chart)
         return;
     const double start = n > 0 ? m_results.last().julianDay + 1.0 : m_results.first().julianDay - 1.0;
@@ -302,7 +302,7 @@ void RevolutionsPage::showRevolution(int index)
 void RevolutionsPage::showRevolution(int index, const Answer* answer)
 {
     m_selectedIndex = index;
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart || index < 0 || index >= m_results.size()) {
         fillTable();
         return;
@@ -327,7 +327,7 @@ void RevolutionsPage::showRevolution(int index, const Answer* answer)
 
 RadixHoroscopePtr RevolutionsPage::openAsNewHoroscope(int index)
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart || index < 0 || index >= m_results.size())
         return nullptr;
     const CalculationResult result =
@@ -343,7 +343,7 @@ bool RevolutionsPage::canOpenSelectedRevolution() const
 void RevolutionsPage::setLocation(const GeoLocation& location)
 {
     m_location = location;
-    if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+    if (const RadixHoroscopePtr chart = FrameSupport::currentRadix())
         chart->currentLocation = location;
     calculate();
 }
@@ -379,7 +379,7 @@ void RevolutionsPage::fillTable()
     m_table->setVisible(!m_busy);
     m_table->setRowCount(int(m_results.size()));
     const CalendarType calendar = [] {
-        const RadixHoroscopePtr c = TransitFrames::currentRadix();
+        const RadixHoroscopePtr c = FrameSupport::currentRadix();
         return c ? c->calendarType : CalendarType::Gregorian;
     }();
     for (int i = 0; i < m_results.size(); ++i) {

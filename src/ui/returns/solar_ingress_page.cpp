@@ -7,11 +7,11 @@
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
-#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/glyph_text.h"
@@ -65,7 +65,7 @@ void SolarIngressPage::registerFrame()
 }
 
 SolarIngressPage::SolarIngressPage(QWidget* parent)
-    : FrameWidget(parent), m_date(TransitFrames::now()), m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
+    : FrameWidget(parent), m_date(FrameSupport::now()), m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix()))
 {
     setObjectName(QStringLiteral("solarIngressPage"));
     followWheelTitle(this, QStringLiteral("Solar ingresszió"), QStringLiteral("Solar ingress"));
@@ -122,13 +122,13 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     m_onEvent = Events::on([self](const Event& e) {
         if (!self || e.name != QStringLiteral("horoscope.switched"))
             return;
-        if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+        if (const RadixHoroscopePtr chart = FrameSupport::currentRadix())
             guarded(self, [&] {
-                self->m_location = TransitFrames::placeOfStay(chart);
+                self->m_location = FrameSupport::placeOfStay(chart);
                 self->m_locationBox->setPlace(self->m_location);
             });
     });
-    TransitFrames::FirstComputation::start(this, m_worker, &SolarIngressPage::onMessage, &SolarIngressPage::computeFirst);
+    FrameSupport::FirstComputation::start(this, m_worker, &SolarIngressPage::onMessage, &SolarIngressPage::computeFirst);
 }
 
 SolarIngressPage::~SolarIngressPage()
@@ -138,7 +138,7 @@ SolarIngressPage::~SolarIngressPage()
 
 void SolarIngressPage::computeFirst()
 {
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
     const GeoLocation place = m_location;
@@ -152,7 +152,7 @@ void SolarIngressPage::computeFirst()
 
 void SolarIngressPage::onMessage(const WorkerMessage& message)
 {
-    const TransitFrames::FirstComputation::Answer answer = m_first.take(message, this, QStringLiteral("Solar ingress"));
+    const FrameSupport::FirstComputation::Answer answer = m_first.take(message, this, QStringLiteral("Solar ingress"));
     if (!answer.value)
         return;
     // Applied on a turn of its own: an answer that comes back while the frame opens does not
@@ -171,7 +171,7 @@ void SolarIngressPage::onMessage(const WorkerMessage& message)
 
 void SolarIngressPage::calculate()
 {
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     m_first.supersede();
     if (!radix)
         return;
@@ -210,7 +210,7 @@ void SolarIngressPage::fillTable()
         if (item.aspect)
             m_table->setGlyphCell(row, 1,
                                   {{item.aspect->aspectType.value(), true,
-                                    TransitFrames::tableAspectColor(item.aspect->aspectType)}},
+                                    FrameSupport::tableAspectColor(item.aspect->aspectType)}},
                                   16);
         else
             m_table->setGlyphCell(row, 1, {{QStringLiteral("-"), false}});
@@ -231,14 +231,14 @@ void SolarIngressPage::setDate(const ChartDateTime& date)
 
 void SolarIngressPage::setCurrentDay()
 {
-    setDate(TransitFrames::now());
+    setDate(FrameSupport::now());
 }
 
 void SolarIngressPage::setLocation(const GeoLocation& location)
 {
     m_location = location;
     m_locationBox->setPlace(location);
-    if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+    if (const RadixHoroscopePtr chart = FrameSupport::currentRadix())
         chart->currentLocation = location;
     calculate();
 }

@@ -8,7 +8,7 @@
 #include "storage/events.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 
 class QLabel;
 
@@ -69,7 +69,7 @@ private:
     QLabel* m_noPairs;
     bool m_computed = false;
     WorkerThread* m_worker = nullptr;
-    TransitFrames::FirstComputation m_first;
+    FrameSupport::FirstComputation m_first;
 };
 
 } // namespace orvelle

@@ -8,7 +8,7 @@
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
-#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
@@ -60,7 +60,7 @@ void SynodicLunationsPage::registerFrame()
 
 SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     : FrameWidget(parent), m_location([] {
-          const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+          const RadixHoroscopePtr chart = FrameSupport::currentRadix();
           return chart ? chart->location : RadixHoroscope::defaultLocation();
       }()),
       m_year(QDate::currentDate().year())
@@ -118,7 +118,7 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
             self->sendMessage();
         });
     });
-    TransitFrames::FirstComputation::start(this, m_worker, &SynodicLunationsPage::onMessage, &SynodicLunationsPage::computeFirstYear);
+    FrameSupport::FirstComputation::start(this, m_worker, &SynodicLunationsPage::onMessage, &SynodicLunationsPage::computeFirstYear);
 }
 
 SynodicLunationsPage::~SynodicLunationsPage()
@@ -128,7 +128,7 @@ SynodicLunationsPage::~SynodicLunationsPage()
 
 void SynodicLunationsPage::computeFirstYear()
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart)
         return;
     const CalculationResult& natal = *chart->result;
@@ -147,7 +147,7 @@ void SynodicLunationsPage::computeFirstYear()
 
 void SynodicLunationsPage::onMessage(const WorkerMessage& message)
 {
-    const TransitFrames::FirstComputation::Answer answer =
+    const FrameSupport::FirstComputation::Answer answer =
         m_first.take(message, this, QStringLiteral("Synodic lunations"));
     if (!answer.value)
         return;
@@ -167,7 +167,7 @@ QString SynodicLunationsPage::techniqueText()
 
 bool SynodicLunationsPage::calculate()
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     m_first.supersede();
     if (!chart)
         return false;
@@ -209,7 +209,7 @@ void SynodicLunationsPage::reselect()
 void SynodicLunationsPage::showSynodicLunation(int index)
 {
     AstrogramController& wheel = AstrogramController::instance();
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (index < 0 || index >= m_results.size() || !chart) {
         wheel.reset(AstrogramType::radix, wheel.synastryPaintMode(), QStringLiteral("Radix").toUpper());
         if (m_selectedIndex >= 0)
@@ -236,7 +236,7 @@ void SynodicLunationsPage::showSynodicLunation(int index)
 
 RadixHoroscopePtr SynodicLunationsPage::openAsNewHoroscope(int index)
 {
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     if (!chart || index < 0 || index >= m_results.size())
         return nullptr;
     const CalculationResult result =
@@ -247,7 +247,7 @@ RadixHoroscopePtr SynodicLunationsPage::openAsNewHoroscope(int index)
 void SynodicLunationsPage::fillTable()
 {
     m_yearLabel->setText(QString::number(m_year));
-    const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     const CalendarType calendar = chart ? chart->calendarType : CalendarType::Gregorian;
     const QString zone = chart ? chart->location.timezone : QString();
     const ColorScheme& scheme = ThemeData::current().colorScheme;

@@ -7,7 +7,7 @@
 #include "storage/horoscope.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 
 class QLabel;
 class QToolButton;
@@ -60,7 +60,7 @@ private:
     QList<SynodicLunationsResult> m_results;
     // The year first shown is computed on the worker.
     WorkerThread* m_worker = nullptr;
-    TransitFrames::FirstComputation m_first;
+    FrameSupport::FirstComputation m_first;
     GeoLocation m_location;
     int m_year;
     ScopedSubscription m_onChange;

@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/settings/settings.h"
+#include "ui/navigation/app_router.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -15,6 +16,14 @@
 #include <cmath>
 
 namespace orvelle {
+
+void DirectionsSettingsPage::registerPages()
+{
+    AppRouter::registerPage(QStringLiteral("PrimaryDirectionsSettingsPage"),
+                            [](const RouteSettings&) -> QWidget* { return new DirectionsSettingsPage(Kind::primary); });
+    AppRouter::registerPage(QStringLiteral("TertiaryDirectionsSettingsPage"),
+                            [](const RouteSettings&) -> QWidget* { return new DirectionsSettingsPage(Kind::tertiary); });
+}
 
 DirectionsSettingsPage::DirectionsSettingsPage(Kind kind, QWidget* parent)
     : SettingsPageFrame(kind == Kind::primary ? Tr{QStringLiteral("Primer direkciók"), QStringLiteral("Primary directions")}

@@ -17,6 +17,9 @@ public:
     enum class Kind { primary, tertiary };
     explicit DirectionsSettingsPage(Kind kind, QWidget* parent = nullptr);
 
+    // The pages of "/directions/primary/settings" and "/directions/tertiary/settings".
+    static void registerPages();
+
     Kind kind() const { return m_kind; }
     TextFormFieldSelectAll* orbField() const { return m_orb; }
 

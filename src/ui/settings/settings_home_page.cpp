@@ -8,6 +8,7 @@
 #include "ui/widgets/alert_dialogs.h"
 #include "ui/widgets/toast.h"
 #include "ui/dialogs/sign_out_dialog.h"
+#include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 
 #include "core/app.h"
@@ -536,6 +537,11 @@ void SettingsHomePage::closeWindow()
 }
 
 // --- SettingsPage ---
+
+void SettingsPage::registerPage()
+{
+    AppRouter::registerPage(QStringLiteral("SettingsPage"), [](const RouteSettings&) -> QWidget* { return new SettingsPage(); });
+}
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
 {

@@ -144,6 +144,9 @@ public:
     explicit SettingsPage(QWidget* parent = nullptr);
     SettingsHomePage* home() const { return m_home; }
 
+    // The page of "/settings".
+    static void registerPage();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

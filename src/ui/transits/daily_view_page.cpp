@@ -9,7 +9,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/transits/hour_label_column.h"
 #include "ui/transits/hourly_view_page.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_pickers.h"
 #include "ui/widgets/flow_layout.h"
@@ -53,7 +53,7 @@ QString hm(const ChartDateTime& t)
 
 QColor eventColor(const DailyTransitEvent& e)
 {
-    return TransitFrames::aspectColor(e.item.aspect ? e.item.aspect->aspectType : Aspect(Aspect::NONE));
+    return FrameSupport::aspectColor(e.item.aspect ? e.item.aspect->aspectType : Aspect(Aspect::NONE));
 }
 
 QFont glyphFont(double size)
@@ -85,11 +85,11 @@ double drawTrio(QPainter* p, const DailyTransitEvent& e, QPointF at, double size
         if (!marks.isEmpty())
             pieces.append({marks, color, size * 0.7});
     };
-    planet(*e.item.natalPlanet, TransitFrames::natalGreen);
+    planet(*e.item.natalPlanet, FrameSupport::natalGreen);
     const Aspect aspect = e.item.aspect ? e.item.aspect->aspectType : Aspect(Aspect::NONE);
     pieces.append({aspect.value(), eventColor(e), size, 3});
     const double afterAspect = 3;
-    planet(*e.item.transitPlanet, TransitFrames::transitRed);
+    planet(*e.item.transitPlanet, FrameSupport::transitRed);
     double x = at.x();
     bool afterAspectDone = false;
     for (const Piece& piece : pieces) {
@@ -178,7 +178,7 @@ protected:
         const QList<QRectF>& rects = blocks();
         const double scrollTop = m_view->timeArea()->verticalScrollBar()->value();
         QFont small = font();
-        small = TransitFrames::resized(small, -1.5);
+        small = FrameSupport::resized(small, -1.5);
         const QColor textColor = theme.textColor.value_or(QColor(Qt::black));
         for (qsizetype i = 0; i < std::min(rects.size(), m_view->timed().size()); ++i) {
             const QRectF r = rects[i];
@@ -358,7 +358,7 @@ DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const
     m_titleText->setAlignment(Qt::AlignCenter);
     QFont tf = m_titleText->font();
     tf.setWeight(QFont::DemiBold);
-    tf = TransitFrames::resized(tf, 2);
+    tf = FrameSupport::resized(tf, 2);
     m_titleText->setFont(tf);
     m_weekday = new QLabel(m_title);
     m_weekday->setAlignment(Qt::AlignCenter);
@@ -392,7 +392,7 @@ DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const
     m_allDayHeading = new QLabel(m_allDaySection);
     QFont hf = m_allDayHeading->font();
     hf.setBold(true);
-    hf = TransitFrames::resized(hf, -1.5);
+    hf = FrameSupport::resized(hf, -1.5);
     m_allDayHeading->setFont(hf);
     m_allDayHeading->setForegroundRole(QPalette::PlaceholderText);
     allDayColumn->addWidget(m_allDayHeading);
@@ -482,14 +482,14 @@ void DailyViewPage::setTransitDate(const ChartDateTime& moment)
 
 double DailyViewPage::julianDayOf(const ChartDateTime& civil) const
 {
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     return radix ? HourlyViewPage::julianDayOf(civil, *radix) : 0;
 }
 
 void DailyViewPage::selectDate(const ChartDateTime& moment)
 {
     setTransitDate(moment);
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
     const RoyalTransitResult r =
@@ -497,7 +497,7 @@ void DailyViewPage::selectDate(const ChartDateTime& moment)
     AstrogramController& wheel = AstrogramController::instance();
     wheel.setOuterPlanets(r.transitPlanets);
     wheel.setOuterFixedStars(r.activeFixedStars);
-    wheel.reset(AstrogramType::royalTransit, wheel.synastryPaintMode(), TransitFrames::royalTransitTitle());
+    wheel.reset(AstrogramType::royalTransit, wheel.synastryPaintMode(), FrameSupport::royalTransitTitle());
     Events::trigger(QStringLiteral("astrogram.changed"));
 }
 
@@ -520,7 +520,7 @@ void DailyViewPage::calculateDay()
 {
     if (!m_workerReady || !m_worker)
         return;
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
     ++m_calcId;

@@ -1,6 +1,6 @@
 #include "ui/transits/hour_label_column.h"
 
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "wheel/themes.h"
 
 #include <QDate>
@@ -23,7 +23,7 @@ QString clockText(int minutes)
 QFont chipFont(const QWidget* w)
 {
     QFont f = w->font();
-    return TransitFrames::resized(f, -1);
+    return FrameSupport::resized(f, -1);
 }
 
 } // namespace

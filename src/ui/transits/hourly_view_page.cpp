@@ -4,7 +4,7 @@
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/engine_failure.h"
 #include "ui/widgets/glyph_grid.h"
@@ -129,7 +129,7 @@ bool HourlyViewPage::take(const ChartDateTime& date)
 
 void HourlyViewPage::calculate()
 {
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
     const double jd = julianDayOf(m_transitDate, *radix);
@@ -146,12 +146,12 @@ void HourlyViewPage::fillTable()
     m_table->setRowCount(int(m_result.items.size()));
     int row = 0;
     for (const RoyalTransitResultItem& item : m_result.items) {
-        m_table->setCell(row, 0, GlyphCell::line(PlanetText::runsFor(*item.natalPlanet, 14), {14, TransitFrames::natalGreen, 1}));
-        m_table->setCell(row, 1, GlyphCell::line(PlanetText::runsFor(*item.transitPlanet, 14), {14, TransitFrames::transitRed, 1}));
+        m_table->setCell(row, 0, GlyphCell::line(PlanetText::runsFor(*item.natalPlanet, 14), {14, FrameSupport::natalGreen, 1}));
+        m_table->setCell(row, 1, GlyphCell::line(PlanetText::runsFor(*item.transitPlanet, 14), {14, FrameSupport::transitRed, 1}));
         const Aspect aspect = item.aspect ? item.aspect->aspectType : Aspect(Aspect::NONE);
-        m_table->setGlyphCell(row, 2, {{aspect.value(), true, TransitFrames::tableAspectColor(aspect)}}, 16);
-        GlyphCell stars{{starBlock(item.natalFixedStars, TransitFrames::natalGreen),
-                         starBlock(item.transitFixedStars, TransitFrames::transitRed)}};
+        m_table->setGlyphCell(row, 2, {{aspect.value(), true, FrameSupport::tableAspectColor(aspect)}}, 16);
+        GlyphCell stars{{starBlock(item.natalFixedStars, FrameSupport::natalGreen),
+                         starBlock(item.transitFixedStars, FrameSupport::transitRed)}};
         stars.spacing = 8;
         stars.linePadding = 0;
         m_table->setCell(row, 3, stars);

@@ -4,13 +4,13 @@
 #include "core/time/date_time_extension.h"
 #include "io/exporters/royal_transit_exporter.h"
 #include "storage/events.h"
-#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/transits/daily_view_page.h"
 #include "ui/transits/hourly_view_page.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/save_exported_file.h"
@@ -30,7 +30,7 @@ void RoyalTransitPage::registerFrame()
 }
 
 RoyalTransitPage::RoyalTransitPage(const std::any& payload, QWidget* parent)
-    : FrameWidget(parent), m_transitDate(TransitFrames::payloadDate(payload).value_or(TransitFrames::now())),
+    : FrameWidget(parent), m_transitDate(FrameSupport::payloadDate(payload).value_or(FrameSupport::now())),
       m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("royalTransitPage"));
@@ -88,10 +88,10 @@ void RoyalTransitPage::toggleViewMode()
 void RoyalTransitPage::setCurrentTime()
 {
     if (m_daily) {
-        m_daily->setTransitDate(TransitFrames::now());
+        m_daily->setTransitDate(FrameSupport::now());
         m_daily->clearSelection();
     } else {
-        setTransitDate(TransitFrames::now());
+        setTransitDate(FrameSupport::now());
     }
 }
 
@@ -136,7 +136,7 @@ void RoyalTransitPage::show()
                 planets << Planet(Planet::Value(i));
             // The wheel's state first, then its type and title: the wheel is built once.
             wheel.settings()->allowedPlanets = planets;
-            wheel.reset(AstrogramType::royalTransit, wheel.synastryPaintMode(), TransitFrames::royalTransitTitle());
+            wheel.reset(AstrogramType::royalTransit, wheel.synastryPaintMode(), FrameSupport::royalTransitTitle());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

@@ -5,7 +5,7 @@
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "ui/navigation/app_router.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_pickers.h"
 #include "ui/widgets/field_label.h"
@@ -35,10 +35,11 @@ QString isoDay(const ChartDateTime& d)
 
 void TransitPage::registerPage()
 {
-    AppRouter::registerPage(QStringLiteral("TransitPage"), [](const RouteSettings&) -> QWidget* { return new TransitPage(); });
+    AppRouter::registerPage(QStringLiteral("TransitPage"),
+                            [](const RouteSettings&) -> QWidget* { return new NewTransitDialog(new TransitPage()); });
 }
 
-TransitPage::TransitPage(QWidget* parent) : QWidget(parent), m_date(TransitFrames::now())
+TransitPage::TransitPage(QWidget* parent) : QWidget(parent), m_date(FrameSupport::now())
 {
     setObjectName(QStringLiteral("transitPage"));
     const GeoLocation& home = App::settings().defaultLocation;
@@ -53,7 +54,7 @@ TransitPage::TransitPage(QWidget* parent) : QWidget(parent), m_date(TransitFrame
     auto* title = new QLabel(Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")), this);
     title->setObjectName(QStringLiteral("transitPageTitle"));
     QFont tf = title->font();
-    tf = TransitFrames::resized(tf, 3);
+    tf = FrameSupport::resized(tf, 3);
     tf.setWeight(QFont::Medium);
     title->setFont(tf);
     title->setContentsMargins(16, 10, 16, 0);

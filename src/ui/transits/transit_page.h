@@ -17,6 +17,7 @@ class TransitPage : public QWidget, public TransitPageState {
 public:
     explicit TransitPage(QWidget* parent = nullptr);
 
+    // The page of "/transit", inside its own dialog with Cancel and Open.
     static void registerPage();
 
     ChartDateTime transitDate() const override { return m_date; }

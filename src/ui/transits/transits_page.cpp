@@ -9,11 +9,11 @@
 #include "core/time/date_time_extension.h"
 #include "io/exporters/transits_exporter.h"
 #include "storage/horoscope_manager.h"
-#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/glyph_grid.h"
@@ -72,8 +72,8 @@ void TransitsPage::prepare(int step)
 
 TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathChooser chooser)
     : FrameWidget(parent), m_pathChooser(std::move(chooser)),
-      m_transitDate(TransitFrames::payloadDate(payload).value_or(TransitFrames::now())),
-      m_location(TransitFrames::placeOfStay(TransitFrames::currentRadix()))
+      m_transitDate(FrameSupport::payloadDate(payload).value_or(FrameSupport::now())),
+      m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix()))
 {
     setObjectName(QStringLiteral("transitsPage"));
     followWheelTitle(this, QStringLiteral("Tranzit"), QStringLiteral("Transit"));
@@ -123,10 +123,10 @@ void TransitsPage::onEvent(const Event& event)
         if (map && map->is_object() && map->contains("silent") && (*map)["silent"] != Json(true))
             calculate(true);
     } else if (event.name == QStringLiteral("horoscope.switched")) {
-        const RadixHoroscopePtr chart = TransitFrames::currentRadix();
+        const RadixHoroscopePtr chart = FrameSupport::currentRadix();
         if (!chart)
             return;
-        setLocation(TransitFrames::placeOfStay(chart));
+        setLocation(FrameSupport::placeOfStay(chart));
         // A chart opened meanwhile has put the bare radix on the wheel: the frame's transit ring
         // goes back around it, in the paint mode the user left.
         AstrogramController& wheel = AstrogramController::instance();
@@ -140,7 +140,7 @@ void TransitsPage::onEvent(const Event& event)
 
 void TransitsPage::calculate(bool silent)
 {
-    const RadixHoroscopePtr radix = TransitFrames::currentRadix();
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
     const CalculationResult& natal = *radix->result;
@@ -185,7 +185,7 @@ void TransitsPage::fillTable()
     for (const TransitsResultItem& item : m_transits.items) {
         m_table->setGlyphCell(row, 0, buildAstroObject(*item.natal, m_natalHouses), 14);
         m_table->setGlyphCell(row, 1, buildAstroObject(*item.transit, m_transits.transitChart.houses), 14);
-        m_table->setGlyphCell(row, 2, {{item.aspect.value(), true, TransitFrames::tableAspectColor(item.aspect)}}, 16);
+        m_table->setGlyphCell(row, 2, {{item.aspect.value(), true, FrameSupport::tableAspectColor(item.aspect)}}, 16);
         ++row;
     }
 }
@@ -205,7 +205,7 @@ void TransitsPage::setLocation(const GeoLocation& location)
 
 void TransitsPage::setCurrentTime()
 {
-    setTransitDate(TransitFrames::now(), true);
+    setTransitDate(FrameSupport::now(), true);
 }
 
 void TransitsPage::selectLocation()
@@ -216,7 +216,7 @@ void TransitsPage::selectLocation()
             return;
         guarded(self, [&] {
             self->setLocation(place);
-            if (const RadixHoroscopePtr chart = TransitFrames::currentRadix())
+            if (const RadixHoroscopePtr chart = FrameSupport::currentRadix())
                 chart->currentLocation = place;
             self->calculate(true);
         });

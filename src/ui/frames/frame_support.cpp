@@ -1,4 +1,4 @@
-#include "ui/transits/transit_frame_support.h"
+#include "ui/frames/frame_support.h"
 
 #include "core/app.h"
 #include "core/log.h"
@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
-namespace orvelle::TransitFrames {
+namespace orvelle::FrameSupport {
 
 RadixHoroscopePtr currentRadix()
 {
@@ -200,4 +200,4 @@ FirstComputation::Answer FirstComputation::take(const WorkerMessage& message, QW
     return {true, std::nullopt};
 }
 
-} // namespace orvelle::TransitFrames
+} // namespace orvelle::FrameSupport

@@ -1,4 +1,4 @@
-#include "ui/editing/life_events_dropdown.h"
+#include "ui/frames/life_events_dropdown.h"
 
 #include "calc/primary_correction.h"
 #include "core/log.h"
@@ -6,7 +6,7 @@
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "ui/widgets/icons.h"
-#include "ui/editing/life_event_corrections.h"
+#include "ui/frames/life_event_corrections.h"
 #include "ui/widgets/correction_marks.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/toast.h"

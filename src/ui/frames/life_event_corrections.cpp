@@ -1,4 +1,4 @@
-#include "ui/editing/life_event_corrections.h"
+#include "ui/frames/life_event_corrections.h"
 
 #include "calc/primary_correction.h"
 #include "calc/threads.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the transit frames share: the radix chart they work on, the moment "now" as a civil
+// What the technique frames share: the radix chart they work on, the moment "now" as a civil
 // reading, a moment from a frame payload, the colours of their tables and a table of glyph
 // cells that grows with its rows.
 #include "calc/threads.h"
@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-namespace orvelle::TransitFrames {
+namespace orvelle::FrameSupport {
 
 // The current chart when it is a radix chart with a computed result; else null.
 RadixHoroscopePtr currentRadix();
@@ -99,4 +99,4 @@ public:
     void fitHeight();
 };
 
-} // namespace orvelle::TransitFrames
+} // namespace orvelle::FrameSupport

@@ -1,0 +1,3 @@
+#pragma once
+#include "ui/a/a.h"
+// #include "ui/d/d.h" is no include
