@@ -2,6 +2,7 @@
 // grid's layout and lazy computing, the tag filter and its dialog, and the roads out of the
 // browser (open, edit, back) over a real chart database.
 #include "ui_support.h"
+#include "route_pages.h"
 #include "ui_test_support.h"
 #include "home_screen_support.h"
 
@@ -109,6 +110,7 @@ protected:
         ensureKeyStorage();
         freshChartDatabase();
         HoroscopeManager::reset();
+        registerRoutePages();
     }
     void TearDown() override
     {

@@ -6,6 +6,8 @@
 // Each run works in a private HOME, as the tests do.
 #include "shots.h"
 
+#include "route_pages.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -70,6 +72,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
+    // The pages the program registers as it composes its window, which the scenes open.
+    orvelle::test::registerRoutePages();
     const int failed = RUN_ALL_TESTS();
     std::printf("pictures in %s\n", qPrintable(folder));
     return failed;
