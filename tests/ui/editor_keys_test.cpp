@@ -316,3 +316,80 @@ TEST_F(EditorKeys, TheNameTakesTheKeysWhenTheEditorOpensAsADialogOrAsAPage)
         EXPECT_EQ(editor->page()->state().year, 1990) << width;
     }
 }
+
+// Shown as a page (a window narrower than the box), the editor takes Escape as the box does: an
+// open list closes first; then with changes it asks the box's question, without it leaves.
+TEST_F(EditorKeys, EscapeOnTheEditorPageClosesAListFirstThenAsksOrLeaves)
+{
+    MyAppOptions o;
+    o.checkForUpdates = false;
+    MyApp window(ThemeMode::light, std::move(o));
+    window.resize(600, 900);
+    ASSERT_TRUE(test::showActive(window));
+    Navigator* nav = window.navigator();
+    const auto editorPage = [&]() -> EditHoroscopeDialog* {
+        QWidget* page = nav->depth() > 0 ? nav->currentPage() : nullptr;
+        return page ? page->findChild<EditHoroscopeDialog*>() : nullptr;
+    };
+    const auto pageQuestion = [&] { return test::openContent<SaveChangesDialog>(&window); };
+
+    // Without changes Escape leaves the page.
+    ASSERT_TRUE(nav->pushNamed(QStringLiteral("/new")));
+    test::settle();
+    ASSERT_NE(editorPage(), nullptr);
+    EXPECT_EQ(test::openDialog(&window), nullptr) << "a page, not a box";
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitFor([&] { return nav->depth() == 0; }));
+    EXPECT_EQ(pageQuestion(), nullptr);
+
+    // A list open under a field closes first; then the question, whose Cancel keeps the form.
+    const RadixHoroscopePtr chart = storedChart();
+    HoroscopeManager::open(chart);
+    test::settle();
+    ASSERT_TRUE(nav->pushNamed(QStringLiteral("/edit"), {{QStringLiteral("horoscope"), chart}}));
+    test::settle();
+    EditHoroscopeDialog* editor = editorPage();
+    ASSERT_NE(editor, nullptr);
+    EditHoroscopePage* page = editor->page();
+    typeHere(QStringLiteral("Kata Anna"));
+    AutocompleteField* tags = page->tagInput()->field();
+    tags->lineEdit()->setFocus();
+    QTest::keyClicks(tags->lineEdit(), "q");
+    ASSERT_TRUE(test::waitFor([&] { return tags->optionsVisible(); }));
+    key(Qt::Key_Escape);
+    test::settle();
+    EXPECT_FALSE(tags->optionsVisible());
+    EXPECT_EQ(editorPage(), editor);
+    EXPECT_EQ(pageQuestion(), nullptr);
+
+    key(Qt::Key_Escape);
+    SaveChangesDialog* q = nullptr;
+    ASSERT_TRUE(test::waitFor([&] { return (q = pageQuestion()) != nullptr; }));
+    EXPECT_EQ(q->saveButton()->text(), QStringLiteral("Save"));
+    EXPECT_EQ(q->discardButton()->text(), QStringLiteral("Discard"));
+    EXPECT_EQ(q->cancelButton()->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(q->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return pageQuestion() == nullptr; }));
+    test::settle();
+    ASSERT_EQ(editorPage(), editor);
+    EXPECT_EQ(page->state().name, QStringLiteral("Kata Anna"));
+
+    // Save takes the form as OK does and leaves the page.
+    page->nameField()->setFocus();
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitFor([&] { return (q = pageQuestion()) != nullptr; }));
+    QTest::mouseClick(q->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return nav->depth() == 0; }));
+    EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Kata Anna"));
+
+    // Discard leaves it and drops what was typed.
+    ASSERT_TRUE(nav->pushNamed(QStringLiteral("/edit"), {{QStringLiteral("horoscope"), chart}}));
+    test::settle();
+    ASSERT_NE(editorPage(), nullptr);
+    typeHere(QStringLiteral("Béla"));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitFor([&] { return (q = pageQuestion()) != nullptr; }));
+    QTest::mouseClick(q->discardButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return nav->depth() == 0; }));
+    EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Kata Anna"));
+}

@@ -16,6 +16,16 @@
 #include "ui/transits/daily_view_page.h"
 #include "ui/transits/royal_transit_page.h"
 #include "ui/transits/transits_page.h"
+#include "ui/returns/personars_page.h"
+#include "ui/returns/quartals_page.h"
+#include "ui/returns/return_frame_support.h"
+#include "ui/returns/revolutions_page.h"
+#include "ui/returns/solar_ingress_page.h"
+#include "ui/returns/synodic_lunations_page.h"
+#include "ui/rectification/glahn_directions_page.h"
+#include "ui/rectification/primary_correction_page.h"
+#include "ui/rectification/tertiary_directions_page.h"
+#include "ui/widgets/glyph_grid.h"
 #include "ui/frames/frame_container.h"
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/elided_label.h"
@@ -28,6 +38,8 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 #include <QToolButton>
@@ -305,6 +317,174 @@ TEST_F(MainPageTest, TheTransitsRingStaysWhenAChartOpensWhileTheFrameShows)
     const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
     ASSERT_TRUE(radix && radix->result && wheel.result());
     EXPECT_DOUBLE_EQ(wheel.result()->julianDay, radix->result->julianDay) << "around the new chart";
+}
+
+namespace {
+
+// What the wheel and a frame's tables show, to hold one moment of a frame against another.
+struct FrameView {
+    AstrogramType type = AstrogramType::radix;
+    std::optional<QString> title;
+    std::optional<double> natalDay;
+    std::optional<double> outerDay;
+    QList<double> outerPlanets;
+    QStringList cells;
+};
+
+FrameView viewOf(QWidget* frame)
+{
+    const AstrogramController& wheel = AstrogramController::instance();
+    FrameView v;
+    v.type = wheel.type();
+    v.title = wheel.title();
+    if (wheel.result())
+        v.natalDay = wheel.result()->julianDay;
+    if (wheel.type() != AstrogramType::radix && wheel.outerResult())
+        v.outerDay = wheel.outerResult()->julianDay;
+    if (wheel.type() != AstrogramType::radix)
+        for (const PlanetInfoPtr& p : wheel.outerPlanets())
+            v.outerPlanets << p->longitude;
+    for (const GlyphGrid* grid : frame->findChildren<GlyphGrid*>())
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                v.cells << grid->cellText(r, c);
+    return v;
+}
+
+QString describe(const FrameView& v)
+{
+    QStringList planets;
+    for (double l : v.outerPlanets)
+        planets << QString::number(l, 'f', 4);
+    return QStringLiteral("type %1, title %2, natal %3, outer %4, ring [%5], %6 cells: %7")
+        .arg(int(v.type))
+        .arg(v.title.value_or(QStringLiteral("-")))
+        .arg(v.natalDay ? QString::number(*v.natalDay, 'f', 5) : QStringLiteral("-"))
+        .arg(v.outerDay ? QString::number(*v.outerDay, 'f', 5) : QStringLiteral("-"))
+        .arg(planets.join(QLatin1Char(' ')))
+        .arg(v.cells.size())
+        .arg(v.cells.mid(0, 12).join(QLatin1Char('|')));
+}
+
+bool sameView(const FrameView& a, const FrameView& b)
+{
+    if (a.type != b.type || a.title != b.title || a.cells != b.cells || a.outerPlanets.size() != b.outerPlanets.size())
+        return false;
+    const auto near = [](const std::optional<double>& x, const std::optional<double>& y) {
+        return x.has_value() == y.has_value() && (!x || std::abs(*x - *y) < 1e-6);
+    };
+    if (!near(a.natalDay, b.natalDay) || !near(a.outerDay, b.outerDay))
+        return false;
+    for (qsizetype i = 0; i < a.outerPlanets.size(); ++i)
+        if (std::abs(a.outerPlanets[i] - b.outerPlanets[i]) > 1e-6)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A chart opened while a frame shows (here a quarter chart, by a click on its tile) leaves the
+// frame showing what it shows for the new chart, exactly as the frame opened afresh on it: never
+// a bare radix under a table of the frame's own.
+TEST_F(MainPageTest, AFrameShowsItsOwnContentForAChartOpenedWhileItShows)
+{
+    TransitsPage::registerFrame();
+    RoyalTransitPage::registerFrame();
+    RevolutionsPage::registerFrame();
+    SolarIngressPage::registerFrame();
+    SynodicLunationsPage::registerFrame();
+    PersonarsPage::registerFrame();
+    PrimaryDirectionsPage::registerFrame();
+    TertiaryDirectionsPage::registerFrame();
+    GlahnDirectionsPage::registerFrame();
+    PrimaryCorrectionPage::registerFrame();
+    QuartalsPage::registerPage();
+    struct Unregister {
+        ~Unregister() { AppRouter::unregisterPage(QStringLiteral("QuartalsPage")); }
+    } unregister;
+    struct Case {
+        const char* id;
+        AstrogramType type;
+        bool tapFirstRow; // the ring shows once a row is chosen
+    };
+    const Case cases[] = {
+        {"transits", AstrogramType::synastry, false},
+        {"royal-transit", AstrogramType::royalTransit, false},
+        {"revolutions", AstrogramType::synastry, false},
+        {"solar-ingress", AstrogramType::solarIngress, false},
+        {"synodic-lunations", AstrogramType::synastry, true},
+        {"personars", AstrogramType::synastry, true},
+        {"primary-directions", AstrogramType::radix, false},
+        {"tertiary-directions", AstrogramType::tertiary, false},
+        {"glahn-directions", AstrogramType::glahn, false},
+        {"primary-correction", AstrogramType::radix, false},
+    };
+    for (const Case& c : cases)
+        registered << QString::fromLatin1(c.id);
+    start();
+    const ChartDateTime moment(2024, 3, 5, 10, 59, 0);
+    AstrogramController& wheel = AstrogramController::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        HoroscopeManager::reset();
+        openChart(QStringLiteral("A"));
+        settle();
+        // A closed page goes at the next turn of the loop; it is gone before the test goes on.
+        const auto close = [&] {
+            QPointer<FrameWidget> shown = page()->frameController()->frame();
+            page()->showFrame(std::nullopt, std::nullopt);
+            ASSERT_TRUE(waitFor([&] { return !shown; }));
+        };
+        const auto open = [&] {
+            page()->showFrame(id, id, id.contains(QLatin1String("transit")) ? std::any(moment) : std::any());
+            settle();
+        };
+        open();
+        ASSERT_TRUE(waitFor([&] { return wheel.type() == c.type || c.tapFirstRow; })) << describe(viewOf(page())).toStdString();
+        const auto tapFirstRow = [&] {
+            auto* grid = page()->frameController()->frame()->findChild<ReturnFrames::ReturnGrid*>();
+            ASSERT_NE(grid, nullptr);
+            // Rows stand before their moments are computed: a row is chosen once it has its date.
+            ASSERT_TRUE(waitFor([&] { return grid->rowCount() > 0 && !grid->cellText(0, grid->columnCount() - 1).isEmpty(); }, 20000));
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0, 0).center());
+            ASSERT_TRUE(waitFor([&] { return wheel.type() == c.type; }, 20000));
+        };
+        if (c.tapFirstRow)
+            tapFirstRow();
+
+        // The quarter chart is opened from its page, by a click on the spring tile.
+        ASSERT_TRUE(root->navigator()->pushNamed(QStringLiteral("/quartals")));
+        settle();
+        auto* quarters = root->findChild<QuartalsPage*>();
+        ASSERT_NE(quarters, nullptr);
+        QTest::mouseClick(quarters->tile(0), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return HoroscopeManager::horoscopes().size() == 2; }));
+        const auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+        ASSERT_TRUE(chart && chart->result);
+        ASSERT_TRUE(waitFor([&] {
+            return page()->frameController()->frame() && wheel.result() &&
+                   wheel.result()->julianDay == chart->result->julianDay &&
+                   !(page()->frameController()->frame()->findChild<QProgressBar*>() &&
+                     page()->frameController()->frame()->findChild<QProgressBar*>()->isVisible());
+        }, 20000));
+        settle();
+        EXPECT_EQ(page()->currentFrameId(), id);
+        const FrameView kept = viewOf(page()->frameController()->frame());
+        EXPECT_EQ(kept.type, c.type) << describe(kept).toStdString();
+
+        // The same frame opened afresh on the new chart shows the same.
+        close();
+        open();
+        if (c.tapFirstRow)
+            tapFirstRow();
+        FrameView fresh;
+        EXPECT_TRUE(waitFor([&] {
+            fresh = viewOf(page()->frameController()->frame());
+            return sameView(kept, fresh);
+        }, 20000)) << "kept:  " << describe(kept).toStdString() << "\nfresh: " << describe(fresh).toStdString();
+        close();
+    }
 }
 
 // A language switch while a frame shows puts the frame's title and the wheel's title in the new

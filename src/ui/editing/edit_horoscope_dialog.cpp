@@ -12,6 +12,7 @@
 #include "ui/widgets/guarded.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,6 +68,21 @@ void EditHoroscopeDialog::showEvent(QShowEvent* event)
         QPointer<EditHoroscopeDialog> self(this);
         holder->setCloseGuard([self] { return self && self->keepOnClose(); });
     }
+}
+
+void EditHoroscopeDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Shown as a page, no dialog box catches Escape: it goes through the same question. An open
+    // suggestion list has taken it before it comes here.
+    if (event->key() == Qt::Key_Escape && !AppDialog::of(this)) {
+        event->accept();
+        guarded(this, [this] {
+            if (!keepOnClose())
+                closeWith({});
+        });
+        return;
+    }
+    AbstractDialog::keyPressEvent(event);
 }
 
 AppDialog* EditHoroscopeDialog::show(QWidget* context, RadixHoroscopePtr horoscope, OnSaved onSaved)

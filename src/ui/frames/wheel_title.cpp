@@ -6,6 +6,7 @@
 #include "wheel/astrogram_controller.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace orvelle {
@@ -45,7 +46,41 @@ private:
     QString m_en;
 };
 
+// Puts the page's kind of wheel back after a chart has been opened over it.
+class WheelKindKeeper : public QObject {
+public:
+    WheelKindKeeper(QWidget* page, AstrogramType type, QString hu, QString en)
+        : QObject(page), m_type(type), m_hu(std::move(hu)), m_en(std::move(en))
+    {
+        QPointer<QWidget> guard(page);
+        m_onEvent = Events::on([this, guard](const Event& e) {
+            if (guard && e.name == QStringLiteral("horoscope.switched"))
+                guarded(guard, [&] { restore(); });
+        });
+    }
+
+private:
+    void restore()
+    {
+        AstrogramController& wheel = AstrogramController::instance();
+        if (wheel.type() == m_type)
+            return;
+        wheel.reset(m_type, wheel.synastryPaintMode(), Texts::pick(m_hu, m_en).toUpper());
+        Events::trigger(QStringLiteral("astrogram.changed"));
+    }
+
+    AstrogramType m_type;
+    QString m_hu;
+    QString m_en;
+    ScopedSubscription m_onEvent;
+};
+
 } // namespace
+
+void keepWheelKind(QWidget* page, AstrogramType type, const QString& hu, const QString& en)
+{
+    new WheelKindKeeper(page, type, hu, en);
+}
 
 void followWheelTitle(QWidget* page, const QString& hu, const QString& en)
 {

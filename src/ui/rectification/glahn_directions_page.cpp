@@ -271,6 +271,7 @@ GlahnDirectionsPage::GlahnDirectionsPage(QWidget* parent, GlahnDirectionsTable::
 {
     setObjectName(QStringLiteral("glahnDirectionsPage"));
     followWheelTitle(this, QStringLiteral("Glahn-életkör"), QStringLiteral("Glahn life cycle"));
+    keepWheelKind(this, AstrogramType::glahn, QStringLiteral("Glahn-életkör"), QStringLiteral("Glahn life cycle"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 10, 0, 0);
     l->addWidget(m_table);

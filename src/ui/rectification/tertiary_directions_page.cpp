@@ -53,6 +53,7 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
 {
     setObjectName(QStringLiteral("tertiaryDirectionsPage"));
     followWheelTitle(this, QStringLiteral("Tercier"), QStringLiteral("Tertiary"));
+    keepWheelKind(this, AstrogramType::tertiary, QStringLiteral("Tercier"), QStringLiteral("Tertiary"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     // The scroll area takes its content while that is empty: the rows are made straight into

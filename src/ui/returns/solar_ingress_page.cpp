@@ -69,6 +69,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
 {
     setObjectName(QStringLiteral("solarIngressPage"));
     followWheelTitle(this, QStringLiteral("Solar ingresszió"), QStringLiteral("Solar ingress"));
+    keepWheelKind(this, AstrogramType::solarIngress, QStringLiteral("Solar ingresszió"), QStringLiteral("Solar ingress"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);

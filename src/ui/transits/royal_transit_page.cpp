@@ -35,6 +35,7 @@ RoyalTransitPage::RoyalTransitPage(const std::any& payload, QWidget* parent)
 {
     setObjectName(QStringLiteral("royalTransitPage"));
     followWheelTitle(this, QStringLiteral("Király-tranzit"), QStringLiteral("Royal transit"));
+    keepWheelKind(this, AstrogramType::royalTransit, QStringLiteral("Király-tranzit"), QStringLiteral("Royal transit"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     buildView();
 }
