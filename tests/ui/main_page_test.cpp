@@ -40,6 +40,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 #include <QToolButton>
@@ -484,6 +487,84 @@ TEST_F(MainPageTest, AFrameShowsItsOwnContentForAChartOpenedWhileItShows)
             return sameView(kept, fresh);
         }, 20000)) << "kept:  " << describe(kept).toStdString() << "\nfresh: " << describe(fresh).toStdString();
         close();
+    }
+}
+
+// In a 700-pixel window a frame is narrower than its table: every column keeps the width it needs
+// and the frame scrolls sideways, by Shift with the wheel and by the arrow keys, to the last column.
+TEST_F(MainPageTest, ANarrowFrameScrollsSidewaysToEveryColumn)
+{
+    RoyalTransitPage::registerFrame();
+    PrimaryDirectionsPage::registerFrame();
+    RevolutionsPage::registerFrame();
+    GlahnDirectionsPage::registerFrame();
+    const char* const ids[] = {"royal-transit", "primary-directions", "revolutions", "glahn-directions"};
+    for (const char* id : ids)
+        registered << QString::fromLatin1(id);
+    start(700, 900);
+    openChart(QStringLiteral("A"));
+    settle();
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        const QString frameId = QString::fromLatin1(id);
+        page()->showFrame(frameId, frameId,
+                          frameId == QStringLiteral("royal-transit") ? std::any(ChartDateTime(2024, 3, 5, 10, 59, 0))
+                                                                     : std::any());
+        FrameWidget* frame = nullptr;
+        GlyphGrid* grid = nullptr;
+        QScrollArea* area = nullptr;
+        // The table with rows, and the scroll area around it.
+        ASSERT_TRUE(waitFor([&] {
+            frame = page()->frameController()->frame();
+            grid = nullptr;
+            for (GlyphGrid* g : frame ? frame->findChildren<GlyphGrid*>() : QList<GlyphGrid*>())
+                if (g->isVisible() && g->rowCount() > 0) {
+                    grid = g;
+                    break;
+                }
+            if (!grid)
+                return false;
+            for (QWidget* w = grid->parentWidget(); w && w != frame; w = w->parentWidget())
+                if ((area = qobject_cast<QScrollArea*>(w)))
+                    return area->horizontalScrollBar()->maximum() > 0;
+            return false;
+        }, 20000)) << "a table wider than its frame scrolls sideways";
+
+        int right = 0;
+        const QList<int> least = grid->leastColumnWidths();
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QRect cell = grid->cellRect(0, c);
+            EXPECT_GE(cell.width(), least[c]) << "column " << c << " is not cut";
+            right = cell.right();
+        }
+        EXPECT_LE(right, grid->width() - 1);
+        const auto lastColumnShown = [&] {
+            const QRect last = grid->cellRect(0, grid->columnCount() - 1);
+            const QRect shown(grid->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+            return shown.left() <= last.left() && shown.right() >= last.right();
+        };
+        EXPECT_FALSE(lastColumnShown());
+
+        // Shift with the wheel, turned towards the user, goes right.
+        QScrollBar* bar = area->horizontalScrollBar();
+        const QPoint at = area->viewport()->rect().center();
+        for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) {
+            QWheelEvent turn(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::ShiftModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(area->viewport(), &turn);
+        }
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_TRUE(lastColumnShown());
+        bar->setValue(0);
+
+        // A click on the table gives the keys to the scroll area; the right arrow reaches the end.
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0, 0).center());
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), area) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i)
+            QTest::keyClick(area, Qt::Key_Right);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_TRUE(lastColumnShown());
     }
 }
 

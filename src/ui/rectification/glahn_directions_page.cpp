@@ -8,6 +8,7 @@
 #include "ui/frames/wheel_title.h"
 #include "ui/rectification/lazy_pages.h"
 #include "ui/frames/frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/glyph_grid.h"
 #include "ui/widgets/guarded.h"
 #include "ui/widgets/headline.h"
@@ -49,6 +50,7 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* 
     auto* table = new GlyphGrid({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"), tr2("Kor", "Age")},
                                 35, card);
     table->setObjectName(QStringLiteral("glahnHouseTable"));
+    table->setKeepsColumnsWhole(true);
     table->setRowCount(int(directions.size()));
     for (int row = 0; row < directions.size(); ++row) {
         const GlahnDirection& d = directions[row];
@@ -75,6 +77,7 @@ public:
     QuarterCards(const QMap<int, QList<GlahnDirection>>& houses, QWidget* parent) : QScrollArea(parent)
     {
         setObjectName(QStringLiteral("glahnQuarter"));
+        scrollSidewaysWithShift(this);
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         m_content = new QWidget();

@@ -99,7 +99,7 @@ void PrimaryDirectionsGrid::clear(int rows)
 void PrimaryDirectionsGrid::setDirections(int row, int column, Directions cell)
 {
     m_directions[row * kDirectionColumns + column - firstDirectionColumn] = std::move(cell);
-    update(cellRect(row, column));
+    cellsChanged();
 }
 
 const PrimaryDirectionsGrid::Directions* PrimaryDirectionsGrid::directionsAt(int row, int column) const
@@ -124,6 +124,19 @@ QRectF PrimaryDirectionsGrid::itemRect(int row, int column, int index) const
     if (!cell || index < 0 || index >= cell->items.size())
         return {};
     return place(*cell, font(), cellRect(row, column)).itemRects.at(index);
+}
+
+int PrimaryDirectionsGrid::ownCellWidth(int row, int column) const
+{
+    const Directions* cell = directionsAt(row, column);
+    if (!cell)
+        return 0;
+    double items = 0;
+    for (const Item& item : cell->items)
+        items += GlyphRunLayout::reused(item.runs, font()).size().width() + (items > 0 ? kItemSpacing : 0);
+    const double position =
+        GlyphRunLayout::reused(cell->position, font(), GlyphRunStyle{kPositionPointSize, hintColor()}).size().width();
+    return int(std::ceil(std::max(items, position))) + 2 * kCellPadding;
 }
 
 bool PrimaryDirectionsGrid::paintOwnCell(QPainter* painter, const QStyleOptionViewItem& option, int row, int column) const

@@ -33,6 +33,8 @@ public:
 
 protected:
     bool paintOwnCell(QPainter* painter, const QStyleOptionViewItem& option, int row, int column) const override;
+    // A direction cell whole: its items on one line, and its position.
+    int ownCellWidth(int row, int column) const override;
     bool event(QEvent* event) override;
 
 private:

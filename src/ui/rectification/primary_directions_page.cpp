@@ -13,6 +13,7 @@
 #include "ui/frames/frame_controller.h"
 #include "ui/rectification/primary_directions_grid.h"
 #include "ui/frames/frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -101,6 +102,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     // The scroll area takes its content while that is empty: what it shows is made straight into
     // it, so that nothing is styled twice by being moved under the page's style.
     auto* scroll = new QScrollArea(this);
+    scrollSidewaysWithShift(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget();
@@ -167,6 +169,8 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
                                          QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")},
                                         content);
     m_table->setObjectName(QStringLiteral("primaryDirectionsTable"));
+    // Narrower than its columns, the frame scrolls sideways.
+    m_table->setKeepsColumnsWhole(true);
     column->addWidget(m_table);
     column->addStretch(1);
 

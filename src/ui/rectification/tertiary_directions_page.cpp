@@ -10,6 +10,7 @@
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/date_carry_fields.h"
@@ -59,6 +60,7 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     // The scroll area takes its content while that is empty: the rows are made straight into
     // it, so that nothing is styled twice by being moved under the page's style.
     auto* scroll = new QScrollArea(this);
+    scrollSidewaysWithShift(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget();
@@ -81,6 +83,7 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     column->addLayout(centred);
 
     m_table = new GlyphGrid({tr2("Bolygók", "Planets"), tr2("Fényszög", "Aspect"), tr2("Analógiák", "Analogies")}, content);
+    m_table->setKeepsColumnsWhole(true);
     m_table->setObjectName(QStringLiteral("tertiaryTable"));
     m_table->setHeaderHeight(35);
     column->addWidget(m_table);

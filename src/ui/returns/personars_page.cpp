@@ -12,6 +12,7 @@
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -86,11 +87,13 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     auto* scroll = new QScrollArea(this);
+    scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Made in the viewport it stands in, so that it is not styled again by a move.
     m_table = new ReturnGrid(headers(), scroll->viewport(), longPressMs);
     m_table->setObjectName(QStringLiteral("personarsTable"));
+    m_table->setKeepsColumnsWhole(true);
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
 

@@ -12,6 +12,7 @@
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -113,12 +114,14 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     outer->addWidget(m_busyBar);
 
     auto* scroll = new QScrollArea(this);
+    scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Built where it is shown: a reparented tree is restyled widget by widget.
     m_table = new ReturnGrid(headers(), scroll->viewport());
     m_table->setRowHeight(46);
     m_table->setObjectName(QStringLiteral("revolutionsTable"));
+    m_table->setKeepsColumnsWhole(true);
     scroll->setWidget(m_table);
     outer->addWidget(scroll, 1);
 

@@ -12,6 +12,7 @@
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/frames/frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/glyph_text.h"
@@ -73,6 +74,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
@@ -98,6 +100,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     // Painted: a table view costs the opening more than all the rest of the page.
     m_table = new GlyphGrid(headers(), content);
     m_table->setObjectName(QStringLiteral("solarIngressTable"));
+    m_table->setKeepsColumnsWhole(true);
     column->addWidget(m_table);
     m_noPairs = new QLabel(content);
     m_noPairs->setObjectName(QStringLiteral("solarIngressNoPairs"));

@@ -13,6 +13,7 @@
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/returns/return_frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/glyph_text.h"
 #include "ui/widgets/guarded.h"
@@ -86,11 +87,13 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     outer->addLayout(row);
 
     auto* scroll = new QScrollArea(this);
+    scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Made in the viewport it stands in, so that it is not styled again by a move.
     m_table = new ReturnGrid(headers(), scroll->viewport());
     m_table->setObjectName(QStringLiteral("lunationsTable"));
+    m_table->setKeepsColumnsWhole(true);
     m_table->setRowHeight(46);
     m_table->setHeadingGlyph(1, QStringLiteral("A"), GlyphHeader::glyphFont(13));
     m_table->setHeadingGlyph(2, QStringLiteral("B"), GlyphHeader::glyphFont(13));

@@ -5,6 +5,7 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/engine_failure.h"
 #include "ui/widgets/glyph_grid.h"
@@ -63,9 +64,9 @@ HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(con
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(content);
@@ -79,6 +80,8 @@ HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(con
     m_table = new GlyphGrid(headers(), content);
     m_table->setRowHeight(44);
     m_table->setColumnFitsContents(3);
+    // Narrower than its columns, the page scrolls sideways.
+    m_table->setKeepsColumnsWhole(true);
     column->addWidget(m_table);
     column->addStretch(1);
 

@@ -14,6 +14,7 @@
 #include "ui/frames/wheel_title.h"
 #include "ui/frames/frame_toolbar.h"
 #include "ui/frames/frame_support.h"
+#include "ui/widgets/sideways_wheel.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/date_carry_fields.h"
 #include "ui/widgets/glyph_grid.h"
@@ -80,9 +81,9 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     // Handed to the scroll area before it has children: the area sets its parent again, and a
     // tree that gets a parent is restyled widget by widget.
@@ -96,6 +97,7 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
     m_locationBox = new LocationBox(m_location, content);
     column->addWidget(m_locationBox);
     m_table = new GlyphGrid(headers(), content);
+    m_table->setKeepsColumnsWhole(true);
     column->addWidget(m_table);
     column->addStretch(1);
 

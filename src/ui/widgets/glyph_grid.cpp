@@ -230,6 +230,40 @@ bool GlyphGrid::paintOwnCell(QPainter*, const QStyleOptionViewItem&, int, int) c
     return false;
 }
 
+int GlyphGrid::ownCellWidth(int, int) const
+{
+    return 0;
+}
+
+void GlyphGrid::cellsChanged()
+{
+    invalidateWidths();
+    update();
+}
+
+void GlyphGrid::setKeepsColumnsWhole(bool whole)
+{
+    if (whole == m_keepWhole)
+        return;
+    m_keepWhole = whole;
+    invalidateWidths();
+    updateGeometry();
+    update();
+}
+
+QList<int> GlyphGrid::leastColumnWidths() const
+{
+    QList<int> least = cellWidths();
+    const QHeaderView& heading = *pattern().horizontalHeader();
+    for (int c = 0; c < least.size(); ++c) {
+        int title = heading.sectionSizeHint(c);
+        if (const auto glyph = m_headingGlyphs.constFind(c); glyph != m_headingGlyphs.constEnd())
+            title = QFontMetrics(glyph->second).horizontalAdvance(glyph->first) + 2 * heading.style()->pixelMetric(QStyle::PM_HeaderMargin);
+        least[c] = std::max({least[c], title, heading.minimumSectionSize()});
+    }
+    return least;
+}
+
 const QList<int>& GlyphGrid::cellWidths() const
 {
     if (!m_cellWidths) {
@@ -245,6 +279,7 @@ const QList<int>& GlyphGrid::cellWidths() const
                 need = GlyphCellDelegate::cellWidth(*cell, base.font);
             else if (const auto* text = std::get_if<QString>(&m_cells[i]))
                 need = base.fontMetrics.horizontalAdvance(*text) + textMargin;
+            need = std::max(need, ownCellWidth(int(i / n), int(i % n)));
             int& widest = widths[int(i % n)];
             widest = std::max(widest, need);
         }
@@ -278,8 +313,8 @@ QList<int> GlyphGrid::layColumns() const
             --sharing;
         }
     }
-    if (m_fitCells) {
-        const QList<int>& need = cellWidths();
+    if (m_fitCells || m_keepWhole) {
+        const QList<int> need = m_keepWhole ? leastColumnWidths() : cellWidths();
         int total = 0;
         for (int w : need)
             total += w;
@@ -313,6 +348,9 @@ void GlyphGrid::invalidateWidths()
 {
     m_cellWidths.reset();
     m_columnWidths.reset();
+    // The width asked for follows the cells.
+    if (m_keepWhole)
+        updateGeometry();
 }
 
 const QList<int>& GlyphGrid::columnWidths() const
@@ -395,6 +433,12 @@ QSize GlyphGrid::sizeHint() const
 
 QSize GlyphGrid::minimumSizeHint() const
 {
+    if (m_keepWhole) {
+        int total = 0;
+        for (int w : leastColumnWidths())
+            total += w;
+        return QSize(total, height());
+    }
     return QSize(pattern().minimumSizeHint().width(), height());
 }
 

@@ -54,6 +54,13 @@ public:
     // The column is as wide as its heading or its widest cell, as a heading's section sized to its
     // contents; the others share what is left, no narrower than a heading's smallest section.
     void setColumnFitsContents(int column);
+    // On: the grid asks for the width that shows every heading and cell whole, so that a scroll
+    // area around it scrolls sideways rather than cut a column; at that width or more no column
+    // gets less than it needs, and the others share the rest. Off (as made) for a grid that
+    // stands in no such scroll area, whose window must not widen for it.
+    void setKeepsColumnsWhole(bool whole);
+    // The width each column needs to show its heading and cells whole.
+    QList<int> leastColumnWidths() const;
     // On (as made), every second row takes the alternate background.
     void setAlternatingRows(bool alternating);
 
@@ -79,6 +86,10 @@ protected:
     // A cell a subclass paints itself over the row's panel, as a view's own delegate would (the
     // item's background is not drawn); false leaves it to the grid.
     virtual bool paintOwnCell(QPainter* painter, const QStyleOptionViewItem& option, int row, int column) const;
+    // The width a cell the subclass paints itself needs; 0 for none.
+    virtual int ownCellWidth(int row, int column) const;
+    // The measured widths are out of date (a subclass's own cells changed).
+    void cellsChanged();
 
 private:
     GlyphGrid(const QStringList& headers, std::optional<int> headerHeight, QWidget* parent);
@@ -108,6 +119,7 @@ private:
     QHash<int, QBrush> m_shades;
     QHash<int, std::pair<QString, QFont>> m_headingGlyphs;
     bool m_fitCells = false;
+    bool m_keepWhole = false;
     bool m_alternating = true;
     QList<int> m_contentColumns;
     mutable std::optional<QList<int>> m_cellWidths;

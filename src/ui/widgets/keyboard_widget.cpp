@@ -89,7 +89,8 @@ void KeyboardWidget::requestFocus()
     // from the field, nor from a dialog over the screen.
     const QWidget* focus = m_screen->window()->focusWidget();
     if (focus && focus != m_screen.data()
-        && (!m_screen->isAncestorOf(focus) || focus->testAttribute(Qt::WA_InputMethodEnabled)))
+        && (!m_screen->isAncestorOf(focus) || focus->testAttribute(Qt::WA_InputMethodEnabled)
+            || focus->property(kKeepsItsKeys).toBool()))
         return;
     m_screen->setFocus(Qt::OtherFocusReason);
 }

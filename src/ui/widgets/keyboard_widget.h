@@ -16,6 +16,11 @@ class QWidget;
 
 namespace orvelle {
 
+// A control inside the screen that a click gave the keys to on purpose (a table that scrolls by
+// the arrows) keeps them through the screen's rebuilds; set as a true property.
+inline constexpr char kKeepsItsKeys[] = "keepsItsKeys";
+
+
 class ShortcutHelpOverlay;
 
 // The key and modifier state that triggers a shortcut. Only the key and Ctrl are ever set.
