@@ -988,6 +988,26 @@ TEST_F(ChartEditor, AZoneChosenFromTheListGivesWayToTheLookUpAtTheNextPlaceChang
     EXPECT_EQ(page.field(S::ShiftHours)->text(), QStringLiteral("2"));
 }
 
+// The six hundred zone names are put in the list when it is first shown (the time rules open
+// folded); until then it holds the chart's zone, and after that every zone with it chosen.
+TEST_F(ChartEditor, TheZoneListIsFilledWhenFirstShownKeepingTheChartsZone)
+{
+    EditHoroscopePage page(storedChart(19.05, TimeZoneType::ZONE, 3600), {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    test::settle();
+    QComboBox* zones = page.zoneNameBox();
+    EXPECT_EQ(zones->currentText(), QStringLiteral("Europe/London"));
+    if (!zones->isVisibleTo(&page)) {
+        EXPECT_LE(zones->count(), 2);
+    }
+    expand(page, 1);
+    test::settle();
+    EXPECT_GT(zones->count(), 300);
+    EXPECT_EQ(zones->currentText(), QStringLiteral("Europe/London"));
+    choose(zones, QStringLiteral("Europe/Madrid"));
+    EXPECT_EQ(page.state().timezoneName, QStringLiteral("Europe/Madrid"));
+}
+
 TEST_F(ChartEditor, LoadingAChartKeepsItsZoneNameOnlyUnderZoneTime)
 {
     struct Case {

@@ -137,6 +137,62 @@ QString required(const QString& label)
     return label + QStringLiteral(" *");
 }
 
+// The system's zone names, read once per run.
+const QStringList& timeZoneNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const QByteArray& id : QTimeZone::availableTimeZoneIds())
+            list << QString::fromUtf8(id);
+        return list;
+    }();
+    return names;
+}
+
+// The zone names, some six hundred: a box holding them all is laid out again whenever its tree
+// is restyled, and the form opens with the time rules folded away. Until it is first shown it
+// holds the blank entry and the chosen zone alone.
+class ZoneNameBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void choose(const QString& zone)
+    {
+        if (!m_filled && !zone.isEmpty() && findData(zone) < 0 && timeZoneNames().contains(zone)) {
+            clear();
+            addItem(QString(), QString());
+            addItem(zone, zone);
+        } else if (count() == 0) {
+            addItem(QString(), QString());
+        }
+        setCurrentIndex(findData(zone));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        fill();
+        QComboBox::showEvent(event);
+    }
+
+private:
+    void fill()
+    {
+        if (std::exchange(m_filled, true))
+            return;
+        const QSignalBlocker quiet(this);
+        const QString zone = currentData().toString();
+        const int current = currentIndex();
+        clear();
+        addItem(QString(), QString());
+        for (const QString& name : timeZoneNames())
+            addItem(name, name);
+        setCurrentIndex(current < 0 ? -1 : findData(zone));
+    }
+
+    bool m_filled = false;
+};
+
 } // namespace
 
 const QList<HouseSystemEntry>& houseSystemEntries()
@@ -184,8 +240,6 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     m_state.expandedBasic = readFlag(kSectionKeys[0]);
     m_state.expandedTimeSettings = readFlag(kSectionKeys[1]);
     m_state.expandedLocationSettings = readFlag(kSectionKeys[2]);
-    for (const QByteArray& id : QTimeZone::availableTimeZoneIds())
-        m_timeZoneNames << QString::fromUtf8(id);
     if (m_horoscope)
         m_state.load(*m_horoscope);
 
@@ -195,15 +249,17 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     m_tabs->setObjectName(QStringLiteral("editHoroscopeTabs"));
     layout->addWidget(m_tabs);
 
-    m_scroll = new QScrollArea();
+    // The tree is built from the top down: a widget that gets a parent is restyled with all of
+    // its children, and the form built apart and then handed on was styled again at each step.
+    m_scroll = new QScrollArea(m_tabs);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget();
-    column->setObjectName(QStringLiteral("basicData"));
-    buildBasic(column);
-    m_scroll->setWidget(column);
     m_tabs->addTab(m_scroll, t("Alapadatok", "Basic data"));
-    m_lifeEventsTab = new QWidget();
+    auto* column = new QWidget(m_scroll->viewport());
+    column->setObjectName(QStringLiteral("basicData"));
+    m_scroll->setWidget(column);
+    buildBasic(column);
+    m_lifeEventsTab = new QWidget(m_tabs);
     new QVBoxLayout(m_lifeEventsTab);
     m_lifeEventsTab->layout()->setContentsMargins(0, 0, 0, 0);
     m_tabs->addTab(m_lifeEventsTab, lifeEventsTitle());
@@ -392,10 +448,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     rules->addWidget(labelled(t("Naptár", "Calendar"), m_calendar));
     rules->addWidget(labelled(t("Időzóna", "Time zone"), m_zoneType));
     ts->addLayout(rules);
-    m_zoneName = new QComboBox();
-    m_zoneName->addItem(QString(), QString());
-    for (const QString& zone : m_timeZoneNames)
-        m_zoneName->addItem(zone, zone);
+    m_zoneName = new ZoneNameBox();
     connect(m_zoneName, &QComboBox::activated, this, [this](int i) {
         guarded(this, [&] {
             m_state.timezoneName = m_zoneName->itemData(i).toString();
@@ -848,7 +901,7 @@ void EditHoroscopePage::refresh()
         m_era->setChecked(!s.isBC);
         setComboData(m_calendar, int(s.calendarType));
         setComboData(m_zoneType, s.timeZoneType.value());
-        setComboData(m_zoneName, s.timezoneName.value_or(QString()));
+        static_cast<ZoneNameBox*>(m_zoneName)->choose(s.timezoneName.value_or(QString()));
         setComboData(m_shiftSign, s.timezoneOffsetSign);
         setComboData(m_latDirection, s.latitudeDirection);
         setComboData(m_lonDirection, s.longitudeDirection);
@@ -868,8 +921,10 @@ void EditHoroscopePage::refresh()
     auto look = [&](bool current) {
         return current ? chosen.arg(primary.name(), onPrimary.name()) : other.arg(plain.name(), primary.name());
     };
-    m_bc->setStyleSheet(look(s.isBC));
-    m_ad->setStyleSheet(look(!s.isBC));
+    // A style sheet set again, even the same, restyles its widget.
+    for (const auto& [button, current] : {std::pair{m_bc, s.isBC}, std::pair{m_ad, !s.isBC}})
+        if (const QString sheet = look(current); button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
 
     const bool zone = s.timeZoneType == TimeZoneType::ZONE;
     const bool manual = s.timeZoneType == TimeZoneType::MANUAL;

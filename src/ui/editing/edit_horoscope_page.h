@@ -120,7 +120,6 @@ private:
     std::function<void()> m_onSubmit;
     std::function<void(bool)> m_onValidChanged;
     EditHoroscopePageState m_state;
-    QStringList m_timeZoneNames;
     bool m_refreshing = false;
     // Empty required fields are marked once the user has started.
     bool m_touched = false;

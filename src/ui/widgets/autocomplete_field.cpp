@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -361,8 +362,16 @@ void AutocompleteField::choose(int index)
 
 bool AutocompleteField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::FocusIn)
+    if (watched == m_field && event->type() == QEvent::FocusIn) {
         addClearButton();
+        // The options' panel is made in a turn of its own once the field is focused, not in the
+        // first keystroke's, which has the rows to make.
+        if (!m_panel)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_panel && m_field->hasFocus())
+                    ensurePanel();
+            });
+    }
     if (watched == m_field && event->type() == QEvent::KeyPress && optionsVisible() &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         // Escape closes the list, "No result." too, and nothing else: never the dialog.
