@@ -158,6 +158,10 @@ public:
         });
     }
 
+    // On a thread of its own, which the waiters for the copies do not wait for; the job must
+    // not throw.
+    void runAside(std::function<void()> job) { m_threads.emplace_back(std::move(job)); }
+
     void whenDone(QObject* context, std::function<void()> done)
     {
         Waiter w{QPointer<QObject>(context), std::move(done)};
@@ -225,6 +229,13 @@ void CompositionRoot::start()
         App::openKeyStorage();
         m_copies = std::make_unique<StartupCopies>();
         runSteps(m_dialogs, [this](std::function<void()> job) { m_copies->run(std::move(job)); });
+        // The chart database's check, which its first save needs, read while nobody waits.
+        m_copies->runAside([] {
+            try {
+                HoroscopeStore::checkAhead();
+            } catch (...) {
+            }
+        });
 
         m_sync = makeChartSync();
         // Every committed save starts a background chart sync.

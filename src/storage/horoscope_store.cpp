@@ -22,8 +22,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace orvelle {
 
@@ -374,14 +376,17 @@ GeoPosition HoroscopeStore::storedPosition(const SQLite::Statement& q, int longi
 namespace {
 
 // The chart database as this run last found it sound: its size and time, changed since by
-// nobody but the saves of this run.
+// nobody but the saves of this run. Written by a save and by the check ahead, on its thread.
 struct FileStamp {
     QString path;
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time;
     bool operator==(const FileStamp&) const = default;
 };
+std::mutex g_checkMutex;
+std::condition_variable g_checkEnded;
 std::optional<FileStamp> g_checked;
+bool g_checking = false;
 
 std::optional<FileStamp> stampOf(const QString& path)
 {
@@ -396,18 +401,59 @@ std::optional<FileStamp> stampOf(const QString& path)
     return FileStamp{path, size, time};
 }
 
+// Waits for a check ahead under way: its answer spares the save its own.
 bool checkedAsIs(const QString& path)
 {
+    std::unique_lock lock(g_checkMutex);
+    g_checkEnded.wait(lock, [] { return !g_checking; });
     const std::optional<FileStamp> now = stampOf(path);
     return now && g_checked && *now == *g_checked;
 }
 
 void markChecked(const QString& path)
 {
-    g_checked = stampOf(path);
+    const std::optional<FileStamp> now = stampOf(path);
+    std::lock_guard lock(g_checkMutex);
+    g_checked = now;
 }
 
 } // namespace
+
+void HoroscopeStore::checkAhead()
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    {
+        std::lock_guard lock(g_checkMutex);
+        if (g_checking)
+            return;
+        g_checking = true;
+    }
+    std::optional<FileStamp> sound;
+    try {
+        const std::optional<FileStamp> before = stampOf(file);
+        if (before && !DB::isReadOnly(DB::horoscopesFile)) {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            // Only a file that stayed as it was through the whole check is vouched for.
+            if (db.execAndGet("PRAGMA quick_check").getString() == "ok" && stampOf(file) == before)
+                sound = before;
+        }
+    } catch (const std::exception& e) {
+        // A damaged or busy file stays unchecked: the first save checks it itself.
+        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database not checked ahead: ") + QString::fromUtf8(e.what());
+    }
+    {
+        std::lock_guard lock(g_checkMutex);
+        if (sound)
+            g_checked = sound;
+        g_checking = false;
+    }
+    g_checkEnded.notify_all();
+}
+
+bool HoroscopeStore::checkedSound()
+{
+    return checkedAsIs(DB::path(DB::horoscopesFile));
+}
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {

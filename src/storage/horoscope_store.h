@@ -24,6 +24,15 @@ public:
     static void setAfterSave(std::function<void()> starter);
     static void runAfterSave();
 
+    // Reads the whole chart database through SQLite's check, off the UI thread (the start-up's
+    // threads run it): a save needs the file found sound once per run, and on a large file the
+    // check took most of a second in the first save. A file found damaged, or changed during
+    // the check, is left to the first save to check itself. A save that comes while this runs
+    // waits for it.
+    static void checkAhead();
+    // Whether the file is as this run last found it sound (after a check ahead under way).
+    static bool checkedSound();
+
     // A reading's fields as whole UTC seconds since 1970 (halves away from zero), read in the
     // proleptic Gregorian calendar whatever the chart's calendar, as the stored charts hold them.
     static qint64 storedSeconds(const ChartDateTime& reading);

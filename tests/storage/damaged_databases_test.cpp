@@ -9,6 +9,7 @@
 #include "storage/filters.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event_dto.h"
 #include "storage/startup_notices.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -234,6 +237,38 @@ TEST_F(DamagedDatabase, ASaveIntoADamagedChartDatabaseIsRefusedAndTheFileKeptAsi
     RadixHoroscope::save(chart);
     ASSERT_TRUE(chart->id);
     EXPECT_EQ(RadixHoroscope::open(*chart->id)->name(), QStringLiteral("Refused"));
+}
+
+// The whole-file check a save needs is read ahead, off the UI thread. It vouches only for a file
+// found sound and unchanged since; a file damaged afterwards is still refused by its save.
+TEST_F(DamagedDatabase, TheCheckAheadVouchesOnlyForASoundFileAsItStands)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    storeCharts(300);
+    const auto touched = [&file] {
+        const std::filesystem::path p(QFile::encodeName(file).toStdString());
+        std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) + std::chrono::seconds(2));
+    };
+    // Changed by other hands than this run's saves: not vouched for until checked again.
+    touched();
+    EXPECT_FALSE(HoroscopeStore::checkedSound());
+    HoroscopeStore::checkAhead();
+    EXPECT_TRUE(HoroscopeStore::checkedSound());
+
+    QByteArray bytes = readAll(file);
+    const qsizetype page = 4096;
+    ASSERT_GT(bytes.size(), 40 * page);
+    bytes.replace(10 * page, 20 * page, noise(20 * page));
+    writeAll(file, bytes);
+    touched();
+    HoroscopeStore::checkAhead();
+    EXPECT_FALSE(HoroscopeStore::checkedSound());
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Refused");
+    const auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 14, 30), std::move(o));
+    EXPECT_THROW(RadixHoroscope::save(chart), Error);
+    EXPECT_FALSE(chart->id);
+    EXPECT_EQ(keptAside(DB::horoscopesFile).size(), 1);
 }
 
 TEST_F(DamagedDatabase, AChartDatabaseTheUserMayNotWriteOpensReadOnlyAndSavingSaysSo)
