@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "online/orvel_api_provider.h"
+#include "online/token_store.h"
 #include "online/user.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
@@ -373,6 +374,7 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
 }
 
 void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout);
+void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout);
 
 void finishRun(const std::optional<QString>& error)
 {
@@ -435,22 +437,28 @@ bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
 
 void Sync::horoscopes(Done done, std::chrono::milliseconds timeout)
 {
+    // The account's token may still be on its way from the secret store: the run asks with it.
+    TokenStore::afterRead([done = std::move(done), timeout] { runOrQueue(done, timeout); });
+}
+
+namespace {
+
+void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout)
+{
     if (User::id == 0) {
         if (done)
-            done(signedOut);
+            done(Sync::signedOut);
         return;
     }
     if (g_running) {
         // The run under way may have exported before the latest save: one more follows it.
         g_queued = true;
         g_queuedTimeout = timeout;
-        g_waiting.append(std::move(done));
+        g_waiting.append(done);
         return;
     }
-    startRun({std::move(done)}, timeout);
+    startRun({done}, timeout);
 }
-
-namespace {
 
 void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout)
 {

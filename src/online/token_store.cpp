@@ -3,9 +3,7 @@
 #include "core/log.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -13,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace orvelle {
 
@@ -26,6 +25,24 @@ int g_writes = 0;
 int g_pending = 0;
 std::chrono::milliseconds g_wait{5000};
 bool g_fallbackSaid = false;
+
+// The token's read from the secret store under way, and what waits for its answer.
+struct Reading {
+    bool settled = false;
+    std::vector<std::function<void()>> waiting;
+};
+std::shared_ptr<Reading> g_reading;
+
+// The answer came, or the wait for it ended: whatever waited goes on.
+void settle(const std::shared_ptr<Reading>& reading)
+{
+    if (std::exchange(reading->settled, true))
+        return;
+    if (g_reading == reading)
+        g_reading.reset();
+    for (std::function<void()>& then : std::exchange(reading->waiting, {}))
+        then();
+}
 
 bool refused(const QKeychain::Job& job)
 {
@@ -115,42 +132,40 @@ QString TokenStore::read(int accountId, std::function<void(const QString&)> late
         }
     }
 
-    struct Answer {
-        bool waiting = true;
-        std::optional<QString> token;
-        QPointer<QEventLoop> loop;
-    };
-    auto answer = std::make_shared<Answer>();
+    // Not waited on: a secret store that is locked or slow held the start for up to wait(). The
+    // answer comes on the UI thread; whatever needs the token asks afterRead.
+    auto reading = std::make_shared<Reading>();
+    g_reading = reading;
     const int writes = g_writes;
     auto* job = makeJob<QKeychain::ReadPasswordJob>();
-    run(job, [answer, writes, late = std::move(late)](QKeychain::Job& finished) {
+    run(job, [reading, writes, late = std::move(late)](QKeychain::Job& finished) {
         QString token;
         if (finished.error() == QKeychain::NoError)
             token = static_cast<QKeychain::ReadPasswordJob&>(finished).textData();
         else if (finished.error() != QKeychain::EntryNotFound)
             sayNoService(finished);
-        if (answer->waiting) {
-            answer->token = token;
-            if (answer->loop)
-                answer->loop->quit();
-        } else if (writes == g_writes && late && !token.isEmpty()) {
+        if (writes == g_writes && late && !token.isEmpty())
             late(token);
-        }
+        settle(reading);
     });
-    if (!answer->token) {
-        QEventLoop loop;
-        answer->loop = &loop;
-        QTimer::singleShot(g_wait, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    answer->waiting = false;
-    if (!answer->token) {
-        qCWarning(lcOnline).noquote()
-            << QStringLiteral("The secret store did not answer within %1 ms; the account token is taken when it does")
-                   .arg(g_wait.count());
-        return {};
-    }
-    return *answer->token;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(g_wait, app, [reading] {
+            if (reading->settled)
+                return;
+            qCWarning(lcOnline).noquote()
+                << QStringLiteral("The secret store did not answer within %1 ms; the account token is taken when it does")
+                       .arg(g_wait.count());
+            settle(reading);
+        });
+    return {};
+}
+
+void TokenStore::afterRead(std::function<void()> then)
+{
+    if (g_reading && !g_reading->settled)
+        g_reading->waiting.push_back(std::move(then));
+    else
+        then();
 }
 
 void TokenStore::write(const QString& token)

@@ -16,10 +16,13 @@ public:
     // The token stored by an earlier run, for the account `accountId` (0: none signed in, so
     // whatever is stored is stale and goes). A token in the preferences file is the newest (a
     // store that reached the secret store removes it): it is returned and moved into the secret
-    // store. Otherwise the secret store is asked, and waited on for at most wait() with the UI's
-    // input held back; an answer after that is handed to `late` on the UI thread, unless the
-    // token was written or cleared meanwhile.
+    // store. Otherwise the secret store is asked and nothing waits for it here: the empty text is
+    // returned and the answer handed to `late` on the UI thread, unless the token was written or
+    // cleared meanwhile.
     static QString read(int accountId, std::function<void(const QString&)> late = {});
+    // Runs `then` (on the UI thread) once the secret store's read under way has answered, or
+    // after wait() without an answer; at once when no read is under way.
+    static void afterRead(std::function<void()> then);
     // Asynchronous; an empty token clears.
     static void write(const QString& token);
     // Removes the token from the preferences file at once and from the secret store
@@ -29,7 +32,7 @@ public:
     // No secret-store request is under way.
     static bool idle();
 
-    // The longest start-up waits on the secret store (5 s by default).
+    // The longest afterRead waits on the secret store (5 s by default).
     static std::chrono::milliseconds wait();
     static void setWait(std::chrono::milliseconds wait);
 

@@ -23,7 +23,7 @@ public:
     static QString uuid();
 
     // Restores the account stored by an earlier run (start-up). The token comes from the
-    // desktop's secret store, waited on for a bounded time (TokenStore::read).
+    // desktop's secret store when it answers, not waited on here (TokenStore::read).
     static void init();
     // Stores the present account: the token in the desktop's secret store (asynchronously), the
     // rest in the preferences file, made owner-only.

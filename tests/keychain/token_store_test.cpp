@@ -289,6 +289,7 @@ TEST_F(TokenStoreTest, SignInStoresTheTokenInTheSecretStoreAndSignOutDeletesIt)
         EXPECT_FALSE(QSettings().contains(TokenStore::fileKey));
 
         restart();
+        settle();
         EXPECT_EQ(User::id, 7);
         EXPECT_EQ(User::token, token);
 
@@ -298,6 +299,7 @@ TEST_F(TokenStoreTest, SignInStoresTheTokenInTheSecretStoreAndSignOutDeletesIt)
         // A stored account whose token is gone.
         App::keyStorage().setValue(QStringLiteral("user.id"), 7);
         restart();
+        settle();
         EXPECT_TRUE(User::token.isEmpty());
     }
     EXPECT_EQ(count(log, token), 0) << log.join(QLatin1Char('\n')).toStdString();
@@ -319,8 +321,31 @@ TEST_F(TokenStoreTest, AFileTokenOfAnEarlierRunMovesIntoTheSecretStore)
     EXPECT_FALSE(preferencesBytes().contains("tok-from-file"));
     EXPECT_EQ(PrivateKeyring::get().lookup(), QStringLiteral("tok-from-file"));
 
+    // Now from the secret store, which answers after the start.
     restart();
+    settle();
     EXPECT_EQ(User::token, QStringLiteral("tok-from-file"));
+}
+
+// The start does not wait for the secret store: its answer fills the token when it comes, and
+// what needs the token (the chart sync) waits for that answer, or for wait() without one.
+TEST_F(TokenStoreTest, TheStartDoesNotWaitForTheSecretStoreButWhatNeedsTheTokenDoes)
+{
+    const QString token = QStringLiteral("tok-on-its-way");
+    signIn(token);
+    restart();
+    EXPECT_TRUE(User::token.isEmpty()) << "read without waiting";
+    std::optional<QString> seen;
+    TokenStore::afterRead([&] { seen = User::token; });
+    EXPECT_FALSE(seen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, 30000));
+    EXPECT_EQ(*seen, token);
+    EXPECT_EQ(User::token, token);
+
+    // With no read under way, at once.
+    bool now = false;
+    TokenStore::afterRead([&] { now = true; });
+    EXPECT_TRUE(now);
 }
 
 TEST_F(TokenStoreTest, AStalledSecretStoreIsWaitedOnBrieflyAndItsLateAnswerTaken)
@@ -333,6 +358,10 @@ TEST_F(TokenStoreTest, AStalledSecretStoreIsWaitedOnBrieflyAndItsLateAnswerTaken
         LogCapture capture(log);
         restart();
         EXPECT_TRUE(User::token.isEmpty());
+        bool waited = false;
+        TokenStore::afterRead([&] { waited = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waited; }, 30000));
+        EXPECT_TRUE(User::token.isEmpty()) << "the wait ended before the answer";
         PrivateKeyring::get().pause(false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return User::token == token; }, 30000));
     }

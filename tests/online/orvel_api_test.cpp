@@ -332,6 +332,7 @@ TEST_F(UserTest, TheStoredAccountIsRestoredAndOwnerOnly)
     User::name.clear();
     User::email.clear();
     User::init();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TokenStore::idle(); }, 10000));
     EXPECT_EQ(User::id, 7);
     EXPECT_EQ(User::token, QStringLiteral("secret-token"));
     EXPECT_EQ(User::name, QStringLiteral("Anna"));

@@ -121,6 +121,7 @@ TEST_F(LoginScreenTest, ASignInStoresTheAccountAndEmptiesTheDatabaseOnce)
     ASSERT_TRUE(test::waitFor([] { return TokenStore::idle(); }, 10000));
     User::token.clear();
     User::init();
+    ASSERT_TRUE(test::waitFor([] { return TokenStore::idle(); }, 10000));
     EXPECT_EQ(User::token, QStringLiteral("tk"));
     EXPECT_EQ(App::keyStorage().value(QStringLiteral("user.email")).toString(), QStringLiteral("a@b.hu"));
     EXPECT_FALSE(App::keyStorage().contains(QStringLiteral("sync.horoscopes.last")));
