@@ -332,6 +332,23 @@ void sqlUlike(sqlite3_context* c, int, sqlite3_value** argv)
 
 int localizedCollation(void*, int leftLength, const void* left, int rightLength, const void* right)
 {
+    // Two ASCII texts order as their lower-case bytes: folding only puts a rank after each vowel,
+    // at the same places in both up to their first difference, where the bases decide. The tag
+    // conditions compare every tag row so, most of them ASCII.
+    const auto* l = static_cast<const unsigned char*>(left);
+    const auto* r = static_cast<const unsigned char*>(right);
+    bool ascii = true;
+    for (int i = 0; ascii && i < leftLength; ++i)
+        ascii = l[i] < 0x80;
+    for (int i = 0; ascii && i < rightLength; ++i)
+        ascii = r[i] < 0x80;
+    if (ascii) {
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : int(c); };
+        for (int i = 0; i < std::min(leftLength, rightLength); ++i)
+            if (const int a = lower(l[i]), b = lower(r[i]); a != b)
+                return a < b ? -1 : 1;
+        return leftLength < rightLength ? -1 : (leftLength > rightLength ? 1 : 0);
+    }
     const QString a = QString::fromUtf8(static_cast<const char*>(left), leftLength).toLower();
     const QString b = QString::fromUtf8(static_cast<const char*>(right), rightLength).toLower();
     const int result = StringExtension::compareToLocalized(a, b);

@@ -1,4 +1,5 @@
 #include "core/db.h"
+#include "core/text/string_extension.h"
 #include "support/log_capture.h"
 
 #include <QDir>
@@ -127,6 +128,28 @@ TEST_F(Database, LocalizedCollationSortsAccentsAfterTheirLetterIgnoringCase)
     while (q.executeStep())
         order << QString::fromUtf8(q.getColumn(0).getText());
     EXPECT_EQ(order, (QStringList{"", "Adam", "ádám", "Bence", "Olga", "Ödön", "Zoé"}));
+}
+
+// ASCII texts take a shorter road through the collation; it must order them as the folding does.
+TEST_F(Database, LocalizedCollationOrdersAsciiTextsAsTheFoldingDoes)
+{
+    auto db = scratch();
+    const QStringList texts = {"", " ", "a", "A", "aa", "ab", "Ab", "a b", "a`", "b", "ea", "e", "eb", "e ",
+                               "E1", "t3", "T3", "t30", "zz", "Z", "work", "Work ", "~", "_x"};
+    SQLite::Statement q(db, "SELECT CASE WHEN ? = ? COLLATE LOCALIZED THEN 0 "
+                            "WHEN ? < ? COLLATE LOCALIZED THEN -1 ELSE 1 END");
+    for (const QString& a : texts)
+        for (const QString& b : texts) {
+            for (int i = 0; i < 2; ++i) {
+                q.bind(1 + 2 * i, a.toStdString());
+                q.bind(2 + 2 * i, b.toStdString());
+            }
+            ASSERT_TRUE(q.executeStep());
+            const int folded = StringExtension::compareToLocalized(a.toLower(), b.toLower());
+            EXPECT_EQ(q.getColumn(0).getInt(), folded < 0 ? -1 : (folded > 0 ? 1 : 0))
+                << '"' << a.toStdString() << "\" vs \"" << b.toStdString() << '"';
+            q.reset();
+        }
 }
 
 TEST_F(Database, RemoveDeletesOnlyTheChartDatabase)
