@@ -77,9 +77,11 @@ int readInt(const QString& text)
     return ok ? v : 0;
 }
 
-QWidget* labelled(const QString& label, QWidget* control)
+// Widgets are made in the parent they end in: a widget that gets a parent later is restyled with
+// all of its children, once for each step of the tree it is handed up.
+QWidget* labelled(const QString& label, QWidget* control, QWidget* parent)
 {
-    auto* box = new QWidget();
+    auto* box = new QWidget(parent);
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
@@ -90,9 +92,9 @@ QWidget* labelled(const QString& label, QWidget* control)
     return box;
 }
 
-QFrame* divider()
+QFrame* divider(QWidget* parent)
 {
-    auto* line = new QFrame();
+    auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setObjectName(QStringLiteral("divider"));
@@ -120,9 +122,9 @@ bool filled(const QString& text)
 }
 
 // The line under a group of fields that says which of them are out of range, and their ranges.
-QLabel* rangeNote()
+QLabel* rangeNote(QWidget* parent)
 {
-    auto* note = new QLabel();
+    auto* note = new QLabel(parent);
     note->setObjectName(QStringLiteral("rangeNote"));
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
@@ -343,8 +345,8 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         connect(b, &QPushButton::clicked, this, [this, section] { guarded(this, [&] { toggleSection(section); }); });
         return new NoFocus(b);
     };
-    auto heading = [](const QString& text, QWidget* trailing) {
-        auto* row = new QWidget();
+    auto heading = [column](const QString& text, QWidget* trailing) {
+        auto* row = new QWidget(column);
         auto* l = new QHBoxLayout(row);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(new Headline(text, HeadlineLevel::h1, std::nullopt, QMargins(0, 12, 0, 0)), 1);
@@ -356,30 +358,30 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     // Basic data
     col->addWidget(heading(t("Alapadatok", "Basic data"), toggleButton(0)));
     auto* nameRow = new QHBoxLayout();
-    m_name = new TextFormFieldSelectAll(m_state.name);
+    m_name = new TextFormFieldSelectAll(m_state.name, column);
     m_name->setObjectName(QStringLiteral("nameField"));
     connect(m_name, &TextFormFieldSelectAll::changed, this, [this](const QString& text) { m_state.name = text; });
     connect(m_name, &TextFormFieldSelectAll::fieldSubmitted, this, [this] { guarded(this, m_onSubmit); });
-    nameRow->addWidget(labelled(t("Név", "Name"), m_name), 2);
-    m_gender = new QComboBox();
+    nameRow->addWidget(labelled(t("Név", "Name"), m_name, column), 2);
+    m_gender = new QComboBox(column);
     m_gender->addItem(t("Ismeretlen", "Unknown"), 0);
     m_gender->addItem(t("Férfi", "Male"), 1);
     m_gender->addItem(t("Nő", "Female"), 2);
     connect(m_gender, &QComboBox::activated, this, [this](int i) { m_state.genderId = m_gender->itemData(i).toInt(); });
-    m_genderBox = labelled(t("Nem", "Gender"), m_gender);
+    m_genderBox = labelled(t("Nem", "Gender"), m_gender, column);
     nameRow->addWidget(m_genderBox, 1);
     col->addLayout(nameRow);
 
     // Date and time
-    auto* eraRow = new QWidget();
+    auto* eraRow = new QWidget(column);
     auto* er = new QHBoxLayout(eraRow);
     er->setContentsMargins(0, 0, 0, 0);
-    m_bc = new QPushButton(t("i.e.", "B.C."));
+    m_bc = new QPushButton(t("i.e.", "B.C."), eraRow);
     m_bc->setObjectName(QStringLiteral("eraLabel"));
     m_bc->setFlat(true);
-    m_era = new QCheckBox();
+    m_era = new QCheckBox(eraRow);
     m_era->setObjectName(QStringLiteral("eraSwitch"));
-    m_ad = new QPushButton(t("i.sz.", "A.D."));
+    m_ad = new QPushButton(t("i.sz.", "A.D."), eraRow);
     m_ad->setObjectName(QStringLiteral("eraLabel"));
     m_ad->setFlat(true);
     connect(m_bc, &QPushButton::clicked, this, [this] { guarded(this, [this] { if (!m_state.isBC) setEra(true); }); });
@@ -404,28 +406,28 @@ void EditHoroscopePage::buildBasic(QWidget* column)
             connect(f, &TextFormFieldSelectAll::changed, this,
                     [this, text = text] { guarded(this, [&] { onDateText(text); }); });
             m_fieldNames[text] = label;
-            row->addWidget(labelled(required(label), f));
+            row->addWidget(labelled(required(label), f, column));
         }
         col->addLayout(row);
     };
     dateRow({{S::Year, t("Év", "Year")}, {S::Month, t("Hónap", "Month")}, {S::Day, t("Nap", "Day")}});
     dateRow({{S::Hour, t("Óra", "Hour")}, {S::Minute, t("Perc", "Minute")}, {S::Second, t("Másodperc", "Second")}});
-    m_dateRangeNote = rangeNote();
+    m_dateRangeNote = rangeNote(column);
     col->addWidget(m_dateRangeNote);
     // What the typed date will be read as, or why it cannot be computed.
-    m_dateNote = new QLabel();
+    m_dateNote = new QLabel(column);
     m_dateNote->setObjectName(QStringLiteral("dateNote"));
     m_dateNote->setWordWrap(true);
     m_dateNote->setVisible(false);
     col->addWidget(m_dateNote);
 
     // Time settings
-    m_timeSettings = new QWidget();
+    m_timeSettings = new QWidget(column);
     auto* ts = new QVBoxLayout(m_timeSettings);
     ts->setContentsMargins(0, 0, 0, 0);
-    ts->addWidget(divider());
+    ts->addWidget(divider(m_timeSettings));
     auto* rules = new QHBoxLayout();
-    m_calendar = new QComboBox();
+    m_calendar = new QComboBox(m_timeSettings);
     m_calendar->addItem(t("Gergely", "Gregorian"), int(CalendarType::Gregorian));
     m_calendar->addItem(t("Julián", "Julian"), int(CalendarType::Julian));
     connect(m_calendar, &QComboBox::activated, this, [this](int i) {
@@ -434,7 +436,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
             dateTimeCheck(true, false, false);
         });
     });
-    m_zoneType = new QComboBox();
+    m_zoneType = new QComboBox(m_timeSettings);
     m_zoneType->addItem(t("Zónaidő", "Zone time"), TimeZoneType(TimeZoneType::ZONE).value());
     m_zoneType->addItem(t("Greenwichi középidő", "Greenwich Mean Time"), TimeZoneType(TimeZoneType::GMT).value());
     m_zoneType->addItem(t("Helyi középidő", "Local Mean Time"), TimeZoneType(TimeZoneType::LMT).value());
@@ -445,22 +447,22 @@ void EditHoroscopePage::buildBasic(QWidget* column)
             dateTimeCheck(false, false, true);
         });
     });
-    rules->addWidget(labelled(t("Naptár", "Calendar"), m_calendar));
-    rules->addWidget(labelled(t("Időzóna", "Time zone"), m_zoneType));
+    rules->addWidget(labelled(t("Naptár", "Calendar"), m_calendar, m_timeSettings));
+    rules->addWidget(labelled(t("Időzóna", "Time zone"), m_zoneType, m_timeSettings));
     ts->addLayout(rules);
-    m_zoneName = new ZoneNameBox();
+    m_zoneName = new ZoneNameBox(m_timeSettings);
     connect(m_zoneName, &QComboBox::activated, this, [this](int i) {
         guarded(this, [&] {
             m_state.timezoneName = m_zoneName->itemData(i).toString();
             dateTimeCheck(false, true, true);
         });
     });
-    m_zoneNameRow = labelled(t("Zóna neve", "Zone name"), m_zoneName);
+    m_zoneNameRow = labelled(t("Zóna neve", "Zone name"), m_zoneName, m_timeSettings);
     ts->addWidget(m_zoneNameRow);
-    ts->addWidget(divider());
-    ts->addWidget(new QLabel(t("Időeltolódás", "Time shift")));
+    ts->addWidget(divider(m_timeSettings));
+    ts->addWidget(new QLabel(t("Időeltolódás", "Time shift"), m_timeSettings));
     auto* shift = new QHBoxLayout();
-    m_shiftSign = new QComboBox();
+    m_shiftSign = new QComboBox(m_timeSettings);
     m_shiftSign->addItem(QStringLiteral("+"), 1);
     m_shiftSign->addItem(QStringLiteral("-"), -1);
     connect(m_shiftSign, &QComboBox::activated, this, [this](int i) {
@@ -469,7 +471,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         else
             refresh();
     });
-    shift->addWidget(labelled(t("Előtag", "Prefix"), m_shiftSign));
+    shift->addWidget(labelled(t("Előtag", "Prefix"), m_shiftSign, m_timeSettings));
     const std::tuple<S::Text, QString, int> shiftFields[] = {{S::ShiftHours, t("Óra", "Hour"), 23},
                                                              {S::ShiftMinutes, t("Perc", "Minute"), 59},
                                                              {S::ShiftSeconds, t("Másodperc", "Second"), 59}};
@@ -478,10 +480,10 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         f->setObjectName(QStringLiteral("shiftField"));
         connect(f, &TextFormFieldSelectAll::changed, this,
                 [this, text = text](const QString& value) { m_state.texts[text] = value; });
-        shift->addWidget(labelled(label, f));
+        shift->addWidget(labelled(label, f, m_timeSettings));
     }
     ts->addLayout(shift);
-    m_dst = new QLabel();
+    m_dst = new QLabel(m_timeSettings);
     m_dst->setObjectName(QStringLiteral("dstLine"));
     ts->addWidget(m_dst);
     col->addWidget(m_timeSettings);
@@ -489,7 +491,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     // Place
     col->addWidget(heading(t("Hely", "Place"), toggleButton(2)));
     auto* placeRow = new QHBoxLayout();
-    m_place = new PlacesAutocomplete(QStringLiteral("hu_HU"));
+    m_place = new PlacesAutocomplete(QStringLiteral("hu_HU"), column);
     m_place->setText(m_state.city);
     connect(m_place, &PlacesAutocomplete::placeSelected, this,
             [this](const Place& place) { guarded(this, [&] { choosePlace(place); }); });
@@ -502,7 +504,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     placeRow->addWidget(m_place, 2);
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) {
         reply(fetchCountrySuggestions(text));
-    });
+    }, column);
     m_country->setMaxOptions(5);
     m_country->setDecoration(t("Ország", "Country"));
     m_country->setText(m_state.country);
@@ -521,13 +523,13 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     placeRow->addWidget(m_country, 1);
     col->addLayout(placeRow);
 
-    m_locationSettings = new QWidget();
+    m_locationSettings = new QWidget(column);
     auto* ls = new QVBoxLayout(m_locationSettings);
     ls->setContentsMargins(0, 0, 0, 0);
     auto coordinateRow = [&](bool latitude) {
-        ls->addWidget(new QLabel(latitude ? t("Szélesség", "Latitude") : t("Hosszúság", "Longitude")));
+        ls->addWidget(new QLabel(latitude ? t("Szélesség", "Latitude") : t("Hosszúság", "Longitude"), m_locationSettings));
         auto* row = new QHBoxLayout();
-        auto* direction = new QComboBox();
+        auto* direction = new QComboBox(m_locationSettings);
         if (latitude) {
             direction->addItem(t("É", "N"), 1);
             direction->addItem(t("D", "S"), -1);
@@ -552,7 +554,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
                 dateTimeCheck();
             });
         });
-        row->addWidget(labelled(t("Irány", "Direction"), direction));
+        row->addWidget(labelled(t("Irány", "Direction"), direction, m_locationSettings));
         const int top = latitude ? 90 : 180;
         const S::Text first = latitude ? S::LatitudeDegree : S::LongitudeDegree;
         const std::pair<QString, int> parts[] = {{t("Fok", "Degree"), top},
@@ -566,33 +568,33 @@ void EditHoroscopePage::buildBasic(QWidget* column)
                     [this, text] { guarded(this, [&] { onCoordinateText(text); }); });
             m_fieldNames[text] = (latitude ? t("Szélesség", "Latitude") : t("Hosszúság", "Longitude")) +
                                  QStringLiteral(" – ") + parts[k].first;
-            row->addWidget(labelled(required(parts[k].first), f));
+            row->addWidget(labelled(required(parts[k].first), f, m_locationSettings));
         }
         ls->addLayout(row);
     };
     coordinateRow(true);
     coordinateRow(false);
-    m_placeRangeNote = rangeNote();
+    m_placeRangeNote = rangeNote(m_locationSettings);
     ls->addWidget(m_placeRangeNote);
-    m_houseSystem = new QComboBox();
+    m_houseSystem = new QComboBox(m_locationSettings);
     for (const HouseSystemEntry& e : houseSystemEntries())
         m_houseSystem->addItem(t(e.label, e.english), e.code);
     connect(m_houseSystem, &QComboBox::activated, this,
             [this](int i) { m_state.houseSystem = m_houseSystem->itemData(i).toInt(); });
-    ls->addWidget(labelled(t("Házrendszer", "House system"), m_houseSystem));
+    ls->addWidget(labelled(t("Házrendszer", "House system"), m_houseSystem, m_locationSettings));
     col->addWidget(m_locationSettings);
 
     // Tags and comment
     col->addWidget(heading(t("Címkék", "Tags"), nullptr));
     m_tags = new ChipInput(m_state.tags, [](const QString& text, OptionsReply reply) {
         reply(fetchTagSuggestions(text));
-    });
+    }, column);
     connect(m_tags, &ChipInput::changed, this, [this](const QStringList& chips) {
         setState([&] { m_state.tags = chips; });
     });
     col->addWidget(m_tags);
     col->addWidget(heading(t("Megjegyzés", "Comment"), nullptr));
-    m_comment = new QPlainTextEdit(m_state.description);
+    m_comment = new QPlainTextEdit(m_state.description, column);
     m_comment->setObjectName(QStringLiteral("commentField"));
     m_comment->setPlaceholderText(t("Megjegyzés", "Comment"));
     const int line = int(m_comment->fontMetrics().lineSpacing() * 1.5);

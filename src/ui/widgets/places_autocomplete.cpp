@@ -33,6 +33,7 @@
 #include <utility>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -104,12 +105,16 @@ void GetLocationButton::showEvent(QShowEvent* event)
     if (m_asked)
         return;
     m_asked = true;
-    QPointer<GetLocationButton> self(this);
-    geolocation().isLocationServiceEnabled([self](bool enabled) {
-        if (!self)
-            return;
-        self->m_available = enabled;
-        self->refresh();
+    // Asked in a turn of its own: the first ask loads the positioning plugins, a few
+    // milliseconds of the turn that shows the form.
+    QTimer::singleShot(0, this, [this] {
+        QPointer<GetLocationButton> self(this);
+        geolocation().isLocationServiceEnabled([self](bool enabled) {
+            if (!self)
+                return;
+            self->m_available = enabled;
+            self->refresh();
+        });
     });
 }
 
