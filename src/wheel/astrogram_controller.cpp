@@ -59,6 +59,10 @@ void AstrogramController::painterBuilt()
     m_painterCurrent = m_painter != nullptr;
     m_painterSettings = *m_settings;
     m_painterGlahn = m_type == AstrogramType::glahn ? glahnDirectionsOf(currentChart()) : std::nullopt;
+    // Another chart's star names reach further or less far past the drawing: a wheel that still
+    // follows its fit is fitted to the new drawing, or a name would run off the view's edge.
+    if (m_followsFit && m_painter && viewportSize && fittedSize() != m_fittedSize)
+        fit(isZooming(), m_fitInsets);
 }
 
 void AstrogramController::stateChanged()
@@ -258,6 +262,7 @@ void AstrogramController::fit(bool animate, const QMarginsF& insets)
         return;
     copyPainterSize();
     const QSizeF shown = fittedSize();
+    m_fittedSize = shown;
     const double s = std::min((viewportSize->width() - (insets.left() + insets.right())) / shown.width(),
                               (viewportSize->height() - (insets.top() + insets.bottom())) / shown.height());
     currentScale = s;

@@ -209,6 +209,8 @@ private:
     bool m_measuring = false;
     bool m_followsFit = false;
     QMarginsF m_fitInsets = defaultInsets();
+    // What the last fit showed about the drawing space's centre.
+    QSizeF m_fittedSize;
     QList<QPointF> m_innerPoints;
     QList<QPointF> m_outerPoints;
     ChartSource m_chartSource;

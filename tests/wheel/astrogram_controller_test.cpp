@@ -140,6 +140,47 @@ TEST_F(Controller, FitKeepsStarNamesThatReachPastTheDrawingInsideTheViewport)
     }
 }
 
+// The view fits the wheel when its size changes; opening another chart changes only the drawing.
+// A chart whose star names reach further is fitted again, by either road a painter comes, while
+// the wheel still follows its fit; a wheel the user zoomed stays as it is.
+TEST_F(Controller, ANewDrawingWhoseNamesReachFurtherIsFittedAgain)
+{
+    const QSizeF viewport(1400, 700);
+    const QMarginsF insets(0, 56, 0, 0);
+    const QRectF room = QRectF(QPointF(0, 0), viewport).marginsRemoved(insets);
+    const CalculationResult plain = test::chart({{Planet::SUN, 10}, {Planet::MOON, 200}}, 0, 270);
+    const CalculationResult starred = test::chart({{Planet::SUN, 90}, {Planet::MOON, 200}}, 0, 270, {},
+                                                  {test::star(QStringLiteral("Zubenelgenubi"), 90.4)});
+    struct Road {
+        const char* what;
+        std::function<void(AstrogramController&)> build;
+    };
+    const Road roads[] = {
+        {"the wheel type set", [](AstrogramController& c) { c.setType(AstrogramType::radix); }},
+        {"the view's painter", [](AstrogramController& c) { c.setPainter(c.buildPainter(AstrogramType::radix, c.result())); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        AstrogramController c;
+        c.setResult(plain);
+        road.build(c);
+        c.viewportSize = viewport;
+        c.fitScreenImmediately(insets);
+        c.setResult(starred);
+        road.build(c);
+        const QRectF shown = c.transform().mapRect(c.painter()->contentBounds());
+        EXPECT_TRUE(room.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(shown))
+            << shown.top() << " .. " << shown.bottom() << " in " << room.top() << " .. " << room.bottom();
+        EXPECT_TRUE(c.followsFit());
+
+        c.scale(false, 1.5);
+        const QTransform zoomed = c.transform();
+        c.setResult(plain);
+        road.build(c);
+        EXPECT_EQ(c.transform(), zoomed);
+    }
+}
+
 TEST_F(Controller, MeasurementPointsComeInPairsAndAreClearedByNewCharts)
 {
     AstrogramController c;

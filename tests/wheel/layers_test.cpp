@@ -464,6 +464,63 @@ TEST(CuspsLayer, DegreeLabelsKeepOffEveryCuspAndAxisLine)
     }
 }
 
+// The house numbers come over every line of the wheel (they are labels), and none lies on an
+// axis line: a narrow house beside the midheaven or the ascendant puts its number where it is clear.
+TEST(CuspsLayer, HouseNumbersKeepOffTheAxesAndComeOverTheLines)
+{
+    defaultSettings();
+    ThemeData theme = light();
+    theme.colorScheme.tertiaryContainer = Qt::transparent; // plates are no ink
+    struct Case {
+        const char* what;
+        CalculationResult chart;
+    };
+    const Case cases[] = {
+        {"a narrow tenth house", chart({{Planet::SUN, 200}}, 10, 280,
+                                       {10, 40, 70, 100, 130, 160, 190, 220, 250, 280, 287, 340})},
+        {"a narrow ninth house and a narrow first", chart({{Planet::SUN, 200}}, 10, 280,
+                                                          {10, 16, 70, 100, 130, 160, 190, 220, 274, 280, 310, 340})},
+        // Budapest, 4 February 1962, 14:30 UT: narrow houses about both axes.
+        {"a real chart", Calc::radix(GeoPosition(19.05, 47.5), 80, 2437700.1041667)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double asc = c.chart.ASC->longitude;
+        CuspsLayer::Options options;
+        options.color = Qt::transparent;
+        options.foregroundColor = Qt::blue;
+        CuspsLayer layer(c.chart, false, false, theme, asc, options);
+
+        auto inked = [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) >= 128; };
+        QImage shapes = test::transparentImage();
+        {
+            QPainter p(&shapes);
+            layer.paintShapes(p, {}, 600, 800, 800, asc);
+        }
+        for (int y = 300; y < 500; ++y)
+            for (int x = 300; x < 500; ++x)
+                ASSERT_FALSE(inked(shapes, x, y)) << "a number drawn under the lines that follow, at " << x << ", " << y;
+
+        const QImage image = draw(layer, asc, true);
+        const WheelGeometry g{QPointF(400, 400), asc};
+        int ink = 0;
+        for (int y = 300; y < 500; ++y)
+            for (int x = 300; x < 500; ++x) {
+                if (!inked(image, x, y))
+                    continue;
+                ++ink;
+                const QPointF p(x + 0.5, y + 0.5);
+                for (double l : {asc, asc + 180, c.chart.MC->longitude, c.chart.MC->longitude + 180}) {
+                    const QLineF line(g.point(l, 40.9), g.point(l, 320));
+                    const QPointF d = line.p2() - line.p1();
+                    const double t = std::clamp(QPointF::dotProduct(p - line.p1(), d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+                    EXPECT_GT(QLineF(p, line.p1() + d * t).length(), 2.5) << "number ink at " << x << ", " << y << " on the axis at " << l;
+                }
+            }
+        EXPECT_GT(ink, 100);
+    }
+}
+
 TEST(AxesLayer, DegreeLabelsSitBesideTheirAxisLinesOnTheSideOfTheWiderHouse)
 {
     defaultSettings();

@@ -237,14 +237,17 @@ FixedStarsLayer::FixedStarsLayer(CalculationResult result, std::optional<ThemeDa
                : position == ChartPosition::OUTSIDE ? 305 + distance + offset + longest + metrics.height() + 4
                                                     : 312 + offset;
     // Outside the ring the names reach past the drawing space near the axes; the box that
-    // holds each one lets the view fit them in.
+    // holds each one lets the view fit them in, a few units beyond the ink so that a fitted
+    // name ends short of the view's edge.
     if (position == ChartPosition::OUTSIDE && !fixedStarsConj.isEmpty()) {
+        constexpr double kRoom = 6;
         const WheelGeometry g{QPointF(0, 0), ascPosition};
         const double h = metrics.height() / 2 + 1;
         QRectF area(-312 - offset, -312 - offset, 2 * (312 + offset), 2 * (312 + offset));
         for (qsizetype i = 0; i < fixedStarsConj.size(); ++i) {
             const double s = m_plot[size_t(i)];
-            const double from = 305 + distance + offset, to = from + metrics.horizontalAdvance(fixedStarsConj[i]->name) + 1;
+            const double from = 305 + distance + offset,
+                         to = from + metrics.horizontalAdvance(fixedStarsConj[i]->name) + kRoom;
             const QPointF across = g.point(s + 90, 1) * h;
             for (double r : {from, to})
                 for (double side : {-1.0, 1.0})

@@ -95,10 +95,55 @@ QPointF axisLabelAnchor(const WheelGeometry& g, const QList<HouseCuspInfoPtr>& h
     return besideLine(g, axis, 90, ink, 1.5 + 2.5, forward);
 }
 
+// The shown axes' lines, each as its longitude and its segment from the hub to the arrowhead.
+QList<std::pair<double, QLineF>> axisLines(const WheelGeometry& g, const CalculationResult& result)
+{
+    const Settings& settings = App::settings();
+    QList<double> axes;
+    if (settings.showAscDesc && result.ASC)
+        axes << result.ASC->longitude;
+    if (settings.showMcIc && result.MC)
+        axes << result.MC->longitude;
+    QList<std::pair<double, QLineF>> lines;
+    for (double a : axes)
+        lines << std::pair(a, QLineF(g.point(a, 320), g.point(a, 40.9)))
+              << std::pair(NumExtension::normalize(a + 180), QLineF(g.point(a + 180, 320), g.point(a + 180, 40.9)));
+    return lines;
+}
+
 struct CuspLabel {
     double longitude;
     QPointF anchor;
 };
+
+// The plate under a house number centred on the origin: its ink, as drawText lays the text out,
+// and a little around it.
+QRectF numberPlate(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    const double w = metrics.horizontalAdvance(text), h = metrics.height();
+    return metrics.tightBoundingRect(text).translated(-w / 2, -h / 2 + metrics.ascent()).adjusted(-1.5, -1.5, 1.5, 1.5);
+}
+
+// Where a house number stands: the middle of its house, unless its plate there would lie on an
+// axis line (a narrow house beside an axis) or on a number placed before; then the nearest place
+// along the arc that is clear of both, within 30 degrees. With none, the middle.
+QPointF houseNumberAnchor(const WheelGeometry& g, double middle, double radius, const QRectF& plate,
+                          const QList<std::pair<double, QLineF>>& axes, const QList<QRectF>& taken)
+{
+    constexpr double kHalfAxis = 1.5 + 0.5; // the three-unit line and a little air
+    auto clear = [&](const QPointF& anchor) {
+        const QRectF box = plate.translated(anchor);
+        const QRectF wide = box.adjusted(-kHalfAxis, -kHalfAxis, kHalfAxis, kHalfAxis);
+        return std::none_of(axes.begin(), axes.end(), [&](const auto& axis) { return crosses(axis.second, wide); }) &&
+               std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(box); });
+    };
+    for (double step = 0; step <= 30; step += 0.25)
+        for (double l : {middle + step, middle - step})
+            if (clear(g.point(l, radius)))
+                return g.point(l, radius);
+    return g.point(middle, radius);
+}
 
 // Where the cusp degree labels go: beside their lines (never on them), clear of the axes'
 // labels, of each other and of the other cusp and axis lines where there is room, moving out
@@ -108,17 +153,12 @@ QList<CuspLabel> placeCuspLabels(const WheelGeometry& g, const CalculationResult
     const Settings& settings = App::settings();
     const QList<HouseCuspInfoPtr>& houses = result.houses;
     QList<QRectF> taken;
-    QList<std::pair<double, QLineF>> lines; // the lines of the wheel's hub, by longitude
-    QList<double> axes;
-    if (settings.showAscDesc && result.ASC)
-        axes << result.ASC->longitude;
-    if (settings.showMcIc && result.MC)
-        axes << result.MC->longitude;
-    for (double a : axes) {
-        const ZodiacAngle angle = NumExtension::toZodiacAngle(a);
-        taken.append(CanvasExtension::positionPlate(angle).translated(axisLabelAnchor(g, houses, a)));
-        lines << std::pair(a, QLineF(g.point(a, 320), g.point(a, 40.9)))
-              << std::pair(NumExtension::normalize(a + 180), QLineF(g.point(a + 180, 320), g.point(a + 180, 40.9)));
+    // The lines of the wheel's hub, by longitude: the axes' (each axis' label is placed first)
+    // and the cusps'.
+    QList<std::pair<double, QLineF>> lines = axisLines(g, result);
+    for (qsizetype i = 0; i < lines.size(); i += 2) {
+        const double a = lines[i].first;
+        taken.append(CanvasExtension::positionPlate(NumExtension::toZodiacAngle(a)).translated(axisLabelAnchor(g, houses, a)));
     }
     if (settings.showHouses)
         for (const HouseCuspInfoPtr& cusp : houses)
@@ -212,10 +252,6 @@ void CuspsLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, doub
     const double mc = result.MC ? result.MC->longitude : 0;
     const double intermediateOrb = settings.orbises.cuspOrb(Cusp::INTERMEDIATE);
 
-    TextOptions number;
-    number.fontSize = 11;
-    number.fontWeight = 500;
-
     canvas.save();
     canvas.setBrush(Qt::NoBrush);
     const qsizetype n = result.houses.size();
@@ -230,21 +266,6 @@ void CuspsLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, doub
         }
         canvas.setPen(thin);
         canvas.drawLine(g.point(l, 300), g.point(l, 40));
-
-        double next = result.houses[(i + 1) % n]->longitude;
-        if (next < l)
-            next += 360;
-        const double middle = l + (next - l) / 2;
-        const QColor numberColor = showMundaneErrors && houseFails(cusp.house) ? red : foregroundColor;
-        CanvasExtension::drawText(canvas, NumExtension::toHouseString(cusp.house),
-                                  g.point(middle, showRuledHouses ? 70 : 50), numberColor, number);
-        if (showRuledHouses) {
-            const auto ruled = ruledHouses.find(cusp.house);
-            CanvasExtension::drawText(canvas,
-                                      ruled == ruledHouses.end() ? QStringLiteral("-")
-                                                                 : NumExtension::toHouseString(*ruled),
-                                      g.point(middle, 50), themeData.primaryColor, number);
-        }
     }
 
     canvas.setBrush(Qt::NoBrush);
@@ -259,12 +280,56 @@ void CuspsLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, doub
     canvas.restore();
 }
 
+// The house numbers (and the ruled-house marks) come with the labels, over every line of the
+// wheel, each on a plate of the wheel's ground: an aspect line through the hub or an axis beside a
+// narrow house would otherwise run through the figures.
+void CuspsLayer::drawHouseNumbers(QPainter& canvas, const WheelGeometry& g)
+{
+    TextOptions number;
+    number.fontSize = 11;
+    number.fontWeight = 500;
+    const QFont font = CanvasExtension::textFont(number.fontFamily, number.fontSize, number.fontWeight);
+    const QColor red = QColor::fromRgba(mundaneErrorColor);
+    const QList<std::pair<double, QLineF>> axes = axisLines(g, result);
+    QList<QRectF> taken;
+    auto draw = [&](const QString& text, double middle, double radius, const QColor& color) {
+        const QRectF plate = numberPlate(font, text);
+        const QPointF anchor = houseNumberAnchor(g, middle, radius, plate, axes, taken);
+        taken.append(plate.translated(anchor));
+        QColor ground = themeData.colorScheme.tertiaryContainer;
+        ground.setAlphaF(ground.alphaF() * color.alphaF());
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(ground);
+        canvas.drawRoundedRect(plate.translated(anchor), 2, 2);
+        CanvasExtension::drawText(canvas, text, anchor, color, number);
+    };
+    canvas.save();
+    const qsizetype n = result.houses.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const HouseCuspInfo& cusp = *result.houses[i];
+        const double l = cusp.longitude;
+        double next = result.houses[(i + 1) % n]->longitude;
+        if (next < l)
+            next += 360;
+        const double middle = l + (next - l) / 2;
+        draw(NumExtension::toHouseString(cusp.house), middle, showRuledHouses ? 70 : 50,
+             showMundaneErrors && houseFails(cusp.house) ? red : foregroundColor);
+        if (showRuledHouses) {
+            const auto ruled = ruledHouses.find(cusp.house);
+            draw(ruled == ruledHouses.end() ? QStringLiteral("-") : NumExtension::toHouseString(*ruled), middle, 50,
+                 themeData.primaryColor);
+        }
+    }
+    canvas.restore();
+}
+
 void CuspsLayer::paintLabels(QPainter& canvas, const QPointF& centerOffset, double, double width, double height,
                              double ascPosition)
 {
+    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
+    drawHouseNumbers(canvas, g);
     if (!showHousePositions)
         return;
-    const WheelGeometry g = geometry(centerOffset, width, height, ascPosition);
     const QColor plate = themeData.colorScheme.tertiaryContainer;
     for (const CuspLabel& label : placeCuspLabels(g, result))
         CanvasExtension::drawPositionOnPlate(canvas, NumExtension::toZodiacAngle(label.longitude), positionTextColor,

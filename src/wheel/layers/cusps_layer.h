@@ -45,6 +45,9 @@ public:
     // Whether the hub is marked: the correction was computed and does not find every house
     // matching and some axis matching.
     bool chartFails() const;
+
+private:
+    void drawHouseNumbers(QPainter& canvas, const WheelGeometry& g);
 };
 
 struct AxesLayerOptions {
