@@ -315,6 +315,30 @@ TEST_F(Panel, HeaderTitleButtonsAndMessages)
     settle();
     EXPECT_EQ(p->headerBuilds(), builds + 2);
 
+    // A title wider than the middle third takes the room the toolbar and the buttons leave
+    // (centred where it can be, a little smaller where it must), whole and clear of both.
+    frames->setTitle(QStringLiteral("Mundane correction"));
+    items << FrameToolbarItem::button(QIcon(), QStringLiteral("Export"), [] {});
+    page->items = items;
+    for (const int width : {420, 300, 270}) {
+        SCOPED_TRACE(width);
+        frames->setTitle(QStringLiteral("Mundane correction"));
+        p->resize(width, 500);
+        settle();
+        ElidedLabel* title = p->titleLabel();
+        EXPECT_EQ(title->shownText(), QStringLiteral("MUNDANE CORRECTION"));
+        QWidget* header = title->parentWidget();
+        EXPECT_TRUE(header->rect().contains(title->geometry()));
+        auto inHeader = [&](QWidget* w) { return QRect(w->mapTo(header, QPoint()), w->size()); };
+        const QRect ink = title->geometry().marginsRemoved(QMargins(1, 0, 1, 0));
+        EXPECT_FALSE(ink.intersects(inHeader(p->maximizeButton())));
+        QList<QToolButton*> controls = p->toolbarArea()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        controls.removeIf([](QToolButton* b) { return b->isHidden(); }); // the last build's, going
+        ASSERT_EQ(controls.size(), 1);
+        EXPECT_FALSE(ink.intersects(inHeader(controls.first())));
+    }
+    EXPECT_NEAR(p->toolbarArea()->width(), p->toolbarArea()->parentWidget()->width() / 3.0, 1) << "the thirds stay equal";
+
     frames->setTitle(QStringLiteral("Egy nagyon hosszú keret cím, amely nem fér el a fejlécben"));
     p->resize(240, 500);
     settle();

@@ -288,6 +288,36 @@ TEST_F(Strip, CardsShowTheNameTheModifiedMarkAndTheDetails)
     EXPECT_NE(wheel.pixelColor(75, 75).alpha(), 0) << "the wheel is drawn";
 }
 
+// The strip's narrow card breaks a first and family name over two lines beside the close button
+// rather than cutting it; a name too long for two lines is cut at the end of the second.
+TEST_F(Strip, ANameTakesTwoLinesOfTheNarrowCardBeforeItIsCut)
+{
+    struct Case {
+        const char* name;
+        bool whole;
+    };
+    const Case cases[] = {{"Anna Kovács", true}, {"Tamás Molnár", true}, {"Életút Anna", true},
+                          {"Aszcendens csoport a Balaton partján", false}};
+    QStringList names;
+    for (const Case& c : cases)
+        names << QString::fromUtf8(c.name);
+    open(names);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElidedLabel* title = strip->previewOf(charts[QString::fromUtf8(c.name)])->titleLabel();
+        const QString shown = title->shownText();
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_LE(title->fontMetrics().horizontalAdvance(line), title->contentsRect().width()) << line.toStdString();
+        if (c.whole)
+            EXPECT_EQ(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), QString::fromUtf8(c.name));
+        else
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_GE(title->height(), 2 * title->fontMetrics().lineSpacing()) << "room for both lines";
+    }
+}
+
 } // namespace
 
 TEST_F(Strip, ASaveClearsTheUnsavedMarkOfTheSavedCard)

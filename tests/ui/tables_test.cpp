@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -285,6 +286,29 @@ TEST_F(Tables, TheAspectsTableSegmentsFollowTheChartsOnTheWheel)
     drain();
     EXPECT_EQ(table.segmentController()->value(), 0);
     EXPECT_EQ(table.detailedTable()->result().julianDay, result.julianDay);
+}
+
+// A long name widens the aspects table's segments rather than being cut, as far as the table's
+// width allows.
+TEST_F(Tables, TheAspectsSegmentsHoldALongNameWithinTheTable)
+{
+    putOuter(test::partnerChart());
+    AstrogramController::instance().setTitle(QStringLiteral("Great conjunction"));
+    AspectsTable table;
+    table.resize(900, 900);
+    table.show();
+    table.rebuild();
+    drain();
+    SegmentBar* bar = table.segmentBar();
+    ASSERT_EQ(bar->labels().value(1), QStringLiteral("great conjunction"));
+    EXPECT_GE(bar->segmentWidth() - 16, QFontMetrics(bar->labelFont()).horizontalAdvance(bar->labels().value(1)));
+    EXPECT_TRUE(table.rect().contains(bar->geometry()));
+
+    table.resize(330, 900);
+    drain();
+    EXPECT_TRUE(table.rect().contains(bar->geometry())) << "no wider than the table";
+    EXPECT_LE(bar->segmentWidth(), (330 - 12) / 3);
+    AstrogramController::instance().setTitle(std::nullopt);
 }
 
 TEST_F(Tables, AnAspectsTableBehindTheWheelFollowsItsModeAndShowsTheGridWhenShown)

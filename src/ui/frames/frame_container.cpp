@@ -118,6 +118,11 @@ FrameContainer::FrameContainer(const std::optional<QString>& frameId, bool isMax
     m_toolbar->setSpacing(0);
     m_left->installEventFilter(this);
 
+    // The title stands over the middle third and takes what the side thirds leave free
+    // (fitTitle); the thirds themselves stay equal, as the toolbar's inline or menu form is
+    // decided by the left one's width.
+    auto* middle = new QWidget(m_header);
+    middle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title = new ElidedLabel(m_header);
     m_title->setObjectName(QStringLiteral("frameTitle"));
     m_title->setAlignment(Qt::AlignCenter);
@@ -134,8 +139,10 @@ FrameContainer::FrameContainer(const std::optional<QString>& frameId, bool isMax
     buttons->addWidget(m_close);
 
     thirds->addWidget(m_left, 1);
-    thirds->addWidget(m_title, 1);
+    thirds->addWidget(middle, 1);
     thirds->addWidget(right, 1);
+    m_right = right;
+    m_header->installEventFilter(this);
     column->addWidget(m_header);
 
     m_body = new QWidget(m_card);
@@ -241,6 +248,12 @@ void FrameContainer::rebuildHeader()
 
 void FrameContainer::rebuildToolbar()
 {
+    buildToolbar();
+    fitTitle(); // the title's room ends where the toolbar's controls do
+}
+
+void FrameContainer::buildToolbar()
+{
     // Built when the panel shows, at the width its first layout gives: one built before would
     // be built again for the menu or inline row that width asks for.
     if (!m_left->isVisible()) {
@@ -340,10 +353,66 @@ void FrameContainer::rebuildBody()
     }
 }
 
+int FrameContainer::toolbarExtent() const
+{
+    // The layout leaves out the controls of a build in this turn, which are shown only later:
+    // each item is measured on its own, once its style has sized it.
+    m_left->ensurePolished();
+    const QMargins margins = m_toolbar->contentsMargins();
+    int extent = margins.left() + margins.right();
+    int items = 0;
+    for (int i = 0; i < m_toolbar->count(); ++i) {
+        QLayoutItem* item = m_toolbar->itemAt(i);
+        const int width = item->widget() ? item->widget()->sizeHint().width() : item->sizeHint().width();
+        if (width > 0) {
+            extent += width;
+            ++items;
+        }
+    }
+    return extent + std::max(0, items - 1) * std::max(0, m_toolbar->spacing());
+}
+
+void FrameContainer::fitTitle()
+{
+    // Run from the header's resize, before its layout has placed the thirds: their bounds are
+    // worked out from the header's width, as the layout will share it.
+    const int width = m_header->width();
+    const int third = width / 3;
+    const int gap = 8;
+    const int toolbar = std::min(third, toolbarExtent());
+    const int buttons = std::min(third, m_right->sizeHint().width());
+    // Free for the title: between the toolbar's controls and the buttons, and never less than
+    // the middle third.
+    const int from = std::min(toolbar + gap, third);
+    const int to = std::max(width - buttons - gap, width - third);
+    m_title->ensurePolished();
+    const QString text = m_title->text();
+    const int full = m_title->font().pixelSize();
+    const int margins = m_title->contentsMargins().left() + m_title->contentsMargins().right() + 2;
+    // Centred over the header where it fits so; else shifted within the free span; at the font's
+    // size first, then a few pixels smaller; cut only where even that does not fit.
+    for (int pixels = full; pixels >= std::min(full, kSmallestTitlePixels); --pixels) {
+        QFont font = m_title->font();
+        if (pixels > 0)
+            font.setPixelSize(pixels);
+        const int need = QFontMetrics(font).horizontalAdvance(text) + margins;
+        if (need > to - from)
+            continue;
+        const int left = std::clamp((width - need) / 2, from, to - need);
+        m_title->setShownPixelSize(pixels == full ? std::nullopt : std::optional<int>(pixels));
+        m_title->setGeometry(left, 0, need, m_header->height());
+        return;
+    }
+    m_title->setShownPixelSize(std::nullopt);
+    m_title->setGeometry(from, 0, to - from, m_header->height());
+}
+
 bool FrameContainer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_left && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         guarded(this, [&] { rebuildToolbar(); });
+    if (watched == m_header && event->type() == QEvent::Resize)
+        fitTitle();
     return QWidget::eventFilter(watched, event);
 }
 

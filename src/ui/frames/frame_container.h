@@ -60,9 +60,16 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The title's smallest size before it is cut.
+    static constexpr int kSmallestTitlePixels = 12;
+    // Places the title over the header: whole where there is room for it.
+    void fitTitle();
+    // The width the toolbar's controls take from its left edge.
+    int toolbarExtent() const;
     void rebuild();
     void rebuildHeader();
     void rebuildToolbar();
+    void buildToolbar();
     void rebuildBody();
     void updateMaximizeButton();
 
@@ -77,6 +84,7 @@ private:
     QFrame* m_card = nullptr;
     QWidget* m_header = nullptr;
     QWidget* m_left = nullptr;
+    QWidget* m_right = nullptr;
     QHBoxLayout* m_toolbar = nullptr;
     ElidedLabel* m_title = nullptr;
     QToolButton* m_more = nullptr;

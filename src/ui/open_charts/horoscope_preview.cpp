@@ -116,7 +116,7 @@ HoroscopePreview::HoroscopePreview(HoroscopePtr chart, Options options, QWidget*
 {
     setObjectName(QStringLiteral("horoscopePreview"));
     const int size = int(std::lround(m_options.size));
-    setFixedWidth(size);
+    setFixedWidth(size + 2 * std::max(0, m_options.titleReach));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -133,6 +133,10 @@ HoroscopePreview::HoroscopePreview(HoroscopePtr chart, Options options, QWidget*
     m_title->setObjectName(QStringLiteral("previewTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(fontOf(this, m_options.showDetails ? 14 : 12, QFont::DemiBold));
+    // The strip's narrow card breaks a name over two lines beside its close button (first name
+    // and family name) before it cuts it.
+    if (!m_options.showDetails)
+        m_title->setMaxLines(2);
     row->addWidget(m_title, 1);
     if (m_options.showClose) {
         m_close = new QToolButton(this);
@@ -162,7 +166,7 @@ HoroscopePreview::HoroscopePreview(HoroscopePtr chart, Options options, QWidget*
 
     m_wheel = new PreviewWheel(m_chart, size, this);
     m_wheel->setObjectName(QStringLiteral("previewWheel"));
-    column->addWidget(m_wheel);
+    column->addWidget(m_wheel, 0, Qt::AlignHCenter);
 
     if (m_options.showDetails) {
         m_date = new ElidedLabel(this);

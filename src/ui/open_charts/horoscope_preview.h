@@ -29,6 +29,9 @@ public:
         bool showDetails = false;
         ChartCallback onClose;
         std::optional<QColor> color;
+        // How far the title row may reach past the wheel's square on either side (a narrow card
+        // lends the name its padding).
+        int titleReach = 0;
     };
     // The yellow of a modified chart's name.
     static inline const QColor modifiedColor = QColor(255, 235, 59);

@@ -23,9 +23,12 @@ StripCard::StripCard(const PreviewStripOptions& options, HoroscopePtr chart, Pre
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 15);
     HoroscopePreview::Options o;
     o.size = options.previewSize;
+    // The name's row lends most of the field's padding at its sides: two words of a name fit
+    // beside the close button on the strip's narrow card.
+    o.titleReach = options.showDetails ? 0 : kTitleReach;
+    layout->setContentsMargins(15 - o.titleReach, 15, 15 - o.titleReach, 15);
     o.showClose = true;
     o.showDetails = options.showDetails;
     o.onClose = options.onClose;

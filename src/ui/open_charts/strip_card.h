@@ -16,6 +16,9 @@ class CardOverlay;
 
 class StripCard : public DropZone {
 public:
+    // How far a name's row reaches into the card's padding, each side.
+    static constexpr int kTitleReach = 6;
+
     StripCard(const PreviewStripOptions& options, HoroscopePtr chart, PreviewStrip* strip, QWidget* parent);
 
     const HoroscopePtr& chart() const { return m_chart; }

@@ -2,6 +2,7 @@
 
 #include "ui/open_charts/horoscope_preview.h"
 #include "ui/open_charts/open_charts_strip.h"
+#include "ui/open_charts/strip_card.h"
 #include "wheel/themes.h"
 
 #include <QPainter>
@@ -16,10 +17,11 @@ DragCopy::DragCopy(const HoroscopePtr& chart, const PreviewStripOptions& options
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);
     // Room for the shadow around the box.
-    layout->setContentsMargins(kShadow + 10, kShadow + 10, kShadow + 10, kShadow + 10);
     HoroscopePreview::Options o;
     o.size = options.previewSize;
     o.showDetails = options.showDetails;
+    o.titleReach = options.showDetails ? 0 : StripCard::kTitleReach; // as on the card
+    layout->setContentsMargins(kShadow + 10 - o.titleReach, kShadow + 10, kShadow + 10 - o.titleReach, kShadow + 10);
     o.color = QColor(Qt::white);
     layout->addWidget(new HoroscopePreview(chart, o, this));
     const int width = int(std::lround(options.previewSize + 20));

@@ -38,20 +38,49 @@ SegmentBar::SegmentBar(SegmentController* segments, QWidget* parent)
 void SegmentBar::setLabels(const QStringList& labels)
 {
     m_labels = labels;
-    setFixedSize(sizeHint());
+    sizeSegments();
     follow();
     update();
 }
 
+void SegmentBar::setRoom(int width)
+{
+    if (width == m_room)
+        return;
+    m_room = width;
+    sizeSegments();
+}
+
+QFont SegmentBar::labelFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(13);
+    return font;
+}
+
+void SegmentBar::sizeSegments()
+{
+    // Names are cut only where even the widest segment, or the host's width, cannot hold them.
+    const QFontMetrics metrics(labelFont());
+    int widest = 0;
+    for (const QString& label : std::as_const(m_labels))
+        widest = std::max(widest, metrics.horizontalAdvance(label) + 16);
+    int most = kWidestSegment;
+    if (m_room > 0 && !m_labels.isEmpty())
+        most = std::min(most, (m_room - 12) / int(m_labels.size()));
+    m_segment = std::max(int(kSegmentWidth), std::min(widest, most));
+    setFixedSize(sizeHint());
+}
+
 QSize SegmentBar::sizeHint() const
 {
-    return {int(m_labels.size()) * kSegmentWidth + 12, kHeight};
+    return {int(m_labels.size()) * m_segment + 12, kHeight};
 }
 
 QRect SegmentBar::segmentRect(int index) const
 {
     const int top = (kHeight - kBarHeight) / 2;
-    return QRect(6 + index * kSegmentWidth, top, kSegmentWidth, kBarHeight);
+    return QRect(6 + index * m_segment, top, m_segment, kBarHeight);
 }
 
 void SegmentBar::follow()
@@ -95,11 +124,11 @@ void SegmentBar::paintEvent(QPaintEvent*)
     p.setBrush(backdrop);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
 
-    const QRectF bar = QRectF(segmentRect(0).topLeft(), QSizeF(m_labels.size() * kSegmentWidth, kBarHeight));
+    const QRectF bar = QRectF(segmentRect(0).topLeft(), QSizeF(m_labels.size() * m_segment, kBarHeight));
     p.setPen(QPen(pal.color(QPalette::Mid), 1));
     p.setBrush(pal.color(QPalette::Button));
     p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    const QRectF thumb(bar.left() + 2 + m_thumb * kSegmentWidth, bar.top() + 2, kSegmentWidth - 4, kBarHeight - 4);
+    const QRectF thumb(bar.left() + 2 + m_thumb * m_segment, bar.top() + 2, m_segment - 4, kBarHeight - 4);
     // The selection in a tint of the primary colour: the card and button colours match.
     QColor selection = theme.primaryColor;
     selection.setAlpha(48);
@@ -107,14 +136,13 @@ void SegmentBar::paintEvent(QPaintEvent*)
     p.setBrush(selection);
     p.drawRoundedRect(thumb, 7, 7);
 
-    QFont font = this->font();
-    font.setPixelSize(13);
+    const QFont font = labelFont();
     p.setFont(font);
     const QFontMetrics metrics(font);
     p.setPen(pal.color(QPalette::ButtonText));
     for (int i = 0; i < m_labels.size(); ++i)
         p.drawText(QRectF(segmentRect(i)).adjusted(8, 0, -8, 0), Qt::AlignCenter,
-                   metrics.elidedText(m_labels[i], Qt::ElideRight, kSegmentWidth - 16));
+                   metrics.elidedText(m_labels[i], Qt::ElideRight, m_segment - 16));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,6 +340,7 @@ void AspectsTable::placeChildren()
         m_detailed->setGeometry(rect());
     if (m_synastry)
         m_synastry->setGeometry(rect());
+    m_bar->setRoom(width());
     m_bar->move((width() - m_bar->width()) / 2, 66);
     m_bar->raise();
 }

@@ -23,14 +23,20 @@ struct Event;
 class SegmentBar : public QWidget {
     Q_OBJECT
 public:
+    // A segment's least and most width; between them the segments take the longest label's.
     static constexpr int kSegmentWidth = 105;
+    static constexpr int kWidestSegment = 200;
     static constexpr int kBarHeight = 30;
     static constexpr int kHeight = 35;
 
     SegmentBar(SegmentController* segments, QWidget* parent = nullptr);
     void setLabels(const QStringList& labels);
     const QStringList& labels() const { return m_labels; }
+    // The width the host has for the bar: wide labels make the segments no wider than it allows.
+    void setRoom(int width);
+    int segmentWidth() const { return m_segment; }
     QRect segmentRect(int index) const;
+    QFont labelFont() const;
     // Moves the selection to the controller's value (clamped to the segments shown).
     void follow();
 
@@ -45,6 +51,9 @@ private:
     QStringList m_labels;
     QVariantAnimation* m_slide;
     double m_thumb = 0;
+    int m_segment = kSegmentWidth;
+    int m_room = 0; // none given
+    void sizeSegments();
 };
 
 class AspectsTable : public tables::TableView {
