@@ -238,8 +238,11 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     }
 
     // Scan day by day, keeping one span per angle, planet and aspect from its first to its last day.
-    QList<QString> order;
-    QHash<QString, std::pair<Tag, DirectionSpan>> spans;
+    const auto spanKey = [](Tag tag, const PrimaryDirectionListItem& item) {
+        return (int(tag) << 16) | (item.planet.index() << 8) | item.aspect.index();
+    };
+    QList<int> order;
+    QHash<int, std::pair<Tag, DirectionSpan>> spans;
     const auto dayCount = std::int64_t(std::floor(endDay - startDay)) + 1;
     for (std::int64_t k = 0; k < dayCount; ++k) {
         const double t = startDay + double(k);
@@ -254,8 +257,7 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
         };
         for (const auto& [tag, items] : groups) {
             for (const PrimaryDirectionListItem& item : *items) {
-                const QString key =
-                    QStringLiteral("%1|%2|%3").arg(int(tag)).arg(item.planet.value(), item.aspect.value());
+                const int key = spanKey(tag, item);
                 auto it = spans.find(key);
                 if (it == spans.end()) {
                     spans.insert(key, {tag, DirectionSpan{item, t, t}});
@@ -282,7 +284,7 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     const int lowYear = std::min(firstYear, last);
     const int highYear = std::max(firstYear, last);
     PrimaryYearMap map;
-    for (const QString& key : order) {
+    for (const int key : order) {
         const auto& [tag, span] = spans.value(key);
         const double mid = (span.start + span.end) / 2;
         const ChartDateTime date = DoubleExtension::toDateTime(mid);
