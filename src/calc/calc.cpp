@@ -192,7 +192,9 @@ auto fullReading(double julianDay)
 
 auto longitudeReading(double julianDay)
 {
-    return [julianDay](int body) { return BodyReading{eph::eclipticLongitude(julianDay, body), 0.0, 0.0, 0.0}; };
+    return [at = eph::moment(julianDay)](int body) {
+        return BodyReading{eph::eclipticLongitude(at, body), 0.0, 0.0, 0.0};
+    };
 }
 
 } // namespace

@@ -408,6 +408,21 @@ double eclipticLongitude(double jdUt, int body)
     });
 }
 
+double eclipticLongitude(const Moment& at, int body)
+{
+    if (body < SE_SUN || body > SE_TRUE_NODE)
+        throw Error(QStringLiteral("Ephemeris: unknown body %1").arg(body));
+    ensureThread();
+    double xx[6];
+    char serr[AS_MAXCH];
+    serr[0] = '\0';
+    const int32 returned = swe_calc(at.et, body, SEFLG_SWIEPH, xx, serr);
+    // Another method than the data files takes its own delta T: the UT call knows which.
+    if (returned < 0 || !(returned & SEFLG_SWIEPH)) [[unlikely]]
+        return eclipticLongitude(at.ut, body);
+    return xx[0];
+}
+
 EclipticNutation eclipticNutation(double jdUt)
 {
     return rereading([&] {

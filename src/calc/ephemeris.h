@@ -78,8 +78,10 @@ struct Moment {
 };
 Moment moment(double jdUt);
 Position calc(const Moment& at, int body, Frame frame = Frame::Ecliptic);
-// The ecliptic longitude alone (no speed): for searches that compare nothing else.
+// The ecliptic longitude alone (no speed): for searches that compare nothing else. At a moment it is
+// exactly what the UT call gives.
 double eclipticLongitude(double jdUt, int body);
+double eclipticLongitude(const Moment& at, int body);
 EclipticNutation eclipticNutation(double jdUt);
 EclipticNutation eclipticNutation(const Moment& at);
 

@@ -229,6 +229,7 @@ TEST(Ephemeris, MomentGivesTheUtCallsNumbersExactly)
                 for (int k = 0; k < 6; ++k)
                     ASSERT_EQ(x[k], y[k]) << "jd " << jd << " body " << body << " field " << k;
             }
+            ASSERT_EQ(eph::eclipticLongitude(at, body), eph::eclipticLongitude(jd, body)) << "jd " << jd << " body " << body;
         }
     };
     for (int year = 1000; year <= 2400; year += 7)
