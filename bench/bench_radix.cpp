@@ -46,6 +46,15 @@ static void directCalls(double jd)
     benchmark::DoNotOptimize(eph::deltaT(jd));
 }
 
+// The raw chart as a script against the library makes it: the houses and each body's ecliptic position,
+// twelve calls (no equatorial positions, obliquity or sidereal time).
+static void rawChartCalls(double jd)
+{
+    benchmark::DoNotOptimize(eph::houses(jd, kBudapest.latitude, kBudapest.longitude, 'P'));
+    for (int body = eph::Sun; body <= eph::MeanNode; ++body)
+        benchmark::DoNotOptimize(eph::calc(jd, body));
+}
+
 static void BM_EphemerisCallsOfOneChart(benchmark::State& state)
 {
     ensureSettings();
@@ -67,16 +76,18 @@ static void BM_RadixWithoutStarsAndMundane(benchmark::State& state)
 BENCHMARK(BM_RadixWithoutStarsAndMundane)->Unit(benchmark::kMicrosecond);
 
 // Both in one loop, in alternating blocks of 20 moments, so that a busy machine slows both alike: the
-// counter "ratio" is the charts' time over the bare calls' time.
+// counter "ratio" is the charts' time over the bare calls' time. Argument 0: the calls that give what the
+// chart holds (both frames of every body, obliquity, sidereal time); 1: the raw chart's twelve calls.
 static void BM_RadixOverDirectCalls(benchmark::State& state)
 {
+    void (*const directCalls)(double) = state.range(0) == 0 ? ::directCalls : rawChartCalls;
     ensureSettings();
     using Clock = std::chrono::steady_clock;
     constexpr int kBlock = 20;
     Clock::duration direct{}, chart{};
     double jd = kStart;
     long turn = 0;
-    auto directBlock = [](double from) {
+    auto directBlock = [directCalls](double from) {
         for (int i = 0; i < kBlock; ++i)
             directCalls(from + i * kStep);
     };
@@ -99,7 +110,7 @@ static void BM_RadixOverDirectCalls(benchmark::State& state)
     }
     state.counters["ratio"] = double(chart.count()) / double(direct.count());
 }
-BENCHMARK(BM_RadixOverDirectCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadixOverDirectCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_RadixFull(benchmark::State& state)
 {
