@@ -62,6 +62,11 @@ TEST(LegacyMarkerReader, ReadsPickledValues)
     EXPECT_EQ(LegacyMarkerReader(ByteWriter().bytes({0x80, 0x02, 0x88, 0x2E})).readInt(), 1);
     EXPECT_EQ(LegacyMarkerReader(ByteWriter().bytes({0x80, 0x02, 0x8A, 0x02, 0xFF, 0xFF, 0x2E})).readInt(), -1);
     EXPECT_EQ(LegacyMarkerReader(ByteWriter().bytes({0x80, 0x02, 0x8A, 0x00, 0x2E})).readInt(), 0);
+    // Low byte first; the sign is the top bit of the last byte.
+    EXPECT_EQ(LegacyMarkerReader(ByteWriter().bytes({0x80, 0x02, 0x8A, 0x03, 0x01, 0x02, 0x03, 0x2E})).readInt(),
+              0x030201);
+    EXPECT_EQ(LegacyMarkerReader(ByteWriter().bytes({0x80, 0x02, 0x8A, 0x03, 0x00, 0x00, 0x80, 0x2E})).readInt(),
+              -0x800000);
     EXPECT_EQ(LegacyMarkerReader(ByteWriter().bytes({0x80, 0x02, 0x4A, 0xFE, 0xFF, 0xFF, 0xFF, 0x71, 0x00, 0x2E})).readInt(),
               -2);
     EXPECT_EQ(LegacyMarkerReader(ByteWriter().bytes({0x80, 0x02, 0x4C}).utf8(QStringLiteral("123L\n")).bytes({0x2E})).readInt(),

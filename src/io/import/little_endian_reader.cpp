@@ -14,7 +14,7 @@ void LittleEndianReader::need(qint64 count) const
         throw FormatError(m_shortMessage.isEmpty() ? QStringLiteral("Hiányos adatfájl.") : m_shortMessage);
 }
 
-quint64 LittleEndianReader::readBits(int count)
+quint64 LittleEndianReader::readUnsigned(int count)
 {
     need(count);
     // Through the constant data: the bytes are usually shared with the caller, and a write
@@ -35,37 +35,37 @@ int LittleEndianReader::peekUint8() const
 
 int LittleEndianReader::readUint8()
 {
-    return int(readBits(1));
+    return int(readUnsigned(1));
 }
 
 int LittleEndianReader::readInt8()
 {
-    return qint8(quint8(readBits(1)));
+    return qint8(quint8(readUnsigned(1)));
 }
 
 int LittleEndianReader::readUint16()
 {
-    return int(readBits(2));
+    return int(readUnsigned(2));
 }
 
 int LittleEndianReader::readInt16()
 {
-    return qint16(quint16(readBits(2)));
+    return qint16(quint16(readUnsigned(2)));
 }
 
 quint32 LittleEndianReader::readUint32()
 {
-    return quint32(readBits(4));
+    return quint32(readUnsigned(4));
 }
 
 qint32 LittleEndianReader::readInt32()
 {
-    return qint32(quint32(readBits(4)));
+    return qint32(quint32(readUnsigned(4)));
 }
 
 qint64 LittleEndianReader::readInt64()
 {
-    return qint64(readBits(8));
+    return qint64(readUnsigned(8));
 }
 
 QByteArray LittleEndianReader::readBytes(qint64 count)
@@ -94,7 +94,7 @@ float LittleEndianReader::readFloat()
 
 double LittleEndianReader::readDouble()
 {
-    const quint64 bits = readBits(8);
+    const quint64 bits = readUnsigned(8);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;

@@ -28,6 +28,8 @@ public:
     quint32 readUint32();
     qint32 readInt32();
     qint64 readInt64();
+    // count bytes (at most 8) as one little-endian number; 0 for none.
+    quint64 readUnsigned(int count);
     // count raw bytes.
     QByteArray readBytes(qint64 count);
     // count bytes as a view into the file's bytes, valid while the reader lives.
@@ -42,8 +44,6 @@ public:
 
 private:
     void need(qint64 count) const;
-    // count bytes (at most 8) as one little-endian number.
-    quint64 readBits(int count);
 
     QByteArray m_bytes;
     QString m_shortMessage;

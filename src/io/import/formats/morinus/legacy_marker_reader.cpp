@@ -172,12 +172,9 @@ qint64 LegacyMarkerReader::readPickleLong(qint64 count)
         throw FormatError(QStringLiteral("Nem támogatott Morinus egészszám-mező."));
     if (count == 0)
         return 0;
-    const QByteArray bytes = m_reader.readBytes(count);
-    quint64 bits = 0;
-    for (qint64 i = count - 1; i >= 0; --i)
-        bits = (bits << 8) | quint8(bytes[i]);
+    quint64 bits = m_reader.readUnsigned(int(count));
     // Sign-extend from the top bit of the last byte.
-    if (count < 8 && (quint8(bytes[count - 1]) & 0x80))
+    if (count < 8 && ((bits >> (8 * count - 1)) & 1))
         bits |= ~quint64(0) << (8 * count);
     return qint64(bits);
 }
@@ -186,8 +183,7 @@ qint64 LegacyMarkerReader::readUint16()
 {
     if (m_reader.remaining() < 2)
         throw FormatError(kShortNumber);
-    const int lo = m_reader.readUint8();
-    return lo | (m_reader.readUint8() << 8);
+    return m_reader.readUint16();
 }
 
 qint64 LegacyMarkerReader::readUint32()
@@ -208,10 +204,7 @@ qint64 LegacyMarkerReader::readUint64()
 {
     if (m_reader.remaining() < 8)
         throw FormatError(kShortNumber);
-    quint64 bits = 0;
-    const QByteArray bytes = m_reader.readBytes(8);
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | quint8(bytes[i]);
+    const quint64 bits = m_reader.readUnsigned(8);
     if (bits > quint64(std::numeric_limits<qint64>::max()))
         throw FormatError(QStringLiteral("A Morinus mezőméret túl nagy."));
     return qint64(bits);
