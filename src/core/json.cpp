@@ -108,6 +108,12 @@ const Json& member(const Json& map, const char* key)
     return it == map.end() ? null : *it;
 }
 
+const Json* field(const Json& map, const char* key)
+{
+    const Json& value = member(map, key);
+    return value.is_null() ? nullptr : &value;
+}
+
 QString textOrEmpty(const Json& map, const char* key)
 {
     const Json& v = member(map, key);

@@ -33,6 +33,8 @@ const Json& array(const Json& map, const char* key);
 // Lenient readers for replies that leave a field out or send it as null.
 // The value under the key as it stands; null when absent or when `map` is no map.
 const Json& member(const Json& map, const char* key);
+// The value under the key; nullptr when absent or null, or when `map` is no map.
+const Json* field(const Json& map, const char* key);
 // The text under the key; empty when absent or null. Any other type throws the JSON library's
 // type error.
 QString textOrEmpty(const Json& map, const char* key);

@@ -29,18 +29,9 @@ QString shown(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
-// The value under a key, or nullptr when the key is absent or null.
-const Json* field(const Json& map, const char* key)
-{
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
 bool flag(const Json& map, const char* key)
 {
-    const Json* v = field(map, key);
+    const Json* v = json::field(map, key);
     if (!v)
         return false;
     if (!v->is_boolean())
@@ -50,7 +41,7 @@ bool flag(const Json& map, const char* key)
 
 QString optionalText(const Json& map, const char* key)
 {
-    const Json* v = field(map, key);
+    const Json* v = json::field(map, key);
     if (!v)
         return {};
     if (!v->is_string())
@@ -60,7 +51,7 @@ QString optionalText(const Json& map, const char* key)
 
 const Json& required(const Json& map, const char* key, const QString& type)
 {
-    const Json* v = field(map, key);
+    const Json* v = json::field(map, key);
     if (!v)
         fail(QStringLiteral("the %1 condition has no %2").arg(type, keyName(key)));
     return *v;
@@ -179,7 +170,7 @@ SqlText joined(const QList<SqlText>& parts, bool useOr) { return joinedRange(par
 SqlText planetCondition(const Json& c, const char* column, const SqlValue& value, bool negate)
 {
     SqlText out;
-    const Json* planet = field(c, "planet");
+    const Json* planet = json::field(c, "planet");
     if (planet) {
         out << "h.id IN (SELECT horoscope_id FROM planet_positions WHERE planet = " << scalar(*planet, "planet")
             << " AND " << column << (negate ? " <> " : " = ") << value << ")";
@@ -200,7 +191,7 @@ SqlText planetCondition(const Json& c, const char* column, const SqlValue& value
 SqlText houseCondition(const Json& c, const char* column, const SqlValue& value, bool negate)
 {
     SqlText out;
-    const Json* house = field(c, "house");
+    const Json* house = json::field(c, "house");
     if (house) {
         out << "h.id IN (SELECT horoscope_id FROM house_positions WHERE house = " << scalar(*house, "house")
             << " AND " << column << (negate ? " <> " : " = ") << value << ")";
@@ -308,7 +299,7 @@ SqlText conditionSql(const Json& c)
         return out;
     }
     if (type == QLatin1String("planetRange")) {
-        const Json* planet = field(c, "planet");
+        const Json* planet = json::field(c, "planet");
         const bool any = !planet || (planet->is_string() && planet->get<std::string>().empty());
         SqlText subject;
         if (any)
@@ -318,7 +309,7 @@ SqlText conditionSql(const Json& c)
         return subquery("planet_positions", subject, spanCondition(c), negate, any, true);
     }
     if (type == QLatin1String("houseRange")) {
-        const Json* house = field(c, "house");
+        const Json* house = json::field(c, "house");
         SqlText subject;
         if (!house)
             subject << "1 = 1";
@@ -330,15 +321,15 @@ SqlText conditionSql(const Json& c)
         SqlText subject;
         subject << "house = " << SqlValue(integerOf(required(c, "lordOf", type), "lordOf"));
         SqlText condition;
-        if (const Json* inHouse = field(c, "inHouse"))
+        if (const Json* inHouse = json::field(c, "inHouse"))
             condition << "in_house = " << SqlValue(integerOf(*inHouse, "inHouse"));
         else
             condition << "in_house IS NULL";
         return subquery("house_lord_positions", subject, condition, negate, false);
     }
     if (type == QLatin1String("planetAspect")) {
-        const Json* p1 = field(c, "planet1");
-        const Json* p2 = field(c, "planet2");
+        const Json* p1 = json::field(c, "planet1");
+        const Json* p2 = json::field(c, "planet2");
         if (!p1 && !p2)
             return {};
         SqlText subject;
@@ -362,7 +353,7 @@ SqlText conditionSql(const Json& c)
 const Json& listOf(const Json& map, const char* key)
 {
     static const Json empty = Json::array();
-    const Json* v = field(map, key);
+    const Json* v = json::field(map, key);
     if (!v)
         return empty;
     if (!v->is_array())

@@ -37,3 +37,18 @@ TEST(Json, NumberBeyondADoubleIsAnError)
         EXPECT_THROW(parseJson(QString::fromLatin1(text)), Error);
     }
 }
+
+// A key sent as null reads as absent; a present false, 0 or "" does not.
+TEST(Json, FieldIsNullOnlyForAbsentOrNull)
+{
+    const Json j = parseJson(QStringLiteral("{\"none\":null,\"no\":false,\"zero\":0,\"empty\":\"\"}"));
+    EXPECT_EQ(json::field(j, "missing"), nullptr);
+    EXPECT_EQ(json::field(j, "none"), nullptr);
+    for (const char* key : {"no", "zero", "empty"}) {
+        SCOPED_TRACE(key);
+        ASSERT_NE(json::field(j, key), nullptr);
+        EXPECT_EQ(json::field(j, key), &j.at(key));
+    }
+    EXPECT_EQ(json::field(Json::array({1}), "no"), nullptr);
+    EXPECT_EQ(json::field(Json(), "no"), nullptr);
+}

@@ -17,18 +17,12 @@ using Pieces = QList<PreviewPiece>;
 
 PreviewPiece plain(const QString& t) { return {PreviewPiece::Plain, t}; }
 
-const Json* field(const Json& c, const char* key)
-{
-    const auto it = c.find(key);
-    return it == c.end() || it->is_null() ? nullptr : &*it;
-}
-
 QString anyPlanet() { return Texts::pick(QStringLiteral("Bármelyik bolygó"), QStringLiteral("Any planet")); }
 
 // A code drawn as a glyph; an absent or malformed code reads as "any".
 PreviewPiece glyph(const Json& c, const char* key, std::string_view allowed)
 {
-    const Json* v = field(c, key);
+    const Json* v = json::field(c, key);
     if (!v || !v->is_string())
         return plain(anyPlanet());
     const QString code = fromStd(v->get<std::string>());
@@ -48,7 +42,7 @@ std::optional<qint64> integerValue(const Json* v)
 
 QString houseText(const Json& c, const char* key)
 {
-    const Json* v = field(c, key);
+    const Json* v = json::field(c, key);
     if (!v)
         return Texts::pick(QStringLiteral("Bármelyik ház"), QStringLiteral("Any house"));
     const auto house = integerValue(v);
@@ -59,7 +53,7 @@ QString houseText(const Json& c, const char* key)
 
 QString degreeText(const Json& c, const char* key)
 {
-    const Json* v = field(c, key);
+    const Json* v = json::field(c, key);
     if (!v || !v->is_number())
         return QStringLiteral("?°");
     return fromStd(v->dump()) + QStringLiteral("°");
@@ -67,7 +61,7 @@ QString degreeText(const Json& c, const char* key)
 
 Pieces decanPiece(const Json& c)
 {
-    const Json* v = field(c, "decade");
+    const Json* v = json::field(c, "decade");
     if (!v || !v->is_string() || v->get<std::string>().size() != 1
         || SearchCodes::decans.find(v->get<std::string>()) == std::string_view::npos)
         return {plain(QStringLiteral("?"))};
@@ -76,7 +70,7 @@ Pieces decanPiece(const Json& c)
 
 Pieces range(const Json& c)
 {
-    const Json* modeValue = field(c, "mode");
+    const Json* modeValue = json::field(c, "mode");
     const QString mode = modeValue && modeValue->is_string() ? fromStd(modeValue->get<std::string>()) : QStringLiteral("between");
     const Pieces first = {glyph(c, "fromZodiac", SearchCodes::signs), plain(QStringLiteral(" ") + degreeText(c, "fromDeg"))};
     if (mode == QLatin1String("gt"))
@@ -89,7 +83,7 @@ Pieces range(const Json& c)
 
 QString typeOf(const Json& c)
 {
-    const Json* v = field(c, "type");
+    const Json* v = json::field(c, "type");
     return v && v->is_string() ? fromStd(v->get<std::string>()) : QString();
 }
 
@@ -113,7 +107,7 @@ Pieces LogicTreePreview::conditionPieces(const Json& c)
     if (type == QLatin1String("houseInDecade"))
         return Pieces{plain(houseText(c, "house") + QStringLiteral(" → "))} + decanPiece(c);
     if (type == QLatin1String("planetAspect")) {
-        const Json* a = field(c, "aspect");
+        const Json* a = json::field(c, "aspect");
         // NONE is the empty code: nothing between the blanks.
         const Pieces aspect = a && a->is_string() && a->get<std::string>().empty() ? Pieces{}
                                                                                     : Pieces{glyph(c, "aspect", SearchCodes::aspects)};
@@ -125,20 +119,20 @@ Pieces LogicTreePreview::conditionPieces(const Json& c)
     if (type == QLatin1String("houseRange"))
         return Pieces{plain(houseText(c, "house") + QStringLiteral(": "))} + range(c);
     if (type == QLatin1String("aspectPattern")) {
-        const Json* p = field(c, "pattern");
+        const Json* p = json::field(c, "pattern");
         const QString label = p && p->is_string() ? SearchTree::patternLabel(fromStd(p->get<std::string>())) : QString();
         return {plain(label.isEmpty() ? QStringLiteral("?") : label)};
     }
     if (type == QLatin1String("houseLordInHouse")) {
-        const auto lord = integerValue(field(c, "lordOf"));
-        const Json* in = field(c, "inHouse");
+        const auto lord = integerValue(json::field(c, "lordOf"));
+        const Json* in = json::field(c, "inHouse");
         const auto inHouse = integerValue(in);
         return {plain((lord ? QString::number(*lord) : QStringLiteral("?")) + QStringLiteral(". → ")
                       + (!in ? QStringLiteral("∅") : inHouse ? QString::number(*inHouse) : QStringLiteral("?"))
                       + QStringLiteral("."))};
     }
     if (type == QLatin1String("tag")) {
-        const Json* t = field(c, "tag");
+        const Json* t = json::field(c, "tag");
         return {plain(QStringLiteral("#") + (t && t->is_string() ? fromStd(t->get<std::string>()) : QString()))};
     }
     return {glyph(c, "planet", SearchCodes::planets), plain(QStringLiteral(" → ") + houseText(c, "house"))};
@@ -158,7 +152,7 @@ Pieces LogicTreePreview::groupPieces(const SearchNode& group)
             out << PreviewPiece{PreviewPiece::Operator, QStringLiteral(" ") + op + QStringLiteral(" ")};
         first = false;
         const bool denied = item->isGroup() ? item->negated() : [&] {
-            const Json* n = field(item->condition(), "negate");
+            const Json* n = json::field(item->condition(), "negate");
             return n && n->is_boolean() && n->get<bool>();
         }();
         if (denied)

@@ -74,19 +74,12 @@ public:
     using AbstractDialog::setContent;
 };
 
-// The value under the key, or nullptr when it is absent or null.
-const Json* valueOf(const Json& map, const std::string& key)
-{
-    const auto it = map.find(key);
-    return it == map.end() || it->is_null() ? nullptr : &*it;
-}
-
-bool holdsPlanet(const Json& condition, const char* key) { return valueOf(condition, key) != nullptr; }
+bool holdsPlanet(const Json& condition, const char* key) { return json::field(condition, key) != nullptr; }
 
 // Only the boolean true denies a condition.
 bool deniedCondition(const Json& condition)
 {
-    const Json* v = valueOf(condition, "negate");
+    const Json* v = json::field(condition, "negate");
     return v && v->is_boolean() && v->get<bool>();
 }
 
@@ -732,19 +725,19 @@ ChooserSpec planetChooser(const Json& c, const char* key, bool any)
 {
     QList<Choice> items = planetChoices(any);
     const int absent = any ? 0 : indexOfValue(items, Json("E"));
-    return {key, items, shownIndex(items, valueOf(c, key), absent), 70, true};
+    return {key, items, shownIndex(items, json::field(c, key), absent), 70, true};
 }
 
 ChooserSpec signChooser(const Json& c, const char* key)
 {
     const QList<Choice> items = codes(SearchCodes::signs);
-    return {key, items, shownIndex(items, valueOf(c, key), 0), 70, true};
+    return {key, items, shownIndex(items, json::field(c, key), 0), 70, true};
 }
 
 ChooserSpec decanChooser(const Json& c)
 {
     const QList<Choice> items = codes(SearchCodes::decans);
-    return {"decade", items, shownIndex(items, valueOf(c, "decade"), 0), 70, true};
+    return {"decade", items, shownIndex(items, json::field(c, "decade"), 0), 70, true};
 }
 
 ChooserSpec houseChooser(const Json& c, bool any)
@@ -754,7 +747,7 @@ ChooserSpec houseChooser(const Json& c, bool any)
         items.append({Json(nullptr), QString()});
     for (int n = 1; n <= 12; ++n)
         items.append({Json(n), houseLabel(n) + t(". ház", ". house")});
-    return {"house", items, shownIndex(items, valueOf(c, "house"), 0), 150, false};
+    return {"house", items, shownIndex(items, json::field(c, "house"), 0), 150, false};
 }
 
 ChooserSpec lordOfChooser(const Json& c)
@@ -762,7 +755,7 @@ ChooserSpec lordOfChooser(const Json& c)
     QList<Choice> items;
     for (int n = 1; n <= 12; ++n)
         items.append({Json(n), houseLabel(n) + t(". ház ura", ". house lord")});
-    return {"lordOf", items, shownIndex(items, valueOf(c, "lordOf"), 0), 150, false};
+    return {"lordOf", items, shownIndex(items, json::field(c, "lordOf"), 0), 150, false};
 }
 
 ChooserSpec inHouseChooser(const Json& c)
@@ -771,7 +764,7 @@ ChooserSpec inHouseChooser(const Json& c)
     for (int n = 1; n <= 12; ++n)
         items.append({Json(n), Texts::pick(houseLabel(n) + QStringLiteral(". házban"),
                                            QStringLiteral("In the ") + houseLabel(n) + QStringLiteral(". house"))});
-    return {"inHouse", items, shownIndex(items, valueOf(c, "inHouse"), 0), 150, false};
+    return {"inHouse", items, shownIndex(items, json::field(c, "inHouse"), 0), 150, false};
 }
 
 ChooserSpec aspectChooser(const Json& c)
@@ -779,7 +772,7 @@ ChooserSpec aspectChooser(const Json& c)
     QList<Choice> items{{Json(""), QString()}};
     items.append(codes(SearchCodes::aspects));
     const int opposition = indexOfValue(items, Json("W"));
-    const Json* v = valueOf(c, "aspect");
+    const Json* v = json::field(c, "aspect");
     int shown = opposition;
     for (int i = 0; v && i < items.size(); ++i)
         if (items[i].value == *v)
@@ -792,7 +785,7 @@ ChooserSpec modeChooser(const Json& c)
     QList<Choice> items;
     for (const QString& mode : SearchTree::rangeModes())
         items.append({Json(toStd(mode)), SearchTree::rangeModeLabel(mode)});
-    return {"mode", items, shownIndex(items, valueOf(c, "mode"), 0), 130, false};
+    return {"mode", items, shownIndex(items, json::field(c, "mode"), 0), 130, false};
 }
 
 ChooserSpec degreeChooser(const Json& c, const char* key)
@@ -800,7 +793,7 @@ ChooserSpec degreeChooser(const Json& c, const char* key)
     QList<Choice> items;
     for (int n = 0; n < 30; ++n)
         items.append({Json(n), QString::number(n) + QStringLiteral("°")});
-    const Json* v = valueOf(c, key);
+    const Json* v = json::field(c, key);
     int shown = 0;
     if (v && v->is_number()) {
         const double d = std::trunc(v->get<double>());
@@ -815,12 +808,12 @@ ChooserSpec patternChooser(const Json& c)
     QList<Choice> items;
     for (const QString& key : SearchTree::patternKeys())
         items.append({Json(toStd(key)), SearchTree::patternLabel(key)});
-    return {"pattern", items, shownIndex(items, valueOf(c, "pattern"), 0), 200, false};
+    return {"pattern", items, shownIndex(items, json::field(c, "pattern"), 0), 200, false};
 }
 
 bool rangeBetween(const Json& c)
 {
-    const Json* mode = valueOf(c, "mode");
+    const Json* mode = json::field(c, "mode");
     return !mode || !(*mode == Json("gt") || *mode == Json("lt"));
 }
 
@@ -862,7 +855,7 @@ void SearchFiltersPage::conditionEditors(SearchNode* condition, FlowLayout* into
         QList<Choice> items;
         for (const QString& tag : m_tags)
             items.append({Json(toStd(tag)), tag});
-        const Json* own = valueOf(c, "tag");
+        const Json* own = json::field(c, "tag");
         if (own && own->is_string() && !own->get<std::string>().empty() && !m_tags.contains(fromStd(own->get<std::string>())))
             items.append({*own, fromStd(own->get<std::string>())});
         if (items.isEmpty()) {
