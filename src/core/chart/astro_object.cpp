@@ -81,12 +81,17 @@ PlanetInfo::PlanetInfo(Planet planet, int house, double longitude, double speed,
 
 QString PlanetInfo::toString() const
 {
-    QString text = glyph;
+    return glyph + motionMarks();
+}
+
+QString PlanetInfo::motionMarks() const
+{
+    QString marks;
     if (stationary)
-        text += QLatin1Char('s');
+        marks += QLatin1Char('s');
     if (retrograde)
-        text += QLatin1Char('r');
-    return text;
+        marks += QLatin1Char('r');
+    return marks;
 }
 
 FixedStarObject::FixedStarObject(QString name, QStringList aliases, QString nomenclature, double longitude,

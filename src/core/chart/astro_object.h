@@ -53,8 +53,10 @@ public:
     const bool stationary;
     const std::optional<DignityType> dignity;
 
-    // The glyph, then "s" when stationary, then "r" when retrograde.
+    // The glyph, then its motion marks.
     QString toString() const override;
+    // "s" when stationary, then "r" when retrograde.
+    QString motionMarks() const;
 
     // |speed| at or below which a body counts as stationary; none for the nodes.
     static std::optional<double> stationaryThreshold(Planet planet);

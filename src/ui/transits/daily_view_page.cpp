@@ -77,12 +77,7 @@ double drawTrio(QPainter* p, const DailyTransitEvent& e, QPointF at, double size
     auto planet = [&](const PlanetInfo& planet, const QColor& color) {
         pieces.append({NumExtension::toZodiac(planet.longitude).value(), color, size});
         pieces.append({AstroSign::displayGlyph(planet.planet.value()), color, size});
-        QString marks;
-        if (planet.stationary)
-            marks += QLatin1Char('s');
-        if (planet.retrograde)
-            marks += QLatin1Char('r');
-        if (!marks.isEmpty())
+        if (const QString marks = planet.motionMarks(); !marks.isEmpty())
             pieces.append({marks, color, size * 0.7});
     };
     planet(*e.item.natalPlanet, FrameSupport::natalGreen);

@@ -505,12 +505,7 @@ PlanetText::PlanetText(const PlanetInfo& planet, double size, std::optional<QCol
 QList<GlyphRun> PlanetText::runsFor(const PlanetInfo& planet, double size)
 {
     QList<GlyphRun> runs{GlyphRun{NumExtension::toZodiac(planet.longitude).value() + planet.glyph, true}};
-    QString marks;
-    if (planet.stationary)
-        marks += QLatin1Char('s');
-    if (planet.retrograde)
-        marks += QLatin1Char('r');
-    if (!marks.isEmpty())
+    if (const QString marks = planet.motionMarks(); !marks.isEmpty())
         runs << GlyphRun{marks, true, {}, size - 4};
     return runs;
 }

@@ -160,12 +160,7 @@ void PlanetsLayer::paintShapes(QPainter& canvas, const QPointF& centerOffset, do
         const QPointF at = g.point(s, 270);
         const LaidOutText drawn = CanvasExtension::drawText(canvas, letter, at, color, glyph);
 
-        QString motion;
-        if (planet.stationary)
-            motion += QLatin1Char('s');
-        if (planet.retrograde)
-            motion += QLatin1Char('r');
-        if (!motion.isEmpty())
+        if (const QString motion = planet.motionMarks(); !motion.isEmpty())
             CanvasExtension::drawText(canvas, motion,
                                       QPointF(at.x() + drawn.width() / 2 - 5, at.y() + drawn.height() / 2 - 2), color,
                                       marks);
