@@ -517,8 +517,32 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
         const RawRows raw = readCharts(db, query);
         const size_t n = raw.rows.size();
         built.emplace(n);
-        build(raw, 0, n, *built, rejected);
-        tags = readTags(db, raw);
+        if (n < kParallelFrom) {
+            build(raw, 0, n, *built, rejected);
+            tags = readTags(db, raw);
+        } else {
+            // A long list's records are made on threads of their own, a run of whole blocks each,
+            // while this thread reads the tags. Their memory comes from the threads' heaps, which
+            // keep what earlier lists freed: made on the calling thread, a first list paged in
+            // tens of megabytes afresh, three times the time of the list itself.
+            const size_t blockCount = built->blocks.size();
+            const size_t workers = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, blockCount});
+            std::vector<Rejected> rejectedBy(workers);
+            {
+                // Waited for on leaving the scope, also when reading the tags fails.
+                TaskGroup group;
+                const size_t perWorker = (blockCount + workers - 1) / workers * RecordBlock::capacity;
+                for (size_t w = 0; w < workers; ++w) {
+                    const size_t begin = std::min(n, w * perWorker);
+                    const size_t end = std::min(n, begin + perWorker);
+                    group.run([&raw, &built, &rejectedBy, w, begin, end] { build(raw, begin, end, *built, rejectedBy[w]); });
+                }
+                tags = readTags(db, raw);
+                group.wait();
+            }
+            for (Rejected& part : rejectedBy)
+                rejected.insert(rejected.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        }
         // A damaged row costs its own chart, not the list.
         logRejected(listName, raw, rejected);
     }

@@ -162,6 +162,15 @@ TEST_F(DamagedRows, ThreadedListSkipsBadRowsToo)
     EXPECT_EQ(linesWith(lines, QStringLiteral("left out")), int(std::size(kBadRows)) + 3);
     for (const RadixHoroscopePtr& h : list)
         ASSERT_NE(*h->id, 3000);
+
+    // A filter that keeps every chart reads them in one statement and makes the records on the
+    // threads: the same list, tags and left-out rows.
+    lines.clear();
+    const QList<RadixHoroscopePtr> filtered =
+        HoroscopeManager::all(Json::parse(R"({"logicGroups": [{"conditions": [{"type": "tag", "tag": "none", "negate": true}]}]})"));
+    EXPECT_EQ(namesOf(filtered), namesOf(list));
+    EXPECT_EQ(filtered.first()->tags, QStringList{QStringLiteral("family")});
+    EXPECT_EQ(linesWith(lines, QStringLiteral("left out")), int(std::size(kBadRows)) + 3);
 }
 
 TEST_F(DamagedRows, TheRecentListSkipsThemAndStartUpComesUp)
