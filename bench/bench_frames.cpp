@@ -7,7 +7,7 @@
 #include "core/app.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/main_controller.h"
-#include "ui/widgets/vertical_split_view.h"
+#include "ui/widgets/controls/vertical_split_view.h"
 #include "ui/window/home_screen.h"
 #include "ui/window/my_app.h"
 

@@ -13,8 +13,8 @@
 #include "ui/transits/daily_view_page.h"
 #include "ui/frames/frame_support.h"
 #include "ui/transits/transits_page.h"
-#include "ui/widgets/app_style.h"
-#include "ui/widgets/glyph_grid.h"
+#include "ui/widgets/style/app_style.h"
+#include "ui/widgets/glyphs/glyph_grid.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,7 +2,8 @@
 """Lists the includes from one room of src/ to another and fails on any cycle among them.
 
 A room is a folder directly under src/ (app, calc, core, ...), except src/ui, whose rooms are
-its own folders (ui/browser, ui/editing, ...). A room may include another only where that
+its own folders (ui/browser, ui/editing, ...), and src/ui/widgets, whose rooms are its own
+folders in turn (ui/widgets/style, ui/widgets/controls, ...). A room may include another only where that
 other room does not, directly or by way of others, include it back.
 
 Usage: room_includes.py [SRC] [--quiet]
@@ -22,6 +23,8 @@ def room_of(relative):
     parts = relative.split("/")
     if len(parts) < 2:
         return None
+    if parts[0] == "ui" and parts[1] == "widgets" and len(parts) > 3:
+        return "ui/widgets/" + parts[2]
     if parts[0] == "ui":
         return "ui/" + parts[1] if len(parts) > 2 else "ui"
     return parts[0]

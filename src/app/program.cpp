@@ -4,7 +4,7 @@
 #include "app/startup_dialogs.h"
 #include "core/heap.h"
 #include "storage/startup_notices.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/toast.h"
 #include "ui/window/my_app.h"
 #include "wheel/fonts.h"
 

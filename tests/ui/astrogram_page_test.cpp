@@ -6,8 +6,8 @@
 #include "storage/horoscope_manager.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/views/synastry_switcher.h"
-#include "ui/widgets/backdrop_overlay.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/backdrop_overlay.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/wheel_image_export.h"
 #include "wheel/wheel_fixtures.h"
 

@@ -24,9 +24,9 @@
 #include "ui/window/home_screen.h"
 #include "ui/window/my_app.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/responsive_buttons.h"
+#include "ui/widgets/controls/responsive_buttons.h"
 
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QLineEdit>
 #include <QSettings>

@@ -6,12 +6,12 @@
 #include "core/db.h"
 #include "storage/city_list_query.h"
 #include "ui/settings/cities_page.h"
-#include "ui/widgets/city.h"
+#include "ui/widgets/places/city.h"
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/paged_table.h"
-#include "ui/widgets/alert_dialogs.h"
-#include "ui/widgets/geo_position_form.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/overlays/alert_dialogs.h"
+#include "ui/widgets/places/geo_position_form.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QComboBox>
 #include <QFile>

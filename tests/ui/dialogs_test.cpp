@@ -2,10 +2,10 @@
 // the self-closing toast, driven with real clicks and keys.
 #include "ui_support.h"
 
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/alert_dialogs.h"
-#include "ui/widgets/blur.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/alert_dialogs.h"
+#include "ui/widgets/overlays/blur.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QLabel>
 #include <QPainter>

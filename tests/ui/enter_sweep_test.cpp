@@ -19,7 +19,7 @@
 #include "ui/settings/settings_home_page.h"
 #include "ui/settings/settings_navigator.h"
 #include "ui/transits/transit_page.h"
-#include "ui/widgets/enter_key_guard.h"
+#include "ui/widgets/input/enter_key_guard.h"
 #include "ui/window/my_app.h"
 
 #include <QAbstractSpinBox>

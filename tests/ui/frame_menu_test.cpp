@@ -8,9 +8,9 @@
 #include "ui/frames/frame_menu.h"
 #include "ui/open_charts/open_charts_preview_dialog.h"
 #include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/two_line.h"
+#include "ui/widgets/controls/two_line.h"
 #include "ui/window/home_page.h"
-#include "ui/widgets/location_box.h"
+#include "ui/widgets/places/location_box.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -5,8 +5,8 @@
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/main_controller.h"
-#include "ui/widgets/app_style.h"
-#include "ui/widgets/elided_label.h"
+#include "ui/widgets/style/app_style.h"
+#include "ui/widgets/controls/elided_label.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 

@@ -3,7 +3,7 @@
 #include "ui_support.h"
 
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/glyphs/glyph_text.h"
 
 #include <QHelpEvent>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 #include "ui_support.h"
 
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/glyph_grid.h"
-#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/glyphs/glyph_grid.h"
+#include "ui/widgets/glyphs/glyph_text.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>

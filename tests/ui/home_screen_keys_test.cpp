@@ -20,11 +20,11 @@
 #include "ui/widgets/platform/window_services.h"
 #include "ui/window/quick_search_overlay.h"
 #include "ui/views/radix_stepper.h"
-#include "ui/widgets/shortcut_help_overlay.h"
+#include "ui/widgets/input/shortcut_help_overlay.h"
 #include "ui/dialogs/open_synastry_dialog.h"
 #include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
-#include "ui/widgets/quick_search_field.h"
+#include "ui/widgets/controls/quick_search_field.h"
 #include "wheel/astrogram_controller.h"
 
 #include "ui/window/home_page.h"

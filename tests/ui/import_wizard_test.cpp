@@ -6,7 +6,7 @@
 #include "ui/import/import_chart_list.h"
 #include "ui/import/import_horoscopes_page.h"
 #include "ui/import/import_step_indicator.h"
-#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/overlays/app_dialog.h"
 #include "ui_test_support.h"
 
 #include <QCoreApplication>

@@ -11,8 +11,8 @@
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/life_event_schemes_page.h"
 #include "ui/settings/paged_table.h"
-#include "ui/widgets/autocomplete_field.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/controls/autocomplete_field.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QCheckBox>
 #include <QFile>

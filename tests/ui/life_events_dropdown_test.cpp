@@ -12,7 +12,7 @@
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/editing/life_events_dialog.h"
-#include "ui/widgets/correction_marks.h"
+#include "ui/widgets/glyphs/correction_marks.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "ui/widgets/autocomplete_field.h"
-#include "ui/widgets/geo_position_form.h"
-#include "ui/widgets/location_select.h"
-#include "ui/widgets/places_autocomplete.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/controls/autocomplete_field.h"
+#include "ui/widgets/places/geo_position_form.h"
+#include "ui/widgets/places/location_select.h"
+#include "ui/widgets/places/places_autocomplete.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "support/qt_print.h"
 #include "ui_support.h"
 

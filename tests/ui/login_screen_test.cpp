@@ -6,7 +6,7 @@
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
 #include "ui/account/login_screen.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui_support.h"
 
 #include <QDir>

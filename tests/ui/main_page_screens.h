@@ -6,7 +6,7 @@
 
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_menu.h"
-#include "ui/widgets/vertical_split_view.h"
+#include "ui/widgets/controls/vertical_split_view.h"
 
 #include <QToolButton>
 #include <functional>

@@ -25,15 +25,15 @@
 #include "ui/rectification/glahn_directions_page.h"
 #include "ui/rectification/primary_correction_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
-#include "ui/widgets/glyph_grid.h"
+#include "ui/widgets/glyphs/glyph_grid.h"
 #include "ui/frames/frame_container.h"
 #include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/language_switch.h"
-#include "ui/widgets/vertical_split_view.h"
+#include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/controls/language_switch.h"
+#include "ui/widgets/controls/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/window/app_window_caption.h"
-#include "ui/widgets/table_container.h"
+#include "ui/widgets/controls/table_container.h"
 
 #include <QCheckBox>
 #include <QMenu>

@@ -9,7 +9,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/notebook_page.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "storage/close_manager.h"
 #include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/elided_label.h"
+#include "ui/widgets/controls/elided_label.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

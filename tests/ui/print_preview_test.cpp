@@ -11,7 +11,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/print/print_preview_screen.h"
 #include "ui/widgets/platform/desktop_opener.h"
-#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/controls/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "storage/events.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/window/my_app.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/theme_host.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/style/theme_host.h"
 
 #include <QBackingStore>
 #include <QDir>

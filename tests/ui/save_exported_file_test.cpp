@@ -1,7 +1,7 @@
 // The save helper writes a chosen name with the export's suffix, whatever the user typed.
 #include "ui/ui_support.h"
 
-#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/controls/save_exported_file.h"
 
 #include <QDir>
 #include <QFile>

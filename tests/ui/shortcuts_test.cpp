@@ -2,8 +2,8 @@
 // key shows over a screen, with real key events through the window.
 #include "ui_support.h"
 
-#include "ui/widgets/keyboard_widget.h"
-#include "ui/widgets/shortcut_help_overlay.h"
+#include "ui/widgets/input/keyboard_widget.h"
+#include "ui/widgets/input/shortcut_help_overlay.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

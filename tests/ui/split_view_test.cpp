@@ -2,7 +2,7 @@
 // the divider and the double-click rules.
 #include "ui_support.h"
 
-#include "ui/widgets/vertical_split_view.h"
+#include "ui/widgets/controls/vertical_split_view.h"
 
 #include <QVariantAnimation>
 #include <cmath>

@@ -2,10 +2,10 @@
 // Poppins, the theme mode with the desktop's preference behind "system".
 #include "ui_support.h"
 
-#include "ui/widgets/app_style.h"
-#include "ui/widgets/date_pickers.h"
+#include "ui/widgets/style/app_style.h"
+#include "ui/widgets/dates/date_pickers.h"
 #include "ui/widgets/platform/system_color_scheme.h"
-#include "ui/widgets/theme_host.h"
+#include "ui/widgets/style/theme_host.h"
 #include "wheel/fonts.h"
 
 #include <QCalendarWidget>

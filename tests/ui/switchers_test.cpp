@@ -4,8 +4,8 @@
 #include "storage/horoscope_manager.h"
 #include "ui/views/result_switcher.h"
 #include "ui/views/synastry_switcher.h"
-#include "ui/widgets/app_style.h"
-#include "ui/widgets/backdrop_overlay.h"
+#include "ui/widgets/style/app_style.h"
+#include "ui/widgets/overlays/backdrop_overlay.h"
 #include "wheel/themes.h"
 #include "wheel/wheel_fixtures.h"
 

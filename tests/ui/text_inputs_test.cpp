@@ -1,6 +1,6 @@
-#include "ui/widgets/date_time_edit.h"
-#include "ui/widgets/no_focus.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/dates/date_time_edit.h"
+#include "ui/widgets/input/no_focus.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui_test_support.h"
 #include "support/qt_print.h"
 

@@ -24,10 +24,10 @@
 #include "ui/frames/frame_support.h"
 #include "ui/transits/transit_page.h"
 #include "ui/transits/transits_page.h"
-#include "ui/widgets/date_carry_fields.h"
-#include "ui/widgets/date_pickers.h"
-#include "ui/widgets/glyph_grid.h"
-#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/dates/date_carry_fields.h"
+#include "ui/widgets/dates/date_pickers.h"
+#include "ui/widgets/glyphs/glyph_grid.h"
+#include "ui/widgets/controls/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QCalendarWidget>

@@ -6,8 +6,8 @@
 #include "support/log_capture.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

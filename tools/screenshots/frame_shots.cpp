@@ -16,7 +16,7 @@
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/transits/transits_page.h"
 #include "ui/transits/royal_transit_page.h"
-#include "ui/widgets/app_style.h"
+#include "ui/widgets/style/app_style.h"
 #include "wheel/themes.h"
 
 #include <QAbstractItemView>

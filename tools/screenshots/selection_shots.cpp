@@ -13,8 +13,8 @@
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/views/result_switcher.h"
 #include "ui/views/tables/horoscope_details_table.h"
-#include "ui/widgets/app_style.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/style/app_style.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "wheel/themes.h"
 
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "ui/settings/general_settings_page.h"
 #include "ui/settings/settings_home_page.h"
 #include "ui/settings/settings_navigator.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui/widgets/platform/system_color_scheme.h"
 
 #include <QLabel>

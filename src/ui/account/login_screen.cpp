@@ -8,12 +8,12 @@
 #include "storage/horoscopes.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/alert_dialogs.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/language_selector.h"
-#include "ui/widgets/theme_host.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/alert_dialogs.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/controls/language_selector.h"
+#include "ui/widgets/style/theme_host.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "ui/browser/list_layout.h"
 
 #include "core/time/date_time_extension.h"
-#include "ui/widgets/app_style.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/app_style.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QImage>

@@ -17,9 +17,9 @@
 #include "ui/navigation/navigator.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QAction>

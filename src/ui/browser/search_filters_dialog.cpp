@@ -3,10 +3,10 @@
 #include "core/text/texts.h"
 #include "storage/filters.h"
 #include "ui/browser/search_filters_page.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/responsive_buttons.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/controls/responsive_buttons.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/themes.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "core/json.h"
 #include "ui/browser/search_tree.h"
 #include "storage/filters.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <functional>
 #include <optional>

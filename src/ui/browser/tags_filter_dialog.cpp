@@ -2,9 +2,9 @@
 
 #include "core/text/texts.h"
 #include "ui/browser/tags_filter_page.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/responsive_buttons.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/responsive_buttons.h"
 #include "wheel/themes.h"
 
 #include <QHBoxLayout>

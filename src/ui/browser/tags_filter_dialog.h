@@ -2,7 +2,7 @@
 // The tag filter's dialog: the tag chips of the database between a title row with "Clear" and
 // Cancel / OK. OK writes the chosen tags into the filter map under "tags" and hands the map on.
 #include "core/json.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <functional>
 

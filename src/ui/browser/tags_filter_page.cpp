@@ -2,7 +2,7 @@
 
 #include "core/log.h"
 #include "storage/suggestions.h"
-#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/controls/flow_layout.h"
 #include "wheel/themes.h"
 
 #include <QScrollArea>

@@ -3,8 +3,8 @@
 #include "core/app.h"
 #include "core/text/string_extension.h"
 #include "core/text/texts.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/app_router.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // pair's own two charts). Open makes a new pair; Modify puts the chosen charts themselves
 // into the pair and switches to it.
 #include "storage/horoscope.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 class QComboBox;
 class QPushButton;

@@ -1,6 +1,6 @@
 #pragma once
 // Asked before a settings page restores its defaults.
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // gives none and keeps everything as it is, Discard gives false, Save gives true. The chart
 // editor asks it when it is closed with changes in its form, the window when it is closed with
 // modified charts.
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Asked before the account is signed out of the settings window.
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <functional>
 

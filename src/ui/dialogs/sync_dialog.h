@@ -1,7 +1,7 @@
 #pragma once
 // The progress message of a chart synchronisation started from the drawer. Cancel closes the
 // dialog only; the synchronisation goes on in the background.
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QString>
 #include <functional>

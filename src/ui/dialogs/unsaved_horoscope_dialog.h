@@ -1,7 +1,7 @@
 #pragma once
 // Asked before a changed chart is closed: Cancel (or a click outside) gives none and keeps the
 // chart, No gives false (close without saving), Yes gives true (save, then close).
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 namespace orvelle {
 

@@ -5,11 +5,11 @@
 #include "storage/horoscope_manager.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/navigation/app_router.h"
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 // in place); the chart then goes to the caller's onSaved, or is opened when new, or switched to
 // again when edited.
 #include "storage/horoscope.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <functional>
 

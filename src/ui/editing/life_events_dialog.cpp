@@ -4,8 +4,8 @@
 #include "storage/horoscope_manager.h"
 #include "ui/editing/life_events_page.h"
 #include "ui/navigation/app_router.h"
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QHBoxLayout>

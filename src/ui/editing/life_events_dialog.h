@@ -3,7 +3,7 @@
 // the life-event editor on the events of the radix chart in use. OK replaces the chart's
 // events with the editor's result, marks the chart modified and switches to it again.
 #include "storage/horoscope.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 class QPushButton;
 

@@ -7,15 +7,15 @@
 #include "storage/life_event_dto.h"
 #include "storage/suggestions.h"
 #include "ui/settings/life_event_schemes_page.h"
-#include "ui/widgets/alert_dialogs.h"
-#include "ui/widgets/autocomplete_field.h"
-#include "ui/widgets/date_time_edit.h"
-#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/overlays/alert_dialogs.h"
+#include "ui/widgets/controls/autocomplete_field.h"
+#include "ui/widgets/dates/date_time_edit.h"
+#include "ui/widgets/controls/flow_layout.h"
 #include "wheel/fonts.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/headline.h"
-#include "ui/widgets/location_select.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/headline.h"
+#include "ui/widgets/places/location_select.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 

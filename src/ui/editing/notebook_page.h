@@ -6,7 +6,7 @@
 #include "storage/notebook_entry.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QMap>
 #include <optional>

@@ -6,8 +6,8 @@
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/fonts.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "ui/frames/frame_container.h"
 
 #include "core/text/texts.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/band_fill.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/band_fill.h"
+#include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 // chart (from 1000 pixels), the counter of the open charts with its menu, and the frame menu,
 // which opens the analysis frames through the main controller (a popup menu from 700 pixels,
 // a dialog below). Frames with no registered page stand in the menu disabled.
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QFont>
 #include <QList>

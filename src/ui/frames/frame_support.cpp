@@ -5,8 +5,8 @@
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/themes.h"
 
 #include <QDateTime>

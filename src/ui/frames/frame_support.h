@@ -6,7 +6,7 @@
 #include "core/enums.h"
 #include "core/time/chart_date_time.h"
 #include "storage/horoscope.h"
-#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/glyphs/glyph_text.h"
 
 #include <QColor>
 #include <QFont>

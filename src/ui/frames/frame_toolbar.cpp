@@ -1,8 +1,8 @@
 #include "ui/frames/frame_toolbar.h"
 
 #include "core/text/texts.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/icons.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/style/icons.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

@@ -3,7 +3,7 @@
 // buttons, a call of the page that outlives it safely, the row of year steps around a centre
 // control, and the thin bar shown while a frame computes.
 #include "ui/frames/frame_widget.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QList>
 #include <QPointer>

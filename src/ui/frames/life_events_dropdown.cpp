@@ -5,11 +5,11 @@
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
-#include "ui/widgets/icons.h"
+#include "ui/widgets/style/icons.h"
 #include "ui/frames/life_event_corrections.h"
-#include "ui/widgets/correction_marks.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/glyphs/correction_marks.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "core/text/texts.h"
 #include "storage/events.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QEvent>

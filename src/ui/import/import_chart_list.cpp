@@ -3,9 +3,9 @@
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "io/import/import_file_utils.h"
-#include "ui/widgets/font_size.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/icons.h"
+#include "ui/widgets/style/font_size.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/style/icons.h"
 #include "wheel/themes.h"
 
 #include <QAbstractItemView>

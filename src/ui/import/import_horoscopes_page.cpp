@@ -10,10 +10,10 @@
 #include "ui/import/import_step_indicator.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "ui/navigation/app_router.h"
 
 #include "core/log.h"
-#include "ui/widgets/app_style.h"
+#include "ui/widgets/style/app_style.h"
 
 #include <QHash>
 #include <QWidget>

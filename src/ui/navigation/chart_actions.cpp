@@ -5,9 +5,9 @@
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "ui/navigation/navigator.h"
 
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/animation.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/style/animation.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QCoreApplication>
 #include <QPropertyAnimation>

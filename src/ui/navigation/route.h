@@ -1,6 +1,6 @@
 #pragma once
 // What a route is: a page on the navigator's stack, or a dialog over the window.
-#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/overlays/app_dialog.h"
 
 #include <QString>
 #include <any>

@@ -5,9 +5,9 @@
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QCoreApplication>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 // All open charts as wheel thumbnails over the whole window, with a bar to start a new chart,
 // open a stored one or close them all. Every action ends the dialog.
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <functional>
 

@@ -8,9 +8,9 @@
 
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
-#include "ui/widgets/animation.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/animation.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "ui/open_charts/horoscope_preview.h"
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/open_charts/strip_card_overlay.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/open_charts/strip_card_overlay.h"
 
-#include "ui/widgets/icons.h"
+#include "ui/widgets/style/icons.h"
 #include "wheel/themes.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/open_charts/strip_gap_zone.h"
 
 #include "ui/open_charts/open_charts_strip.h"
-#include "ui/widgets/animation.h"
+#include "ui/widgets/style/animation.h"
 #include "wheel/themes.h"
 
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/open_charts/strip_card.h"
 #include "ui/open_charts/strip_gap_zone.h"
-#include "ui/widgets/animation.h"
+#include "ui/widgets/style/animation.h"
 
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>

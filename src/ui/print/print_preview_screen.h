@@ -2,7 +2,7 @@
 // The print preview ("/print"): the current chart's page built once when the screen opens,
 // shown in a preview, and printed, saved or handed to the desktop from there.
 #include "io/printing/pdf_document.h"
-#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/controls/save_exported_file.h"
 
 #include <QPointer>
 #include <QWidget>

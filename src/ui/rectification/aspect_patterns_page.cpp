@@ -5,8 +5,8 @@
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
 

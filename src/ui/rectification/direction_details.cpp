@@ -6,10 +6,10 @@
 #include "ui/frames/life_events_dropdown.h"
 #include "ui/rectification/correction_support.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/correction_marks.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/headline.h"
+#include "ui/widgets/glyphs/correction_marks.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/headline.h"
 #include "wheel/themes.h"
 
 #include <QEvent>

@@ -5,10 +5,10 @@
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
 #include "ui/rectification/correction_support.h"
-#include "ui/widgets/correction_marks.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/glyphs/correction_marks.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QFontInfo>
 #include <QHeaderView>

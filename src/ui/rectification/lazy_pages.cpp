@@ -1,6 +1,6 @@
 #include "ui/rectification/lazy_pages.h"
 
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QVBoxLayout>
 

@@ -6,9 +6,9 @@
 #include "core/time/duration_extension.h"
 #include "ui/rectification/correction_support.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/correction_marks.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/glyphs/correction_marks.h"
+#include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

@@ -8,9 +8,9 @@
 #include "ui/rectification/lazy_pages.h"
 #include "ui/frames/frame_support.h"
 #include "ui/views/tables/table_support.h"
-#include "ui/widgets/app_style.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/app_style.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/fonts.h"
 #include "wheel/themes.h"
 

@@ -11,8 +11,8 @@
 #include "ui/rectification/search_tab.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

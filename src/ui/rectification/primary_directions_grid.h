@@ -3,7 +3,7 @@
 // houses, then the four direction columns, each showing its items (an aspect and a planet glyph,
 // the span's days as tooltip) in centred lines from the top and the directed angle's position
 // below.
-#include "ui/widgets/glyph_grid.h"
+#include "ui/widgets/glyphs/glyph_grid.h"
 
 namespace orvelle {
 

@@ -9,11 +9,11 @@
 #include "ui/rectification/birth_time_search.h"
 #include "ui/rectification/correction_support.h"
 #include "ui/rectification/primary_correction_chart.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/headline.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/headline.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QCheckBox>
 #include <QEvent>

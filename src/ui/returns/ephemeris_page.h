@@ -2,7 +2,7 @@
 // The page of "/ephemeris": one month of the ephemeris at 00:00 UT, computed on the page's worker,
 // with the month saved as a PDF or printed. Only the newest load reaches the screen.
 #include "calc/monthly_ephemeris.h"
-#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/controls/save_exported_file.h"
 
 #include <QWidget>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
 #include "ui/returns/return_frame_support.h"
-#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/controls/save_exported_file.h"
 
 namespace orvelle {
 

@@ -10,9 +10,9 @@
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/places_autocomplete.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/places/places_autocomplete.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QBoxLayout>
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "core/time/date_time_extension.h"
 #include "core/time/duration_extension.h"
 #include "storage/horoscope_manager.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/fonts.h"
 #include "wheel/themes.h"
 

@@ -7,7 +7,7 @@
 #include "core/time/chart_date_time.h"
 #include "storage/horoscope.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/glyph_grid.h"
+#include "ui/widgets/glyphs/glyph_grid.h"
 
 #include <QHeaderView>
 #include <QTimer>

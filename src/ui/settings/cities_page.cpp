@@ -6,10 +6,10 @@
 #include "storage/city_list_query.h"
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/paged_table.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/city.h"
-#include "ui/widgets/text_form_field_select_all.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/places/city.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QPointer>
 #include <utility>

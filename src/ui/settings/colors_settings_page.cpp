@@ -3,11 +3,11 @@
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "ui/settings/display_settings_page.h"
-#include "ui/widgets/colorpicker_button.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/headline.h"
+#include "ui/widgets/controls/colorpicker_button.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/headline.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "core/app.h"
 #include "core/settings/settings.h"
-#include "ui/widgets/animation.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/animation.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/fonts.h"
 #include "wheel/themes.h"
 

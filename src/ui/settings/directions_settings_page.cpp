@@ -3,10 +3,10 @@
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "ui/navigation/app_router.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/headline.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/headline.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

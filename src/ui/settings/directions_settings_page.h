@@ -3,7 +3,7 @@
 // "/directions/tertiary/settings"): the orb, applied on Enter and when the field is left, and
 // the bodies that take part. After every change the field shows the stored orb again.
 #include "ui/settings/settings_page_frame.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QPointer>
 

@@ -6,9 +6,9 @@
 #include "storage/events.h"
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/paged_table.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QApplication>
 #include <QHash>

@@ -2,10 +2,10 @@
 
 #include "core/app.h"
 #include "core/settings/settings.h"
-#include "ui/widgets/language_selector.h"
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/location_select.h"
+#include "ui/widgets/controls/language_selector.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/places/location_select.h"
 #include "wheel/themes.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 // The general settings ("/general"): the interface language and the default place of new
 // charts. No Restore here.
 #include "ui/settings/settings_page_frame.h"
-#include "ui/widgets/language_selector.h"
-#include "ui/widgets/location_select.h"
+#include "ui/widgets/controls/language_selector.h"
+#include "ui/widgets/places/location_select.h"
 
 #include <QPointer>
 

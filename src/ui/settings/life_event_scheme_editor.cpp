@@ -3,11 +3,11 @@
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "ui/settings/settings_page_frame.h"
-#include "ui/widgets/field_label.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/font_size.h"
-#include "ui/widgets/headline.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/controls/field_label.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/style/font_size.h"
+#include "ui/widgets/controls/headline.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "wheel/fonts.h"
 
 #include <QButtonGroup>

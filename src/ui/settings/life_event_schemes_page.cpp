@@ -7,10 +7,10 @@
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/paged_table.h"
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/font_size.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/style/font_size.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/fonts.h"
 
 #include <QHBoxLayout>

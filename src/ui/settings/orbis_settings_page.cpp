@@ -2,9 +2,9 @@
 
 #include "core/app.h"
 #include "core/settings/settings.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // the cusp orbs. Each keystroke stores, saves and announces; the field keeps the text as typed.
 #include "core/enums.h"
 #include "ui/settings/settings_page_frame.h"
-#include "ui/widgets/text_form_field_select_all.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QHash>
 #include <QPointer>

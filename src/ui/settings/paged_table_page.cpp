@@ -4,14 +4,14 @@
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "ui/settings/paged_table.h"
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/alert_dialogs.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/font_size.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/preferred_size.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/alert_dialogs.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/style/font_size.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/preferred_size.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

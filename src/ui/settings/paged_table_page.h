@@ -4,7 +4,7 @@
 // dialog; Down in the search field goes on into the list.
 #include "ui/settings/paged_table.h"
 #include "ui/settings/settings_page_frame.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QMargins>
 #include <functional>

@@ -3,9 +3,9 @@
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "ui/settings/display_settings_page.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/headline.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/headline.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -5,7 +5,7 @@
 // and closes the window only from the grid.
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
-#include "ui/widgets/icons.h"
+#include "ui/widgets/style/icons.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/app.h"
 #include "core/settings/settings.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QPropertyAnimation>
 #include <QStackedWidget>

@@ -7,11 +7,11 @@
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/settings_navigator.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/themes.h"
 
 #include <QApplication>

@@ -5,12 +5,12 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/sideways_wheel.h"
-#include "ui/widgets/date_carry_fields.h"
-#include "ui/widgets/engine_failure.h"
-#include "ui/widgets/glyph_grid.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/input/sideways_wheel.h"
+#include "ui/widgets/dates/date_carry_fields.h"
+#include "ui/widgets/overlays/engine_failure.h"
+#include "ui/widgets/glyphs/glyph_grid.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/astrogram_controller.h"
 
 #include <QEvent>

@@ -4,9 +4,9 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // The "/transit" dialog: the transit page (date and place) with Cancel and Open; Open opens
 // a transit chart of that moment and place.
 #include "core/time/chart_date_time.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 #include <optional>
 
 namespace orvelle {

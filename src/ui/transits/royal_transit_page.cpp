@@ -11,9 +11,9 @@
 #include "ui/transits/daily_view_page.h"
 #include "ui/transits/hourly_view_page.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
 

@@ -6,11 +6,11 @@
 #include "core/text/texts.h"
 #include "ui/navigation/app_router.h"
 #include "ui/frames/frame_support.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/date_pickers.h"
-#include "ui/widgets/field_label.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/places_autocomplete.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/dates/date_pickers.h"
+#include "ui/widgets/controls/field_label.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/places/places_autocomplete.h"
 
 #include <QAction>
 #include <QEvent>

@@ -7,8 +7,8 @@
 #include "storage/stream.h"
 #include "storage/events.h"
 #include "ui/frames/frame_widget.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/save_exported_file.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/controls/save_exported_file.h"
 
 #include <any>
 

@@ -4,10 +4,10 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "ui/views/pair_labels.h"
-#include "ui/widgets/app_style.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/root_rebuild.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/style/app_style.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/style/root_rebuild.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/wheel_image_export.h"
 
 #include <QEasingCurve>

@@ -2,8 +2,8 @@
 
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "core/text/texts.h"
 #include "storage/events.h"
 #include "ui/views/pair_labels.h"
-#include "ui/widgets/backdrop_overlay.h"
+#include "ui/widgets/overlays/backdrop_overlay.h"
 #include "wheel/astrogram.h"
 
 #include <QFontMetrics>

@@ -5,10 +5,10 @@
 #include "ui/dialogs/sync_dialog.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/window/chart_sync.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/app_dialog.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/toast.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/themes.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 // toolbar's commands for every width and adds import, closing the chart, the radix stepper,
 // synchronisation, the ephemeris table and full screen. Entries whose page is not registered
 // are shown disabled.
-#include "ui/widgets/backdrop_overlay.h"
+#include "ui/widgets/overlays/backdrop_overlay.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "ui/window/app_window_caption.h"
 
 #include "core/text/texts.h"
-#include "ui/widgets/icons.h"
+#include "ui/widgets/style/icons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -9,10 +9,10 @@
 #include "ui/navigation/app_router.h"
 #include "ui/window/chart_sync.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/two_line.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/controls/two_line.h"
+#include "ui/widgets/controls/flow_layout.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QEvent>

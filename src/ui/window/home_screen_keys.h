@@ -3,7 +3,7 @@
 // with their help overlay (F1), the launcher's quick actions, the quick-search overlay
 // (Ctrl+K), full screen with its sliding header (F11) and the radix-stepper banner (F12).
 // Owned by the home screen, which forwards its full-screen toggle and stepper entries here.
-#include "ui/widgets/keyboard_widget.h"
+#include "ui/widgets/input/keyboard_widget.h"
 
 #include <QObject>
 #include <QPointer>

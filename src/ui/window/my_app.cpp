@@ -5,12 +5,12 @@
 #include "core/text/texts.h"
 #include "storage/events.h"
 #include "ui/navigation/navigator.h"
-#include "ui/widgets/theme_host.h"
+#include "ui/widgets/style/theme_host.h"
 #include "ui/window/update_notification.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/language_switch.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/language_switch.h"
 #include "ui/widgets/platform/window_picture.h"
-#include "ui/widgets/root_rebuild.h"
+#include "ui/widgets/style/root_rebuild.h"
 
 #include <QApplication>
 #include <QBackingStore>

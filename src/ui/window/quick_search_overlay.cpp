@@ -1,7 +1,7 @@
 #include "ui/window/quick_search_overlay.h"
 
-#include "ui/widgets/animation.h"
-#include "ui/widgets/quick_search_field.h"
+#include "ui/widgets/style/animation.h"
+#include "ui/widgets/controls/quick_search_field.h"
 #include "wheel/themes.h"
 
 #include <QEasingCurve>

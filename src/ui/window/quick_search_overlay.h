@@ -2,7 +2,7 @@
 // The home screen's quick search over everything (Ctrl+K): the screen blurred and darkened,
 // and above it a round card with the quick-search field that fades in while it slides down
 // 120 px into place, 50 px below the top. A click beside the card closes it.
-#include "ui/widgets/backdrop_overlay.h"
+#include "ui/widgets/overlays/backdrop_overlay.h"
 
 #include <QPointer>
 #include <QWidget>

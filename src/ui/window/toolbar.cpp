@@ -3,10 +3,10 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/chart_actions.h"
-#include "ui/widgets/horoscope_name.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/two_line.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/controls/horoscope_name.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/controls/two_line.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
 #include <QEvent>

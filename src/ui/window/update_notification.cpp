@@ -1,8 +1,8 @@
 #include "ui/window/update_notification.h"
 
-#include "ui/widgets/abstract_dialog.h"
-#include "ui/widgets/icons.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/ui_support.h"
 #include "ui/ui_test_support.h"
-#include "ui/widgets/responsive_buttons.h"
+#include "ui/widgets/controls/responsive_buttons.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,7 +8,7 @@
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/search_filters_page.h"
 #include "ui/ui_support.h"
-#include "ui/widgets/abstract_dialog.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "ui/views/result_switcher.h"
 #include "ui/views/tables/aspects_detailed_table.h"
 #include "ui/views/tables/aspects_synastry_table.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 

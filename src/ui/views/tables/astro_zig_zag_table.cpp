@@ -4,7 +4,7 @@
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QVBoxLayout>
 

@@ -4,7 +4,7 @@
 #include "core/num_extension.h"
 #include "core/text/texts.h"
 #include "ui/views/tables/data_table.h"
-#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/glyphs/glyph_text.h"
 
 
 namespace orvelle {

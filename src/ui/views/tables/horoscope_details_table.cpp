@@ -11,8 +11,8 @@
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/edit_horoscope_page.h"
-#include "ui/widgets/glyph_text.h"
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/glyphs/glyph_text.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "wheel/fonts.h"
 #include "wheel/themes.h"
 

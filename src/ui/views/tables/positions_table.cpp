@@ -3,9 +3,9 @@
 #include "core/chart/house_cusp_info.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
-#include "ui/widgets/glyph_text.h"
+#include "ui/widgets/glyphs/glyph_text.h"
 
-#include "ui/widgets/guarded.h"
+#include "ui/widgets/overlays/guarded.h"
 
 #include <QVBoxLayout>
 

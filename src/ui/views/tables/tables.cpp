@@ -7,8 +7,8 @@
 #include "ui/views/tables/house_lords_table.h"
 #include "ui/views/tables/positions_table.h"
 #include "ui/views/tables/scoring_table.h"
-#include "ui/widgets/guarded.h"
-#include "ui/widgets/table_container.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/table_container.h"
 
 namespace orvelle::tables {
 

@@ -1,0 +1,406 @@
+#include "ui/widgets/controls/autocomplete_field.h"
+
+#include "core/app.h"
+#include "core/text/texts.h"
+#include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
+#include "wheel/themes.h"
+
+#include <QAction>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace orvelle {
+
+namespace {
+
+// The highlighted row's background: the primary colour, faint.
+QColor focusColor(const ThemeData& theme)
+{
+    QColor color = theme.colorScheme.primary;
+    color.setAlpha(theme.brightness() == Brightness::dark ? 70 : 40);
+    return color;
+}
+
+} // namespace
+
+QString optionName(const Json& option)
+{
+    const auto it = option.find("name");
+    return it != option.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
+}
+
+AutocompleteField::AutocompleteField(SuggestionsFn suggestions, QWidget* parent)
+    : QWidget(parent), m_suggestions(std::move(suggestions))
+{
+    m_field = new TextFormFieldSelectAll(QString(), this);
+    m_field->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_field);
+
+    // The clear button shows only over text: it is made when the field is first focused or
+    // filled, since its icon's first load (the icon theme, the image plugins) is a costly part
+    // of the window's first frame.
+    m_field->setObjectName(QStringLiteral("autocompleteRound"));
+    m_field->setStyleSheet(QStringLiteral("#autocompleteRound { border: 1px solid black; border-radius: 20px; padding: 4px 12px; }"));
+
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_typed = !text.isEmpty();
+        emit changed(text);
+    });
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            addClearButton();
+    });
+    connect(m_field, &QLineEdit::textChanged, this, &AutocompleteField::ask);
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (!optionsVisible() || m_options.isEmpty())
+            m_field->clearFocus(); // Enter with no list ends the edit
+    });
+    connect(m_field, &TextFormFieldSelectAll::focusChanged, this, [this](bool focused) {
+        if (!focused) {
+            m_typed = false;
+            hidePanel();
+        }
+        emit focusChanged(focused);
+    });
+}
+
+AutocompleteField::~AutocompleteField()
+{
+    delete m_panel; // lives in the window, not under this field
+}
+
+void AutocompleteField::addClearButton()
+{
+    if (m_defaultLook && !m_field->isClearButtonEnabled())
+        m_field->setClearButtonEnabled(true);
+}
+
+void AutocompleteField::setDecoration(const QString& label, QWidget* trailing)
+{
+    m_defaultLook = false;
+    m_field->setClearButtonEnabled(false);
+    m_field->setStyleSheet(QString());
+    m_field->setObjectName(QString());
+    if (!m_label) {
+        m_label = new QLabel(this);
+        m_label->setObjectName(QStringLiteral("fieldLabel"));
+        m_label->setTextFormat(Qt::PlainText);
+        QFont font = m_label->font();
+        // A font sized by a style sheet has pixels and no point size (-1).
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 0.85);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, qRound(font.pixelSize() * 0.85)));
+        m_label->setFont(font);
+        m_label->setForegroundRole(QPalette::PlaceholderText);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_label);
+    }
+    m_label->setText(label);
+    m_label->setVisible(!label.isEmpty());
+    if (trailing) {
+        m_trailing = trailing;
+        auto* inside = new QHBoxLayout(m_field);
+        inside->setContentsMargins(0, 0, 4, 0);
+        inside->setSpacing(0);
+        inside->addStretch();
+        inside->addWidget(trailing);
+        m_field->setTextMargins(0, 0, trailing->sizeHint().width() + 4, 0);
+        m_field->setMinimumHeight(std::max(m_field->sizeHint().height(), trailing->sizeHint().height() + 4));
+    }
+}
+
+void AutocompleteField::setHint(const QString& hint) { m_field->setPlaceholderText(hint); }
+
+void AutocompleteField::setPrefixIcon(const QIcon& icon)
+{
+    m_field->addAction(icon, QLineEdit::LeadingPosition);
+}
+
+void AutocompleteField::setDisplayString(std::function<QString(const Json&)> displayString)
+{
+    m_displayString = std::move(displayString);
+}
+
+void AutocompleteField::setItemBuilder(std::function<QWidget*(const Json&)> itemBuilder)
+{
+    m_itemBuilder = std::move(itemBuilder);
+}
+
+void AutocompleteField::setSelectable(std::function<bool(const Json&)> selectable)
+{
+    m_selectable = std::move(selectable);
+}
+
+QString AutocompleteField::text() const { return m_field->text(); }
+
+void AutocompleteField::setText(const QString& text)
+{
+    m_typed = false;
+    m_field->setText(text);
+}
+
+bool AutocompleteField::optionsVisible() const { return m_panel && m_panel->isVisible(); }
+
+void AutocompleteField::ask(const QString& text)
+{
+    if (!m_typed || text.isEmpty()) {
+        m_options.clear();
+        hidePanel();
+        return;
+    }
+    QPointer<AutocompleteField> self(this);
+    m_suggestions(text, [self, text](const Options& options) {
+        // An answer for a text the field no longer holds is stale: the user typed on.
+        if (self && self->m_field->text() == text)
+            self->show(options);
+    });
+}
+
+void AutocompleteField::requery()
+{
+    ask(m_field->text());
+}
+
+void AutocompleteField::show(const Options& options)
+{
+    // The field is still being edited: it holds its window's focus (a menu opened over it
+    // may hold the application's for a moment).
+    if (!m_typed || m_field->window()->focusWidget() != m_field)
+        return;
+    m_options = options;
+    ensurePanel();
+    m_list->clear();
+    for (const Json& option : options) {
+        auto* item = new QListWidgetItem(m_list);
+        item->setSizeHint(QSize(0, kRowHeight));
+        if (!m_selectable || m_selectable(option))
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        else
+            item->setFlags(Qt::NoItemFlags);
+    }
+    buildRows(0);
+    m_list->setVisible(!options.isEmpty());
+    m_empty->setVisible(options.isEmpty());
+    m_highlighted = -1;
+    highlight(nextSelectable(-1, 1));
+    placePanel();
+    m_panel->show();
+    m_panel->raise();
+}
+
+void AutocompleteField::buildRows(int first)
+{
+    if (!m_list)
+        return;
+    // A panel's worth and one more, whatever the viewport's size so far.
+    const int count = m_list->count();
+    for (int i = std::max(first, 0); i < std::min(count, first + m_maxOptions + 2); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        if (m_list->itemWidget(item) || i >= m_options.size())
+            continue;
+        const Json& option = m_options[i];
+        QWidget* row;
+        if (m_itemBuilder) {
+            row = m_itemBuilder(option);
+        } else {
+            auto* label = new ElidedLabel(optionName(option));
+            label->setContentsMargins(12, 0, 12, 0);
+            row = label;
+        }
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_list->setItemWidget(item, row);
+    }
+}
+
+void AutocompleteField::buildRowsInView()
+{
+    if (!m_list)
+        return;
+    const int value = m_list->verticalScrollBar()->value();
+    buildRows(m_list->verticalScrollMode() == QAbstractItemView::ScrollPerPixel ? value / kRowHeight : value);
+}
+
+void AutocompleteField::ensurePanel()
+{
+    QWidget* top = window();
+    if (m_panel && m_window == top)
+        return;
+    delete m_panel;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = top;
+    m_window->installEventFilter(this);
+
+    const ThemeData& theme = ThemeData::current();
+    m_panel = new QFrame(top);
+    m_panel->setObjectName(QStringLiteral("optionsPanel"));
+    m_panel->setFocusPolicy(Qt::NoFocus);
+    m_panel->setAutoFillBackground(true);
+    QPalette palette = m_panel->palette();
+    palette.setColor(QPalette::Window, m_optionsColor.value_or(theme.cardColor));
+    m_panel->setPalette(palette);
+    if (m_elevation > 0) {
+        auto* shadow = new QGraphicsDropShadowEffect(m_panel);
+        shadow->setBlurRadius(m_elevation * 3);
+        shadow->setOffset(0, m_elevation / 2.0);
+        shadow->setColor(QColor(0, 0, 0, 90));
+        m_panel->setGraphicsEffect(shadow);
+    }
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(m_optionsPadding);
+    layout->setSpacing(0);
+    m_list = new QListWidget(m_panel);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
+                                         "QListWidget::item { border-bottom: 1px solid %1; }"
+                                         "QListWidget::item:selected { background: %2; }")
+                              .arg(theme.dividerColor.name(QColor::HexArgb), focusColor(theme).name(QColor::HexArgb)));
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
+    // A row's widget is made when the row comes into view: made for every option at once, the
+    // gazetteer's 50 held the window's thread for 40 ms.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &AutocompleteField::buildRowsInView);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AutocompleteField::buildRowsInView);
+    layout->addWidget(m_list);
+    m_empty = new QLabel(Tr{QStringLiteral("Nincs találat."), QStringLiteral("No result.")}, m_panel);
+    m_empty->setContentsMargins(12, 12, 12, 12);
+    QPalette grey = m_empty->palette();
+    grey.setColor(QPalette::WindowText, QColor(Qt::gray));
+    m_empty->setPalette(grey);
+    layout->addWidget(m_empty);
+
+    m_scroll = new QVariantAnimation(m_panel);
+    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scroll, &QVariantAnimation::valueChanged, m_list,
+            [this](const QVariant& v) { m_list->verticalScrollBar()->setValue(v.toInt()); });
+}
+
+void AutocompleteField::placePanel()
+{
+    if (!m_panel || !m_window)
+        return;
+    const QPoint below = m_field->mapTo(m_window, QPoint(0, m_field->height()));
+    const int width = std::min(m_field->width(), m_window->width() - below.x());
+    const int pad = m_optionsPadding.top() + m_optionsPadding.bottom();
+    const int rows = int(m_options.size());
+    const int height = rows == 0 ? m_empty->sizeHint().height() + pad
+                                 : std::min(rows, m_maxOptions) * kRowHeight + pad;
+    m_panel->setGeometry(below.x(), below.y(), std::max(width, 0), height);
+}
+
+void AutocompleteField::hidePanel()
+{
+    if (m_panel)
+        m_panel->hide();
+    m_highlighted = -1;
+}
+
+bool AutocompleteField::canChoose(int index) const
+{
+    return index >= 0 && index < m_options.size() && (!m_selectable || m_selectable(m_options[index]));
+}
+
+int AutocompleteField::nextSelectable(int from, int step) const
+{
+    for (int i = from + step; i >= 0 && i < m_options.size(); i += step)
+        if (canChoose(i))
+            return i;
+    return -1;
+}
+
+void AutocompleteField::highlight(int index)
+{
+    if (index < 0)
+        return;
+    m_highlighted = index;
+    m_list->setCurrentRow(index);
+    // Centred in view, eased over 120 ms unless animations are off.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const int target = std::clamp(index * kRowHeight + kRowHeight / 2 - m_list->viewport()->height() / 2,
+                                  bar->minimum(), bar->maximum());
+    const int duration = App::hasSettings() ? int(App::animationDuration(std::chrono::milliseconds(120)).count()) : 120;
+    m_scroll->stop();
+    if (duration == 0 || !m_panel->isVisible()) {
+        bar->setValue(target);
+        return;
+    }
+    m_scroll->setStartValue(bar->value());
+    m_scroll->setEndValue(target);
+    m_scroll->setDuration(duration);
+    m_scroll->start();
+}
+
+void AutocompleteField::choose(int index)
+{
+    if (!canChoose(index))
+        return; // the blank suggestion and the like are never taken
+    const Json option = m_options[index];
+    hidePanel();
+    m_typed = false;
+    const QString text = m_displayString ? m_displayString(option) : optionName(option);
+    m_field->setText(text);
+    m_field->setCursorPosition(int(text.size()));
+    m_field->setFocus();
+    m_typed = false;
+    emit selected(option);
+}
+
+bool AutocompleteField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::FocusIn) {
+        addClearButton();
+        // The options' panel is made in a turn of its own once the field is focused, not in the
+        // first keystroke's, which has the rows to make.
+        if (!m_panel)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_panel && m_field->hasFocus())
+                    ensurePanel();
+            });
+    }
+    if (watched == m_field && event->type() == QEvent::KeyPress && optionsVisible() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape closes the list, "No result." too, and nothing else: never the dialog.
+        hidePanel();
+        return true;
+    }
+    if (watched == m_field && event->type() == QEvent::KeyPress && optionsVisible() && !m_options.isEmpty()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Down:
+            highlight(nextSelectable(m_highlighted, 1));
+            return true;
+        case Qt::Key_Up:
+            highlight(nextSelectable(m_highlighted < 0 ? int(m_options.size()) : m_highlighted, -1));
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_highlighted >= 0)
+                choose(m_highlighted);
+            return true;
+        default:
+            break;
+        }
+    }
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placePanel();
+    if (watched == m_field && (event->type() == QEvent::Hide))
+        hidePanel();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvelle

@@ -1,0 +1,204 @@
+#include "ui/widgets/controls/quick_search_field.h"
+
+#include "core/log.h"
+#include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
+#include "storage/horoscope_manager.h"
+#include "storage/quick_search_query.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
+#include "wheel/themes.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvelle {
+
+namespace {
+
+QString stringOf(const Json& map, const char* key)
+{
+    const auto it = map.find(key);
+    return it != map.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
+}
+
+} // namespace
+
+QuickSearchTextField::QuickSearchTextField(QuickSearchOptions options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("quickSearchField"));
+    setMaximumWidth(kMaxWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_field = new AutocompleteField(
+        [this](const QString& text, OptionsReply reply) { debouncedFetch(text, std::move(reply)); }, this);
+    m_field->setObjectName(QStringLiteral("quickSearchAutocomplete"));
+    m_field->setMaxOptions(m_options.maxOptions);
+    m_field->setElevation(m_options.elevation);
+    m_field->setOptionsPadding(m_options.optionsInset);
+    if (m_options.optionsColor)
+        m_field->setOptionsColor(*m_options.optionsColor);
+    m_field->setItemBuilder([this](const Json& suggestion) { return buildRow(suggestion); });
+    m_field->setEnabled(m_options.enabled);
+    // Not focused by itself.
+    m_field->lineEdit()->setFocusPolicy(Qt::ClickFocus);
+    layout->addWidget(m_field);
+    applyLook();
+
+    m_debounce = new QTimer(this);
+    m_debounce->setObjectName(QStringLiteral("quickSearchPause"));
+    m_debounce->setSingleShot(true);
+    connect(m_debounce, &QTimer::timeout, this, [this] {
+        OptionsReply reply = std::move(m_pendingReply);
+        m_pendingReply = nullptr;
+        const QString text = m_pendingText;
+        emit queried(text);
+        QList<Json> rows;
+        try {
+            rows = QuickSearchQuery::fetchSuggestions(text, m_options.limit);
+        } catch (const std::exception& e) {
+            // The list stays as it was for this text.
+            qCWarning(lcUi).noquote() << QStringLiteral("Quick search failed: ") + QString::fromUtf8(e.what());
+            return;
+        }
+        if (reply)
+            reply(rows);
+        watchPanel();
+    });
+    connect(m_field, &AutocompleteField::selected, this,
+            [this](const Json& suggestion) { guarded(this, [&] { openSuggestion(suggestion); }); });
+}
+
+QuickSearchTextField::~QuickSearchTextField() = default;
+
+QSize QuickSearchTextField::sizeHint() const
+{
+    return {kMaxWidth, QWidget::sizeHint().height()};
+}
+
+QLineEdit* QuickSearchTextField::lineEdit() const
+{
+    return m_field->lineEdit();
+}
+
+void QuickSearchTextField::setMaxOptions(int maxOptions)
+{
+    m_options.maxOptions = maxOptions;
+    m_field->setMaxOptions(maxOptions);
+}
+
+void QuickSearchTextField::debouncedFetch(const QString& text, OptionsReply reply)
+{
+    // A request superseded within the pause is dropped: its text is no longer the field's.
+    m_debounce->stop();
+    m_pendingText = text;
+    m_pendingReply = std::move(reply);
+    m_debounce->start(int(m_options.debounce.count()));
+}
+
+void QuickSearchTextField::openSuggestion(const Json& suggestion)
+{
+    const auto it = suggestion.find("id");
+    if (it == suggestion.end() || !it->is_number_integer())
+        return;
+    // A chart deleted since the query cannot be loaded: nothing opens.
+    const RadixHoroscopePtr chart = RadixHoroscope::open(it->get<qint64>());
+    if (m_options.onSelected)
+        m_options.onSelected(chart);
+    HoroscopeManager::open(chart);
+}
+
+QWidget* QuickSearchTextField::buildRow(const Json& suggestion) const
+{
+    const ThemeData& theme = ThemeData::current();
+    auto* row = new QWidget();
+    row->setObjectName(QStringLiteral("quickSearchRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 4, 12, 4);
+    line->setSpacing(12);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto* name = new ElidedLabel(stringOf(suggestion, "name"), row);
+    name->setObjectName(QStringLiteral("quickSearchName"));
+    texts->addWidget(name);
+    QString detail;
+    const auto dateTime = suggestion.find("dateTime");
+    if (dateTime != suggestion.end() && dateTime->is_number())
+        detail = DateTimeExtension::YYMMDDHHmmss(
+            ChartDateTime::fromMSecsSinceEpoch(dateTime->get<qint64>() * 1000));
+    const QString city = stringOf(suggestion, "city");
+    if (!city.isEmpty())
+        detail += QStringLiteral(", ") + city;
+    auto* sub = new ElidedLabel(detail, row);
+    sub->setObjectName(QStringLiteral("quickSearchDetail"));
+    // The list's style sheet would override a palette.
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(theme.hintColor.name(QColor::HexArgb)));
+    texts->addWidget(sub);
+    line->addLayout(texts, 1);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(Icons::pixmap(Icon::openExternal, 20, theme.colorScheme.onSurfaceVariant, devicePixelRatioF()));
+    line->addWidget(icon);
+    return row;
+}
+
+void QuickSearchTextField::applyLook()
+{
+    const ThemeData& theme = ThemeData::current();
+    m_field->setHint(Texts::pick(QStringLiteral("Gyorskeresés a képletek között."),
+                                 QStringLiteral("Quick search among horoscopes.")));
+    QLineEdit* edit = m_field->lineEdit();
+    // The icon's action is kept: removing it would delete its button under a caller that walks
+    // the widgets (the language switch does).
+    if (!m_searchAction)
+        m_searchAction = edit->addAction(Icons::icon(Icon::search, theme.colorScheme.onSurfaceVariant, 24), QLineEdit::LeadingPosition);
+    else
+        m_searchAction->setIcon(Icons::icon(Icon::search, theme.colorScheme.onSurfaceVariant, 24));
+    edit->setObjectName(QStringLiteral("quickSearchEdit"));
+    edit->setStyleSheet(QStringLiteral("#quickSearchEdit { border: 1px solid %1; border-radius: 25px; "
+                                       "padding: 0px 16px 0px 8px; background: %2; min-height: 48px; }")
+                            .arg(theme.colorScheme.outlineVariant.name(QColor::HexArgb), theme.cardColor.name(QColor::HexArgb)));
+}
+
+void QuickSearchTextField::watchPanel()
+{
+    QFrame* panel = m_field->optionsPanel();
+    if (panel && panel != m_watchedPanel) {
+        m_watchedPanel = panel;
+        panel->installEventFilter(this);
+    }
+    emit optionsGeometryChanged();
+}
+
+bool QuickSearchTextField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedPanel
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
+        emit optionsGeometryChanged();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickSearchTextField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_applying) {
+        m_applying = true;
+        applyLook();
+        m_applying = false;
+    }
+}
+
+QuickSearch::QuickSearch(bool enabled, QWidget* parent)
+    : QuickSearchTextField(QuickSearchOptions{.enabled = enabled, .limit = 25, .maxOptions = 5,
+                                              .debounce = std::chrono::milliseconds(300), .elevation = 4},
+                           parent)
+{
+    setObjectName(QStringLiteral("quickSearch"));
+}
+
+} // namespace orvelle

@@ -1,0 +1,170 @@
+#include "ui/widgets/overlays/toast.h"
+
+#include "core/text/texts.h"
+#include "ui/widgets/style/animation.h"
+#include "ui/widgets/style/icons.h"
+#include "wheel/themes.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QToolButton>
+
+namespace orvelle {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kGap = 8;
+constexpr int kWidth = 360;
+
+QWidget* hostFor(QWidget* context)
+{
+    return context ? context->window() : nullptr;
+}
+
+} // namespace
+
+ToastHost::ToastHost(QWidget* window, ToastScheduler scheduler)
+    : QObject(window), m_window(window), m_scheduler(std::move(scheduler))
+{
+    // One host per window: a new one takes the place of the old.
+    delete window->findChild<ToastHost*>(QStringLiteral("orvelleToastHost"), Qt::FindDirectChildrenOnly);
+    setObjectName(QStringLiteral("orvelleToastHost"));
+    window->installEventFilter(this);
+}
+
+ToastHost* ToastHost::of(QWidget* window)
+{
+    auto* host = window->findChild<ToastHost*>(QStringLiteral("orvelleToastHost"), Qt::FindDirectChildrenOnly);
+    return host ? host : new ToastHost(window);
+}
+
+void ToastHost::relayout()
+{
+    int y = kMargin;
+    for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (t->isClosing())
+            continue;
+        const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kMargin));
+        const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();
+        t->setGeometry(m_window->width() - kMargin - w, y, w, h);
+        t->raise();
+        y += h + kGap;
+    }
+}
+
+bool ToastHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize)
+        relayout();
+    return false;
+}
+
+void Toast::error(QWidget* context, const QString& text)
+{
+    toast(context, text, ToastType::error);
+}
+
+Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastScheduler& scheduler)
+    : QFrame(host), m_type(type)
+{
+    setObjectName(QStringLiteral("toast"));
+    setProperty("kind", type == ToastType::error ? "error" : "success");
+    setAttribute(Qt::WA_StyledBackground);
+
+    const ThemeData& theme = ThemeData::current();
+    const QColor ink = type == ToastType::error ? theme.colorScheme.onError : theme.colorScheme.onPrimary;
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 6, 10);
+    row->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(Icons::pixmap(type == ToastType::error ? Icon::error : Icon::success, 22, ink,
+                                     devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("toastTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    row->addWidget(m_title, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("toastClose"));
+    close->setIcon(Icons::icon(Icon::close, ink));
+    close->setIconSize(QSize(16, 16));
+    close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, &Toast::dismiss);
+    row->addWidget(close, 0, Qt::AlignTop);
+
+    auto* opacity = new QGraphicsOpacityEffect(this);
+    opacity->setOpacity(1.0);
+    setGraphicsEffect(opacity);
+    const int ms = animationMs(transition);
+    if (ms > 0) {
+        opacity->setOpacity(0.0);
+        auto* fade = new QPropertyAnimation(opacity, "opacity", this);
+        fade->setDuration(ms);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    QPointer<Toast> self(this);
+    auto fire = [self] {
+        if (self)
+            self->dismiss();
+    };
+    if (scheduler)
+        scheduler(lifetime, this, fire);
+    else
+        QTimer::singleShot(lifetime, this, fire);
+}
+
+QString Toast::title() const
+{
+    return m_title->text();
+}
+
+void Toast::dismiss()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    emit closed();
+    if (auto* host = parentWidget())
+        ToastHost::of(host)->relayout();
+    const int ms = animationMs(transition);
+    auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (ms <= 0 || !opacity) {
+        hide();
+        deleteLater();
+        return;
+    }
+    auto* fade = new QPropertyAnimation(opacity, "opacity", this);
+    fade->setDuration(ms);
+    fade->setStartValue(opacity->opacity());
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void toast(QWidget* context, const QString& text, ToastType type)
+{
+    QWidget* host = hostFor(context);
+    if (!host)
+        return;
+    ToastHost* stack = ToastHost::of(host);
+    auto* t = new Toast(host, text, type, stack->scheduler());
+    stack->relayout();
+    t->show();
+}
+
+} // namespace orvelle

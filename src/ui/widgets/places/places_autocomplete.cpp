@@ -1,0 +1,552 @@
+#include "storage/cities.h"
+#include "ui/widgets/places/places_autocomplete.h"
+
+#include "calc/threads.h"
+#include "core/app.h"
+#include "core/db.h"
+#include "core/places/dms.h"
+#include "core/places/geo_location.h"
+#include "core/log.h"
+#include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "online/place_api_provider.h"
+#include "online/user.h"
+#include "storage/suggestions.h"
+#include "ui/widgets/places/city.h"
+#include "ui/widgets/platform/geolocation.h"
+#include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/input/no_focus.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/widgets/overlays/preferred_size.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/overlays/toast.h"
+#include "wheel/themes.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <utility>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace orvelle {
+
+// ---- BusySpinner
+
+BusySpinner::BusySpinner(int size, QWidget* parent, qreal stroke) : QWidget(parent), m_stroke(stroke)
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BusySpinner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ThemeData::current().primaryColor, m_stroke, Qt::SolidLine, Qt::RoundCap));
+    const qreal inset = m_stroke / 2;
+    painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -m_angle * 16, 270 * 16);
+}
+
+void BusySpinner::timerEvent(QTimerEvent*)
+{
+    m_angle = (m_angle + 30) % 360;
+    update();
+}
+
+void BusySpinner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_timer)
+        m_timer = startTimer(50);
+}
+
+void BusySpinner::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_timer)
+        killTimer(std::exchange(m_timer, 0));
+}
+
+// ---- GetLocationButton
+
+GetLocationButton::GetLocationButton(Geolocation* geolocation, QWidget* parent)
+    : QWidget(parent), m_geolocation(geolocation)
+{
+    m_button = new QToolButton(this);
+    m_button->setAutoRaise(true);
+    m_button->setIcon(Icons::icon(Icon::myLocation, ThemeData::current().textColor.value_or(QColor()), 20));
+    connect(m_button, &QToolButton::clicked, this, &GetLocationButton::press);
+    m_spinner = new BusySpinner(18, this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_button);
+    layout->addWidget(m_spinner);
+    refresh();
+}
+
+Geolocation& GetLocationButton::geolocation() const
+{
+    return m_geolocation ? *m_geolocation : Geolocation::instance();
+}
+
+void GetLocationButton::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_asked)
+        return;
+    m_asked = true;
+    // Asked in a turn of its own: the first ask loads the positioning plugins, a few
+    // milliseconds of the turn that shows the form.
+    QTimer::singleShot(0, this, [this] {
+        QPointer<GetLocationButton> self(this);
+        geolocation().isLocationServiceEnabled([self](bool enabled) {
+            if (!self)
+                return;
+            self->m_available = enabled;
+            self->refresh();
+        });
+    });
+}
+
+void GetLocationButton::setButtonEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    refresh();
+}
+
+void GetLocationButton::refresh()
+{
+    m_spinner->setVisible(m_busy);
+    m_button->setVisible(!m_busy);
+    m_button->setEnabled(m_available && m_enabled);
+    m_button->setToolTip(m_available || !m_asked
+                             ? Tr{QStringLiteral("Saját pozíció lekérdezése"), QStringLiteral("Use my location")}.text()
+                             : Tr{QStringLiteral("Helymeghatározás nem érhető el"), QStringLiteral("Location is not available")}.text());
+}
+
+void GetLocationButton::notice(const QString& text)
+{
+    if (isVisible())
+        toast(this, text, ToastType::error);
+}
+
+void GetLocationButton::handleLocationPermission(std::function<void(bool)> answer)
+{
+    QPointer<GetLocationButton> self(this);
+    geolocation().checkPermission([self, answer](LocationPermission permission) {
+        if (!self)
+            return;
+        if (permission == LocationPermission::deniedForever) {
+            self->notice(deniedForeverMessage);
+            answer(false);
+            return;
+        }
+        if (permission != LocationPermission::denied) {
+            answer(true);
+            return;
+        }
+        self->geolocation().requestPermission([self, answer](LocationPermission again) {
+            if (!self)
+                return;
+            if (again == LocationPermission::denied) {
+                self->notice(deniedMessage);
+                answer(false);
+            } else if (again == LocationPermission::deniedForever) {
+                self->notice(deniedForeverMessage);
+                answer(false);
+            } else {
+                answer(true);
+            }
+        });
+    });
+}
+
+void GetLocationButton::press()
+{
+    if (m_busy || !m_available)
+        return;
+    m_busy = true;
+    refresh();
+    QPointer<GetLocationButton> self(this);
+    handleLocationPermission([self](bool allowed) {
+        if (!self)
+            return;
+        if (!allowed) {
+            self->m_busy = false;
+            self->refresh();
+            return;
+        }
+        self->geolocation().currentPosition([self](std::optional<QGeoCoordinate> position) {
+            if (!self)
+                return;
+            self->m_busy = false;
+            self->refresh();
+            if (!position) {
+                self->notice(unreadableMessage);
+                return;
+            }
+            guarded(self, [&] { emit self->positionFound(position->latitude(), position->longitude()); });
+        });
+    });
+}
+
+// ---- The new-settlement dialog
+
+namespace {
+
+class NewSettlementDialog : public AbstractDialog {
+public:
+    explicit NewSettlementDialog(const CityDTO& city)
+    {
+        setTitle(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("New settlement")});
+        m_editor = new City(city);
+        setContent(preferringSize(m_editor, QSize(640, 480)));
+        addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, false);
+        m_ok = addButton(QStringLiteral("OK"), true, DialogButtonKind::raised);
+        // A settlement without a name cannot be stored.
+        auto named = [this] { m_ok->setEnabled(!m_editor->city().name.trimmed().isEmpty()); };
+        connect(m_editor, &City::changed, this, named);
+        named();
+    }
+    const CityDTO& city() const { return m_editor->city(); }
+
+protected:
+    AppDialogOptions dialogOptions() const override
+    {
+        AppDialogOptions options = AbstractDialog::dialogOptions();
+        options.blurSigma = 8;
+        return options;
+    }
+
+private:
+    City* m_editor;
+    QPushButton* m_ok;
+};
+
+Json optionOf(const Suggestion& s)
+{
+    return Json{{"placeId", toStd(s.placeId)}, {"city", toStd(s.city)}, {"country", toStd(s.country)}, {"name", toStd(s.city)}};
+}
+
+QString textOf(const Json& option, const char* key)
+{
+    const auto it = option.find(key);
+    return it != option.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
+}
+
+} // namespace
+
+// ---- PlacesAutocomplete
+
+PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent, Geolocation* geolocation)
+    : QWidget(parent), m_language(language)
+{
+    m_network = new QNetworkAccessManager(this);
+    PlaceSearchConfig config;
+    try {
+        config = PlaceSearchConfig::fromPreferences(App::keyStorage());
+    } catch (const std::exception&) {
+        // No preferences store in this thread: the web service answers without a key.
+    }
+    // Every request asks in Hungarian, whatever the host passes.
+    m_api = std::make_unique<PlaceApiProvider>(m_network, User::uuid(), QStringLiteral("hu_HU"), config.key, config.host);
+
+    m_add = new QToolButton;
+    m_add->setAutoRaise(true);
+    m_add->setToolTip(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("Add new settlement")});
+    m_add->setIcon(Icons::icon(Icon::addLocation, ThemeData::current().textColor.value_or(QColor()), 20));
+    connect(m_add, &QToolButton::clicked, this, [this] { guarded(this, [this] { addNewCity(); }); });
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(20);
+
+    m_location = new GetLocationButton(geolocation);
+    connect(m_location, &GetLocationButton::positionFound, this, &PlacesAutocomplete::takePosition);
+
+    m_service = new QToolButton;
+    m_service->setAutoRaise(true);
+    m_service->setPopupMode(QToolButton::InstantPopup);
+    m_service->setToolTip(Tr{QStringLiteral("Kereső szolgáltatás"), QStringLiteral("Search service")});
+    m_service->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* menu = new QMenu(m_service);
+    auto* group = new QActionGroup(menu);
+    QAction* local = menu->addAction(Icons::icon(Icon::map, ThemeData::current().textColor.value_or(QColor()), 24),
+                                     Tr{QStringLiteral("Saját adatbázis"), QStringLiteral("Local database")});
+    local->setData(QStringLiteral("local"));
+    menu->addSeparator();
+    QAction* web = menu->addAction(Icons::icon(Icon::googleMaps, {}, 24),
+                                   Tr{QStringLiteral("Google Térkép"), QStringLiteral("Google Maps")});
+    web->setData(QStringLiteral("googlemaps"));
+    for (QAction* a : {local, web}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    local->setChecked(true);
+    connect(local, &QAction::triggered, this, [this] { setWebService(false); });
+    connect(web, &QAction::triggered, this, [this] { setWebService(true); });
+    m_service->setMenu(menu);
+
+    auto* tools = new QWidget;
+    auto* row = new QHBoxLayout(tools);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_add);
+    row->addWidget(divider);
+    row->addWidget(m_location);
+    row->addWidget(m_service);
+    // The buttons never take the focus from the text.
+    auto* trailing = new NoFocus(tools);
+
+    m_field = new AutocompleteField([this](const QString& text, OptionsReply reply) { suggest(text, std::move(reply)); }, this);
+    m_field->setDecoration(Tr{QStringLiteral("Település"), QStringLiteral("Settlement")}, trailing);
+    m_field->setMaxOptions(5);
+    m_field->setElevation(4);
+    m_field->setDisplayString([](const Json& option) { return textOf(option, "city"); });
+    m_field->setSelectable([](const Json& option) { return !textOf(option, "placeId").isEmpty(); });
+    m_field->setItemBuilder([](const Json& option) {
+        auto* row = new QWidget;
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(12, 4, 12, 4);
+        lines->setSpacing(0);
+        if (textOf(option, "placeId").isEmpty() && textOf(option, "city").isEmpty()) {
+            // The blank suggestion of a search without a match says so instead of an empty row.
+            // The add button is the pin at the field's end.
+            auto* none = new QLabel(Tr{QStringLiteral("Nincs ilyen település; a mező végén álló gombostű gombbal felvehető."),
+                                       QStringLiteral("No such settlement; the pin button at the end of the field adds it.")});
+            none->setObjectName(QStringLiteral("noSettlement"));
+            none->setTextFormat(Qt::PlainText);
+            none->setForegroundRole(QPalette::PlaceholderText);
+            lines->addWidget(none);
+            return row;
+        }
+        auto* city = new QLabel(textOf(option, "city"));
+        city->setTextFormat(Qt::PlainText);
+        auto* country = new QLabel(textOf(option, "country"));
+        country->setTextFormat(Qt::PlainText);
+        QFont light = country->font();
+        light.setWeight(QFont::Light);
+        country->setFont(light);
+        lines->addWidget(city);
+        lines->addWidget(country);
+        return row;
+    });
+    connect(m_field, &AutocompleteField::selected, this, [this](const Json& option) { choose(option); });
+    connect(m_field, &AutocompleteField::focusChanged, this, [this] { paintServiceIcon(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_field);
+    paintServiceIcon();
+}
+
+PlacesAutocomplete::~PlacesAutocomplete()
+{
+    // A search works on its own copy of the text: it may end by itself.
+    if (m_search)
+        m_search->release();
+}
+
+void PlacesAutocomplete::setFieldEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    // Read-only rather than disabled: the add button sits inside the text and stays usable.
+    QLineEdit* line = m_field->lineEdit();
+    line->setReadOnly(!enabled);
+    line->setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Text, enabled ? QApplication::palette().color(QPalette::Text)
+                                             : QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    line->setPalette(palette);
+    m_location->setButtonEnabled(enabled);
+    m_service->setEnabled(enabled);
+    m_add->setEnabled(true);
+    paintServiceIcon();
+}
+
+void PlacesAutocomplete::setWebService(bool web)
+{
+    if (web == m_web)
+        return;
+    m_web = web;
+    for (QAction* a : m_service->menu()->actions())
+        if (!a->isSeparator())
+            a->setChecked((a->data().toString() == QLatin1String("googlemaps")) == web);
+    paintServiceIcon();
+    // A text the user typed is asked again from the new service.
+    m_field->requery();
+}
+
+void PlacesAutocomplete::paintServiceIcon()
+{
+    const ThemeData& theme = ThemeData::current();
+    if (m_web && m_enabled) {
+        m_service->setIcon(Icons::icon(Icon::googleMaps, {}, 24));
+        return;
+    }
+    QColor tint = theme.textColor.value_or(QColor(Qt::black));
+    if (!m_enabled)
+        tint = theme.disabledColor;
+    else if (m_field && m_field->lineEdit()->hasFocus())
+        tint = theme.primaryColor;
+    m_service->setIcon(Icons::icon(m_web ? Icon::googleMaps : Icon::map, tint, 24));
+}
+
+void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)
+{
+    // Whatever was asked before is superseded, from either service.
+    ++m_request;
+    m_reply = {};
+    if (m_search)
+        m_search->cancel();
+    if (m_web) {
+        // A failed search leaves the options as they were; the client has logged it.
+        m_api->fetchSuggestions(
+            text,
+            [reply](const QList<Suggestion>& suggestions) {
+                Options options;
+                for (const Suggestion& s : suggestions)
+                    options.append(optionOf(s));
+                reply(options);
+            },
+            {});
+        return;
+    }
+    // The gazetteer is scanned off the window's thread: the first letter matches thousands of
+    // settlements, and no keystroke may wait for that.
+    if (!m_search) {
+        m_search = new WorkerThread(this);
+        connect(m_search, &WorkerThread::message, this, &PlacesAutocomplete::onSearchMessage);
+    }
+    m_reply = std::move(reply);
+    m_search->post(
+        [text](const WorkerThread::Job& job) {
+            const QList<Suggestion> found = fetchCitySuggestions(text, [&job] { return job.cancelled(); });
+            Options options;
+            for (const Suggestion& s : found)
+                options.append(optionOf(s));
+            job.send({QStringLiteral("ready"), QVariant::fromValue(options), job.requestId()});
+        },
+        m_request);
+}
+
+void PlacesAutocomplete::onSearchMessage(const WorkerMessage& message)
+{
+    if (message.requestId != m_request)
+        return; // a superseded search, or one cut short for a newer one
+    if (message.id == QLatin1String("error")) {
+        m_reply = {};
+        qCWarning(lcUi).noquote() << QStringLiteral("Settlement search failed: ") + message.value.toString();
+        return;
+    }
+    if (OptionsReply reply = std::exchange(m_reply, {}))
+        guarded(this, [&] { reply(message.value.value<Options>()); });
+}
+
+std::optional<Place> PlacesAutocomplete::getPlace(const QString& placeId)
+{
+    SQLite::Database db = DB::open(DB::citiesFile);
+    SQLite::Statement query(db, "SELECT c.id, c.name AS city, c.country, c.latitude, c.longitude, c.time_zone_name "
+                                "FROM cities c WHERE c.id = ?");
+    query.bind(1, placeId.toStdString());
+    if (!query.executeStep())
+        return std::nullopt;
+    auto text = [&](const char* name) -> std::optional<QString> {
+        const SQLite::Column c = query.getColumn(name);
+        return c.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(c.getText()));
+    };
+    auto real = [&](const char* name) -> std::optional<double> {
+        const SQLite::Column c = query.getColumn(name);
+        return c.isNull() ? std::nullopt : std::optional<double>(c.getDouble());
+    };
+    return Place{real("longitude"), real("latitude"), text("city"), text("country"), text("time_zone_name")};
+}
+
+void PlacesAutocomplete::choose(const Json& option)
+{
+    const QString placeId = textOf(option, "placeId");
+    if (placeId.isEmpty())
+        return;
+    if (m_web) {
+        QPointer<PlacesAutocomplete> self(this);
+        m_api->getPlaceDetailFromId(
+            placeId, [self](const Place& place) { if (self) self->take(place); }, {});
+        return;
+    }
+    guarded(this, [&] {
+        if (const std::optional<Place> place = getPlace(placeId))
+            take(*place);
+    });
+}
+
+void PlacesAutocomplete::take(const Place& place)
+{
+    if (!place.hasCoordinates()) {
+        qCInfo(lcUi).noquote() << QStringLiteral("Place without coordinates not taken: ") + place.nameText();
+        return;
+    }
+    guarded(this, [&] { emit placeSelected(place); });
+}
+
+void PlacesAutocomplete::takePosition(double latitude, double longitude)
+{
+    std::optional<GeoLocation> settlement;
+    try {
+        settlement = Cities::nearest(latitude, longitude);
+    } catch (const std::exception& e) {
+        qCInfo(lcUi).noquote() << QStringLiteral("Nearest settlement not found: ") + QString::fromUtf8(e.what());
+    }
+    const QString text = settlement ? settlement->city
+                                    : DoubleExtension::toAngleString(latitude) + QLatin1Char(' ') + DoubleExtension::toAngleString(longitude);
+    m_field->setText(text);
+    Place place;
+    place.lng = settlement ? settlement->position.longitude : longitude;
+    place.lat = settlement ? settlement->position.latitude : latitude;
+    place.name = text;
+    place.country = settlement ? settlement->country : QString();
+    take(place);
+}
+
+void PlacesAutocomplete::addNewCity()
+{
+    CityDTO city;
+    city.name = m_field->text();
+    auto* dialog = new NewSettlementDialog(city);
+    QPointer<PlacesAutocomplete> self(this);
+    // The record as the editor left it, taken when the dialog starts to close.
+    auto edited = std::make_shared<CityDTO>(city);
+    AppDialog* shown = dialog->show(this, [self, edited](const QVariant& result) {
+        if (!self || !result.toBool())
+            return;
+        CityDTO added = *edited;
+        // Stored before the field takes the settlement, so a failure is seen.
+        try {
+            added.save();
+        } catch (const std::exception& e) {
+            qCInfo(lcUi).noquote() << QStringLiteral("New settlement not stored: ") + QString::fromUtf8(e.what());
+            Toast::error(self, QString::fromUtf8(e.what()));
+            return;
+        }
+        self->m_field->setText(added.name);
+        self->take(Place{added.longitude.toDouble(), added.latitude.toDouble(), added.name, added.country, std::nullopt});
+    });
+    if (shown) {
+        QPointer<NewSettlementDialog> editor(dialog);
+        connect(shown, &AppDialog::closedWith, this, [editor, edited] {
+            if (editor)
+                *edited = editor->city();
+        });
+    }
+}
+
+} // namespace orvelle

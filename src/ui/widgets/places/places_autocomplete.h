@@ -1,0 +1,135 @@
+#pragma once
+// The settlement search field: the beginning of a name, suggestions from the local gazetteer
+// (the default) or the Places web service, and at its end the add-settlement button, the
+// use-my-location button and the search-service menu. A choice reaches the host as a Place
+// with both coordinates; a place without them is never handed over.
+#include "core/place.h"
+#include "ui/widgets/controls/autocomplete_field.h"
+
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace orvelle {
+
+class Geolocation;
+class PlaceApiProvider;
+class WorkerThread;
+struct WorkerMessage;
+
+// A round progress mark while a request runs; it turns only while shown.
+class BusySpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusySpinner(int size, QWidget* parent = nullptr, qreal stroke = 2);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    qreal m_stroke;
+    int m_angle = 0;
+    int m_timer = 0;
+};
+
+// Reads the device's position after asking for the permission, through the given service (none:
+// the program's). Without a position source it stays a disabled button that says so.
+class GetLocationButton : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString deniedMessage = QStringLiteral("Location permissions are denied");
+    static inline const QString deniedForeverMessage =
+        QStringLiteral("Location permissions are permanently denied, we cannot request permissions.");
+    static inline const QString unreadableMessage = QStringLiteral("The current position could not be read.");
+
+    explicit GetLocationButton(Geolocation* geolocation = nullptr, QWidget* parent = nullptr);
+
+    bool isAvailable() const { return m_available; }
+    bool isBusy() const { return m_busy; }
+    QToolButton* button() const { return m_button; }
+    void setButtonEnabled(bool enabled);
+
+    // Asks for the permission as the press does; answers true when the position may be read.
+    void handleLocationPermission(std::function<void(bool)> answer);
+    void press();
+
+signals:
+    void positionFound(double latitude, double longitude);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void notice(const QString& text);
+    Geolocation& geolocation() const;
+
+    QPointer<Geolocation> m_geolocation;
+    QToolButton* m_button;
+    BusySpinner* m_spinner;
+    bool m_available = false;
+    bool m_asked = false;
+    bool m_busy = false;
+    bool m_enabled = true;
+};
+
+class PlacesAutocomplete : public QWidget {
+    Q_OBJECT
+public:
+    // The location button reads the position through the given service (none: the program's).
+    explicit PlacesAutocomplete(const QString& language = QStringLiteral("hu_HU"), QWidget* parent = nullptr,
+                                Geolocation* geolocation = nullptr);
+    ~PlacesAutocomplete() override;
+
+    // Disables the field, the location button and the service menu; adding stays possible.
+    void setFieldEnabled(bool enabled);
+    AutocompleteField* field() const { return m_field; }
+    QString text() const { return m_field->text(); }
+    // The host's text: it opens no suggestions.
+    void setText(const QString& text) { m_field->setText(text); }
+
+    bool usesWebService() const { return m_web; }
+    void setWebService(bool web);
+    QToolButton* addButton() const { return m_add; }
+    QToolButton* serviceButton() const { return m_service; }
+    GetLocationButton* locationButton() const { return m_location; }
+
+    // The gazetteer row of the id as a place; none when there is no such row.
+    static std::optional<Place> getPlace(const QString& placeId);
+    // Opens the new-settlement dialog.
+    void addNewCity();
+    // The device's position: the gazetteer settlement within 25 miles, else the angles.
+    void takePosition(double latitude, double longitude);
+
+signals:
+    void placeSelected(const Place& place);
+
+private:
+    void suggest(const QString& text, OptionsReply reply);
+    void onSearchMessage(const WorkerMessage& message);
+    void choose(const Json& option);
+    void take(const Place& place);
+    void paintServiceIcon();
+
+    QString m_language;
+    QNetworkAccessManager* m_network;
+    std::unique_ptr<PlaceApiProvider> m_api;
+    AutocompleteField* m_field;
+    QToolButton* m_add;
+    GetLocationButton* m_location;
+    QToolButton* m_service;
+    bool m_web = false;
+    bool m_enabled = true;
+    // The gazetteer searches run here, made at the first; the newest request alone is answered.
+    WorkerThread* m_search = nullptr;
+    qint64 m_request = 0;
+    OptionsReply m_reply;
+};
+
+} // namespace orvelle
