@@ -108,6 +108,18 @@ void paintEventLabel(QPainter* painter, const QRect& rect, const QModelIndex& in
     painter->restore();
 }
 
+// The row's ground as the style draws it (selection, hover), without its text and icon.
+void paintItemGround(QPainter* painter, QStyleOptionViewItem background, bool showFocus)
+{
+    background.text.clear();
+    background.icon = QIcon();
+    if (!showFocus)
+        background.state &= ~QStyle::State_HasFocus;
+    const QWidget* widget = background.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+}
+
 class EventItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -116,11 +128,7 @@ public:
     {
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
-        background.text.clear();
-        background.icon = QIcon();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        paintItemGround(painter, background, true);
         paintEventLabel(painter, option.rect.adjusted(8, 0, 0, 0), index, option.palette, option.font,
                         option.state & QStyle::State_Selected);
     }
@@ -168,12 +176,7 @@ public:
     {
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
-        background.text.clear();
-        background.icon = QIcon();
-        background.state &= ~QStyle::State_HasFocus; // the selection shows the keys' place
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        paintItemGround(painter, background, false); // the selection shows the keys' place
 
         const QRect area = option.rect.adjusted(16, 4, -16, -4);
         const bool enabled = index.flags() & Qt::ItemIsEnabled;
