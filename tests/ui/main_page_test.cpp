@@ -36,8 +36,10 @@
 #include "ui/widgets/controls/table_container.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -369,17 +371,43 @@ QString describe(const FrameView& v)
         .arg(v.cells.mid(0, 12).join(QLatin1Char('|')));
 }
 
+// The revolutions list is searched from the clock's present moment, each return to the second of
+// a walk that starts there: two lists made a few seconds apart may differ by one second, and the
+// drawn return with them. Such a pair is the same view.
+constexpr double kOneSecond = 1.0 / 86400;
+
+bool sameCell(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    static const QRegularExpression moment(QStringLiteral("(\\d{4})\\. (\\d\\d)\\. (\\d\\d)\\. (\\d\\d):(\\d\\d):(\\d\\d)"));
+    const QRegularExpressionMatch x = moment.match(a);
+    const QRegularExpressionMatch y = moment.match(b);
+    if (!x.hasMatch() || !y.hasMatch() || QString(a).remove(moment) != QString(b).remove(moment))
+        return false;
+    const auto at = [](const QRegularExpressionMatch& m) {
+        return QDateTime(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
+                         QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()), Qt::UTC);
+    };
+    return std::abs(at(x).secsTo(at(y))) <= 1;
+}
+
 bool sameView(const FrameView& a, const FrameView& b)
 {
-    if (a.type != b.type || a.title != b.title || a.cells != b.cells || a.outerPlanets.size() != b.outerPlanets.size())
+    if (a.type != b.type || a.title != b.title || a.cells.size() != b.cells.size() ||
+        a.outerPlanets.size() != b.outerPlanets.size())
         return false;
+    for (qsizetype i = 0; i < a.cells.size(); ++i)
+        if (!sameCell(a.cells[i], b.cells[i]))
+            return false;
     const auto near = [](const std::optional<double>& x, const std::optional<double>& y) {
-        return x.has_value() == y.has_value() && (!x || std::abs(*x - *y) < 1e-6);
+        return x.has_value() == y.has_value() && (!x || std::abs(*x - *y) <= 1.5 * kOneSecond);
     };
     if (!near(a.natalDay, b.natalDay) || !near(a.outerDay, b.outerDay))
         return false;
+    // The Moon, the fastest, moves some 0.0002 degrees in a second.
     for (qsizetype i = 0; i < a.outerPlanets.size(); ++i)
-        if (std::abs(a.outerPlanets[i] - b.outerPlanets[i]) > 1e-6)
+        if (std::abs(a.outerPlanets[i] - b.outerPlanets[i]) > 1e-3)
             return false;
     return true;
 }
