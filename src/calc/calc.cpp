@@ -175,19 +175,21 @@ QList<PlanetInfoPtr> chartBodies(double julianDay, const QList<HouseCuspInfoPtr>
     return result;
 }
 
-// Longitude and speed, right ascension and declination.
-auto fullReadingAt(const eph::Moment& at)
+// Longitude and speed, right ascension and declination; the equatorial position is the ecliptic one turned
+// by the moment's true obliquity.
+auto fullReadingAt(const eph::Moment& at, double trueObliquity)
 {
-    return [at](int body) {
+    return [at, turn = eph::EquatorialTurn(trueObliquity)](int body) {
         const eph::Position ecl = eph::calc(at, body);
-        const eph::Position equ = eph::calc(at, body, eph::Frame::Equatorial);
-        return BodyReading{ecl.lon, ecl.lonSpeed, equ.lon, equ.lat};
+        const auto [ra, dec] = turn(ecl.lon, ecl.lat);
+        return BodyReading{ecl.lon, ecl.lonSpeed, ra, dec};
     };
 }
 
 auto fullReading(double julianDay)
 {
-    return fullReadingAt(eph::moment(julianDay));
+    const eph::Moment at = eph::moment(julianDay);
+    return fullReadingAt(at, eph::eclipticNutation(at).trueObliquity);
 }
 
 auto longitudeReading(double julianDay)
@@ -220,7 +222,7 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     const eph::EclipticNutation nut = eph::eclipticNutation(at);
     CuspCollection cusps = housesAt(julianDay, position.latitude, position.longitude, houseSystem, nut.trueObliquity);
     QList<PlanetInfoPtr> planets =
-        chartBodies(julianDay, &cusps.houses, nullptr, true, [&at](double) { return fullReadingAt(at); });
+        chartBodies(julianDay, &cusps.houses, nullptr, true, [&](double) { return fullReadingAt(at, nut.trueObliquity); });
     QList<AspectInfoPtr> aspectList = aspects(planets, cusps.ASC, cusps.MC);
 
     for (const PlanetInfoPtr& p : planets) {
@@ -231,7 +233,7 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     }
 
     CalculationResult r;
-    r.siderialTime = eph::siderealTime(julianDay);
+    r.siderialTime = eph::siderealTime(julianDay, nut);
     r.epsTrue = nut.trueObliquity;
     r.obliquityEcliptic = nut.meanObliquity;
     r.nutation = nut.nutationLongitude;

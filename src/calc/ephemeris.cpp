@@ -529,11 +529,41 @@ std::array<double, 3> cotrans(const std::array<double, 3>& coords, double eps)
     return {out[0], out[1], out[2]};
 }
 
+EquatorialTurn::EquatorialTurn(double obliquity)
+    : m_cos(std::cos(obliquity * M_PI / 180.0)), m_sin(std::sin(obliquity * M_PI / 180.0))
+{
+}
+
+std::array<double, 2> EquatorialTurn::operator()(double longitude, double latitude) const
+{
+    constexpr double rad = M_PI / 180.0;
+    const double cb = std::cos(latitude * rad);
+    const double x = cb * std::cos(longitude * rad);
+    const double y = cb * std::sin(longitude * rad);
+    const double z = std::sin(latitude * rad);
+    const double y2 = m_cos * y - m_sin * z;
+    const double z2 = m_sin * y + m_cos * z;
+    double ra = std::atan2(y2, x) / rad;
+    if (ra < 0)
+        ra += 360.0;
+    if (ra >= 360.0)
+        ra -= 360.0;
+    return {ra, std::atan2(z2, std::sqrt(x * x + y2 * y2)) / rad};
+}
+
 double siderealTime(double jdUt)
 {
     requireFinite(jdUt, "the Julian day");
     ensureThread();
     return swe_sidtime(jdUt);
+}
+
+double siderealTime(double jdUt, const EclipticNutation& nutation)
+{
+    requireFinite(jdUt, "the Julian day");
+    ensureThread();
+    // swe_sidtime is this with the nutation it computes afresh for the moment.
+    return swe_sidtime0(jdUt, nutation.trueObliquity, nutation.nutationLongitude);
 }
 
 double deltaT(double jdUt)

@@ -98,7 +98,24 @@ Houses housesFromArmc(double armcDegrees, double latitude, double obliquity, cha
 // Coordinate rotation by the obliquity eps: a negative eps turns ecliptic into equatorial coordinates.
 std::array<double, 3> cotrans(const std::array<double, 3>& coords, double eps);
 
+// Ecliptic longitude and latitude turned into right ascension and declination (degrees) by one obliquity,
+// its sine and cosine taken once for every body of a moment. The library makes its ecliptic positions from
+// the equatorial ones by the true obliquity: turned back by it, a body's position is the library's own
+// equatorial one to within 1e-12 degree, without a second call.
+class EquatorialTurn {
+public:
+    explicit EquatorialTurn(double obliquity);
+    std::array<double, 2> operator()(double longitude, double latitude) const;
+
+private:
+    double m_cos = 1, m_sin = 0;
+};
+
 double siderealTime(double jdUt);   // Greenwich apparent sidereal time, hours
+// The same from the nutation of the moment (eclipticNutation at jdUt), which the chart has already: exactly
+// what siderealTime(jdUt) gives, without computing the nutation again.
+double siderealTime(double jdUt, const EclipticNutation& nutation);
+
 double deltaT(double jdUt);         // days
 double ayanamsa(double jdUt);       // degrees
 

@@ -217,6 +217,43 @@ TEST_F(CalcRadix, PlanetListAndTheDescendingNode)
     EXPECT_DOUBLE_EQ(withTrueNode[10]->longitude, eph::calc(jd, eph::TrueNode).lon);
 }
 
+// The chart turns each body's ecliptic position into the equatorial one by the true obliquity instead of
+// asking the library a second time: over ten centuries, both node types and both chart entries, every right
+// ascension and declination stays within 1e-9 degree of the library's equatorial call, and the sidereal time,
+// taken from the chart's nutation, is the library's own to the bit.
+TEST_F(CalcRadix, EquatorialPositionsAreTheLibrarysOwn)
+{
+    double worst = 0;
+    for (const MoonNodeType nodeType : {MoonNodeType::MEAN, MoonNodeType::TRUE}) {
+        App::settings().moonNodeType = nodeType;
+        for (int year = 1500; year <= 2500; year += 13) {
+            const double jd = julianDay(year, 1 + year % 12, 1 + year % 28, (year % 24) + 0.41, CalendarType::Gregorian);
+            const CalculationResult chart = Calc::radix(GeoPosition(19.05, 47.5), 80, jd, false, false);
+            const QList<PlanetInfoPtr> alone = Calc::planetPositions(jd);
+            ASSERT_EQ(chart.planets.size(), 12);
+            ASSERT_EQ(alone.size(), 12);
+            for (int i = 0; i < 12; ++i) {
+                const Planet planet = chart.planets[i]->planet;
+                const bool descending = planet == Planet::MOON_DESC_NODE;
+                const eph::Position equ =
+                    eph::calc(jd, toSwephPlanet(descending ? Planet(Planet::MOON_ASC_NODE) : planet), eph::Frame::Equatorial);
+                const double ra = descending ? std::fmod(equ.lon + 180.0, 360.0) : equ.lon;
+                const double dec = descending ? -equ.lat : equ.lat;
+                for (const PlanetInfoPtr& p : {chart.planets[i], alone[i]}) {
+                    SCOPED_TRACE(QStringLiteral("year %1 planet %2").arg(year).arg(planet.index()).toStdString());
+                    worst = std::max({worst, angleGap(p->rightAscension, ra), std::fabs(p->declination - dec)});
+                    EXPECT_LT(angleGap(p->rightAscension, ra), 1e-9);
+                    EXPECT_LT(std::fabs(p->declination - dec), 1e-9);
+                    EXPECT_GE(p->rightAscension, 0.0);
+                    EXPECT_LT(p->rightAscension, 360.0);
+                }
+            }
+            EXPECT_EQ(chart.siderialTime, eph::siderealTime(jd)) << "year " << year;
+        }
+    }
+    RecordProperty("worst", QString::number(worst).toStdString());
+}
+
 TEST_F(CalcRadix, DescendingNodeHouseIsOpposite)
 {
     // House 1 gives 7, 7 gives 1, 12 gives 6: cusps every 30 degrees from 0 and nodes placed by hand.
