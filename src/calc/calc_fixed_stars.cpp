@@ -8,26 +8,63 @@
 #include "core/settings/settings.h"
 
 #include <cmath>
+#include <vector>
 
 namespace orvelle {
 namespace {
 
+// What a star object takes from its entry and its catalogue name, the same from chart to chart.
+struct StarLabels {
+    QString displayName;
+    QStringList aliases;
+    QString catalogueName; // the name the designation was read from
+    QString nomenclature;
+};
+
+// The keys and labels of this thread's selection, made again when the selection changes.
+struct SelectionLabels {
+    quint64 revision = 0;
+    bool made = false;
+    QStringList keys;
+    std::vector<StarLabels> labels;
+};
+thread_local SelectionLabels t_labels;
+
+SelectionLabels& labelsOf(const QList<FixedStarEntry>& selection)
+{
+    SelectionLabels& l = t_labels;
+    if (!l.made || l.revision != FixedStars::revision() || l.labels.size() != size_t(selection.size())) {
+        l.made = true;
+        l.revision = FixedStars::revision();
+        l.keys.clear();
+        l.keys.reserve(selection.size());
+        l.labels.clear();
+        l.labels.reserve(size_t(selection.size()));
+        for (const FixedStarEntry& entry : selection) {
+            l.keys.append(entry.key);
+            l.labels.push_back(StarLabels{entry.displayName(), entry.aliases(), QString(), QString()});
+        }
+    }
+    return l;
+}
+
 // One star of the selection; its equatorial position is the ecliptic one turned by the true obliquity, which
 // is what the ephemeris itself does between its two frames, at a fraction of the cost of a second call.
-FixedStarObjectPtr toStar(const FixedStarEntry& entry, const eph::StarResult& star)
+FixedStarObjectPtr toStar(const FixedStarEntry& entry, StarLabels& labels, const eph::StarResult& star)
 {
     const eph::Position& p = star.star->position;
     if (!std::isfinite(p.lon) || !std::isfinite(p.lat) || !std::isfinite(p.lonSpeed))
         throw Error(QStringLiteral("star \"%1\" has no finite position").arg(entry.key));
 
     // The catalogue writes back "name,designation"; the designation is what follows the first comma.
-    QString nomenclature;
     const QString& name = star.star->name;
-    const qsizetype comma = name.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        nomenclature = name.mid(comma + 1).trimmed();
-    return std::make_shared<FixedStarObject>(entry.displayName(), entry.aliases(), nomenclature, p.lon, p.lonSpeed,
-                                             star.rightAscension, star.declination);
+    if (labels.catalogueName.isNull() || labels.catalogueName != name) {
+        labels.catalogueName = name;
+        const qsizetype comma = name.indexOf(QLatin1Char(','));
+        labels.nomenclature = comma >= 0 ? name.mid(comma + 1).trimmed() : QString();
+    }
+    return std::make_shared<FixedStarObject>(labels.displayName, labels.aliases, labels.nomenclature, p.lon,
+                                             p.lonSpeed, star.rightAscension, star.declination);
 }
 
 // The selection's stars at one moment, reduced together; a star that fails is logged under `what` and left
@@ -35,18 +72,15 @@ FixedStarObjectPtr toStar(const FixedStarEntry& entry, const eph::StarResult& st
 template <class Each>
 void forEachStar(const QList<FixedStarEntry>& selection, double julianDay, const char* what, Each each)
 {
-    QStringList keys;
-    keys.reserve(selection.size());
-    for (const FixedStarEntry& entry : selection)
-        keys.append(entry.key);
-    const std::vector<eph::StarResult> stars = eph::fixedStars(keys, julianDay);
+    SelectionLabels& labels = labelsOf(selection);
+    const std::vector<eph::StarResult> stars = eph::fixedStars(labels.keys, julianDay);
     for (qsizetype i = 0; i < selection.size(); ++i) {
         const eph::StarResult& r = stars[size_t(i)];
         FixedStarObjectPtr star;
         try {
             if (!r.star)
                 throw Error(r.error);
-            star = toStar(selection[i], r);
+            star = toStar(selection[i], labels.labels[size_t(i)], r);
         } catch (const std::exception& e) {
             qCWarning(lcCalc).noquote() << QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(e.what()));
             continue;

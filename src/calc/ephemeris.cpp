@@ -962,13 +962,40 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         out.declination = equ[1];
     };
 
+    // The record of each name as this thread knows it: kUnknown for a name not met yet, -1 for one that goes
+    // to the library each time.
+    constexpr int kUnknown = -2;
+    std::vector<int> records(size_t(names.size()), kUnknown);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const auto known = t_starRecords.constFind(names.at(i));
+        if (known != t_starRecords.cend())
+            records[size_t(i)] = *known;
+    }
+    clearUpperVectorState(); // the lookups' hashes leave them in use
+    // The stars that go to the library come first, while it still holds the nutation of the moment from the
+    // chart's own calls: the shared reduction's moments either side would replace it, and the library would
+    // compute it again for each of these stars.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (records[size_t(i)] != -1)
+            continue;
+        StarResult& out = results[size_t(i)];
+        try {
+            out.star = fixedStar(names.at(i), jdUt);
+        } catch (const Error& e) {
+            out.error = e.message();
+            continue;
+        }
+        setEquatorial(out, std::nullopt);
+    }
+
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
         StarResult& out = results[size_t(i)];
-        const auto known = t_starRecords.constFind(name);
-        clearUpperVectorState(); // the lookup's hash leaves them in use
-        if (known != t_starRecords.cend() && *known >= 0) {
-            const CatalogueStar& star = list->at(size_t(*known));
+        const int record = records[size_t(i)];
+        if (record == -1)
+            continue; // done above
+        if (record >= 0) {
+            const CatalogueStar& star = list->at(size_t(record));
             if (const std::optional<Position> p = reduce(star)) {
                 out.star = StarPosition{star.name, *p};
                 out.sharedReduction = true;
@@ -982,7 +1009,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
             out.error = e.message();
             continue;
         }
-        if (known != t_starRecords.cend()) {
+        if (record >= 0) {
             setEquatorial(out, std::nullopt);
             continue;
         }
@@ -992,9 +1019,9 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         const qsizetype comma = full.indexOf(',');
         const QByteArray traditional = (comma < 0 ? full : full.left(comma)).trimmed();
         const QByteArray nomenclature = comma < 0 ? QByteArray() : full.mid(comma + 1).trimmed();
-        int record = -1;
+        int found = -1;
         bool undecided = false;
-        for (size_t k = 0; k < list->size() && record < 0; ++k) {
+        for (size_t k = 0; k < list->size() && found < 0; ++k) {
             const CatalogueStar& star = list->at(k);
             if (!star.icrs || star.traditional != traditional || star.nomenclature != nomenclature)
                 continue;
@@ -1007,17 +1034,17 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
             double gap = std::fabs(p->lon - ref.lon);
             gap = std::min(gap, 360.0 - gap);
             if (gap < kAcceptGap && std::fabs(p->lat - ref.lat) < kAcceptGap) {
-                record = int(k);
+                found = int(k);
                 // The same answer as every later moment gives, whichever thread met the name first.
                 out.star->position = *p;
                 out.sharedReduction = true;
             }
         }
-        if (record >= 0 || !undecided) {
-            t_starRecords.insert(name, record);
+        if (found >= 0 || !undecided) {
+            t_starRecords.insert(name, found);
             clearUpperVectorState();
         }
-        setEquatorial(out, record >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);
+        setEquatorial(out, found >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);
     }
     return results;
 }

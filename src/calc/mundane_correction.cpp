@@ -3,8 +3,11 @@
 #include "core/num_extension.h"
 #include "core/utils.h"
 
+#include "core/errors.h"
+
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 namespace orvelle {
@@ -13,8 +16,10 @@ namespace {
 bool isIgnoredGlyph(const QString& glyph)
 {
     // The angles and the nodes are never house planets, and aspects touching them do not count.
-    return glyph == QLatin1String("n") || glyph == QLatin1String("o") || glyph == QLatin1String("K")
-        || glyph == QLatin1String("L");
+    if (glyph.size() != 1)
+        return false;
+    const char16_t c = glyph.front().unicode();
+    return c == u'n' || c == u'o' || c == u'K' || c == u'L';
 }
 
 PlanetInfoPtr findPlanet(const QList<PlanetInfoPtr>& planets, Planet planet)
@@ -25,27 +30,66 @@ PlanetInfoPtr findPlanet(const QList<PlanetInfoPtr>& planets, Planet planet)
     throwNoElement();
 }
 
-// Adds the identity groups of values to a set; a group already added is skipped whole, since each of its
-// members is in the set already.
+// The identity groups this thread has met, numbered in the order met.
+struct IdentityGroups {
+    static constexpr int kMax = 15; // there are seven
+    std::array<const QList<Analogy>*, kMax> known{};
+    int count = 0;
+
+    int numberOf(const QList<Analogy>& group)
+    {
+        for (int i = 0; i < count; ++i)
+            if (known[size_t(i)] == &group)
+                return i;
+        if (count == kMax)
+            throw Error(QStringLiteral("Mundane correction: too many identity groups"));
+        known[size_t(count)] = &group;
+        return count++;
+    }
+};
+thread_local IdentityGroups t_groups;
+
+// Collects the identity groups of values; a group already added is skipped whole, since each of its members is
+// in the set already. The set is whole groups in the order first met, and a chart search builds the same few
+// orders thousands of times: the set of each order is made once per thread and copied.
 class AnalogyCollector {
 public:
-    explicit AnalogyCollector(OrderedSet<Analogy>& set) : m_set(set) {}
-
     void add(const Analogy& value)
     {
         const QList<Analogy>& group = Utils::identityConverter(value);
-        if (std::find(m_added.begin(), m_added.begin() + m_count, &group) != m_added.begin() + m_count)
+        if (group.isEmpty())
             return;
-        if (m_count < int(m_added.size()))
-            m_added[size_t(m_count++)] = &group;
-        for (const Analogy& member : group)
-            m_set.insert(member);
+        const int g = t_groups.numberOf(group);
+        if (m_added & (1u << g))
+            return;
+        m_added |= 1u << g;
+        m_key = m_key << 4 | quint64(g + 1);
+    }
+
+    const OrderedSet<Analogy>& set() const
+    {
+        thread_local std::unordered_map<quint64, OrderedSet<Analogy>> made;
+        auto it = made.find(m_key);
+        if (it == made.end()) {
+            if (made.size() >= kMadeLimit) // a bound on what a long run keeps; the common orders come back soon
+                made.clear();
+            std::array<int, IdentityGroups::kMax> order{};
+            int count = 0;
+            for (quint64 k = m_key; k != 0; k >>= 4)
+                order[size_t(count++)] = int(k & 0xf) - 1;
+            OrderedSet<Analogy> set;
+            for (int i = count - 1; i >= 0; --i)
+                for (const Analogy& member : *t_groups.known[size_t(order[size_t(i)])])
+                    set.insert(member);
+            it = made.emplace(m_key, std::move(set)).first;
+        }
+        return it->second;
     }
 
 private:
-    OrderedSet<Analogy>& m_set;
-    std::array<const QList<Analogy>*, 16> m_added{};
-    int m_count = 0;
+    static constexpr size_t kMadeLimit = 4096;
+    quint64 m_key = 0; // the groups' numbers plus one, four bits each, the first group highest
+    quint32 m_added = 0;
 };
 
 void addRow(OrderedSet<Planet>& set, Planet planet)
@@ -146,7 +190,7 @@ public:
             }
         }
 
-        AnalogyCollector set(info.analogies);
+        AnalogyCollector set;
         set.add(info.lordZodiac);
         set.add(info.lordHouse);
         for (Planet p : info.lordConjunctions)
@@ -174,6 +218,7 @@ public:
                 set.add(*info.analogicalLordDecade);
             }
         }
+        info.analogies = set.set();
         return info;
     }
 

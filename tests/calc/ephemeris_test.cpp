@@ -299,6 +299,11 @@ TEST(Ephemeris, SharedStarReductionAgreesWithEachStarsOwnCall)
                 EXPECT_LT(angleGap(r.rightAscension, equ.lon), kThousandthArcsec);
                 EXPECT_LT(std::fabs(r.declination - equ.lat), kThousandthArcsec);
                 shared += r.sharedReduction ? 1 : 0;
+                if (!r.sharedReduction) { // the library's own answer, whatever it computed before this star
+                    EXPECT_EQ(r.star->position.lon, alone.position.lon);
+                    EXPECT_EQ(r.star->position.lat, alone.position.lat);
+                    EXPECT_EQ(r.star->position.lonSpeed, alone.position.lonSpeed);
+                }
             }
             // Praesepe's record is in the FK5 frame and goes to the library; a star by the Sun may too.
             EXPECT_GE(shared, names.size() - 2) << "stars left to the library one by one";

@@ -119,6 +119,22 @@ TEST_F(Mundane, AspectPairsAndConjunctionsOfTheLord)
     // house planet as well, Jupiter's row again (kept once).
     EXPECT_EQ(pairs, (QList<Planet>{Planet::SUN, Planet::VENUS, Planet::MERCURY, Planet::SATURN}));
 
+    // The analogies are whole identity groups, each once, in the order first met: the lord's sign (Gemini),
+    // its conjunction (Venus), the house planets (Mars) and the pairs (Sun, Saturn). House 2 meets some of the
+    // same groups in another order: the lord Venus stands in Gemini and its square brings in Mars' row.
+    using Z = Zodiac;
+    using P = Planet;
+    const QList<Analogy> gemini{Z(Z::GEMINI), 3, P(P::MERCURY), Z(Z::VIRGO), 6};
+    const QList<Analogy> taurus{Z(Z::TAURUS), 2, P(P::VENUS), Z(Z::LIBRA), 7};
+    const QList<Analogy> aries{Z(Z::ARIES), 1, P(P::MARS), Z(Z::SCORPIO), 8, P(P::PLUTO)};
+    const QList<Analogy> leo{Z(Z::LEO), 5, P(P::SUN)};
+    const QList<Analogy> capricorn{Z(Z::CAPRICORN), 10, P(P::SATURN), Z(Z::AQUARIUS), 11, P(P::URANUS)};
+    const auto analogiesOf = [](const MundaneCorrectionHouseInfo& info) {
+        return QList<Analogy>(info.analogies.begin(), info.analogies.end());
+    };
+    EXPECT_EQ(analogiesOf(h), gemini + taurus + aries + leo + capricorn);
+    EXPECT_EQ(analogiesOf(summary(r, 2).horizon), gemini + taurus + leo);
+
     // Under the house rule a conjunction across a cusp is no conjunction, and adds no pair either.
     App::settings().rules.conjunction = ConjunctionRule::HOUSE;
     place(Planet::JUPITER, 92.0, 4);
