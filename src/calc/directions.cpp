@@ -48,14 +48,16 @@ using returnsearch::requireFinite;
 using PrimaryContext = PrimaryDirectionsContext;
 
 PrimaryContext primaryContext(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
-                              double natalJulianDay, char houseSystem)
+                              double natalJulianDay, char houseSystem, std::optional<double> siderealTime = {})
 {
     requireFinite(natalJulianDay, "the natal Julian day");
     requireFinite(position.latitude, "the latitude");
     requireFinite(position.longitude, "the longitude");
     const PrimaryDirectionsSettings& settings = App::settings().primaryDirectionsSettings;
     PrimaryContext c;
-    c.natalArmc = eph::siderealTime(natalJulianDay) * 15 + position.longitude;
+    if (siderealTime)
+        requireFinite(*siderealTime, "the sidereal time");
+    c.natalArmc = (siderealTime ? *siderealTime : eph::siderealTime(natalJulianDay)) * 15 + position.longitude;
     c.latitude = position.latitude;
     c.natalJulianDay = natalJulianDay;
     c.houseSystem = houseSystem;
@@ -172,9 +174,10 @@ PrimaryDirectionResult Directions::primary(const GeoPosition& position, const QL
 }
 
 PrimaryDirectionsContext Directions::primaryContext(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
-                                                    double natalJulianDay, char houseSystem)
+                                                    double natalJulianDay, char houseSystem,
+                                                    std::optional<double> natalSiderealTime)
 {
-    return orvelle::primaryContext(position, planets, natalJulianDay, houseSystem);
+    return orvelle::primaryContext(position, planets, natalJulianDay, houseSystem, natalSiderealTime);
 }
 
 PrimaryDirectionResult Directions::primaryAt(const PrimaryDirectionsContext& context, double julianDay,

@@ -124,9 +124,10 @@ public:
 
     // Directions::primary in two parts, for a caller that directs one chart to many moments or one moment
     // from many charts: `obliquity`, when given, is the true obliquity at `julianDay` as the ephemeris
-    // gives it.
+    // gives it; `natalSiderealTime`, when given, the sidereal time at `natalJulianDay` as it gives it.
     static PrimaryDirectionsContext primaryContext(const GeoPosition& position, const QList<PlanetInfoPtr>& planets,
-                                                   double natalJulianDay, char houseSystem = 'P');
+                                                   double natalJulianDay, char houseSystem = 'P',
+                                                   std::optional<double> natalSiderealTime = std::nullopt);
     static PrimaryDirectionResult primaryAt(const PrimaryDirectionsContext& context, double julianDay,
                                             std::optional<double> obliquity = std::nullopt);
 

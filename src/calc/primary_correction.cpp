@@ -31,19 +31,41 @@ using correction::eventJulianDay;
 // ---------------------------------------------------------------------------------------------
 // Search
 
+namespace {
+
+void appendGroup(QString& out, const QList<PrimaryDirectionListItem>& items)
+{
+    out += QLatin1Char('#');
+    for (const PrimaryDirectionListItem& item : items) {
+        out += item.aspect.value();
+        out += item.planet.value();
+    }
+}
+
+// The signature of one event appended to `out`, with no string of its own per group.
+void appendSignature(QString& out, const PrimaryDirectionResult& directions)
+{
+    const PrimaryDirectionList& d = directions.directions;
+    appendGroup(out, d.directMC);
+    appendGroup(out, d.directASC);
+    appendGroup(out, d.converseMC);
+    appendGroup(out, d.converseASC);
+}
+
+} // namespace
+
 QString PrimaryCorrection::signatureGroup(const QList<PrimaryDirectionListItem>& items)
 {
-    QString group(QLatin1Char('#'));
-    for (const PrimaryDirectionListItem& item : items)
-        group += item.aspect.value() + item.planet.value();
+    QString group;
+    appendGroup(group, items);
     return group;
 }
 
 QString PrimaryCorrection::signature(const PrimaryDirectionResult& directions)
 {
-    const PrimaryDirectionList& d = directions.directions;
-    return signatureGroup(d.directMC) + signatureGroup(d.directASC) + signatureGroup(d.converseMC)
-        + signatureGroup(d.converseASC);
+    QString out;
+    appendSignature(out, directions);
+    return out;
 }
 
 PrimaryCorrection::Window PrimaryCorrection::window(const CalculationResult& result, PrimaryCorrectionSearchMode mode,
@@ -186,9 +208,12 @@ public:
         const GeoPosition& place = m_chart.location.position;
         // The directions compare longitudes only.
         const QList<PlanetInfoPtr> planets = Calc::planetLongitudes(t);
-        const PrimaryDirectionsContext context = Directions::primaryContext(place, planets, t);
+        // The sidereal time from the nutation the planets' calls have just left with the library.
+        const double siderealTime = eph::siderealTime(t, eph::eclipticNutation(eph::moment(t)));
+        const PrimaryDirectionsContext context = Directions::primaryContext(place, planets, t, 'P', siderealTime);
         QList<std::optional<PrimaryDirectionResult>> directions(m_events.size());
         QString signature;
+        signature.reserve(16 * m_events.size());
         for (qsizetype i = 0; i < m_events.size(); ++i) {
             const PrimaryCorrectionEvent& e = m_events.at(i);
             if (m_onlyFirstPriority && e.priority > 1)
@@ -199,7 +224,7 @@ public:
                     return {}; // a first-priority event without directions rejects the moment
                 continue;
             }
-            signature += PrimaryCorrection::signature(*directions[i]);
+            appendSignature(signature, *directions[i]);
         }
         if (signature.isEmpty())
             return {};

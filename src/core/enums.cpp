@@ -197,7 +197,17 @@ const double kAspectAngles[] = {0, 0, 30, 45, 60, 90, 120, 135, 150, 180};
 
 ORVELLE_ENUM_DEFINE(Aspect, kAspectNames)
 
-QString Aspect::value() const { return QLatin1String(kAspectValues[index()]); }
+QString Aspect::value() const
+{
+    // The birth-time search writes these letters into a signature at every step: shared copies, as for the planets.
+    static const auto values = [] {
+        std::array<QString, std::size(kAspectValues)> texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QLatin1String(kAspectValues[i]);
+        return texts;
+    }();
+    return values[size_t(index())];
+}
 Aspect Aspect::fromValue(const QString& value) { return byTextValue<Aspect>(kAspectValues, value); }
 
 std::optional<double> Aspect::angle() const
