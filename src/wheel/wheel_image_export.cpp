@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -46,10 +47,11 @@ void appendChunk(QByteArray& out, const char* type, const char* data, qsizetype 
 // PNG of 8-bit RGBA rows without filtering, deflated at level 1 as the rows are converted: the
 // export is mostly transparent, so this is small, and several times faster than the image
 // writer's adaptive filtering, without a second copy of the pixels.
-QByteArray encodePng(const QImage& image)
+QByteArray encodePng(const QImage& image, const std::function<void(int rowsDone)>& rowsDone)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        return image.isNull() ? QByteArray() : encodePng(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        return image.isNull() ? QByteArray()
+                              : encodePng(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), rowsDone);
     const int w = image.width();
     const int h = image.height();
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
@@ -95,10 +97,14 @@ QByteArray encodePng(const QImage& image)
         z.next_in = row.data();
         z.avail_in = uInt(row.size());
         pump(Z_NO_FLUSH);
+        if (rowsDone && (y + 1) % 64 == 0 && y + 1 < h)
+            rowsDone(y + 1);
     }
     pump(Z_FINISH);
     deflateEnd(&z);
     appendChunk(out, "IEND", nullptr, 0);
+    if (rowsDone)
+        rowsDone(h);
     return out;
 }
 
@@ -132,7 +138,7 @@ QPicture recordPainterForImage(const QSizeF& logicalSize, AstrogramPainter& pain
     return picture;
 }
 
-QByteArray rasterisePicture(const QPicture& picture, const QSizeF& targetSize)
+QByteArray rasterisePicture(const QPicture& picture, const QSizeF& targetSize, const ImageProgress& progress)
 {
     const int pixelsW = int(std::floor(targetSize.width()));
     const int pixelsH = int(std::floor(targetSize.height()));
@@ -150,7 +156,12 @@ QByteArray rasterisePicture(const QPicture& picture, const QSizeF& targetSize)
         canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         canvas.drawPicture(0, 0, picture);
     });
-    return encodePng(image);
+    if (!progress)
+        return encodePng(image);
+    // The drawing takes about a third of the time of a wheel's export, the encoding the rest.
+    constexpr double drawn = 0.35;
+    progress(drawn);
+    return encodePng(image, [&](int rows) { progress(drawn + (1 - drawn) * rows / pixelsH); });
 }
 
 QByteArray renderPainterToImage(const QSizeF& logicalSize, AstrogramPainter& painter, const QSizeF& targetSize)
@@ -174,11 +185,11 @@ std::optional<QString> FileDialogSaveTarget::choosePath(const QString& title, co
 
 namespace WheelImageExport {
 
-void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString& path)
+void writeImage(const QPicture& picture, const QSizeF& targetSize, const QString& path, const ImageProgress& progress)
 {
     // A path that cannot be written costs no render.
     writeWholeFile(path, [&] {
-        QByteArray bytes = rasterisePicture(picture, targetSize);
+        QByteArray bytes = rasterisePicture(picture, targetSize, progress);
         if (bytes.isEmpty())
             throw Error(QStringLiteral("the image could not be made"));
         return bytes;
@@ -238,7 +249,15 @@ bool WheelImageSaver::start(AstrogramPainter& painter, const QString& chartName)
     // One save at a time, so the next message is this one's; a failure arrives as the worker's
     // "error" with its reason.
     m_worker->post([picture, target6000, path = *path](const WorkerThread::Job& job) {
-        WheelImageExport::writeImage(picture, target6000, path);
+        // Whole percents only: a message per step the bar can show.
+        int told = -1;
+        WheelImageExport::writeImage(picture, target6000, path, [&](double done) {
+            const int percent = std::clamp(int(done * 100), 0, 100);
+            if (percent > told) {
+                told = percent;
+                job.send({QStringLiteral("progress"), percent});
+            }
+        });
         job.send({QStringLiteral("written"), path});
     });
     return true;
@@ -248,6 +267,10 @@ void WheelImageSaver::onMessage(const WorkerMessage& message)
 {
     if (!m_busy)
         return;
+    if (message.id == QLatin1String("progress")) {
+        emit progress(message.value.toInt());
+        return;
+    }
     m_busy = false;
     const bool written = message.id == QLatin1String("written");
     if (!written)

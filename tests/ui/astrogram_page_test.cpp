@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -443,8 +444,8 @@ TEST_F(WheelPage, TheStepperButtonCoversNoPartOfTheFittedWheel)
     }
 }
 
-// "Save as image" writes on a worker: the page shows it busy; a written image says nothing more,
-// a failed one says so.
+// "Save as image" writes on a worker: the page shows how far it is; a written image says nothing
+// more, a failed one says so.
 TEST_F(WheelPage, SavingTheImageShowsItBusyAndOnlyAFailure)
 {
     struct Path : ImageSaveTarget {
@@ -466,6 +467,10 @@ TEST_F(WheelPage, SavingTheImageShowsItBusyAndOnlyAFailure)
         EXPECT_TRUE(page->savingNotice()->isVisible());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->view()->imageSaver()->isBusy(); }, 120000));
         EXPECT_FALSE(page->savingNotice()->isVisible());
+        const auto* bar = page->savingNotice()->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), 100) << "the bar tells how far the save is";
+        EXPECT_EQ(bar->value(), c.written ? 100 : 0);
         Toast* shown = nullptr;
         for (Toast* t : page->findChildren<Toast*>())
             if (!t->isClosing())

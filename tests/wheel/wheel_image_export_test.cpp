@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -94,8 +96,8 @@ TEST(WheelImageExport, CancellingThePathRendersNothing)
     EXPECT_EQ(started.count(), 0);
 }
 
-// The file is written on the saver's worker: a real PNG at a writable path, a failure with its
-// reason at one that cannot be written.
+// The file is written on the saver's worker: a real PNG at a writable path, its progress growing
+// to 100 before the end is told, and a failure with its reason at one that cannot be written.
 TEST(WheelImageExport, TheSaverWritesThePngOffTheUiThreadOrReportsWhyNot)
 {
     quietSettings();
@@ -113,6 +115,10 @@ TEST(WheelImageExport, TheSaverWritesThePngOffTheUiThreadOrReportsWhyNot)
         WheelImageSaver saver(nullptr, std::make_shared<FixedTarget>(c.path));
         QSignalSpy started(&saver, &WheelImageSaver::started);
         QSignalSpy finished(&saver, &WheelImageSaver::finished);
+        QList<int> percents;
+        int percentsWhenFinished = -1;
+        QObject::connect(&saver, &WheelImageSaver::progress, [&](int percent) { percents.append(percent); });
+        QObject::connect(&saver, &WheelImageSaver::finished, [&] { percentsWhenFinished = int(percents.size()); });
         ASSERT_TRUE(saver.start(painter, QStringLiteral("chart")));
         EXPECT_EQ(started.count(), 1);
         EXPECT_TRUE(saver.isBusy());
@@ -123,9 +129,17 @@ TEST(WheelImageExport, TheSaverWritesThePngOffTheUiThreadOrReportsWhyNot)
         EXPECT_EQ(finished[0][0].toBool(), c.written);
         if (!c.written) {
             EXPECT_FALSE(finished[0][1].toString().isEmpty()) << "the reason is told";
+            EXPECT_TRUE(percents.isEmpty()) << "a path that cannot be written costs no render";
             continue;
         }
         EXPECT_EQ(finished[0][1].toString(), c.path);
+        // Several steps, each larger than the one before, the last one whole and told first.
+        ASSERT_GE(percents.size(), 3);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end(), std::less_equal<int>()))
+            << "steps only forward, never twice";
+        EXPECT_GT(percents.first(), 0);
+        EXPECT_EQ(percents.last(), 100);
+        EXPECT_EQ(percentsWhenFinished, percents.size());
         const QImage image(c.path, "PNG");
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(6000, 3750));

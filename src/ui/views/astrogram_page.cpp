@@ -143,12 +143,15 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     m_savingText = new QLabel(m_saving);
     savingColumn->addWidget(m_savingText);
     auto* savingBar = new QProgressBar(m_saving);
-    savingBar->setRange(0, 0);
+    savingBar->setObjectName(QStringLiteral("savingProgress"));
+    savingBar->setRange(0, 100);
     savingBar->setTextVisible(false);
     savingBar->setFixedHeight(4);
     savingColumn->addWidget(savingBar);
     m_saving->hide();
-    connect(m_view->imageSaver(), &WheelImageSaver::started, this, [this] {
+    connect(m_view->imageSaver(), &WheelImageSaver::progress, savingBar, &QProgressBar::setValue);
+    connect(m_view->imageSaver(), &WheelImageSaver::started, this, [this, savingBar] {
+        savingBar->setValue(0);
         m_saving->show();
         m_view->setCursor(Qt::BusyCursor);
         layoutChildren();
