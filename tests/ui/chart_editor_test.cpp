@@ -9,6 +9,7 @@
 #include "ui/editing/life_events_dialog.h"
 #include "ui/dialogs/open_synastry_dialog.h"
 #include "ui/navigation/app_router.h"
+#include "ui/widgets/style/app_style.h"
 #include "ui/widgets/controls/autocomplete_field.h"
 #include "ui/widgets/dates/date_time_edit.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -297,6 +299,41 @@ TEST_F(ChartEditor, OkWritesTheFormIntoTheChartForTheCallback)
     ASSERT_TRUE(chart->result) << "computed once, by the manager, for the callback to store";
     EXPECT_EQ(chart->result->dateTime, chart->dateTime.withUtc(true));
     EXPECT_TRUE(HoroscopeManager::isEmpty()) << "nothing opened or switched";
+}
+
+// The form is made in the box it is shown in: one made first and then moved there was restyled
+// whole on the turn the editor opens, every list box making its list of choices for it.
+TEST_F(ChartEditor, OpeningTheEditorRestylesNoListBox)
+{
+    // Under the program's style sheet, as it runs: without one, a move restyles nothing.
+    const QString before = qApp->styleSheet();
+    AppStyle::apply(LightTheme().themeData);
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(before); });
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    struct Restyles : QObject {
+        QList<QComboBox*> boxes;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::StyleChange)
+                if (auto* box = qobject_cast<QComboBox*>(watched))
+                    boxes.append(box);
+            return false;
+        }
+    } restyles;
+    qApp->installEventFilter(&restyles);
+    EditHoroscopeDialog::show(&host);
+    qApp->removeEventFilter(&restyles);
+    test::settle();
+    AppDialog* d = test::openDialog(&host);
+    ASSERT_NE(d, nullptr);
+    auto* dialog = qobject_cast<EditHoroscopeDialog*>(d->content());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_GE(dialog->page()->findChildren<QComboBox*>().size(), 8);
+    EXPECT_TRUE(restyles.boxes.isEmpty()) << restyles.boxes.size() << " list boxes restyled";
+    // The form made late still takes the keys at its name as it opens.
+    EXPECT_EQ(QApplication::focusWidget(), dialog->page()->nameField());
 }
 
 TEST_F(ChartEditor, KataIsCreatedSavedAndReopenedAsEntered)

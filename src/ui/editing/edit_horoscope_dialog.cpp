@@ -42,6 +42,18 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
 {
     setObjectName(QStringLiteral("editHoroscopeDialog"));
     setFrame(QMargins(0, 0, 0, 12), QMargins(16, 0, 16, 0), -1, -1);
+    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeWith({}); });
+    m_ok = addButton(QStringLiteral("OK"), [this] { accept(); });
+    m_ok->setObjectName(QStringLiteral("okButton"));
+    m_ok->setEnabled(false);
+    if (parent)
+        buildPage();
+}
+
+void EditHoroscopeDialog::buildPage()
+{
+    if (m_page)
+        return;
     m_page = new EditHoroscopePage(
         m_horoscope, [this] { if (m_valid) accept(); }, [this](bool v) { setValid(v); }, this);
     m_page->setMaximumSize(800, 800);
@@ -49,11 +61,26 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
     setContent(m_page);
     // The name takes the keys when the editor opens.
     setFocusProxy(m_page->nameField());
+    // Tab goes from the form on to the buttons, which are made first.
+    QWidget::setTabOrder(m_page, m_cancel);
+    QWidget::setTabOrder(m_cancel, m_ok);
+}
 
-    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeWith({}); });
-    m_ok = addButton(QStringLiteral("OK"), [this] { accept(); });
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setEnabled(false);
+EditHoroscopePage* EditHoroscopeDialog::page() const
+{
+    const_cast<EditHoroscopeDialog*>(this)->buildPage();
+    return m_page;
+}
+
+bool EditHoroscopeDialog::event(QEvent* event)
+{
+    // The dialog is made alone and then put into its box (or a page): a form made before that
+    // would be restyled whole as it moves, some forty fields and their lists, on the turn the
+    // editor opens. Made in place, it is styled once as it is shown; at the latest it is made as
+    // the dialog is polished, before its children are.
+    if ((event->type() == QEvent::ParentChange && parentWidget()) || event->type() == QEvent::Polish)
+        buildPage();
+    return AbstractDialog::event(event);
 }
 
 void EditHoroscopeDialog::showEvent(QShowEvent* event)
@@ -62,7 +89,7 @@ void EditHoroscopeDialog::showEvent(QShowEvent* event)
     // shown as a page, or a small window) gets the form at its own width rather than cut.
     const QWidget* top = window();
     const bool room = AppDialog::of(this) && top && top->width() >= AppRouter::kDialogBreakpoint;
-    m_page->setMinimumWidth(room ? kLeastWidth : 0);
+    page()->setMinimumWidth(room ? kLeastWidth : 0);
     AbstractDialog::showEvent(event);
     if (AppDialog* holder = AppDialog::of(this)) {
         QPointer<EditHoroscopeDialog> self(this);
@@ -99,7 +126,7 @@ bool EditHoroscopeDialog::keepOnClose()
 {
     if (m_asking)
         return true;
-    if (!m_page->hasChanges())
+    if (!m_page || !m_page->hasChanges())
         return false;
     m_asking = true;
     const QString cannotSave = m_valid ? QString() : m_page->problems().join(QLatin1Char('\n'));
@@ -188,7 +215,7 @@ void EditHoroscopeDialog::writeForm(RadixHoroscope& chart, const ChartDateTime& 
 
 RadixHoroscopePtr EditHoroscopeDialog::calculate()
 {
-    const std::optional<ChartDateTime> when = m_page->state().clockTime();
+    const std::optional<ChartDateTime> when = page()->state().clockTime();
     if (!when) {
         m_page->showDateError(yearOutOfRange());
         return nullptr;

@@ -30,7 +30,8 @@ public:
     // The page of "/new" and "/edit", the route's "horoscope" argument the chart it edits.
     static void registerPage();
 
-    EditHoroscopePage* page() const { return m_page; }
+    // The form; made when first needed (put into the dialog's box, shown, or asked for).
+    EditHoroscopePage* page() const;
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     bool isFormValid() const { return m_valid; }
@@ -45,10 +46,12 @@ public:
     bool keepOnClose();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildPage();
     void setValid(bool valid);
     void accept();
     void writeForm(RadixHoroscope& chart, const ChartDateTime& when) const;
@@ -58,7 +61,7 @@ private:
 
     RadixHoroscopePtr m_horoscope;
     OnSaved m_onSaved;
-    EditHoroscopePage* m_page;
+    EditHoroscopePage* m_page = nullptr;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     bool m_valid = false;

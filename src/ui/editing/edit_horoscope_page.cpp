@@ -78,17 +78,26 @@ int readInt(const QString& text)
 }
 
 // Widgets are made in the parent they end in: a widget that gets a parent later is restyled with
-// all of its children, once for each step of the tree it is handed up.
-QWidget* labelled(const QString& label, QWidget* control, QWidget* parent)
+// all of its children, once for each step of the tree it is handed up (a combo box makes its
+// whole list then). So a captioned field's box comes first, its control is made in it, and
+// labelled() puts the caption above the control.
+QWidget* fieldBox(QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
+    return box;
+}
+
+// The control's box (made by fieldBox) with the caption above the control.
+QWidget* labelled(const QString& label, QWidget* control)
+{
+    QWidget* box = control->parentWidget();
     auto* caption = new QLabel(label, box);
     caption->setObjectName(QStringLiteral("fieldLabel"));
-    l->addWidget(caption);
-    l->addWidget(control);
+    box->layout()->addWidget(caption);
+    box->layout()->addWidget(control);
     return box;
 }
 
@@ -326,8 +335,8 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     col->setContentsMargins(16, 8, 16, 16);
     col->setSpacing(8);
 
-    auto numberField = [this](S::Text text, std::optional<std::pair<int, int>> range) {
-        auto* f = new TextFormFieldSelectAll(m_state.texts[text]);
+    auto numberField = [this](S::Text text, std::optional<std::pair<int, int>> range, QWidget* parent) {
+        auto* f = new TextFormFieldSelectAll(m_state.texts[text], fieldBox(parent));
         QList<InputFormatter> formatters{InputFormatters::digitsOnly()};
         if (range)
             formatters << InputFormatters::numericRange(range->first, range->second);
@@ -358,17 +367,17 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     // Basic data
     col->addWidget(heading(t("Alapadatok", "Basic data"), toggleButton(0)));
     auto* nameRow = new QHBoxLayout();
-    m_name = new TextFormFieldSelectAll(m_state.name, column);
+    m_name = new TextFormFieldSelectAll(m_state.name, fieldBox(column));
     m_name->setObjectName(QStringLiteral("nameField"));
     connect(m_name, &TextFormFieldSelectAll::changed, this, [this](const QString& text) { m_state.name = text; });
     connect(m_name, &TextFormFieldSelectAll::fieldSubmitted, this, [this] { guarded(this, m_onSubmit); });
-    nameRow->addWidget(labelled(t("Név", "Name"), m_name, column), 2);
-    m_gender = new QComboBox(column);
+    nameRow->addWidget(labelled(t("Név", "Name"), m_name), 2);
+    m_gender = new QComboBox(fieldBox(column));
     m_gender->addItem(t("Ismeretlen", "Unknown"), 0);
     m_gender->addItem(t("Férfi", "Male"), 1);
     m_gender->addItem(t("Nő", "Female"), 2);
     connect(m_gender, &QComboBox::activated, this, [this](int i) { m_state.genderId = m_gender->itemData(i).toInt(); });
-    m_genderBox = labelled(t("Nem", "Gender"), m_gender, column);
+    m_genderBox = labelled(t("Nem", "Gender"), m_gender);
     nameRow->addWidget(m_genderBox, 1);
     col->addLayout(nameRow);
 
@@ -402,11 +411,11 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     auto dateRow = [&](std::initializer_list<std::pair<S::Text, QString>> items) {
         auto* row = new QHBoxLayout();
         for (const auto& [text, label] : items) {
-            auto* f = numberField(text, std::nullopt);
+            auto* f = numberField(text, std::nullopt, column);
             connect(f, &TextFormFieldSelectAll::changed, this,
                     [this, text = text] { guarded(this, [&] { onDateText(text); }); });
             m_fieldNames[text] = label;
-            row->addWidget(labelled(required(label), f, column));
+            row->addWidget(labelled(required(label), f));
         }
         col->addLayout(row);
     };
@@ -427,7 +436,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     ts->setContentsMargins(0, 0, 0, 0);
     ts->addWidget(divider(m_timeSettings));
     auto* rules = new QHBoxLayout();
-    m_calendar = new QComboBox(m_timeSettings);
+    m_calendar = new QComboBox(fieldBox(m_timeSettings));
     m_calendar->addItem(t("Gergely", "Gregorian"), int(CalendarType::Gregorian));
     m_calendar->addItem(t("Julián", "Julian"), int(CalendarType::Julian));
     connect(m_calendar, &QComboBox::activated, this, [this](int i) {
@@ -436,7 +445,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
             dateTimeCheck(true, false, false);
         });
     });
-    m_zoneType = new QComboBox(m_timeSettings);
+    m_zoneType = new QComboBox(fieldBox(m_timeSettings));
     m_zoneType->addItem(t("Zónaidő", "Zone time"), TimeZoneType(TimeZoneType::ZONE).value());
     m_zoneType->addItem(t("Greenwichi középidő", "Greenwich Mean Time"), TimeZoneType(TimeZoneType::GMT).value());
     m_zoneType->addItem(t("Helyi középidő", "Local Mean Time"), TimeZoneType(TimeZoneType::LMT).value());
@@ -447,22 +456,22 @@ void EditHoroscopePage::buildBasic(QWidget* column)
             dateTimeCheck(false, false, true);
         });
     });
-    rules->addWidget(labelled(t("Naptár", "Calendar"), m_calendar, m_timeSettings));
-    rules->addWidget(labelled(t("Időzóna", "Time zone"), m_zoneType, m_timeSettings));
+    rules->addWidget(labelled(t("Naptár", "Calendar"), m_calendar));
+    rules->addWidget(labelled(t("Időzóna", "Time zone"), m_zoneType));
     ts->addLayout(rules);
-    m_zoneName = new ZoneNameBox(m_timeSettings);
+    m_zoneName = new ZoneNameBox(fieldBox(m_timeSettings));
     connect(m_zoneName, &QComboBox::activated, this, [this](int i) {
         guarded(this, [&] {
             m_state.timezoneName = m_zoneName->itemData(i).toString();
             dateTimeCheck(false, true, true);
         });
     });
-    m_zoneNameRow = labelled(t("Zóna neve", "Zone name"), m_zoneName, m_timeSettings);
+    m_zoneNameRow = labelled(t("Zóna neve", "Zone name"), m_zoneName);
     ts->addWidget(m_zoneNameRow);
     ts->addWidget(divider(m_timeSettings));
     ts->addWidget(new QLabel(t("Időeltolódás", "Time shift"), m_timeSettings));
     auto* shift = new QHBoxLayout();
-    m_shiftSign = new QComboBox(m_timeSettings);
+    m_shiftSign = new QComboBox(fieldBox(m_timeSettings));
     m_shiftSign->addItem(QStringLiteral("+"), 1);
     m_shiftSign->addItem(QStringLiteral("-"), -1);
     connect(m_shiftSign, &QComboBox::activated, this, [this](int i) {
@@ -471,16 +480,16 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         else
             refresh();
     });
-    shift->addWidget(labelled(t("Előtag", "Prefix"), m_shiftSign, m_timeSettings));
+    shift->addWidget(labelled(t("Előtag", "Prefix"), m_shiftSign));
     const std::tuple<S::Text, QString, int> shiftFields[] = {{S::ShiftHours, t("Óra", "Hour"), 23},
                                                              {S::ShiftMinutes, t("Perc", "Minute"), 59},
                                                              {S::ShiftSeconds, t("Másodperc", "Second"), 59}};
     for (const auto& [text, label, max] : shiftFields) {
-        auto* f = numberField(text, std::pair(0, max));
+        auto* f = numberField(text, std::pair(0, max), m_timeSettings);
         f->setObjectName(QStringLiteral("shiftField"));
         connect(f, &TextFormFieldSelectAll::changed, this,
                 [this, text = text](const QString& value) { m_state.texts[text] = value; });
-        shift->addWidget(labelled(label, f, m_timeSettings));
+        shift->addWidget(labelled(label, f));
     }
     ts->addLayout(shift);
     m_dst = new QLabel(m_timeSettings);
@@ -529,7 +538,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     auto coordinateRow = [&](bool latitude) {
         ls->addWidget(new QLabel(latitude ? t("Szélesség", "Latitude") : t("Hosszúság", "Longitude"), m_locationSettings));
         auto* row = new QHBoxLayout();
-        auto* direction = new QComboBox(m_locationSettings);
+        auto* direction = new QComboBox(fieldBox(m_locationSettings));
         if (latitude) {
             direction->addItem(t("É", "N"), 1);
             direction->addItem(t("D", "S"), -1);
@@ -554,7 +563,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
                 dateTimeCheck();
             });
         });
-        row->addWidget(labelled(t("Irány", "Direction"), direction, m_locationSettings));
+        row->addWidget(labelled(t("Irány", "Direction"), direction));
         const int top = latitude ? 90 : 180;
         const S::Text first = latitude ? S::LatitudeDegree : S::LongitudeDegree;
         const std::pair<QString, int> parts[] = {{t("Fok", "Degree"), top},
@@ -563,12 +572,12 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         for (int k = 0; k < 3; ++k) {
             const auto text = S::Text(first + k);
             // No range filter: a key past the range is kept and the field marked, not dropped.
-            auto* f = numberField(text, std::nullopt);
+            auto* f = numberField(text, std::nullopt, m_locationSettings);
             connect(f, &TextFormFieldSelectAll::changed, this,
                     [this, text] { guarded(this, [&] { onCoordinateText(text); }); });
             m_fieldNames[text] = (latitude ? t("Szélesség", "Latitude") : t("Hosszúság", "Longitude")) +
                                  QStringLiteral(" – ") + parts[k].first;
-            row->addWidget(labelled(required(parts[k].first), f, m_locationSettings));
+            row->addWidget(labelled(required(parts[k].first), f));
         }
         ls->addLayout(row);
     };
@@ -576,12 +585,12 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     coordinateRow(false);
     m_placeRangeNote = rangeNote(m_locationSettings);
     ls->addWidget(m_placeRangeNote);
-    m_houseSystem = new QComboBox(m_locationSettings);
+    m_houseSystem = new QComboBox(fieldBox(m_locationSettings));
     for (const HouseSystemEntry& e : houseSystemEntries())
         m_houseSystem->addItem(t(e.label, e.english), e.code);
     connect(m_houseSystem, &QComboBox::activated, this,
             [this](int i) { m_state.houseSystem = m_houseSystem->itemData(i).toInt(); });
-    ls->addWidget(labelled(t("Házrendszer", "House system"), m_houseSystem, m_locationSettings));
+    ls->addWidget(labelled(t("Házrendszer", "House system"), m_houseSystem));
     col->addWidget(m_locationSettings);
 
     // Tags and comment
