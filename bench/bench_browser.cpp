@@ -1,5 +1,6 @@
-// The chart browser on 50,000 stored charts: opening it until the list is painted, one
-// keystroke's new list in the name search, and one wheel-grid tile computed and painted.
+// The chart browser on 50,000 and 200,000 stored charts: opening it until the list is painted
+// (with the UI thread's longest turn meanwhile), one keystroke's new list in the name search,
+// and one wheel-grid tile computed and painted.
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/db.h"
@@ -9,8 +10,14 @@
 #include "ui/browser/list_layout.h"
 #include "ui/browser/open_horoscope_page.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QThreadPool>
+#include <QTimer>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
@@ -25,43 +32,103 @@ namespace {
 
 constexpr int kCharts = 50000;
 
-void ensureDatabase()
+// The chart database holds `count` charts; each count's file is made once and copied in.
+void ensureDatabase(int count = kCharts)
 {
-    static bool ready = false;
-    if (ready)
+    static int current = 0;
+    if (current == count)
         return;
-    ready = true;
-    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
-    Settings settings;
-    settings.animationsEnabled = false;
-    App::setSettings(settings);
-    App::openKeyStorage();
-    DB::initPath();
+    static bool settled = false;
+    if (!settled) {
+        settled = true;
+        QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+        Settings settings;
+        settings.animationsEnabled = false;
+        App::setSettings(settings);
+        App::openKeyStorage();
+        DB::initPath();
+    }
+    current = count;
+    const QString kept = DB::path(QStringLiteral("charts-%1.db").arg(count));
     QFile::remove(DB::path(DB::horoscopesFile));
+    if (QFile::exists(kept)) {
+        QFile::copy(kept, DB::path(DB::horoscopesFile));
+        return;
+    }
     Horoscopes::init();
     static const char* const names[] = {"Ádám", "Béla", "Cecília", "Dénes", "Éva", "Ferenc", "Gábor", "Hanna",
                                         "Ildikó", "József", "Károly", "László", "Márta", "Noémi", "Ödön", "Péter",
                                         "anna", "Zoltán", "1984", "Vilma"};
-    SQLite::Database db = DB::open(DB::horoscopesFile);
-    SQLite::Transaction tx(db);
-    SQLite::Statement chart(db, "INSERT INTO horoscopes (id, name, date_time, city, country, time_zone_name, "
-                                "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec) "
-                                "VALUES (?, ?, ?, 'Budapest', 'HU', 'Europe/Budapest', 19, 2, 30.5, 47, 29, 0)");
-    SQLite::Statement tag(db, "INSERT INTO tags VALUES (?, ?)");
-    for (int id = 1; id <= kCharts; ++id) {
-        chart.bind(1, id);
-        chart.bind(2, std::string(names[id % 20]) + " " + std::to_string((id * 7919) % 10007));
-        chart.bind(3, double(id) * 86400.0 - 2e9);
-        chart.exec();
-        chart.reset();
-        for (int t : {id % 20, 20 + id % 7}) {
-            tag.bind(1, id);
-            tag.bind(2, "t" + std::to_string(t));
-            tag.exec();
-            tag.reset();
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Transaction tx(db);
+        SQLite::Statement chart(db, "INSERT INTO horoscopes (id, name, date_time, city, country, time_zone_name, "
+                                    "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec) "
+                                    "VALUES (?, ?, ?, 'Budapest', 'HU', 'Europe/Budapest', 19, 2, 30.5, 47, 29, 0)");
+        SQLite::Statement tag(db, "INSERT INTO tags VALUES (?, ?)");
+        for (int id = 1; id <= count; ++id) {
+            chart.bind(1, id);
+            chart.bind(2, std::string(names[id % 20]) + " " + std::to_string((id * 7919) % 10007));
+            chart.bind(3, double(id) * 86400.0 - 2e9);
+            chart.exec();
+            chart.reset();
+            for (int t : {id % 20, 20 + id % 7}) {
+                tag.bind(1, id);
+                tag.bind(2, "t" + std::to_string(t));
+                tag.exec();
+                tag.reset();
+            }
         }
+        tx.commit();
     }
-    tx.commit();
+    QFile::copy(DB::path(DB::horoscopesFile), kept);
+}
+
+// The UI thread's CPU time between two ticks of a 4 ms timer: a turn of the event loop that
+// holds the window shows as a long one.
+class TurnWatch : public QObject {
+public:
+    TurnWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(4);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_last = bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
+        m_timer.start();
+    }
+    // The longest turn's CPU in milliseconds, counting the one running now.
+    double longestMs()
+    {
+        tick();
+        return m_longest / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 cpu = bench::clockNs(CLOCK_THREAD_CPUTIME_ID);
+        m_longest = std::max(m_longest, cpu - m_last);
+        m_last = cpu;
+    }
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until the condition holds, looking every millisecond (without spinning,
+// which would count as the UI thread's work).
+void waitUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start();
+    if (!done())
+        loop.exec();
 }
 
 struct Host {
@@ -75,8 +142,8 @@ struct Host {
         page = new OpenHoroscopePage(&window);
         layout->addWidget(page);
         window.show();
-        while (page->isLoading())
-            QCoreApplication::processEvents();
+        // Shown: a long list's rows show before every record is read.
+        waitUntil([this] { return page->rowsShown() && page->listLayout(); });
         paint();
     }
     void paint()
@@ -88,26 +155,36 @@ struct Host {
 
 } // namespace
 
-// From a new page to the list painted on the screen.
+// From a new page to the list painted on the screen, with the UI thread's longest turn meanwhile.
 static void BM_OpenBrowserUntilTheListIsShown(benchmark::State& state)
 {
-    ensureDatabase();
+    const int count = int(state.range(0));
+    ensureDatabase(count);
+    double longest = 0;
     for (auto _ : state) {
-        Host host;
-        if (host.page->allCharts().size() != kCharts)
+        TurnWatch turns;
+        auto host = std::make_unique<Host>();
+        longest = std::max(longest, turns.longestMs());
+        if (host->page->allCharts().size() != count)
             state.SkipWithError("wrong count");
         state.PauseTiming();
-        host.window.hide();
+        // The rest of the records, read after the list shows, and letting them go are not what
+        // this measures.
+        waitUntil([&] { return !host->page->isLoading(); });
+        host.reset();
+        QThreadPool::globalInstance()->waitForDone();
         state.ResumeTiming();
     }
+    state.counters["longest_turn_ms"] = longest;
 }
-BENCHMARK(BM_OpenBrowserUntilTheListIsShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBrowserUntilTheListIsShown)->Arg(kCharts)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // One typed or erased letter: the found charts, the letter groups and the repaint.
 static void BM_NameSearchKeystroke(benchmark::State& state)
 {
     ensureDatabase();
     Host host;
+    waitUntil([&] { return !host.page->isLoading(); });
     const QStringList texts = {"a", "an", "ann", "anna", "ann", "an", "a", "", "e", "é", "év", "é"};
     int k = 0;
     for (auto _ : state) {

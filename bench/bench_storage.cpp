@@ -134,6 +134,21 @@ static void BM_AllTwoGroups(benchmark::State& state)
 }
 BENCHMARK(BM_AllTwoGroups)->Unit(benchmark::kMillisecond);
 
+// The list's order alone, what a long list shows its first rows from.
+static void BM_AllOrderEmptyFilter(benchmark::State& state)
+{
+    ensureDatabase();
+    QLoggingCategory::setFilterRules(kQuiet);
+    for (auto _ : state) {
+        const ChartListOrder order = HoroscopeManager::allOrder();
+        if (order.ids.size() != kCharts)
+            state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(order);
+    }
+    QLoggingCategory::setFilterRules(QString());
+}
+BENCHMARK(BM_AllOrderEmptyFilter)->Unit(benchmark::kMillisecond);
+
 static void BM_RecentList(benchmark::State& state)
 {
     ensureDatabase();

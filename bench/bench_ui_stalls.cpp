@@ -355,7 +355,7 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             [&] {
                 browser = findShown<OpenHoroscopePage>();
                 const AppDialog* dialog = browser ? AppDialog::of(browser) : nullptr;
-                return browser && dialog && !dialog->transition() && !browser->isLoading() && browser->listLayout()
+                return browser && dialog && !dialog->transition() && browser->rowsShown() && browser->listLayout()
                        && browser->listLayout()->isVisible() && browser->listLayout()->charts().size() >= kCharts;
             },
             400, [](QWidget* w) {

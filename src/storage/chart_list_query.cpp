@@ -508,6 +508,29 @@ SqlText ChartListQuery::select(const Json& filter)
     return out;
 }
 
+SqlText ChartListQuery::selectOrder(const Json& filter)
+{
+    const SqlText clauses = where(filter);
+    SqlText out = text("SELECT h.id, h.name, h.date_time FROM horoscopes h");
+    if (!clauses.isEmpty())
+        out << " WHERE " << clauses;
+    return out;
+}
+
+SqlText ChartListQuery::selectIds(const QList<qint64>& ids)
+{
+    if (ids.size() > kMaxBoundValues)
+        fail(QStringLiteral("too many charts asked for at once (%1)").arg(ids.size()));
+    SqlText out = select(Json::object());
+    out << " WHERE h.id IN (";
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            out << ", ";
+        out << SqlValue(ids[i]);
+    }
+    return out << ")";
+}
+
 QString ChartListQuery::sortKey(const QString& name)
 {
     // TRIM(IFNULL(name, '')) COLLATE LOCALIZED: spaces trimmed, lower-cased, accents folded so

@@ -31,6 +31,10 @@ public:
     static SqlText where(const Json& filter);
     // The statement of the chart list: one row per matching chart, in no particular order.
     static SqlText select(const Json& filter);
+    // The same charts with only what orders them: id, name and date-time.
+    static SqlText selectOrder(const Json& filter);
+    // The statement of the chart list for the charts of these ids (select's columns).
+    static SqlText selectIds(const QList<qint64>& ids);
     // The list is ordered by this key of the name, then by date-time, then by id.
     static QString sortKey(const QString& name);
 

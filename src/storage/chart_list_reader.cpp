@@ -147,6 +147,15 @@ struct SortRow {
     size_t index;
 };
 
+SortRow sortRow(const QString& key, double stored, qint64 id, size_t index)
+{
+    // Folded names carry a rank after each vowel, so eight units often tie.
+    unsigned __int128 prefix[2] = {0, 0};
+    for (qsizetype k = 0; k < 16; ++k)
+        prefix[k / 8] = (prefix[k / 8] << 16) | (k < key.size() ? key.at(k).unicode() : 0u);
+    return {{prefix[0], prefix[1]}, stored, id, index};
+}
+
 // A row that could not be made into a record: its index and why.
 using Rejected = std::vector<std::pair<size_t, QString>>;
 
@@ -262,16 +271,11 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& r
         o.description = text(r.description);
 
         QString key = ChartListQuery::sortKey(o.name);
-        // Folded names carry a rank after each vowel, so eight units often tie.
-        unsigned __int128 prefix[2] = {0, 0};
-        for (qsizetype k = 0; k < 16; ++k)
-            prefix[k / 8] = (prefix[k / 8] << 16) | (k < key.size() ? key.at(k).unicode() : 0u);
-
         std::shared_ptr<RecordBlock>& block = out.blocks[i / RecordBlock::capacity];
         if (!block)
             block = std::make_shared<RecordBlock>();
         out.charts[i] = block->emplace(reading, std::move(o));
-        out.order[i] = {{prefix[0], prefix[1]}, r.stored, r.id, i};
+        out.order[i] = sortRow(key, r.stored, r.id, i);
         out.keys[i] = std::move(key);
     }
 }
@@ -556,6 +560,71 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
     out.reserve(qsizetype(built->order.size()));
     for (const SortRow& r : built->order)
         out.append(RadixHoroscopePtr(built->blocks[r.index / RecordBlock::capacity], built->charts[r.index]));
+    return out;
+}
+
+} // namespace orvelle
+
+namespace orvelle {
+
+ChartListOrder ChartListReader::readOrder(const SqlText& query)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+    std::vector<SortRow> order;
+    std::vector<QString> keys;
+    std::vector<QString> names;
+    {
+        RawStatement statement(db, query.sql.toStdString());
+        ChartListQuery::bind(statement.get(), query.params);
+        sqlite3_stmt* const st = statement.get();
+        while (statement.step()) {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            QString name = data ? QString::fromUtf8(data, sqlite3_column_bytes(st, 1)) : QString();
+            QString key = ChartListQuery::sortKey(name);
+            order.push_back(sortRow(key, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 0), order.size()));
+            keys.push_back(std::move(key));
+            names.push_back(std::move(name));
+        }
+    }
+    std::sort(order.begin(), order.end(),
+              [&keys](const SortRow& x, const SortRow& y) { return before(x, keys[x.index], y, keys[y.index]); });
+
+    // The charts with tags, in id order, from a pass over the tags' own index (DISTINCT would
+    // look each one up in a table of its own).
+    std::vector<qint64> withTags;
+    {
+        RawStatement statement(db, "SELECT horoscope_id FROM tags ORDER BY horoscope_id");
+        while (statement.step()) {
+            const qint64 id = sqlite3_column_int64(statement.get(), 0);
+            if (withTags.empty() || withTags.back() != id)
+                withTags.push_back(id);
+        }
+    }
+
+    ChartListOrder out;
+    out.ids.reserve(qsizetype(order.size()));
+    out.names.reserve(qsizetype(order.size()));
+    out.tagged.reserve(qsizetype(order.size()));
+    for (const SortRow& r : order) {
+        out.ids.append(r.id);
+        out.names.append(std::move(names[r.index]));
+        out.tagged.append(std::binary_search(withTags.begin(), withTags.end(), r.id));
+    }
+    return out;
+}
+
+QList<RadixHoroscopePtr> ChartListReader::readIds(const QList<qint64>& ids, const QString& listName)
+{
+    QList<RadixHoroscopePtr> out(ids.size());
+    if (ids.isEmpty())
+        return out;
+    QHash<qint64, qsizetype> at;
+    at.reserve(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        at.insert(ids[i], i);
+    for (RadixHoroscopePtr& chart : read(ChartListQuery::selectIds(ids), listName, Order::asSelected))
+        if (const auto it = at.constFind(*chart->id); it != at.constEnd())
+            out[*it] = std::move(chart);
     return out;
 }
 

@@ -4,8 +4,17 @@
 #include "storage/horoscope.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace orvelle {
+
+// The chart list's order without its records: each chart's id and name, in the list's order,
+// and whether it has tags.
+struct ChartListOrder {
+    QList<qint64> ids;
+    QStringList names;
+    QList<bool> tagged;
+};
 
 class ChartListReader {
 public:
@@ -23,6 +32,13 @@ public:
     // and its id; RadixHoroscope::open refuses the same rows.
     static QList<RadixHoroscopePtr> read(const SqlText& query, const QString& listName = QStringLiteral("Chart list"),
                                          Order order = Order::byName, Span span = Span::filtered);
+
+    // The order read gives the charts the statement (ChartListQuery::selectOrder) selects, at a
+    // fraction of the records' cost. A row that read leaves out is listed here.
+    static ChartListOrder readOrder(const SqlText& query);
+    // The records of the charts of these ids, each at its id's place; null for an id that is not
+    // stored or whose row read leaves out (logged as read logs it).
+    static QList<RadixHoroscopePtr> readIds(const QList<qint64>& ids, const QString& listName = QStringLiteral("Chart list"));
 };
 
 } // namespace orvelle

@@ -387,6 +387,16 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
                                  whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
 }
 
+ChartListOrder HoroscopeManager::allOrder(const Json& filter)
+{
+    return ChartListReader::readOrder(ChartListQuery::selectOrder(filter));
+}
+
+QList<RadixHoroscopePtr> HoroscopeManager::records(const QList<qint64>& ids)
+{
+    return ChartListReader::readIds(ids);
+}
+
 QString HoroscopeManager::exportChanges(const std::optional<QDateTime>& since) { return ChartExport::write(since); }
 
 QList<RadixHoroscopePtr> HoroscopeManager::getRecentList()

@@ -4,6 +4,7 @@
 #include "core/time/chart_date_time.h"
 #include "core/places/geo_location.h"
 #include "core/json.h"
+#include "storage/chart_list_reader.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/stream.h"
@@ -80,6 +81,12 @@ public:
     // or result), ordered by trimmed name, date-time and id. A filter it cannot read is an
     // Error raised before any SQL runs.
     static QList<RadixHoroscopePtr> all(const Json& filter = Json::object());
+    // The order all(filter) gives, without the records: for a long list, its first rows can be
+    // shown long before every record is made. Callable from any thread.
+    static ChartListOrder allOrder(const Json& filter = Json::object());
+    // The light records of these stored charts, each at its id's place (null where all() would
+    // list none). Callable from any thread.
+    static QList<RadixHoroscopePtr> records(const QList<qint64>& ids);
     // Writes "export.zip" of the charts changed or opened after the moment; returns its path.
     static QString exportChanges(const std::optional<QDateTime>& since = std::nullopt);
 

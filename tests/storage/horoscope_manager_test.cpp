@@ -442,3 +442,57 @@ TEST_F(Manager, AllListsLightRecordsAndRefusesABadFilterBeforeAnySql)
     for (const QString& line : log)
         EXPECT_FALSE(line.startsWith(QLatin1String("Open:"))) << line.toStdString();
 }
+
+// What a long list shows its first rows from: all()'s order, names and tag marks without the
+// records, and the records of some ids read apart, each at its id's place.
+TEST_F(Manager, TheListOrderAloneIsAllsOrderAndRecordsComeByTheirIds)
+{
+    // Names that tie once folded, blanks, accents after their plain letter, a digit, no name.
+    QList<RadixHoroscopePtr> charts;
+    for (const auto& [name, hour] : std::initializer_list<std::pair<const char*, int>>{
+             {"anna", 14}, {"Anna", 9}, {" Béla", 12}, {"Bela", 12}, {"Éva", 12}, {"Eva", 13}, {"1984", 12},
+             {"", 12}, {"Zoé", 12}, {"Anna", 9}})
+        charts << chart(QString::fromUtf8(name), hour);
+    charts[1]->tags = {QStringLiteral("work")};
+    charts[8]->tags = {QStringLiteral("x"), QStringLiteral("y")};
+    RadixHoroscope::saveAll(charts);
+    {
+        // A row the list leaves out is in the order all the same, without a record.
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("UPDATE horoscopes SET lat_deg = 475 WHERE name = 'Eva'");
+    }
+
+    for (const Json& filter : {Json::object(), Json::parse(R"({"tags": ["work", "x"]})")}) {
+        SCOPED_TRACE(filter.dump());
+        const QList<RadixHoroscopePtr> all = HoroscopeManager::all(filter);
+        const ChartListOrder order = HoroscopeManager::allOrder(filter);
+        QList<qint64> ids;
+        for (const RadixHoroscopePtr& h : all)
+            ids << *h->id;
+        QList<qint64> listed = order.ids;
+        listed.removeIf([&](qint64 id) { return !ids.contains(id); });
+        EXPECT_EQ(listed, ids);
+        ASSERT_EQ(order.names.size(), order.ids.size());
+        ASSERT_EQ(order.tagged.size(), order.ids.size());
+        for (const RadixHoroscopePtr& h : all) {
+            const qsizetype at = order.ids.indexOf(*h->id);
+            EXPECT_EQ(order.names[at], h->name());
+            EXPECT_EQ(order.tagged[at], !h->tags.isEmpty());
+        }
+    }
+    EXPECT_EQ(HoroscopeManager::allOrder().ids.size(), 10);
+
+    const ChartListOrder order = HoroscopeManager::allOrder();
+    const qint64 eva = order.ids[order.names.indexOf(QStringLiteral("Eva"))];
+    const qint64 zoe = order.ids[order.names.indexOf(QStringLiteral("Zoé"))];
+    const QList<RadixHoroscopePtr> records = HoroscopeManager::records({zoe, 999999, eva, *charts[1]->id});
+    ASSERT_EQ(records.size(), 4);
+    ASSERT_TRUE(records[0]);
+    EXPECT_EQ(records[0]->name(), QStringLiteral("Zoé"));
+    EXPECT_EQ(records[0]->tags, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_FALSE(records[1]) << "not stored";
+    EXPECT_FALSE(records[2]) << "left out";
+    ASSERT_TRUE(records[3]);
+    EXPECT_EQ(records[3]->tags, QStringList{QStringLiteral("work")});
+    EXPECT_TRUE(HoroscopeManager::records({}).isEmpty());
+}

@@ -799,3 +799,53 @@ TEST_F(ChartBrowser, EditingAnOpenChartInTheBrowserChangesTheOpenChart)
     EXPECT_FALSE(open->isModified);
     EXPECT_EQ(RadixHoroscope::open(*open->id)->name(), QStringLiteral("Bela Kiss"));
 }
+
+// A long list shows its rows before every record is read: a row without its record stands
+// empty, asks for its record, and does nothing when clicked until the record is there.
+TEST_F(ChartBrowser, ARowWhoseRecordIsStillReadStandsEmptyAsksForItAndWaitsForIt)
+{
+    storeCharts({{QStringLiteral("Anna"), {}}, {QStringLiteral("Béla"), {QStringLiteral("work")}},
+                 {QStringLiteral("Cecil"), {}}});
+    const ChartList full = HoroscopeManager::all();
+    ASSERT_EQ(full.size(), 3);
+    ChartList partial(3);
+    partial[0] = full[0];
+    QList<char16_t> keys;
+    QList<bool> tagged;
+    for (const RadixHoroscopePtr& chart : full) {
+        keys << browser::letterKeyOf(chart->name());
+        tagged << !chart->tags.isEmpty();
+    }
+
+    host = hostWindow(600, 700);
+    auto* layout = new QVBoxLayout(host.get());
+    QStringList opened;
+    auto* list = new ListLayout({}, [&](const RadixHoroscopePtr& chart) { opened << chart->name(); }, {}, host.get());
+    layout->addWidget(list);
+    QList<QList<int>> asked;
+    list->setOnMissingRecords([&](const QList<int>& rows) { asked << rows; });
+    list->setCharts(partial, keys, tagged);
+    settle();
+    list->viewport()->repaint();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last(), (QList<int>{1, 2}));
+    EXPECT_EQ(list->sections()->items[3].height, 103) << "laid out with its chips before its record came";
+
+    auto rowCentre = [&](int chart) {
+        for (const ListSections::Item& item : list->sections()->items)
+            if (item.chart == chart)
+                return QPoint(100, item.top + item.height / 2 - list->verticalScrollBar()->value());
+        return QPoint();
+    };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(list->rowRect(nullptr).isEmpty());
+
+    asked.clear();
+    list->replaceRecords(full);
+    list->viewport()->repaint();
+    EXPECT_TRUE(asked.isEmpty()) << "every shown row has its record";
+    EXPECT_EQ(list->sections()->items.size(), 6u) << "nothing laid out anew";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Béla")});
+}

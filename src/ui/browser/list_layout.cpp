@@ -126,6 +126,15 @@ bool ListLayout::warmUp(const QFont& font, int face)
     return true;
 }
 
+void ListLayout::replaceRecords(const ChartList& all)
+{
+    if (all.size() != m_charts.size())
+        return;
+    m_charts = all;
+    m_shown.reset();
+    viewport()->update();
+}
+
 const ChartList& ListLayout::charts() const
 {
     if (!m_subset)
@@ -306,6 +315,8 @@ int ListLayout::itemAt(int contentY) const
 
 int ListLayout::itemOf(const RadixHoroscope* chart) const
 {
+    if (!chart)
+        return -1;
     for (int i = 0; i < int(m_sections->items.size()); ++i) {
         const Item& item = m_sections->items[size_t(i)];
         if (item.chart >= 0 && std::as_const(m_charts)[item.chart].get() == chart)
@@ -426,6 +437,7 @@ void ListLayout::paintEvent(QPaintEvent*)
     int first = itemAt(offset);
     if (first < 0)
         first = 0;
+    QList<int> missing;
     for (int i = first; i < int(m_sections->items.size()); ++i) {
         const Item& item = m_sections->items[size_t(i)];
         const int y = item.top - offset;
@@ -435,8 +447,15 @@ void ListLayout::paintEvent(QPaintEvent*)
             paintHeader(item.group, y);
             continue;
         }
-        const RadixHoroscope& chart = *std::as_const(m_charts)[item.chart];
         const QRect r(0, y, width, item.height);
+        const RadixHoroscope* record = std::as_const(m_charts)[item.chart].get();
+        if (!record) {
+            // Its record is on its way: the row stands empty until it comes.
+            missing.append(item.chart);
+            p.fillRect(QRect(0, r.bottom(), width, 1), t.dividerColor);
+            continue;
+        }
+        const RadixHoroscope& chart = *record;
         if (i == m_hover)
             p.fillRect(r, t.highlightColor.isValid() ? t.highlightColor : t.dividerColor);
         const int left = 16;
@@ -484,6 +503,9 @@ void ListLayout::paintEvent(QPaintEvent*)
         p.fillRect(QRect(0, r.bottom(), width, 1), t.dividerColor);
     }
 
+    if (!missing.isEmpty() && m_onMissing)
+        m_onMissing(missing);
+
     // The header of the section at the top stays pinned, pushed up by the next one.
     const int top = itemAt(offset);
     if (top >= 0) {
@@ -530,6 +552,9 @@ void ListLayout::paintEvent(QPaintEvent*)
 
 void ListLayout::activate(const RadixHoroscopePtr& chart, const RadixChartCallback& callback)
 {
+    // A row whose record is still on its way does nothing yet.
+    if (!chart)
+        return;
     guarded(this, [&] {
         const RadixHoroscopePtr full = browser::loadFullRecord(chart);
         if (full && callback)

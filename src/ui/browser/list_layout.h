@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +55,11 @@ public:
     // Shows some charts of a list: rows are their indices in it, in list order; keys and tagged
     // are the whole list's.
     void setRows(const ChartList& all, const QList<int>& rows, const QList<char16_t>& keys, const QList<bool>& tagged);
+    // The same list with more of its records read (a list of which only some records are read
+    // holds null for the others): their rows are painted again, nothing is laid out anew.
+    void replaceRecords(const ChartList& all);
+    // Called after a paint with the list indices of the shown rows whose records are null.
+    void setOnMissingRecords(std::function<void(const QList<int>&)> onMissing) { m_onMissing = std::move(onMissing); }
     // The shown charts.
     const ChartList& charts() const;
     // The whole list laid out as setCharts does; keys and tagged as there. Safe on any thread.
@@ -112,6 +118,7 @@ private:
     QList<bool> m_tagged; // of m_charts, when given
     RadixChartCallback m_onSelected;
     RadixChartCallback m_onEdit;
+    std::function<void(const QList<int>&)> m_onMissing;
     // Of the shown charts; never null.
     std::shared_ptr<const ListSections> m_sections;
     std::shared_ptr<ListSections> m_spare; // of our own, not shown, to fill again

@@ -23,6 +23,7 @@
 #include "wheel/themes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,7 +49,10 @@ namespace {
 // The charts as the page's worker read them, with what the search and the letter groups read of
 // every chart, kept side by side so that a keystroke scans one block of memory.
 struct ReadCharts {
+    // In list order; null where a record is still to be read (a long list's first message).
     ChartList charts;
+    // The charts' ids in list order, with a list of which not every record is read.
+    QList<qint64> ids;
     OpenHoroscopePage::NameIndex names;
     // The whole list laid out for the list view, which tens of thousands of rows take a frame to,
     // and a block for the list view to lay the found charts out in.
@@ -77,26 +82,41 @@ void appendLower(QString& lower, const QString& name)
     }
 }
 
+// What the index reads of chart i: its name and whether it has tags.
+struct OfRecords {
+    const ChartList& charts;
+    QString name(qsizetype i) const { return charts[i]->name(); }
+    bool tagged(qsizetype i) const { return !charts[i]->tags.isEmpty(); }
+    qsizetype size() const { return charts.size(); }
+};
+struct OfOrder {
+    const ChartListOrder& order;
+    const QString& name(qsizetype i) const { return order.names[i]; }
+    bool tagged(qsizetype i) const { return order.tagged[i]; }
+    qsizetype size() const { return order.ids.size(); }
+};
+
 // The index of charts [begin, end).
-OpenHoroscopePage::NameIndex indexRange(const ChartList& charts, qsizetype begin, qsizetype end)
+template <class Of>
+OpenHoroscopePage::NameIndex indexRange(const Of& of, qsizetype begin, qsizetype end)
 {
     OpenHoroscopePage::NameIndex index;
     index.starts.reserve(end - begin + 1);
     index.keys.reserve(end - begin);
     index.tagged.reserve(end - begin);
     for (qsizetype i = begin; i < end; ++i) {
-        const RadixHoroscope& chart = *charts[i];
-        const QString name = chart.name();
+        const QString name = of.name(i);
         index.starts.append(index.lower.size());
         appendLower(index.lower, name);
         index.keys.append(browser::letterKeyOf(name));
-        index.tagged.append(!chart.tags.isEmpty());
+        index.tagged.append(of.tagged(i));
     }
     index.starts.append(index.lower.size());
     return index;
 }
 
-OpenHoroscopePage::NameIndex indexNames(const ChartList& charts)
+template <class Of>
+OpenHoroscopePage::NameIndex indexNames(const Of& charts)
 {
     // A long list is indexed in runs on threads of their own (the records lie apart in memory,
     // so most of the time is waiting for them), then joined.
@@ -133,6 +153,11 @@ OpenHoroscopePage::NameIndex indexNames(const ChartList& charts)
     index.starts.append(index.lower.size());
     return index;
 }
+
+// From this many charts on, the list shows its first rows before every record is read; those
+// are the first rows' records it comes with, a screen and more.
+constexpr qsizetype kFirstRowsFrom = 4096;
+constexpr qsizetype kFirstRows = 64;
 
 // A chart computed for opening, as the worker sends it back, with its row stamped as opened
 // and the recent list read after that, or the reason the stamp could not be written.
@@ -319,6 +344,9 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     m_worker = new WorkerThread(this);
     connect(m_worker, &WorkerThread::message, this,
             [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
+    m_reader = new WorkerThread(this);
+    connect(m_reader, &WorkerThread::message, this,
+            [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
 
     updateIcons();
     refresh();
@@ -340,8 +368,10 @@ void OpenHoroscopePage::warmUpList(int face)
 
 OpenHoroscopePage::~OpenHoroscopePage()
 {
-    // A read still running stops; its answer no longer arrives.
+    // A read still running stops; its answer no longer arrives. The list's reader is not waited
+    // for: the rest of a long list's records may take a while, and its job works on copies.
     m_worker->stop();
+    m_reader->release();
     struct Lists {
         ChartList all;
         NameIndex names;
@@ -395,19 +425,38 @@ void OpenHoroscopePage::setFilters(const Json& filters)
 void OpenHoroscopePage::refresh()
 {
     m_loading = true;
+    m_partial = false;
     m_body->setCurrentWidget(m_spinner);
     const qint64 generation = ++m_generation;
-    // Tens of thousands of charts take longer than a frame to read: the worker reads them and the
-    // list arrives as a message; a newer request makes an older answer void.
-    m_worker->post([filters = m_filters, generation](const WorkerThread::Job& job) {
+    // Tens of thousands of charts take longer than a frame to read: the reader reads them and the
+    // list arrives as a message; a newer request makes an older answer void. A long list first
+    // comes as its order with the records of its first rows, which shows it long before every
+    // record is made; the rows that come into view meanwhile have their records read apart.
+    m_reader->cancel();
+    m_reader->post([filters = m_filters, generation](const WorkerThread::Job& job) {
         ReadCharts read;
         try {
+            const ChartListOrder order = HoroscopeManager::allOrder(filters);
+            const qsizetype n = order.ids.size();
+            if (n >= kFirstRowsFrom) {
+                ReadCharts first;
+                first.ids = order.ids;
+                first.names = indexNames(OfOrder{order});
+                first.charts = ChartList(n);
+                const QList<qint64> firstIds = order.ids.first(std::min<qsizetype>(n, kFirstRows));
+                const ChartList records = HoroscopeManager::records(firstIds);
+                std::copy(records.begin(), records.end(), first.charts.begin());
+                first.sections = ListLayout::layOut(first.charts, first.names.keys, first.names.tagged);
+                job.send({QStringLiteral("first"), QVariant::fromValue(first), generation});
+            }
+            if (job.cancelled())
+                return;
             read.charts = HoroscopeManager::all(filters);
         } catch (const std::exception& e) {
             job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), generation});
             return;
         }
-        read.names = indexNames(read.charts);
+        read.names = indexNames(OfRecords{read.charts});
         read.sections = ListLayout::layOut(read.charts, read.names.keys, read.names.tagged);
         read.spare = ListLayout::spareFor(read.charts.size());
         job.send({QStringLiteral("ready"), QVariant::fromValue(read), generation});
@@ -449,7 +498,10 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
     }
     if (message.requestId != m_generation)
         return;
-    if (message.id == QStringLiteral("ready")) {
+    if (message.id == QStringLiteral("first")) {
+        ReadCharts first = message.value.value<ReadCharts>();
+        applyFirstRows(std::move(first.charts), std::move(first.ids), std::move(first.names), std::move(first.sections));
+    } else if (message.id == QStringLiteral("ready")) {
         ReadCharts read = message.value.value<ReadCharts>();
         m_spareSections = std::move(read.spare);
         applyCharts(read.charts, std::move(read.names), std::move(read.sections));
@@ -464,12 +516,83 @@ void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameI
                                     std::shared_ptr<const ListSections> sections)
 {
     m_all = charts;
-    m_names = names && names->keys.size() == m_all.size() ? std::move(*names) : indexNames(m_all);
+    m_names = names && names->keys.size() == m_all.size() ? std::move(*names) : indexNames(OfRecords{m_all});
     m_allSections = std::move(sections);
     m_loading = false;
+    m_partial = false;
+    m_ids = {};
+    m_asked = {};
     m_body->setCurrentWidget(m_viewHolder);
     showView();
     updateList();
+}
+
+void OpenHoroscopePage::applyFirstRows(ChartList charts, QList<qint64> ids, NameIndex names,
+                                       std::shared_ptr<const ListSections> sections)
+{
+    // The other views show every chart at once: they wait for every record.
+    if (m_viewMode != ViewMode::list)
+        return;
+    m_all = std::move(charts);
+    m_ids = std::move(ids);
+    m_names = std::move(names);
+    m_allSections = std::move(sections);
+    m_asked.assign(size_t(m_all.size()), false);
+    // Read only: a write would copy the list the message still shares.
+    for (qsizetype i = 0; i < m_all.size() && std::as_const(m_all)[i]; ++i)
+        m_asked[size_t(i)] = true;
+    m_partial = true;
+    m_body->setCurrentWidget(m_viewHolder);
+    showView();
+    updateList();
+}
+
+void OpenHoroscopePage::askForRecords(const QList<int>& rows)
+{
+    if (!m_partial)
+        return;
+    QList<int> asked;
+    QList<qint64> ids;
+    for (const int row : rows)
+        if (row >= 0 && row < m_ids.size() && !m_asked[size_t(row)]) {
+            m_asked[size_t(row)] = true;
+            asked.append(row);
+            ids.append(m_ids[row]);
+        }
+    if (ids.isEmpty())
+        return;
+    // Read on a thread of the pool with a connection of its own: the reader is busy with the rest.
+    // The page's guard is only passed along there, and looked at back on this thread.
+    auto self = std::make_shared<QPointer<OpenHoroscopePage>>(this);
+    QThreadPool::globalInstance()->start([self = std::move(self), asked, ids, generation = m_generation]() mutable {
+        ChartList records;
+        try {
+            records = HoroscopeManager::records(ids);
+        } catch (const std::exception& e) {
+            qCWarning(lcUi).noquote() << QStringLiteral("Chart list rows could not be read: ") + QString::fromUtf8(e.what());
+            return;
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self = std::move(self), asked, records, generation] {
+                OpenHoroscopePage* page = *self;
+                if (page && page->m_generation == generation)
+                    page->fillRecords(asked, records);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void OpenHoroscopePage::fillRecords(const QList<int>& rows, const ChartList& records)
+{
+    if (!m_partial)
+        return;
+    for (qsizetype k = 0; k < rows.size() && k < records.size(); ++k)
+        if (!std::as_const(m_all)[rows[k]] && records[k])
+            m_all[rows[k]] = records[k];
+    m_found.reset();
+    if (m_list)
+        m_list->replaceRecords(m_all);
 }
 
 void OpenHoroscopePage::updateList()
@@ -512,7 +635,7 @@ void OpenHoroscopePage::updateList()
 void OpenHoroscopePage::redraw()
 {
     m_search->setPlaceholderText(hintText());
-    if (m_loading)
+    if (!rowsShown())
         return;
     if (m_list)
         showInList();
@@ -569,6 +692,10 @@ void OpenHoroscopePage::showView()
         view = m_grid;
     } else {
         m_list = new ListLayout({}, selected, edit, m_viewHolder);
+        m_list->setOnMissingRecords([self](const QList<int>& rows) {
+            if (self)
+                self->askForRecords(rows);
+        });
         showInList();
         view = m_list;
     }
@@ -581,8 +708,18 @@ void OpenHoroscopePage::setViewMode(ViewMode mode)
     App::settings().openHoroscopeViewMode = mode;
     App::applySettings();
     updateIcons();
-    if (!m_loading)
+    if (!m_loading) {
         showView();
+    } else if (m_partial) {
+        // Only the list shows a list whose records are still read.
+        if (mode == ViewMode::list) {
+            m_body->setCurrentWidget(m_viewHolder);
+            showView();
+            updateList();
+        } else {
+            m_body->setCurrentWidget(m_spinner);
+        }
+    }
     m_search->setPlaceholderText(hintText());
 }
 

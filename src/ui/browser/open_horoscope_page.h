@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QStackedWidget;
@@ -63,7 +64,10 @@ public:
     const std::optional<ChartList>& tagViewCharts() const { return m_tagViewCharts; }
     // What the views show: the found charts while there is a search text, else all.
     const ChartList& shownCharts() const;
+    // Until every chart's record is read.
     bool isLoading() const { return m_loading; }
+    // Whether the view shows the charts: a long list's rows show before every record is read.
+    bool rowsShown() const { return !m_loading || m_partial; }
     const Json& filters() const { return m_filters; }
     void setFilters(const Json& filters);
     ViewMode viewMode() const { return m_viewMode; }
@@ -92,6 +96,12 @@ protected:
 private:
     void applyCharts(const ChartList& charts, std::optional<NameIndex> names = std::nullopt,
                      std::shared_ptr<const ListSections> sections = nullptr);
+    // A long list's order with its first rows' records, the rest null.
+    void applyFirstRows(ChartList charts, QList<qint64> ids, NameIndex names,
+                        std::shared_ptr<const ListSections> sections);
+    // Reads the records of these rows of a list still being read, those not asked for before.
+    void askForRecords(const QList<int>& rows);
+    void fillRecords(const QList<int>& rows, const ChartList& records);
     // Gives the list view the shown charts.
     void showInList();
     void onMessage(const WorkerMessage& message);
@@ -110,6 +120,10 @@ private:
     mutable std::optional<ChartList> m_found; // their handles, made when asked for
     std::optional<ChartList> m_tagViewCharts;
     bool m_loading = true;
+    // m_all is a long list's order whose records are still read: null where not yet here.
+    bool m_partial = false;
+    QList<qint64> m_ids; // of m_all, while partial
+    std::vector<bool> m_asked; // rows whose records were asked for, while partial
     Json m_filters = Json::object();
     ViewMode m_viewMode = ViewMode::list;
     qint64 m_generation = 0;
@@ -118,6 +132,7 @@ private:
     // The chosen chart is open and the browser about to close.
     bool m_closing = false;
     WorkerThread* m_worker = nullptr;
+    WorkerThread* m_reader = nullptr; // reads the list
 
     QToolButton* m_back;
     QLineEdit* m_search;
