@@ -56,11 +56,11 @@ Summary onWorker()
     std::optional<Summary> got;
     QObject::connect(&worker, &WorkerThread::message, [&](const WorkerMessage& m) { got = m.value.value<Summary>(); });
     worker.post([](const WorkerThread::Job& job) { job.send({QStringLiteral("ready"), QVariant::fromValue(compute())}); });
-    QElapsedTimer clock;
-    clock.start();
-    while (!got && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return got.value_or(Summary{});
+    // Waits for the answer itself, however slow the build (a sanitizer's takes minutes): the
+    // message wakes the loop.
+    while (!got)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return *got;
 }
 
 // A chart computed by a task of a group.

@@ -558,14 +558,16 @@ TEST_F(MainPageTest, ANarrowFrameScrollsSidewaysToEveryColumn)
             return false;
         }, 20000)) << "a table wider than its frame scrolls sideways";
 
-        int right = 0;
         const QList<int> least = grid->leastColumnWidths();
-        for (int c = 0; c < grid->columnCount(); ++c) {
-            const QRect cell = grid->cellRect(0, c);
-            EXPECT_GE(cell.width(), least[c]) << "column " << c << " is not cut";
-            right = cell.right();
-        }
-        EXPECT_LE(right, grid->width() - 1);
+        const auto firstCut = [&] {
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->cellRect(0, c).width() < least[c])
+                    return c;
+            return -1;
+        };
+        // The columns take their widths a turn after the scroll bar shows (later in a slow build).
+        EXPECT_TRUE(waitFor([&] { return firstCut() < 0; }, 20000)) << "column " << firstCut() << " is cut";
+        EXPECT_LE(grid->cellRect(0, grid->columnCount() - 1).right(), grid->width() - 1);
         const auto lastColumnShown = [&] {
             const QRect last = grid->cellRect(0, grid->columnCount() - 1);
             const QRect shown(grid->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());

@@ -33,9 +33,10 @@ inline void useLanguage(const QString& code)
     Texts::init();
 }
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up. The time only bounds a
+// failure: a sanitizer's build under load takes many times a plain build's.
 template <class F>
-bool waitFor(F condition, int timeoutMs = 10000)
+bool waitFor(F condition, int timeoutMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();
