@@ -345,7 +345,7 @@ TEST(ChartBrowserGroups, RecordsLetGoOffThreadAreNeverFreedOnTheCallersThread)
         browser::freeOffThread(Record(&onCaller, &freed, QThread::currentThreadId()));
     // Waits for these records alone: the global pool also runs threads that live as long as the
     // application (the wheel's frame thread), so waiting for the whole pool would never end.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return freed.load() == kRecords; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return freed.load() == kRecords; }, 60000));
     EXPECT_EQ(onCaller.load(), 0);
 }
 

@@ -356,7 +356,7 @@ TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
     // The year shown first comes from the page's worker.
     const PrimaryYearMap first = Directions::allPrimaryForYear(thisYear, chart->location.position, chart->location.position,
                                                                chart->result->planets, 'P', chart->result->julianDay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->table()->rowCount() == int(first.size()); }));
+    ASSERT_TRUE(waitFor([&] { return page->table()->rowCount() == int(first.size()); }));
     for (int row = 0; row < first.size(); ++row)
         EXPECT_EQ(page->table()->cellText(row, 0), DateTimeExtension::YYMMDD(first.entries()[row].date));
 

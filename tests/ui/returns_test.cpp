@@ -122,7 +122,7 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
 {
     const auto chart = openChart(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     ASSERT_EQ(page->results().size(), 11);
     const double now = DateTimeExtension::toJulianDay(FrameSupport::now(), CalendarType::Gregorian);
     EXPECT_LT(page->results()[5].julianDay, now);
@@ -171,7 +171,7 @@ TEST_F(ReturnViews, RevolutionsPlanetListHasThePlainBoxsFont)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     QComboBox* box = page->planetBox();
     EXPECT_EQ(box->font().family(), Fonts::glyphFamily());
     auto* plain = new QComboBox(page);
@@ -179,32 +179,32 @@ TEST_F(ReturnViews, RevolutionsPlanetListHasThePlainBoxsFont)
     plain->addItems({QStringLiteral("a"), QStringLiteral("b")});
     plain->show();
     plain->showPopup();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->view()->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return plain->view()->isVisible(); }));
     const QFont expected = plain->view()->font();
     plain->hidePopup();
 
     QTest::mouseClick(box, Qt::LeftButton);
     QAbstractItemView* list = box->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
     EXPECT_EQ(list->font(), expected);
     // The Sun is current; the Moon is the next one down.
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return !list->isVisible(); }));
     EXPECT_EQ(page->selectedPlanet(), Planet::MOON);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+    EXPECT_TRUE(waitFor([&] { return !page->isBusy(); }));
 }
 
 TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     page->setPlanet(Planet::MARS);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     // A place of stay in another zone: the chart is read there.
     page->setLocation(kNewYork);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstCity(*page) == QStringLiteral("New York"); }));
+    ASSERT_TRUE(waitFor([&] { return firstCity(*page) == QStringLiteral("New York"); }));
     EXPECT_EQ(chart->currentLocation->city, QStringLiteral("New York"));
     const RevolutionResult r = page->results()[3];
     const RadixHoroscopePtr opened = page->openAsNewHoroscope(3);
@@ -218,7 +218,7 @@ TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
 
     // A place without a zone name is read in the zone of its coordinates.
     page->setLocation(GeoLocation(QStringLiteral("Tokyo"), GeoPosition(139.69, 35.69), QStringLiteral("JP")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstCity(*page) == QStringLiteral("Tokyo"); }));
+    ASSERT_TRUE(waitFor([&] { return firstCity(*page) == QStringLiteral("Tokyo"); }));
     const RadixHoroscopePtr tokyo = page->openAsNewHoroscope(4);
     ASSERT_TRUE(tokyo);
     EXPECT_EQ(tokyo->location.timezone, QStringLiteral("Asia/Tokyo"));
@@ -231,9 +231,9 @@ TEST_F(ReturnViews, TheReturnDrawnWithAListIsTheOneItsRowCasts)
 {
     const auto chart = openChart(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     page->setLocation(kNewYork);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy() && firstCity(*page) == QStringLiteral("New York"); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy() && firstCity(*page) == QStringLiteral("New York"); }));
     ASSERT_TRUE(page->selectedResult());
     const CalculationResult drawn = *page->selectedResult();
     tap(page->table(), 4);
@@ -329,7 +329,7 @@ TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
             page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
         }
         hosted(page);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return answered.count() == 1; }));
         settle();
         const SolarIngressResult expected = expect(page);
         EXPECT_NEAR(page->result().chart.julianDay, expected.chart.julianDay, 1e-9) << dateFirst;
@@ -358,7 +358,7 @@ TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameF
     const int year = QDate::currentDate().year();
     const QList<double> moments = synodicLunationMoments(year, moon, sun);
     auto* page = hosted(new SynodicLunationsPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->results().size() == moments.size(); }));
+    ASSERT_TRUE(waitFor([&] { return page->results().size() == moments.size(); }));
     for (int i = 0; i < moments.size(); ++i)
         EXPECT_NEAR(page->results()[i].julianDay, moments[i], 1e-9);
     EXPECT_EQ(page->table()->rowCount(), moments.size());
@@ -369,7 +369,7 @@ TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameF
     QSignalSpy answered(stepped->findChild<WorkerThread*>(), &WorkerThread::message);
     stepped->setYear(1990);
     hosted(stepped);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return answered.count() == 1; }));
     EXPECT_EQ(stepped->year(), 1990);
     EXPECT_EQ(stepped->yearLabel()->text(), QStringLiteral("1990"));
     EXPECT_EQ(stepped->results().size(), synodicLunationMoments(1990, moon, sun).size());
@@ -448,7 +448,7 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
                                           }));
     EXPECT_EQ(page->table()->rowCount(), 13);
     // The points come from the page's worker.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(page->results().size()) == 14; }));
+    ASSERT_TRUE(waitFor([&] { return int(page->results().size()) == 14; }));
     EXPECT_NEAR(page->results().value(QStringLiteral("A")).julianDay - chart->result->julianDay, 365.24, 0.05);
     tap(page->table(), 3); // the Moon
     ASSERT_EQ(page->selectedKey(), QStringLiteral("B"));
@@ -466,12 +466,12 @@ TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
 TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
 {
     auto* page = hosted(new EphemerisPage(), 1400, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     page->loadMonth(2024, 3);
     const qint64 stale = page->requestNumber();
     page->loadMonth(2024, 2);
     EXPECT_GT(page->requestNumber(), stale);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     EXPECT_EQ(page->month(), 2);
     ASSERT_EQ(page->days().size(), 29);
     settle();
@@ -496,10 +496,10 @@ TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
     EXPECT_EQ(page->yearField()->text(), QStringLiteral("2024"));
     EXPECT_FALSE(page->isLoading());
     page->loadMonth(1, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     EXPECT_FALSE(page->previousYearButton()->isEnabled());
     page->loadMonth(9999, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     EXPECT_FALSE(page->nextYearButton()->isEnabled());
 }
 
@@ -513,12 +513,12 @@ TEST_F(ReturnViews, EphemerisPageSaysAYearBeyondTheFilesInTheLanguageAndTheError
         SCOPED_TRACE(language);
         useLanguage(QString::fromLatin1(language));
         auto* page = hosted(new EphemerisPage(), 1400, 900);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
         page->yearField()->setFocus();
         page->yearField()->selectAll();
         QTest::keyClicks(page->yearField(), QStringLiteral("9000"));
         QTest::keyClick(page->yearField(), Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
         settle();
         auto* error = page->findChild<QLabel*>(QStringLiteral("ephemerisError"));
         ASSERT_NE(error, nullptr);
@@ -544,13 +544,13 @@ TEST_F(ReturnViews, EphemerisPageSaysAYearBeyondTheFilesInTheLanguageAndTheError
 TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)
 {
     auto* page = hosted(new EphemerisPage(), 1400, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     QStringList shown;
     QObject::connect(page, &EphemerisPage::progressShown, page,
                      [&](int done, int total) { shown << QStringLiteral("%1 / %2").arg(done).arg(total); });
     page->loadMonth(2024, 3);
     EXPECT_EQ(page->progressText(), QStringLiteral("0 / 31"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     EXPECT_EQ(shown, QStringList({QStringLiteral("0 / 31"), QStringLiteral("7 / 31"), QStringLiteral("14 / 31"),
                                   QStringLiteral("21 / 31"), QStringLiteral("28 / 31"), QStringLiteral("31 / 31")}));
     // The month already shown starts no load.
@@ -564,10 +564,10 @@ TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
     const auto chart = openChart(QStringLiteral("Anna"));
     // No wait for the real hold: the press is long at once.
     auto* page = hosted(new PersonarsPage(nullptr, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(page->results().size()) == 14; }));
+    ASSERT_TRUE(waitFor([&] { return int(page->results().size()) == 14; }));
     const qsizetype before = HoroscopeManager::horoscopes().size();
     QTest::mousePress(page->table(), Qt::LeftButton, {}, page->table()->rowCenter(3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HoroscopeManager::horoscopes().size() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return HoroscopeManager::horoscopes().size() == before + 1; }));
     QTest::mouseRelease(page->table(), Qt::LeftButton, {}, page->table()->rowCenter(3));
     settle();
     // The press opened the chart and selected nothing.
@@ -594,12 +594,12 @@ TEST_F(ReturnViews, EphemerisSaveWritesThePdfAndPrintNamesTheJob)
                                               return false;
                                           }),
                         1400, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     page->loadMonth(2025, 1);
     // Refused while loading.
     page->savePdf();
     EXPECT_EQ(asked, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     page->savePdf();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ephemeris-2025-01.pdf"))));
