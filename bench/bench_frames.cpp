@@ -6,6 +6,7 @@
 #include "app/composition_root.h"
 #include "core/app.h"
 #include "storage/horoscope_manager.h"
+#include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/frames/main_controller.h"
 #include "ui/widgets/controls/vertical_split_view.h"
 #include "ui/window/home_screen.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -258,3 +260,31 @@ static void BM_FrameOpenLongestTurn(benchmark::State& state)
     state.counters["first_open_longest_ms"] = first;
 }
 BENCHMARK(BM_FrameOpenLongestTurn)->DenseRange(0, kLastFrame)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The chart editor opened over the window as the start page's button opens it, and cancelled:
+// the UI thread's CPU in the longest turn of the opening (its fade and first paints included).
+static void BM_ChartEditorOpenLongestTurn(benchmark::State& state)
+{
+    Window& w = window();
+    App::settings().animationsEnabled = true;
+    double sum = 0;
+    double first = -1;
+    for (auto _ : state) {
+        const double longest = longestTurnCpuMs([&] { EditHoroscopeDialog::show(w.window.get()); }, 700);
+        sum += longest;
+        if (first < 0)
+            first = longest;
+        state.PauseTiming();
+        auto* editor = w.window->findChild<EditHoroscopeDialog*>();
+        if (!editor) {
+            state.SkipWithError("the chart editor did not open");
+            break;
+        }
+        longestTurnCpuMs([editor] { editor->cancelButton()->click(); }, 500);
+        state.ResumeTiming();
+    }
+    App::settings().animationsEnabled = false;
+    state.counters["longest_turn_cpu_ms"] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+    state.counters["first_open_longest_ms"] = first;
+}
+BENCHMARK(BM_ChartEditorOpenLongestTurn)->Iterations(8)->Unit(benchmark::kMillisecond);

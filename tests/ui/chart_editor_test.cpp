@@ -14,12 +14,15 @@
 #include "ui/widgets/dates/date_time_edit.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/widgets/input/wheel_guard.h"
+#include "ui/widgets/places/places_autocomplete.h"
 #include "ui_support.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -334,6 +337,44 @@ TEST_F(ChartEditor, OpeningTheEditorRestylesNoListBox)
     EXPECT_TRUE(restyles.boxes.isEmpty()) << restyles.boxes.size() << " list boxes restyled";
     // The form made late still takes the keys at its name as it opens.
     EXPECT_EQ(QApplication::focusWidget(), dialog->page()->nameField());
+}
+
+// Opening the editor is spread over turns of the event loop, so that the window paints and
+// takes input between them: the first turn makes the top of the form, a later one the rest, and
+// the dialog shows only once the form is whole. One closed before that is never shown.
+TEST_F(ChartEditor, TheEditorOpensInPiecesAndShowsOnlyTheWholeForm)
+{
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    AppDialog* d = EditHoroscopeDialog::show(&host);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_NE(d->findChild<QWidget*>(QStringLiteral("nameField")), nullptr) << "the first piece";
+    EXPECT_EQ(d->findChild<PlacesAutocomplete*>(), nullptr) << "the place comes in a later turn";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->isVisible()) << "not shown with half a form";
+    ASSERT_TRUE(test::waitFor([&] { return d->isVisible(); }));
+    auto* dialog = qobject_cast<EditHoroscopeDialog*>(d->content());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(d->findChild<PlacesAutocomplete*>(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->page()->nameField());
+    EXPECT_FALSE(dialog->page()->hasChanges());
+    // The box holds the whole form: its comment field, the last piece's last control, is in it.
+    QWidget* comment = dialog->page()->commentField();
+    EXPECT_TRUE(comment->isVisibleTo(d));
+    EXPECT_GE(d->box()->width(), 650);
+    d->closeWith({});
+    test::settle();
+
+    AppDialog* early = EditHoroscopeDialog::show(&host);
+    ASSERT_NE(early, nullptr);
+    QPointer<AppDialog> watched(early);
+    early->closeWith({});
+    for (int i = 0; i < 10; ++i) {
+        test::settle();
+        ASSERT_TRUE(!watched || !watched->isVisible()) << "a dialog closed while it was made showed";
+    }
 }
 
 TEST_F(ChartEditor, KataIsCreatedSavedAndReopenedAsEntered)

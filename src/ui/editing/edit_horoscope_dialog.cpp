@@ -52,10 +52,15 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
 
 void EditHoroscopeDialog::buildPage()
 {
-    if (m_page)
+    if (m_page) {
+        if (!AppDialog::of(this))
+            m_page->complete();
         return;
+    }
+    // Made a piece a turn only in a dialog's box, which shows it once it is whole.
     m_page = new EditHoroscopePage(
-        m_horoscope, [this] { if (m_valid) accept(); }, [this](bool v) { setValid(v); }, this);
+        m_horoscope, [this] { if (m_valid) accept(); }, [this](bool v) { setValid(v); }, this,
+        AppDialog::of(this) != nullptr);
     m_page->setMaximumSize(800, 800);
     m_page->setMinimumWidth(kLeastWidth);
     setContent(m_page);
@@ -69,7 +74,17 @@ void EditHoroscopeDialog::buildPage()
 EditHoroscopePage* EditHoroscopeDialog::page() const
 {
     const_cast<EditHoroscopeDialog*>(this)->buildPage();
+    m_page->complete();
     return m_page;
+}
+
+bool EditHoroscopeDialog::makeNextPiece()
+{
+    if (!m_page) {
+        buildPage();
+        return true;
+    }
+    return m_page->buildNext();
 }
 
 bool EditHoroscopeDialog::event(QEvent* event)

@@ -5,6 +5,7 @@
 // again when edited.
 #include "storage/horoscope.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/app_dialog.h"
 
 #include <functional>
 
@@ -12,10 +13,9 @@ class QPushButton;
 
 namespace orvelle {
 
-class AppDialog;
 class EditHoroscopePage;
 
-class EditHoroscopeDialog : public AbstractDialog {
+class EditHoroscopeDialog : public AbstractDialog, public MadeInPieces {
     Q_OBJECT
 public:
     using OnSaved = std::function<void(const RadixHoroscopePtr& chart, bool isNew)>;
@@ -30,8 +30,9 @@ public:
     // The page of "/new" and "/edit", the route's "horoscope" argument the chart it edits.
     static void registerPage();
 
-    // The form; made when first needed (put into the dialog's box, shown, or asked for).
+    // The form, whole; made when first needed (put into the dialog's box, shown, or asked for).
     EditHoroscopePage* page() const;
+    bool makeNextPiece() override;
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     bool isFormValid() const { return m_valid; }

@@ -241,7 +241,7 @@ const QList<HouseSystemEntry>& houseSystemEntries()
 }
 
 EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<void()> onSubmit,
-                                     std::function<void(bool)> onValidChanged, QWidget* parent)
+                                     std::function<void(bool)> onValidChanged, QWidget* parent, bool inPieces)
     : QWidget(parent)
     , m_horoscope(std::move(horoscope))
     , m_onSubmit(std::move(onSubmit))
@@ -269,6 +269,7 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     auto* column = new QWidget(m_scroll->viewport());
     column->setObjectName(QStringLiteral("basicData"));
     m_scroll->setWidget(column);
+    m_column = column;
     buildBasic(column);
     m_lifeEventsTab = new QWidget(m_tabs);
     new QVBoxLayout(m_lifeEventsTab);
@@ -280,9 +281,20 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
         slideInTab(index);
     });
 
+    m_name->setFocus();
+    m_baseline = fingerprint();
+    if (!inPieces)
+        complete();
+}
+
+bool EditHoroscopePage::buildNext()
+{
+    if (m_built)
+        return false;
+    m_built = true;
+    buildPlace(m_column);
     refresh();
     chainTabOrder();
-    m_name->setFocus();
     if (m_horoscope) {
         // The stored calendar, rule and zone stay; daylight saving and the shift are computed
         // afresh once the form is on screen.
@@ -294,6 +306,13 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
         });
     }
     m_baseline = fingerprint();
+    return true;
+}
+
+void EditHoroscopePage::complete()
+{
+    while (buildNext()) {
+    }
 }
 
 EditHoroscopePage::~EditHoroscopePage() = default;
@@ -329,43 +348,49 @@ TextFormFieldSelectAll* EditHoroscopePage::field(S::Text text) const
     return m_fields[text];
 }
 
+TextFormFieldSelectAll* EditHoroscopePage::numberField(S::Text text, std::optional<std::pair<int, int>> range,
+                                                       QWidget* parent)
+{
+    auto* f = new TextFormFieldSelectAll(m_state.texts[text], fieldBox(parent));
+    QList<InputFormatter> formatters{InputFormatters::digitsOnly()};
+    if (range)
+        formatters << InputFormatters::numericRange(range->first, range->second);
+    f->setInputFormatters(formatters);
+    f->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(f, &TextFormFieldSelectAll::fieldSubmitted, this, [this] { guarded(this, m_onSubmit); });
+    m_fields[text] = f;
+    return f;
+}
+
+QWidget* EditHoroscopePage::toggleButton(int section)
+{
+    auto* b = new QPushButton();
+    b->setObjectName(QStringLiteral("sectionToggle"));
+    setButtonKind(b, DialogButtonKind::text);
+    m_toggles[section] = b;
+    connect(b, &QPushButton::clicked, this, [this, section] { guarded(this, [&] { toggleSection(section); }); });
+    return new NoFocus(b);
+}
+
+QWidget* EditHoroscopePage::heading(QWidget* column, const QString& text, QWidget* trailing)
+{
+    auto* row = new QWidget(column);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new Headline(text, HeadlineLevel::h1, std::nullopt, QMargins(0, 12, 0, 0)), 1);
+    if (trailing)
+        l->addWidget(trailing, 0, Qt::AlignBottom);
+    return row;
+}
+
 void EditHoroscopePage::buildBasic(QWidget* column)
 {
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(16, 8, 16, 16);
     col->setSpacing(8);
 
-    auto numberField = [this](S::Text text, std::optional<std::pair<int, int>> range, QWidget* parent) {
-        auto* f = new TextFormFieldSelectAll(m_state.texts[text], fieldBox(parent));
-        QList<InputFormatter> formatters{InputFormatters::digitsOnly()};
-        if (range)
-            formatters << InputFormatters::numericRange(range->first, range->second);
-        f->setInputFormatters(formatters);
-        f->setInputMethodHints(Qt::ImhDigitsOnly);
-        connect(f, &TextFormFieldSelectAll::fieldSubmitted, this, [this] { guarded(this, m_onSubmit); });
-        m_fields[text] = f;
-        return f;
-    };
-    auto toggleButton = [this](int section) {
-        auto* b = new QPushButton();
-        b->setObjectName(QStringLiteral("sectionToggle"));
-        setButtonKind(b, DialogButtonKind::text);
-        m_toggles[section] = b;
-        connect(b, &QPushButton::clicked, this, [this, section] { guarded(this, [&] { toggleSection(section); }); });
-        return new NoFocus(b);
-    };
-    auto heading = [column](const QString& text, QWidget* trailing) {
-        auto* row = new QWidget(column);
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new Headline(text, HeadlineLevel::h1, std::nullopt, QMargins(0, 12, 0, 0)), 1);
-        if (trailing)
-            l->addWidget(trailing, 0, Qt::AlignBottom);
-        return row;
-    };
-
     // Basic data
-    col->addWidget(heading(t("Alapadatok", "Basic data"), toggleButton(0)));
+    col->addWidget(heading(column, t("Alapadatok", "Basic data"), toggleButton(0)));
     auto* nameRow = new QHBoxLayout();
     m_name = new TextFormFieldSelectAll(m_state.name, fieldBox(column));
     m_name->setObjectName(QStringLiteral("nameField"));
@@ -496,9 +521,14 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     m_dst->setObjectName(QStringLiteral("dstLine"));
     ts->addWidget(m_dst);
     col->addWidget(m_timeSettings);
+}
+
+void EditHoroscopePage::buildPlace(QWidget* column)
+{
+    auto* col = static_cast<QVBoxLayout*>(column->layout());
 
     // Place
-    col->addWidget(heading(t("Hely", "Place"), toggleButton(2)));
+    col->addWidget(heading(column, t("Hely", "Place"), toggleButton(2)));
     auto* placeRow = new QHBoxLayout();
     m_place = new PlacesAutocomplete(QStringLiteral("hu_HU"), column);
     m_place->setText(m_state.city);
@@ -594,7 +624,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     col->addWidget(m_locationSettings);
 
     // Tags and comment
-    col->addWidget(heading(t("Címkék", "Tags"), nullptr));
+    col->addWidget(heading(column, t("Címkék", "Tags"), nullptr));
     m_tags = new ChipInput(m_state.tags, [](const QString& text, OptionsReply reply) {
         reply(fetchTagSuggestions(text));
     }, column);
@@ -602,7 +632,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         setState([&] { m_state.tags = chips; });
     });
     col->addWidget(m_tags);
-    col->addWidget(heading(t("Megjegyzés", "Comment"), nullptr));
+    col->addWidget(heading(column, t("Megjegyzés", "Comment"), nullptr));
     m_comment = new QPlainTextEdit(m_state.description, column);
     m_comment->setObjectName(QStringLiteral("commentField"));
     m_comment->setPlaceholderText(t("Megjegyzés", "Comment"));

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -40,9 +42,17 @@ const QList<HouseSystemEntry>& houseSystemEntries();
 class EditHoroscopePage : public QWidget {
     Q_OBJECT
 public:
+    // inPieces: only the first piece is made here (see buildNext).
     EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<void()> onSubmit,
-                      std::function<void(bool)> onValidChanged, QWidget* parent = nullptr);
+                      std::function<void(bool)> onValidChanged, QWidget* parent = nullptr, bool inPieces = false);
     ~EditHoroscopePage() override;
+
+    // Made in pieces, the form takes two turns of the event loop, so that no turn of opening the
+    // editor holds the window for all of it: the constructor makes the name, date, time and
+    // time rules; this makes the place, coordinates, tags and comment and runs the form's first
+    // check. False when nothing was left to make. complete() makes what is left at once.
+    bool buildNext();
+    void complete();
 
     const EditHoroscopePageState& state() const { return m_state; }
     // The form's validity as told to the host: the state's check, and no two life events
@@ -109,6 +119,11 @@ private:
     bool outOfRange(EditHoroscopePageState::Text text) const;
     QString rangeMessage(EditHoroscopePageState::Text text) const;
     void buildBasic(QWidget* column);
+    void buildPlace(QWidget* column);
+    TextFormFieldSelectAll* numberField(EditHoroscopePageState::Text text, std::optional<std::pair<int, int>> range,
+                                        QWidget* parent);
+    QWidget* toggleButton(int section);
+    QWidget* heading(QWidget* column, const QString& text, QWidget* trailing);
     void chainTabOrder();
     void onDateText(EditHoroscopePageState::Text text);
     void onCoordinateText(EditHoroscopePageState::Text text);
@@ -136,6 +151,8 @@ private:
     int m_lastTab = 0;
     static constexpr std::chrono::milliseconds kTabSlide{300};
     QScrollArea* m_scroll = nullptr;
+    QWidget* m_column = nullptr;
+    bool m_built = false;
     QLabel* m_dateNote = nullptr;
     QLabel* m_dateRangeNote = nullptr;
     QLabel* m_placeRangeNote = nullptr;

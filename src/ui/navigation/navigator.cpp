@@ -96,7 +96,7 @@ void Navigator::push(Route route, DialogCallback onResult)
                     break;
                 }
         });
-        dialog->show();
+        dialog->showWhenMade();
         return;
     }
 

@@ -166,9 +166,7 @@ void GlyphGrid::fitHeight()
 void GlyphGrid::setCell(int row, int column, const GlyphCell& cell)
 {
     m_cells[row * columnCount() + column] = cell;
-    invalidateWidths();
-    // A cell that widens its column moves the others.
-    update(m_fitCells || !m_contentColumns.isEmpty() ? rect() : cellRect(row, column));
+    cellsChanged();
 }
 
 void GlyphGrid::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, std::optional<double> size)
@@ -179,8 +177,7 @@ void GlyphGrid::setGlyphCell(int row, int column, const QList<GlyphRun>& runs, s
 void GlyphGrid::setText(int row, int column, const QString& text)
 {
     m_cells[row * columnCount() + column] = text;
-    invalidateWidths();
-    update(m_fitCells || !m_contentColumns.isEmpty() ? rect() : cellRect(row, column));
+    cellsChanged();
 }
 
 QString GlyphGrid::cellText(int row, int column) const
@@ -237,6 +234,8 @@ int GlyphGrid::ownCellWidth(int, int) const
 
 void GlyphGrid::cellsChanged()
 {
+    // The whole grid: a cell can widen its column and move the others, and the columns are laid
+    // out again once, at the next paint, not for every cell a table fills (that was quadratic).
     invalidateWidths();
     update();
 }

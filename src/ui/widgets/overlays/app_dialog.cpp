@@ -132,8 +132,14 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     // resizable widget would be given its height for width and take over the content's own
     // scrolling.
     scroll->setWidgetResizable(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    m_scroll = scroll;
+    // Content made in pieces is parented here, so that its pieces are made in their final box,
+    // and handed to the scroll area as it is shown: the area asks the whole content its least
+    // size at once, which styles all of it, and that is the showing turn's work.
+    if (dynamic_cast<MadeInPieces*>(content))
+        content->setParent(scroll->viewport());
+    else
+        placeContent();
     content->installEventFilter(this);
     layout->addWidget(scroll);
 
@@ -167,6 +173,41 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
             prepareClosingCanvas();
         });
     }
+}
+
+void AppDialog::showWhenMade()
+{
+    auto* pieces = dynamic_cast<MadeInPieces*>(m_content);
+    if (!pieces) {
+        show();
+        return;
+    }
+    // Queued behind the events the last piece posted (the styling of every widget it made), and
+    // then a timer's turn, so that the window paints and takes input between two pieces.
+    QMetaObject::invokeMethod(this, [this, pieces] {
+        QTimer::singleShot(0, this, [this, pieces] {
+            if (m_closing)
+                return;
+            if (pieces->makeNextPiece()) {
+                showWhenMade();
+                return;
+            }
+            placeContent();
+            show();
+        });
+    }, Qt::QueuedConnection);
+}
+
+void AppDialog::placeContent()
+{
+    if (m_scroll->widget() == m_content)
+        return;
+    // Content made in pieces is not asked its size as it goes in, which would style all of it on
+    // that turn: layoutBox sizes it as it is shown.
+    if (dynamic_cast<MadeInPieces*>(m_content))
+        m_content->resize(m_content->size());
+    m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false);
 }
 
 AppDialog::~AppDialog()
@@ -207,6 +248,7 @@ void AppDialog::followHost()
 
 void AppDialog::showEvent(QShowEvent* event)
 {
+    placeContent();
     QDialog::showEvent(event);
     layoutBox();
     if (m_fade && m_fade->state() == QAbstractAnimation::Stopped && !m_closing)
@@ -249,7 +291,10 @@ void AppDialog::mousePressEvent(QMouseEvent* event)
 void AppDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    layoutBox();
+    // A hidden dialog gets its size when something renders the window it belongs to; its box is
+    // laid out as it is shown, which spares styling the whole content on that turn.
+    if (isVisible())
+        layoutBox();
 }
 
 void AppDialog::retakeSnapshotAfterThemeChange()
@@ -435,7 +480,7 @@ AppDialog* showAppDialog(QWidget* context, const std::function<QWidget*()>& buil
             QTimer::singleShot(0, qApp, [ctx, onClosed, value] { guarded(ctx, [&] { onClosed(value); }); });
         });
     }
-    dialog->show();
+    dialog->showWhenMade();
     return dialog;
 }
 

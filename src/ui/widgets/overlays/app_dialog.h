@@ -13,6 +13,7 @@
 #include <functional>
 
 class QFrame;
+class QScrollArea;
 class QVariantAnimation;
 
 namespace orvelle {
@@ -41,6 +42,14 @@ struct AppDialogOptions {
 // The value a dialog closed with; invalid when it was closed by the barrier or Escape.
 using DialogCallback = std::function<void(const QVariant& result)>;
 
+// Content made a piece per turn of the event loop: its dialog is shown once every piece is made.
+class MadeInPieces {
+public:
+    virtual ~MadeInPieces() = default;
+    // Makes the next piece; false when none was left.
+    virtual bool makeNextPiece() = 0;
+};
+
 class AppDialog : public QDialog {
     Q_OBJECT
 public:
@@ -50,6 +59,11 @@ public:
 
     // The dialog holding a widget, or null.
     static AppDialog* of(const QWidget* widget);
+
+    // Shows the dialog; content made in pieces (MadeInPieces) is shown on a later turn of the
+    // event loop, once its last piece is made, a piece a turn, so that no one turn holds the
+    // window for a large form's whole opening. A dialog closed meanwhile is not shown.
+    void showWhenMade();
 
     // Closes with the value (invalid: none). Only the first call counts.
     void closeWith(const QVariant& value = {});
@@ -91,6 +105,7 @@ private:
     void retakeSnapshotAfterThemeChange();
     void followHost();
     void layoutBox();
+    void placeContent();
     void setProgress(double t);
     void finish();
     // Readies, off this thread, the transparent image of the box's size that the closing fade
@@ -99,6 +114,7 @@ private:
 
     QPointer<QWidget> m_host;
     QWidget* m_content;
+    QScrollArea* m_scroll = nullptr;
     QFrame* m_box;
     AppDialogOptions m_options;
     BackdropOverlay* m_backdrop;
