@@ -1,12 +1,13 @@
 // The chart browser on 50,000 and 200,000 stored charts: opening it until the list is painted
-// (with the UI thread's longest turn meanwhile), one keystroke's new list in the name search,
-// and one wheel-grid tile computed and painted.
+// (with the UI thread's longest turn meanwhile), the list read again and the browser closed,
+// one keystroke's new list in the name search, and one wheel-grid tile computed and painted.
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/settings/settings.h"
 #include "storage/horoscopes.h"
 #include "ui/browser/astrogram_grid_layout.h"
+#include "ui/browser/browser_support.h"
 #include "ui/browser/list_layout.h"
 #include "ui/browser/open_horoscope_page.h"
 
@@ -173,11 +174,49 @@ static void BM_OpenBrowserUntilTheListIsShown(benchmark::State& state)
         waitUntil([&] { return !host->page->isLoading(); });
         host.reset();
         QThreadPool::globalInstance()->waitForDone();
+        browser::releasePool().waitForDone();
+
         state.ResumeTiming();
     }
     state.counters["longest_turn_ms"] = longest;
 }
 BENCHMARK(BM_OpenBrowserUntilTheListIsShown)->Arg(kCharts)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The list read again, as after a chart is edited or deleted, and the browser closed: the
+// UI thread's longest turn in each, where the list it held is let go.
+static void BM_RefreshAndCloseLongestTurn(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    ensureDatabase(count);
+    double refreshLongest = 0;
+    double closeLongest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = std::make_unique<Host>();
+        waitUntil([&] { return !host->page->isLoading(); });
+        state.ResumeTiming();
+        {
+            TurnWatch turns;
+            host->page->refresh();
+            waitUntil([&] { return !host->page->isLoading(); });
+            refreshLongest = std::max(refreshLongest, turns.longestMs());
+        }
+        {
+            TurnWatch turns;
+            host.reset();
+            QApplication::processEvents();
+            closeLongest = std::max(closeLongest, turns.longestMs());
+        }
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        browser::releasePool().waitForDone();
+
+        state.ResumeTiming();
+    }
+    state.counters["refresh_longest_turn_ms"] = refreshLongest;
+    state.counters["close_longest_turn_ms"] = closeLongest;
+}
+BENCHMARK(BM_RefreshAndCloseLongestTurn)->Arg(kCharts)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One typed or erased letter: the found charts, the letter groups and the repaint.
 static void BM_NameSearchKeystroke(benchmark::State& state)

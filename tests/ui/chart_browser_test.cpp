@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QThread>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -347,6 +348,40 @@ TEST(ChartBrowserGroups, RecordsLetGoOffThreadAreNeverFreedOnTheCallersThread)
     // application (the wheel's frame thread), so waiting for the whole pool would never end.
     ASSERT_TRUE(waitFor([&] { return freed.load() == kRecords; }, 60000));
     EXPECT_EQ(onCaller.load(), 0);
+}
+
+// The list read again (after an edit, a deletion, a tag) replaces one that may hold a hundred
+// thousand records: they are let go on the release thread, not on the window's, for a short list
+// and for a long one that first comes as its order. With that thread held up, the old records
+// outlive the new list's arrival; let through, they go.
+TEST_F(ChartBrowser, AListReadAgainLetsTheOldRecordsGoOffTheWindowsThread)
+{
+    for (const int count : {30, 4100}) {
+        SCOPED_TRACE(count);
+        QList<std::pair<QString, QStringList>> charts;
+        for (int i = 0; i < count; ++i)
+            charts.append({QStringLiteral("Chart %1").arg(i), {}});
+        freshChartDatabase();
+        storeCharts(charts);
+        OpenHoroscopePage* page = browser();
+        ASSERT_EQ(page->allCharts().size(), count);
+        const std::weak_ptr<RadixHoroscope> first = page->allCharts().first();
+        const std::weak_ptr<RadixHoroscope> last = page->allCharts().last();
+
+        // The release thread held up: what it is given waits.
+        QSemaphore gate;
+        browser::releasePool().start([&gate] { gate.acquire(); });
+        page->refresh();
+        EXPECT_TRUE(waitFor([&] { return !page->isLoading(); }));
+        settle();
+        ASSERT_EQ(page->allCharts().size(), count);
+        EXPECT_NE(page->allCharts().last(), last.lock()) << "the list was read afresh";
+        EXPECT_FALSE(first.expired() || last.expired()) << "freed on the window's thread";
+        gate.release();
+        EXPECT_TRUE(waitFor([&] { return first.expired() && last.expired(); }));
+        host.reset();
+        settle();
+    }
 }
 
 TEST(ChartBrowserTags, CardsCountEveryTagOfAChartAndTheUntaggedOnes)

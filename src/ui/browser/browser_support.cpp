@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace orvelle::browser {
@@ -62,6 +63,17 @@ ChartList chartsAtRows(const ChartList& all, const QList<int>& rows)
     for (const int row : rows)
         charts.append(all[row]);
     return charts;
+}
+
+QThreadPool& releasePool()
+{
+    // Made with the application and ended with it, after the values given to it are let go.
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
 }
 
 QString placeText(const RadixHoroscope& chart)

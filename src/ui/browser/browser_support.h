@@ -70,15 +70,20 @@ ChartList chartsAtRows(const ChartList& all, const QList<int>& rows);
 // "city, country (coordinates)".
 QString placeText(const RadixHoroscope& chart);
 
-// Lets the value go on a pool thread: freeing tens of thousands of records takes longer than a
-// frame. The records hold nothing of the window's thread (no pixmaps, no objects).
+// The thread of its own that freeOffThread lets values go on. Not the global pool: the window's
+// painting hands parts of its work to that pool and waits for them, and must not wait behind a
+// long list being freed.
+QThreadPool& releasePool();
+
+// Lets the value go on the release thread: freeing tens of thousands of records takes longer
+// than a frame. The records hold nothing of the window's thread (no pixmaps, no objects).
 // Only the pool's work owns it: a shared owner kept here too was sometimes the last to go, when
 // the pool thread ran first, and the UI thread freed everything after all.
 template <typename T>
 void freeOffThread(T&& value)
 {
     auto* held = new std::decay_t<T>(std::forward<T>(value));
-    QThreadPool::globalInstance()->start([held] { delete held; });
+    releasePool().start([held] { delete held; });
 }
 
 } // namespace browser

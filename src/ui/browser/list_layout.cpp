@@ -83,8 +83,7 @@ void ListLayout::setCharts(const ChartList& charts, const QList<char16_t>& keys,
         return;
     m_subset = false;
     m_rows = {};
-    m_shown.reset();
-    m_charts = charts;
+    letGo(charts);
     m_keys = keys;
     m_tagged = tagged;
     rebuild(std::move(sections));
@@ -98,8 +97,7 @@ void ListLayout::setRows(const ChartList& all, const QList<int>& rows, const QLi
         return;
     m_subset = true;
     m_rows = rows;
-    m_shown.reset();
-    m_charts = all;
+    letGo(all);
     m_keys = keys;
     m_tagged = tagged;
     rebuild();
@@ -130,9 +128,20 @@ void ListLayout::replaceRecords(const ChartList& all)
 {
     if (all.size() != m_charts.size())
         return;
-    m_charts = all;
-    m_shown.reset();
+    letGo(all);
     viewport()->update();
+}
+
+void ListLayout::letGo(const ChartList& next)
+{
+    // Another list's records (the list read again after an edit) are let go on a pool thread,
+    // as when the browser closes: this may be the last handle of a long list.
+    std::optional<ChartList> shown = std::exchange(m_shown, std::nullopt);
+    if (next.constData() == m_charts.constData()) {
+        m_charts = next;
+        return;
+    }
+    browser::freeOffThread(std::pair{std::exchange(m_charts, next), std::move(shown)});
 }
 
 const ChartList& ListLayout::charts() const

@@ -515,7 +515,9 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
 void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameIndex> names,
                                     std::shared_ptr<const ListSections> sections)
 {
-    m_all = charts;
+    // The list read before (a long one takes longer than a frame to free) goes on a pool thread,
+    // as does the list view's own handle of it.
+    browser::freeOffThread(std::exchange(m_all, charts));
     m_names = names && names->keys.size() == m_all.size() ? std::move(*names) : indexNames(OfRecords{m_all});
     m_allSections = std::move(sections);
     m_loading = false;
@@ -533,7 +535,7 @@ void OpenHoroscopePage::applyFirstRows(ChartList charts, QList<qint64> ids, Name
     // The other views show every chart at once: they wait for every record.
     if (m_viewMode != ViewMode::list)
         return;
-    m_all = std::move(charts);
+    browser::freeOffThread(std::exchange(m_all, std::move(charts)));
     m_ids = std::move(ids);
     m_names = std::move(names);
     m_allSections = std::move(sections);
