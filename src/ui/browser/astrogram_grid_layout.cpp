@@ -312,7 +312,8 @@ void AstrogramGridLayout::setCharts(const ChartList& charts)
 {
     if (charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
         return;
-    m_charts = charts;
+    // The list read again: the one it replaces goes on the release thread.
+    browser::freeOffThread(std::exchange(m_charts, charts));
     m_letters = buildLetterIndex(m_charts);
     m_currentLetter.reset();
     // Tiles of charts no longer listed are gone; what they had queued is dropped when it comes up.

@@ -282,11 +282,12 @@ void TagsLayout::setCharts(const ChartList& charts)
 {
     if (charts.constData() == m_charts.constData() && charts.size() == m_charts.size())
         return;
-    m_charts = charts;
+    // The list read again: the one it replaces goes on the release thread.
+    browser::freeOffThread(std::exchange(m_charts, charts));
     m_cards = buildTagList(m_charts);
     m_grid->setCards(m_cards);
     if (m_openTag) {
-        m_tagCharts = chartsOf(*m_openTag);
+        browser::freeOffThread(std::exchange(m_tagCharts, chartsOf(*m_openTag)));
         m_list->setCharts(m_tagCharts);
     }
 }
