@@ -62,7 +62,7 @@ ListLayout::ListLayout(const ChartList& charts, RadixChartCallback onSelected, R
 
 ListLayout::~ListLayout()
 {
-    // Every row's record is let go on a pool thread, not in the turn that closes the browser.
+    // Every row's record is let go on the release thread, not in the turn that closes the browser.
     struct Rows {
         ChartList charts;
         QList<char16_t> keys;
@@ -134,7 +134,7 @@ void ListLayout::replaceRecords(const ChartList& all)
 
 void ListLayout::letGo(const ChartList& next)
 {
-    // Another list's records (the list read again after an edit) are let go on a pool thread,
+    // Another list's records (the list read again after an edit) are let go on the release thread,
     // as when the browser closes: this may be the last handle of a long list.
     std::optional<ChartList> shown = std::exchange(m_shown, std::nullopt);
     if (next.constData() == m_charts.constData()) {

@@ -109,7 +109,7 @@ private:
     QRect indexRect() const;
     void activate(const RadixHoroscopePtr& chart, const RadixChartCallback& callback);
 
-    // Takes next as the rows' list; the one it replaces is let go on a pool thread.
+    // Takes next as the rows' list; the one it replaces is let go on the release thread.
     void letGo(const ChartList& next);
     ChartList m_charts;
     // The shown rows of m_charts when only some are shown.

@@ -515,7 +515,7 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
 void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameIndex> names,
                                     std::shared_ptr<const ListSections> sections)
 {
-    // The list read before (a long one takes longer than a frame to free) goes on a pool thread,
+    // The list read before (a long one takes longer than a frame to free) goes on the release thread,
     // as does the list view's own handle of it.
     browser::freeOffThread(std::exchange(m_all, charts));
     m_names = names && names->keys.size() == m_all.size() ? std::move(*names) : indexNames(OfRecords{m_all});
