@@ -563,10 +563,6 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
     return out;
 }
 
-} // namespace orvelle
-
-namespace orvelle {
-
 ChartListOrder ChartListReader::readOrder(const SqlText& query)
 {
     SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);

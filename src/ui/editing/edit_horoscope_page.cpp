@@ -282,8 +282,11 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     });
 
     m_name->setFocus();
-    m_baseline = fingerprint();
-    if (!inPieces)
+    // Whole, the form takes its baseline as it is finished; in pieces, it takes one now, so that
+    // a form closed before it is whole has no changes.
+    if (inPieces)
+        m_baseline = fingerprint();
+    else
         complete();
 }
 

@@ -106,7 +106,7 @@ private:
 
 AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     : QDialog(host, Qt::Dialog | Qt::FramelessWindowHint), m_host(host), m_content(content),
-      m_options(std::move(options))
+      m_pieces(dynamic_cast<MadeInPieces*>(content)), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("appDialog"));
     setModal(true);
@@ -136,7 +136,7 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
     // Content made in pieces is parented here, so that its pieces are made in their final box,
     // and handed to the scroll area as it is shown: the area asks the whole content its least
     // size at once, which styles all of it, and that is the showing turn's work.
-    if (dynamic_cast<MadeInPieces*>(content))
+    if (m_pieces)
         content->setParent(scroll->viewport());
     else
         placeContent();
@@ -177,18 +177,17 @@ AppDialog::AppDialog(QWidget* host, QWidget* content, AppDialogOptions options)
 
 void AppDialog::showWhenMade()
 {
-    auto* pieces = dynamic_cast<MadeInPieces*>(m_content);
-    if (!pieces) {
+    if (!m_pieces) {
         show();
         return;
     }
     // Queued behind the events the last piece posted (the styling of every widget it made), and
     // then a timer's turn, so that the window paints and takes input between two pieces.
-    QMetaObject::invokeMethod(this, [this, pieces] {
-        QTimer::singleShot(0, this, [this, pieces] {
+    QMetaObject::invokeMethod(this, [this] {
+        QTimer::singleShot(0, this, [this] {
             if (m_closing)
                 return;
-            if (pieces->makeNextPiece()) {
+            if (m_pieces->makeNextPiece()) {
                 showWhenMade();
                 return;
             }
@@ -204,7 +203,7 @@ void AppDialog::placeContent()
         return;
     // Content made in pieces is not asked its size as it goes in, which would style all of it on
     // that turn: layoutBox sizes it as it is shown.
-    if (dynamic_cast<MadeInPieces*>(m_content))
+    if (m_pieces)
         m_content->resize(m_content->size());
     m_scroll->setWidget(m_content);
     m_content->setAutoFillBackground(false);

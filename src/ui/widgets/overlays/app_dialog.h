@@ -114,6 +114,8 @@ private:
 
     QPointer<QWidget> m_host;
     QWidget* m_content;
+    // The content, when it is made in pieces.
+    MadeInPieces* m_pieces;
     QScrollArea* m_scroll = nullptr;
     QFrame* m_box;
     AppDialogOptions m_options;
