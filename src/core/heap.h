@@ -1,5 +1,7 @@
 #pragma once
-// How the process's heap hands memory back to the system.
+// How the process's heap hands memory back to the system, and takes it.
+
+#include <cstddef>
 
 namespace orvelle::Heap {
 
@@ -8,5 +10,30 @@ namespace orvelle::Heap {
 // records at a time; returned memory costs a page fault per 4 KiB when it is asked for again,
 // which on a virtual machine cost more than building the list. Called first thing in main.
 void keepFreedMemory();
+
+// Memory the calling thread's heap will hand out later, paged in ahead while nothing else runs.
+// A window's first editor, first chart and first options list each ask the heap for megabytes
+// it never had; every new 4 KiB page then faults inside the turn that answers the person (on a
+// virtual machine about 2 ms a megabyte). Taken here a piece at a time and given back, with
+// keepFreedMemory in force the heap keeps those pages for whatever asks next on this thread.
+class Ahead {
+public:
+    explicit Ahead(std::size_t bytes) : m_bytes(bytes) {}
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+    ~Ahead();
+
+    // Pages in up to `bytes` more of the reserve, taking it from the heap on the first call.
+    // Returns false once every page is in (or the heap had none to give).
+    bool pageIn(std::size_t bytes);
+    // Gives the reserve back to the heap, paged in as far as it got.
+    void release();
+
+private:
+    std::size_t m_bytes;
+    std::size_t m_done = 0;
+    unsigned char* m_block = nullptr;
+    bool m_released = false;
+};
 
 } // namespace orvelle::Heap

@@ -1,6 +1,7 @@
 #include "ui/window/home_screen.h"
 
 #include "core/app.h"
+#include "core/heap.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "storage/close_manager.h"
@@ -59,6 +60,10 @@ constexpr int kPrepareStepMs = 50;
 // A step waits this long after a person's input: due at once, it landed in the turn that answers
 // the input (the chart browser's opening, 2-3 ms more).
 constexpr int kPrepareQuietMs = 150;
+// What a session's first editor, chart and lists take from the window thread's heap, and how
+// much of it is paged in a turn.
+constexpr std::size_t kHeapAhead = std::size_t(24) << 20;
+constexpr std::size_t kHeapAheadStep = std::size_t(1) << 20;
 
 // The faces the header and the tab bar first draw when a chart opens (the tab bar's two lines,
 // the open-charts counter, the menus' items), each loaded and its glyphs drawn once while idle:
@@ -537,6 +542,12 @@ void HomeScreen::ensureMainPage()
         // backdrop, taken as a chart opens, does not.
         [this] { window()->grab(QRect(0, 0, 1, 1)); },
     });
+    // Last, the heap pages a person's first editor, chart and options list will ask for, a few
+    // megabytes a turn, then given back for them to take.
+    auto ahead = std::make_shared<Heap::Ahead>(kHeapAhead);
+    for (std::size_t done = 0; done < kHeapAhead; done += kHeapAheadStep)
+        steps.push_back([ahead] { ahead->pageIn(kHeapAheadStep); });
+    steps.push_back([ahead] { ahead->release(); });
     m_inputClock = new InputClock(this);
     QTimer::singleShot(kPrepareDelayMs, this,
                        [this, steps = std::move(steps)]() mutable { prepareStep(std::move(steps), 0); });
