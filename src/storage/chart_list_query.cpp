@@ -499,7 +499,7 @@ SqlText ChartListQuery::select(const Json& filter)
     // comparison as a collation would.
     SqlText out = text(
         "SELECT h.id, h.remote_id, h.name, h.date_time, h.calendar_type, h.time_zone_type, "
-        "NULLIF(h.time_zone_name, '') AS time_zone_name, h.time_zone_offset, h.city, h.country, "
+        "h.time_zone_name, h.time_zone_offset, h.city, h.country, "
         "h.long_deg, h.long_min, h.long_sec, h.lat_deg, h.lat_min, h.lat_sec, h.description, "
         "h.gender_id, h.house_system "
         "FROM horoscopes h");

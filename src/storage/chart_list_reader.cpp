@@ -216,7 +216,11 @@ RawRows readCharts(SQLite::Database& db, const SqlText& query)
         r.dateIsNumber = sqlite3_column_type(st, 3) == SQLITE_INTEGER || sqlite3_column_type(st, 3) == SQLITE_FLOAT;
         r.julian = sqlite3_column_type(st, 4) != SQLITE_NULL && whole(4) == 0;
         r.timeZoneType = whole(5);
+        // An empty zone name is none. Read as it stands: NULLIF in the statement copied every
+        // row's value through SQLite's allocator, whose one lock the list's threads then queued on.
         r.zone = raw.keep(st, 6);
+        if (r.zone.size == 0)
+            r.zone = {};
         r.timeZoneOffset = whole(7);
         r.city = raw.keep(st, 8);
         r.country = raw.keep(st, 9);
