@@ -586,18 +586,29 @@ ChartListOrder ChartListReader::readOrder(const SqlText& query)
             names.push_back(std::move(name));
         }
     }
+    // The rows in id order, as the statement gives them unless a filter says otherwise.
+    std::vector<std::pair<qint64, size_t>> byId;
+    byId.reserve(order.size());
+    for (const SortRow& r : order)
+        byId.emplace_back(r.id, r.index);
+    if (!std::is_sorted(byId.begin(), byId.end()))
+        std::sort(byId.begin(), byId.end());
     std::sort(order.begin(), order.end(),
               [&keys](const SortRow& x, const SortRow& y) { return before(x, keys[x.index], y, keys[y.index]); });
 
-    // The charts with tags, in id order, from a pass over the tags' own index (DISTINCT would
-    // look each one up in a table of its own).
-    std::vector<qint64> withTags;
+    // Which rows have tags, from a pass over the tags' own index in id order (DISTINCT would
+    // look each one up in a table of its own) beside the rows in id order: a search per row in
+    // name order missed the cache at nearly every step, a quarter of the whole read.
+    std::vector<char> tagged(order.size(), 0);
     {
         RawStatement statement(db, "SELECT horoscope_id FROM tags ORDER BY horoscope_id");
-        while (statement.step()) {
-            const qint64 id = sqlite3_column_int64(statement.get(), 0);
-            if (withTags.empty() || withTags.back() != id)
-                withTags.push_back(id);
+        auto row = byId.cbegin();
+        while (row != byId.cend() && statement.step()) {
+            const qint64 owner = sqlite3_column_int64(statement.get(), 0);
+            while (row != byId.cend() && row->first < owner)
+                ++row;
+            if (row != byId.cend() && row->first == owner)
+                tagged[row->second] = 1;
         }
     }
 
@@ -608,7 +619,7 @@ ChartListOrder ChartListReader::readOrder(const SqlText& query)
     for (const SortRow& r : order) {
         out.ids.append(r.id);
         out.names.append(std::move(names[r.index]));
-        out.tagged.append(std::binary_search(withTags.begin(), withTags.end(), r.id));
+        out.tagged.append(tagged[r.index] != 0);
     }
     return out;
 }
