@@ -385,23 +385,89 @@ struct Part {
     Rejected rejected;
 };
 
+// The statement narrowed to ids from `from` (none: from the first) to before `to` (none: to the
+// last). The whole statement is a subquery, so that the range narrows whatever its clauses say;
+// SQLite turns the range into a search of the id's own tree.
+SqlText ranged(const SqlText& query, std::optional<qint64> from, std::optional<qint64> to)
+{
+    SqlText out{QStringLiteral("SELECT * FROM (") + query.sql + QStringLiteral(") WHERE "), query.params};
+    if (from) {
+        out.sql += QStringLiteral("id >= ?");
+        out.params << SqlValue(*from);
+    }
+    if (to) {
+        out.sql += from ? QStringLiteral(" AND id < ?") : QStringLiteral("id < ?");
+        out.params << SqlValue(*to);
+    }
+    return out;
+}
+
+// A long table's id range in runs, one per thread: [first, last] in `parts` runs of equal width.
+struct IdRuns {
+    unsigned parts = 1;
+    qint64 first = 0;
+    qint64 last = 0;
+
+    std::optional<qint64> from(unsigned p) const
+    {
+        return p == 0 ? std::nullopt : std::optional<qint64>(first + p * step());
+    }
+    std::optional<qint64> to(unsigned p) const
+    {
+        return p + 1 == parts ? std::nullopt : std::optional<qint64>(first + (p + 1) * step());
+    }
+
+private:
+    qint64 step() const { return (last - first) / qint64(parts) + 1; }
+};
+
+// How the whole table's ids are read: one run when they are few.
+IdRuns idRuns(SQLite::Database& db)
+{
+    IdRuns runs;
+    RawStatement span(db, "SELECT min(id), max(id) FROM horoscopes");
+    if (span.step() && sqlite3_column_type(span.get(), 0) != SQLITE_NULL) {
+        runs.first = sqlite3_column_int64(span.get(), 0);
+        runs.last = sqlite3_column_int64(span.get(), 1);
+        const quint64 width = quint64(runs.last) - quint64(runs.first);
+        if (width + 1 >= kParallelFrom)
+            runs.parts = unsigned(std::min<quint64>(
+                {std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, width / (kParallelFrom / 2)}));
+    }
+    return runs;
+}
+
+// The sorted runs' rows in the list's order, each handed to take(run, row).
+template <class Run, class Take>
+void mergeRuns(const std::vector<const Run*>& runs, Take take)
+{
+    std::vector<size_t> next(runs.size(), 0);
+    for (;;) {
+        size_t best = runs.size();
+        for (size_t p = 0; p < runs.size(); ++p) {
+            if (next[p] == runs[p]->order.size())
+                continue;
+            if (best == runs.size()) {
+                best = p;
+                continue;
+            }
+            const SortRow& x = runs[p]->order[next[p]];
+            const SortRow& y = runs[best]->order[next[best]];
+            if (before(x, runs[p]->keys[x.index], y, runs[best]->keys[y.index]))
+                best = p;
+        }
+        if (best == runs.size())
+            return;
+        take(best, runs[best]->order[next[best]++]);
+    }
+}
+
 // Reads, makes and sorts the records of the statement's rows with ids from `from` (none: from
 // the first) to before `to` (none: to the last).
 void readPart(const SqlText& query, std::optional<qint64> from, std::optional<qint64> to, Part& part)
 {
     SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
-    // The whole statement as a subquery, so that the range narrows whatever its clauses say; SQLite
-    // turns the range into a search of the id's own tree.
-    SqlText ranged{QStringLiteral("SELECT * FROM (") + query.sql + QStringLiteral(") WHERE "), query.params};
-    if (from) {
-        ranged.sql += QStringLiteral("id >= ?");
-        ranged.params << SqlValue(*from);
-    }
-    if (to) {
-        ranged.sql += from ? QStringLiteral(" AND id < ?") : QStringLiteral("id < ?");
-        ranged.params << SqlValue(*to);
-    }
-    part.raw = readCharts(db, ranged);
+    part.raw = readCharts(db, ranged(query, from, to));
     const size_t n = part.raw.rows.size();
     part.built.emplace(n);
     build(part.raw, 0, n, *part.built, part.rejected);
@@ -442,54 +508,94 @@ void attachTags(Part& part, const std::vector<std::pair<qint64, QString>>& tags)
 // A long list in name order: its id range split over threads, each reading its rows through a
 // connection of its own and making and sorting its records, while this thread reads the tags;
 // the sorted parts are then merged.
-QList<RadixHoroscopePtr> readInParts(const SqlText& query, const QString& listName, qint64 first, qint64 last,
-                                     SQLite::Database& db, unsigned partCount)
+QList<RadixHoroscopePtr> readInParts(const SqlText& query, const QString& listName, const IdRuns& runs,
+                                     SQLite::Database& db)
 {
-    std::vector<Part> parts(partCount);
+    std::vector<Part> parts(runs.parts);
     std::vector<std::pair<qint64, QString>> tags;
     {
         TaskGroup group;
-        const qint64 step = (last - first) / qint64(partCount) + 1;
-        for (unsigned p = 0; p < partCount; ++p) {
-            const std::optional<qint64> from = p == 0 ? std::nullopt : std::optional<qint64>(first + p * step);
-            const std::optional<qint64> to =
-                p + 1 == partCount ? std::nullopt : std::optional<qint64>(first + (p + 1) * step);
-            group.run([&query, from, to, &part = parts[p]] { readPart(query, from, to, part); });
-        }
+        for (unsigned p = 0; p < runs.parts; ++p)
+            group.run([&query, from = runs.from(p), to = runs.to(p), &part = parts[p]] { readPart(query, from, to, part); });
         tags = readAllTags(db);
         group.wait();
     }
     size_t total = 0;
+    std::vector<const Built*> built;
     for (Part& part : parts) {
         logRejected(listName, part.raw, part.rejected);
         attachTags(part, tags);
         total += part.built->order.size();
+        built.push_back(&*part.built);
     }
 
     QList<RadixHoroscopePtr> out;
     out.reserve(qsizetype(total));
-    std::vector<size_t> next(parts.size(), 0);
-    for (size_t k = 0; k < total; ++k) {
-        size_t best = parts.size();
-        for (size_t p = 0; p < parts.size(); ++p) {
-            const Built& b = *parts[p].built;
-            if (next[p] == b.order.size())
-                continue;
-            if (best == parts.size())
-                best = p;
-            else {
-                const Built& c = *parts[best].built;
-                const SortRow& x = b.order[next[p]];
-                const SortRow& y = c.order[next[best]];
-                if (before(x, b.keys[x.index], y, c.keys[y.index]))
-                    best = p;
-            }
-        }
-        Built& b = *parts[best].built;
-        const SortRow& r = b.order[next[best]++];
-        out.append(RadixHoroscopePtr(b.blocks[r.index / RecordBlock::capacity], b.charts[r.index]));
-    }
+    mergeRuns(built, [&](size_t p, const SortRow& r) {
+        out.append(RadixHoroscopePtr(built[p]->blocks[r.index / RecordBlock::capacity], built[p]->charts[r.index]));
+    });
     return out;
+}
+
+// The order's rows of one run of ids: id, name and sort key in the statement's order, then
+// sorted by name.
+struct OrderRun {
+    std::vector<SortRow> order;
+    std::vector<QString> keys;
+    std::vector<QString> names;
+    std::vector<char> tagged; // by row, in the statement's order
+
+    // Marks the rows whose ids are among the given ones (in id order): one pass beside the rows
+    // in id order; a search per row in name order missed the cache at nearly every step.
+    void markTagged(const std::vector<qint64>& ids)
+    {
+        std::vector<std::pair<qint64, size_t>> byId;
+        byId.reserve(order.size());
+        for (const SortRow& r : order)
+            byId.emplace_back(r.id, r.index);
+        if (!std::is_sorted(byId.begin(), byId.end()))
+            std::sort(byId.begin(), byId.end());
+        tagged.assign(order.size(), 0);
+        auto id = ids.cbegin();
+        for (const auto& [rowId, index] : byId) {
+            while (id != ids.cend() && *id < rowId)
+                ++id;
+            if (id != ids.cend() && *id == rowId)
+                tagged[index] = 1;
+        }
+    }
+};
+
+void readOrderRun(SQLite::Database& db, const SqlText& query, OrderRun& run)
+{
+    RawStatement statement(db, query.sql.toStdString());
+    ChartListQuery::bind(statement.get(), query.params);
+    sqlite3_stmt* const st = statement.get();
+    while (statement.step()) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        QString name = data ? QString::fromUtf8(data, sqlite3_column_bytes(st, 1)) : QString();
+        QString key = ChartListQuery::sortKey(name);
+        run.order.push_back(sortRow(key, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 0), run.order.size()));
+        run.keys.push_back(std::move(key));
+        run.names.push_back(std::move(name));
+    }
+    std::sort(run.order.begin(), run.order.end(), [&run](const SortRow& x, const SortRow& y) {
+        return before(x, run.keys[x.index], y, run.keys[y.index]);
+    });
+}
+
+// The charts that have tags, in id order, from a pass over the tags' own index (DISTINCT would
+// look each one up in a table of its own).
+std::vector<qint64> readTaggedIds(SQLite::Database& db)
+{
+    std::vector<qint64> ids;
+    RawStatement statement(db, "SELECT horoscope_id FROM tags ORDER BY horoscope_id");
+    while (statement.step()) {
+        const qint64 id = sqlite3_column_int64(statement.get(), 0);
+        if (ids.empty() || ids.back() != id)
+            ids.push_back(id);
+    }
+    return ids;
 }
 
 } // namespace
@@ -505,22 +611,9 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
         SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
         if (order == Order::byName && span == Span::wholeTable) {
             // Reading the rows is most of a long list's time: a long id range is read in parts.
-            unsigned parts = 1;
-            qint64 first = 0;
-            qint64 last = 0;
-            {
-                RawStatement span(db, "SELECT min(id), max(id) FROM horoscopes");
-                if (span.step() && sqlite3_column_type(span.get(), 0) != SQLITE_NULL) {
-                    first = sqlite3_column_int64(span.get(), 0);
-                    last = sqlite3_column_int64(span.get(), 1);
-                    const quint64 width = quint64(last) - quint64(first);
-                    if (width + 1 >= kParallelFrom)
-                        parts = unsigned(std::min<quint64>(
-                            {std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, width / (kParallelFrom / 2)}));
-                }
-            }
-            if (parts > 1)
-                return readInParts(query, listName, first, last, db, parts);
+            const IdRuns runs = idRuns(db);
+            if (runs.parts > 1)
+                return readInParts(query, listName, runs, db);
         }
         const RawRows raw = readCharts(db, query);
         const size_t n = raw.rows.size();
@@ -567,60 +660,44 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
     return out;
 }
 
-ChartListOrder ChartListReader::readOrder(const SqlText& query)
+ChartListOrder ChartListReader::readOrder(const SqlText& query, Span span)
 {
     SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
-    std::vector<SortRow> order;
-    std::vector<QString> keys;
-    std::vector<QString> names;
-    {
-        RawStatement statement(db, query.sql.toStdString());
-        ChartListQuery::bind(statement.get(), query.params);
-        sqlite3_stmt* const st = statement.get();
-        while (statement.step()) {
-            const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            QString name = data ? QString::fromUtf8(data, sqlite3_column_bytes(st, 1)) : QString();
-            QString key = ChartListQuery::sortKey(name);
-            order.push_back(sortRow(key, sqlite3_column_double(st, 2), sqlite3_column_int64(st, 0), order.size()));
-            keys.push_back(std::move(key));
-            names.push_back(std::move(name));
-        }
-    }
-    // The rows in id order, as the statement gives them unless a filter says otherwise.
-    std::vector<std::pair<qint64, size_t>> byId;
-    byId.reserve(order.size());
-    for (const SortRow& r : order)
-        byId.emplace_back(r.id, r.index);
-    if (!std::is_sorted(byId.begin(), byId.end()))
-        std::sort(byId.begin(), byId.end());
-    std::sort(order.begin(), order.end(),
-              [&keys](const SortRow& x, const SortRow& y) { return before(x, keys[x.index], y, keys[y.index]); });
-
-    // Which rows have tags, from a pass over the tags' own index in id order (DISTINCT would
-    // look each one up in a table of its own) beside the rows in id order: a search per row in
-    // name order missed the cache at nearly every step, a quarter of the whole read.
-    std::vector<char> tagged(order.size(), 0);
-    {
-        RawStatement statement(db, "SELECT horoscope_id FROM tags ORDER BY horoscope_id");
-        auto row = byId.cbegin();
-        while (row != byId.cend() && statement.step()) {
-            const qint64 owner = sqlite3_column_int64(statement.get(), 0);
-            while (row != byId.cend() && row->first < owner)
-                ++row;
-            if (row != byId.cend() && row->first == owner)
-                tagged[row->second] = 1;
-        }
+    // A long table's order is read in runs of ids, each on a thread with a connection of its own,
+    // while this thread reads which charts have tags; the sorted runs are then merged.
+    const IdRuns runs = span == Span::wholeTable ? idRuns(db) : IdRuns{};
+    std::vector<OrderRun> parts(runs.parts);
+    std::vector<qint64> withTags;
+    if (runs.parts > 1) {
+        TaskGroup group;
+        for (unsigned p = 0; p < runs.parts; ++p)
+            group.run([&query, from = runs.from(p), to = runs.to(p), &part = parts[p]] {
+                SQLite::Database own = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+                readOrderRun(own, ranged(query, from, to), part);
+            });
+        withTags = readTaggedIds(db);
+        group.wait();
+    } else {
+        readOrderRun(db, query, parts[0]);
+        withTags = readTaggedIds(db);
     }
 
+    size_t total = 0;
+    std::vector<const OrderRun*> sorted;
+    for (OrderRun& part : parts) {
+        part.markTagged(withTags);
+        total += part.order.size();
+        sorted.push_back(&part);
+    }
     ChartListOrder out;
-    out.ids.reserve(qsizetype(order.size()));
-    out.names.reserve(qsizetype(order.size()));
-    out.tagged.reserve(qsizetype(order.size()));
-    for (const SortRow& r : order) {
+    out.ids.reserve(qsizetype(total));
+    out.names.reserve(qsizetype(total));
+    out.tagged.reserve(qsizetype(total));
+    mergeRuns(sorted, [&](size_t p, const SortRow& r) {
         out.ids.append(r.id);
-        out.names.append(std::move(names[r.index]));
-        out.tagged.append(tagged[r.index] != 0);
-    }
+        out.names.append(std::move(parts[p].names[r.index]));
+        out.tagged.append(parts[p].tagged[r.index] != 0);
+    });
     return out;
 }
 

@@ -35,7 +35,7 @@ public:
 
     // The order read gives the charts the statement (ChartListQuery::selectOrder) selects, at a
     // fraction of the records' cost. A row that read leaves out is listed here.
-    static ChartListOrder readOrder(const SqlText& query);
+    static ChartListOrder readOrder(const SqlText& query, Span span = Span::filtered);
     // The records of the charts of these ids, each at its id's place; null for an id that is not
     // stored or whose row read leaves out (logged as read logs it).
     static QList<RadixHoroscopePtr> readIds(const QList<qint64>& ids, const QString& listName = QStringLiteral("Chart list"));

@@ -389,7 +389,9 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 
 ChartListOrder HoroscopeManager::allOrder(const Json& filter)
 {
-    return ChartListReader::readOrder(ChartListQuery::selectOrder(filter));
+    const bool whole = ChartListQuery::where(filter).isEmpty();
+    return ChartListReader::readOrder(ChartListQuery::selectOrder(filter),
+                                      whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
 }
 
 QList<RadixHoroscopePtr> HoroscopeManager::records(const QList<qint64>& ids)

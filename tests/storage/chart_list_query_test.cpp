@@ -311,6 +311,17 @@ TEST(ChartListLarge, ManyChartsComeOnceInOrderWithTheirOwnTags)
                     << p.name().toStdString() << " / " << h.name().toStdString();
             }
         }
+
+        // The order alone, read in runs of ids for the whole table, is the records' order.
+        const ChartListOrder order = HoroscopeManager::allOrder(Json::parse(filter));
+        ASSERT_EQ(order.ids.size(), list.size());
+        ASSERT_EQ(order.names.size(), list.size());
+        ASSERT_EQ(order.tagged.size(), list.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            ASSERT_EQ(order.ids[i], *list[i]->id) << i;
+            ASSERT_EQ(order.names[i], list[i]->name()) << i;
+            ASSERT_EQ(order.tagged[i], !list[i]->tags.isEmpty()) << i;
+        }
     }
 }
 
