@@ -5,10 +5,18 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orvelle::Heap {
+
+namespace {
+constexpr std::size_t kPage = 4096; // smaller pages than this are not in use
+}
 
 void keepFreedMemory()
 {
@@ -33,16 +41,32 @@ bool Ahead::pageIn(std::size_t bytes)
             return false;
         }
     }
-    // One write a page faults it in; smaller pages than this are not in use.
-    constexpr std::size_t kPage = 4096;
     const std::size_t end = std::min(m_bytes, m_done + bytes);
-    volatile unsigned char* const block = m_block;
-    for (std::size_t at = m_done; at < end; at += kPage)
-        block[at] = 0;
-    if (end > m_done)
-        block[end - 1] = 0; // the block need not start on a page: the last may hold only the tail
+    std::size_t from = m_done;
+#if defined(MADV_POPULATE_WRITE)
+    // The whole pages of the range in one call: a fault a page cost ten to twenty times as much
+    // on a virtual machine. Where the system cannot, the pages are written one by one.
+    const auto base = reinterpret_cast<std::uintptr_t>(m_block);
+    const std::uintptr_t first = (base + from + kPage - 1) / kPage * kPage;
+    const std::uintptr_t last = (base + end) / kPage * kPage;
+    if (last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0) {
+        touch(from, first - base);
+        from = last - base;
+    }
+#endif
+    touch(from, end);
     m_done = end;
     return m_done < m_bytes;
+}
+
+void Ahead::touch(std::size_t from, std::size_t to)
+{
+    // One write a page faults it in; the block need not start on a page, so the last byte too.
+    volatile unsigned char* const block = m_block;
+    for (std::size_t at = from; at < to; at += kPage)
+        block[at] = 0;
+    if (to > from)
+        block[to - 1] = 0;
 }
 
 void Ahead::release()

@@ -30,6 +30,9 @@ public:
     void release();
 
 private:
+    // Writes a byte in each page of [from, to) of the block.
+    void touch(std::size_t from, std::size_t to);
+
     std::size_t m_bytes;
     std::size_t m_done = 0;
     unsigned char* m_block = nullptr;

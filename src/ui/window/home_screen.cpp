@@ -63,7 +63,7 @@ constexpr int kPrepareQuietMs = 150;
 // What a session's first editor, chart and lists take from the window thread's heap, and how
 // much of it is paged in a turn.
 constexpr std::size_t kHeapAhead = std::size_t(24) << 20;
-constexpr std::size_t kHeapAheadStep = std::size_t(1) << 20;
+constexpr std::size_t kHeapAheadStep = std::size_t(2) << 20;
 
 // The faces the header and the tab bar first draw when a chart opens (the tab bar's two lines,
 // the open-charts counter, the menus' items), each loaded and its glyphs drawn once while idle:
