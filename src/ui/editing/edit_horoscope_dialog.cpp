@@ -52,11 +52,8 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
 
 void EditHoroscopeDialog::buildPage()
 {
-    if (m_page) {
-        if (!AppDialog::of(this))
-            m_page->complete();
+    if (m_page)
         return;
-    }
     // Made a piece a turn only in a dialog's box, which shows it once it is whole.
     m_page = new EditHoroscopePage(
         m_horoscope, [this] { if (m_valid) accept(); }, [this](bool v) { setValid(v); }, this,

@@ -202,7 +202,8 @@ void AppDialog::placeContent()
     if (m_scroll->widget() == m_content)
         return;
     // Content made in pieces is not asked its size as it goes in, which would style all of it on
-    // that turn: layoutBox sizes it as it is shown.
+    // that turn: the scroll area leaves a widget that was given a size as it is, and layoutBox
+    // sizes it as it is shown.
     if (m_pieces)
         m_content->resize(m_content->size());
     m_scroll->setWidget(m_content);
