@@ -2,6 +2,7 @@
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/db.h"
+#include "core/json.h"
 #include "core/settings/settings.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <algorithm>
 #include <array>

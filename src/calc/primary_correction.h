@@ -11,7 +11,7 @@
 #include "core/enums.h"
 #include "core/places/geo_position.h"
 #include "core/chart/house_cusp_info.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -2,6 +2,7 @@
 // chart's own clock in which the search shows its moments.
 #include "calc/primary_correction.h"
 
+#include "core/json.h"
 #include "core/time/date_time_extension.h"
 #include "core/text/texts.h"
 

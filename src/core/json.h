@@ -1,17 +1,12 @@
 #pragma once
-// Map and JSON forms of records: nlohmann's ordered_json keeps the key order and writes
-// 19.0 for a real, which the stored forms require.
+// Map and JSON forms of records.
 #include "core/errors.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
 
 namespace orvelle {
-
-using Json = nlohmann::ordered_json;
-
-inline std::string toStd(const QString& s) { return s.toStdString(); }
-inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
 // Compact text form (no spaces), as stored in the preferences and in chart files.
 inline QString jsonText(const Json& j) { return fromStd(j.dump()); }

@@ -1,6 +1,7 @@
 #include "online/orvel_api_provider.h"
 
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "online/http_reply.h"
 #include "online/place_api_provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The client of the vendor's account and sync service: the sign-in and the chart exchange.
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "online/http_reply.h"
 
 #include <QByteArray>

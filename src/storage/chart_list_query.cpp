@@ -2,6 +2,7 @@
 
 #include "core/enums.h"
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/text/string_extension.h"
 
 #include <SQLiteCpp/Exception.h>

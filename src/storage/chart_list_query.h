@@ -4,7 +4,7 @@
 // The SQL text is assembled only from constant fragments of this file; every value of the
 // filter, and every number computed from one, travels as a bound parameter. A filter that
 // cannot be read is an Error before any SQL runs.
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "calc/threads.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "storage/horoscope_store.h"
 

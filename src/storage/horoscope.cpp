@@ -1,6 +1,7 @@
 #include "storage/horoscope.h"
 
 #include "calc/calc.h"
+#include "core/json.h"
 #include "core/text/texts.h"
 
 namespace orvelle {
@@ -102,6 +103,8 @@ RadixHoroscope RadixHoroscope::copyWith(const CopyOptions& c) const
     o.type = type;
     return RadixHoroscope(c.dateTime ? *c.dateTime : dateTime, std::move(o));
 }
+
+QString RadixHoroscope::toJson() const { return jsonText(toMap()); }
 
 Json RadixHoroscope::toMap() const
 {

@@ -6,7 +6,7 @@
 #include "core/time/chart_date_time.h"
 #include "core/enums.h"
 #include "core/places/geo_location.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "storage/life_event.h"
 
 #include <QDateTime>
@@ -118,7 +118,7 @@ public:
 
     // The chart map, keys in the order the chart files use.
     Json toMap() const;
-    QString toJson() const { return jsonText(toMap()); }
+    QString toJson() const;
 
     // The radix chart in use, given the current open chart and the wheel's paint mode: the
     // chart itself, or for a pair its first chart in innerOuter mode and its second otherwise.

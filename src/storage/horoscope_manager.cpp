@@ -1,4 +1,5 @@
 #include "storage/horoscope_manager.h"
+#include "core/json.h"
 #include "storage/horoscopes.h"
 
 #include "core/text/texts.h"
@@ -387,12 +388,16 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
                                  whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
 }
 
+QList<RadixHoroscopePtr> HoroscopeManager::all() { return all(Json::object()); }
+
 ChartListOrder HoroscopeManager::allOrder(const Json& filter)
 {
     const bool whole = ChartListQuery::where(filter).isEmpty();
     return ChartListReader::readOrder(ChartListQuery::selectOrder(filter),
                                       whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
 }
+
+ChartListOrder HoroscopeManager::allOrder() { return allOrder(Json::object()); }
 
 QList<RadixHoroscopePtr> HoroscopeManager::records(const QList<qint64>& ids)
 {

@@ -3,7 +3,7 @@
 // announce every change. UI thread only; every stream delivers after the publishing call.
 #include "core/time/chart_date_time.h"
 #include "core/places/geo_location.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "storage/chart_list_reader.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
@@ -80,10 +80,12 @@ public:
     // The stored charts the filter map selects, as light records (no house system, life events
     // or result), ordered by trimmed name, date-time and id. A filter it cannot read is an
     // Error raised before any SQL runs.
-    static QList<RadixHoroscopePtr> all(const Json& filter = Json::object());
+    static QList<RadixHoroscopePtr> all(const Json& filter);
+    static QList<RadixHoroscopePtr> all();
     // The order all(filter) gives, without the records: for a long list, its first rows can be
     // shown long before every record is made. Callable from any thread.
-    static ChartListOrder allOrder(const Json& filter = Json::object());
+    static ChartListOrder allOrder(const Json& filter);
+    static ChartListOrder allOrder();
     // The light records of these stored charts, each at its id's place (null where all() would
     // list none). Callable from any thread.
     static QList<RadixHoroscopePtr> records(const QList<qint64>& ids);

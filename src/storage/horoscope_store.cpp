@@ -2,6 +2,7 @@
 #include "storage/horoscope_store.h"
 
 #include "calc/aspect_patterns.h"
+#include "core/json.h"
 #include "core/time/date_time_extension.h"
 #include "core/db.h"
 #include "core/places/dms.h"

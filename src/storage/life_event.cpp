@@ -1,6 +1,7 @@
 #include "storage/life_event.h"
 
 #include "calc/primary_correction.h"
+#include "core/json.h"
 
 #include <QHashFunctions>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "core/time/chart_date_time.h"
 #include "core/enums.h"
 #include "core/places/geo_location.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "storage/quick_search_query.h"
 
 #include "core/db.h"
+#include "core/json.h"
 #include "core/time/chart_date_time.h"
 #include "storage/suggestions.h"
 

@@ -2,7 +2,7 @@
 // The quick search over the stored charts: a text of digits that reads as a date selects the
 // charts of that year, month, day, hour, minute or second; any other text matches names,
 // those that begin with it first. Typed text reaches SQLite only as bound parameters.
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 #include <QList>
 #include <QString>

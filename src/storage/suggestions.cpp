@@ -1,6 +1,7 @@
 #include "storage/suggestions.h"
 
 #include "core/db.h"
+#include "core/json.h"
 #include "core/text/string_extension.h"
 #include "core/text/texts.h"
 

@@ -3,7 +3,7 @@
 // chart database, countries from two built-in lists, settlements from the gazetteer. Each
 // query opens its own connection for its one statement; typed text reaches SQLite only as a
 // bound parameter.
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/place.h"
 
 #include <QList>

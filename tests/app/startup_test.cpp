@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/cities.h"

@@ -1,5 +1,6 @@
 #include "calc/calc.h"
 #include "core/app.h"
+#include "core/json.h"
 #include "core/settings/settings.h"
 
 #include <gtest/gtest.h>

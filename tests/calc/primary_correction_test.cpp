@@ -1,6 +1,7 @@
 #include "calc/calc.h"
 #include "calc/primary_correction.h"
 #include "core/app.h"
+#include "core/json.h"
 #include "core/time/date_time_extension.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"

@@ -2,6 +2,7 @@
 // is wrong, never a crash or a silently wrong value.
 #include "support/log_capture.h"
 #include "core/assets.h"
+#include "core/json.h"
 #include "core/time/chart_date_time.h"
 #include "core/time/date_time_extension.h"
 #include "core/places/dms.h"

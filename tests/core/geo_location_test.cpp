@@ -1,5 +1,6 @@
 #include "core/app.h"
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/places/geo_location.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"

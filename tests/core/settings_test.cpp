@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/json.h"
 #include "core/settings/settings.h"
 #include "support/log_capture.h"
 #include "core/assets.h"

@@ -1,4 +1,5 @@
 #include "core/color_extension.h"
+#include "core/json.h"
 #include "core/settings/orbis_defaults.h"
 #include "core/settings/ui_colors.h"
 #include "core/settings/orbis_defaults.h"

@@ -1,5 +1,6 @@
 // Astrologos4free and Regiomontanus files, written here from the formats' descriptions.
 #include "byte_writer.h"
+#include "core/json.h"
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/import_error.h"

@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/json.h"
 #include "online/orvel_api_provider.h"
 #include "online/token_store.h"
 #include "online/user.h"

@@ -2,6 +2,7 @@
 // list, the recent list and the start still serve every other chart.
 #include "core/app.h"
 #include "core/db.h"
+#include "core/json.h"
 #include "core/places/dms.h"
 #include "core/errors.h"
 #include "core/log.h"

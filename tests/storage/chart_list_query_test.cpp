@@ -1,5 +1,6 @@
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/json.h"
 #include "storage/chart_list_query.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"

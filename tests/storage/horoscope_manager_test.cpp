@@ -1,5 +1,6 @@
 #include "calc/calc.h"
 #include "core/app.h"
+#include "core/json.h"
 #include "core/time/date_time_extension.h"
 #include "core/db.h"
 #include "core/errors.h"

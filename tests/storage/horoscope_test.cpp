@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/json.h"
 #include "core/text/texts.h"
 #include "storage/horoscope.h"
 #include "storage/notebook_entry.h"

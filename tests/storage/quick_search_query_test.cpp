@@ -1,6 +1,7 @@
 // The quick search over the stored charts: which texts read as dates, the range each names,
 // and the rows the date and name queries give.
 #include "core/db.h"
+#include "core/json.h"
 #include "core/time/chart_date_time.h"
 #include "storage/quick_search_query.h"
 #include "support/chart_database.h"

@@ -1,6 +1,7 @@
 #include "core/app.h"
 #include "core/assets.h"
 #include "core/db.h"
+#include "core/json.h"
 #include "core/text/texts.h"
 #include "storage/suggestions.h"
 #include "support/chart_database.h"

@@ -1,4 +1,5 @@
 #include "core/places/geo_location.h"
+#include "core/json.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A place: city, country, coordinate, zone name and the manual offset of the MANUAL zone rule.
 #include "core/places/geo_position.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 

@@ -1,4 +1,5 @@
 #include "core/places/geo_position.h"
+#include "core/json.h"
 #include "core/printable.h"
 
 #include "core/places/dms.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A coordinate in decimal degrees, always longitude first; east and north positive.
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 
 #include "core/assets.h"
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/settings/settings_notice.h"

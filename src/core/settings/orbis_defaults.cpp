@@ -1,6 +1,7 @@
 #include "core/settings/orbis_defaults.h"
 
 #include "core/chart/fixed_stars.h"
+#include "core/json.h"
 
 #include <algorithm>
 #include <cmath>

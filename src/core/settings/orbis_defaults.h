@@ -1,6 +1,6 @@
 #pragma once
 // The default orb table and the default fixed-star selection.
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/ordered_map.h"
 #include "core/enums.h"
 

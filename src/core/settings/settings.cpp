@@ -1,4 +1,5 @@
 #include "core/settings/settings.h"
+#include "core/json.h"
 #include "core/time/time_zones.h"
 
 #include "core/app.h"

@@ -3,7 +3,7 @@
 // what start-up and every worker thread read, so it round-trips exactly: key order, integers
 // as integers and reals as reals.
 #include "core/places/geo_location.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/settings/orbis_defaults.h"
 #include "core/ordered_map.h"
 #include "core/settings/ui_colors.h"

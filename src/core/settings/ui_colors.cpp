@@ -1,6 +1,7 @@
 #include "core/settings/ui_colors.h"
 
 #include "core/color_extension.h"
+#include "core/json.h"
 #include "core/log.h"
 
 #include <optional>

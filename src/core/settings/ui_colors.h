@@ -1,7 +1,7 @@
 #pragma once
 // The colour table of the settings: one colour per aspect, element, planet, sign and dignity,
 // the fixed-star colour and the wheel background. Stored inside the settings JSON ("colors").
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/ordered_map.h"
 #include "core/enums.h"
 

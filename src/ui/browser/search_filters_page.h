@@ -3,7 +3,7 @@
 // joined by connectors, an Add menu per group, moves by dragging an item's handle onto the drop
 // zones between items, and the tree read as a sentence above it. Every change of the tree runs
 // through edit(), which rebuilds the items, the choosers and the sentence from the tree.
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "ui/browser/search_tree.h"
 
 #include <QHash>
