@@ -2,6 +2,10 @@
 # -Wextra would flag each omitted field.
 set(ORVELLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
+# A test file is fixtures and assertions calling into the optimized layers: unoptimized, it
+# compiles in about half the time and its tests run no slower to speak of.
+set(ORVELLE_TEST_FLAGS -O0)
+
 # One static library per layer; sources are picked up from the layer's folder so that
 # adding a file needs no edit here.
 function(orvelle_layer name)
@@ -61,7 +65,7 @@ function(orvelle_layer_tests layer)
   add_executable(test_${layer} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_include_directories(test_${layer} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${layer} PRIVATE orvelle_${layer} GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets ${ARGN})
-  target_compile_options(test_${layer} PRIVATE ${ORVELLE_WARNINGS})
+  target_compile_options(test_${layer} PRIVATE ${ORVELLE_WARNINGS} ${ORVELLE_TEST_FLAGS})
   target_compile_definitions(test_${layer} PRIVATE
     ORVELLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVELLE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orvelle_precompile(test_${layer} tests)
