@@ -56,6 +56,12 @@ function(orvelle_precompile target kind)
   endif()
 endfunction()
 
+# Tests and benchmarks declare no QObject of their own: without a moc step, a target's files
+# need not wait for one, nor compile an empty moc file.
+function(orvelle_no_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # One test program per layer, from tests/<layer>/*.cpp.
 function(orvelle_layer_tests layer)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
@@ -69,6 +75,7 @@ function(orvelle_layer_tests layer)
   target_compile_definitions(test_${layer} PRIVATE
     ORVELLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVELLE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orvelle_precompile(test_${layer} tests)
+  orvelle_no_moc(test_${layer})
   add_dependencies(test_${layer} orvelle_assets)
   if(layer STREQUAL "ui")
     orvelle_register_tests(test_${layer} ${layer} 8)
