@@ -288,17 +288,24 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& r
 // Up to this many charts, their tags are looked up by id.
 constexpr size_t kFewCharts = 64;
 
-// The rows as (id, row index), in id order.
-std::vector<std::pair<qint64, size_t>> rowsById(const RawRows& raw)
+// The rows as (id, index) in id order; `entry` gives a row's pair from the row and its place.
+template <class Row, class Entry>
+std::vector<std::pair<qint64, size_t>> byIdOrder(const std::vector<Row>& rows, Entry entry)
 {
     std::vector<std::pair<qint64, size_t>> byId;
-    byId.reserve(raw.rows.size());
-    for (size_t i = 0; i < raw.rows.size(); ++i)
-        byId.emplace_back(raw.rows[i].id, i);
+    byId.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        byId.push_back(entry(rows[i], i));
     // A filtered statement gives its rows in no particular order.
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
     return byId;
+}
+
+// The rows as (id, row index), in id order.
+std::vector<std::pair<qint64, size_t>> rowsById(const RawRows& raw)
+{
+    return byIdOrder(raw.rows, [](const RawRow& r, size_t i) { return std::pair<qint64, size_t>(r.id, i); });
 }
 
 // The tags of the listed charts, as (row index, tag), from one pass over the tags in id order
@@ -550,12 +557,8 @@ struct OrderRun {
     // in id order; a search per row in name order missed the cache at nearly every step.
     void markTagged(const std::vector<qint64>& ids)
     {
-        std::vector<std::pair<qint64, size_t>> byId;
-        byId.reserve(order.size());
-        for (const SortRow& r : order)
-            byId.emplace_back(r.id, r.index);
-        if (!std::is_sorted(byId.begin(), byId.end()))
-            std::sort(byId.begin(), byId.end());
+        const std::vector<std::pair<qint64, size_t>> byId =
+            byIdOrder(order, [](const SortRow& r, size_t) { return std::pair<qint64, size_t>(r.id, r.index); });
         tagged.assign(order.size(), 0);
         auto id = ids.cbegin();
         for (const auto& [rowId, index] : byId) {
