@@ -6,6 +6,17 @@ set(ORVELLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 # compiles in about half the time and its tests run no slower to speak of.
 set(ORVELLE_TEST_FLAGS -O0)
 
+# A unity build compiles a target's sources eight to a translation unit: each unit then parses
+# and instantiates Qt and the standard library once for eight files, which roughly halves a clean
+# build. Sources of one target therefore share no file-local name (tools/file_local_names.py
+# checks). Off, every source is compiled on its own, as suits editing one file at a time.
+option(ORVELLE_UNITY "Compile each target's sources in batches of eight" ON)
+function(orvelle_unity target)
+  if(ORVELLE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # One static library per layer; sources are picked up from the layer's folder so that
 # adding a file needs no edit here.
 function(orvelle_layer name)
@@ -29,6 +40,7 @@ function(orvelle_layer name)
   target_link_libraries(orvelle_${name} PUBLIC ${ARGN})
   target_compile_options(orvelle_${name} PRIVATE ${ORVELLE_WARNINGS})
   orvelle_precompile(orvelle_${name} ${name})
+  orvelle_unity(orvelle_${name})
 endfunction()
 
 # The layers below the drawing read no widgets; they share the base set. Every target of a set
@@ -76,6 +88,7 @@ function(orvelle_layer_tests layer)
     ORVELLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVELLE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orvelle_precompile(test_${layer} tests)
   orvelle_no_moc(test_${layer})
+  orvelle_unity(test_${layer})
   add_dependencies(test_${layer} orvelle_assets)
   if(layer STREQUAL "ui")
     orvelle_register_tests(test_${layer} ${layer} 8)
