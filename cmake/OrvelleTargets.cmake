@@ -14,6 +14,9 @@ option(ORVELLE_UNITY "Compile each target's sources in batches of eight" ON)
 function(orvelle_unity target)
   if(ORVELLE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC warns of a type that uses a file-local one only when the file is included, as in a
+    # unit; compiled alone the same source says nothing.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
