@@ -15,7 +15,7 @@
 namespace orvelle {
 namespace {
 
-void requireFinite(double value, const char* what)
+void requireFiniteChartInput(double value, const char* what)
 {
     if (!std::isfinite(value))
         throw Error(QStringLiteral("Chart: %1 is not a finite number").arg(QLatin1String(what)));
@@ -25,8 +25,8 @@ void requireFinite(double value, const char* what)
 // wrong ones.
 void requirePlace(double latitude, double longitude)
 {
-    requireFinite(latitude, "the latitude");
-    requireFinite(longitude, "the longitude");
+    requireFiniteChartInput(latitude, "the latitude");
+    requireFiniteChartInput(longitude, "the longitude");
     GeoPosition(longitude, latitude).checkRange();
 }
 
@@ -55,7 +55,7 @@ int toSwephPlanet(Planet planet)
 
 CuspCollection Calc::houses(double julianDay, double latitude, double longitude, int houseSystem)
 {
-    requireFinite(julianDay, "the Julian day");
+    requireFiniteChartInput(julianDay, "the Julian day");
     requirePlace(latitude, longitude);
     return housesAt(julianDay, latitude, longitude, houseSystem, eph::eclipticNutation(julianDay).trueObliquity);
 }
@@ -148,7 +148,7 @@ template <class MakeReader>
 QList<PlanetInfoPtr> chartBodies(double julianDay, const QList<HouseCuspInfoPtr>* cusps, const QList<Planet>* only,
                                  bool equatorial, MakeReader makeReader)
 {
-    requireFinite(julianDay, "the Julian day");
+    requireFiniteChartInput(julianDay, "the Julian day");
     auto read = makeReader(julianDay);
     const bool trueNode = App::settings().moonNodeType == MoonNodeType::TRUE;
     QList<PlanetInfoPtr> result;
@@ -215,7 +215,7 @@ QList<PlanetInfoPtr> Calc::planetLongitudes(double julianDay)
 CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, double julianDay, bool doCalcFixedStars,
                               bool doCalcMundaneCorrection)
 {
-    requireFinite(julianDay, "the Julian day");
+    requireFiniteChartInput(julianDay, "the Julian day");
     requirePlace(position.latitude, position.longitude);
 
     const eph::Moment at = eph::moment(julianDay);

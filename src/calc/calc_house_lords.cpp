@@ -1,5 +1,6 @@
 // House lords and the activation years of the planets.
 #include "calc/calc.h"
+#include "calc/lunar_nodes.h"
 #include "core/num_extension.h"
 
 #include <cmath>
@@ -15,11 +16,6 @@ std::optional<Planet> planetOfGlyph(const QString& glyph)
         if (p.value() == glyph)
             return p;
     return std::nullopt;
-}
-
-bool isNode(Planet p)
-{
-    return p == Planet::MOON_ASC_NODE || p == Planet::MOON_DESC_NODE;
 }
 
 // The calendar year reached from a birth month by a number of months; the day of the month
@@ -63,7 +59,7 @@ HouseLords Calc::houseLords(const QList<HouseCuspInfoPtr>& cusps, const QList<Pl
             if (!first || !second)
                 continue; // a conjunction with the ascendant or the midheaven
             const Planet partner = *first == lord ? *second : *first;
-            if (!isNode(partner))
+            if (!isLunarNode(partner))
                 partners.append(partner);
         }
 
@@ -97,7 +93,7 @@ Activations Calc::activations(const ChartDateTime& birth, const QList<PlanetInfo
     };
 
     for (const PlanetInfoPtr& planet : planets) {
-        if (isNode(planet->planet))
+        if (isLunarNode(planet->planet))
             continue;
         const double degree = NumExtension::mod(planet->longitude, 30.0);
         for (int j = 0; j <= 3; ++j) {

@@ -53,9 +53,9 @@ double houseSize(const QList<HouseCuspInfoPtr>& cusps, int house, double* start 
     return std::abs(s - e);
 }
 
-const Aspect kAspects[] = {Aspect::CONJUNCTION, Aspect::SEMISEXTILE, Aspect::SEMISQUARE, Aspect::SEXTILE,
-                           Aspect::SQUARE,      Aspect::TRINE,       Aspect::SESQUISQUARE, Aspect::QUINCUNX,
-                           Aspect::OPPOSITION};
+const Aspect kDirectedAspects[] = {Aspect::CONJUNCTION, Aspect::SEMISEXTILE, Aspect::SEMISQUARE,
+                                   Aspect::SEXTILE,     Aspect::SQUARE,      Aspect::TRINE,
+                                   Aspect::SESQUISQUARE, Aspect::QUINCUNX,   Aspect::OPPOSITION};
 
 } // namespace
 
@@ -131,7 +131,7 @@ QList<GlahnDirection> calcGlahnDirections(const ChartDateTime& birth, const QLis
     for (const PlanetInfoPtr& planet : planets) {
         if (planet->planet == Planet::MOON_ASC_NODE || planet->planet == Planet::MOON_DESC_NODE)
             continue;
-        for (Aspect aspect : kAspects) {
+        for (Aspect aspect : kDirectedAspects) {
             const double angle = *aspect.angle();
             read(planet, aspect, NumExtension::normalize(planet->longitude + angle));
             if (aspect != Aspect::CONJUNCTION && aspect != Aspect::OPPOSITION)

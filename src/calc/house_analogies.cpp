@@ -1,6 +1,7 @@
 #include "calc/house_analogies.h"
 
 #include "calc/calc.h"
+#include "calc/lunar_nodes.h"
 #include "core/num_extension.h"
 
 #include <QSet>
@@ -22,20 +23,6 @@ QList<PlanetAnalogy> sortedAnalogies(const HouseAnalogies& analogies)
     return sorted;
 }
 
-namespace {
-
-bool isNode(Planet planet)
-{
-    return planet == Planet::MOON_ASC_NODE || planet == Planet::MOON_DESC_NODE;
-}
-
-bool isNodeGlyph(const QString& glyph)
-{
-    return glyph == QLatin1String("K") || glyph == QLatin1String("L");
-}
-
-} // namespace
-
 HouseAnalogies Calc::getHouseAnalogies(const HouseCuspInfo& cusp, const QList<AspectInfoPtr>& aspects,
                                        const QList<PlanetInfoPtr>& planets)
 {
@@ -51,7 +38,7 @@ HouseAnalogies Calc::getHouseAnalogies(const HouseCuspInfo& cusp, const QList<As
     if (const std::optional<Planet> analogical = sign.getAnalogicalLord())
         addFirstHand(*analogical);
     for (const PlanetInfoPtr& p : planets)
-        if (!isNode(p->planet) && p->house == cusp.house)
+        if (!isLunarNode(p->planet) && p->house == cusp.house)
             addFirstHand(p->planet);
 
     // Chains are followed only as far as the list's order allows: a member found while one aspect is
@@ -61,7 +48,7 @@ HouseAnalogies Calc::getHouseAnalogies(const HouseCuspInfo& cusp, const QList<As
             continue;
         const auto* first = dynamic_cast<const PlanetInfo*>(aspect->object1.get());
         const auto* second = dynamic_cast<const PlanetInfo*>(aspect->object2.get());
-        if (!first || !second || isNodeGlyph(first->glyph) || isNodeGlyph(second->glyph))
+        if (!first || !second || isLunarNodeGlyph(first->glyph) || isLunarNodeGlyph(second->glyph))
             continue;
         const qsizetype n = set.size();
         for (qsizetype k = 0; k < n; ++k) {

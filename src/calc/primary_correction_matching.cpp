@@ -2,6 +2,7 @@
 // against the event's houses and planets and the analogies of the solar return's house.
 #include "calc/primary_correction_matching.h"
 
+#include "calc/lunar_nodes.h"
 #include "core/app.h"
 #include "core/time/date_time_extension.h"
 #include "core/errors.h"
@@ -16,11 +17,6 @@ namespace orvelle {
 namespace correction {
 
 namespace {
-
-bool isNode(Planet planet)
-{
-    return planet == Planet::MOON_ASC_NODE || planet == Planet::MOON_DESC_NODE;
-}
 
 const PlanetInfo* asPlanet(const AstroObjectPtr& p)
 {
@@ -128,7 +124,7 @@ const QList<Planet>& ChartFacts::conjunctionPartners(const PlanetInfo* x) const
             if (!a->isConjunction())
                 continue;
             const PlanetInfo* other = asPlanet(a->object1.get() == x ? a->object2 : a->object1);
-            if (other && !isNode(other->planet))
+            if (other && !isLunarNode(other->planet))
                 partners.append(other->planet);
         }
         cached = std::move(partners);
@@ -192,7 +188,7 @@ private:
                 continue;
             const AstroObjectPtr otherPtr = a->otherByGlyph(letter);
             const PlanetInfo* other = asPlanet(otherPtr);
-            if (!other || isNode(other->planet))
+            if (!other || isLunarNode(other->planet))
                 continue;
             if (weak && other->planet == original->planet)
                 continue;

@@ -1,6 +1,7 @@
 #include "calc/transits.h"
 
 #include "calc/calc.h"
+#include "calc/lunar_nodes.h"
 #include "core/time/date_time_extension.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
@@ -14,11 +15,6 @@ namespace {
 const Aspect kAspectOrder[] = {Aspect::CONJUNCTION, Aspect::SEMISEXTILE, Aspect::SEMISQUARE,
                                Aspect::SEXTILE,     Aspect::SQUARE,      Aspect::TRINE,
                                Aspect::SESQUISQUARE, Aspect::QUINCUNX,   Aspect::OPPOSITION};
-
-bool isNode(const QString& glyph)
-{
-    return glyph == u"K" || glyph == u"L";
-}
 
 bool isBody(const PlanetInfo& p)
 {
@@ -102,10 +98,10 @@ TransitsResult getTransits(const CuspCollection& natalCusps, const ChartDateTime
     transit << chart.ASC << chart.MC;
 
     for (const AstroObjectPtr& n : natal) {
-        if (!n || isNode(n->glyph))
+        if (!n || isLunarNodeGlyph(n->glyph))
             continue;
         for (const AstroObjectPtr& t : transit) {
-            if (!t || isNode(t->glyph))
+            if (!t || isLunarNodeGlyph(t->glyph))
                 continue;
             const double separation = NumExtension::degDiff(t->longitude, n->longitude);
             for (Aspect aspect : kAspectOrder) {

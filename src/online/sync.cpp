@@ -228,7 +228,7 @@ struct Statements {
         planetPosition, houseLord, deleteAspects, insertAspect, deletePatterns, insertPattern;
 };
 
-void run(SQLite::Statement& st)
+void execAndReuse(SQLite::Statement& st)
 {
     st.exec();
     st.reset();
@@ -243,7 +243,7 @@ void insertEach(SQLite::Statement& st, int64_t id, const Json& list, std::initia
         int index = 2;
         for (const char* key : keys)
             bind(st, index++, member(element, key));
-        run(st);
+        execAndReuse(st);
     }
 }
 
@@ -277,7 +277,7 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
     if (!local.is_null()) {
         s.link.bind(1, remoteId);
         bind(s.link, 2, local);
-        run(s.link);
+        execAndReuse(s.link);
         if (local.is_number_integer())
             linkOpenCharts(local.get<int64_t>(), remoteId);
     }
@@ -316,7 +316,7 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
         u.bind(24);
     else
         u.bind(24, houseSystem);
-    run(u);
+    execAndReuse(u);
 
     s.localId.bind(1, remoteId);
     if (!s.localId.executeStep())
@@ -326,15 +326,15 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
     s.localId.clearBindings();
 
     s.deleteTags.bind(1, id);
-    run(s.deleteTags);
+    execAndReuse(s.deleteTags);
     for (const Json& tag : requireList(chart, "tags")) {
         s.insertTag.bind(1, id);
         bind(s.insertTag, 2, tag);
-        run(s.insertTag);
+        execAndReuse(s.insertTag);
     }
 
     s.deleteEvents.bind(1, id);
-    run(s.deleteEvents);
+    execAndReuse(s.deleteEvents);
     for (const Json& event : requireList(chart, "lifeEvents")) {
         auto& e = s.insertEvent;
         e.bind(1, id);
@@ -351,7 +351,7 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
         bind(e, 8, member(place, "city"));
         bind(e, 9, member(place, "country"));
         bindPlace(e, 10, place);
-        run(e);
+        execAndReuse(e);
     }
 
     if (const Json& list = member(chart, "housePositions"); !list.is_null())
@@ -362,13 +362,13 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
         insertEach(s.houseLord, id, list, {"lordType", "house", "inHouse"});
     if (const Json& list = member(chart, "aspects"); !list.is_null()) {
         s.deleteAspects.bind(1, id);
-        run(s.deleteAspects);
+        execAndReuse(s.deleteAspects);
         insertEach(s.insertAspect, id, list,
                    {"planet1", "planet2", "aspect", "angle", "ratio", "lowerPlanet", "approaching", "parallel"});
     }
     if (const Json& list = member(chart, "aspectPatterns"); !list.is_null()) {
         s.deletePatterns.bind(1, id);
-        run(s.deletePatterns);
+        execAndReuse(s.deletePatterns);
         insertEach(s.insertPattern, id, list, {"pattern", "planets"});
     }
 }

@@ -86,7 +86,7 @@ J* makeJob()
     return job;
 }
 
-void run(QKeychain::Job* job, std::function<void(QKeychain::Job&)> done)
+void startKeychainJob(QKeychain::Job* job, std::function<void(QKeychain::Job&)> done)
 {
     ++g_pending;
     QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job* finished) {
@@ -138,7 +138,7 @@ QString TokenStore::read(int accountId, std::function<void(const QString&)> late
     g_reading = reading;
     const int writes = g_writes;
     auto* job = makeJob<QKeychain::ReadPasswordJob>();
-    run(job, [reading, writes, late = std::move(late)](QKeychain::Job& finished) {
+    startKeychainJob(job, [reading, writes, late = std::move(late)](QKeychain::Job& finished) {
         QString token;
         if (finished.error() == QKeychain::NoError)
             token = static_cast<QKeychain::ReadPasswordJob&>(finished).textData();
@@ -177,7 +177,7 @@ void TokenStore::write(const QString& token)
     const int writes = ++g_writes;
     auto* job = makeJob<QKeychain::WritePasswordJob>();
     job->setTextData(token);
-    run(job, [writes, token](QKeychain::Job& finished) {
+    startKeychainJob(job, [writes, token](QKeychain::Job& finished) {
         if (writes != g_writes)
             return;
         if (finished.error() == QKeychain::NoError) {
@@ -199,7 +199,7 @@ void TokenStore::clear()
 {
     ++g_writes;
     removeFileCopy();
-    run(makeJob<QKeychain::DeletePasswordJob>(), [](QKeychain::Job& finished) {
+    startKeychainJob(makeJob<QKeychain::DeletePasswordJob>(), [](QKeychain::Job& finished) {
         if (finished.error() != QKeychain::NoError && finished.error() != QKeychain::EntryNotFound)
             sayNoService(finished);
     });

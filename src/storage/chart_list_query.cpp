@@ -121,7 +121,7 @@ int signIndex(const QString& letter)
     return 0;
 }
 
-SqlText text(const char* sql) { return {QString::fromLatin1(sql), {}}; }
+SqlText sqlText(const char* sql) { return {QString::fromLatin1(sql), {}}; }
 
 SqlText& operator<<(SqlText& out, const char* sql)
 {
@@ -147,7 +147,7 @@ constexpr qsizetype kFlatTerms = 32;
 
 SqlText joinedRange(const QList<SqlText>& parts, qsizetype from, qsizetype to, bool useOr)
 {
-    SqlText out = text("(");
+    SqlText out = sqlText("(");
     if (to - from <= kFlatTerms) {
         for (qsizetype i = from; i < to; ++i) {
             if (i > from)
@@ -445,7 +445,7 @@ SqlText ChartListQuery::where(const Json& filter)
     if (!tags.empty()) {
         // Tags match the way the choosers group them: trimmed, compared with the LOCALIZED rule,
         // so that choosing "Work" also finds " work".
-        SqlText clause = text("h.id IN (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED IN (");
+        SqlText clause = sqlText("h.id IN (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED IN (");
         bool first = true;
         for (const Json& tag : tags) {
             if (!tag.is_string())
@@ -498,7 +498,7 @@ SqlText ChartListQuery::select(const Json& filter)
     // Every column comes from horoscopes and each chart is one row, so the list needs no join
     // or grouping; the order is put on by sortKey, computed once per chart instead of once per
     // comparison as a collation would.
-    SqlText out = text(
+    SqlText out = sqlText(
         "SELECT h.id, h.remote_id, h.name, h.date_time, h.calendar_type, h.time_zone_type, "
         "h.time_zone_name, h.time_zone_offset, h.city, h.country, "
         "h.long_deg, h.long_min, h.long_sec, h.lat_deg, h.lat_min, h.lat_sec, h.description, "
@@ -512,7 +512,7 @@ SqlText ChartListQuery::select(const Json& filter)
 SqlText ChartListQuery::selectOrder(const Json& filter)
 {
     const SqlText clauses = where(filter);
-    SqlText out = text("SELECT h.id, h.name, h.date_time FROM horoscopes h");
+    SqlText out = sqlText("SELECT h.id, h.name, h.date_time FROM horoscopes h");
     if (!clauses.isEmpty())
         out << " WHERE " << clauses;
     return out;

@@ -1,6 +1,7 @@
 #include "storage/city_list_query.h"
 
 #include "storage/horoscope_store.h"
+#include "storage/like_pattern.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -8,13 +9,6 @@
 namespace orvelle {
 
 namespace {
-
-std::string pattern(const QString& search)
-{
-    return (QStringLiteral("%") + search + QStringLiteral("%")).toStdString();
-}
-
-constexpr auto text = &HoroscopeStore::columnText;
 
 DMS angle(const SQLite::Column& c)
 {
@@ -31,9 +25,9 @@ CityDTO cityOf(SQLite::Statement& q)
     CityDTO city;
     if (!q.getColumn(0).isNull())
         city.id = q.getColumn(0).getInt64();
-    city.name = text(q.getColumn(1));
-    city.country = text(q.getColumn(2));
-    city.timeZone = text(q.getColumn(3));
+    city.name = HoroscopeStore::columnText(q.getColumn(1));
+    city.country = HoroscopeStore::columnText(q.getColumn(2));
+    city.timeZone = HoroscopeStore::columnText(q.getColumn(3));
     city.latitude = angle(q.getColumn(4));
     city.longitude = angle(q.getColumn(5));
     return city;
@@ -51,7 +45,7 @@ int countCities(SQLite::Database& db, const QString& search)
     if (search.isEmpty())
         return db.execAndGet("SELECT COUNT(*) FROM cities").getInt();
     SQLite::Statement q(db, "SELECT COUNT(*) FROM cities WHERE ULIKE(name, ?)");
-    q.bind(1, pattern(search));
+    q.bind(1, likePatternContaining(search));
     q.executeStep();
     return q.getColumn(0).getInt();
 }
@@ -61,7 +55,7 @@ QList<CityDTO> citiesPage(SQLite::Database& db, const QString& search, int offse
     SQLite::Statement q(db, columns + " FROM cities" + (search.isEmpty() ? std::string() : " WHERE ULIKE(name, ?)") + order);
     int n = 1;
     if (!search.isEmpty())
-        q.bind(n++, pattern(search));
+        q.bind(n++, likePatternContaining(search));
     q.bind(n++, limit);
     q.bind(n, offset);
     QList<CityDTO> rows;
@@ -78,7 +72,7 @@ CitySearch searchCities(SQLite::Database& db, const QString& search, int limit)
     // The window's count is taken over every match before the page is cut; no row on the first
     // page means no match at all.
     SQLite::Statement q(db, columns + ", COUNT(*) OVER () FROM cities WHERE ULIKE(name, ?)" + order);
-    q.bind(1, pattern(search));
+    q.bind(1, likePatternContaining(search));
     q.bind(2, limit);
     q.bind(3, 0);
     CitySearch found;

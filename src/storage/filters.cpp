@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/json_fwd.h"
 #include "core/assets.h"
 #include "core/log.h"
 #include "core/text/texts.h"
@@ -17,8 +18,7 @@
 namespace orvelle {
 
 namespace {
-std::string utf8(const QString& s) { return s.toStdString(); }
-QString text(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
+QString columnTextOrEmpty(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
 } // namespace
 
 void Filters::init()
@@ -103,7 +103,7 @@ QList<SavedFilter> Filters::list(SQLite::Database& db)
     QList<SavedFilter> result;
     SQLite::Statement query(db, "SELECT id, name FROM saved_filters");
     while (query.executeStep())
-        result.append(SavedFilter{query.getColumn(0).getInt64(), text(query.getColumn(1))});
+        result.append(SavedFilter{query.getColumn(0).getInt64(), columnTextOrEmpty(query.getColumn(1))});
     return result;
 }
 
@@ -113,14 +113,14 @@ QString Filters::load(SQLite::Database& db, qint64 id)
     query.bind(1, static_cast<int64_t>(id));
     if (!query.executeStep())
         throw Error(QStringLiteral("No saved filter with id %1").arg(id));
-    return text(query.getColumn(0));
+    return columnTextOrEmpty(query.getColumn(0));
 }
 
 qint64 Filters::save(SQLite::Database& db, const QString& name, const QString& json)
 {
     SQLite::Statement insert(db, "INSERT INTO saved_filters (name, filters_json) VALUES (?, ?)");
-    insert.bind(1, utf8(name));
-    insert.bind(2, utf8(json));
+    insert.bind(1, toStd(name));
+    insert.bind(2, toStd(json));
     insert.exec();
     return db.getLastInsertRowid();
 }
@@ -128,7 +128,7 @@ qint64 Filters::save(SQLite::Database& db, const QString& name, const QString& j
 void Filters::update(SQLite::Database& db, qint64 id, const QString& json)
 {
     SQLite::Statement update(db, "UPDATE saved_filters SET filters_json = ? WHERE id = ?");
-    update.bind(1, utf8(json));
+    update.bind(1, toStd(json));
     update.bind(2, static_cast<int64_t>(id));
     if (update.exec() == 0)
         throw Error(QStringLiteral("No saved filter with id %1").arg(id));

@@ -3,6 +3,7 @@
 
 #include "calc/aspect_patterns.h"
 #include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/time/date_time_extension.h"
 #include "core/db.h"
 #include "core/places/dms.h"
@@ -55,8 +56,6 @@ qint64 floorDiv(qint64 a, qint64 b)
         --q;
     return q;
 }
-
-std::string utf8(const QString& s) { return s.toStdString(); }
 
 constexpr auto text = &HoroscopeStore::columnText;
 
@@ -129,18 +128,18 @@ void bindChart(SQLite::Statement& s, const RadixHoroscope& h)
     h.location.position.checkRange();
     const ZoneColumns zone = zoneColumns(h);
     bindOptional(s, 1, h.remoteId);
-    s.bind(2, utf8(h.name()));
-    s.bind(3, utf8(h.description));
-    s.bind(4, utf8(h.note));
+    s.bind(2, toStd(h.name()));
+    s.bind(3, toStd(h.description));
+    s.bind(4, toStd(h.note));
     s.bind(5, h.genderId);
-    s.bind(6, utf8(h.location.city));
-    s.bind(7, utf8(h.location.country));
+    s.bind(6, toStd(h.location.city));
+    s.bind(7, toStd(h.location.country));
     s.bind(8, h.calendarType == CalendarType::Julian ? 0 : 1);
     s.bind(9, static_cast<int64_t>(HoroscopeStore::storedSeconds(h.dateTime)));
     s.bind(10, zone.dst ? 1 : 0);
     s.bind(11, h.timeZoneType.value());
     s.bind(12, zone.offset);
-    s.bind(13, utf8(h.location.timezone));
+    s.bind(13, toStd(h.location.timezone));
     s.bind(14, h.houseSystem);
     bindCoordinate(s, 15, h.location.position.longitude);
     bindCoordinate(s, 18, h.location.position.latitude);
@@ -200,18 +199,18 @@ void writeDerived(Statements& st, qint64 id, const QString& name, const Calculat
         st.upsertHouse.bind(1, static_cast<int64_t>(id));
         st.upsertHouse.bind(2, cusp->house);
         st.upsertHouse.bind(3, cusp->longitude);
-        st.upsertHouse.bind(4, utf8(NumExtension::toZodiac(cusp->longitude).value()));
-        st.upsertHouse.bind(5, utf8(NumExtension::toDecade(cusp->longitude).value()));
+        st.upsertHouse.bind(4, toStd(NumExtension::toZodiac(cusp->longitude).value()));
+        st.upsertHouse.bind(5, toStd(NumExtension::toDecade(cusp->longitude).value()));
         run(st.upsertHouse);
     }
 
     qCDebug(lcStorage).noquote() << QStringLiteral("Updating planet positions for horoscope: ") + name;
     for (const PlanetInfoPtr& p : result.planets) {
         st.upsertPlanet.bind(1, static_cast<int64_t>(id));
-        st.upsertPlanet.bind(2, utf8(p->planet.value()));
+        st.upsertPlanet.bind(2, toStd(p->planet.value()));
         st.upsertPlanet.bind(3, p->longitude);
-        st.upsertPlanet.bind(4, utf8(NumExtension::toZodiac(p->longitude).value()));
-        st.upsertPlanet.bind(5, utf8(NumExtension::toDecade(p->longitude).value()));
+        st.upsertPlanet.bind(4, toStd(NumExtension::toZodiac(p->longitude).value()));
+        st.upsertPlanet.bind(5, toStd(NumExtension::toDecade(p->longitude).value()));
         st.upsertPlanet.bind(6, p->house);
         run(st.upsertPlanet);
     }
@@ -220,14 +219,14 @@ void writeDerived(Statements& st, qint64 id, const QString& name, const Calculat
     deleteFor(st.deleteAspects, id);
     for (const AspectInfoPtr& a : result.aspects) {
         st.insertAspect.bind(1, static_cast<int64_t>(id));
-        st.insertAspect.bind(2, utf8(a->object1->glyph));
-        st.insertAspect.bind(3, utf8(a->object2->glyph));
-        st.insertAspect.bind(4, utf8(a->aspectType.value()));
+        st.insertAspect.bind(2, toStd(a->object1->glyph));
+        st.insertAspect.bind(3, toStd(a->object2->glyph));
+        st.insertAspect.bind(4, toStd(a->aspectType.value()));
         st.insertAspect.bind(5, a->separation);
         st.insertAspect.bind(6, std::isfinite(a->strength) ? a->strength : 0.0);
-        st.insertAspect.bind(7, utf8(a->lower ? a->lower->glyph : a->object1->glyph));
+        st.insertAspect.bind(7, toStd(a->lower ? a->lower->glyph : a->object1->glyph));
         st.insertAspect.bind(8, a->direction.value());
-        st.insertAspect.bind(9, utf8(a->declinationType.code()));
+        st.insertAspect.bind(9, toStd(a->declinationType.code()));
         run(st.insertAspect);
     }
 
@@ -235,8 +234,8 @@ void writeDerived(Statements& st, qint64 id, const QString& name, const Calculat
     deleteFor(st.deletePatterns, id);
     for (const AspectPattern& pattern : getAspectPatterns(result.aspects, result.planets)) {
         st.insertPattern.bind(1, static_cast<int64_t>(id));
-        st.insertPattern.bind(2, utf8(pattern.name));
-        st.insertPattern.bind(3, utf8(LifeEventDTO::determinesText(pattern.planets)));
+        st.insertPattern.bind(2, toStd(pattern.name));
+        st.insertPattern.bind(3, toStd(LifeEventDTO::determinesText(pattern.planets)));
         run(st.insertPattern);
     }
 }
@@ -271,7 +270,7 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
     deleteFor(st.deleteTags, id);
     for (const QString& tag : h.tags) {
         st.insertTag.bind(1, static_cast<int64_t>(id));
-        st.insertTag.bind(2, utf8(tag));
+        st.insertTag.bind(2, toStd(tag));
         run(st.insertTag);
         qCDebug(lcStorage).noquote() << QStringLiteral("Tag: ") + tag;
     }
@@ -282,14 +281,14 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
         SQLite::Statement& s = st.insertEvent;
         e->location.position.checkRange();
         s.bind(1, static_cast<int64_t>(id));
-        s.bind(2, utf8(e->name));
-        s.bind(3, utf8(LifeEventDTO::analogiesText(e->analogies)));
+        s.bind(2, toStd(e->name));
+        s.bind(3, toStd(LifeEventDTO::analogiesText(e->analogies)));
         s.bind(4, e->priority);
-        s.bind(5, utf8(LifeEventDTO::determinesText(e->determines)));
+        s.bind(5, toStd(LifeEventDTO::determinesText(e->determines)));
         s.bind(6, e->aspectDirection.value());
         s.bind(7, static_cast<int64_t>(HoroscopeStore::storedSecondsFloor(e->dateTime)));
-        s.bind(8, utf8(e->location.city));
-        s.bind(9, utf8(e->location.country));
+        s.bind(8, toStd(e->location.city));
+        s.bind(9, toStd(e->location.country));
         bindCoordinate(s, 10, e->location.position.longitude);
         bindCoordinate(s, 13, e->location.position.latitude);
         run(s);

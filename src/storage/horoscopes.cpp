@@ -280,7 +280,7 @@ namespace {
 
 // The first query that reads the charts' pages, so that a damaged file shows at start-up and not
 // at the first list.
-void readCharts(SQLite::Database& db)
+void probeChartPages(SQLite::Database& db)
 {
     db.execAndGet("SELECT COUNT(*) FROM horoscopes");
     db.execAndGet("SELECT COUNT(*) FROM life_event_schemes");
@@ -304,7 +304,7 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
             // The user may read it but not change it: the charts list and open, nothing is written.
             DB::setReadOnly(DB::horoscopesFile, true);
             SQLite::Database db = open();
-            readCharts(db);
+            probeChartPages(db);
             qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is read-only: opened read-only").arg(file);
             StartupNotices::add(Texts::pick(
                 QStringLiteral("A horoszkóp-adatbázis csak olvasható (%1): a horoszkópok megnyithatók, de semmi sem menthető.").arg(file),
@@ -313,7 +313,7 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
         } else {
             SQLite::Database db = open();
             init(db);
-            readCharts(db);
+            probeChartPages(db);
             return;
         }
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "storage/horoscope_store.h"
+#include "storage/like_pattern.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -9,23 +10,12 @@
 
 namespace orvelle {
 
-namespace {
-
-std::string pattern(const QString& search)
-{
-    return (QStringLiteral("%") + search + QStringLiteral("%")).toStdString();
-}
-
-constexpr auto text = &HoroscopeStore::columnText;
-
-} // namespace
-
 int countSchemes(SQLite::Database& db, const QString& search)
 {
     SQLite::Statement q(db, search.isEmpty() ? "SELECT COUNT(*) AS cnt FROM life_event_schemes"
                                              : "SELECT COUNT(*) AS cnt FROM life_event_schemes WHERE ULIKE(name, ?)");
     if (!search.isEmpty())
-        q.bind(1, pattern(search));
+        q.bind(1, likePatternContaining(search));
     q.executeStep();
     return q.getColumn("cnt").getInt();
 }
@@ -37,16 +27,16 @@ QList<LifeEventDTO> schemesPage(SQLite::Database& db, const QString& search, int
     SQLite::Statement q(db, columns + (search.isEmpty() ? std::string() : "WHERE ULIKE(name, ?) ") + order);
     int n = 1;
     if (!search.isEmpty())
-        q.bind(n++, pattern(search));
+        q.bind(n++, likePatternContaining(search));
     q.bind(n++, limit);
     q.bind(n, offset);
     QList<LifeEventDTO> rows;
     while (q.executeStep()) {
         LifeEventDTO s;
-        s.name = text(q.getColumn(0));
-        s.analogies = LifeEventDTO::parseAnalogies(text(q.getColumn(1)));
+        s.name = HoroscopeStore::columnText(q.getColumn(0));
+        s.analogies = LifeEventDTO::parseAnalogies(HoroscopeStore::columnText(q.getColumn(1)));
         std::sort(s.analogies.begin(), s.analogies.end());
-        s.determines = LifeEventDTO::parseDetermines(text(q.getColumn(2)));
+        s.determines = LifeEventDTO::parseDetermines(HoroscopeStore::columnText(q.getColumn(2)));
         if (!q.getColumn(3).isNull()) {
             const qint64 direction = q.getColumn(3).getInt64();
             if (direction < -1 || direction > 1)

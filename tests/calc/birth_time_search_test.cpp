@@ -77,7 +77,7 @@ PrimaryCorrectionSearchResult reference(const RadixChartFields& chart, const Cal
     return PrimaryCorrectionSearchResult{mode, centre, backward + forward};
 }
 
-std::string describe(const PrimaryCorrectionSearchResultItem& i)
+std::string describeItem(const PrimaryCorrectionSearchResultItem& i)
 {
     return QStringLiteral("%1 %2 d%3/%4/%5 v%6/%7/%8 %9%10%11")
         .arg(i.julianDay, 0, 'f', 8)
@@ -99,7 +99,7 @@ void expectSameItems(const QList<PrimaryCorrectionSearchResultItem>& actual,
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (qsizetype i = 0; i < actual.size(); ++i)
-        ASSERT_EQ(describe(actual[i]), describe(expected[i])) << "item " << i;
+        ASSERT_EQ(describeItem(actual[i]), describeItem(expected[i])) << "item " << i;
 }
 
 class BirthTimeSearch : public ::testing::Test {

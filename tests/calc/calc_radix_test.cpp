@@ -67,7 +67,7 @@ CuspCollection housesOnAFreshThread(double julianDay, double latitude, double lo
     return out;
 }
 
-std::array<double, 12> cuspsOf(const CuspCollection& c)
+std::array<double, 12> cuspLongitudes(const CuspCollection& c)
 {
     std::array<double, 12> out{};
     for (int i = 0; i < 12; ++i)
@@ -106,7 +106,7 @@ TEST_F(CalcRadix, HouseSystemCodesChooseTheirSystem)
         EXPECT_EQ(log.size(), c.logged ? 1 : 0) << log.join('\n').toStdString();
     }
     // The codes 88 and 89 are the character codes of "X" and "Y", which the table keeps at 58 and 59.
-    EXPECT_NE(cuspsOf(Calc::houses(kJ2000, 47.5, 19.05, 58)), cuspsOf(Calc::houses(kJ2000, 47.5, 19.05, 88)));
+    EXPECT_NE(cuspLongitudes(Calc::houses(kJ2000, 47.5, 19.05, 58)), cuspLongitudes(Calc::houses(kJ2000, 47.5, 19.05, 88)));
 }
 
 TEST_F(CalcRadix, PolarPlacidusFallsBackToPorphyryAndSaysSo)

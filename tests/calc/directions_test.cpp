@@ -28,7 +28,7 @@ PlanetInfoPtr planet(Planet p, double longitude)
 const GeoPosition kBudapest(19.0402, 47.4979);
 const double kNatal = 2444417.1875; // 1980-06-26 16:30 UT
 
-double jdOf(int year, int month, int day)
+double readingJd(int year, int month, int day)
 {
     return DateTimeExtension::toJulianDay(ChartDateTime(year, month, day));
 }
@@ -179,8 +179,8 @@ TEST_F(Directions_, AnyOverlapComparesListByList)
 // back to its first day; one whose middle falls after the last year is left out.
 TEST_F(Directions_, YearSpansWidenAndStayInTheRange)
 {
-    const double j1 = jdOf(2000, 1, 1);
-    const double j2 = jdOf(2001, 1, 1);
+    const double j1 = readingJd(2000, 1, 1);
+    const double j2 = readingJd(2001, 1, 1);
     const PrimaryDirectionResult atJ1 = Directions::primary(kBudapest, {}, kNatal, j1);
     const PrimaryDirectionResult atJ2 = Directions::primary(kBudapest, {}, kNatal, j2);
     // Exact some 55 days after 1 January 2000, and some 20 days after 1 January 2001.

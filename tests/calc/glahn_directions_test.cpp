@@ -30,7 +30,7 @@ const std::array<double, 12> kEqual = {15, 45, 75, 105, 135, 165, 195, 225, 255,
 // share the rest.
 const std::array<double, 12> kUneven = {100, 130, 160, 190, 220, 250, 280, 287, 294, 300, 340, 0};
 
-PlanetInfoPtr planet(Planet p, double longitude)
+PlanetInfoPtr planetAt(Planet p, double longitude)
 {
     return std::make_shared<PlanetInfo>(p, 1, longitude, 1.0);
 }
@@ -97,9 +97,9 @@ TEST_F(GlahnDirections, DirectionsOfTenPlanets)
 {
     QList<PlanetInfoPtr> planets;
     for (int i = 0; i < 10; ++i)
-        planets.append(planet(Planet(Planet::Value(i)), 7.3 + i * 33.1));
-    planets.append(planet(Planet::MOON_ASC_NODE, 200));
-    planets.append(planet(Planet::MOON_DESC_NODE, 20));
+        planets.append(planetAt(Planet(Planet::Value(i)), 7.3 + i * 33.1));
+    planets.append(planetAt(Planet::MOON_ASC_NODE, 200));
+    planets.append(planetAt(Planet::MOON_DESC_NODE, 20));
     const QList<GlahnDirection> list = calcGlahnDirections(ChartDateTime(950, 3, 1), cuspsOf(kEqual), planets);
     ASSERT_EQ(list.size(), 160);
     for (const GlahnDirection& d : list)
@@ -116,7 +116,7 @@ TEST_F(GlahnDirections, DirectionDateAgeAndText)
     // one degree a month.
     const QList<HouseCuspInfoPtr> cusps = cuspsOf(kUneven);
     const QList<GlahnDirection> list =
-        calcGlahnDirections(ChartDateTime(1984, 5, 20), cusps, {planet(Planet::SUN, 100), planet(Planet::MOON, 75.5)});
+        calcGlahnDirections(ChartDateTime(1984, 5, 20), cusps, {planetAt(Planet::SUN, 100), planetAt(Planet::MOON, 75.5)});
     auto find = [&](const QString& glyph, Aspect aspect, double position) {
         for (const GlahnDirection& d : list)
             if (d.glyph == glyph && d.aspect == aspect && std::abs(d.position - position) < 1e-9)
@@ -153,7 +153,7 @@ TEST_F(GlahnDirections, HouseOfNoSizeIsPassedAtOnce)
     EXPECT_DOUBLE_EQ(pos->months, 0);
     EXPECT_EQ(pos->house, 12);
     const QList<GlahnDirection> list =
-        calcGlahnDirections(ChartDateTime(2000, 1, 1), cuspsOf(cusps), {planet(Planet::SUN, cusps[0])});
+        calcGlahnDirections(ChartDateTime(2000, 1, 1), cuspsOf(cusps), {planetAt(Planet::SUN, cusps[0])});
     ASSERT_EQ(list.size(), 16);
     for (const GlahnDirection& d : list)
         EXPECT_TRUE(std::isfinite(d.age)) << d.toString().toStdString();

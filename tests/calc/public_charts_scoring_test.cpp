@@ -29,7 +29,7 @@ const PublicChart kCharts[] = {
     {"Freud", 18.1667, 49.6333, 1856, 5, 6, 17 + 17 / 60.0 + 20 / 3600.0},
 };
 
-CalculationResult compute(const PublicChart& c)
+CalculationResult radixOf(const PublicChart& c)
 {
     return Calc::radix(GeoPosition(c.longitude, c.latitude), 80,
                        julianDay(c.year, c.month, c.day, c.universalHour, CalendarType::Gregorian), false, false);
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(PublicCharts, EinsteinMatchesTheHandCheck)
 {
-    const CalculationResult r = compute(kEinstein);
+    const CalculationResult r = radixOf(kEinstein);
 
     // The premise of the hand check: sign and house of each point (default weights in brackets).
     // ASC Cancer [2,2], MC Pisces [0,0]; Sun Pisces 10 [2,2], Moon Sagittarius 6 [2,2],
@@ -157,8 +157,8 @@ TEST_F(PublicCharts, ScoresAreStableAndAccountForEveryWeight)
 {
     for (const PublicChart& c : kCharts) {
         SCOPED_TRACE(c.name);
-        const CalculationResult first = compute(c);
-        const CalculationResult again = compute(c);
+        const CalculationResult first = radixOf(c);
+        const CalculationResult again = radixOf(c);
         const ScoringMap scores = Calc::scoring(first.houses, first.planets);
         EXPECT_EQ(filledBuckets(scores), filledBuckets(Calc::scoring(again.houses, again.planets)));
         EXPECT_EQ(Calc::seasonalDivision(scores), Calc::seasonalDivision(Calc::scoring(again.houses, again.planets)));

@@ -1,5 +1,6 @@
 #include "calc/calc.h"
 #include "calc/ephemeris.h"
+#include "calc/return_search.h"
 #include "calc/returns.h"
 #include "core/app.h"
 #include "core/chart/house_cusp_info.h"
@@ -19,10 +20,9 @@
 #include <limits>
 
 using namespace orvelle;
+using orvelle::returnsearch::kSecond;
 
 namespace {
-
-constexpr double kSecond = 1.0 / 86400;
 
 class Returns : public testing::Test {
 protected:

@@ -22,10 +22,10 @@ protected:
     }
 };
 
-const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("Hungary"),
+const GeoLocation kBudapestLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("Hungary"),
                             QStringLiteral("Europe/Budapest"), 5400);
 
-PlanetInfoPtr planet(Planet p, double longitude, double speed = 0.5)
+PlanetInfoPtr planetWithSpeed(Planet p, double longitude, double speed = 0.5)
 {
     return std::make_shared<PlanetInfo>(p, 1, longitude, speed);
 }
@@ -53,7 +53,7 @@ const double kMoment = julianDay(2024, 10, 15, 10.0, CalendarType::Gregorian);
 TransitsResult transitsFor(const QList<PlanetInfoPtr>& natal, const CuspCollection& cusps,
                            TransitZoneRule rule = {})
 {
-    return getTransits(cusps, kReading, 80, natal, kBudapest, kMoment, rule);
+    return getTransits(cusps, kReading, 80, natal, kBudapestLocation, kMoment, rule);
 }
 
 std::optional<Aspect> contact(const TransitsResult& r, const AstroObjectPtr& natal, const QString& transitGlyph)
@@ -83,7 +83,7 @@ TEST_F(Transits, ContactsWithinExactlyOneDegree)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.natal - sun);
-        const auto natal = planet(Planet::MARS, c.natal);
+        const auto natal = planetWithSpeed(Planet::MARS, c.natal);
         const TransitsResult r = transitsFor({natal}, cuspsWith(0.5, 271.3));
         EXPECT_EQ(contact(r, natal, QStringLiteral("A")), c.aspect);
     }
@@ -96,7 +96,7 @@ TEST_F(Transits, AnglesTakePartAndNodesNever)
     const double sun = eph::calc(kMoment, eph::Sun).lon;
     // A natal node on the transit Sun, the natal ascendant on it too, the natal midheaven on the transit
     // ascendant.
-    const auto node = planet(Planet::MOON_ASC_NODE, sun);
+    const auto node = planetWithSpeed(Planet::MOON_ASC_NODE, sun);
     const CuspCollection cusps = cuspsWith(sun, ascendant);
     const TransitsResult r = transitsFor({node}, cusps);
     EXPECT_EQ(contact(r, cusps.ASC, QStringLiteral("A")), Aspect::CONJUNCTION);
@@ -120,7 +120,7 @@ TEST_F(Transits, TransitChartCarriesTitlePlaceAndTheInstantUnderTheZoneRule)
 {
     TransitsResult r = transitsFor({}, cuspsWith(0, 270));
     EXPECT_EQ(r.transitChart.title, QStringLiteral("Transit"));
-    EXPECT_EQ(r.transitChart.location, kBudapest);
+    EXPECT_EQ(r.transitChart.location, kBudapestLocation);
     EXPECT_TRUE(r.transitChart.dateTime.isUtc());
     EXPECT_EQ(r.transitChart.dateTime.hour(), 12);
     EXPECT_DOUBLE_EQ(r.transitChart.julianDay, kMoment);
@@ -150,10 +150,10 @@ TEST_F(Transits, RoyalTransitNeedsAnExactAspectAndAStar)
     const double saturn = sky[Planet::SATURN]->longitude;
     const double venus = sky[Planet::VENUS]->longitude;
 
-    const auto natalSun = planet(Planet::SUN, NumExtension::normalize(mars + 90.5));   // square Mars, 0.5 off
-    const auto natalMoon = planet(Planet::MOON, NumExtension::normalize(mars + 93));   // in orb, 3 off
-    const auto natalMercury = planet(Planet::MERCURY, NumExtension::normalize(venus + 120)); // exact, no star
-    const auto natalNode = planet(Planet::MOON_ASC_NODE, NumExtension::normalize(mars + 90));
+    const auto natalSun = planetWithSpeed(Planet::SUN, NumExtension::normalize(mars + 90.5));   // square Mars, 0.5 off
+    const auto natalMoon = planetWithSpeed(Planet::MOON, NumExtension::normalize(mars + 93));   // in orb, 3 off
+    const auto natalMercury = planetWithSpeed(Planet::MERCURY, NumExtension::normalize(venus + 120)); // exact, no star
+    const auto natalNode = planetWithSpeed(Planet::MOON_ASC_NODE, NumExtension::normalize(mars + 90));
     const QList<FixedStarObjectPtr> transitStars = {
         star("OnMars", NumExtension::normalize(mars + 0.5)),
         star("Between", NumExtension::normalize((jupiter + saturn) / 2)),
@@ -215,7 +215,7 @@ TEST_F(Transits, RoyalTransitComputesTheStarsOfTheMomentUnlessGiven)
 TEST_F(Transits, ActiveKeyFollowsTheTransitingSign)
 {
     const double entry = eph::moonCrossing(150, kGreatConjunction); // into Virgo
-    const auto natalSun = planet(Planet::SUN, 240);                  // square the Moon at 150
+    const auto natalSun = planetWithSpeed(Planet::SUN, 240);                  // square the Moon at 150
     const QList<FixedStarObjectPtr> natalStars = {star("OnSun", 240.2)};
     const auto before = getRoyalTransitActiveKeys(natalStars, {natalSun}, {}, entry - 1.0 / 24);
     const auto after = getRoyalTransitActiveKeys(natalStars, {natalSun}, {}, entry + 1.0 / 24);

@@ -29,6 +29,8 @@ TEST(Heap, FreedListMemoryIsKeptForTheNextOne)
     GTEST_SKIP() << "a sanitizer's allocator replaces glibc's arena";
 #endif
     orvelle::Heap::keepFreedMemory();
+    // Memory that tests before this one freed would take the records without the arena growing.
+    malloc_trim(0);
     const size_t before = mallinfo2().arena;
     {
         std::vector<std::unique_ptr<char[]>> records;

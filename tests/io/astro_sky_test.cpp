@@ -164,7 +164,7 @@ private:
     qint32 m_next = 1;
 };
 
-QList<ImportedChart> parse(const QByteArray& bytes, QStringList& problems)
+QList<ImportedChart> parseAstroSky(const QByteArray& bytes, QStringList& problems)
 {
     return AstroSkyHoroscopeImporter::parse(bytes, QStringLiteral("/x/x.asd"), problems, fixedZone());
 }
@@ -173,7 +173,7 @@ QString fileFailure(const QByteArray& bytes)
 {
     QStringList problems;
     try {
-        parse(bytes, problems);
+        parseAstroSky(bytes, problems);
     } catch (const std::exception& e) {
         return shortImportError(e);
     }
@@ -189,7 +189,7 @@ TEST(AstroSky, ReadsSheetsWithTheirLifeEvents)
     s.events = {Event{}, Event{60, Date{2002, 1, 1, 0, 0, 0}, 19, 47, {}}, Event{2, Date{2003, 2, 30}, 19, 47, {}}};
     s.events[0].notes = QStringLiteral("Pécs");
     QStringList problems;
-    const QList<ImportedChart> charts = parse(AsdWriter().collection({s}), problems);
+    const QList<ImportedChart> charts = parseAstroSky(AsdWriter().collection({s}), problems);
     ASSERT_EQ(charts.size(), 1);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     const RadixHoroscope& h = *charts[0].horoscope;
@@ -239,7 +239,7 @@ TEST(AstroSky, SheetFieldRules)
         Sheet s;
         c.change(s);
         QStringList problems;
-        const QList<ImportedChart> charts = parse(AsdWriter().collection({s}), problems);
+        const QList<ImportedChart> charts = parseAstroSky(AsdWriter().collection({s}), problems);
         ASSERT_EQ(charts.size(), 1);
         c.check(*charts[0].horoscope);
     }
@@ -270,7 +270,7 @@ TEST(AstroSky, WholeFileAndPerSheetFailures)
     // "_size" below the list's length reads only that many elements; nulls give no chart.
     QStringList problems;
     const QList<ImportedChart> charts =
-        parse(AsdWriter().collection({Sheet{}, std::nullopt, Sheet{}, std::nullopt}, 3), problems);
+        parseAstroSky(AsdWriter().collection({Sheet{}, std::nullopt, Sheet{}, std::nullopt}, 3), problems);
     EXPECT_EQ(charts.size(), 2);
     EXPECT_EQ(fileFailure(AsdWriter().collection({Sheet{}, Sheet{}, fails})),
               QStringLiteral("Érvénytelen AstroSky dátum vagy idő."));
@@ -300,7 +300,7 @@ TEST(AstroSky, TheFuzzSeedWrittenByPythonReadsAsOneSheet)
     QFile seed(QStringLiteral(ORVELLE_SOURCE_DIR "/fuzz/corpus/astrosky/one_sheet.asd"));
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
     QStringList problems;
-    const QList<ImportedChart> charts = parse(seed.readAll(), problems);
+    const QList<ImportedChart> charts = parseAstroSky(seed.readAll(), problems);
     ASSERT_EQ(charts.size(), 1);
     EXPECT_EQ(charts[0].horoscope->name(), QStringLiteral("Anna"));
     ASSERT_EQ(charts[0].horoscope->lifeEvents.size(), 1);

@@ -2,6 +2,7 @@
 // Fixtures of the import tests, written by the tests themselves: bytes put together field by
 // field, and files in a temporary folder.
 #include "core/places/geo_position.h"
+#include "io/import/import_error.h"
 #include "io/import/legacy_import_models.h"
 
 #include <QByteArray>
@@ -11,7 +12,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <stdexcept>
 
 namespace orvelle::test {
 
@@ -123,6 +126,36 @@ inline ZoneLookup failingZone()
 inline ImportContext stubContext(ZoneLookup lookup = fixedZone())
 {
     return {std::move(lookup), {}};
+}
+
+// The message of the format error a call throws, "no error" when it throws none.
+inline QString formatErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const FormatError& e) {
+        return e.message();
+    }
+    return QStringLiteral("no error");
+}
+
+// The short text of any failure a call throws, "(no failure)" when it throws none.
+inline QString importFailureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return shortImportError(e);
+    }
+    return QStringLiteral("(no failure)");
+}
+
+// Holds the chart beyond the list it came in.
+inline RadixHoroscopePtr onlyChart(const QList<ImportedChart>& charts)
+{
+    if (charts.size() != 1)
+        throw std::runtime_error("expected one chart");
+    return charts.first().horoscope;
 }
 
 } // namespace orvelle::test

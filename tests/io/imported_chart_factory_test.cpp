@@ -25,7 +25,7 @@ ImportedChartFactory::Input base()
     return in;
 }
 
-QString failureOf(const ImportedChartFactory::Input& in)
+QString creationFailure(const ImportedChartFactory::Input& in)
 {
     try {
         ImportedChartFactory::create(in, fixedZone());
@@ -65,7 +65,7 @@ TEST(ImportedChartFactory, RefusesClockFieldsAndDaysThatDoNotExist)
         SCOPED_TRACE(c.what);
         ImportedChartFactory::Input in = base();
         c.change(in);
-        EXPECT_EQ(failureOf(in), c.message);
+        EXPECT_EQ(creationFailure(in), c.message);
     }
     ImportedChartFactory::Input leap = base();
     leap.year = 2024, leap.month = 2, leap.day = 29;

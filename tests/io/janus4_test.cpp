@@ -13,17 +13,7 @@ namespace {
 
 const QString kGood = QStringLiteral("Anna^12 jan 1961 AD GC^09:07:00^GMT+01:00^Budapest^Magyarország^19E03^47N30");
 
-QString failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return shortImportError(e);
-    }
-    return QStringLiteral("(no failure)");
-}
-
-QList<ImportedChart> parse(const QString& text, QStringList& problems)
+QList<ImportedChart> parseJanus4List(const QString& text, QStringList& problems)
 {
     return Janus4HoroscopeImporter::parse(ByteWriter().latin2(text), QStringLiteral("/x/lista.jie"), problems,
                                           fixedZone());
@@ -34,7 +24,7 @@ QList<ImportedChart> parse(const QString& text, QStringList& problems)
 TEST(Janus4, ReadsARecord)
 {
     QStringList problems;
-    const QList<ImportedChart> charts = parse(kGood + QStringLiteral("\r\n"), problems);
+    const QList<ImportedChart> charts = parseJanus4List(kGood + QStringLiteral("\r\n"), problems);
     ASSERT_EQ(charts.size(), 1);
     EXPECT_TRUE(problems.isEmpty());
     const RadixHoroscope& h = *charts[0].horoscope;
@@ -60,7 +50,7 @@ TEST(Janus4, ProblemLinesCountEveryLineAndDropOnlyTheirRecord)
         + QStringLiteral("Nap^x jan 2000 AD GC^1:2:3^0^a^b^1E1^1N1\n")
         + QStringLiteral("Éjfél^31 apr 2000 AD GC^24:00:00^0^a^b^1E1^1N1\n")
         + QStringLiteral("Utolsó^1 jan 44 BC JC^12:00:00 AM^-5:30^a^b^019 w 02:30^1N1");
-    const QList<ImportedChart> charts = parse(text, problems);
+    const QList<ImportedChart> charts = parseJanus4List(text, problems);
     ASSERT_EQ(charts.size(), 2);
     EXPECT_EQ(problems, (QStringList{"lista.jie · 3. rekord: Hiányos Janus 4 rekord.",
                                      "lista.jie · 5. rekord: Érvénytelen Janus 4 dátum.",
@@ -87,9 +77,9 @@ TEST(Janus4, FieldRules)
     EXPECT_EQ(pm.hour * 10000 + pm.minute * 100 + pm.second, 123015);
     EXPECT_EQ(T::parseTime(QStringLiteral("1:00:00 PM")).hour, 13);
     EXPECT_EQ(T::parseTime(QStringLiteral("24:00:00")).hour, 24);
-    EXPECT_EQ(failureOf([] { T::parseTime(QStringLiteral("13:00:00 PM")); }), badHalf);
-    EXPECT_EQ(failureOf([] { T::parseTime(QStringLiteral("0:00:00 AM")); }), badHalf);
-    EXPECT_EQ(failureOf([] { T::parseTime(QStringLiteral("9:07")); }), badTime);
+    EXPECT_EQ(importFailureOf([] { T::parseTime(QStringLiteral("13:00:00 PM")); }), badHalf);
+    EXPECT_EQ(importFailureOf([] { T::parseTime(QStringLiteral("0:00:00 AM")); }), badHalf);
+    EXPECT_EQ(importFailureOf([] { T::parseTime(QStringLiteral("9:07")); }), badTime);
 
     struct Zone {
         const char* text;
@@ -99,7 +89,7 @@ TEST(Janus4, FieldRules)
                          Zone{"x GMT 14 y", 50400}})
         EXPECT_EQ(T::parseTimezone(QString::fromUtf8(z.text)), z.offset) << z.text;
     for (const char* bad : {"UT", "15", "", "1:60"})
-        EXPECT_EQ(failureOf([&] { T::parseTimezone(QString::fromUtf8(bad)); }), badZone) << bad;
+        EXPECT_EQ(importFailureOf([&] { T::parseTimezone(QString::fromUtf8(bad)); }), badZone) << bad;
 
     EXPECT_DOUBLE_EQ(T::parseCoordinate(QStringLiteral("19E03"), true), 19.05);
     EXPECT_DOUBLE_EQ(T::parseCoordinate(QStringLiteral("180W00"), true), -180);
@@ -107,7 +97,7 @@ TEST(Janus4, FieldRules)
     for (const auto& [text, longitude] : {std::pair{"180E01", true}, std::pair{"47E30", false},
                                           std::pair{"19N03", true}, std::pair{"91N00", false},
                                           std::pair{"19E60", true}, std::pair{"1234E1", true}})
-        EXPECT_EQ(failureOf([&] { T::parseCoordinate(QString::fromUtf8(text), longitude); }), badPlace) << text;
+        EXPECT_EQ(importFailureOf([&] { T::parseCoordinate(QString::fromUtf8(text), longitude); }), badPlace) << text;
 }
 
 TEST(Janus4, OnlyTheFirstMarkLeftAfterDecodingIsRemoved)

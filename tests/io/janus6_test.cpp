@@ -60,16 +60,16 @@ private:
     QByteArray m_bytes;
 };
 
-QList<ImportedChart> parse(const QByteArray& bytes, QStringList& problems)
+QList<ImportedChart> parseJanus6(const QByteArray& bytes, QStringList& problems)
 {
     return Janus6HoroscopeImporter::parse(bytes, QStringLiteral("/x/k.chd"), problems, fixedZone());
 }
 
-QString fileFailure(const QByteArray& bytes)
+QString janus6Failure(const QByteArray& bytes)
 {
     QStringList problems;
     try {
-        parse(bytes, problems);
+        parseJanus6(bytes, problems);
     } catch (const std::exception& e) {
         return shortImportError(e);
     }
@@ -82,7 +82,7 @@ TEST(Janus6, ReadsARecord)
 {
     QStringList problems;
     const QList<ImportedChart> charts =
-        parse(ChdRecord().text(64, "  csalad ").text(51959, " Leírás\r\nmásodik sor ").bytes(96, QByteArray("\0na", 3)),
+        parseJanus6(ChdRecord().text(64, "  csalad ").text(51959, " Leírás\r\nmásodik sor ").bytes(96, QByteArray("\0na", 3)),
               problems);
     ASSERT_EQ(charts.size(), 1);
     EXPECT_TRUE(problems.isEmpty());
@@ -103,9 +103,9 @@ TEST(Janus6, FileSizeMustBeWholeRecords)
 {
     const QByteArray one = ChdRecord();
     QStringList problems;
-    EXPECT_EQ(parse(one + one, problems).size(), 2);
-    EXPECT_EQ(fileFailure(one + QByteArray(1, '\0')), QStringLiteral("Érvénytelen Janus 6 .CHD fájlméret."));
-    EXPECT_EQ(fileFailure(QByteArray()), QStringLiteral("Érvénytelen Janus 6 .CHD fájlméret."));
+    EXPECT_EQ(parseJanus6(one + one, problems).size(), 2);
+    EXPECT_EQ(janus6Failure(one + QByteArray(1, '\0')), QStringLiteral("Érvénytelen Janus 6 .CHD fájlméret."));
+    EXPECT_EQ(janus6Failure(QByteArray()), QStringLiteral("Érvénytelen Janus 6 .CHD fájlméret."));
 }
 
 TEST(Janus6, RecordRules)
@@ -142,7 +142,7 @@ TEST(Janus6, RecordRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList problems;
-        const QList<ImportedChart> charts = parse(QByteArray(ChdRecord()) + QByteArray(c.record), problems);
+        const QList<ImportedChart> charts = parseJanus6(QByteArray(ChdRecord()) + QByteArray(c.record), problems);
         if (c.problem.isEmpty()) {
             ASSERT_EQ(charts.size(), 2);
             EXPECT_TRUE(problems.isEmpty());

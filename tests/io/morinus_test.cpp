@@ -14,16 +14,6 @@ using namespace orvelle::test;
 
 namespace {
 
-QString failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return shortImportError(e);
-    }
-    return QStringLiteral("(no failure)");
-}
-
 QByteArray fixture(const char* name)
 {
     QFile f(QStringLiteral(ORVELLE_SOURCE_DIR "/tests/io/fixtures/morinus/") + QLatin1String(name));
@@ -116,7 +106,7 @@ TEST(LegacyMarkerReader, RefusesWhatASingleValueCannotBe)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LegacyMarkerReader r(c.bytes);
-        EXPECT_EQ(failureOf([&] { c.asInt ? void(r.readInt()) : void(r.readString()); }), c.message);
+        EXPECT_EQ(importFailureOf([&] { c.asInt ? void(r.readInt()) : void(r.readString()); }), c.message);
     }
 }
 

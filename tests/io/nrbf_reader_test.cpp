@@ -10,7 +10,7 @@ using namespace orvelle::test;
 
 namespace {
 
-QString failureOf(const QByteArray& bytes)
+QString readFailure(const QByteArray& bytes)
 {
     try {
         NrbfReader(bytes).readRoot();
@@ -82,13 +82,13 @@ TEST(NrbfReader, ArraysAndNullRuns)
     EXPECT_EQ(std::get<qint64>(list->items[4]), 2);
 
     const QString badRun = QStringLiteral("Hibás AstroSky null tömbrekord.");
-    EXPECT_EQ(failureOf(NrbfWriter().header().objectArray(1, 5).nullRun256(0)), badRun);
-    EXPECT_EQ(failureOf(NrbfWriter().header().objectArray(1, 5).primitiveInt32(1).nullRun(5)), badRun);
+    EXPECT_EQ(readFailure(NrbfWriter().header().objectArray(1, 5).nullRun256(0)), badRun);
+    EXPECT_EQ(readFailure(NrbfWriter().header().objectArray(1, 5).primitiveInt32(1).nullRun(5)), badRun);
 
     const NrbfGraph big = NrbfReader(NrbfWriter().header().binaryArray(1, {1000, 1000}).nullRun(1000000)).readRoot();
     EXPECT_EQ(big.list(big.root)->items.size(), 1000000u);
-    EXPECT_EQ(failureOf(NrbfWriter().header().binaryArray(1, {1000, 1001})), QStringLiteral("Az AstroSky tömb túl nagy."));
-    EXPECT_EQ(failureOf(NrbfWriter().header().binaryArray(1, {})), QStringLiteral("Hibás AstroSky tömbdimenzió."));
+    EXPECT_EQ(readFailure(NrbfWriter().header().binaryArray(1, {1000, 1001})), QStringLiteral("Az AstroSky tömb túl nagy."));
+    EXPECT_EQ(readFailure(NrbfWriter().header().binaryArray(1, {})), QStringLiteral("Hibás AstroSky tömbdimenzió."));
 }
 
 TEST(NrbfReader, AFewBytesCannotAskForBillionsOfElements)
@@ -98,7 +98,7 @@ TEST(NrbfReader, AFewBytesCannotAskForBillionsOfElements)
     w.header().objectArray(1, 17);
     for (int i = 0; i < 17; ++i)
         w.objectArray(100 + i, 1000000).nullRun(1000000);
-    EXPECT_EQ(failureOf(w), QStringLiteral("Az AstroSky tömb túl nagy."));
+    EXPECT_EQ(readFailure(w), QStringLiteral("Az AstroSky tömb túl nagy."));
 }
 
 TEST(NrbfReader, HeaderRecordsAndIdentifiers)
@@ -124,15 +124,15 @@ TEST(NrbfReader, HeaderRecordsAndIdentifiers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(failureOf(c.bytes), c.message);
+        EXPECT_EQ(readFailure(c.bytes), c.message);
     }
-    const QString repeated = failureOf(NrbfWriter()
+    const QString repeated = readFailure(NrbfWriter()
                                            .header()
                                            .classWithMembers(1, QStringLiteral("A"), {"x"})
                                            .objectString(1, QStringLiteral("again")));
     EXPECT_TRUE(repeated.startsWith(QStringLiteral("Hibás AstroSky objektumazonosító: 1 ("))) << repeated.toStdString();
     EXPECT_TRUE(repeated.endsWith(QStringLiteral("(ismételt: true)."))) << repeated.toStdString();
-    EXPECT_TRUE(failureOf(NrbfWriter().header().objectString(0, QStringLiteral("x")))
+    EXPECT_TRUE(readFailure(NrbfWriter().header().objectString(0, QStringLiteral("x")))
                     .endsWith(QStringLiteral("(ismételt: false).")));
 }
 
@@ -147,6 +147,6 @@ TEST(NrbfReader, DepthLimit)
         return w.data();
     };
     // 128 objects and the null in the last: 129 nested records read; one more level fails.
-    EXPECT_EQ(failureOf(nested(128)), QStringLiteral("(no failure)"));
-    EXPECT_EQ(failureOf(nested(129)), QStringLiteral("Túl mély AstroSky bináris objektumgráf."));
+    EXPECT_EQ(readFailure(nested(128)), QStringLiteral("(no failure)"));
+    EXPECT_EQ(readFailure(nested(129)), QStringLiteral("Túl mély AstroSky bináris objektumgráf."));
 }

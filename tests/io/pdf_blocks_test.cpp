@@ -15,8 +15,6 @@ using namespace orvelle::test;
 
 namespace {
 
-const QString kGlyphs = QStringLiteral("Orvel");
-
 class PdfTables : public ::testing::Test {
 protected:
     void SetUp() override

@@ -19,8 +19,6 @@ using namespace orvelle::test;
 
 namespace {
 
-const QString kGlyphs = QStringLiteral("Orvel");
-
 class PdfPages : public ::testing::Test {
 protected:
     void SetUp() override

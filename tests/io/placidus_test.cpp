@@ -57,15 +57,7 @@ QByteArray eventTypes(const QList<std::pair<QString, int>>& records)
     return w;
 }
 
-// Holds the chart beyond the list it came in.
-RadixHoroscopePtr only(const QList<ImportedChart>& charts)
-{
-    if (charts.size() != 1)
-        throw std::runtime_error("expected one chart");
-    return charts.first().horoscope;
-}
-
-QList<ImportedChart> parse(const QByteArray& bytes, std::optional<QByteArray> etd = std::nullopt)
+QList<ImportedChart> parsePlacidus(const QByteArray& bytes, std::optional<QByteArray> etd = std::nullopt)
 {
     return Placidus::parse(bytes, QStringLiteral("/x/anna.hor"), etd, fixedZone());
 }
@@ -75,7 +67,7 @@ QList<ImportedChart> parse(const QByteArray& bytes, std::optional<QByteArray> et
 TEST(Placidus, ReadsTheChartBlock)
 {
     ASSERT_EQ(Chart().block().size(), 2176);
-    const RadixHoroscopePtr hp = only(parse(Chart().block()));
+    const RadixHoroscopePtr hp = onlyChart(parsePlacidus(Chart().block()));
     const RadixHoroscope& h = *hp;
     EXPECT_EQ(h.name(), QStringLiteral("Kovács Anna"));
     EXPECT_EQ(h.dateTime, ChartDateTime(1975, 3, 5, 14, 30, 15));
@@ -125,7 +117,7 @@ TEST(Placidus, SmallRulesOfTheFields)
     for (const auto& c : cases) {
         Chart chart;
         c.change(chart);
-        c.check(*only(parse(chart.block())));
+        c.check(*onlyChart(parsePlacidus(chart.block())));
     }
 }
 
@@ -139,7 +131,7 @@ TEST(Placidus, LifeEventsWithTheirHouses)
     event(w, 1, QStringLiteral("házasság"), 2003, 13, 0);
     w.zeros(36); // not a whole record
     const QByteArray etd = eventTypes({{QStringLiteral("Házasság"), 1}, {QStringLiteral("Házasság"), 129}});
-    const RadixHoroscopePtr hp = only(parse(w, etd));
+    const RadixHoroscopePtr hp = onlyChart(parsePlacidus(w, etd));
     const RadixHoroscope& h = *hp;
     ASSERT_EQ(h.lifeEvents.size(), 2);
     QHash<QString, LifeEventPtr> byName;
@@ -155,7 +147,7 @@ TEST(Placidus, LifeEventsWithTheirHouses)
     EXPECT_TRUE(other.analogies.isEmpty());
 
     // An event-type file cut before its records loses every house.
-    EXPECT_TRUE(only(parse(w, etd.left(30)))->lifeEvents.first()->analogies.isEmpty());
+    EXPECT_TRUE(onlyChart(parsePlacidus(w, etd.left(30)))->lifeEvents.first()->analogies.isEmpty());
     EXPECT_TRUE(Placidus::tryParseEventTypes(eventTypes({{QStringLiteral("A"), 1}}).left(100)).isEmpty());
     EXPECT_TRUE(Placidus::parseEventTypes(QByteArray(300, 'x')).isEmpty());
 }
@@ -165,13 +157,13 @@ TEST(Placidus, ShortAndOddEventBlocks)
     for (int extra : {0, 1, 2, 3}) {
         ByteWriter w = Chart().block();
         w.zeros(extra);
-        EXPECT_TRUE(only(parse(w))->lifeEvents.isEmpty()) << extra;
+        EXPECT_TRUE(onlyChart(parsePlacidus(w))->lifeEvents.isEmpty()) << extra;
     }
     for (int count : {0, -5}) {
         ByteWriter w = Chart().block();
         w.zeros(2).int16(count);
         event(w, 1, QStringLiteral("A"), 2001, 1, 1);
-        EXPECT_TRUE(only(parse(w))->lifeEvents.isEmpty()) << count;
+        EXPECT_TRUE(onlyChart(parsePlacidus(w))->lifeEvents.isEmpty()) << count;
     }
 }
 
@@ -196,13 +188,13 @@ TEST(Placidus, FilesThatFail)
     };
     for (const auto& c : cases) {
         try {
-            parse(c.bytes);
+            parsePlacidus(c.bytes);
             ADD_FAILURE() << c.message;
         } catch (const FormatError& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         }
     }
-    EXPECT_TRUE(parse(QByteArray(3000, 'x')).isEmpty());
+    EXPECT_TRUE(parsePlacidus(QByteArray(3000, 'x')).isEmpty());
 }
 
 TEST(Placidus, ChoosesTheEventTypeFile)

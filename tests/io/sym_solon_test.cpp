@@ -25,27 +25,19 @@ QString birth(const QString& extra = {})
                   + extra);
 }
 
-QList<ImportedChart> parse(const QByteArray& bytes)
+QList<ImportedChart> parseSymSolon(const QByteArray& bytes)
 {
     return SymSolonHoroscopeImporter::parse(bytes, QStringLiteral("/x/anna.sol"), fixedZone());
-}
-
-// Holds the chart beyond the list it came in.
-RadixHoroscopePtr only(const QList<ImportedChart>& charts)
-{
-    if (charts.size() != 1)
-        throw std::runtime_error("expected one chart");
-    return charts.first().horoscope;
 }
 
 } // namespace
 
 TEST(SymSolon, ReadsTheBirthDataAndContactLines)
 {
-    const QList<ImportedChart> charts = parse(ByteWriter().utf8(QChar(0xFEFF) + birth(QStringLiteral(
+    const QList<ImportedChart> charts = parseSymSolon(ByteWriter().utf8(QChar(0xFEFF) + birth(QStringLiteral(
         "<zone>1</zone><maidenname>Nagy</maidenname><SEX>f</SEX><city> Budapest , Magyarország, EU </city>"
         "<comment><![CDATA[Első\nsor & más]]></comment><phone1>123</phone1><email a=\"1\">a@b.hu</email>"))).data());
-    const RadixHoroscopePtr hp = only(charts);
+    const RadixHoroscopePtr hp = onlyChart(charts);
     const RadixHoroscope& h = *hp;
     EXPECT_EQ(h.name(), QStringLiteral("Kovács Anna, Nagy"));
     EXPECT_EQ(h.dateTime, ChartDateTime(1975, 3, 5, 14, 30));
@@ -61,7 +53,7 @@ TEST(SymSolon, ReadsTheBirthDataAndContactLines)
 
 TEST(SymSolon, Latin2FilesAreReadThroughTheLegacyDecoder)
 {
-    const RadixHoroscopePtr hp = only(parse(ByteWriter().latin2(birth().replace(QStringLiteral("Anna"), QStringLiteral("Őrző"))).data()));
+    const RadixHoroscopePtr hp = onlyChart(parseSymSolon(ByteWriter().latin2(birth().replace(QStringLiteral("Anna"), QStringLiteral("Őrző"))).data()));
     const RadixHoroscope& h = *hp;
     EXPECT_EQ(h.name(), QStringLiteral("Kovács Őrző"));
 }
@@ -104,12 +96,12 @@ TEST(SymSolon, SmallRulesOfTheFields)
         {"<city>Szeged</city>", [](const RadixHoroscope& h) { EXPECT_EQ(h.location.country, QString()); }},
     };
     for (const auto& c : cases)
-        c.check(*only(parse(ByteWriter().utf8(birth(QString::fromUtf8(c.extra))).data())));
+        c.check(*onlyChart(parseSymSolon(ByteWriter().utf8(birth(QString::fromUtf8(c.extra))).data())));
 
     // The sign of the degree text covers the minutes, even at zero degrees.
     QString west = birth();
     west.replace(QStringLiteral("<longitude>19:3</longitude>"), QStringLiteral("<longitude>-0:30</longitude>"));
-    EXPECT_DOUBLE_EQ(only(parse(ByteWriter().utf8(west).data()))->location.position.longitude, -0.5);
+    EXPECT_DOUBLE_EQ(onlyChart(parseSymSolon(ByteWriter().utf8(west).data()))->location.position.longitude, -0.5);
 }
 
 TEST(SymSolon, FilesWithoutTheMarkOrAUsableDateGiveProblemLines)

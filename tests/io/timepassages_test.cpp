@@ -19,16 +19,6 @@ QStringList chartLines()
             "47N30'15\"", "19E02"};
 }
 
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.message();
-    }
-    return QStringLiteral("no error");
-}
-
 } // namespace
 
 TEST(TimePassages, ReadsTheLinesOfAChart)
@@ -83,7 +73,7 @@ TEST(TimePassages, DatesTimesAndFlags)
         {[] { TP::parseDaylightSaving(QStringLiteral("y")); }, "Érvénytelen TimePassages nyári időszámítás-jelző."},
     };
     for (const auto& f : failures)
-        EXPECT_EQ(errorOf(f.call), QString::fromUtf8(f.message)) << f.message;
+        EXPECT_EQ(formatErrorOf(f.call), QString::fromUtf8(f.message)) << f.message;
 }
 
 TEST(TimePassages, Coordinates)
@@ -120,7 +110,7 @@ TEST(TimePassages, Coordinates)
         {"", false, "Érvénytelen TimePassages földrajzi koordináta."},
     };
     for (const auto& f : failures)
-        EXPECT_EQ(errorOf([&] { TP::parseCoordinate(QString::fromUtf8(f.text), f.latitude); }),
+        EXPECT_EQ(formatErrorOf([&] { TP::parseCoordinate(QString::fromUtf8(f.text), f.latitude); }),
                   QString::fromUtf8(f.message))
             << f.text;
 }

@@ -16,16 +16,6 @@ using Zet = ZetHoroscopeImporter;
 
 const QString kChart = QStringLiteral("Kovács Anna;5.3.1975;14:30;+1:00;Budapest;47N30;19E02:30;F");
 
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const FormatError& e) {
-        return e.message();
-    }
-    return QStringLiteral("no error");
-}
-
 } // namespace
 
 TEST(Zet, ReadsTheChartAndItsEvents)
@@ -85,7 +75,7 @@ TEST(Zet, OffsetsCoordinatesAndComments)
     for (const auto& o : offsets)
         EXPECT_EQ(Zet::parseTimezone(QString::fromUtf8(o.text)), o.seconds) << o.text;
     for (const char* bad : {"25:00", "24,5", "1:60", "abc"})
-        EXPECT_EQ(errorOf([&] { Zet::parseTimezone(QString::fromUtf8(bad)); }), QStringLiteral("Érvénytelen ZET GMT-eltérés."))
+        EXPECT_EQ(formatErrorOf([&] { Zet::parseTimezone(QString::fromUtf8(bad)); }), QStringLiteral("Érvénytelen ZET GMT-eltérés."))
             << bad;
 
     const struct {
@@ -116,15 +106,15 @@ TEST(Zet, OffsetsCoordinatesAndComments)
         {"47N30", false, "A koordináta iránya nem illik a mezőhöz."},
     };
     for (const auto& b : bad)
-        EXPECT_EQ(errorOf([&] { Zet::parseCoordinate(QString::fromUtf8(b.text), b.latitude); }),
+        EXPECT_EQ(formatErrorOf([&] { Zet::parseCoordinate(QString::fromUtf8(b.text), b.latitude); }),
                   QString::fromUtf8(b.message))
             << b.text;
 
     EXPECT_EQ(Zet::parseComment(QStringList(8, QStringLiteral("x"))), QString());
     EXPECT_EQ(Zet::parseComment(QStringList(8, QStringLiteral("x")) << "a" << "b" << " "), QStringLiteral("a;b"));
-    EXPECT_EQ(errorOf([] { Zet::parseDate(QStringLiteral("1975.03.05")); }), QStringLiteral("Érvénytelen ZET dátum."));
-    EXPECT_EQ(errorOf([] { Zet::parseTime(QStringLiteral("14.30")); }), QStringLiteral("Érvénytelen ZET időpont."));
-    EXPECT_EQ(errorOf([] { Zet::parseDateTime(QStringLiteral("1.1.2000"), QStringLiteral("24:00")); }),
+    EXPECT_EQ(formatErrorOf([] { Zet::parseDate(QStringLiteral("1975.03.05")); }), QStringLiteral("Érvénytelen ZET dátum."));
+    EXPECT_EQ(formatErrorOf([] { Zet::parseTime(QStringLiteral("14.30")); }), QStringLiteral("Érvénytelen ZET időpont."));
+    EXPECT_EQ(formatErrorOf([] { Zet::parseDateTime(QStringLiteral("1.1.2000"), QStringLiteral("24:00")); }),
               QStringLiteral("Érvénytelen ZET életesemény-dátum vagy -idő."));
 }
 

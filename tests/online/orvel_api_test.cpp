@@ -4,6 +4,7 @@
 #include "online/token_store.h"
 #include "online/user.h"
 #include "support/fake_http_server.h"
+#include "support/key_storage.h"
 #include "support/qt_print.h"
 
 #include <QCoreApplication>
@@ -16,17 +17,9 @@
 
 using namespace orvelle;
 using orvelle::test::FakeHttpServer;
+using orvelle::test::ensureKeyStorage;
 
 namespace {
-
-void ensureKeyStorage()
-{
-    try {
-        App::keyStorage();
-    } catch (const std::exception&) {
-        App::openKeyStorage();
-    }
-}
 
 struct SignIn {
     std::optional<Json> reply;

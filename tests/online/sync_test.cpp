@@ -9,6 +9,7 @@
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
+#include "support/key_storage.h"
 
 #include <QSettings>
 #include <QTest>
@@ -18,17 +19,9 @@
 
 using namespace orvelle;
 using orvelle::test::FakeHttpServer;
+using orvelle::test::ensureKeyStorage;
 
 namespace {
-
-void ensureKeyStorage()
-{
-    try {
-        App::keyStorage();
-    } catch (const std::exception&) {
-        App::openKeyStorage();
-    }
-}
 
 // A zip in memory of (name, content) entries; a name ending in "/" is a folder.
 QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)

@@ -11,10 +11,10 @@ using namespace orvelle;
 
 namespace {
 
-struct Gazetteer {
+struct GazetteerFile {
     QTemporaryDir dir;
     SQLite::Database db{dir.filePath("cities.db").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
-    Gazetteer()
+    GazetteerFile()
     {
         DB::registerFunctions(db.getHandle());
         db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT,"
@@ -39,7 +39,7 @@ struct Gazetteer {
 
 TEST(CityListQuery, TheSearchIsAPatternOfTheTypedTextNeverPartOfTheStatement)
 {
-    Gazetteer g;
+    GazetteerFile g;
     struct Case {
         const char* search;
         int count;
@@ -69,7 +69,7 @@ TEST(CityListQuery, TheSearchIsAPatternOfTheTypedTextNeverPartOfTheStatement)
 
 TEST(CityListQuery, PagesFollowTheLocalizedNameOrderAndNullsReadAsEmpty)
 {
-    Gazetteer g;
+    GazetteerFile g;
     // Érd sorts with E, not after Z.
     EXPECT_EQ(g.names(QStringLiteral("r"), 0, 50),
               (QStringList{QStringLiteral("Braine-l'Alleud"), QStringLiteral("Eger"), QStringLiteral("Érd")}));

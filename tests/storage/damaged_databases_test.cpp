@@ -13,6 +13,7 @@
 #include "storage/horoscopes.h"
 #include "storage/life_event_dto.h"
 #include "storage/startup_notices.h"
+#include "storage_support.h"
 #include "support/chart_database.h"
 #include "support/log_capture.h"
 
@@ -31,14 +32,9 @@
 #include <unistd.h>
 
 using namespace orvelle;
+using orvelle::test::readAll;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString& path, const QByteArray& data)
 {
@@ -63,7 +59,7 @@ QByteArray noise(qsizetype size)
 // The ways a file was found damaged; each leaves what it did in the folder for the test to keep.
 enum class Damage { halved, noise, folder };
 const Damage kDamages[] = {Damage::halved, Damage::noise, Damage::folder};
-const char* nameOf(Damage d)
+const char* damageName(Damage d)
 {
     return d == Damage::halved ? "cut in half" : d == Damage::noise ? "random bytes" : "a folder in its place";
 }
@@ -154,7 +150,7 @@ TEST_F(DamagedDatabase, TheChartDatabaseIsKeptAsideOnlyWhenTheUserSaysSo)
     const QString file = DB::path(DB::horoscopesFile);
     const QRegularExpression asideName(QStringLiteral("^horoscopes\\.db\\.damaged-\\d{8}-\\d{6}$"));
     for (const Damage how : kDamages) {
-        SCOPED_TRACE(nameOf(how));
+        SCOPED_TRACE(damageName(how));
         QDir(file).removeRecursively();
         storeCharts(300);
         lines.clear();
@@ -337,7 +333,7 @@ TEST_F(DamagedDatabase, ADamagedFilterDatabaseIsKeptAsideAndRenewedWithoutAQuest
 {
     const QString file = DB::path(DB::filtersFile);
     for (const Damage how : kDamages) {
-        SCOPED_TRACE(nameOf(how));
+        SCOPED_TRACE(damageName(how));
         QDir(file).removeRecursively();
         QFile::remove(file);
         Filters::init();
@@ -415,7 +411,7 @@ TEST_F(GazetteerRepair, IsKeptAsideAndReinstalledCarryingTheSettlementsTheUserAd
 {
     const QString file = DB::path(DB::citiesFile);
     for (const Damage how : kDamages) {
-        SCOPED_TRACE(nameOf(how));
+        SCOPED_TRACE(damageName(how));
         QDir(file).removeRecursively();
         QFile::remove(file);
         Cities::init(asset);

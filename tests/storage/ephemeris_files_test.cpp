@@ -1,4 +1,5 @@
 #include "storage/ephemeris_files.h"
+#include "storage_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,13 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace orvelle;
+using orvelle::test::readAll;
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 void writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);

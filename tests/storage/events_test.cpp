@@ -1,4 +1,5 @@
 #include "storage/events.h"
+#include "storage_support.h"
 #include "support/log_capture.h"
 
 #include <QCoreApplication>
@@ -8,17 +9,7 @@
 #include <optional>
 
 using namespace orvelle;
-
-namespace {
-
-// Runs everything already posted to the UI thread's event loop.
-void drain()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-} // namespace
+using orvelle::test::drain;
 
 TEST(Events, DeliveryComesAfterTheCallInRaiseOrder)
 {

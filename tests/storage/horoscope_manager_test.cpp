@@ -17,19 +17,15 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "storage_support.h"
 #include "support/chart_database.h"
 #include "support/qt_print.h"
 #include "support/log_capture.h"
 
 using namespace orvelle;
+using orvelle::test::drain;
 
 namespace {
-
-void drain()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 RadixHoroscopePtr chart(const QString& name, int hour = 12)
 {

@@ -7,6 +7,7 @@
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscopes.h"
+#include "storage_support.h"
 #include "support/chart_database.h"
 #include "support/log_capture.h"
 
@@ -18,16 +19,11 @@
 #include <algorithm>
 
 using namespace orvelle;
+using orvelle::test::drain;
 
 namespace {
 
-void drain()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-int count(const char* sql)
+int countInChartDb(const char* sql)
 {
     SQLite::Database db = DB::open(DB::horoscopesFile);
     return db.execAndGet(sql).getInt();
@@ -100,10 +96,10 @@ TEST_F(ChartStore, SaveLoadAndSaveAgainKeepOneRowWithTheSameValues)
     EXPECT_FALSE(row.getColumn(6).isNull()); // stamped by the database
     }
 
-    EXPECT_EQ(count("SELECT COUNT(*) FROM house_positions"), 12);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM planet_positions"), h->result->planets.size());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM aspects"), h->result->aspects.size());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM aspect_patterns"),
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM house_positions"), 12);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM planet_positions"), h->result->planets.size());
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM aspects"), h->result->aspects.size());
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM aspect_patterns"),
               getAspectPatterns(h->result->aspects, h->result->planets).size());
 
     RadixHoroscopePtr loaded = RadixHoroscope::open(*h->id);
@@ -139,9 +135,9 @@ TEST_F(ChartStore, SaveLoadAndSaveAgainKeepOneRowWithTheSameValues)
     RadixHoroscope::saveAll({loaded});
     EXPECT_EQ(*loaded->id, *h->id);
     EXPECT_TRUE(loaded->lastModified.has_value());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM horoscopes"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tags"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM house_positions"), 12);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM horoscopes"), 1);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM tags"), 0);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM house_positions"), 12);
     RadixHoroscopePtr again = RadixHoroscope::open(*h->id);
     EXPECT_EQ(again->dateTime, h->dateTime);
     EXPECT_EQ(again->location.position, h->location.position);
@@ -161,8 +157,8 @@ TEST_F(ChartStore, FailingStatementRollsBackEverythingAndRaisesNoSavedEvent)
     EXPECT_THROW(RadixHoroscope::saveAll({fine, clash}), std::exception);
     EXPECT_FALSE(fine->id.has_value()) << "a rolled-back insert must not leave an id";
     EXPECT_FALSE(clash->id.has_value());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM horoscopes"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tags"), 0);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM horoscopes"), 0);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM tags"), 0);
 
     EXPECT_THROW(RadixHoroscope::save(clash), std::exception);
     EXPECT_TRUE(clash->isModified);
@@ -182,7 +178,7 @@ TEST_F(ChartStore, UpdateOfAChartThatIsNotStoredIsAnError)
     ghost->id = 4242;
     EXPECT_THROW(RadixHoroscope::saveAll({ghost}), Error);
     EXPECT_EQ(*ghost->id, 4242);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM horoscopes"), 0);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM horoscopes"), 0);
     EXPECT_THROW(RadixHoroscope::open(4242), Error);
 }
 

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/time/chart_date_time.h"
 #include "storage/quick_search_query.h"
+#include "storage_support.h"
 #include "support/chart_database.h"
 #include "support/qt_print.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvelle;
+using orvelle::test::names;
 using Range = std::optional<std::pair<qint64, qint64>>;
 
 namespace {
@@ -19,14 +21,6 @@ namespace {
 qint64 secs(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     return ChartDateTime(y, mo, d, h, mi, s).toSecsSinceEpoch();
-}
-
-QStringList names(const QList<Json>& rows)
-{
-    QStringList result;
-    for (const Json& row : rows)
-        result << fromStd(row.at("name").get<std::string>());
-    return result;
 }
 
 void insertChart(SQLite::Database& db, const QString& name, qint64 dateTime, const char* city = nullptr)

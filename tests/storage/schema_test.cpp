@@ -45,7 +45,7 @@ int count(SQLite::Database& db, const char* sql)
     return db.execAndGet(sql).getInt();
 }
 
-void insertChart(SQLite::Database& db, std::optional<int> remoteId)
+void insertChartWithRemoteId(SQLite::Database& db, std::optional<int> remoteId)
 {
     SQLite::Statement s(db, "INSERT INTO horoscopes (name, date_time, remote_id) VALUES ('x', 0, ?)");
     if (remoteId)
@@ -129,7 +129,7 @@ TEST(ChartSchema, DefaultSchemesAreWrittenIntoAnEmptyTableOnlySoTheUsersEditsSur
         auto db = t.open();
         Horoscopes::init(db);
         EXPECT_EQ(count(db, "SELECT COUNT(*) FROM life_event_schemes"), 56);
-        insertChart(db, 7);
+        insertChartWithRemoteId(db, 7);
         db.exec("INSERT INTO tags (horoscope_id, tag) VALUES (1, 'család')");
         db.exec("UPDATE life_event_schemes SET analogies = '1', priority = 3 WHERE name = 'Válás'");
         db.exec("DELETE FROM life_event_schemes WHERE name = 'Vizsga'");
@@ -160,7 +160,7 @@ TEST(ChartSchema, ResetLeavesExactlyTheDefaultsAndKeepsLifeEvents)
     TempDb t;
     auto db = t.open();
     Horoscopes::init(db);
-    insertChart(db, std::nullopt);
+    insertChartWithRemoteId(db, std::nullopt);
     db.exec("INSERT INTO life_events (horoscope_id, event, analogies, datetime) VALUES (1, 'Házasság', '7,9', 0)");
     db.exec("INSERT INTO life_event_schemes VALUES ('Saját', '2', 'A', 0, 1)");
     db.exec("UPDATE life_event_schemes SET priority = 3 WHERE name = 'Baleset'");
@@ -176,10 +176,10 @@ TEST(ChartSchema, KeysRejectDuplicateRemoteIdsAndLifeEventsButAllowManyNulls)
     TempDb t;
     auto db = t.open();
     Horoscopes::init(db);
-    insertChart(db, std::nullopt);
-    insertChart(db, std::nullopt);
-    insertChart(db, 42);
-    EXPECT_THROW(insertChart(db, 42), SQLite::Exception);
+    insertChartWithRemoteId(db, std::nullopt);
+    insertChartWithRemoteId(db, std::nullopt);
+    insertChartWithRemoteId(db, 42);
+    EXPECT_THROW(insertChartWithRemoteId(db, 42), SQLite::Exception);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM horoscopes"), 3);
 
     db.exec("INSERT INTO life_events (horoscope_id, event, analogies, datetime) VALUES (1, 'a', '5,8', 100)");

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/text/texts.h"
 #include "storage/suggestions.h"
+#include "storage_support.h"
 #include "support/chart_database.h"
 #include "support/qt_print.h"
 
@@ -13,16 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace orvelle;
+using orvelle::test::names;
 
 namespace {
-
-QStringList names(const QList<Json>& options)
-{
-    QStringList result;
-    for (const Json& o : options)
-        result << fromStd(o.at("name").get<std::string>());
-    return result;
-}
 
 QStringList cities(const QList<Suggestion>& suggestions)
 {

@@ -14,6 +14,9 @@
 
 namespace orvelle::test {
 
+// The glyph font's family, the one the printed blocks are given.
+inline const QString kGlyphs = QStringLiteral("Orvel");
+
 inline RadixHoroscopePtr computedChart(const QString& name, const ChartDateTime& when,
                                        TimeZoneType zoneType = TimeZoneType::ZONE)
 {

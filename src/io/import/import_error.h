@@ -12,6 +12,17 @@ public:
     explicit FormatError(const QString& message) : Error(message) {}
 };
 
+[[noreturn]] inline void failFormat(const QString& message)
+{
+    throw FormatError(message);
+}
+
+// The importers' own messages are written in the source as UTF-8.
+[[noreturn]] inline void failFormat(const char* message)
+{
+    throw FormatError(QString::fromUtf8(message));
+}
+
 // The text form of a failure: "FormatException: " + message for a format error, the message of
 // any other.
 QString importErrorText(const std::exception& failure);

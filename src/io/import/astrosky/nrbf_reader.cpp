@@ -45,11 +45,6 @@ struct ClassInfo {
     bool typed = false;
 };
 
-[[noreturn]] void fail(const QString& message)
-{
-    throw FormatError(message);
-}
-
 class Parser {
 public:
     explicit Parser(const QByteArray& bytes) : m_in(bytes, QStringLiteral("A AstroSky bináris fájl csonka vagy sérült."))
@@ -95,14 +90,14 @@ qint64 Parser::read7BitInt()
         if (!(b & 0x80))
             return value;
     }
-    fail(QStringLiteral("Hibás AstroSky szövegméret."));
+    failFormat(QStringLiteral("Hibás AstroSky szövegméret."));
 }
 
 QString Parser::readString()
 {
     const qint64 length = read7BitInt();
     if (length < 0 || length > kMaxString)
-        fail(QStringLiteral("Hibás AstroSky szövegmező."));
+        failFormat(QStringLiteral("Hibás AstroSky szövegmező."));
     return QString::fromUtf8(m_in.readView(length));
 }
 
@@ -130,7 +125,7 @@ Raw Parser::readPrimitive(int type)
     case 15: return qint64(m_in.readUint32());
     case 17: return NrbfNull{};
     case 18: return readString();
-    default: fail(QStringLiteral("Nem támogatott AstroSky alaptípus: %1.").arg(type));
+    default: failFormat(QStringLiteral("Nem támogatott AstroSky alaptípus: %1.").arg(type));
     }
 }
 
@@ -138,21 +133,21 @@ void Parser::registerValue(qint32 id, const Raw& value, const QString& typeName)
 {
     const bool repeated = m_objects.contains(id);
     if (id == 0 || repeated)
-        fail(QStringLiteral("Hibás AstroSky objektumazonosító: %1 (%2) a %3. bájtnál (ismételt: %4).")
+        failFormat(QStringLiteral("Hibás AstroSky objektumazonosító: %1 (%2) a %3. bájtnál (ismételt: %4).")
                  .arg(id)
                  .arg(typeName)
                  .arg(m_in.position())
                  .arg(repeated ? QStringLiteral("true") : QStringLiteral("false")));
     m_objects.insert(id, value);
     if (++m_registered > kMaxObjects)
-        fail(QStringLiteral("Túl sok AstroSky objektum."));
+        failFormat(QStringLiteral("Túl sok AstroSky objektum."));
 }
 
 void Parser::addElements(qint64 n)
 {
     m_elements += n;
     if (m_elements > NrbfReader::kElementBudget)
-        fail(QStringLiteral("Az AstroSky tömb túl nagy."));
+        failFormat(QStringLiteral("Az AstroSky tömb túl nagy."));
 }
 
 MemberType Parser::readMemberType(int binaryType)
@@ -170,7 +165,7 @@ MemberType Parser::readMemberType(int binaryType)
     case 2:
     case 5:
     case 6: break;
-    default: fail(QStringLiteral("Nem támogatott AstroSky mezőtípus: %1.").arg(binaryType));
+    default: failFormat(QStringLiteral("Nem támogatott AstroSky mezőtípus: %1.").arg(binaryType));
     }
     return t;
 }
@@ -198,7 +193,7 @@ Raw Parser::readClass(int depth, bool hasLibrary, bool hasTypes, bool)
     info.name = readString();
     const qint32 count = readInt32();
     if (count < 0 || count > kMaxMembers)
-        fail(QStringLiteral("Érvénytelen AstroSky tömbméret."));
+        failFormat(QStringLiteral("Érvénytelen AstroSky tömbméret."));
     for (qint32 i = 0; i < count; ++i)
         info.members.append(readString());
     if (hasTypes) {
@@ -226,7 +221,7 @@ Raw Parser::readClassWithId(int depth)
     const qint32 metadata = readInt32();
     const auto it = m_classes.constFind(metadata);
     if (it == m_classes.constEnd())
-        fail(QStringLiteral("Hiányzó AstroSky osztálymetaadat."));
+        failFormat(QStringLiteral("Hiányzó AstroSky osztálymetaadat."));
     const ClassInfo info = *it;
     const qsizetype index = qsizetype(m_arenaObjects.size());
     m_arenaObjects.push_back({info.name, {}, {}});
@@ -248,7 +243,7 @@ void Parser::readArrayValues(qsizetype list, qint64 count, std::optional<int> pr
         Raw v = readValue(depth + 1);
         if (const NullRun* run = std::get_if<NullRun>(&v)) {
             if (run->count < 1 || run->count > count - have)
-                fail(QStringLiteral("Hibás AstroSky null tömbrekord."));
+                failFormat(QStringLiteral("Hibás AstroSky null tömbrekord."));
             // Kept as one entry until the graph is handed out, so that a flood of runs in a
             // damaged file costs nothing before the element budget ends it (the array's length
             // was counted when it was declared).
@@ -266,7 +261,7 @@ Raw Parser::readSingleArray(int depth, int recordType)
     const qint32 id = readInt32();
     const qint32 length = readInt32();
     if (length < 0 || length > kMaxArray)
-        fail(QStringLiteral("Érvénytelen AstroSky tömbméret."));
+        failFormat(QStringLiteral("Érvénytelen AstroSky tömbméret."));
     if (recordType == 15) {
         const int type = readByte();
         if (type == 2) {
@@ -296,14 +291,14 @@ Raw Parser::readBinaryArray(int depth)
     const int kind = readByte();
     const qint32 rank = readInt32();
     if (rank == 0)
-        fail(QStringLiteral("Hibás AstroSky tömbdimenzió."));
+        failFormat(QStringLiteral("Hibás AstroSky tömbdimenzió."));
     if (rank < 0 || rank > 32)
-        fail(QStringLiteral("Érvénytelen AstroSky tömbméret."));
+        failFormat(QStringLiteral("Érvénytelen AstroSky tömbméret."));
     std::vector<qint64> lengths;
     for (qint32 i = 0; i < rank; ++i) {
         const qint32 l = readInt32();
         if (l < 0 || l > kMaxArray)
-            fail(QStringLiteral("Érvénytelen AstroSky tömbméret."));
+            failFormat(QStringLiteral("Érvénytelen AstroSky tömbméret."));
         lengths.push_back(l);
     }
     if (kind >= 3)
@@ -317,7 +312,7 @@ Raw Parser::readBinaryArray(int depth)
             break;
         }
         if (count > kMaxArray / l)
-            fail(QStringLiteral("Az AstroSky tömb túl nagy."));
+            failFormat(QStringLiteral("Az AstroSky tömb túl nagy."));
         count *= l;
     }
     addElements(count);
@@ -332,7 +327,7 @@ Raw Parser::readBinaryArray(int depth)
 Raw Parser::readValue(int depth)
 {
     if (depth > kMaxDepth)
-        fail(QStringLiteral("Túl mély AstroSky bináris objektumgráf."));
+        failFormat(QStringLiteral("Túl mély AstroSky bináris objektumgráf."));
     int type = readByte();
     while (type == 12) {
         readInt32();
@@ -365,7 +360,7 @@ Raw Parser::readValue(int depth)
     case 15:
     case 16:
     case 17: return readSingleArray(depth, type);
-    default: fail(QStringLiteral("Nem támogatott AstroSky rekordtípus: %1.").arg(type));
+    default: failFormat(QStringLiteral("Nem támogatott AstroSky rekordtípus: %1.").arg(type));
     }
 }
 
@@ -374,7 +369,7 @@ Raw Parser::resolved(const Raw& v) const
     if (const IdRef* ref = std::get_if<IdRef>(&v)) {
         const auto it = m_objects.constFind(ref->id);
         if (it == m_objects.constEnd())
-            fail(QStringLiteral("Hibás AstroSky objektumhivatkozás."));
+            failFormat(QStringLiteral("Hibás AstroSky objektumhivatkozás."));
         return *it;
     }
     return v;
@@ -396,13 +391,13 @@ NrbfValue Parser::finalValue(const Raw& v) const
 NrbfGraph Parser::run()
 {
     if (m_in.length() == 0 || readByte() != 0)
-        fail(QStringLiteral("Nem támogatott AstroSky bináris fájl."));
+        failFormat(QStringLiteral("Nem támogatott AstroSky bináris fájl."));
     const qint32 rootId = readInt32();
     readInt32();
     const qint32 major = readInt32();
     const qint32 minor = readInt32();
     if (major != 1 || minor != 0 || rootId < 1)
-        fail(QStringLiteral("Hibás AstroSky bináris fejléc."));
+        failFormat(QStringLiteral("Hibás AstroSky bináris fejléc."));
     Raw root = readValue(0);
     const auto rootEntry = m_objects.constFind(rootId);
     if ((rootEntry == m_objects.constEnd() || std::holds_alternative<NrbfNull>(*rootEntry))

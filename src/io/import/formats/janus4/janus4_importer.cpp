@@ -14,7 +14,7 @@ namespace orvelle {
 
 namespace {
 
-const QString kBadCoordinate = QStringLiteral("Érvénytelen Janus 4 földrajzi koordináta.");
+const QString kBadJanus4Coordinate = QStringLiteral("Érvénytelen Janus 4 földrajzi koordináta.");
 
 // A decimal integer in 64 bits; anything else fails the record.
 qint64 integer(const QString& text)
@@ -80,17 +80,17 @@ double Janus4HoroscopeImporter::parseCoordinate(const QString& text, bool longit
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
-        throw FormatError(kBadCoordinate);
+        throw FormatError(kBadJanus4Coordinate);
     const QString hemisphere = m.captured(2).toUpper();
     const bool eastWest = hemisphere == QLatin1String("E") || hemisphere == QLatin1String("W");
     if (eastWest != longitude)
-        throw FormatError(kBadCoordinate);
+        throw FormatError(kBadJanus4Coordinate);
     const int degrees = m.captured(1).toInt();
     const int minutes = m.captured(3).toInt();
     const int seconds = m.capturedLength(4) > 0 ? m.captured(4).toInt() : 0;
     const int limit = longitude ? 180 : 90;
     if (minutes > 59 || seconds > 59 || degrees > limit || (degrees == limit && (minutes > 0 || seconds > 0)))
-        throw FormatError(kBadCoordinate);
+        throw FormatError(kBadJanus4Coordinate);
     const double value = degrees + minutes / 60.0 + seconds / 3600.0;
     return hemisphere == QLatin1String("W") || hemisphere == QLatin1String("S") ? -value : value;
 }

@@ -62,7 +62,7 @@ IniFile readIni(const QString& text)
 }
 
 // |degrees| + minutes / 60, negative when exactly one of a negative degree and the flag holds.
-double signedAngle(qint64 degrees, qint64 minutes, bool flag)
+double signedDegreesMinutes(qint64 degrees, qint64 minutes, bool flag)
 {
     const double value = std::abs(double(degrees)) + double(minutes) / 60.0;
     return ((degrees < 0) != flag) ? -value : value;
@@ -116,8 +116,9 @@ QList<ImportedChart> RegiomontanusHoroscopeImporter::parse(const QByteArray& byt
     in.genderId = gender == 1 ? 2 : gender == 2 ? 1 : 0;
     in.city = b.value(QStringLiteral("LocCity"));
     in.country = b.value(QStringLiteral("LocCountry"));
-    in.position = GeoPosition(signedAngle(number("LocLongDegree"), number("LocLongMinute"), flag("LocLongWest")),
-                              signedAngle(number("LocLatDegree"), number("LocLatMinute"), flag("LocLatSouth")), 0.0);
+    in.position =
+        GeoPosition(signedDegreesMinutes(number("LocLongDegree"), number("LocLongMinute"), flag("LocLongWest")),
+                    signedDegreesMinutes(number("LocLatDegree"), number("LocLatMinute"), flag("LocLatSouth")), 0.0);
     in.timeZoneType = b.value(QStringLiteral("TZoneCode")).toUpper() == QLatin1String("LMT") ? TimeZoneType::LMT
                                                                                               : TimeZoneType::ZONE;
     if (const auto notes = ini.sections.find(QStringLiteral("Notes")); notes != ini.sections.end()) {

@@ -14,11 +14,6 @@ namespace orvelle {
 
 namespace {
 
-[[noreturn]] void fail(const QString& message)
-{
-    throw FormatError(message);
-}
-
 const QString kDot = QStringLiteral(" \u00B7 ");
 
 QString sourceNote(const QString& path)
@@ -67,35 +62,35 @@ SolarFire8HoroscopeImporter::Record SolarFire8HoroscopeImporter::readRecord(cons
     const qint64 length = bytes.size();
     const QString cut = QStringLiteral("Csonka Solar Fire .SFcht rekord.");
     if (offset < 0 || offset > length - kFixedRecordBytes)
-        fail(cut);
+        failFormat(cut);
     // Every field is read within bounds checked beforehand.
     LittleEndianReader in(bytes);
     in.seek(offset);
     if (in.readUint16() != 257)
-        fail(QStringLiteral("Érvénytelen Solar Fire .SFcht rekordjelölő."));
+        failFormat(QStringLiteral("Érvénytelen Solar Fire .SFcht rekordjelölő."));
     in.seek(offset + 292);
     const qint64 subCharts = in.readUint32();
     if (subCharts > (length - offset - kFixedRecordBytes) / kSubChartBytes)
-        fail(QStringLiteral("Érvénytelen Solar Fire alképlet-darabszám."));
+        failFormat(QStringLiteral("Érvénytelen Solar Fire alképlet-darabszám."));
     // Lengths are summed in 64 bits against the file, so every step moves forward.
     qint64 at = offset + kFixedRecordBytes;
     for (qint64 n = 0; n < subCharts; ++n) {
         if (length - at < kSubChartBytes)
-            fail(cut);
+            failFormat(cut);
         in.seek(at + 115);
         const qint64 payload = in.readUint32();
         at += kSubChartBytes;
         if (payload > length - at)
-            fail(cut);
+            failFormat(cut);
         at += payload;
     }
     if (length - at < 4)
-        fail(cut);
+        failFormat(cut);
     in.seek(at);
     const qint64 notesLength = in.readUint32();
     at += 4;
     if (notesLength > length - at)
-        fail(cut);
+        failFormat(cut);
 
     auto text = [&](qint64 field, qint64 size) { return FormatValueParser::trim(decodeWindows1252(bytes, offset + field, size)); };
     Record r;
@@ -129,16 +124,16 @@ QList<ImportedChart> SolarFire8HoroscopeImporter::parse(const QByteArray& bytes,
                                                         QStringList& problems, const ZoneLookup& zoneLookup)
 {
     if (bytes.size() < kHeaderBytes)
-        fail(QStringLiteral("Csonka Solar Fire .SFcht fejléc."));
+        failFormat(QStringLiteral("Csonka Solar Fire .SFcht fejléc."));
     LittleEndianReader in(bytes);
     const int version = in.readUint16();
     if (version != 3)
-        fail(QStringLiteral("Nem támogatott Solar Fire .SFcht verzió: ") + QString::number(version) + u'.');
+        failFormat(QStringLiteral("Nem támogatott Solar Fire .SFcht verzió: ") + QString::number(version) + u'.');
     const QString fileDescription = FormatValueParser::trim(decodeWindows1252(bytes, 2, 80));
     in.seek(82);
     const qint64 count = in.readUint16();
     if (count > (bytes.size() - kHeaderBytes) / kSmallestRecordBytes)
-        fail(QStringLiteral("Érvénytelen Solar Fire .SFcht rekorddarabszám."));
+        failFormat(QStringLiteral("Érvénytelen Solar Fire .SFcht rekorddarabszám."));
 
     const QString file = ImportFileUtils::baseName(path);
     QList<ImportedChart> charts;
@@ -157,10 +152,10 @@ QList<ImportedChart> SolarFire8HoroscopeImporter::parse(const QByteArray& bytes,
             const double longitude = -r.longitude;
             if (!std::isfinite(longitude) || std::abs(longitude) > 180 || !std::isfinite(r.latitude)
                 || std::abs(r.latitude) > 90)
-                fail(QStringLiteral("Érvénytelen Solar Fire földrajzi koordináta."));
+                failFormat(QStringLiteral("Érvénytelen Solar Fire földrajzi koordináta."));
             const double zoneHours = -r.zoneHours;
             if (!std::isfinite(zoneHours) || std::abs(zoneHours) > 24)
-                fail(QStringLiteral("Érvénytelen Solar Fire időzónaeltolás."));
+                failFormat(QStringLiteral("Érvénytelen Solar Fire időzónaeltolás."));
 
             QStringList parts{r.notes};
             if (!r.secondName.isEmpty())
@@ -211,7 +206,7 @@ HoroscopeImportBatch SolarFire8HoroscopeImporter::importFiles(const QStringList&
                                                               const ImportContext& context) const
 {
     if (ImportFileUtils::filesWithExtension(files, primaryExtension()).isEmpty())
-        fail(QStringLiteral("A mappában nem található .SFcht fájl."));
+        failFormat(QStringLiteral("A mappában nem található .SFcht fájl."));
     return SingleFileHoroscopeImporter::importFiles(files, context);
 }
 
@@ -248,14 +243,14 @@ QList<ImportedChart> SolarFireImportedDatHoroscopeImporter::parse(const QByteArr
                 bool ok = false;
                 const qint64 v = t.toLongLong(&ok);
                 if (!ok)
-                    fail(QStringLiteral("Érvénytelen egész szám: ") + t);
+                    failFormat(QStringLiteral("Érvénytelen egész szám: ") + t);
                 return v;
             };
             auto decimal = [&](int n) {
                 bool ok = false;
                 const double v = FormatValueParser::trim(f[n]).replace(u',', u'.').toDouble(&ok);
                 if (!ok || !std::isfinite(v))
-                    fail(QStringLiteral("Érvénytelen Solar Fire számadat."));
+                    failFormat(QStringLiteral("Érvénytelen Solar Fire számadat."));
                 return v;
             };
             ImportedChartFactory::Input in;
@@ -269,7 +264,7 @@ QList<ImportedChart> SolarFireImportedDatHoroscopeImporter::parse(const QByteArr
             const double longitude = -decimal(13);
             const double latitude = decimal(14);
             if (std::abs(longitude) > 180 || std::abs(latitude) > 90 || std::abs(zoneHours) > 24)
-                fail(QStringLiteral("Érvénytelen Solar Fire koordináta vagy időzóna."));
+                failFormat(QStringLiteral("Érvénytelen Solar Fire koordináta vagy időzóna."));
             in.name = f[0];
             in.sourcePath = path;
             in.formatTag = QStringLiteral("solar fire");
@@ -293,7 +288,7 @@ HoroscopeImportBatch SolarFireHoroscopeImporter::importFiles(const QStringList& 
     const bool binary = !ImportFileUtils::filesWithExtension(files, QStringLiteral("sfcht")).isEmpty();
     const bool dat = !ImportFileUtils::filesWithExtension(files, QStringLiteral("dat")).isEmpty();
     if (!binary && !dat)
-        fail(QStringLiteral("A mappában nem található .SFcht vagy .dat fájl."));
+        failFormat(QStringLiteral("A mappában nem található .SFcht vagy .dat fájl."));
     HoroscopeImportBatch batch;
     if (binary)
         batch = m_binary.importFiles(files, context);

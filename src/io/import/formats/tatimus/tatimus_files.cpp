@@ -19,7 +19,7 @@ QString LegacyLengthPrefixedReader::readString(int n)
 
 namespace {
 
-double signedAngle(qint64 degrees, qint64 minutes, qint64 seconds)
+double signedDegreesMinutesSeconds(qint64 degrees, qint64 minutes, qint64 seconds)
 {
     // The parts carry the sign of the file value; any of them being negative makes the whole negative.
     const bool negative = degrees < 0 || minutes < 0 || seconds < 0;
@@ -31,12 +31,12 @@ double signedAngle(qint64 degrees, qint64 minutes, qint64 seconds)
 
 double ImportedPlace::longitude() const
 {
-    return signedAngle(longitudeDegree, longitudeMinute, longitudeSecond);
+    return signedDegreesMinutesSeconds(longitudeDegree, longitudeMinute, longitudeSecond);
 }
 
 double ImportedPlace::latitude() const
 {
-    return signedAngle(latitudeDegree, latitudeMinute, latitudeSecond);
+    return signedDegreesMinutesSeconds(latitudeDegree, latitudeMinute, latitudeSecond);
 }
 
 QStringList TatimusCompanionFiles::matching(const QStringList& allFiles, const QString& chartFile,

@@ -13,13 +13,8 @@ namespace orvelle {
 
 namespace {
 
-[[noreturn]] void fail(const char* message)
-{
-    throw FormatError(QString::fromUtf8(message));
-}
-
-const char* kWrongDirection = "A TimePassages koordináta iránya nem illik a mezőhöz.";
-const char* kBadCoordinate = "Érvénytelen TimePassages földrajzi koordináta.";
+const char* kWrongTimePassagesDirection = "A TimePassages koordináta iránya nem illik a mezőhöz.";
+const char* kBadTimePassagesCoordinate = "Érvénytelen TimePassages földrajzi koordináta.";
 
 } // namespace
 
@@ -28,7 +23,7 @@ TimePassagesHoroscopeImporter::Date TimePassagesHoroscopeImporter::parseDate(con
     static const QRegularExpression form(QStringLiteral("\\A\\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{2,4})\\s*\\z"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
-        fail("Érvénytelen TimePassages dátum.");
+        failFormat("Érvénytelen TimePassages dátum.");
     int year = m.captured(3).toInt();
     if (m.capturedLength(3) == 2)
         year += year < 30 ? 2000 : 1900;
@@ -42,12 +37,12 @@ TimePassagesHoroscopeImporter::Time TimePassagesHoroscopeImporter::parseTime(con
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
-        fail("Érvénytelen TimePassages időpont.");
+        failFormat("Érvénytelen TimePassages időpont.");
     int hour = m.captured(1).toInt();
     const QString half = m.captured(4).toUpper();
     if (!half.isEmpty()) {
         if (hour < 1 || hour > 12)
-            fail("Érvénytelen 12 órás időpont.");
+            failFormat("Érvénytelen 12 órás időpont.");
         hour = hour % 12 + (half == QLatin1String("PM") ? 12 : 0);
     }
     return {hour, m.captured(2).toInt(), m.capturedLength(3) > 0 ? m.captured(3).toInt() : 0};
@@ -58,7 +53,7 @@ double TimePassagesHoroscopeImporter::parseNumber(const QString& text)
     bool ok = false;
     const double value = FormatValueParser::trim(text).replace(u',', u'.').toDouble(&ok);
     if (!ok || !std::isfinite(value))
-        fail("Érvénytelen TimePassages időzóna.");
+        failFormat("Érvénytelen TimePassages időzóna.");
     return value;
 }
 
@@ -69,7 +64,7 @@ bool TimePassagesHoroscopeImporter::parseDaylightSaving(const QString& text)
         return true;
     if (word == QLatin1String("0") || word == QLatin1String("false") || word == QLatin1String("no"))
         return false;
-    fail("Érvénytelen TimePassages nyári időszámítás-jelző.");
+    failFormat("Érvénytelen TimePassages nyári időszámítás-jelző.");
 }
 
 double TimePassagesHoroscopeImporter::parseCoordinate(const QString& text, bool isLatitude)
@@ -83,10 +78,10 @@ double TimePassagesHoroscopeImporter::parseCoordinate(const QString& text, bool 
         const int minutes = m.captured(3).toInt();
         const double seconds = m.capturedLength(4) > 0 ? m.captured(4).replace(u',', u'.').toDouble() : 0.0;
         if (minutes > 59 || seconds >= 60.0)
-            fail(kBadCoordinate);
+            failFormat(kBadTimePassagesCoordinate);
         return FormatValueParser::applyDirection(m.captured(2).toUpper()[0], isLatitude,
                                                  m.captured(1).toInt() + minutes / 60.0 + seconds / 3600.0,
-                                                 kWrongDirection, kBadCoordinate);
+                                                 kWrongTimePassagesDirection, kBadTimePassagesCoordinate);
     }
     if (const QRegularExpressionMatch m = decimal.match(text); m.hasMatch()) {
         const QString fraction = m.captured(3);
@@ -98,9 +93,10 @@ double TimePassagesHoroscopeImporter::parseCoordinate(const QString& text, bool 
             value = (m.captured(2) + u'.' + (fraction.isEmpty() ? QStringLiteral("0") : fraction)).toDouble();
         const bool minus = m.captured(1) == QLatin1String("-");
         const QChar direction = isLatitude ? (minus ? u'S' : u'N') : (minus ? u'E' : u'W');
-        return FormatValueParser::applyDirection(direction, isLatitude, value, kWrongDirection, kBadCoordinate);
+        return FormatValueParser::applyDirection(direction, isLatitude, value, kWrongTimePassagesDirection,
+                                                 kBadTimePassagesCoordinate);
     }
-    fail(kBadCoordinate);
+    failFormat(kBadTimePassagesCoordinate);
 }
 
 QList<ImportedChart> TimePassagesHoroscopeImporter::parseFile(const QString& file, const QStringList&,
@@ -120,14 +116,14 @@ QList<ImportedChart> TimePassagesHoroscopeImporter::parse(const QByteArray& byte
         return {};
     try {
         if (lines.size() < 10)
-            fail("Hiányos TimePassages képletfájl.");
+            failFormat("Hiányos TimePassages képletfájl.");
         ImportedChartFactory::Input in;
         in.name = FormatValueParser::trim(lines[1]);
         const Date date = parseDate(lines[2]);
         const Time time = parseTime(lines[3]);
         const double zoneHours = parseNumber(lines[4]);
         if (std::abs(zoneHours) > 24.0)
-            fail("Érvénytelen TimePassages időzónaeltolás.");
+            failFormat("Érvénytelen TimePassages időzónaeltolás.");
         const bool daylightSaving = parseDaylightSaving(lines[5]);
         const double latitude = parseCoordinate(lines[8], true);
         const double longitude = parseCoordinate(lines[9], false);

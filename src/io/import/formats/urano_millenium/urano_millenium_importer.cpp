@@ -18,11 +18,6 @@ namespace orvelle {
 
 namespace {
 
-[[noreturn]] void fail(const char* message)
-{
-    throw FormatError(QString::fromUtf8(message));
-}
-
 constexpr qint64 kMaxErrorBytes = 64 * 1024;
 
 // Runs the export with the path as one argument, never through a shell; the output is capped
@@ -33,7 +28,7 @@ std::pair<int, std::pair<QByteArray, QByteArray>> runExport(const QString& path)
     process.start(QStringLiteral("mdb-export"), {path, QStringLiteral("Horoskope")}, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         if (process.error() == QProcess::FailedToStart)
-            fail("Az Urano Millenium .MDB importálásához az MDB Tools mdb-export parancsa szükséges.");
+            failFormat("Az Urano Millenium .MDB importálásához az MDB Tools mdb-export parancsa szükséges.");
         throw Error(process.errorString());
     }
     QByteArray out, err;
@@ -42,7 +37,7 @@ std::pair<int, std::pair<QByteArray, QByteArray>> runExport(const QString& path)
     auto stop = [&](const char* message) {
         process.kill();
         process.waitForFinished(-1);
-        fail(message);
+        failFormat(message);
     };
     while (true) {
         const bool running = process.state() != QProcess::NotRunning;
@@ -79,7 +74,7 @@ UranoMilleniumHoroscopeImporter::DateFields UranoMilleniumHoroscopeImporter::par
         return {n(m, 3), n(m, 2), n(m, 1), n(m, 4), n(m, 5), n(m, 6)};
     if (const auto m = yearFirst.match(text); m.hasMatch())
         return {n(m, 1), n(m, 2), n(m, 3), n(m, 4), n(m, 5), n(m, 6)};
-    fail("Érvénytelen Urano Millenium dátum.");
+    failFormat("Érvénytelen Urano Millenium dátum.");
 }
 
 double UranoMilleniumHoroscopeImporter::parseCoordinate(const QString& text, bool isLongitude)
@@ -90,7 +85,7 @@ double UranoMilleniumHoroscopeImporter::parseCoordinate(const QString& text, boo
     const QChar letter = t.contains(positive) ? positive : negative;
     const qsizetype at = t.indexOf(letter);
     if (at <= 0)
-        fail("Érvénytelen Urano Millenium koordináta.");
+        failFormat("Érvénytelen Urano Millenium koordináta.");
     bool ok = false;
     const qint64 degrees = FormatValueParser::trim(t.left(at)).toLongLong(&ok);
     QString digits;
@@ -98,13 +93,13 @@ double UranoMilleniumHoroscopeImporter::parseCoordinate(const QString& text, boo
         if (c >= u'0' && c <= u'9')
             digits += c;
     if (!ok || digits.isEmpty())
-        fail("Érvénytelen Urano Millenium koordináta.");
+        failFormat("Érvénytelen Urano Millenium koordináta.");
     const int minutes = digits.left(2).toInt();
     const int seconds = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
     const qint64 limit = isLongitude ? 180 : 90;
     if (minutes > 59 || seconds > 59 || degrees < 0 || degrees > limit
         || (degrees == limit && (minutes > 0 || seconds > 0)))
-        fail("Érvénytelen Urano Millenium koordináta.");
+        failFormat("Érvénytelen Urano Millenium koordináta.");
     const double value = double(degrees) + minutes / 60.0 + seconds / 3600.0;
     return letter == negative ? -value : value;
 }
@@ -127,7 +122,7 @@ QList<ImportedChart> UranoMilleniumHoroscopeImporter::parseTable(const QByteArra
 {
     const QList<QStringList> rows = LegacyCsvReader::parse(LegacyTextDecoder::decodeUtf8OrLegacyFile(output));
     if (rows.isEmpty())
-        fail("Az MDB fájl Horoskope táblája üres.");
+        failFormat("Az MDB fájl Horoskope táblája üres.");
     QHash<QString, qsizetype> columns;
     for (qsizetype i = 0; i < rows[0].size(); ++i)
         columns.insert(FormatValueParser::trim(rows[0][i]).toLower(), i);
@@ -155,11 +150,11 @@ QList<ImportedChart> UranoMilleniumHoroscopeImporter::parseTable(const QByteArra
             bool ok = false;
             const double hours = value("gmtzeitkorrektur").replace(u',', u'.').toDouble(&ok);
             if (!ok || !std::isfinite(hours))
-                fail("Érvénytelen Urano Millenium számadat.");
+                failFormat("Érvénytelen Urano Millenium számadat.");
             const double longitude = parseCoordinate(value("laenge"), true);
             const double latitude = parseCoordinate(value("breite"), false);
             if (std::abs(longitude) > 180 || std::abs(latitude) > 90 || std::abs(hours) > 24)
-                fail("Érvénytelen Urano Millenium koordináta vagy időzóna.");
+                failFormat("Érvénytelen Urano Millenium koordináta vagy időzóna.");
 
             const QString sex = value("geschlecht").toLower();
             QStringList notes;

@@ -14,13 +14,8 @@ namespace orvelle {
 
 namespace {
 
-[[noreturn]] void fail(const char* message)
-{
-    throw FormatError(QString::fromUtf8(message));
-}
-
-const char* kWrongDirection = "A koordináta iránya nem illik a mezőhöz.";
-const char* kBadCoordinate = "Érvénytelen ZET földrajzi koordináta.";
+const char* kWrongZetDirection = "A koordináta iránya nem illik a mezőhöz.";
+const char* kBadZetCoordinate = "Érvénytelen ZET földrajzi koordináta.";
 const char* kShortRecord = "Hiányos ZET adatbázisrekord.";
 
 double secondsPart(const QString& text)
@@ -50,7 +45,7 @@ ZetHoroscopeImporter::Fields ZetHoroscopeImporter::parseDate(const QString& text
     static const QRegularExpression form(QStringLiteral("\\A *([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{1,4}) *\\z"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
-        fail("Érvénytelen ZET dátum.");
+        failFormat("Érvénytelen ZET dátum.");
     return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
@@ -60,7 +55,7 @@ ZetHoroscopeImporter::Fields ZetHoroscopeImporter::parseTime(const QString& text
         QStringLiteral("\\A *([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))? *\\z"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
-        fail("Érvénytelen ZET időpont.");
+        failFormat("Érvénytelen ZET időpont.");
     return {m.captured(1).toInt(), m.captured(2).toInt(), m.capturedLength(3) ? m.captured(3).toInt() : 0};
 }
 
@@ -71,7 +66,7 @@ ChartDateTime ZetHoroscopeImporter::parseDateTime(const QString& date, const QSt
     const std::optional<ChartDateTime> value = ChartDateTime::rollOver(d.c, d.b, d.a, t.a, t.b, t.c);
     if (!value || value->year() != d.c || value->month() != d.b || value->day() != d.a || value->hour() != t.a
         || value->minute() != t.b || value->second() != t.c)
-        fail("Érvénytelen ZET életesemény-dátum vagy -idő.");
+        failFormat("Érvénytelen ZET életesemény-dátum vagy -idő.");
     return *value;
 }
 
@@ -88,7 +83,7 @@ int ZetHoroscopeImporter::parseTimezone(const QString& text)
         const int min = m.captured(3).toInt();
         const int s = m.capturedLength(4) ? m.captured(4).toInt() : 0;
         if (h > 24 || min > 59 || s > 59)
-            fail("Érvénytelen ZET GMT-eltérés.");
+            failFormat("Érvénytelen ZET GMT-eltérés.");
         const int value = h * 3600 + min * 60 + s;
         return m.captured(1) == QLatin1String("-") ? -value : value;
     }
@@ -97,7 +92,7 @@ int ZetHoroscopeImporter::parseTimezone(const QString& text)
         if (std::abs(value) <= 24.0)
             return FormatValueParser::toInt(value * 3600.0);
     }
-    fail("Érvénytelen ZET GMT-eltérés.");
+    failFormat("Érvénytelen ZET GMT-eltérés.");
 }
 
 double ZetHoroscopeImporter::parseCoordinate(const QString& text, bool isLatitude)
@@ -117,10 +112,10 @@ double ZetHoroscopeImporter::parseCoordinate(const QString& text, bool isLatitud
         const int m = minutes.toInt();
         const double s = secondsPart(seconds);
         if (m >= 60 || s >= 60.0)
-            fail(kBadCoordinate);
+            failFormat(kBadZetCoordinate);
         return FormatValueParser::applyDirection(dir.toUpper()[0], isLatitude,
-                                                 degrees.toInt() + m / 60.0 + s / 3600.0, kWrongDirection,
-                                                 kBadCoordinate);
+                                                 degrees.toInt() + m / 60.0 + s / 3600.0, kWrongZetDirection,
+                                                 kBadZetCoordinate);
     };
     if (const auto m = lettered.match(text); m.hasMatch())
         return fromParts(m.captured(1), m.captured(3), m.captured(4), m.captured(2));
@@ -131,11 +126,11 @@ double ZetHoroscopeImporter::parseCoordinate(const QString& text, bool isLatitud
     if (const auto m = decimal.match(text); m.hasMatch()) {
         const double value = QString(m.captured(1)).replace(u',', u'.').toDouble();
         if (!std::isfinite(value))
-            fail(kBadCoordinate);
-        return FormatValueParser::applyDirection(m.captured(2).toUpper()[0], isLatitude, value, kWrongDirection,
-                                                 kBadCoordinate);
+            failFormat(kBadZetCoordinate);
+        return FormatValueParser::applyDirection(m.captured(2).toUpper()[0], isLatitude, value, kWrongZetDirection,
+                                                 kBadZetCoordinate);
     }
-    fail(kBadCoordinate);
+    failFormat(kBadZetCoordinate);
 }
 
 QString ZetHoroscopeImporter::parseComment(const QStringList& fields)
@@ -180,7 +175,7 @@ QList<ImportedChart> ZetHoroscopeImporter::parse(const QByteArray& bytes, const 
     try {
         const QStringList& f = chart.fields;
         if (f.size() < 8)
-            fail(kShortRecord);
+            failFormat(kShortRecord);
         const Fields date = parseDate(f[1]);
         const Fields time = parseTime(f[2]);
         const int offset = parseTimezone(f[3]);
@@ -196,7 +191,7 @@ QList<ImportedChart> ZetHoroscopeImporter::parse(const QByteArray& bytes, const 
             const QStringList& e = record.fields;
             try {
                 if (e.size() < 8)
-                    fail(kShortRecord);
+                    failFormat(kShortRecord);
                 if (!FormatValueParser::trim(e[0]).startsWith(u'-')) {
                     problems.append(file + dot + QString::number(record.line)
                                     + QStringLiteral(". rekord: nem kötőjellel jelölt életesemény, kihagyva."));
