@@ -1,6 +1,7 @@
 #pragma once
-// What the window tests share: settings with animations off, a language switch, a shown host
-// window, waiting on the event loop, captured log lines and a toast timer that fires on demand.
+// What the window tests share: settings with animations off, a language switch, a light desktop,
+// a shown host window, typing over a field, waiting on the event loop, captured log lines and a
+// toast timer that fires on demand.
 #include "core/app.h"
 #include "core/log.h"
 #include "support/log_capture.h"
