@@ -10,6 +10,7 @@
 #include "ui/widgets/overlays/toast.h"
 #include "wheel/wheel_image_export.h"
 #include "wheel/wheel_fixtures.h"
+#include "ui_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,7 @@
 namespace orvelle {
 namespace {
 
-void drain()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using test::drain;
 
 // The fitted scale: the drawing space and the star names that reach past it, centred, below
 // the tab bar's band.

@@ -44,12 +44,7 @@ using S = EditHoroscopePageState;
 
 namespace {
 
-void type(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
+using test::typeOver;
 
 QStringList shiftOf(const S& s)
 {
@@ -82,7 +77,7 @@ Place budapest()
     return p;
 }
 
-RadixHoroscopePtr storedChart(double longitude, TimeZoneType type, int offset)
+RadixHoroscopePtr londonChart(double longitude, TimeZoneType type, int offset)
 {
     RadixHoroscope::Options o;
     o.name = QStringLiteral("Stored");
@@ -234,37 +229,37 @@ TEST_F(ChartEditor, ANewChartIsInvalidUntilDateAndPlaceAreFilled)
     QList<bool> reports;
     EditHoroscopePage page(nullptr, {}, [&](bool v) { reports << v; });
     ASSERT_TRUE(test::showActive(page));
-    type(page.field(S::Month), QStringLiteral("0"));
+    typeOver(page.field(S::Month), QStringLiteral("0"));
     EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("0")) << "kept as typed, and refused";
-    type(page.field(S::Month), QStringLiteral("13"));
+    typeOver(page.field(S::Month), QStringLiteral("13"));
     EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("13"));
-    type(page.field(S::Year), QStringLiteral("0"));
-    type(page.field(S::Day), QStringLiteral("31"));
-    type(page.field(S::Month), QStringLiteral("4"));
-    type(page.field(S::Hour), QStringLiteral("14"));
-    type(page.field(S::Minute), QStringLiteral("0"));
-    type(page.field(S::Second), QStringLiteral("0"));
+    typeOver(page.field(S::Year), QStringLiteral("0"));
+    typeOver(page.field(S::Day), QStringLiteral("31"));
+    typeOver(page.field(S::Month), QStringLiteral("4"));
+    typeOver(page.field(S::Hour), QStringLiteral("14"));
+    typeOver(page.field(S::Minute), QStringLiteral("0"));
+    typeOver(page.field(S::Second), QStringLiteral("0"));
     EXPECT_FALSE(reports.last()) << "year 0";
-    type(page.field(S::Year), QStringLiteral("1990"));
+    typeOver(page.field(S::Year), QStringLiteral("1990"));
     EXPECT_FALSE(reports.last()) << "no place";
     page.choosePlace(budapest());
     EXPECT_TRUE(reports.last());
     EXPECT_TRUE(page.isValid());
-    type(page.field(S::LatitudeSecond), QString());
+    typeOver(page.field(S::LatitudeSecond), QString());
     QTest::keyClick(page.field(S::LatitudeSecond), Qt::Key_Backspace);
     EXPECT_FALSE(reports.last()) << "an empty coordinate text";
 }
 
 TEST_F(ChartEditor, LoadingKeepsTheWestAndTheManualShift)
 {
-    EditHoroscopePage west(storedChart(-0.1275, TimeZoneType::ZONE, 0), {}, {});
+    EditHoroscopePage west(londonChart(-0.1275, TimeZoneType::ZONE, 0), {}, {});
     EXPECT_EQ(west.longitudeDirectionBox()->currentText(), QStringLiteral("W"));
     EXPECT_EQ(west.field(S::LongitudeDegree)->text(), QStringLiteral("0"));
     EXPECT_EQ(west.field(S::LongitudeMinute)->text(), QStringLiteral("7"));
     EXPECT_EQ(west.field(S::LongitudeSecond)->text(), QStringLiteral("39"));
     EXPECT_LT(west.state().position().longitude, 0);
 
-    EditHoroscopePage manual(storedChart(19.05, TimeZoneType::MANUAL, -12600), {}, {});
+    EditHoroscopePage manual(londonChart(19.05, TimeZoneType::MANUAL, -12600), {}, {});
     test::settle();
     EXPECT_EQ(manual.shiftSignBox()->currentText(), QStringLiteral("-"));
     EXPECT_EQ(manual.field(S::ShiftHours)->text(), QStringLiteral("3"));
@@ -277,7 +272,7 @@ TEST_F(ChartEditor, OkWritesTheFormIntoTheChartForTheCallback)
 {
     RadixHoroscopePtr saved;
     bool savedNew = false;
-    auto chart = storedChart(-0.5, TimeZoneType::GMT, 0);
+    auto chart = londonChart(-0.5, TimeZoneType::GMT, 0);
     // 30' W with 59.9 seconds of latitude over 47° 30'.
     chart->location.position.latitude = 47.5 + 59.9 / 3600.0;
     chart->dateTime = ChartDateTime(1990, 4, 30, 12);
@@ -288,7 +283,7 @@ TEST_F(ChartEditor, OkWritesTheFormIntoTheChartForTheCallback)
     ASSERT_TRUE(test::showActive(dialog));
     test::settle();
     EXPECT_TRUE(dialog.okButton()->isEnabled());
-    type(dialog.page()->field(S::Day), QStringLiteral("31"));
+    typeOver(dialog.page()->field(S::Day), QStringLiteral("31"));
     EXPECT_TRUE(dialog.okButton()->isEnabled()) << "31 April passes the form";
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     ASSERT_EQ(saved, chart);
@@ -390,13 +385,13 @@ TEST_F(ChartEditor, KataIsCreatedSavedAndReopenedAsEntered)
     ASSERT_NE(dialog, nullptr);
     EditHoroscopePage* page = dialog->page();
     EXPECT_FALSE(dialog->okButton()->isEnabled());
-    type(page->nameField(), QStringLiteral("Kata"));
-    type(page->field(S::Year), QStringLiteral("1990"));
-    type(page->field(S::Month), QStringLiteral("5"));
-    type(page->field(S::Day), QStringLiteral("15"));
-    type(page->field(S::Hour), QStringLiteral("14"));
-    type(page->field(S::Minute), QStringLiteral("0"));
-    type(page->field(S::Second), QStringLiteral("0"));
+    typeOver(page->nameField(), QStringLiteral("Kata"));
+    typeOver(page->field(S::Year), QStringLiteral("1990"));
+    typeOver(page->field(S::Month), QStringLiteral("5"));
+    typeOver(page->field(S::Day), QStringLiteral("15"));
+    typeOver(page->field(S::Hour), QStringLiteral("14"));
+    typeOver(page->field(S::Minute), QStringLiteral("0"));
+    typeOver(page->field(S::Second), QStringLiteral("0"));
     page->choosePlace(budapest());
     ASSERT_TRUE(dialog->okButton()->isEnabled());
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -622,7 +617,7 @@ TEST_F(ChartEditor, TwoEventsTheDatabaseWouldTakeForOneAreRefusedBeforeOk)
         o.analogies = {7};
         return std::make_shared<LifeEvent>(ChartDateTime(2010, 6, 1, 12), RadixHoroscope::defaultLocation(), o);
     };
-    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
     chart->lifeEvents = {event(QStringLiteral("A")), event(QStringLiteral("B"))};
     EditHoroscopeDialog dialog(chart, [](const RadixHoroscopePtr&, bool) {});
     ASSERT_TRUE(test::showActive(dialog));
@@ -649,7 +644,7 @@ TEST_F(ChartEditor, TwoEventsTheDatabaseWouldTakeForOneAreRefusedBeforeOk)
 
 TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
 {
-    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
     chart->result = Calc::radixFromHoroscope(chart->chartFields());
     HoroscopeManager::add(chart);
     int switches = 0;
@@ -658,9 +653,9 @@ TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
     ASSERT_TRUE(test::showActive(dialog));
     LifeEventsPage* page = dialog.page();
     ASSERT_EQ(page->lifeEvents().size(), 2);
-    type(page->dateEdit()->field(DateTimeEdit::Year), QStringLiteral("2001"));
-    type(page->dateEdit()->field(DateTimeEdit::Month), QStringLiteral("2"));
-    type(page->dateEdit()->field(DateTimeEdit::Day), QStringLiteral("3"));
+    typeOver(page->dateEdit()->field(DateTimeEdit::Year), QStringLiteral("2001"));
+    typeOver(page->dateEdit()->field(DateTimeEdit::Month), QStringLiteral("2"));
+    typeOver(page->dateEdit()->field(DateTimeEdit::Day), QStringLiteral("3"));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     test::settle();
     ASSERT_EQ(chart->lifeEvents.size(), 1) << "the event without a date is dropped";
@@ -671,7 +666,7 @@ TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
 
 TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
 {
-    auto anna = storedChart(19.05, TimeZoneType::ZONE, 0);
+    auto anna = londonChart(19.05, TimeZoneType::ZONE, 0);
     anna->setName(QStringLiteral("Anna"));
     anna->result = Calc::radixFromHoroscope(anna->chartFields());
     HoroscopeManager::add(anna);
@@ -681,7 +676,7 @@ TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
         EXPECT_EQ(one.secondBox()->count(), 0);
         EXPECT_FALSE(one.confirmButton()->isEnabled());
     }
-    auto bela = storedChart(19.05, TimeZoneType::ZONE, 0);
+    auto bela = londonChart(19.05, TimeZoneType::ZONE, 0);
     bela->setName(QString());
     bela->result = anna->result;
     HoroscopeManager::add(bela);
@@ -734,7 +729,7 @@ TEST_F(ChartEditor, OkWithAMomentTheEngineCannotComputeKeepsTheDialogAndTheChart
     QWidget host;
     host.resize(1400, 1000);
     ASSERT_TRUE(test::showActive(host));
-    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
     chart->result = Calc::radixFromHoroscope(chart->chartFields());
     RadixHoroscope::save(chart);
     HoroscopeManager::add(chart);
@@ -746,8 +741,8 @@ TEST_F(ChartEditor, OkWithAMomentTheEngineCannotComputeKeepsTheDialogAndTheChart
 
     EditHoroscopeDialog* dialog = openEditor(&host, chart);
     ASSERT_NE(dialog, nullptr);
-    type(dialog->page()->nameField(), QStringLiteral("Renamed"));
-    type(dialog->page()->field(S::Year), QStringLiteral("99999"));
+    typeOver(dialog->page()->nameField(), QStringLiteral("Renamed"));
+    typeOver(dialog->page()->field(S::Year), QStringLiteral("99999"));
     ASSERT_TRUE(dialog->okButton()->isEnabled());
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     test::settle();
@@ -773,7 +768,7 @@ TEST_F(ChartEditor, OkWithAMomentTheEngineCannotComputeKeepsTheDialogAndTheChart
     test::useLanguage(QStringLiteral("en"));
 
     // A year the engine holds clears the message and OK goes through.
-    type(dialog->page()->field(S::Year), QStringLiteral("1971"));
+    typeOver(dialog->page()->field(S::Year), QStringLiteral("1971"));
     EXPECT_FALSE(note->isVisible());
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     test::settle();
@@ -792,10 +787,10 @@ TEST_F(ChartEditor, ANewChartOrTheBrowsersEditWithAnImpossibleYearLosesNothing)
     EditHoroscopeDialog* dialog = openEditor(&host, nullptr);
     ASSERT_NE(dialog, nullptr);
     EditHoroscopePage* page = dialog->page();
-    type(page->nameField(), QStringLiteral("Typed"));
+    typeOver(page->nameField(), QStringLiteral("Typed"));
     for (auto [field, text] : {std::pair{S::Year, "6000"}, {S::Month, "5"}, {S::Day, "15"}, {S::Hour, "14"},
                                {S::Minute, "0"}, {S::Second, "0"}})
-        type(page->field(field), QString::fromLatin1(text));
+        typeOver(page->field(field), QString::fromLatin1(text));
     page->choosePlace(budapest());
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     test::settle();
@@ -807,11 +802,11 @@ TEST_F(ChartEditor, ANewChartOrTheBrowsersEditWithAnImpossibleYearLosesNothing)
     test::settle();
 
     // The browser's edit saves in its callback: it is not reached.
-    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
     bool saved = false;
     EditHoroscopeDialog* browserEdit = openEditor(&host, chart, [&](const RadixHoroscopePtr&, bool) { saved = true; });
     ASSERT_NE(browserEdit, nullptr);
-    type(browserEdit->page()->field(S::Year), QStringLiteral("19900"));
+    typeOver(browserEdit->page()->field(S::Year), QStringLiteral("19900"));
     QTest::mouseClick(browserEdit->okButton(), Qt::LeftButton);
     test::settle();
     EXPECT_FALSE(saved);
@@ -823,11 +818,11 @@ TEST_F(ChartEditor, AnImpossibleDayIsShownAsTheDateItBecomes)
 {
     EditHoroscopePage page(nullptr, {}, {});
     ASSERT_TRUE(test::showActive(page));
-    type(page.field(S::Year), QStringLiteral("2023"));
-    type(page.field(S::Month), QStringLiteral("2"));
-    type(page.field(S::Day), QStringLiteral("28"));
+    typeOver(page.field(S::Year), QStringLiteral("2023"));
+    typeOver(page.field(S::Month), QStringLiteral("2"));
+    typeOver(page.field(S::Day), QStringLiteral("28"));
     EXPECT_FALSE(page.dateNote()->isVisible()) << "a real date needs no word";
-    type(page.field(S::Day), QStringLiteral("30"));
+    typeOver(page.field(S::Day), QStringLiteral("30"));
     EXPECT_TRUE(page.dateNote()->isVisible());
     EXPECT_TRUE(page.dateNote()->text().contains(QStringLiteral("2023. 03. 02."))) << page.dateNote()->text().toStdString();
     EXPECT_FALSE(page.dateNote()->property("problem").toBool()) << "a hint, not an error";
@@ -843,7 +838,7 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
     EditHoroscopePage* page = dialog->page();
     for (auto [field, text] : {std::pair{S::Year, "1990"}, {S::Month, "5"}, {S::Day, "15"}, {S::Hour, "14"},
                                {S::Minute, "0"}})
-        type(page->field(field), QString::fromLatin1(text));
+        typeOver(page->field(field), QString::fromLatin1(text));
     EXPECT_FALSE(dialog->okButton()->isEnabled());
     const QString why = dialog->okButton()->toolTip();
     EXPECT_TRUE(why.contains(QStringLiteral("Second"))) << why.toStdString();
@@ -856,7 +851,7 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
         starred = starred || l->text() == QStringLiteral("Second *");
     EXPECT_TRUE(starred) << "required fields carry their mark";
 
-    type(page->field(S::Second), QStringLiteral("0"));
+    typeOver(page->field(S::Second), QStringLiteral("0"));
     page->choosePlace(budapest());
     EXPECT_TRUE(dialog->okButton()->isEnabled());
     EXPECT_TRUE(dialog->okButton()->toolTip().isEmpty());
@@ -865,16 +860,16 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
     if (!page->locationSettings()->isVisible())
         QTest::mouseClick(page->toggle(2), Qt::LeftButton);
     TextFormFieldSelectAll* degree = page->field(S::LatitudeDegree);
-    type(degree, QStringLiteral("95"));
+    typeOver(degree, QStringLiteral("95"));
     EXPECT_EQ(degree->text(), QStringLiteral("95"));
     EXPECT_TRUE(degree->property("problem").toBool());
     EXPECT_FALSE(dialog->okButton()->isEnabled());
     EXPECT_TRUE(dialog->okButton()->toolTip().contains(QStringLiteral("Latitude – Degree: must be 0 to 90")))
         << dialog->okButton()->toolTip().toStdString();
-    type(degree, QStringLiteral("90"));
+    typeOver(degree, QStringLiteral("90"));
     EXPECT_EQ(page->field(S::LatitudeMinute)->text(), QStringLiteral("0")) << "the top still clears the minutes";
     EXPECT_TRUE(dialog->okButton()->isEnabled());
-    type(page->field(S::LongitudeMinute), QStringLiteral("75"));
+    typeOver(page->field(S::LongitudeMinute), QStringLiteral("75"));
     EXPECT_EQ(page->field(S::LongitudeMinute)->text(), QStringLiteral("75"));
     EXPECT_FALSE(dialog->okButton()->isEnabled());
 }
@@ -882,7 +877,7 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
 TEST_F(ChartEditor, TheWheelOverAClosedDropDownScrollsTheFormInstead)
 {
     WheelGuard::install();
-    auto chart = storedChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
     EditHoroscopePage page(chart, {}, {});
     page.resize(700, 300);
     ASSERT_TRUE(test::showActive(page));
@@ -931,7 +926,7 @@ TEST_F(ChartEditor, TheEraControlShowsTheChosenEraPlainly)
 {
     EditHoroscopePage page(nullptr, {}, {});
     ASSERT_TRUE(test::showActive(page));
-    type(page.field(S::Year), QStringLiteral("500"));
+    typeOver(page.field(S::Year), QStringLiteral("500"));
     EXPECT_FALSE(page.eraSwitch()->isVisible()) << "no tick box between the two words";
     EXPECT_TRUE(page.adLabel()->property("current").toBool());
     EXPECT_FALSE(page.bcLabel()->property("current").toBool());
@@ -967,12 +962,12 @@ void choose(QComboBox* box, const QString& text)
 
 void typeDate(EditHoroscopePage& page, int year, int month, int day)
 {
-    type(page.field(S::Year), QString::number(year));
-    type(page.field(S::Month), QString::number(month));
-    type(page.field(S::Day), QString::number(day));
-    type(page.field(S::Hour), QStringLiteral("12"));
-    type(page.field(S::Minute), QStringLiteral("0"));
-    type(page.field(S::Second), QStringLiteral("0"));
+    typeOver(page.field(S::Year), QString::number(year));
+    typeOver(page.field(S::Month), QString::number(month));
+    typeOver(page.field(S::Day), QString::number(day));
+    typeOver(page.field(S::Hour), QStringLiteral("12"));
+    typeOver(page.field(S::Minute), QStringLiteral("0"));
+    typeOver(page.field(S::Second), QStringLiteral("0"));
 }
 
 } // namespace
@@ -988,14 +983,14 @@ TEST_F(ChartEditor, ACalendarOrRuleChosenFromItsListIsDecidedAgainAtTheNextDateE
 
     choose(page.calendarBox(), QStringLiteral("Julian"));
     EXPECT_EQ(page.state().calendarType, CalendarType::Julian);
-    type(page.field(S::Day), QStringLiteral("2"));
+    typeOver(page.field(S::Day), QStringLiteral("2"));
     EXPECT_EQ(page.state().calendarType, CalendarType::Gregorian);
     EXPECT_EQ(page.calendarBox()->currentText(), QStringLiteral("Gregorian"));
 
     choose(page.zoneTypeBox(), QStringLiteral("Greenwich Mean Time"));
     EXPECT_EQ(page.state().timeZoneType, TimeZoneType::GMT);
     EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "0", "0", "0"}));
-    type(page.field(S::Day), QStringLiteral("3"));
+    typeOver(page.field(S::Day), QStringLiteral("3"));
     EXPECT_EQ(page.state().timeZoneType, TimeZoneType::LMT) << "1700 is before zone time";
     EXPECT_EQ(page.zoneTypeBox()->currentText(), QStringLiteral("Local Mean Time"));
 }
@@ -1051,7 +1046,7 @@ TEST_F(ChartEditor, AZoneChosenFromTheListGivesWayToTheLookUpAtTheNextPlaceChang
                                                        {S::LatitudeSecond, "0"},  {S::LongitudeDegree, "19"},
                                                        {S::LongitudeMinute, "2"}, {S::LongitudeSecond, "0"}};
     for (const auto& [text, value] : budapest)
-        type(page.field(text), QString::fromLatin1(value));
+        typeOver(page.field(text), QString::fromLatin1(value));
     EXPECT_EQ(page.zoneNameBox()->currentText(), QStringLiteral("Europe/Budapest"));
     EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "2", "0", "0"}));
 
@@ -1060,7 +1055,7 @@ TEST_F(ChartEditor, AZoneChosenFromTheListGivesWayToTheLookUpAtTheNextPlaceChang
     EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "1", "0", "0"})) << "the chosen zone converts";
     EXPECT_EQ(page.field(S::ShiftHours)->text(), QStringLiteral("1"));
 
-    type(page.field(S::LongitudeMinute), QStringLiteral("3"));
+    typeOver(page.field(S::LongitudeMinute), QStringLiteral("3"));
     EXPECT_EQ(page.state().timezoneName, QStringLiteral("Europe/Budapest"));
     EXPECT_EQ(page.zoneNameBox()->currentText(), QStringLiteral("Europe/Budapest"));
     EXPECT_EQ(page.field(S::ShiftHours)->text(), QStringLiteral("2"));
@@ -1070,7 +1065,7 @@ TEST_F(ChartEditor, AZoneChosenFromTheListGivesWayToTheLookUpAtTheNextPlaceChang
 // folded); until then it holds the chart's zone, and after that every zone with it chosen.
 TEST_F(ChartEditor, TheZoneListIsFilledWhenFirstShownKeepingTheChartsZone)
 {
-    EditHoroscopePage page(storedChart(19.05, TimeZoneType::ZONE, 3600), {}, {});
+    EditHoroscopePage page(londonChart(19.05, TimeZoneType::ZONE, 3600), {}, {});
     ASSERT_TRUE(test::showActive(page));
     test::settle();
     QComboBox* zones = page.zoneNameBox();
@@ -1100,7 +1095,7 @@ TEST_F(ChartEditor, LoadingAChartKeepsItsZoneNameOnlyUnderZoneTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ruleText);
-        EditHoroscopePage page(storedChart(19.05, c.rule, 3600), {}, {});
+        EditHoroscopePage page(londonChart(19.05, c.rule, 3600), {}, {});
         ASSERT_TRUE(test::showActive(page));
         expand(page, 1);
         test::settle();
@@ -1119,7 +1114,7 @@ TEST_F(ChartEditor, TheEraChosenOnThePageSurvivesASaveAndAReload)
     EditHoroscopeDialog* dialog = openEditor(&host, nullptr);
     ASSERT_NE(dialog, nullptr);
     EditHoroscopePage* page = dialog->page();
-    type(page->nameField(), QStringLiteral("Caesar"));
+    typeOver(page->nameField(), QStringLiteral("Caesar"));
     typeDate(*page, 100, 7, 12);
     QTest::mouseClick(page->bcLabel(), Qt::LeftButton);
     EXPECT_EQ(page->state().year, -100);

@@ -29,7 +29,7 @@ using namespace orvelle::test;
 namespace {
 
 // Named rows "City 000" .. "City 119" plus a few real ones.
-void makeGazetteer(int numbered)
+void makeNumberedGazetteer(int numbered)
 {
     DB::initPath();
     QFile::remove(DB::path(DB::citiesFile));
@@ -49,7 +49,7 @@ class CitiesPageTest : public PagedPageTest<CitiesPage> {
 protected:
     CitiesPage* open(int numbered = 120)
     {
-        makeGazetteer(numbered);
+        makeNumberedGazetteer(numbered);
         return show([](QWidget* parent, OneShot::Factory timers) { return new CitiesPage(parent, std::move(timers)); });
     }
     void type(const QString& text)

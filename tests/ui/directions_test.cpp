@@ -2,6 +2,7 @@
 // highlight, the mundane correction's tabs and tables, the primary-directions year table,
 // the tertiary date boxes and the Glahn quarters.
 #include "ui_support.h"
+#include "chart_places.h"
 
 #include "support/chart_database.h"
 
@@ -46,11 +47,8 @@ using namespace orvelle::test;
 
 namespace {
 
-const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
-                            QStringLiteral("Europe/Budapest"));
-
-RadixHoroscopePtr openChart(const QString& name, const ChartDateTime& when = ChartDateTime(1984, 3, 14, 9, 30, 0),
-                            int houseSystem = 80)
+RadixHoroscopePtr openChartAt(const QString& name, const ChartDateTime& when = ChartDateTime(1984, 3, 14, 9, 30, 0),
+                              int houseSystem = 80)
 {
     RadixHoroscope::Options o;
     o.name = name;
@@ -121,7 +119,7 @@ QPoint rowCentre(QTableWidget* table, int row)
 
 TEST_F(DirectionFrames, AspectPatternsListTheEnginesPatternsAndHighlightThemOnTheWheel)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartAt(QStringLiteral("Anna"));
     const QList<AspectPattern> expected = getAspectPatterns(chart->result->aspects, chart->result->planets);
     ASSERT_GE(expected.size(), 2) << "the fixture chart must hold two patterns";
     auto* page = hosted(new AspectPatternsPage());
@@ -184,7 +182,7 @@ TEST_F(DirectionFrames, AspectPatternsListTheEnginesPatternsAndHighlightThemOnTh
 TEST_F(DirectionFrames, TheSelectedPatternsNameIsWhite)
 {
     AppStyle::apply(LightTheme().themeData);
-    openChart(QStringLiteral("Anna"));
+    openChartAt(QStringLiteral("Anna"));
     auto* page = hosted(new AspectPatternsPage());
     QTableWidget* table = page->table();
     ASSERT_GE(table->rowCount(), 1);
@@ -208,11 +206,11 @@ TEST_F(DirectionFrames, AspectPatternNamesAndAChartSwitchClearTheSelection)
     EXPECT_EQ(AspectPatternsPage::patternName(QStringLiteral("keresztkvadrat")), QStringLiteral("Grand cross"));
     useLanguage(QStringLiteral("hu"));
 
-    openChart(QStringLiteral("Anna"));
+    openChartAt(QStringLiteral("Anna"));
     auto* page = hosted(new AspectPatternsPage());
     QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, rowCentre(page->table(), 0));
     ASSERT_EQ(page->selectedIndex(), 0);
-    const auto other = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    const auto other = openChartAt(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
     ASSERT_TRUE(waitFor([&] { return page->selectedIndex() == -1; }));
     EXPECT_EQ(page->result(), getAspectPatterns(other->result->aspects, other->result->planets));
     EXPECT_FALSE(AstrogramController::instance().settings()->highlightedPlanets);
@@ -220,7 +218,7 @@ TEST_F(DirectionFrames, AspectPatternNamesAndAChartSwitchClearTheSelection)
 
 TEST_F(DirectionFrames, AspectPatternNamesFollowALanguageSwitchAndAChartChangeRebuildsOnce)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartAt(QStringLiteral("Anna"));
     const QList<AspectPattern> expected = getAspectPatterns(chart->result->aspects, chart->result->planets);
     ASSERT_FALSE(expected.isEmpty());
     auto* page = hosted(new AspectPatternsPage());
@@ -246,7 +244,7 @@ TEST_F(DirectionFrames, AspectPatternNamesFollowALanguageSwitchAndAChartChangeRe
 
 TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartAt(QStringLiteral("Anna"));
     const MundaneCorrectionResult& expected = chart->result->mundaneCorrection;
     auto* page = hosted(new MundaneCorrectionPage());
     QTabBar* tabs = page->tabBar();
@@ -326,14 +324,14 @@ TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
 
     // A chart switch keeps the selected tab and shows the new chart's result.
     page->setCurrentTab(3);
-    const auto other = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    const auto other = openChartAt(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
     ASSERT_TRUE(waitFor([&] { return page->result().houses == other->result->mundaneCorrection.houses; }));
     EXPECT_EQ(tabs->currentIndex(), 3);
 }
 
 TEST_F(DirectionFrames, MundaneColumnsStandSideBySideFrom500Pixels)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartAt(QStringLiteral("Anna"));
     auto* page = hosted(new MundaneCorrectionPage(), 700);
     settle();
     auto* columns = page->tabContent(0)->findChild<QWidget*>(QStringLiteral("mundaneColumns"));
@@ -347,7 +345,7 @@ TEST_F(DirectionFrames, MundaneColumnsStandSideBySideFrom500Pixels)
 
 TEST_F(DirectionFrames, PrimaryDirectionsTabulateTheYearAndAnnounceEveryStep)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartAt(QStringLiteral("Anna"));
     EventLog log;
     auto* page = hosted(new PrimaryDirectionsPage());
     settle();
@@ -427,7 +425,7 @@ TEST_F(DirectionFrames, PrimaryDirectionsUsePorphyryForSunHousesAndKeepTheTableB
     for (const Case c : {Case{1, 'O'}, Case{2, 'O'}, Case{3, 'O'}, Case{58, 'X'}, Case{59, 'Y'}, Case{80, 'P'}, Case{66, 'B'}})
         EXPECT_EQ(PrimaryDirectionsPage::houseSystemLetter(c.code), c.letter) << c.code;
 
-    const auto chart = openChart(QStringLiteral("Sun houses"), ChartDateTime(1984, 3, 14, 9, 30, 0), 1);
+    const auto chart = openChartAt(QStringLiteral("Sun houses"), ChartDateTime(1984, 3, 14, 9, 30, 0), 1);
     auto* page = hosted(new PrimaryDirectionsPage());
     page->setYear(2000);
     const PrimaryYearMap expected = Directions::allPrimaryForYear(2000, chart->location.position, chart->location.position,
@@ -446,7 +444,7 @@ TEST_F(DirectionFrames, PrimaryDirectionsUsePorphyryForSunHousesAndKeepTheTableB
 
 TEST_F(DirectionFrames, PrimaryDirectionsPlaceOfStayIsRememberedButChangesComputeFromTheChartsPlace)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartAt(QStringLiteral("Anna"));
     auto* page = hosted(new PrimaryDirectionsPage());
     const GeoLocation vienna(QStringLiteral("Wien"), GeoPosition(16.37, 48.21), QStringLiteral("AT"), QStringLiteral("Europe/Vienna"));
     page->setSolarLocation(vienna);
@@ -460,7 +458,7 @@ TEST_F(DirectionFrames, PrimaryDirectionsPlaceOfStayIsRememberedButChangesComput
 
 TEST_F(DirectionFrames, TertiaryDateBoxesRollOverAndFeedTheWheel)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartAt(QStringLiteral("Anna"));
     auto* page = hosted(new TertiaryDirectionsPage());
     page->setTransitDate(ChartDateTime(2020, 12, 15, 10, 0, 0));
     const auto expected = Directions::tertiary(chart->result->planets, chart->result->julianDay,
@@ -489,7 +487,7 @@ TEST_F(DirectionFrames, TertiaryDateBoxesRollOverAndFeedTheWheel)
 TEST_F(DirectionFrames, TertiaryWithoutDirectionsGivesAnEmptyTableAndAnEmptyAllowedList)
 {
     // At the birth moment nothing has moved yet; find a date of no directions by the engine.
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartAt(QStringLiteral("Anna"));
     auto* page = hosted(new TertiaryDirectionsPage());
     std::optional<ChartDateTime> empty;
     for (int year = 1984; year < 2100 && !empty; ++year) {
@@ -507,7 +505,7 @@ TEST_F(DirectionFrames, TertiaryWithoutDirectionsGivesAnEmptyTableAndAnEmptyAllo
 
 TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheChart)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartAt(QStringLiteral("Anna"));
     auto* page = hosted(new GlahnDirectionsPage());
     GlahnDirectionsTable* table = page->table();
     const auto expected = calcGlahnDirections(chart->dateTime, chart->result->houses, chart->result->planets);
@@ -576,7 +574,7 @@ TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheCha
 
 TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)
 {
-    const auto anna = openChart(QStringLiteral("Anna"));
+    const auto anna = openChartAt(QStringLiteral("Anna"));
     std::atomic<int> computed{0};
     auto* page = hosted(new GlahnDirectionsPage(nullptr, [&](const ChartDateTime& birth, const QList<HouseCuspInfoPtr>& cusps,
                                                               const QList<PlanetInfoPtr>& planets) {
@@ -592,7 +590,7 @@ TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)
     settle();
     EXPECT_EQ(computed, 1) << "the wheel changed, the chart did not";
 
-    const auto bela = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    const auto bela = openChartAt(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
     Events::trigger(QStringLiteral("astrogram.changed"));
     settle();
     EXPECT_EQ(computed, 2) << "another chart";
@@ -629,9 +627,9 @@ TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)
 // A frame opened again takes the list an earlier one computed only while the chart reads the same.
 TEST_F(DirectionFrames, GlahnComputesFromTheChartCurrentAtTheTime)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartAt(QStringLiteral("Anna"));
     auto* page = hosted(new GlahnDirectionsPage());
-    const auto other = openChart(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
+    const auto other = openChartAt(QStringLiteral("Béla"), ChartDateTime(1990, 7, 1, 22, 15, 0));
     Events::trigger(QStringLiteral("frame.closed"));
     const auto expected = calcGlahnDirections(other->dateTime, other->result->houses, other->result->planets);
     ASSERT_TRUE(waitFor([&] { return AstrogramController::glahnDirectionsOf(other).has_value(); }));

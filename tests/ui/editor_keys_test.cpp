@@ -30,7 +30,7 @@ using S = EditHoroscopePageState;
 
 namespace {
 
-RadixHoroscopePtr storedChart()
+RadixHoroscopePtr storedKata()
 {
     RadixHoroscope::Options o;
     o.name = QStringLiteral("Kata");
@@ -94,7 +94,7 @@ protected:
 TEST_F(EditorKeys, EnterInTagsAddsTheTagAndTouchesNoOtherControl)
 {
     RadixHoroscopePtr saved;
-    EditHoroscopeDialog* dialog = open(storedChart(), [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    EditHoroscopeDialog* dialog = open(storedKata(), [&](const RadixHoroscopePtr& c, bool) { saved = c; });
     ASSERT_NE(dialog, nullptr);
     EditHoroscopePage* page = dialog->page();
     QLineEdit* tags = page->tagInput()->field()->lineEdit();
@@ -208,7 +208,7 @@ TEST_F(EditorKeys, AValuePastItsRangeKeepsItsKeysAndSaysTheRange)
     for (const char* language : {"en", "hu"}) {
         test::useLanguage(QString::fromLatin1(language));
         for (const Case& c : cases) {
-            EditHoroscopeDialog* dialog = open(storedChart());
+            EditHoroscopeDialog* dialog = open(storedKata());
             ASSERT_NE(dialog, nullptr);
             EditHoroscopePage* page = dialog->page();
             ASSERT_TRUE(dialog->okButton()->isEnabled());
@@ -241,7 +241,7 @@ TEST_F(EditorKeys, EscapeClosesAnOpenListFirstAndAsksBeforeChangesAreLost)
 
     // A list open under a field: Escape closes the list, also a list that found nothing.
     RadixHoroscopePtr saved;
-    dialog = open(storedChart(), [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    dialog = open(storedKata(), [&](const RadixHoroscopePtr& c, bool) { saved = c; });
     ASSERT_NE(dialog, nullptr);
     EditHoroscopePage* page = dialog->page();
     page->nameField()->setFocus();
@@ -343,7 +343,7 @@ TEST_F(EditorKeys, EscapeOnTheEditorPageClosesAListFirstThenAsksOrLeaves)
     EXPECT_EQ(pageQuestion(), nullptr);
 
     // A list open under a field closes first; then the question, whose Cancel keeps the form.
-    const RadixHoroscopePtr chart = storedChart();
+    const RadixHoroscopePtr chart = storedKata();
     HoroscopeManager::open(chart);
     test::settle();
     ASSERT_TRUE(nav->pushNamed(QStringLiteral("/edit"), {{QStringLiteral("horoscope"), chart}}));

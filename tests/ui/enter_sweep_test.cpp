@@ -44,7 +44,7 @@ QByteArray chartRows()
     return bytes;
 }
 
-RadixHoroscopePtr storedChart(const QString& name)
+RadixHoroscopePtr reloadedChart(const QString& name)
 {
     RadixHoroscope::Options o;
     o.name = name;
@@ -186,9 +186,9 @@ protected:
 
 TEST_F(EnterSweep, EnterInAnyFieldOfAnyPageOrDialogDoesOnlyThatFieldsJob)
 {
-    storedChart(QStringLiteral("Anna"));
-    RadixHoroscopePtr partner = storedChart(QStringLiteral("Cili"));
-    RadixHoroscopePtr current = storedChart(QStringLiteral("Béla"));
+    reloadedChart(QStringLiteral("Anna"));
+    RadixHoroscopePtr partner = reloadedChart(QStringLiteral("Cili"));
+    RadixHoroscopePtr current = reloadedChart(QStringLiteral("Béla"));
     current->description = QStringLiteral("leírás");
     HoroscopeManager::open(current);
     settle();

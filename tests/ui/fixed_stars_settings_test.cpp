@@ -20,7 +20,7 @@ using namespace orvelle::test;
 
 namespace {
 
-struct ChangeCount {
+struct SettingsChangeCount {
     int count = 0;
     ScopedSubscription sub = Events::on([this](const Event& e) {
         if (e.name == QLatin1String("settings.changed"))
@@ -86,7 +86,7 @@ TEST_F(FixedStarsPage, TheFilterAndTheSelectAllBoxWorkOnTheShownStarsOnly)
 
     filter(QStringLiteral("tau"));
     const int shown = page->model()->shownCount();
-    ChangeCount changes;
+    SettingsChangeCount changes;
     // Some of the shown stars are defaults: the box starts indeterminate, a click turns them off.
     ASSERT_EQ(page->allBox()->checkState(), Qt::PartiallyChecked);
     QTest::mouseClick(page->allBox(), Qt::LeftButton, {}, QPoint(8, page->allBox()->height() / 2));
@@ -123,7 +123,7 @@ TEST_F(FixedStarsPage, OffAndOnLeavesTheKeyAloneAndRestoreGivesTheDefaults)
     QTest::keyClick(page->table(), Qt::Key_Space);
     EXPECT_NE(FixedStars::contains(first), was);
 
-    ChangeCount changes;
+    SettingsChangeCount changes;
     QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
     RestoreConfirmDialog* question = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -163,7 +163,7 @@ TEST_F(FixedStarsPage, ADefaultKeyThatIsAnAliasTicksItsStarsRowAndGoesWhenSwitch
 TEST_F(FixedStarsPage, SelectAllLeavesTheSelectionAsEveryShownStarSwitchedInTurn)
 {
     const QList<FixedStarEntry> start = FixedStars::current();
-    ChangeCount changes;
+    SettingsChangeCount changes;
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
         for (int row = 0; row < page->model()->shownCount(); ++row)

@@ -44,7 +44,7 @@ using namespace orvelle::test;
 
 namespace {
 
-class FakeWindowServices : public WindowServices {
+class QuickActionWindowServices : public WindowServices {
 public:
     static inline bool prevent = false;
     static inline QList<QuickAction> actions;
@@ -62,7 +62,7 @@ GeoLocation greenwich()
     return GeoLocation(QStringLiteral("Greenwich"), GeoPosition(0, 51.48), QStringLiteral("UK"), QStringLiteral("UTC"));
 }
 
-RadixHoroscopePtr storedChart(const QString& name, const ChartDateTime& at = ChartDateTime(1980, 6, 26, 18, 30))
+RadixHoroscopePtr savedChart(const QString& name, const ChartDateTime& at = ChartDateTime(1980, 6, 26, 18, 30))
 {
     RadixHoroscope::Options o;
     o.name = name;
@@ -97,9 +97,9 @@ protected:
         freshChartDatabase();
         HoroscopeManager::reset();
         HoroscopeManager::init();
-        FakeWindowServices::prevent = false;
-        FakeWindowServices::actions.clear();
-        FakeWindowServices::handler = nullptr;
+        QuickActionWindowServices::prevent = false;
+        QuickActionWindowServices::actions.clear();
+        QuickActionWindowServices::handler = nullptr;
         HomeScreen::registerPage(withWheelPage());
         registerRoutePages();
         AstrogramController::instance().viewportSize.reset();
@@ -115,7 +115,7 @@ protected:
     {
         MyAppOptions o;
         o.checkForUpdates = false;
-        o.windowServices = std::make_unique<FakeWindowServices>();
+        o.windowServices = std::make_unique<QuickActionWindowServices>();
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
         root->resize(width, height);
         root->show();
@@ -123,7 +123,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
         settle();
         screen = root->findChild<HomeScreen*>();
-        waitFor([&] { return FakeWindowServices::prevent; });
+        waitFor([&] { return QuickActionWindowServices::prevent; });
         return screen;
     }
     // A key as a person presses it: to whatever holds the focus in the window.
@@ -154,7 +154,7 @@ TEST_F(HomeKeys, SaveEditAndStepperKeysDoNothingWithoutAChartAndActOnARadixChart
     EXPECT_TRUE(toasts.pending.empty());
     EXPECT_TRUE(screen->homePage()->isVisible());
 
-    RadixHoroscopePtr chart = storedChart(QStringLiteral("Anna"));
+    RadixHoroscopePtr chart = savedChart(QStringLiteral("Anna"));
     HoroscopeManager::open(RadixHoroscope::open(*chart->id));
     settle();
     const auto current = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
@@ -236,12 +236,12 @@ TEST_F(HomeKeys, TwoQuickActionsWithinFiveSecondsRunOnlyTheFirst)
     qint64 now = 1'000'000;
     HomeScreen::registerPage(withWheelPage({.clock = [&] { return now; }}));
     start();
-    ASSERT_EQ(FakeWindowServices::actions.size(), 2);
-    EXPECT_EQ(FakeWindowServices::actions[0].type, QStringLiteral("new_horoscope"));
-    EXPECT_EQ(FakeWindowServices::actions[1].title, QStringLiteral("Mai tranzit"));
-    ASSERT_TRUE(FakeWindowServices::handler);
+    ASSERT_EQ(QuickActionWindowServices::actions.size(), 2);
+    EXPECT_EQ(QuickActionWindowServices::actions[0].type, QStringLiteral("new_horoscope"));
+    EXPECT_EQ(QuickActionWindowServices::actions[1].title, QStringLiteral("Mai tranzit"));
+    ASSERT_TRUE(QuickActionWindowServices::handler);
 
-    FakeWindowServices::handler(QStringLiteral("today_transit"));
+    QuickActionWindowServices::handler(QStringLiteral("today_transit"));
     settle();
     ASSERT_EQ(HoroscopeManager::horoscopes().size(), 1);
     const HoroscopePtr transit = HoroscopeManager::current();
@@ -249,20 +249,20 @@ TEST_F(HomeKeys, TwoQuickActionsWithinFiveSecondsRunOnlyTheFirst)
     EXPECT_TRUE(transit->isModified) << "a new chart, not yet saved";
 
     now += 5000;
-    FakeWindowServices::handler(QStringLiteral("today_transit"));
+    QuickActionWindowServices::handler(QStringLiteral("today_transit"));
     settle();
     EXPECT_EQ(HoroscopeManager::horoscopes().size(), 1) << "within 5000 ms of the first";
     now += 1;
-    FakeWindowServices::handler(QStringLiteral("today_transit"));
+    QuickActionWindowServices::handler(QStringLiteral("today_transit"));
     settle();
     EXPECT_EQ(HoroscopeManager::horoscopes().size(), 2) << "5001 ms after the accepted one";
 }
 
 TEST_F(HomeKeys, CtrlKOpensTheQuickSearchThatFindsAndOpensAChart)
 {
-    storedChart(QStringLiteral("Ágnes"));
-    storedChart(QStringLiteral("Kovács Ágnes"), ChartDateTime(1975, 3, 1, 8, 0));
-    storedChart(QStringLiteral("Béla"));
+    savedChart(QStringLiteral("Ágnes"));
+    savedChart(QStringLiteral("Kovács Ágnes"), ChartDateTime(1975, 3, 1, 8, 0));
+    savedChart(QStringLiteral("Béla"));
     start(1200, 900);
     press(Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(keys()->quickSearchVisible());
@@ -425,7 +425,7 @@ TEST(QuickSearchField, OnlyTheLastKeystrokeBeforeThePauseQueriesAndRowsShowDateA
     quietUi();
     useLanguage(QStringLiteral("hu"));
     freshChartDatabase();
-    storedChart(QStringLiteral("Anna"));
+    savedChart(QStringLiteral("Anna"));
     QWidget window;
     window.resize(700, 500);
     // A pause that never runs out by itself: the test ends it.

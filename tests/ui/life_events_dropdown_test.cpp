@@ -2,6 +2,7 @@
 // host rebuilds it, the status marks of the events' correction results; the toolbar button's
 // correction of the current chart's events off the window's thread, its menu and its hosts' rule.
 #include "ui_support.h"
+#include "chart_places.h"
 
 #include "calc/calc.h"
 #include "calc/primary_correction.h"
@@ -29,10 +30,7 @@ using namespace orvelle::test;
 
 namespace {
 
-using MT = PrimaryDirectionMatchingType;
-
-const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("HU"),
-                            QStringLiteral("Europe/Budapest"));
+using Verdict = PrimaryDirectionMatchingType;
 
 LifeEventPtr lifeEvent(const QString& name, bool active = true, int year = 2000)
 {
@@ -41,14 +39,14 @@ LifeEventPtr lifeEvent(const QString& name, bool active = true, int year = 2000)
     o.isActive = active;
     o.analogies = {1, 4, 7, 10};
     o.determines = {Planet::SUN, Planet::MOON};
-    return std::make_shared<LifeEvent>(ChartDateTime(year, 5, 10, 12), kBudapest, o);
+    return std::make_shared<LifeEvent>(ChartDateTime(year, 5, 10, 12), kCorrectionBudapest, o);
 }
 
 // A result whose details have these verdicts, in order.
-std::shared_ptr<PrimaryCorrectionResult> resultOf(QList<MT> verdicts)
+std::shared_ptr<PrimaryCorrectionResult> resultOf(QList<Verdict> verdicts)
 {
     auto r = std::make_shared<PrimaryCorrectionResult>();
-    for (MT v : verdicts) {
+    for (Verdict v : verdicts) {
         PrimaryCorrectionDirectionDetail d;
         d.planet = Planet::SUN;
         d.prefix = QStringLiteral("uo");
@@ -108,7 +106,7 @@ protected:
     {
         RadixHoroscope::Options o;
         o.name = name;
-        o.location = kBudapest;
+        o.location = kCorrectionBudapest;
         o.timeZoneType = TimeZoneType::MANUAL;
         o.location->timezoneOffset = 3600;
         o.lifeEvents = std::move(events);
@@ -220,21 +218,21 @@ TEST_F(LifeEventsChoosers, EachEventShowsItsNameAndTheStatusOfItsCorrection)
     struct Case {
         QString name;
         bool active;
-        std::optional<QList<MT>> verdicts; // none: no result
+        std::optional<QList<Verdict>> verdicts; // none: no result
         std::optional<Status> status;
     };
     const Status filledGreen{true, CorrectionMarks::valid};
     const Status outlinedGreen{false, CorrectionMarks::valid};
     const Status outlinedAmber{false, CorrectionMarks::onlyDeterminer};
     const QList<Case> cases = {
-        {QStringLiteral("Wedding"), true, QList<MT>{MT::NONE, MT::VALID}, filledGreen},
-        {QString(), true, QList<MT>{MT::WITH_CONJUNCTION}, outlinedGreen},
-        {QStringLiteral("Move"), true, QList<MT>{MT::ONLY_DETERMINER, MT::WITH_CONJUNCTION}, outlinedGreen},
-        {QStringLiteral("Accident"), true, QList<MT>{MT::ONLY_DETERMINER}, outlinedAmber},
-        {QStringLiteral("Job"), true, QList<MT>{MT::NONE, MT::NONE}, std::nullopt},
-        {QStringLiteral("Exam"), true, QList<MT>{}, std::nullopt},
+        {QStringLiteral("Wedding"), true, QList<Verdict>{Verdict::NONE, Verdict::VALID}, filledGreen},
+        {QString(), true, QList<Verdict>{Verdict::WITH_CONJUNCTION}, outlinedGreen},
+        {QStringLiteral("Move"), true, QList<Verdict>{Verdict::ONLY_DETERMINER, Verdict::WITH_CONJUNCTION}, outlinedGreen},
+        {QStringLiteral("Accident"), true, QList<Verdict>{Verdict::ONLY_DETERMINER}, outlinedAmber},
+        {QStringLiteral("Job"), true, QList<Verdict>{Verdict::NONE, Verdict::NONE}, std::nullopt},
+        {QStringLiteral("Exam"), true, QList<Verdict>{}, std::nullopt},
         {QStringLiteral("Trip"), true, std::nullopt, std::nullopt},
-        {QStringLiteral("Old move"), false, QList<MT>{MT::VALID}, filledGreen},
+        {QStringLiteral("Old move"), false, QList<Verdict>{Verdict::VALID}, filledGreen},
     };
     QList<LifeEventPtr> events;
     for (const Case& c : cases) {
@@ -326,7 +324,7 @@ TEST_F(LifeEventsChoosers, TheButtonCorrectsEveryEventOncePerChartResult)
 {
     const QList<LifeEventPtr> events = {lifeEvent(QStringLiteral("Wedding"), true, 1990), lifeEvent(QString(), true, 1996),
                                         lifeEvent(QStringLiteral("Move"), false, 2004)};
-    const auto earlier = resultOf({MT::VALID});
+    const auto earlier = resultOf({Verdict::VALID});
     events[0]->primaryCorrection = earlier;
     RadixHoroscopePtr chart = computedChart(events);
     HoroscopeManager::add(chart);

@@ -15,6 +15,8 @@ using namespace orvelle;
 
 namespace {
 
+using test::typeOver;
+
 QStringList texts(const GeoPositionForm& form, bool latitude)
 {
     QStringList t;
@@ -22,13 +24,6 @@ QStringList texts(const GeoPositionForm& form, bool latitude)
     for (int i = first; i < first + 3; ++i)
         t << form.field(GeoPositionForm::Field(i))->text();
     return t;
-}
-
-void type(TextFormFieldSelectAll* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
 }
 
 } // namespace
@@ -44,7 +39,7 @@ TEST(GeoPositionForm, TheDirectionCarriesTheSignOfAValueUnderOneDegree)
     form.longitudeDirection()->setFocus();
     QTest::keyClick(form.longitudeDirection(), Qt::Key_Down); // to W
     EXPECT_EQ(form.longitudeDirection()->currentText(), QStringLiteral("W"));
-    type(form.field(GeoPositionForm::LongitudeMinutes), QStringLiteral("30"));
+    typeOver(form.field(GeoPositionForm::LongitudeMinutes), QStringLiteral("30"));
     EXPECT_DOUBLE_EQ(form.position().longitude, -0.5);
     EXPECT_DOUBLE_EQ(changed.last()[0].value<GeoPosition>().longitude, -0.5);
 }
@@ -56,15 +51,15 @@ TEST(GeoPositionForm, NinetyIsTheMostAndZeroesMinutesAndSeconds)
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(texts(form, true), (QStringList{"45", "30", "0"}));
-    type(form.field(GeoPositionForm::LatitudeDegrees), QStringLiteral("91"));
+    typeOver(form.field(GeoPositionForm::LatitudeDegrees), QStringLiteral("91"));
     EXPECT_EQ(form.field(GeoPositionForm::LatitudeDegrees)->text(), QStringLiteral("9")) << "91 cannot be typed";
-    type(form.field(GeoPositionForm::LatitudeDegrees), QStringLiteral("90"));
+    typeOver(form.field(GeoPositionForm::LatitudeDegrees), QStringLiteral("90"));
     EXPECT_DOUBLE_EQ(form.position().latitude, 90.0);
-    type(form.field(GeoPositionForm::LatitudeMinutes), QStringLiteral("15"));
+    typeOver(form.field(GeoPositionForm::LatitudeMinutes), QStringLiteral("15"));
     EXPECT_DOUBLE_EQ(form.position().latitude, 90.0) << "at the pole the minutes stay 0";
-    type(form.field(GeoPositionForm::LongitudeDegrees), QStringLiteral("181"));
+    typeOver(form.field(GeoPositionForm::LongitudeDegrees), QStringLiteral("181"));
     EXPECT_EQ(form.field(GeoPositionForm::LongitudeDegrees)->text(), QStringLiteral("18"));
-    type(form.field(GeoPositionForm::LongitudeSeconds), QStringLiteral("60"));
+    typeOver(form.field(GeoPositionForm::LongitudeSeconds), QStringLiteral("60"));
     EXPECT_EQ(form.field(GeoPositionForm::LongitudeSeconds)->text(), QStringLiteral("6"));
 }
 
@@ -119,8 +114,8 @@ TEST(LocationSelect, APlaceWithoutZoneTakesTheZoneAtItsCoordinatesAndTypingWitho
     QTest::mouseClick(select->moreButton(), Qt::LeftButton);
     EXPECT_TRUE(select->countryField()->isVisible());
     EXPECT_EQ(select->moreButton()->text(), QStringLiteral("Less"));
-    type(select->placesField()->field()->lineEdit(), QStringLiteral("Paris"));
+    typeOver(select->placesField()->field()->lineEdit(), QStringLiteral("Paris"));
     EXPECT_EQ(select->location().city, QStringLiteral("London"));
-    type(select->countryField()->lineEdit(), QStringLiteral("Fr"));
+    typeOver(select->countryField()->lineEdit(), QStringLiteral("Fr"));
     EXPECT_EQ(select->location().country, QStringLiteral("Fr")) << "every keystroke in the country counts";
 }

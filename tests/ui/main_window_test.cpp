@@ -44,7 +44,7 @@ using namespace orvelle::test;
 
 namespace {
 
-class FakeWindowServices : public WindowServices {
+class BrightnessCloseWindowServices : public WindowServices {
 public:
     static inline std::optional<Brightness> brightness;
     static inline bool prevent = false;
@@ -67,7 +67,7 @@ RadixHoroscopePtr storedChart(const QString& name, const QString& city = QString
     return chart;
 }
 
-RadixHoroscopePtr openChart(const QString& name)
+RadixHoroscopePtr openStoredChart(const QString& name)
 {
     RadixHoroscopePtr stored = storedChart(name);
     RadixHoroscopePtr chart = RadixHoroscope::open(*stored->id);
@@ -102,8 +102,8 @@ protected:
         freshChartDatabase();
         HoroscopeManager::reset();
         HoroscopeManager::init();
-        FakeWindowServices::brightness.reset();
-        FakeWindowServices::prevent = false;
+        BrightnessCloseWindowServices::brightness.reset();
+        BrightnessCloseWindowServices::prevent = false;
         HomeScreen::registerPage(withWheelPage());
         registerRoutePages();
         AstrogramController::instance().viewportSize.reset();
@@ -121,7 +121,7 @@ protected:
     {
         MyAppOptions o;
         o.checkForUpdates = false;
-        o.windowServices = std::make_unique<FakeWindowServices>();
+        o.windowServices = std::make_unique<BrightnessCloseWindowServices>();
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
         // The window follows the title, as the composition root attaches it.
         App::setWindowTitleListener([w = QPointer<MyApp>(root.get())](const QString& title) {
@@ -133,7 +133,7 @@ protected:
         QApplication::setActiveWindow(root.get());
         settle();
         screen = root->findChild<HomeScreen*>();
-        waitFor([&] { return FakeWindowServices::prevent; });
+        waitFor([&] { return BrightnessCloseWindowServices::prevent; });
         return screen;
     }
     std::unique_ptr<MyApp> root;
@@ -152,8 +152,8 @@ TEST_F(MainWindow, ANewUserSeesTheStartPageWithoutRecentBlockAndCanStartAChart)
     // After the first frame: brightness, prevent-close and the viewport less the header band.
     EXPECT_TRUE(waitFor([] { return AstrogramController::instance().viewportSize.has_value(); }));
     EXPECT_EQ(*AstrogramController::instance().viewportSize, QSizeF(1200, 800 - 143));
-    EXPECT_EQ(FakeWindowServices::brightness, Brightness::light);
-    EXPECT_TRUE(FakeWindowServices::prevent);
+    EXPECT_EQ(BrightnessCloseWindowServices::brightness, Brightness::light);
+    EXPECT_TRUE(BrightnessCloseWindowServices::prevent);
 }
 
 TEST_F(MainWindow, TheFirstWindowFitsASmallScreen)
@@ -277,7 +277,7 @@ TEST_F(MainWindow, ClosingAModifiedChartAsksCancelKeepsNoDropsYesSavesAndCloses)
     };
     for (const Case c : {Case{"cancel", 0, true}, Case{"no", 1, false}, Case{"yes", 2, false}}) {
         SCOPED_TRACE(c.name);
-        RadixHoroscopePtr chart = openChart(QStringLiteral("Kata"));
+        RadixHoroscopePtr chart = openStoredChart(QStringLiteral("Kata"));
         chart->description = QStringLiteral("changed");
         chart->isModified = true;
         HoroscopeManager::close(chart);
@@ -296,7 +296,7 @@ TEST_F(MainWindow, ClosingAModifiedChartAsksCancelKeepsNoDropsYesSavesAndCloses)
         settle();
     }
     // Without changes the chart closes at once.
-    RadixHoroscopePtr clean = openChart(QStringLiteral("Clean"));
+    RadixHoroscopePtr clean = openStoredChart(QStringLiteral("Clean"));
     HoroscopeManager::close(clean);
     EXPECT_TRUE(waitFor([&] { return HoroscopeManager::isEmpty(); }));
     EXPECT_EQ(openDialog(root.get()), nullptr);
@@ -308,7 +308,7 @@ TEST_F(MainWindow, YesWithAFailingSaveKeepsTheChartOpenAndModifiedWithAnErrorToa
     ManualToastTimer toasts;
     start();
     toasts.attach(root.get());
-    RadixHoroscopePtr chart = openChart(QStringLiteral("Kata"));
+    RadixHoroscopePtr chart = openStoredChart(QStringLiteral("Kata"));
     chart->isModified = true;
     breakChartTable();
     HoroscopeManager::close(chart);
@@ -334,7 +334,7 @@ TEST_F(MainWindow, YesWithAFailingSaveKeepsTheChartOpenAndModifiedWithAnErrorToa
 TEST_F(MainWindow, TheWindowsCloseButtonAsksOnlyWithModifiedCharts)
 {
     start();
-    RadixHoroscopePtr chart = openChart(QStringLiteral("Kata"));
+    RadixHoroscopePtr chart = openStoredChart(QStringLiteral("Kata"));
     chart->isModified = true;
     QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
     AbstractDialog* q = openQuestion(root.get());
@@ -359,7 +359,7 @@ TEST_F(MainWindow, TheWindowsCloseButtonAsksOnlyWithModifiedCharts)
     root.reset();
     HoroscopeManager::closeAll();
     start();
-    openChart(QStringLiteral("Clean"));
+    openStoredChart(QStringLiteral("Clean"));
     QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
     EXPECT_EQ(openDialog(root.get()), nullptr);
@@ -369,8 +369,8 @@ TEST_F(MainWindow, TheQuitQuestionNamesTheModifiedChartsAndCanSaveThem)
 {
     useLanguage(QStringLiteral("en"));
     start();
-    RadixHoroscopePtr kata = openChart(QStringLiteral("Kata"));
-    openChart(QStringLiteral("Clean"));
+    RadixHoroscopePtr kata = openStoredChart(QStringLiteral("Kata"));
+    openStoredChart(QStringLiteral("Clean"));
     kata->description = QStringLiteral("a note");
     kata->isModified = true;
     QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
@@ -396,7 +396,7 @@ TEST_F(MainWindow, TheQuitQuestionNamesTheModifiedChartsAndCanSaveThem)
     root.reset();
     HoroscopeManager::closeAll();
     start();
-    RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    RadixHoroscopePtr anna = openStoredChart(QStringLiteral("Anna"));
     anna->isModified = true;
     breakChartTable();
     QTest::mouseClick(screen->caption()->closeButton(), Qt::LeftButton);
@@ -418,8 +418,8 @@ TEST_F(MainWindow, SettingsChangedAloneDoesNotRebuildAndSwitchesKeepOrResetTheWh
     settle();
     EXPECT_EQ(screen->buildCount(), before);
 
-    RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
-    RadixHoroscopePtr bela = openChart(QStringLiteral("Béla"));
+    RadixHoroscopePtr anna = openStoredChart(QStringLiteral("Anna"));
+    RadixHoroscopePtr bela = openStoredChart(QStringLiteral("Béla"));
     AstrogramController& wheel = AstrogramController::instance();
     wheel.setTitle(QStringLiteral("KEEP"));
     // Away from the fit, so that the fit has somewhere to go.
@@ -488,7 +488,7 @@ TEST_F(MainWindow, TheDrawersSyncTellsItsOutcomeOverTheWindowAfterTheDialogClose
 TEST_F(MainWindow, AChangeOfTheChartRebuildsOnceAndAnotherWheelChangeOnceMore)
 {
     start();
-    openChart(QStringLiteral("Anna"));
+    openStoredChart(QStringLiteral("Anna"));
     settle();
     const int before = screen->buildCount();
     HoroscopeManager::triggerChanged();
@@ -506,7 +506,7 @@ TEST_F(MainWindow, ToolbarButtonSetsFollowWidthAndChart)
     EXPECT_FALSE(narrow->wide());
     EXPECT_EQ(narrow->buttonNames(), (QStringList{"toolbarNew", "toolbarSpecial", "toolbarOpen", "toolbarRecent",
                                                   "toolbarSettings"}));
-    RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    RadixHoroscopePtr anna = openStoredChart(QStringLiteral("Anna"));
     narrow = screen->toolbar();
     EXPECT_EQ(narrow->buttonNames(), (QStringList{"toolbarSave", "toolbarOpen", "toolbarRecent", "toolbarName"}));
     EXPECT_TRUE(narrow->button(QStringLiteral("toolbarSave"))->isEnabled()) << "narrow: any radix chart";
@@ -518,7 +518,7 @@ TEST_F(MainWindow, ToolbarButtonSetsFollowWidthAndChart)
     EXPECT_FALSE(wide->buttonNames().contains(QStringLiteral("toolbarSettings")));
     EXPECT_FALSE(wide->button(QStringLiteral("toolbarSave"))->isEnabled()) << "wide: only a modified chart";
 
-    RadixHoroscopePtr bela = openChart(QStringLiteral("Béla"));
+    RadixHoroscopePtr bela = openStoredChart(QStringLiteral("Béla"));
     auto pair = std::make_shared<SynastryHoroscope>(*anna, *bela);
     HoroscopeManager::add(pair);
     settle();
@@ -557,7 +557,7 @@ TEST_F(MainWindow, TheDrawerWithoutChartAndWithOne)
 
     // Closing the chart from the drawer closes the drawer first.
     screen->drawerHost()->close();
-    openChart(QStringLiteral("Anna"));
+    openStoredChart(QStringLiteral("Anna"));
     screen->openDrawer();
     drawer = screen->drawer();
     const QStringList keys = drawer->entryKeys();
@@ -691,7 +691,7 @@ TEST(WindowEdgesTest, EdgesAndCornersShowTheirShapeAndAPressResizesThroughTheSys
 TEST_F(MainWindow, WithAChartOpenTheTitleBesideTheNameStillMaximisesOnADoubleClick)
 {
     ASSERT_NE(start(1400, 800), nullptr);
-    openChart(QStringLiteral("Kata"));
+    openStoredChart(QStringLiteral("Kata"));
     settle();
     QToolButton* name = screen->toolbar()->button(QStringLiteral("toolbarName"));
     ASSERT_NE(name, nullptr);

@@ -3,6 +3,7 @@
 // button; the birth-time search's messages, stop and failure; adopting and restoring a time;
 // the result chart's bars.
 #include "ui_support.h"
+#include "chart_places.h"
 
 #include "calc/calc.h"
 #include "calc/primary_correction.h"
@@ -48,9 +49,6 @@ namespace {
 using MT = PrimaryDirectionMatchingType;
 constexpr int kSearchTimeout = 180000; // a real scan on a shared machine
 
-const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.05, 47.5), QStringLiteral("HU"),
-                            QStringLiteral("Europe/Budapest"));
-
 struct EventSpec {
     const char* name;
     int year, month, day, hour;
@@ -64,7 +62,7 @@ LifeEventPtr makeEvent(const EventSpec& s)
     o.name = QString::fromUtf8(s.name);
     o.priority = s.priority;
     o.analogies = s.analogies;
-    return std::make_shared<LifeEvent>(ChartDateTime(s.year, s.month, s.day, s.hour), kBudapest, o);
+    return std::make_shared<LifeEvent>(ChartDateTime(s.year, s.month, s.day, s.hour), kCorrectionBudapest, o);
 }
 
 // Five events of a life, stored out of order.
@@ -98,7 +96,7 @@ protected:
     {
         RadixHoroscope::Options o;
         o.name = name;
-        o.location = kBudapest;
+        o.location = kCorrectionBudapest;
         o.timeZoneType = type;
         for (const EventSpec& e : events)
             o.lifeEvents << makeEvent(e);
@@ -706,7 +704,7 @@ TEST_F(Correction, AdoptingKeepsTheChartsOwnClockRuleAndCalendar)
         SCOPED_TRACE(c.name);
         RadixHoroscope::Options o;
         o.name = QString::fromLatin1(c.name);
-        o.location = kBudapest;
+        o.location = kCorrectionBudapest;
         o.location->timezoneOffset = c.offset;
         o.timeZoneType = c.type;
         o.calendarType = c.calendar;

@@ -28,9 +28,9 @@ using orvelle::test::FakeHttpServer;
 
 namespace {
 
-class FakeOpener : public DesktopOpener {
+class RecordingOpener : public DesktopOpener {
 public:
-    explicit FakeOpener(QStringList* opened) : m_opened(opened) {}
+    explicit RecordingOpener(QStringList* opened) : m_opened(opened) {}
     bool openFile(const QString& path) override
     {
         m_opened->append(path);
@@ -62,7 +62,7 @@ protected:
                 .printDialog = [this](QPrinter& printer, QWidget* context) {
                     return printDialog ? printDialog(printer, context) : false;
                 },
-                .opener = [this] { return std::make_unique<FakeOpener>(&opened); },
+                .opener = [this] { return std::make_unique<RecordingOpener>(&opened); },
                 .author = [this] { return author; }};
     }
 

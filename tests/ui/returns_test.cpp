@@ -1,5 +1,6 @@
 // The return frames, the monthly ephemeris page and the quarter-charts page on real charts.
 #include "ui_support.h"
+#include "chart_places.h"
 
 #include "support/chart_database.h"
 
@@ -47,11 +48,6 @@ using namespace orvelle::test;
 
 namespace {
 
-const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
-                            QStringLiteral("Europe/Budapest"));
-const GeoLocation kNewYork(QStringLiteral("New York"), GeoPosition(-74.0, 40.7), QStringLiteral("US"),
-                           QStringLiteral("America/New_York"));
-
 // The place of the first return listed; none while the list is empty.
 template <typename Page>
 QString firstCity(const Page& page)
@@ -59,8 +55,8 @@ QString firstCity(const Page& page)
     return page.results().isEmpty() ? QString() : page.results().first().location->city;
 }
 
-RadixHoroscopePtr openChart(const QString& name, CalendarType calendar = CalendarType::Gregorian,
-                            ChartDateTime date = ChartDateTime(1984, 3, 14, 9, 30, 0))
+RadixHoroscopePtr openChartOnCalendar(const QString& name, CalendarType calendar = CalendarType::Gregorian,
+                                      ChartDateTime date = ChartDateTime(1984, 3, 14, 9, 30, 0))
 {
     RadixHoroscope::Options o;
     o.name = name;
@@ -120,7 +116,7 @@ protected:
 
 TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartOnCalendar(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
     ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     ASSERT_EQ(page->results().size(), 11);
@@ -169,7 +165,7 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
 // font shows in its list; a planet chosen there starts its list.
 TEST_F(ReturnViews, RevolutionsPlanetListHasThePlainBoxsFont)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartOnCalendar(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
     ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     QComboBox* box = page->planetBox();
@@ -197,7 +193,7 @@ TEST_F(ReturnViews, RevolutionsPlanetListHasThePlainBoxsFont)
 
 TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartOnCalendar(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
     ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     page->setPlanet(Planet::MARS);
@@ -229,7 +225,7 @@ TEST_F(ReturnViews, AReturnOpenedAsAChartRecomputesToItsMomentAndPlace)
 // as a tap on its row casts it.
 TEST_F(ReturnViews, TheReturnDrawnWithAListIsTheOneItsRowCasts)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartOnCalendar(QStringLiteral("Anna"));
     auto* page = hosted(new RevolutionsPage());
     ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     page->setLocation(kNewYork);
@@ -260,7 +256,7 @@ TEST_F(ReturnViews, TheReturnDrawnWithAListIsTheOneItsRowCasts)
 
 TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartOnCalendar(QStringLiteral("Anna"));
     auto* page = hosted(new SolarIngressPage());
     page->setDate(ChartDateTime(2024, 6, 1, 12, 0, 0));
     const RadixHoroscopePtr radix = FrameSupport::currentRadix();
@@ -302,7 +298,7 @@ TEST_F(ReturnViews, SolarIngressListsPairsAndShowsOnlyTheirPlanets)
 // Today's pairs come from the page's worker; a date set before it answers stays shown.
 TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartOnCalendar(QStringLiteral("Anna"));
     const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     const auto expect = [&](SolarIngressPage* page) {
         return solarIngress(page->location(), radix->houseSystem, radix->result->julianDay,
@@ -347,7 +343,7 @@ TEST_F(ReturnViews, SolarIngressOfTodayArrivesFromTheWorkerUnlessADateCameFirst)
 // The year shown first comes from the page's worker; a step taken before it answers stays shown.
 TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameFirst)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartOnCalendar(QStringLiteral("Anna"));
     double moon = 0, sun = 0;
     for (const PlanetInfoPtr& p : chart->result->planets) {
         if (p->planet == Planet::MOON)
@@ -378,7 +374,7 @@ TEST_F(ReturnViews, LunationsOfTheCurrentYearArriveFromTheWorkerUnlessAStepCameF
 
 TEST_F(ReturnViews, LunationsFollowTheEngineToggleAndOpenForAJulianChart)
 {
-    const auto chart = openChart(QStringLiteral("Julius"), CalendarType::Julian, ChartDateTime(1550, 5, 10, 12, 0, 0));
+    const auto chart = openChartOnCalendar(QStringLiteral("Julius"), CalendarType::Julian, ChartDateTime(1550, 5, 10, 12, 0, 0));
     auto* page = hosted(new SynodicLunationsPage());
     page->setYear(1560);
     const CalculationResult& natal = *chart->result;
@@ -412,7 +408,7 @@ TEST_F(ReturnViews, LunationsFollowTheEngineToggleAndOpenForAJulianChart)
 
 TEST_F(ReturnViews, LunationsClearASelectionBeyondAShorterYearAndKeepTheListOnAFailedYear)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartOnCalendar(QStringLiteral("Anna"));
     auto* page = hosted(new SynodicLunationsPage());
     // Find a year of thirteen followed by one of twelve.
     int year = 2000;
@@ -438,7 +434,7 @@ TEST_F(ReturnViews, LunationsClearASelectionBeyondAShorterYearAndKeepTheListOnAF
 
 TEST_F(ReturnViews, PersonarsListThirteenPointsAndToggle)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartOnCalendar(QStringLiteral("Anna"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.xlsx"));
     auto* page = hosted(new PersonarsPage(nullptr, ReturnFrames::ReturnGrid::defaultLongPressMs,
@@ -561,7 +557,7 @@ TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)
 
 TEST_F(ReturnViews, ALongPressOpensTheRowAsAChart)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartOnCalendar(QStringLiteral("Anna"));
     // No wait for the real hold: the press is long at once.
     auto* page = hosted(new PersonarsPage(nullptr, 0));
     ASSERT_TRUE(waitFor([&] { return int(page->results().size()) == 14; }));

@@ -24,9 +24,10 @@ using namespace orvelle::test;
 
 namespace {
 
-class FakeScheme : public SystemColorScheme {
+// A desktop that prefers the brightness it was given.
+class DesktopScheme : public SystemColorScheme {
 public:
-    explicit FakeScheme(Brightness b) : value(b) {}
+    explicit DesktopScheme(Brightness b) : value(b) {}
     Brightness value;
     Brightness brightness() const override { return value; }
 };
@@ -34,7 +35,7 @@ public:
 std::unique_ptr<MyApp> makeRoot(ThemeMode mode, Brightness desktop = Brightness::light)
 {
     MyAppOptions o;
-    o.systemColorScheme = std::make_unique<FakeScheme>(desktop);
+    o.systemColorScheme = std::make_unique<DesktopScheme>(desktop);
     o.checkForUpdates = false;
     auto root = std::make_unique<MyApp>(mode, std::move(o));
     root->resize(1000, 700);

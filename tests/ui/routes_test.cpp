@@ -22,15 +22,10 @@ using namespace orvelle::test;
 
 namespace {
 
-class FakeScheme : public SystemColorScheme {
-public:
-    Brightness brightness() const override { return Brightness::light; }
-};
-
 MyAppOptions quietOptions()
 {
     MyAppOptions o;
-    o.systemColorScheme = std::make_unique<FakeScheme>();
+    o.systemColorScheme = std::make_unique<LightDesktopScheme>();
     o.checkForUpdates = false;
     return o;
 }

@@ -61,12 +61,7 @@ using namespace orvelle::test;
 
 namespace {
 
-class FakeScheme : public SystemColorScheme {
-public:
-    Brightness brightness() const override { return Brightness::light; }
-};
-
-class FakeWindowServices : public WindowServices {
+class BrightnessWindowServices : public WindowServices {
 public:
     static inline std::optional<Brightness> brightness;
     void setBrightness(Brightness b) override { brightness = b; }
@@ -77,12 +72,12 @@ public:
     void setProgress(double) override {}
 };
 
-MyAppOptions quietOptions()
+MyAppOptions quietOptionsWithServices()
 {
     MyAppOptions o;
-    o.systemColorScheme = std::make_unique<FakeScheme>();
+    o.systemColorScheme = std::make_unique<LightDesktopScheme>();
     o.checkForUpdates = false;
-    o.windowServices = std::make_unique<FakeWindowServices>();
+    o.windowServices = std::make_unique<BrightnessWindowServices>();
     return o;
 }
 
@@ -157,7 +152,7 @@ protected:
         ensureKeyStorage();
         QSettings().remove(QStringLiteral("settings"));
         QSettings().sync();
-        FakeWindowServices::brightness.reset();
+        BrightnessWindowServices::brightness.reset();
         registerRoutePages();
     }
     void TearDown() override
@@ -185,7 +180,7 @@ protected:
     // The program's window with "/settings" pushed on its navigator.
     SettingsPage* openWindow(int width = 1600, int height = 1000)
     {
-        root = std::make_unique<MyApp>(ThemeMode::light, quietOptions());
+        root = std::make_unique<MyApp>(ThemeMode::light, quietOptionsWithServices());
         root->resize(width, height);
         root->show();
         settle();
@@ -538,7 +533,7 @@ TEST_F(SettingsWindow, TheThemeDialogStoresTheModeAndRaisesNothing)
     ASSERT_TRUE(waitFor([&] { return App::settings().themeMode == ThemeMode::dark; }));
     EXPECT_EQ(changes.settled(), 0);
     EXPECT_EQ(root->themeHost()->mode(), ThemeMode::dark);
-    EXPECT_EQ(FakeWindowServices::brightness, Brightness::dark);
+    EXPECT_EQ(BrightnessWindowServices::brightness, Brightness::dark);
     EXPECT_EQ(stored(), jsonText(App::settings().toMap()));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("themeModeLabel"))->text(), QStringLiteral("Dark"));
 
@@ -552,7 +547,7 @@ TEST_F(SettingsWindow, TheThemeDialogStoresTheModeAndRaisesNothing)
     EXPECT_EQ(changes.settled(), 1);
     EXPECT_EQ(App::settings().themeMode, ThemeMode::system);
     EXPECT_EQ(root->themeHost()->mode(), ThemeMode::system);
-    EXPECT_EQ(FakeWindowServices::brightness, Brightness::light) << "the fake system is light";
+    EXPECT_EQ(BrightnessWindowServices::brightness, Brightness::light) << "the fake system is light";
     EXPECT_FALSE(App::settings().useColorsOnTables);
     EXPECT_FALSE(App::settings().showDignities);
     EXPECT_FALSE(App::settings().animationsEnabled);
@@ -999,7 +994,7 @@ TEST_F(SettingsWindow, DirectionRestoresGiveTheDefaultPlanetsAndTheKindsOrb)
 
 TEST_F(SettingsWindow, TheDirectionPagesBackClosesItsRoute)
 {
-    root = std::make_unique<MyApp>(ThemeMode::light, quietOptions());
+    root = std::make_unique<MyApp>(ThemeMode::light, quietOptionsWithServices());
     root->resize(1400, 900);
     root->show();
     settle();

@@ -8,6 +8,7 @@
 #include "ui/widgets/overlays/backdrop_overlay.h"
 #include "wheel/themes.h"
 #include "wheel/wheel_fixtures.h"
+#include "ui_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@
 namespace orvelle {
 namespace {
 
-void drain()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using test::drain;
 
 // Black on the left of `edge`, white on the right: a sharp line for a blur to soften.
 class TwoTone : public QWidget {

@@ -45,7 +45,7 @@ namespace {
 
 using tables::PaintedGrid;
 
-void drain()
+void drainTableEvents()
 {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
@@ -254,27 +254,27 @@ TEST_F(Tables, TheAspectsTableSegmentsFollowTheChartsOnTheWheel)
     EXPECT_DOUBLE_EQ(table.detailedTable()->topMargin(), 136);
 
     table.segmentController()->setValue(2);
-    drain();
+    drainTableEvents();
     ASSERT_NE(table.synastryTable(), nullptr) << "segment 2 shows the cross grid";
     EXPECT_EQ(table.detailedTable(), nullptr);
     EXPECT_EQ(AstrogramController::instance().synastryPaintMode(), SynastryPaintMode::separated);
 
     table.segmentController()->setValue(1);
-    drain();
+    drainTableEvents();
     ASSERT_NE(table.detailedTable(), nullptr);
     EXPECT_EQ(table.detailedTable()->result().julianDay, test::partnerChart().julianDay);
 
     // The outer chart leaves: the grid falls back to the radix chart and the third segment goes.
     AstrogramController::instance().setOuterResult(std::nullopt);
     table.segmentController()->setValue(0);
-    drain();
+    drainTableEvents();
     table.segmentController()->setValue(1);
-    drain();
+    drainTableEvents();
     ASSERT_NE(table.detailedTable(), nullptr);
     EXPECT_EQ(table.detailedTable()->result().julianDay, result.julianDay);
     EXPECT_EQ(table.segmentBar()->labels().size(), 2);
     table.segmentController()->setValue(2);
-    drain();
+    drainTableEvents();
     EXPECT_EQ(table.synastryTable(), nullptr);
     ASSERT_NE(table.detailedTable(), nullptr);
 
@@ -283,7 +283,7 @@ TEST_F(Tables, TheAspectsTableSegmentsFollowTheChartsOnTheWheel)
     AstrogramController::instance().setOuterResult(test::partnerChart());
     table.rebuild();
     QTest::mouseClick(table.segmentBar(), Qt::LeftButton, {}, table.segmentBar()->segmentRect(0).center());
-    drain();
+    drainTableEvents();
     EXPECT_EQ(table.segmentController()->value(), 0);
     EXPECT_EQ(table.detailedTable()->result().julianDay, result.julianDay);
 }
@@ -298,14 +298,14 @@ TEST_F(Tables, TheAspectsSegmentsHoldALongNameWithinTheTable)
     table.resize(900, 900);
     table.show();
     table.rebuild();
-    drain();
+    drainTableEvents();
     SegmentBar* bar = table.segmentBar();
     ASSERT_EQ(bar->labels().value(1), QStringLiteral("great conjunction"));
     EXPECT_GE(bar->segmentWidth() - 16, QFontMetrics(bar->labelFont()).horizontalAdvance(bar->labels().value(1)));
     EXPECT_TRUE(table.rect().contains(bar->geometry()));
 
     table.resize(330, 900);
-    drain();
+    drainTableEvents();
     EXPECT_TRUE(table.rect().contains(bar->geometry())) << "no wider than the table";
     EXPECT_LE(bar->segmentWidth(), (330 - 12) / 3);
     AstrogramController::instance().setTitle(std::nullopt);
@@ -329,19 +329,19 @@ TEST_F(Tables, AnAspectsTableBehindTheWheelFollowsItsModeAndShowsTheGridWhenShow
             ++announced;
     });
     Events::trigger(QStringLiteral("astrogram.changed"));
-    drain();
+    drainTableEvents();
     EXPECT_EQ(table.segmentController()->value(), 1);
     EXPECT_EQ(wheel.painter(), built) << "the segment following the wheel builds the wheel no more";
     EXPECT_EQ(announced, 1) << "following the announcement announces nothing more";
 
     table.show();
-    drain();
+    drainTableEvents();
     ASSERT_NE(table.detailedTable(), nullptr);
     EXPECT_EQ(table.detailedTable()->result().julianDay, test::partnerChart().julianDay);
 
     // A choice of the user's own is announced.
     table.segmentController()->setValue(0);
-    drain();
+    drainTableEvents();
     EXPECT_EQ(announced, 2);
     EXPECT_EQ(wheel.synastryPaintMode(), SynastryPaintMode::innerOuter);
 }
@@ -351,7 +351,7 @@ TEST_F(Tables, PositionsListFourteenPointsAndTheCusps)
     PositionsTable table;
     table.resize(700, 900);
     table.show();
-    drain();
+    drainTableEvents();
     const PaintedGrid* planets = table.planetsGrid();
     ASSERT_EQ(planets->rowCount(), 14);
     const QStringList labels{"n", "o", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"};
@@ -390,7 +390,7 @@ TEST_F(Tables, PositionsListFourteenPointsAndTheCusps)
     EXPECT_EQ(planets->text(0, 2), QStringLiteral("2"));
 
     table.resize(500, 900);
-    drain();
+    drainTableEvents();
     EXPECT_FALSE(table.sections()->isSideBySide()) << "below 550 the houses stand under the planets";
 
     // A language switch reaches the headings too.
@@ -537,10 +537,10 @@ TEST_F(Tables, ScoresReadFortyTwoBucketsWithTotals)
     // Only "astrogram.changed" and "frame.closed" recompute.
     use(chartOf(test::sampleChart()));
     Events::trigger(QStringLiteral("settings.changed"));
-    drain();
+    drainTableEvents();
     EXPECT_EQ(elements->text(1, 4), QStringLiteral("6 / 5"));
     Events::trigger(QStringLiteral("astrogram.changed"));
-    drain();
+    drainTableEvents();
     const ScoringMap sample = Calc::scoring(test::sampleChart().houses, test::sampleChart().planets);
     EXPECT_EQ(table.thermalCard()->text(0, 2), QStringLiteral("%1 / %2")
                                                    .arg(sample.at(QStringLiteral("positive")).score)
@@ -618,7 +618,7 @@ TEST_F(Tables, DetailsNameTheHouseSystemAndAPorphyryStandIn)
 
 TEST_F(Tables, GenderButtonsMarkTheChartModifiedAndAnnounceIt)
 {
-    drain();
+    drainTableEvents();
     QStringList events;
     ScopedSubscription spy = Events::on([&](const Event& e) { events << e.name; });
     int changes = 0;
@@ -635,7 +635,7 @@ TEST_F(Tables, GenderButtonsMarkTheChartModifiedAndAnnounceIt)
     EXPECT_FALSE(chart->isModified);
 
     QTest::mouseClick(table.maleButton(), Qt::LeftButton);
-    drain();
+    drainTableEvents();
     EXPECT_EQ(chart->genderId, 1);
     EXPECT_TRUE(chart->isModified) << "the chart is now unsaved";
     EXPECT_EQ(changes, 1);
@@ -663,7 +663,7 @@ TEST_F(Tables, ZigZagHouseLordsAndActivationsAgreeWithTheEngine)
     HouseLordsTable lords;
     lords.resize(800, 1000);
     lords.show();
-    drain();
+    drainTableEvents();
     ASSERT_EQ(lords.horizonGrid()->rowCount(), 12);
     // The engine test's lords: 6, 6, 10, 10, 11, 9, 10, 10, none ...
     EXPECT_EQ(lords.horizonGrid()->text(0, 0), QStringLiteral("I."));
@@ -680,7 +680,7 @@ TEST_F(Tables, ZigZagHouseLordsAndActivationsAgreeWithTheEngine)
     EXPECT_EQ(lords.horizonGrid()->text(8, 1), QStringLiteral("Nincs ura"));
     EXPECT_TRUE(lords.sections()->isSideBySide());
     lords.resize(400, 1000);
-    drain();
+    drainTableEvents();
     EXPECT_FALSE(lords.sections()->isSideBySide()) << "stacked below 470";
 
     test::useLanguage("en");

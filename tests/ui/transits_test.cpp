@@ -2,6 +2,7 @@
 // recomputation, chart switches, export), the royal-transit frame with its hour view and day
 // view (worker messages, placement, zoom, the hour column) and the "/transit" page.
 #include "ui_support.h"
+#include "chart_places.h"
 
 #include "support/chart_database.h"
 #include "support/full_disk.h"
@@ -48,13 +49,8 @@ using namespace orvelle::test;
 
 namespace {
 
-const GeoLocation kBudapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
-                            QStringLiteral("Europe/Budapest"));
-const GeoLocation kNewYork(QStringLiteral("New York"), GeoPosition(-74.0, 40.7), QStringLiteral("US"),
-                           QStringLiteral("America/New_York"));
-
-RadixHoroscopePtr openChart(const QString& name, TimeZoneType zone = TimeZoneType::ZONE,
-                            CalendarType calendar = CalendarType::Gregorian, int offset = 0)
+RadixHoroscopePtr openChartInZone(const QString& name, TimeZoneType zone = TimeZoneType::ZONE,
+                                  CalendarType calendar = CalendarType::Gregorian, int offset = 0)
 {
     RadixHoroscope::Options o;
     o.name = name;
@@ -68,11 +64,6 @@ RadixHoroscopePtr openChart(const QString& name, TimeZoneType zone = TimeZoneTyp
     settle();
     return chart;
 }
-
-class FakeScheme : public SystemColorScheme {
-public:
-    Brightness brightness() const override { return Brightness::light; }
-};
 
 class TransitViews : public ::testing::Test {
 protected:
@@ -113,7 +104,7 @@ double utcJd(int y, int m, int d, double hour)
 
 TEST_F(TransitViews, TransitsFrameListsContactsAndSetsTheWheelUp)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartInZone(QStringLiteral("Anna"));
     auto* page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9))));
     EXPECT_EQ(page->dateFields()->box(DateCarryFields::Year)->value(), 2024);
     EXPECT_EQ(page->dateFields()->box(DateCarryFields::Second)->value(), 9);
@@ -179,7 +170,7 @@ TEST_F(TransitViews, CarryFieldsStepAcrossMonthsAndYears)
 TEST_F(TransitViews, TransitMomentFollowsTheChartsZoneRuleAndCalendar)
 {
     // MANUAL +1 h: 12:00 is 11:00 UT wherever the person stays.
-    openChart(QStringLiteral("Manual"), TimeZoneType::MANUAL, CalendarType::Gregorian, 3600);
+    openChartInZone(QStringLiteral("Manual"), TimeZoneType::MANUAL, CalendarType::Gregorian, 3600);
     auto* page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 2, 1, 12, 0, 0))));
     page->setLocation(kNewYork);
     page->calculate(true);
@@ -188,7 +179,7 @@ TEST_F(TransitViews, TransitMomentFollowsTheChartsZoneRuleAndCalendar)
 
     // ZONE: the clock is read in the zone of the place of stay.
     host.reset();
-    openChart(QStringLiteral("Zone"));
+    openChartInZone(QStringLiteral("Zone"));
     page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 2, 1, 12, 0, 0))));
     EXPECT_NEAR(page->transits().transitChart.julianDay, utcJd(2024, 2, 1, 11.0), 1e-9);
     page->setLocation(kNewYork);
@@ -198,7 +189,7 @@ TEST_F(TransitViews, TransitMomentFollowsTheChartsZoneRuleAndCalendar)
     // A Julian-calendar chart: the transits read the moment in its calendar, the hour view in
     // the Gregorian one.
     host.reset();
-    const auto julian = openChart(QStringLiteral("Julian"), TimeZoneType::MANUAL, CalendarType::Julian, 0);
+    const auto julian = openChartInZone(QStringLiteral("Julian"), TimeZoneType::MANUAL, CalendarType::Julian, 0);
     page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 2, 1, 12, 0, 0))));
     EXPECT_NEAR(page->transits().transitChart.julianDay, julianDay(2024, 2, 1, 12.0, CalendarType::Julian), 1e-9);
     EXPECT_NEAR(HourlyViewPage::julianDayOf(ChartDateTime(2024, 2, 1, 12, 0, 0), *julian), utcJd(2024, 2, 1, 12.0), 1e-9);
@@ -206,7 +197,7 @@ TEST_F(TransitViews, TransitMomentFollowsTheChartsZoneRuleAndCalendar)
 
 TEST_F(TransitViews, OnlyANonSilentAnnouncementIsFollowedByASilentRecomputation)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartInZone(QStringLiteral("Anna"));
     auto* page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 12, 0, 0))));
     settle();
     const int start = page->calculations();
@@ -226,7 +217,7 @@ TEST_F(TransitViews, OnlyANonSilentAnnouncementIsFollowedByASilentRecomputation)
 
 TEST_F(TransitViews, AChartSwitchRecomputesForTheNewChart)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartInZone(QStringLiteral("Anna"));
     auto* page = hosted(new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 12, 0, 0))));
     RadixHoroscope::Options o;
     o.name = QStringLiteral("Béla");
@@ -250,7 +241,7 @@ TEST_F(TransitViews, AChartSwitchRecomputesForTheNewChart)
 
 TEST_F(TransitViews, ExportSavesAWorkbookAndSaysSoOnlyAfterTheWrite)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartInZone(QStringLiteral("Anna"));
     QTemporaryDir dir;
     QString target = dir.filePath(QStringLiteral("out.xlsx"));
     QString askedTitle, proposed;
@@ -306,7 +297,7 @@ TEST_F(TransitViews, AnExportOntoAFullDiskSaysSoAndKeepsTheEarlierFile)
     const test::FullDisk disk({{QStringLiteral("out.xlsx"), earlier}});
     if (!disk.skipReason().isEmpty())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    openChart(QStringLiteral("Anna"));
+    openChartInZone(QStringLiteral("Anna"));
     const SavePathChooser chooser = [&](QWidget*, const QString&, const QString&) -> std::optional<QString> {
         return disk.path(QStringLiteral("out.xlsx"));
     };
@@ -329,7 +320,7 @@ TEST_F(TransitViews, AnExportOntoAFullDiskSaysSoAndKeepsTheEarlierFile)
 
 TEST_F(TransitViews, RoyalTransitFrameTogglesItsViewsAndSetsTheWheelUp)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartInZone(QStringLiteral("Anna"));
     auto* frame = hosted(new RoyalTransitPage(std::any(ChartDateTime(2024, 3, 5, 10, 59, 0))));
     std::vector<std::any> messages;
     frame->setMessageCallback([&](const std::any& m) { messages.push_back(m); });
@@ -386,7 +377,7 @@ TEST_F(TransitViews, HourViewRefusesAYearBeyondTheEphemerisAndKeepsOneMoment)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         useLanguage(QString::fromLatin1(c.language));
-        openChart(QStringLiteral("Anna"));
+        openChartInZone(QStringLiteral("Anna"));
         const ChartDateTime start(2024, 3, 5, 10, 59, 0);
         auto* frame = hosted(new RoyalTransitPage(std::any(start)));
         ManualToastTimer toasts(frame);
@@ -420,7 +411,7 @@ TEST_F(TransitViews, HourViewRefusesAYearBeyondTheEphemerisAndKeepsOneMoment)
 
 TEST_F(TransitViews, DayViewAppliesOnlyTheNewestAnswer)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartInZone(QStringLiteral("Anna"));
     QList<ChartDateTime> reported;
     auto* view = hosted(new DailyViewPage(ChartDateTime(2024, 5, 3, 15, 0, 0), [&](const ChartDateTime& d) { reported << d; }));
     QSignalSpy shown(view, &DailyViewPage::dayShown);
@@ -459,7 +450,7 @@ TEST_F(TransitViews, DayViewAppliesOnlyTheNewestAnswer)
 // it). Only a new day is computed again.
 TEST_F(TransitViews, DayViewTapKeepsItsMomentOnTheWheel)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartInZone(QStringLiteral("Anna"));
     auto* frame = hosted(new RoyalTransitPage(std::any(ChartDateTime(2024, 3, 5, 10, 59, 0))));
     frame->show();
     frame->toggleViewMode();
@@ -494,7 +485,7 @@ TEST_F(TransitViews, DayViewTapKeepsItsMomentOnTheWheel)
 
 TEST_F(TransitViews, DayViewShowsAComputationErrorAndStopsLoading)
 {
-    const auto chart = openChart(QStringLiteral("Anna"));
+    const auto chart = openChartInZone(QStringLiteral("Anna"));
     chart->location.timezone = QStringLiteral("Nowhere/Atall");
     auto* view = hosted(new DailyViewPage(ChartDateTime(2024, 5, 3), {}));
     ASSERT_TRUE(waitFor([&] { return view->calcId() == 1 && !view->isLoading(); }, 20000));
@@ -536,7 +527,7 @@ TEST_F(TransitViews, TimedEventsArePlacedInColumnsAndFadeByTimeAndSelection)
 
 TEST_F(TransitViews, CtrlWheelAndPinchZoomTheHoursWithinBounds)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartInZone(QStringLiteral("Anna"));
     auto* view = hosted(new DailyViewPage(ChartDateTime(2024, 5, 3), {}));
     QWidget* viewport = view->timeArea()->viewport();
     auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
@@ -573,7 +564,7 @@ TEST_F(TransitViews, CtrlWheelAndPinchZoomTheHoursWithinBounds)
 
 TEST_F(TransitViews, HourColumnPicksATimeOfDay)
 {
-    openChart(QStringLiteral("Anna"));
+    openChartInZone(QStringLiteral("Anna"));
     auto* view = hosted(new DailyViewPage(ChartDateTime(2024, 5, 3), {}));
     HourLabelColumn* column = view->hourColumn();
     EXPECT_EQ(column->compute(8).text, QStringLiteral("00:00"));
@@ -612,7 +603,7 @@ TEST_F(TransitViews, NewTransitPageOpensAChartAtTheChosenMomentAndPlace)
 {
     TransitPage::registerPage();
     MyAppOptions options;
-    options.systemColorScheme = std::make_unique<FakeScheme>();
+    options.systemColorScheme = std::make_unique<LightDesktopScheme>();
     options.checkForUpdates = false;
     auto root = std::make_unique<MyApp>(ThemeMode::light, std::move(options));
     root->resize(1200, 800);

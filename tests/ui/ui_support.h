@@ -1,6 +1,7 @@
 #pragma once
-// What the window tests share: settings with animations off, a language switch, a shown host
-// window, waiting on the event loop, captured log lines and a toast timer that fires on demand.
+// What the window tests share: settings with animations off, a language switch, a light desktop,
+// a shown host window, typing over a field, waiting on the event loop, captured log lines and a
+// toast timer that fires on demand.
 #include "core/app.h"
 #include "core/log.h"
 #include "support/log_capture.h"
@@ -8,9 +9,11 @@
 #include "core/text/texts.h"
 #include "ui/widgets/overlays/app_dialog.h"
 #include "ui/widgets/overlays/toast.h"
+#include "ui/widgets/platform/system_color_scheme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -63,6 +66,21 @@ inline std::unique_ptr<QWidget> hostWindow(int width = 1000, int height = 700)
     w->show();
     settle();
     return w;
+}
+
+// Types over a line edit's whole text.
+inline void typeOver(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// Runs three rounds of the event loop: a queued call, and what it queues in turn, arrive.
+inline void drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 // The open dialog whose content is of type T, or null.
@@ -135,5 +153,15 @@ inline void ensureKeyStorage()
         App::openKeyStorage();
     }
 }
+
+} // namespace orvelle::test
+
+namespace orvelle::test {
+
+// A desktop that prefers light, whatever the machine running the tests prefers.
+class LightDesktopScheme : public SystemColorScheme {
+public:
+    Brightness brightness() const override { return Brightness::light; }
+};
 
 } // namespace orvelle::test

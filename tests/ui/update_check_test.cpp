@@ -21,11 +21,6 @@ using namespace orvelle::test;
 
 namespace {
 
-class FakeScheme : public SystemColorScheme {
-public:
-    Brightness brightness() const override { return Brightness::light; }
-};
-
 class FakeOpener : public DesktopOpener {
 public:
     QStringList opened;
@@ -57,7 +52,7 @@ protected:
     void startRoot()
     {
         MyAppOptions o;
-        o.systemColorScheme = std::make_unique<FakeScheme>();
+        o.systemColorScheme = std::make_unique<LightDesktopScheme>();
         auto opener = std::make_unique<FakeOpener>();
         openerSeen = opener.get();
         o.desktopOpener = std::move(opener);

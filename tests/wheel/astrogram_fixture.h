@@ -9,11 +9,18 @@
 #include "wheel/astrogram_radix_painter.h"
 #include "wheel/layers/planets_layer.h"
 
+#include <QImageReader>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace orvelle::test {
+
+// The 6000-pixel images are larger than the reader allows by default.
+inline const bool unlimitedImages = [] {
+    QImageReader::setAllocationLimit(0);
+    return true;
+}();
 
 inline Settings& quietSettings()
 {

@@ -17,12 +17,6 @@ using namespace orvelle::test;
 
 namespace {
 
-// The 6000-pixel images are larger than the reader allows by default.
-const bool unlimitedImages = [] {
-    QImageReader::setAllocationLimit(0);
-    return true;
-}();
-
 class FixedPath : public ImageSaveTarget {
 public:
     explicit FixedPath(std::optional<QString> path) : path(std::move(path)) {}

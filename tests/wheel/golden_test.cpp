@@ -33,7 +33,7 @@ struct Case {
     int referenceSize = goldenSize; // the crowded wheel keeps every pixel of its labels
 };
 
-std::unique_ptr<AstrogramPainter> synastry(SynastryPaintMode mode, const ThemeData& theme)
+std::unique_ptr<AstrogramPainter> synastryPainter(SynastryPaintMode mode, const ThemeData& theme)
 {
     const CalculationResult inner = test::sampleChart(), outer = test::partnerChart();
     AstrogramSynastryPainter::Options options;
@@ -175,9 +175,9 @@ TEST(WheelGolden, RenderedWheelsMatchTheirReferences)
     };
 
     const Case techniques[] = {
-        {"synastry_inner_outer", [](Settings&) {}, [&] { return synastry(SynastryPaintMode::innerOuter, light); }},
-        {"synastry_outer_inner", [](Settings&) {}, [&] { return synastry(SynastryPaintMode::outerInner, dark); }},
-        {"synastry_separated", [](Settings&) {}, [&] { return synastry(SynastryPaintMode::separated, light); }},
+        {"synastry_inner_outer", [](Settings&) {}, [&] { return synastryPainter(SynastryPaintMode::innerOuter, light); }},
+        {"synastry_outer_inner", [](Settings&) {}, [&] { return synastryPainter(SynastryPaintMode::outerInner, dark); }},
+        {"synastry_separated", [](Settings&) {}, [&] { return synastryPainter(SynastryPaintMode::separated, light); }},
         {"royal_transit", [](Settings&) {}, [&] { return royalTransit(light); }},
         {"solar_ingress", [](Settings&) {}, [&] { return solarIngress(light); }},
         {"tertiary", [](Settings&) {}, [&] { return tertiary(light); }},

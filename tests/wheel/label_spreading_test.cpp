@@ -27,7 +27,7 @@ QList<AstroObjectPtr> points(const QList<double>& longitudes)
 }
 
 template <typename List>
-QList<double> plotted(const List& list)
+QList<double> plotPositionsOf(const List& list)
 {
     QList<double> out;
     for (const auto& p : list)
@@ -69,7 +69,7 @@ TEST(PreventOverlapping, SpreadsCrowdsEvenlyAboutTheirMean)
         SCOPED_TRACE(c.what);
         QList<AstroObjectPtr> list = points(c.longitudes);
         Utils::preventOverlapping(list, 8);
-        expectNear(plotted(list), c.plotted);
+        expectNear(plotPositionsOf(list), c.plotted);
         for (qsizetype i = 1; i < list.size(); ++i)
             EXPECT_LE(list[i - 1]->longitude, list[i]->longitude); // reordered by longitude
     }

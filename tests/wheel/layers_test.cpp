@@ -20,11 +20,7 @@ using test::Body;
 using test::chart;
 using test::defaultSettings;
 
-const ThemeData& light()
-{
-    static const ThemeData theme = LightTheme().themeData;
-    return theme;
-}
+using test::lightTheme;
 
 template <typename L>
 QImage draw(L& layer, double asc = 0, bool antialias = false)
@@ -60,7 +56,7 @@ TEST(PlanetsLayer, SpreadsCrowdedGlyphsAboutTheirMeanAndKeepsTrueLongitudesForTi
         QList<Body> bodies;
         for (qsizetype i = 0; i < c.longitudes.size(); ++i)
             bodies.append({order[i], c.longitudes[i]});
-        PlanetsLayer layer(chart(bodies), true, light(), std::nullopt, 0);
+        PlanetsLayer layer(chart(bodies), true, lightTheme(), std::nullopt, 0);
         const QList<double> got = plotted(layer);
         ASSERT_EQ(got.size(), c.plots.size());
         for (qsizetype i = 0; i < got.size(); ++i) {
@@ -75,7 +71,7 @@ TEST(PlanetsLayer, TheCapricornCrowdOfJanuary2020PlotsInTheOrderOfItsLongitudes)
     // 12 January 2020, 00:00 UT, New York: the south node, Jupiter, the Sun, Mercury, Saturn and
     // Pluto within 16 degrees of Capricorn. Spread as two crowds, the Sun plotted before Jupiter.
     defaultSettings();
-    PlanetsLayer layer(Calc::radix(GeoPosition(-74.006, 40.7128), 80, 2458860.5), true, light(), std::nullopt, 0);
+    PlanetsLayer layer(Calc::radix(GeoPosition(-74.006, 40.7128), 80, 2458860.5), true, lightTheme(), std::nullopt, 0);
     const std::vector<double>& plots = layer.plotPositions();
     const qsizetype n = layer.planets.size();
     // Walked in the order of the longitudes, the glyphs go round the wheel once, a gap apart.
@@ -120,7 +116,7 @@ QRect inkOf(PlanetsLayer& layer, qsizetype i, QImage& image, std::vector<QPoint>
 TEST(PlanetsLayer, AnyStelliumDrawsNoGlyphOrLabelOverAnother)
 {
     defaultSettings();
-    ThemeData theme = light();
+    ThemeData theme = lightTheme();
     theme.colorScheme.outline = Qt::transparent;
     theme.colorScheme.tertiaryContainer = Qt::transparent; // the labels' plates are no ink
     std::mt19937 random(5);
@@ -171,11 +167,11 @@ TEST(LabelPlacement, ALoneGlyphIsDrawnAtItsLongitudeWhateverItsSharedRecordHolds
     result.planets[0]->plotPosition = 50; // the Sun
     castor->plotPosition = 50;
 
-    PlanetsLayer sun(result, true, light(), QList<Planet>{Planet::SUN}, 0);
+    PlanetsLayer sun(result, true, lightTheme(), QList<Planet>{Planet::SUN}, 0);
     EXPECT_EQ(plotted(sun), QList<double>{10});
     FixedStarsLayer::Options onlySun;
     onlySun.visiblePlanets = QList<Planet>{Planet::SUN};
-    FixedStarsLayer star(result, light(), 0, onlySun);
+    FixedStarsLayer star(result, lightTheme(), 0, onlySun);
     EXPECT_EQ(star.plotPositions(), std::vector<double>{10.4});
 }
 
@@ -184,12 +180,12 @@ TEST(PlanetsLayer, HiddenAndDisallowedPlanetsGetNoGlyphNorTouchBox)
     Settings& settings = defaultSettings();
     settings.showPlanets.insert(QStringLiteral("J"), false);
     const CalculationResult result = test::sampleChart();
-    PlanetsLayer all(result, true, light(), std::nullopt, 0);
+    PlanetsLayer all(result, true, lightTheme(), std::nullopt, 0);
     EXPECT_EQ(all.touchableAreas.size(), 11);
     for (const PlanetInfoPtr& p : all.planets)
         EXPECT_NE(p->planet, Planet::PLUTO);
 
-    PlanetsLayer some(result, true, light(), QList<Planet>{Planet::SUN, Planet::PLUTO, Planet::MOON}, 0);
+    PlanetsLayer some(result, true, lightTheme(), QList<Planet>{Planet::SUN, Planet::PLUTO, Planet::MOON}, 0);
     ASSERT_EQ(some.planets.size(), 2);
     EXPECT_EQ(some.planets[0]->planet, Planet::SUN); // ascending longitude
     EXPECT_EQ(some.planets[1]->planet, Planet::MOON);
@@ -206,7 +202,7 @@ TEST(PlanetsLayer, TapHighlightsThePlanetAndWhatItAspectsAndTapOutsideClearsUnle
     auto selection = std::make_shared<AstrogramPainterSettings>();
     PlanetsLayer::Options options;
     options.settings = selection;
-    PlanetsLayer layer(result, true, light(), std::nullopt, 0, options);
+    PlanetsLayer layer(result, true, lightTheme(), std::nullopt, 0, options);
 
     const TouchableArea* sunBox = nullptr;
     for (const TouchableArea& area : layer.touchableAreas)
@@ -230,7 +226,7 @@ TEST(PlanetsLayer, TapHighlightsThePlanetAndWhatItAspectsAndTapOutsideClearsUnle
 
     PlanetsLayer::Options fixed;
     fixed.canSelect = false;
-    PlanetsLayer unselectable(result, true, light(), std::nullopt, 0, fixed);
+    PlanetsLayer unselectable(result, true, lightTheme(), std::nullopt, 0, fixed);
     EXPECT_FALSE(unselectable.touchableAreas[0].onTap);
 }
 
@@ -275,7 +271,7 @@ TEST(AspectsLayer, LineAlphaAndWidthFollowTheStrength)
         const CalculationResult result = oppositionChart(c.strength == 1.0 ? 0.0 : (1 - c.strength) * orb);
         ASSERT_EQ(result.aspects.size(), 1);
         EXPECT_NEAR(result.aspects[0]->strength, c.strength, 1e-9);
-        AspectsLayer layer(std::nullopt, result, std::nullopt, light(), 0, std::nullopt);
+        AspectsLayer layer(std::nullopt, result, std::nullopt, lightTheme(), 0, std::nullopt);
         const QImage image = draw(layer);
         int rows = 0, alpha = 0;
         for (int y = 350; y < 412; ++y)
@@ -296,7 +292,7 @@ TEST(AspectsLayer, DashedLinesBreakUnlessWithinADegree)
     for (const bool exact : {false, true}) {
         SCOPED_TRACE(exact);
         const CalculationResult result = oppositionChart(exact ? 0.5 : orb / 2);
-        AspectsLayer layer(std::nullopt, result, std::nullopt, light(), 0, std::nullopt);
+        AspectsLayer layer(std::nullopt, result, std::nullopt, lightTheme(), 0, std::nullopt);
         const QImage image = draw(layer);
         const int y = lineY(exact ? 0.5 : orb / 2);
         int gaps = 0;
@@ -321,7 +317,7 @@ TEST(AspectsLayer, SelectionAndSwitchesDecideWhichAspectsShow)
     const CalculationResult result =
         chart({{Planet::SUN, 120}, {Planet::MOON, 122}, {Planet::MARS, 211}}, 0, 60);
     auto shown = [&](const std::optional<QList<Planet>>& highlighted, std::optional<Planet> selected) {
-        AspectsLayer layer(highlighted, result, selected, light(), 0, std::nullopt);
+        AspectsLayer layer(highlighted, result, selected, lightTheme(), 0, std::nullopt);
         QStringList pairs;
         for (const AspectInfoPtr& a : result.aspects)
             if (layer.isShown(*a))
@@ -346,7 +342,7 @@ TEST(FixedStarsLayer, ShowsStarsWithinADegreeOfAShownPlanetAcrossZeroAries)
         chart({{Planet::SUN, 0.1}, {Planet::MOON, 100}}, 0, 270, {},
               {test::star(QStringLiteral("Near"), 359.6), test::star(QStringLiteral("Far"), 101.2),
                test::star(QStringLiteral("Edge"), 99.0)});
-    FixedStarsLayer layer(result, light(), 0);
+    FixedStarsLayer layer(result, lightTheme(), 0);
     QStringList names;
     for (const FixedStarObjectPtr& s : layer.fixedStarsConj)
         names.append(s->name);
@@ -354,7 +350,7 @@ TEST(FixedStarsLayer, ShowsStarsWithinADegreeOfAShownPlanetAcrossZeroAries)
 
     FixedStarsLayer::Options onlyMoon;
     onlyMoon.visiblePlanets = QList<Planet>{Planet::MOON};
-    EXPECT_EQ(FixedStarsLayer(result, light(), 0, onlyMoon).fixedStarsConj.size(), 1);
+    EXPECT_EQ(FixedStarsLayer(result, lightTheme(), 0, onlyMoon).fixedStarsConj.size(), 1);
 }
 
 TEST(FixedStarsLayer, OutsideLabelsRunAwayFromTheCentreOnBothSides)
@@ -363,7 +359,7 @@ TEST(FixedStarsLayer, OutsideLabelsRunAwayFromTheCentreOnBothSides)
     const CalculationResult result = chart({{Planet::SUN, 0}, {Planet::MOON, 180}}, 0, 270, {},
                                            {test::star(QStringLiteral("Left"), 0.2),
                                             test::star(QStringLiteral("Right"), 180.2)});
-    FixedStarsLayer layer(result, light(), 0);
+    FixedStarsLayer layer(result, lightTheme(), 0);
     const QImage image = draw(layer, 0, true);
     auto inked = [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x)
@@ -393,7 +389,7 @@ TEST(CuspsLayer, MundaneFailuresAreRedAndAMissingCorrectionIsNoFailure)
     CalculationResult result = test::sampleChart();
     const QRect hub(355, 355, 90, 90);
     {
-        CuspsLayer layer(result, false, false, light(), result.ASC->longitude);
+        CuspsLayer layer(result, false, false, lightTheme(), result.ASC->longitude);
         EXPECT_FALSE(layer.houseFails(4));
         EXPECT_FALSE(layer.chartFails());
         EXPECT_FALSE(hasColour(draw(layer, result.ASC->longitude), hub, CuspsLayer::mundaneErrorColor));
@@ -404,7 +400,7 @@ TEST(CuspsLayer, MundaneFailuresAreRedAndAMissingCorrectionIsNoFailure)
         result.mundaneCorrection.houses.insert(MundaneHouseKey(house), summary);
     }
     result.mundaneCorrection.anyAxisMatches = true;
-    CuspsLayer failing(result, false, false, light(), result.ASC->longitude);
+    CuspsLayer failing(result, false, false, lightTheme(), result.ASC->longitude);
     EXPECT_TRUE(failing.houseFails(4));
     EXPECT_FALSE(failing.houseFails(5));
     EXPECT_TRUE(failing.chartFails());
@@ -412,14 +408,14 @@ TEST(CuspsLayer, MundaneFailuresAreRedAndAMissingCorrectionIsNoFailure)
 
     CuspsLayer::Options quiet;
     quiet.showMundaneErrors = false;
-    CuspsLayer calm(result, false, false, light(), result.ASC->longitude, quiet);
+    CuspsLayer calm(result, false, false, lightTheme(), result.ASC->longitude, quiet);
     EXPECT_FALSE(hasColour(draw(calm, result.ASC->longitude), hub, CuspsLayer::mundaneErrorColor));
 }
 
 TEST(CuspsLayer, DegreeLabelsKeepOffEveryCuspAndAxisLine)
 {
     defaultSettings();
-    ThemeData theme = light();
+    ThemeData theme = lightTheme();
     theme.colorScheme.tertiaryContainer = Qt::transparent; // plates are no ink
     struct Case {
         const char* what;
@@ -469,7 +465,7 @@ TEST(CuspsLayer, DegreeLabelsKeepOffEveryCuspAndAxisLine)
 TEST(CuspsLayer, HouseNumbersKeepOffTheAxesAndComeOverTheLines)
 {
     defaultSettings();
-    ThemeData theme = light();
+    ThemeData theme = lightTheme();
     theme.colorScheme.tertiaryContainer = Qt::transparent; // plates are no ink
     struct Case {
         const char* what;
@@ -542,8 +538,8 @@ TEST(AxesLayer, DegreeLabelsSitBesideTheirAxisLinesOnTheSideOfTheWiderHouse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CalculationResult result = chart({{Planet::SUN, 200}}, c.asc, c.mc, c.cusps);
-        AxesLayer labelled(result, true, light(), c.view);
-        AxesLayer plain(result, false, light(), c.view);
+        AxesLayer labelled(result, true, lightTheme(), c.view);
+        AxesLayer plain(result, false, lightTheme(), c.view);
         const QImage with = draw(labelled, c.view, true), without = draw(plain, c.view, true);
         const WheelGeometry turned{g.center, c.view};
         for (const auto& [axis, after] : {std::pair{c.asc, c.ascLabelAfter}, std::pair{c.mc, c.mcLabelAfter}}) {
@@ -579,12 +575,12 @@ TEST(DecanWheel, CountsPlanetsInTheSignRulingTheirDecanWithoutNodes)
                                             {Planet::VENUS, 55},
                                             {Planet::MOON_ASC_NODE, 5},
                                             {Planet::MOON_DESC_NODE, 185}});
-    DecadeSlicesLayer slices(result, std::nullopt, light(), 0);
+    DecadeSlicesLayer slices(result, std::nullopt, lightTheme(), 0);
     const QMap<int, QList<Planet>> expected = {{Zodiac::TAURUS, {Planet::SUN}},
                                                {Zodiac::VIRGO, {Planet::MOON, Planet::MERCURY}},
                                                {Zodiac::CAPRICORN, {Planet::VENUS}}};
     EXPECT_EQ(slices.planetsByDecade, expected);
-    EXPECT_EQ(DecadesLayer(result, light(), 0).planetsByDecade, expected);
+    EXPECT_EQ(DecadesLayer(result, lightTheme(), 0).planetsByDecade, expected);
     // Two boxes for each sign with planets; Virgo's letter box is two letters wide, to the right.
     EXPECT_EQ(slices.touchableAreas.size(), 6);
     const QRectF virgoLetters = slices.touchableAreas[3].rect;
@@ -608,7 +604,7 @@ TEST(DecanWheel, SelectingAriesColoursTheSquareAndOppositeRedAndTheRestGreen)
     const CalculationResult result = chart(bodies);
     auto selection = std::make_shared<AstrogramPainterSettings>();
     selection->selectedDecade = 1;
-    AstrogramDecadesPainter painter(result, {}, selection, light());
+    AstrogramDecadesPainter painter(result, {}, selection, lightTheme());
     EXPECT_EQ(painter.ascPosition(), 0);
     const QImage image = draw(*painter.layers.last());
     const WheelGeometry g{QPointF(400, 400), 0};
@@ -618,7 +614,7 @@ TEST(DecanWheel, SelectingAriesColoursTheSquareAndOppositeRedAndTheRestGreen)
     EXPECT_EQ(qAlpha(slice(Zodiac::LIBRA)), 80);
     for (int sign : {Zodiac::TAURUS, Zodiac::GEMINI, Zodiac::LEO, Zodiac::VIRGO})
         EXPECT_TRUE(near(slice(sign), 0xFF4CAF50u)) << sign;
-    EXPECT_TRUE(near(slice(Zodiac::ARIES), light().highlightColor.rgba()));
+    EXPECT_TRUE(near(slice(Zodiac::ARIES), lightTheme().highlightColor.rgba()));
     for (int sign : {Zodiac::SCORPIO, Zodiac::CAPRICORN, Zodiac::PISCES})
         EXPECT_EQ(qAlpha(slice(sign)), 0) << sign;
     // The selected sign's slice reaches out to 310.

@@ -35,11 +35,7 @@ using test::Body;
 using test::chart;
 using test::planetIn;
 
-const ThemeData& light()
-{
-    static const ThemeData theme = LightTheme().themeData;
-    return theme;
-}
+using test::lightTheme;
 
 template <typename L>
 L* layerOf(const AstrogramPainter& painter, int nth = 0)
@@ -65,7 +61,7 @@ AstrogramSynastryPainter synastry(SynastryPaintMode mode, const CalculationResul
 {
     AstrogramSynastryPainter::Options options;
     options.mode = mode;
-    options.theme = light();
+    options.theme = lightTheme();
     return AstrogramSynastryPainter(inner, outer, outer.planets, options);
 }
 
@@ -118,7 +114,7 @@ TEST(SynastryWheel, SizeAndLayerStackFollowTheMode)
 // A layer that draws nothing: the wheel shows its background alone.
 class BlankLayer : public Layer {
 public:
-    BlankLayer() : Layer({}, light(), 0) {}
+    BlankLayer() : Layer({}, lightTheme(), 0) {}
     void paint(QPainter&, const QPointF&, double, double, double, double) override {}
     std::optional<double> paintRadius() const override { return 0; }
 };
@@ -147,7 +143,7 @@ TEST(SynastryWheel, SeparatedDiscsAreTheSameWhenRebuiltOrCopied)
         SCOPED_TRACE(scale);
         const QTransform view = QTransform::fromScale(scale, scale) * QTransform::fromTranslate(10.25, 5.5);
         std::map<int, QImage> first;
-        for (const ThemeData* theme : {&light(), &dark, &light()}) {
+        for (const ThemeData* theme : {&lightTheme(), &dark, &lightTheme()}) {
             const int key = theme == &dark ? 1 : 0;
             for (int build = 0; build < 3; ++build) { // drawn, drawn and kept, copied
                 const QImage image = render(*theme, view);
@@ -169,7 +165,7 @@ TEST(SynastryWheel, SeparatedDiscsAreTheSameWhenRebuiltOrCopied)
 // A layer that draws nothing and notes the thread it is drawn on; it says it may draw in `reach`.
 class ThreadNotingLayer : public Layer {
 public:
-    explicit ThreadNotingLayer(QRectF reach = QRectF(-1, -1, 2, 2)) : Layer({}, light(), 0), m_reach(reach) {}
+    explicit ThreadNotingLayer(QRectF reach = QRectF(-1, -1, 2, 2)) : Layer({}, lightTheme(), 0), m_reach(reach) {}
     void paint(QPainter&, const QPointF&, double, double, double, double) override
     {
         thread = QThread::currentThread();
@@ -237,7 +233,7 @@ TEST(SynastryWheel, OuterRingDrawsEveryPlanetAndFadesThoseNotAllowed)
     Settings& settings = test::defaultSettings();
     settings.showPlanets[QStringLiteral("J")] = false; // Pluto
     const CalculationResult base = test::sampleChart(), other = test::partnerChart();
-    OuterPlanetsLayer ring(other.planets, base, true, light(), 1024, base.ASC->longitude, 1024,
+    OuterPlanetsLayer ring(other.planets, base, true, lightTheme(), 1024, base.ASC->longitude, 1024,
                            QList<Planet>{Planet::SUN});
     EXPECT_EQ(ring.planets.size(), other.planets.size() - 1);
     EXPECT_EQ(ring.touchableAreas.size(), ring.planets.size());
@@ -273,7 +269,7 @@ TEST(RoyalTransitWheel, NatalWheelWithoutHousesTransitRingAndBothStarLayers)
     test::defaultSettings().showFixedStars = false; // both star layers are drawn regardless
     const CalculationResult natal = test::sampleChart(), transit = test::partnerChart();
     const QList<FixedStarObjectPtr> stars = {test::star(QStringLiteral("Sirius"), 96.8)};
-    AstrogramRoyalTransitPainter painter(natal, transit, stars, transit.planets, nullptr, nullptr, light());
+    AstrogramRoyalTransitPainter painter(natal, transit, stars, transit.planets, nullptr, nullptr, lightTheme());
     EXPECT_EQ(painter.width(), 900);
     EXPECT_EQ(painter.height(), 900);
     EXPECT_EQ(kinds(painter), (QStringList{"ElementColorsLayer", "ZodiacsLayer", "UnitsLayer", "OuterPlanetsLayer",
@@ -290,7 +286,7 @@ TEST(RoyalTransitWheel, NatalWheelWithoutHousesTransitRingAndBothStarLayers)
         EXPECT_FALSE(area.onTap);
 
     // Without transit planets the ring is empty and no transit star is drawn.
-    AstrogramRoyalTransitPainter empty(natal, transit, stars, {}, nullptr, nullptr, light());
+    AstrogramRoyalTransitPainter empty(natal, transit, stars, {}, nullptr, nullptr, lightTheme());
     EXPECT_TRUE(layerOf<OuterPlanetsLayer>(empty)->planets.isEmpty());
     EXPECT_TRUE(layerOf<FixedStarsLayer>(empty, 0)->fixedStarsConj.isEmpty());
 }
@@ -315,7 +311,7 @@ TEST(SolarIngressWheel, BracketsKeepTheirPaletteSlotAndStackOutwards)
     QList<SolarIngressItem> items = {pair(c, Planet::SUN, Planet::MOON), pair(c, Planet::MERCURY, Planet::VENUS),
                                      pair(c, Planet::VENUS, Planet::MARS), pair(c, Planet::SUN, Planet::MERCURY),
                                      pair(c, Planet::MARS, Planet::JUPITER), pair(c, Planet::SUN, Planet::JUPITER)};
-    SolarIngressLayer layer(items, c, light(), 0);
+    SolarIngressLayer layer(items, c, lightTheme(), 0);
     QList<SolarIngressLayer::Bracket> drawn = layer.brackets();
     ASSERT_EQ(drawn.size(), 6);
     // 200 degrees apart: the shorter way, 160 degrees over 0 Aries.
@@ -330,7 +326,7 @@ TEST(SolarIngressWheel, BracketsKeepTheirPaletteSlotAndStackOutwards)
     settings.showPlanets[QStringLiteral("C")] = true;
     items = {pair(c, Planet::SUN, Planet::MOON), pair(c, Planet::MERCURY, Planet::VENUS),
              pair(c, Planet::MERCURY, Planet::MARS)};
-    SolarIngressLayer hidden(items, c, light(), 0);
+    SolarIngressLayer hidden(items, c, lightTheme(), 0);
     drawn = hidden.brackets();
     ASSERT_EQ(drawn.size(), 2);
     EXPECT_EQ(drawn[1].item, 2);
@@ -344,7 +340,7 @@ TEST(SolarIngressWheel, FadedChartWithTheAllowedPlanetsOnly)
     const CalculationResult c = test::sampleChart();
     auto selection = std::make_shared<AstrogramPainterSettings>();
     selection->allowedPlanets = QList<Planet>{Planet::SUN, Planet::MERCURY};
-    AstrogramSolarIngressPainter painter(c, nullptr, selection, SolarIngressResult{c, {}}, light());
+    AstrogramSolarIngressPainter painter(c, nullptr, selection, SolarIngressResult{c, {}}, lightTheme());
     EXPECT_EQ(kinds(painter), (QStringList{"ZodiacsLayer", "UnitsLayer", "CuspsLayer", "AxesLayer",
                                            "SolarIngressLayer", "PlanetsLayer"}));
     EXPECT_EQ(painter.outlineColor.alpha(), 51);
@@ -389,7 +385,7 @@ TEST(TertiaryWheel, AHiddenDirectionKeepsItsColourButGivesUpItsRadius)
                                                        direction(Aspect::OPPOSITION, Planet::MOON, Planet::MERCURY),
                                                        direction(Aspect::OPPOSITION, Planet::SUN, Planet::VENUS)};
     settings.showPlanets[QStringLiteral("C")] = false; // Mercury
-    AstrogramTertiaryPainter painter(c, nullptr, nullptr, directions, light());
+    AstrogramTertiaryPainter painter(c, nullptr, nullptr, directions, lightTheme());
     EXPECT_EQ(kinds(painter).last(), QStringLiteral("TertiaryDirectionsLayer")); // over the planets
     const QList<TertiaryDirectionsLayer::Drawn> arcs = layerOf<TertiaryDirectionsLayer>(painter)->arcs();
     ASSERT_EQ(arcs.size(), 2);
@@ -419,7 +415,7 @@ TEST(GlahnWheel, ClockLabelsRunTwentyFiveMonthsApartFromTheBirthMonth)
         SCOPED_TRACE(c.what);
         CalculationResult result = test::sampleChart();
         result.gmt.time = c.birth;
-        GlahnCuspsLayer layer(light().colorScheme.outline, result, light(), result.ASC->longitude);
+        GlahnCuspsLayer layer(lightTheme().colorScheme.outline, result, lightTheme(), result.ASC->longitude);
         ASSERT_EQ(layer.marks.size(), 48);
         EXPECT_EQ(layer.marks[0].label, c.first);
         EXPECT_EQ(layer.marks[1].label, c.second);
@@ -446,7 +442,7 @@ TEST(GlahnWheel, FewDirectionsFormOneBlockAndNoneLeaveOnlyTheRings)
         d.position = position;
         directions.append(d);
     }
-    GlahnDirectionsLayer layer(directions, result, light(), 0);
+    GlahnDirectionsLayer layer(directions, result, lightTheme(), 0);
     ASSERT_EQ(layer.items.size(), 4);
     // One run 0.2 radian apart: round the circle, three such gaps and the rest.
     std::vector<double> plots;
@@ -460,11 +456,11 @@ TEST(GlahnWheel, FewDirectionsFormOneBlockAndNoneLeaveOnlyTheRings)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(gaps[i], 11.459155902616466, 1e-9);
 
-    AstrogramGlahnPainter with(result, nullptr, nullptr, directions, light());
+    AstrogramGlahnPainter with(result, nullptr, nullptr, directions, lightTheme());
     EXPECT_FALSE(with.drawInnerCircle);
     EXPECT_EQ(kinds(with), (QStringList{"ElementColorsLayer", "ZodiacsLayer", "UnitsLayer", "GlahnCuspsLayer",
                                         "GlahnDirectionsLayer"}));
-    AstrogramGlahnPainter without(result, nullptr, nullptr, std::nullopt, light());
+    AstrogramGlahnPainter without(result, nullptr, nullptr, std::nullopt, lightTheme());
     EXPECT_EQ(kinds(without), (QStringList{"ElementColorsLayer", "ZodiacsLayer", "UnitsLayer"}));
 }
 

@@ -4,6 +4,7 @@
 #include "core/chart/calculation_result.h"
 #include "core/settings/settings.h"
 #include "wheel/fonts.h"
+#include "wheel/themes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -129,6 +130,13 @@ inline PlanetInfoPtr planetIn(const CalculationResult& result, Planet planet)
         if (p->planet == planet)
             return p;
     return {};
+}
+
+// The light theme's colours, made once.
+inline const ThemeData& lightTheme()
+{
+    static const ThemeData theme = LightTheme().themeData;
+    return theme;
 }
 
 inline QImage transparentImage(int w = 800, int h = 800)

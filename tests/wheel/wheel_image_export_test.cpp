@@ -17,12 +17,6 @@ using namespace orvelle::test;
 
 namespace {
 
-// The 6000-pixel images are larger than the reader allows by default.
-const bool unlimitedImages = [] {
-    QImageReader::setAllocationLimit(0);
-    return true;
-}();
-
 // Fills its whole drawing space, so the drawn box in the image is exactly the wheel's place.
 class SolidPainter : public AstrogramPainter {
 public:
