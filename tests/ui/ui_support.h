@@ -4,6 +4,7 @@
 // toast timer that fires on demand.
 #include "core/app.h"
 #include "core/log.h"
+#include "support/key_storage.h"
 #include "support/log_capture.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
@@ -139,20 +140,6 @@ struct ManualToastTimer {
                 p.fire();
     }
 };
-
-} // namespace orvelle::test
-
-namespace orvelle::test {
-
-// The preferences store of this test program, opened once.
-inline void ensureKeyStorage()
-{
-    try {
-        App::keyStorage();
-    } catch (const std::exception&) {
-        App::openKeyStorage();
-    }
-}
 
 } // namespace orvelle::test
 
