@@ -25,7 +25,7 @@ namespace orvelle {
 
 namespace {
 
-constexpr int kInset = 15;
+constexpr int kSearchDialogInset = 15;
 
 // A plain alert for the dialog's own questions.
 class SimpleDialog : public AbstractDialog {
@@ -35,7 +35,7 @@ public:
     using AbstractDialog::setContent;
 };
 
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
+QLabel* wrappedTextLabel(const QString& text, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -56,7 +56,7 @@ SearchFiltersDialog::SearchFiltersDialog(const Json& filters, OnChanged onChange
     auto* row = new QHBoxLayout(titleRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto* title = plainLabel(Texts::pick("Részletes keresés", "Detailed search"), titleRow);
+    auto* title = wrappedTextLabel(Texts::pick("Részletes keresés", "Detailed search"), titleRow);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setWordWrap(false);
     title->setMinimumWidth(10);
@@ -94,8 +94,8 @@ AppDialog* SearchFiltersDialog::open(QWidget* context, const Json& filters, OnCh
 {
     auto* dialog = new SearchFiltersDialog(filters, std::move(onChanged));
     if (const QWidget* window = context ? context->window() : nullptr)
-        dialog->m_page->setMinimumSize(std::max(120, std::min(800, window->width() - 2 * kInset - 48)),
-                                          std::max(80, std::min(600, window->height() - 2 * kInset - 160)));
+        dialog->m_page->setMinimumSize(std::max(120, std::min(800, window->width() - 2 * kSearchDialogInset - 48)),
+                                          std::max(80, std::min(600, window->height() - 2 * kSearchDialogInset - 160)));
     return dialog->show(context);
 }
 
@@ -103,7 +103,7 @@ AppDialogOptions SearchFiltersDialog::dialogOptions() const
 {
     AppDialogOptions o = AbstractDialog::dialogOptions();
     o.blurSigma = 8;
-    o.padding = QMargins(kInset, kInset, kInset, kInset);
+    o.padding = QMargins(kSearchDialogInset, kSearchDialogInset, kSearchDialogInset, kSearchDialogInset);
     return o;
 }
 
@@ -141,7 +141,7 @@ void SearchFiltersDialog::saveFilter(const QString& initial)
     field->setFixedWidth(400);
     field->setText(initial);
     field->selectAll();
-    auto* error = plainLabel(QString(), box);
+    auto* error = wrappedTextLabel(QString(), box);
     error->setObjectName(QStringLiteral("filterNameError"));
     error->setStyleSheet(QStringLiteral("color: %1").arg(ThemeData::current().colorScheme.error.name()));
     error->hide();
@@ -180,7 +180,7 @@ void SearchFiltersDialog::saveAs(const QString& name)
     }
     auto* question = new SimpleDialog(QStringLiteral("Létező szűrő"));
     question->setObjectName(QStringLiteral("filterExistsDialog"));
-    question->setContent(plainLabel(Texts::pick("A megadott névvel már létezik szűrő: ", "Filter exists: ") + name));
+    question->setContent(wrappedTextLabel(Texts::pick("A megadott névvel már létezik szűrő: ", "Filter exists: ") + name));
     question->addButton(Texts::pick("Mégse", "Cancel"), QVariant());
     question->addButton(Texts::pick("Új név", "New name"), false);
     question->addButton(Texts::pick("Felülírás", "Overwrite"), true, DialogButtonKind::raised);
@@ -204,7 +204,7 @@ void SearchFiltersDialog::loadFilter()
     auto* dialog = new SimpleDialog(Texts::pick("Szűrő betöltése", "Load filter"));
     dialog->setObjectName(QStringLiteral("loadFilterDialog"));
     if (saved.isEmpty()) {
-        auto* empty = plainLabel(Texts::pick("Nincsenek elmentett szűrők.", "No saved filters found."));
+        auto* empty = wrappedTextLabel(Texts::pick("Nincsenek elmentett szűrők.", "No saved filters found."));
         empty->setContentsMargins(0, 16, 0, 16);
         empty->setFixedWidth(400);
         dialog->setContent(empty);

@@ -48,12 +48,6 @@ namespace {
 
 const ThemeData& theme() { return ThemeData::current(); }
 
-QColor withAlpha(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(parent);

@@ -16,7 +16,7 @@ namespace orvelle {
 namespace {
 
 // One chart and its copy: the same stored record, or, unsaved, the same name, moment and place.
-bool sameChart(const RadixHoroscope& a, const RadixHoroscope& b)
+bool sameHoroscope(const RadixHoroscope& a, const RadixHoroscope& b)
 {
     if (&a == &b)
         return true;
@@ -51,7 +51,7 @@ OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoros
         if (!chart)
             return -1;
         for (int i = 0; i < m_candidates.size(); ++i)
-            if (sameChart(*m_candidates[i], *chart))
+            if (sameHoroscope(*m_candidates[i], *chart))
                 return i;
         return -1;
     };

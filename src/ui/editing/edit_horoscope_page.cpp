@@ -65,13 +65,6 @@ void writeFlag(const char* key, bool value)
     }
 }
 
-int readInt(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
 // Widgets are made in the parent they end in: a widget that gets a parent later is restyled with
 // all of its children, once for each step of the tree it is handed up (a combo box makes its
 // whole list then). So a captioned field's box comes first, its control is made in it, and
@@ -96,7 +89,7 @@ QWidget* labelled(const QString& label, QWidget* control)
     return box;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* sectionDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -118,11 +111,6 @@ void markProblem(QWidget* w, bool problem)
     w->setProperty("problem", problem);
     w->style()->unpolish(w);
     w->style()->polish(w);
-}
-
-bool filled(const QString& text)
-{
-    return !text.trimmed().isEmpty();
 }
 
 // The line under a group of fields that says which of them are out of range, and their ranges.
@@ -457,7 +445,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     m_timeSettings = new QWidget(column);
     auto* ts = new QVBoxLayout(m_timeSettings);
     ts->setContentsMargins(0, 0, 0, 0);
-    ts->addWidget(divider(m_timeSettings));
+    ts->addWidget(sectionDivider(m_timeSettings));
     auto* rules = new QHBoxLayout();
     m_calendar = new QComboBox(fieldBox(m_timeSettings));
     m_calendar->addItem(Texts::pick("Gergely", "Gregorian"), int(CalendarType::Gregorian));
@@ -491,7 +479,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     });
     m_zoneNameRow = labelled(Texts::pick("Zóna neve", "Zone name"), m_zoneName);
     ts->addWidget(m_zoneNameRow);
-    ts->addWidget(divider(m_timeSettings));
+    ts->addWidget(sectionDivider(m_timeSettings));
     ts->addWidget(new QLabel(Texts::pick("Időeltolódás", "Time shift"), m_timeSettings));
     auto* shift = new QHBoxLayout();
     m_shiftSign = new QComboBox(fieldBox(m_timeSettings));
@@ -671,16 +659,16 @@ QStringList EditHoroscopePage::problems() const
     QStringList out;
     QStringList missing;
     for (int i : {S::Year, S::Month, S::Day, S::Hour, S::Minute, S::Second})
-        if (!filled(s.texts[i]))
+        if (!S::filled(s.texts[i]))
             missing << m_fieldNames[i];
-    if (!filled(s.city))
+    if (!S::filled(s.city))
         missing << Texts::pick("Hely", "Place");
     for (int i = S::LongitudeDegree; i <= S::LatitudeSecond; ++i)
-        if (!filled(s.texts[i]))
+        if (!S::filled(s.texts[i]))
             missing << m_fieldNames[i];
     if (!missing.isEmpty())
         out << Texts::pick("Kitöltendő: ", "Still to fill in: ") + missing.join(QStringLiteral(", "));
-    if (filled(s.texts[S::Year]) && s.year == 0)
+    if (S::filled(s.texts[S::Year]) && s.year == 0)
         out << Texts::pick("Nincs 0. év: i.e. 1 után i.sz. 1 következik.", "There is no year 0: 1 B.C. is followed by A.D. 1.");
     for (int i = S::Year; i <= S::LatitudeSecond; ++i)
         if (outOfRange(S::Text(i)))
@@ -692,12 +680,12 @@ QStringList EditHoroscopePage::problems() const
 
 bool EditHoroscopePage::outOfRange(S::Text text) const
 {
-    if (!filled(m_state.texts[text]))
+    if (!S::filled(m_state.texts[text]))
         return false;
     if (text >= S::LongitudeDegree && text <= S::LatitudeSecond)
         return !m_state.coordinateInRange(text);
     const std::optional<std::pair<int, int>> range = S::dateRange(text);
-    const int v = readInt(m_state.texts[text]);
+    const int v = S::readInt(m_state.texts[text]);
     return range && (v < range->first || v > range->second);
 }
 
@@ -731,10 +719,10 @@ void EditHoroscopePage::markProblems()
         if (!m_fields[i] || i >= S::ShiftHours)
             continue;
         const bool outside = outOfRange(S::Text(i));
-        bool problem = m_touched && !filled(s.texts[i]);
+        bool problem = m_touched && !S::filled(s.texts[i]);
         problem = problem || outside;
         if (i == S::Year)
-            problem = problem || (filled(s.texts[i]) && s.year == 0) || !m_dateError.isEmpty();
+            problem = problem || (S::filled(s.texts[i]) && s.year == 0) || !m_dateError.isEmpty();
         markProblem(m_fields[i], problem);
         m_fields[i]->setToolTip(outside ? rangeMessage(S::Text(i)) : QString());
     }
@@ -748,7 +736,7 @@ void EditHoroscopePage::markProblems()
     };
     fillNote(m_dateRangeNote, S::Month, S::Second);
     fillNote(m_placeRangeNote, S::LongitudeDegree, S::LatitudeSecond);
-    markProblem(m_place->field()->lineEdit(), m_touched && !filled(s.city));
+    markProblem(m_place->field()->lineEdit(), m_touched && !S::filled(s.city));
 }
 
 void EditHoroscopePage::dateTimeCheck(bool keepCalendar, bool keepZoneName, bool keepZoneType)
@@ -767,7 +755,7 @@ void EditHoroscopePage::onDateText(S::Text text)
 {
     const QString value = m_fields[text]->text();
     m_state.texts[text] = value;
-    const int v = readInt(value);
+    const int v = S::readInt(value);
     switch (text) {
     case S::Year: m_state.year = m_state.isBC ? -v : v; break;
     case S::Month: m_state.month = v; break;
@@ -793,7 +781,7 @@ void EditHoroscopePage::onCoordinateText(S::Text text)
     m_state.texts[text] = value;
     const int k = text - first;
     if (k == 0) {
-        degree = readInt(value) * direction;
+        degree = S::readInt(value) * direction;
         // Beyond the top the text stays as typed and the form refuses it.
         if (std::abs(degree) == top) {
             degree = direction * top;
@@ -804,7 +792,7 @@ void EditHoroscopePage::onCoordinateText(S::Text text)
             m_state.texts[first + 2] = QStringLiteral("0");
         }
     } else if (k == 1) {
-        minute = std::abs(degree) >= top ? 0 : readInt(value);
+        minute = std::abs(degree) >= top ? 0 : S::readInt(value);
     } else {
         bool ok = false;
         const double s = value.trimmed().toDouble(&ok);
@@ -981,7 +969,7 @@ void EditHoroscopePage::refresh()
     QString note;
     if (!m_dateError.isEmpty()) {
         note = m_dateError;
-    } else if (filled(s.texts[S::Year]) && filled(s.texts[S::Month]) && filled(s.texts[S::Day]) &&
+    } else if (S::filled(s.texts[S::Year]) && S::filled(s.texts[S::Month]) && S::filled(s.texts[S::Day]) &&
                !outOfRange(S::Month) && !outOfRange(S::Day)) {
         const std::optional<ChartDateTime> when = s.year != 0 ? s.clockTime() : std::nullopt;
         if (when && (when->year() != s.year || when->month() != s.month || when->day() != s.day))

@@ -51,7 +51,7 @@ bool hasDate(const Json& m)
     return json::has(m, "year") && json::has(m, "month") && json::has(m, "day");
 }
 
-QWidget* section(const QString& title, QLayout* content)
+QWidget* headedSection(const QString& title, QLayout* content)
 {
     auto* box = new QWidget();
     auto* l = new QVBoxLayout(box);
@@ -250,7 +250,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         });
         houseFlow->addWidget(box);
     }
-    sections->addWidget(section(Texts::pick("Analógiák", "Analogies"), houses), 1);
+    sections->addWidget(headedSection(Texts::pick("Analógiák", "Analogies"), houses), 1);
     Fonts::load();
     auto* planetBoxes = new QWidget();
     auto* planetFlow = new FlowLayout(planetBoxes, 4);
@@ -281,7 +281,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         });
         planetFlow->addWidget(box);
     }
-    sections->addWidget(section(Texts::pick("Determináló bolygók", "Determining planets"), planets), 1);
+    sections->addWidget(headedSection(Texts::pick("Determináló bolygók", "Determining planets"), planets), 1);
     auto* approach = new QVBoxLayout();
     m_approachGroup = new QButtonGroup(this);
     m_approachGroup->setExclusive(true);
@@ -298,7 +298,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         cur()["aspectDirection"] = id - 1;
         edited();
     });
-    sections->addWidget(section(Texts::pick("Fényszög-közeledés", "Aspect approach"), approach), 1);
+    sections->addWidget(headedSection(Texts::pick("Fényszög-közeledés", "Aspect approach"), approach), 1);
     f->addLayout(sections);
     f->addStretch(1);
     scroll->setWidget(m_form);

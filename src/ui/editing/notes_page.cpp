@@ -84,7 +84,7 @@ double basePointSize(const QTextEdit* e)
     return f.pixelSize() > 0 ? f.pixelSize() * 0.75 : 10.0;
 }
 
-QFrame* divider()
+QFrame* toolbarSeparator()
 {
     auto* line = new QFrame();
     line->setFrameShape(QFrame::VLine);
@@ -257,7 +257,7 @@ QWidget* NotesPage::buildToolbar()
         c.mergeCharFormat(cf);
     });
     flow->addWidget(style);
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
 
     auto* size = new QComboBox();
     size->setObjectName(QStringLiteral("fontSize"));
@@ -298,12 +298,12 @@ QWidget* NotesPage::buildToolbar()
         c.setCharFormat(QTextCharFormat());
         e->setCurrentCharFormat(QTextCharFormat());
     });
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     button(QStringLiteral("orderedList"), QStringLiteral("1."), Texts::pick("Számozott lista", "Numbered list"),
            [e] { e->textCursor().createList(QTextListFormat::ListDecimal); });
     button(QStringLiteral("bulletList"), QStringLiteral("•"), Texts::pick("Felsorolás", "Bulleted list"),
            [e] { e->textCursor().createList(QTextListFormat::ListDisc); });
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     button(QStringLiteral("link"), QStringLiteral("URL"), Texts::pick("Hivatkozás", "Link"), [this, e, mergeFormat] {
         bool ok = false;
         const QString url = QInputDialog::getText(this, Texts::pick("Hivatkozás", "Link"), QStringLiteral("URL"), QLineEdit::Normal, {}, &ok);
@@ -322,7 +322,7 @@ QWidget* NotesPage::buildToolbar()
         bf.setProperty(QTextFormat::UserProperty, !quoted);
         e->textCursor().setBlockFormat(bf);
     });
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     auto* height = new QComboBox();
     height->setObjectName(QStringLiteral("lineHeight"));
     height->addItems({QStringLiteral("1.0"), QStringLiteral("1.5"), QStringLiteral("2.0")});
@@ -333,7 +333,7 @@ QWidget* NotesPage::buildToolbar()
         e->textCursor().mergeBlockFormat(bf);
     });
     flow->addWidget(height);
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     button(QStringLiteral("indent"), QStringLiteral("→"), Texts::pick("Behúzás növelése", "Increase indent"), [e] {
         QTextBlockFormat bf = e->textCursor().blockFormat();
         bf.setIndent(bf.indent() + 1);
@@ -344,9 +344,9 @@ QWidget* NotesPage::buildToolbar()
         bf.setIndent(std::max(0, bf.indent() - 1));
         e->textCursor().setBlockFormat(bf);
     });
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     button(QStringLiteral("undo"), QStringLiteral("↶"), Texts::pick("Visszavonás", "Undo"), [e] { e->undo(); });
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     button(QStringLiteral("redo"), QStringLiteral("↷"), Texts::pick("Újra", "Redo"), [e] { e->redo(); });
     return bar;
 }
@@ -372,9 +372,9 @@ QWidget* NotesPage::buildGlyphButtons()
     };
     // The chart font's letters, as a search condition stores them.
     add(SearchCodes::signs);
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     add(SearchCodes::offeredPlanets);
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     add(SearchCodes::aspects);
     return bar;
 }

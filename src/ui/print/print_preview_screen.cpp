@@ -47,7 +47,7 @@ QTemporaryDir& shareFolder()
     return dir;
 }
 
-QColor textColor(const QWidget* w)
+QColor windowTextColor(const QWidget* w)
 {
     return w->palette().color(QPalette::WindowText);
 }
@@ -84,7 +84,7 @@ PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* con
     barLayout->addWidget(title);
     barLayout->addStretch(1);
 
-    const QColor iconColor = textColor(this);
+    const QColor iconColor = windowTextColor(this);
     m_share = new QToolButton(bar);
     m_share->setObjectName(QStringLiteral("printShare"));
     m_share->setAutoRaise(true);

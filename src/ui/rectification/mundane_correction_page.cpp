@@ -139,7 +139,7 @@ private:
     QList<QList<tables::Cell>> m_pending;
 };
 
-QLabel* plainLabel(const QString& text, Qt::Alignment align)
+QLabel* alignedLabel(const QString& text, Qt::Alignment align)
 {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -222,7 +222,7 @@ QWidget* axisTable(const MundaneCorrectionHouseInfo& info, Zodiac decade)
 
 QWidget* banner(bool matching)
 {
-    auto* l = plainLabel(matching ? Texts::pick("Egyeznek az analógiák", "The analogies match").toUpper()
+    auto* l = alignedLabel(matching ? Texts::pick("Egyeznek az analógiák", "The analogies match").toUpper()
                                  : Texts::pick("Nem egyeznek az analógiák", "The analogies do not match").toUpper(),
                         Qt::AlignCenter);
     l->setObjectName(QStringLiteral("mundaneBanner"));

@@ -11,6 +11,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/frames/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/rectification/correction_support.h"
 #include "ui/rectification/primary_directions_grid.h"
 #include "ui/frames/frame_support.h"
 #include "ui/widgets/input/sideways_wheel.h"
@@ -40,11 +41,6 @@ namespace {
 // The years the ephemeris data files cover (historical years: -5400 is 5400 B.C.).
 constexpr int kFirstYear = -5400;
 constexpr int kLastYear = 5399;
-
-QColor hintColor()
-{
-    return ThemeData::current().hintColor;
-}
 
 // The font a widget of its kind has without a parent, inheriting every attribute it is not given.
 QFont unparentedFont(const QWidget* widget)
@@ -154,7 +150,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     QFont pf = unparentedFont(m_positionLabel);
     pf.setPointSizeF(8.25);
     m_positionLabel->setFont(pf);
-    m_positionLabel->setStyleSheet(QStringLiteral("color:%1").arg(hintColor().name()));
+    m_positionLabel->setStyleSheet(QStringLiteral("color:%1").arg(correction_ui::hintColor().name()));
     hl->addWidget(title);
     hl->addWidget(m_placeLabel);
     hl->addWidget(m_positionLabel);
