@@ -123,11 +123,4 @@ inline const QList<TextShadow>& labelShadow()
     return shadow;
 }
 
-// A colour with another alpha.
-inline QColor withAlpha(QColor color, int alpha)
-{
-    color.setAlpha(alpha);
-    return color;
-}
-
 } // namespace orvelle

@@ -73,4 +73,11 @@ public:
     ThemeData themeData;
 };
 
+// A colour with another alpha.
+inline QColor withAlpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
+
 } // namespace orvelle

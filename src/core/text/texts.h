@@ -120,6 +120,10 @@ public:
     static bool isHungarian();
     // The wording of a pair in the current language.
     static QString pick(const QString& hu, const QString& en) { return isHungarian() ? hu : en; }
+    static QString pick(const char* hu, const char* en)
+    {
+        return pick(QString::fromUtf8(hu), QString::fromUtf8(en));
+    }
     // Forgets the current localisation (tests start from an uninitialised state).
     static void reset();
 };

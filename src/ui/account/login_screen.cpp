@@ -31,7 +31,7 @@ namespace orvelle {
 namespace {
 
 constexpr int kCaptionHeight = 45;
-constexpr int kGap = 20;
+constexpr int kFieldSpacing = 20;
 
 Brightness themeBrightness()
 {
@@ -97,7 +97,7 @@ LoginScreen::LoginScreen(QWidget* parent, std::chrono::milliseconds timeout, Cap
     centre->addStretch(1);
 
     auto* layout = new QVBoxLayout(column);
-    layout->setSpacing(kGap);
+    layout->setSpacing(kFieldSpacing);
     m_logo = new QLabel(column);
     m_logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_logo);

@@ -28,21 +28,9 @@ namespace orvelle {
 
 namespace {
 
-constexpr double kGap = 8;
-constexpr double kAspect = 0.78;
+constexpr double kTileGap = 8;
+constexpr double kTileAspect = 0.78;
 constexpr double kBottom = 80;
-
-QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor textColor(const ThemeData& t)
-{
-    return t.textColor.value_or(t.colorScheme.onSurface);
-}
 
 // The standard text of a UTC date-time: 1980-05-17 14:30:00.000Z.
 QString utcText(const ChartDateTime& dateTime)
@@ -159,7 +147,7 @@ void LetterStrip::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const double h = slotHeight();
     const double d = std::clamp(h, 14.0, 22.0);
-    p.setFont(sized(font(), std::clamp(0.55 * d, 9.0, 12.0), QFont::DemiBold));
+    p.setFont(browser::sizedFont(font(), std::clamp(0.55 * d, 9.0, 12.0), QFont::DemiBold));
     const auto& letters = m_owner->letterEntries();
     const std::optional<int> current = m_owner->currentLetter();
     for (int i = 0; i < int(letters.size()); ++i) {
@@ -194,7 +182,7 @@ SizeSlider::SizeSlider(double minExtent, double maxExtent, std::function<void(do
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(4);
-    const QColor color = textColor(ThemeData::current());
+    const QColor color = browser::themeTextColor(ThemeData::current());
     m_minus = new QToolButton(this);
     m_minus->setObjectName(QStringLiteral("sizeMinus"));
     m_minus->setIcon(Icons::icon(Icon::minus, color, 24));
@@ -339,8 +327,8 @@ std::pair<int, double> AstrogramGridLayout::layoutFor(double width, double tileE
 {
     const double s = strip ? 42 : 8;
     const double w = width - 8 - s;
-    const int columns = std::clamp(int(std::ceil(w / (tileExtent + kGap))), 1, 1000);
-    const double rowHeight = (w - (columns - 1) * kGap) / columns / kAspect;
+    const int columns = std::clamp(int(std::ceil(w / (tileExtent + kTileGap))), 1, 1000);
+    const double rowHeight = (w - (columns - 1) * kTileGap) / columns / kTileAspect;
     return {columns, rowHeight};
 }
 
@@ -350,10 +338,10 @@ void AstrogramGridLayout::relayout()
     m_stripSpace = stripShown() ? 42 : 8;
     std::tie(m_columns, m_rowHeight) = layoutFor(width, m_tileExtent, stripShown());
     const int rows = int((m_charts.size() + m_columns - 1) / m_columns);
-    const double content = rows == 0 ? kGap + kBottom : kGap + rows * m_rowHeight + (rows - 1) * kGap + kBottom;
+    const double content = rows == 0 ? kTileGap + kBottom : kTileGap + rows * m_rowHeight + (rows - 1) * kTileGap + kBottom;
     QScrollBar* bar = m_grid->verticalScrollBar();
     bar->setPageStep(m_grid->viewport()->height());
-    bar->setSingleStep(int(std::max(20.0, (m_rowHeight + kGap) / 3)));
+    bar->setSingleStep(int(std::max(20.0, (m_rowHeight + kTileGap) / 3)));
     bar->setRange(0, std::max(0, int(std::ceil(content)) - m_grid->viewport()->height()));
     m_grid->viewport()->update();
     updateVisibility();
@@ -399,7 +387,7 @@ void AstrogramGridLayout::onScroll()
     if (m_rowHeight <= 0 || m_letters.isEmpty())
         return;
     const double offset = m_grid->verticalScrollBar()->value();
-    const int row = int(std::floor(std::max(offset - kGap, 0.0) / (m_rowHeight + kGap)));
+    const int row = int(std::floor(std::max(offset - kTileGap, 0.0) / (m_rowHeight + kTileGap)));
     const int first = std::clamp(m_columns * row, 0, std::max(0, int(m_charts.size()) - 1));
     int current = 0;
     for (int i = 0; i < int(m_letters.size()); ++i)
@@ -417,7 +405,7 @@ void AstrogramGridLayout::scrollToLetter(int index)
         return;
     const int row = m_letters[index].start / m_columns;
     QScrollBar* bar = m_grid->verticalScrollBar();
-    const int target = std::clamp(int(std::lround(row * (m_rowHeight + kGap) + kGap)), 0, bar->maximum());
+    const int target = std::clamp(int(std::lround(row * (m_rowHeight + kTileGap) + kTileGap)), 0, bar->maximum());
     if (m_scrollAnimation)
         m_scrollAnimation->stop();
     const auto duration = App::animationDuration(std::chrono::milliseconds(280));
@@ -440,10 +428,10 @@ void AstrogramGridLayout::scrollToLetter(int index)
 QRectF AstrogramGridLayout::tileRect(int index) const
 {
     const double width = m_grid->viewport()->width() - 8 - m_stripSpace;
-    const double cellWidth = (width - (m_columns - 1) * kGap) / m_columns;
+    const double cellWidth = (width - (m_columns - 1) * kTileGap) / m_columns;
     const int row = index / m_columns;
     const int col = index % m_columns;
-    return QRectF(8 + col * (cellWidth + kGap), kGap + row * (m_rowHeight + kGap) - m_grid->verticalScrollBar()->value(),
+    return QRectF(8 + col * (cellWidth + kTileGap), kTileGap + row * (m_rowHeight + kTileGap) - m_grid->verticalScrollBar()->value(),
                   cellWidth, m_rowHeight);
 }
 
@@ -461,8 +449,8 @@ void AstrogramGridLayout::updateVisibility()
     int first = 0, last = -1;
     if (m_rowHeight > 0 && !m_charts.isEmpty()) {
         const double offset = m_grid->verticalScrollBar()->value();
-        const double rowSpan = m_rowHeight + kGap;
-        const int firstRow = std::max(0, int(std::floor((offset - kGap) / rowSpan)));
+        const double rowSpan = m_rowHeight + kTileGap;
+        const int firstRow = std::max(0, int(std::floor((offset - kTileGap) / rowSpan)));
         const int lastRow = std::max(0, int(std::floor((offset + m_grid->viewport()->height()) / rowSpan)));
         first = std::min(int(m_charts.size()), firstRow * m_columns);
         last = std::min(int(m_charts.size()) - 1, (lastRow + 1) * m_columns - 1);
@@ -546,8 +534,8 @@ void AstrogramGridLayout::paintGrid(QPainter& p, const QRect& viewport)
     if (m_rowHeight <= 0)
         return;
     const double offset = m_grid->verticalScrollBar()->value();
-    const double rowSpan = m_rowHeight + kGap;
-    const int firstRow = std::max(0, int(std::floor((offset - kGap) / rowSpan)));
+    const double rowSpan = m_rowHeight + kTileGap;
+    const int firstRow = std::max(0, int(std::floor((offset - kTileGap) / rowSpan)));
     const int lastRow = int(std::floor((offset + viewport.height()) / rowSpan));
     const int first = firstRow * m_columns;
     const int last = std::min(int(m_charts.size()) - 1, (lastRow + 1) * m_columns - 1);
@@ -568,10 +556,10 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
 
     const QRectF inner = cell.adjusted(6, 6, -6, -6);
     const double content = std::max(20.0, std::min(m_tileExtent - 70, inner.width()));
-    const QColor text = textColor(t);
-    const QFont nameFont = sized(font(), 13, QFont::DemiBold);
-    const QFont smallFont = sized(font(), 11);
-    const QFont smallerFont = sized(font(), 10);
+    const QColor text = browser::themeTextColor(t);
+    const QFont nameFont = browser::sizedFont(font(), 13, QFont::DemiBold);
+    const QFont smallFont = browser::sizedFont(font(), 11);
+    const QFont smallerFont = browser::sizedFont(font(), 10);
     const bool error = browser::isErrorEntry(chart);
 
     if (chart.result) {

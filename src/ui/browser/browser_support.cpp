@@ -2,9 +2,12 @@
 
 #include "core/errors.h"
 #include "core/log.h"
+#include "wheel/themes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
 
 namespace orvelle::browser {
 
@@ -82,5 +85,17 @@ QString placeText(const RadixHoroscope& chart)
         + chart.location.position.toString() + QStringLiteral(")");
 }
 
+
+QFont sizedFont(QFont font, double pixels, QFont::Weight weight)
+{
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    font.setWeight(weight);
+    return font;
+}
+
+QColor themeTextColor(const ThemeData& theme)
+{
+    return theme.textColor.value_or(theme.colorScheme.onSurface);
+}
 
 } // namespace orvelle::browser

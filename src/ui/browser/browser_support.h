@@ -3,6 +3,8 @@
 // the entry that stands for a failed chart query and loading a list record's full record.
 #include "storage/horoscope.h"
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -13,6 +15,8 @@
 #include <vector>
 
 namespace orvelle {
+
+struct ThemeData;
 
 using RadixChartCallback = std::function<void(const RadixHoroscopePtr& chart)>;
 using ChartList = QList<RadixHoroscopePtr>;
@@ -69,6 +73,11 @@ ChartList chartsAtRows(const ChartList& all, const QList<int>& rows);
 
 // "city, country (coordinates)".
 QString placeText(const RadixHoroscope& chart);
+
+// The font at a pixel size (at least 1) and weight.
+QFont sizedFont(QFont font, double pixels, QFont::Weight weight = QFont::Normal);
+// The theme's text colour, else its scheme's colour on surfaces.
+QColor themeTextColor(const ThemeData& theme);
 
 // The thread of its own that freeOffThread lets values go on. Not the global pool: the window's
 // painting hands parts of its work to that pool and waits for them, and must not wait behind a

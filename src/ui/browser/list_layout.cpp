@@ -35,18 +35,6 @@ int rowHeight(bool tagged)
     return tagged ? base + kChipGap + kChipHeight : base;
 }
 
-QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor textColor(const ThemeData& t)
-{
-    return t.textColor.value_or(t.colorScheme.onSurface);
-}
-
 } // namespace
 
 ListLayout::ListLayout(const ChartList& charts, RadixChartCallback onSelected, RadixChartCallback onEdit, QWidget* parent)
@@ -105,8 +93,8 @@ void ListLayout::setRows(const ChartList& all, const QList<int>& rows, const QLi
 
 bool ListLayout::warmUp(const QFont& font, int face)
 {
-    const QFont faces[] = {sized(font, 22, QFont::DemiBold), sized(font, 16, QFont::DemiBold), sized(font, 13),
-                           sized(font, 13, QFont::Light), sized(font, 11)};
+    const QFont faces[] = {browser::sizedFont(font, 22, QFont::DemiBold), browser::sizedFont(font, 16, QFont::DemiBold), browser::sizedFont(font, 13),
+                           browser::sizedFont(font, 13, QFont::Light), browser::sizedFont(font, 11)};
     if (face < 0 || face >= int(std::size(faces)))
         return false;
     static const QString sample = QStringLiteral("0123456789 .:,()-'\"\u00B0#ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
@@ -427,12 +415,12 @@ void ListLayout::paintEvent(QPaintEvent*)
     p.fillRect(viewport()->rect(), t.scaffoldBackgroundColor);
 
     const int offset = verticalScrollBar()->value();
-    const QColor text = textColor(t);
-    const QFont headerFont = sized(font(), 22, QFont::DemiBold);
-    const QFont nameFont = sized(font(), 16, QFont::DemiBold);
-    const QFont lineFont = sized(font(), 13);
-    const QFont lightFont = sized(font(), 13, QFont::Light);
-    const QFont chipFont = sized(font(), 11);
+    const QColor text = browser::themeTextColor(t);
+    const QFont headerFont = browser::sizedFont(font(), 22, QFont::DemiBold);
+    const QFont nameFont = browser::sizedFont(font(), 16, QFont::DemiBold);
+    const QFont lineFont = browser::sizedFont(font(), 13);
+    const QFont lightFont = browser::sizedFont(font(), 13, QFont::Light);
+    const QFont chipFont = browser::sizedFont(font(), 11);
 
     auto paintHeader = [&](int group, int y) {
         const QRect r(0, y, width, kHeaderHeight);
@@ -531,7 +519,7 @@ void ListLayout::paintEvent(QPaintEvent*)
     if (!m_sections->letters.isEmpty()) {
         const double h = indexLetterHeight();
         const int current = m_indexDrag && m_dragGroup >= 0 ? m_dragGroup : currentGroup();
-        p.setFont(sized(font(), h / 2, QFont::DemiBold));
+        p.setFont(browser::sizedFont(font(), h / 2, QFont::DemiBold));
         for (int g = 0; g < int(m_sections->letters.size()); ++g) {
             const QRect r = indexLetterRect(g);
             if (g == current) {
@@ -553,7 +541,7 @@ void ListLayout::paintEvent(QPaintEvent*)
             p.setBrush(t.primaryColor);
             p.drawEllipse(bubble);
             p.setPen(Qt::white);
-            p.setFont(sized(font(), 28, QFont::DemiBold));
+            p.setFont(browser::sizedFont(font(), 28, QFont::DemiBold));
             p.drawText(bubble, Qt::AlignCenter, m_sections->letters[m_dragGroup]);
         }
     }

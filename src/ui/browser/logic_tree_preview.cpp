@@ -15,7 +15,7 @@ namespace {
 
 using Pieces = QList<PreviewPiece>;
 
-PreviewPiece plain(const QString& t) { return {PreviewPiece::Plain, t}; }
+PreviewPiece plainPiece(const QString& t) { return {PreviewPiece::Plain, t}; }
 
 QString anyPlanet() { return Texts::pick(QStringLiteral("Bármelyik bolygó"), QStringLiteral("Any planet")); }
 
@@ -24,10 +24,10 @@ PreviewPiece glyph(const Json& c, const char* key, std::string_view allowed)
 {
     const Json* v = json::field(c, key);
     if (!v || !v->is_string())
-        return plain(anyPlanet());
+        return plainPiece(anyPlanet());
     const QString code = fromStd(v->get<std::string>());
     if (code.size() > 1 || (code.size() == 1 && !QLatin1String(allowed.data(), qsizetype(allowed.size())).contains(code)))
-        return plain(QStringLiteral("?"));
+        return plainPiece(QStringLiteral("?"));
     return {PreviewPiece::Glyph, code};
 }
 
@@ -40,7 +40,7 @@ std::optional<qint64> integerValue(const Json* v)
     return std::nullopt;
 }
 
-QString houseText(const Json& c, const char* key)
+QString houseFieldText(const Json& c, const char* key)
 {
     const Json* v = json::field(c, key);
     if (!v)
@@ -64,7 +64,7 @@ Pieces decanPiece(const Json& c)
     const Json* v = json::field(c, "decade");
     if (!v || !v->is_string() || v->get<std::string>().size() != 1
         || SearchCodes::decans.find(v->get<std::string>()) == std::string_view::npos)
-        return {plain(QStringLiteral("?"))};
+        return {plainPiece(QStringLiteral("?"))};
     return {{PreviewPiece::Glyph, fromStd(v->get<std::string>())}};
 }
 
@@ -72,13 +72,13 @@ Pieces range(const Json& c)
 {
     const Json* modeValue = json::field(c, "mode");
     const QString mode = modeValue && modeValue->is_string() ? fromStd(modeValue->get<std::string>()) : QStringLiteral("between");
-    const Pieces first = {glyph(c, "fromZodiac", SearchCodes::signs), plain(QStringLiteral(" ") + degreeText(c, "fromDeg"))};
+    const Pieces first = {glyph(c, "fromZodiac", SearchCodes::signs), plainPiece(QStringLiteral(" ") + degreeText(c, "fromDeg"))};
     if (mode == QLatin1String("gt"))
-        return Pieces{plain(QStringLiteral("> "))} + first;
+        return Pieces{plainPiece(QStringLiteral("> "))} + first;
     if (mode == QLatin1String("lt"))
-        return Pieces{plain(QStringLiteral("< "))} + first;
-    return first + Pieces{plain(QStringLiteral(" - ")), glyph(c, "toZodiac", SearchCodes::signs),
-                          plain(QStringLiteral(" ") + degreeText(c, "toDeg"))};
+        return Pieces{plainPiece(QStringLiteral("< "))} + first;
+    return first + Pieces{plainPiece(QStringLiteral(" - ")), glyph(c, "toZodiac", SearchCodes::signs),
+                          plainPiece(QStringLiteral(" ") + degreeText(c, "toDeg"))};
 }
 
 QString typeOf(const Json& c)
@@ -97,51 +97,51 @@ QString LogicTreePreview::heading()
 Pieces LogicTreePreview::conditionPieces(const Json& c)
 {
     const QString type = typeOf(c);
-    const PreviewPiece arrow = plain(QStringLiteral(" → "));
+    const PreviewPiece arrow = plainPiece(QStringLiteral(" → "));
     if (type == QLatin1String("planetInZodiac"))
         return {glyph(c, "planet", SearchCodes::planets), arrow, glyph(c, "zodiac", SearchCodes::signs)};
     if (type == QLatin1String("planetInDecade"))
         return Pieces{glyph(c, "planet", SearchCodes::planets), arrow} + decanPiece(c);
     if (type == QLatin1String("housePosition"))
-        return {plain(houseText(c, "house") + QStringLiteral(" → ")), glyph(c, "zodiac", SearchCodes::signs)};
+        return {plainPiece(houseFieldText(c, "house") + QStringLiteral(" → ")), glyph(c, "zodiac", SearchCodes::signs)};
     if (type == QLatin1String("houseInDecade"))
-        return Pieces{plain(houseText(c, "house") + QStringLiteral(" → "))} + decanPiece(c);
+        return Pieces{plainPiece(houseFieldText(c, "house") + QStringLiteral(" → "))} + decanPiece(c);
     if (type == QLatin1String("planetAspect")) {
         const Json* a = json::field(c, "aspect");
         // NONE is the empty code: nothing between the blanks.
         const Pieces aspect = a && a->is_string() && a->get<std::string>().empty() ? Pieces{}
                                                                                     : Pieces{glyph(c, "aspect", SearchCodes::aspects)};
-        return Pieces{glyph(c, "planet1", SearchCodes::planets), plain(QStringLiteral(" "))} + aspect
-            + Pieces{plain(QStringLiteral(" ")), glyph(c, "planet2", SearchCodes::planets)};
+        return Pieces{glyph(c, "planet1", SearchCodes::planets), plainPiece(QStringLiteral(" "))} + aspect
+            + Pieces{plainPiece(QStringLiteral(" ")), glyph(c, "planet2", SearchCodes::planets)};
     }
     if (type == QLatin1String("planetRange"))
-        return Pieces{glyph(c, "planet", SearchCodes::planets), plain(QStringLiteral(": "))} + range(c);
+        return Pieces{glyph(c, "planet", SearchCodes::planets), plainPiece(QStringLiteral(": "))} + range(c);
     if (type == QLatin1String("houseRange"))
-        return Pieces{plain(houseText(c, "house") + QStringLiteral(": "))} + range(c);
+        return Pieces{plainPiece(houseFieldText(c, "house") + QStringLiteral(": "))} + range(c);
     if (type == QLatin1String("aspectPattern")) {
         const Json* p = json::field(c, "pattern");
         const QString label = p && p->is_string() ? SearchTree::patternLabel(fromStd(p->get<std::string>())) : QString();
-        return {plain(label.isEmpty() ? QStringLiteral("?") : label)};
+        return {plainPiece(label.isEmpty() ? QStringLiteral("?") : label)};
     }
     if (type == QLatin1String("houseLordInHouse")) {
         const auto lord = integerValue(json::field(c, "lordOf"));
         const Json* in = json::field(c, "inHouse");
         const auto inHouse = integerValue(in);
-        return {plain((lord ? QString::number(*lord) : QStringLiteral("?")) + QStringLiteral(". → ")
+        return {plainPiece((lord ? QString::number(*lord) : QStringLiteral("?")) + QStringLiteral(". → ")
                       + (!in ? QStringLiteral("∅") : inHouse ? QString::number(*inHouse) : QStringLiteral("?"))
                       + QStringLiteral("."))};
     }
     if (type == QLatin1String("tag")) {
         const Json* t = json::field(c, "tag");
-        return {plain(QStringLiteral("#") + (t && t->is_string() ? fromStd(t->get<std::string>()) : QString()))};
+        return {plainPiece(QStringLiteral("#") + (t && t->is_string() ? fromStd(t->get<std::string>()) : QString()))};
     }
-    return {glyph(c, "planet", SearchCodes::planets), plain(QStringLiteral(" → ") + houseText(c, "house"))};
+    return {glyph(c, "planet", SearchCodes::planets), plainPiece(QStringLiteral(" → ") + houseFieldText(c, "house"))};
 }
 
 Pieces LogicTreePreview::groupPieces(const SearchNode& group)
 {
     if (group.items().empty())
-        return {plain(QStringLiteral("—"))};
+        return {plainPiece(QStringLiteral("—"))};
     const QString op = group.op() == QLatin1String("OR") ? Texts::pick(QStringLiteral("VAGY"), QStringLiteral("OR"))
                                                          : Texts::pick(QStringLiteral("ÉS"), QStringLiteral("AND"));
     const QString denial = Texts::pick(QStringLiteral("NEM"), QStringLiteral("NO"));
@@ -158,7 +158,7 @@ Pieces LogicTreePreview::groupPieces(const SearchNode& group)
         if (denied)
             out << PreviewPiece{PreviewPiece::Denial, denial + QStringLiteral(" ")};
         if (item->isGroup())
-            out << plain(QStringLiteral("(")) << groupPieces(*item) << plain(QStringLiteral(")"));
+            out << plainPiece(QStringLiteral("(")) << groupPieces(*item) << plainPiece(QStringLiteral(")"));
         else
             out << conditionPieces(item->condition());
     }
@@ -168,11 +168,11 @@ Pieces LogicTreePreview::groupPieces(const SearchNode& group)
 Pieces LogicTreePreview::pieces(const SearchNode& root)
 {
     if (root.items().empty())
-        return {plain(Texts::pick(QStringLiteral("Bármelyik horoszkóp"), QStringLiteral("Any horoscope")))};
+        return {plainPiece(Texts::pick(QStringLiteral("Bármelyik horoszkóp"), QStringLiteral("Any horoscope")))};
     if (!root.negated())
         return groupPieces(root);
     return Pieces{{PreviewPiece::Denial, Texts::pick(QStringLiteral("NEM"), QStringLiteral("NO")) + QStringLiteral(" (")}}
-        + groupPieces(root) + Pieces{plain(QStringLiteral(")"))};
+        + groupPieces(root) + Pieces{plainPiece(QStringLiteral(")"))};
 }
 
 QString LogicTreePreview::plainText(const Pieces& pieces)

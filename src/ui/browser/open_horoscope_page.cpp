@@ -177,11 +177,6 @@ namespace orvelle {
 
 namespace {
 
-QString t(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 Icon iconOf(ViewMode mode)
 {
     if (mode == ViewMode::tags)
@@ -338,9 +333,9 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     focusSearch->setContext(Qt::WidgetWithChildrenShortcut);
     connect(focusSearch, &QShortcut::activated, this, [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
 
-    m_tags->setToolTip(t("Címkék", "Tags"));
-    m_detailed->setToolTip(t("Részletes keresés", "Detailed search"));
-    m_viewModeButton->setToolTip(t("Megjelenés módja", "View mode"));
+    m_tags->setToolTip(Texts::pick("Címkék", "Tags"));
+    m_detailed->setToolTip(Texts::pick("Részletes keresés", "Detailed search"));
+    m_viewModeButton->setToolTip(Texts::pick("Megjelenés módja", "View mode"));
     m_worker = new WorkerThread(this);
     connect(m_worker, &WorkerThread::message, this,
             [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
@@ -750,9 +745,9 @@ void OpenHoroscopePage::updateIcons()
     for (QAction* action : actions) {
         const ViewMode mode = ViewMode::values()[action->data().toInt()];
         action->setIcon(Icons::icon(iconOf(mode), text, 24));
-        action->setText(mode == ViewMode::list   ? t("Lista", "List")
-                        : mode == ViewMode::tags ? t("Címkék", "Tags")
-                                                 : t("Astrogramok", "Chart wheels"));
+        action->setText(mode == ViewMode::list   ? Texts::pick("Lista", "List")
+                        : mode == ViewMode::tags ? Texts::pick("Címkék", "Tags")
+                                                 : Texts::pick("Astrogramok", "Chart wheels"));
     }
     if (QWidget* divider = findChild<QWidget*>(QStringLiteral("browserDivider"))) {
         QPalette palette = divider->palette();

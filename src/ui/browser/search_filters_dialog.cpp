@@ -25,9 +25,7 @@ namespace orvelle {
 
 namespace {
 
-constexpr int kInset = 15;
-
-QString t(const char* hu, const char* en) { return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en)); }
+constexpr int kSearchDialogInset = 15;
 
 // A plain alert for the dialog's own questions.
 class SimpleDialog : public AbstractDialog {
@@ -37,7 +35,7 @@ public:
     using AbstractDialog::setContent;
 };
 
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
+QLabel* wrappedTextLabel(const QString& text, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -58,23 +56,23 @@ SearchFiltersDialog::SearchFiltersDialog(const Json& filters, OnChanged onChange
     auto* row = new QHBoxLayout(titleRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto* title = plainLabel(t("Részletes keresés", "Detailed search"), titleRow);
+    auto* title = wrappedTextLabel(Texts::pick("Részletes keresés", "Detailed search"), titleRow);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setWordWrap(false);
     title->setMinimumWidth(10);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
-    auto* load = new SplitButton(Icons::icon(Icon::open, primary, 18), t("Betöltés", "Load"),
-                                 [this] { guarded(this, [this] { loadFilter(); }); }, t("Importálás", "Import"),
-                                 {{t("Importálás", "Import"), QStringLiteral("import")}}, Qt::transparent, titleRow);
+    auto* load = new SplitButton(Icons::icon(Icon::open, primary, 18), Texts::pick("Betöltés", "Load"),
+                                 [this] { guarded(this, [this] { loadFilter(); }); }, Texts::pick("Importálás", "Import"),
+                                 {{Texts::pick("Importálás", "Import"), QStringLiteral("import")}}, Qt::transparent, titleRow);
     load->setObjectName(QStringLiteral("searchLoad"));
     connect(load, &SplitButton::selected, this, [this] { guarded(this, [this] { showImportDialog(); }); });
-    auto* save = new SplitButton(Icons::icon(Icon::save, primary, 18), t("Mentés", "Save"),
-                                 [this] { guarded(this, [this] { saveFilter(); }); }, t("Exportálás", "Export"),
-                                 {{t("Exportálás", "Export"), QStringLiteral("export")}}, Qt::transparent, titleRow);
+    auto* save = new SplitButton(Icons::icon(Icon::save, primary, 18), Texts::pick("Mentés", "Save"),
+                                 [this] { guarded(this, [this] { saveFilter(); }); }, Texts::pick("Exportálás", "Export"),
+                                 {{Texts::pick("Exportálás", "Export"), QStringLiteral("export")}}, Qt::transparent, titleRow);
     save->setObjectName(QStringLiteral("searchSave"));
     connect(save, &SplitButton::selected, this, [this] { guarded(this, [this] { showExportDialog(); }); });
-    auto* clear = new ResponsiveTextButton(Icons::icon(Icon::close, primary, 18), t("Törlés", "Clear"),
+    auto* clear = new ResponsiveTextButton(Icons::icon(Icon::close, primary, 18), Texts::pick("Törlés", "Clear"),
                                            [this] { guarded(this, [this] { reset(); }); }, titleRow);
     clear->setObjectName(QStringLiteral("searchClear"));
     row->addWidget(load);
@@ -86,7 +84,7 @@ SearchFiltersDialog::SearchFiltersDialog(const Json& filters, OnChanged onChange
     m_page->setMaximumSize(800, 600);
     setContent(m_page);
 
-    addButton(t("Mégse", "Cancel"), QVariant());
+    addButton(Texts::pick("Mégse", "Cancel"), QVariant());
     QPushButton* ok = addButton(QStringLiteral("OK"), [this] { guarded(this, [this] { confirm(); }); },
                                 DialogButtonKind::raised);
     ok->setObjectName(QStringLiteral("okButton"));
@@ -96,8 +94,8 @@ AppDialog* SearchFiltersDialog::open(QWidget* context, const Json& filters, OnCh
 {
     auto* dialog = new SearchFiltersDialog(filters, std::move(onChanged));
     if (const QWidget* window = context ? context->window() : nullptr)
-        dialog->m_page->setMinimumSize(std::max(120, std::min(800, window->width() - 2 * kInset - 48)),
-                                          std::max(80, std::min(600, window->height() - 2 * kInset - 160)));
+        dialog->m_page->setMinimumSize(std::max(120, std::min(800, window->width() - 2 * kSearchDialogInset - 48)),
+                                          std::max(80, std::min(600, window->height() - 2 * kSearchDialogInset - 160)));
     return dialog->show(context);
 }
 
@@ -105,7 +103,7 @@ AppDialogOptions SearchFiltersDialog::dialogOptions() const
 {
     AppDialogOptions o = AbstractDialog::dialogOptions();
     o.blurSigma = 8;
-    o.padding = QMargins(kInset, kInset, kInset, kInset);
+    o.padding = QMargins(kSearchDialogInset, kSearchDialogInset, kSearchDialogInset, kSearchDialogInset);
     return o;
 }
 
@@ -132,18 +130,18 @@ std::optional<SavedFilter> SearchFiltersDialog::findSavedByName(const QString& n
 
 void SearchFiltersDialog::saveFilter(const QString& initial)
 {
-    auto* dialog = new SimpleDialog(t("Mentés", "Save"));
+    auto* dialog = new SimpleDialog(Texts::pick("Mentés", "Save"));
     dialog->setObjectName(QStringLiteral("filterNameDialog"));
     auto* box = new QWidget();
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto* field = new QLineEdit(box);
     field->setObjectName(QStringLiteral("filterName"));
-    field->setPlaceholderText(t("Szűrő neve", "Filter name"));
+    field->setPlaceholderText(Texts::pick("Szűrő neve", "Filter name"));
     field->setFixedWidth(400);
     field->setText(initial);
     field->selectAll();
-    auto* error = plainLabel(QString(), box);
+    auto* error = wrappedTextLabel(QString(), box);
     error->setObjectName(QStringLiteral("filterNameError"));
     error->setStyleSheet(QStringLiteral("color: %1").arg(ThemeData::current().colorScheme.error.name()));
     error->hide();
@@ -154,15 +152,15 @@ void SearchFiltersDialog::saveFilter(const QString& initial)
     auto submit = [dialog, field, error] {
         const QString name = field->text().trimmed();
         if (name.isEmpty()) {
-            error->setText(t("Hiba: Nincs szűrőnév", "Error: Filter name is empty"));
+            error->setText(Texts::pick("Hiba: Nincs szűrőnév", "Error: Filter name is empty"));
             error->show();
             return;
         }
         dialog->closeWith(name);
     };
     QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
-    dialog->addButton(t("Mégse", "Cancel"), QVariant());
-    dialog->addButton(t("Mentés", "Save"), submit, DialogButtonKind::raised);
+    dialog->addButton(Texts::pick("Mégse", "Cancel"), QVariant());
+    dialog->addButton(Texts::pick("Mentés", "Save"), submit, DialogButtonKind::raised);
     dialog->onShown = [field](QWidget*) { field->setFocus(); };
     QPointer<SearchFiltersDialog> self(this);
     dialog->show(this, [self](const QVariant& result) {
@@ -177,15 +175,15 @@ void SearchFiltersDialog::saveAs(const QString& name)
     const std::optional<SavedFilter> saved = findSavedByName(name);
     if (!saved) {
         Filters::save(name, json);
-        toast(this, t("Szűrő mentve!", "Filter saved!"));
+        toast(this, Texts::pick("Szűrő mentve!", "Filter saved!"));
         return;
     }
     auto* question = new SimpleDialog(QStringLiteral("Létező szűrő"));
     question->setObjectName(QStringLiteral("filterExistsDialog"));
-    question->setContent(plainLabel(t("A megadott névvel már létezik szűrő: ", "Filter exists: ") + name));
-    question->addButton(t("Mégse", "Cancel"), QVariant());
-    question->addButton(t("Új név", "New name"), false);
-    question->addButton(t("Felülírás", "Overwrite"), true, DialogButtonKind::raised);
+    question->setContent(wrappedTextLabel(Texts::pick("A megadott névvel már létezik szűrő: ", "Filter exists: ") + name));
+    question->addButton(Texts::pick("Mégse", "Cancel"), QVariant());
+    question->addButton(Texts::pick("Új név", "New name"), false);
+    question->addButton(Texts::pick("Felülírás", "Overwrite"), true, DialogButtonKind::raised);
     QPointer<SearchFiltersDialog> self(this);
     const qint64 id = saved->id;
     question->show(this, [self, name, id](const QVariant& answer) {
@@ -196,17 +194,17 @@ void SearchFiltersDialog::saveAs(const QString& name)
             return;
         }
         Filters::update(id, self->m_page->tree().toJson());
-        toast(self, t("Szűrő mentve!", "Filter saved!"));
+        toast(self, Texts::pick("Szűrő mentve!", "Filter saved!"));
     });
 }
 
 void SearchFiltersDialog::loadFilter()
 {
     const QList<SavedFilter> saved = Filters::list();
-    auto* dialog = new SimpleDialog(t("Szűrő betöltése", "Load filter"));
+    auto* dialog = new SimpleDialog(Texts::pick("Szűrő betöltése", "Load filter"));
     dialog->setObjectName(QStringLiteral("loadFilterDialog"));
     if (saved.isEmpty()) {
-        auto* empty = plainLabel(t("Nincsenek elmentett szűrők.", "No saved filters found."));
+        auto* empty = wrappedTextLabel(Texts::pick("Nincsenek elmentett szűrők.", "No saved filters found."));
         empty->setContentsMargins(0, 16, 0, 16);
         empty->setFixedWidth(400);
         dialog->setContent(empty);
@@ -223,7 +221,7 @@ void SearchFiltersDialog::loadFilter()
                          [dialog](QListWidgetItem* item) { dialog->closeWith(item->data(Qt::UserRole)); });
         dialog->setContent(list);
     }
-    dialog->addButton(t("Mégse", "Cancel"), QVariant());
+    dialog->addButton(Texts::pick("Mégse", "Cancel"), QVariant());
     QPointer<SearchFiltersDialog> self(this);
     dialog->show(this, [self](const QVariant& id) {
         if (!self || !id.isValid())

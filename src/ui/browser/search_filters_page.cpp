@@ -46,15 +46,7 @@ namespace orvelle {
 
 namespace {
 
-QString t(const char* hu, const char* en) { return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en)); }
-
 const ThemeData& theme() { return ThemeData::current(); }
-
-QColor withAlpha(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
 
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
 {
@@ -491,7 +483,7 @@ void SearchFiltersPage::buildItems(SearchNode* group, QVBoxLayout* column)
     column->addWidget(buildDropZone(group, 0));
     const auto& items = group->items();
     if (items.empty()) {
-        auto* hint = plainLabel(t("Még nincs elem, használd a Hozzáadás gombot.", "No elements yet, use the Add button."));
+        auto* hint = plainLabel(Texts::pick("Még nincs elem, használd a Hozzáadás gombot.", "No elements yet, use the Add button."));
         hint->setObjectName(QStringLiteral("emptyHint"));
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: %1").arg(theme().hintColor.name(QColor::HexArgb)));
@@ -540,7 +532,7 @@ QWidget* SearchFiltersPage::buildConnector(SearchNode* group)
         return d;
     };
     auto opLabel = [](const QString& op) {
-        return (op == QLatin1String("OR") ? t("vagy", "or") : t("ÉS", "and")).toUpper();
+        return (op == QLatin1String("OR") ? Texts::pick("vagy", "or") : Texts::pick("ÉS", "and")).toUpper();
     };
     const QColor primary = theme().primaryColor;
     auto* pill = new QToolButton(line);
@@ -549,7 +541,7 @@ QWidget* SearchFiltersPage::buildConnector(SearchNode* group)
     pill->setIcon(Icons::icon(Icon::dropDown, primary, 16));
     pill->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pill->setLayoutDirection(Qt::RightToLeft); // the arrow after the word
-    pill->setToolTip(t("Kapcsolat módosítása", "Modify connection"));
+    pill->setToolTip(Texts::pick("Kapcsolat módosítása", "Modify connection"));
     pill->setCursor(Qt::PointingHandCursor);
     pill->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 700; border: 1px solid %2;"
                                        " border-radius: 14px; padding: 3px 10px; }")
@@ -576,8 +568,8 @@ QWidget* SearchFiltersPage::buildAddButton(SearchNode* group)
     const QColor primary = theme().primaryColor;
     auto* button = new QToolButton();
     button->setObjectName(QStringLiteral("addButton"));
-    button->setText(t("Hozzáadás", "Add"));
-    button->setToolTip(t("Hozzáadás", "Add"));
+    button->setText(Texts::pick("Hozzáadás", "Add"));
+    button->setToolTip(Texts::pick("Hozzáadás", "Add"));
     button->setIcon(Icons::icon(Icon::add, primary, 18));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
@@ -586,7 +578,7 @@ QWidget* SearchFiltersPage::buildAddButton(SearchNode* group)
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("addMenu"));
     if (group->depth() < SearchTree::maxDepth) {
-        QAction* a = menu->addAction(t("Csoport", "Group"));
+        QAction* a = menu->addAction(Texts::pick("Csoport", "Group"));
         a->setData(QStringLiteral("group"));
         connect(a, &QAction::triggered, this, [this, group] {
             guarded(this, [&] { edit([&] { group->insert(SearchNode::fromJson(SearchTree::newGroup())); }); });
@@ -611,7 +603,7 @@ QWidget* SearchFiltersPage::buildDenySwitch(SearchNode* item)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* label = plainLabel(t("Tagadás", "Deny"), box);
+    auto* label = plainLabel(Texts::pick("Tagadás", "Deny"), box);
     QFont small = label->font();
     small.setPixelSize(12);
     label->setFont(small);
@@ -621,7 +613,7 @@ QWidget* SearchFiltersPage::buildDenySwitch(SearchNode* item)
     auto* toggle = new SettingsSwitch(box);
     toggle->setObjectName(QStringLiteral("denySwitch"));
     toggle->setChecked(on);
-    toggle->setToolTip(t("Tagadás", "Deny"));
+    toggle->setToolTip(Texts::pick("Tagadás", "Deny"));
     connect(toggle, &QAbstractButton::toggled, this,
             [this, item](bool checked) { guarded(this, [&] { edit([&] { item->setNegated(checked); }); }); });
     row->addWidget(label);
@@ -653,7 +645,7 @@ QWidget* SearchFiltersPage::buildConditionRow(SearchNode* condition)
     remove->setObjectName(QStringLiteral("deleteButton"));
     remove->setAutoRaise(true);
     remove->setIcon(Icons::icon(Icon::close, {}, 18));
-    remove->setToolTip(t("Feltétel törlése", "Delete condition"));
+    remove->setToolTip(Texts::pick("Feltétel törlése", "Delete condition"));
     connect(remove, &QToolButton::clicked, this,
             [this, condition] { guarded(this, [&] { edit([&] { m_tree.remove(condition); }); }); });
     first->addWidget(remove);
@@ -676,7 +668,7 @@ QWidget* SearchFiltersPage::buildGroupCard(SearchNode* group)
     column->setSpacing(0);
     auto* header = new QHBoxLayout();
     header->setSpacing(6);
-    const QString title = t("Csoport", "Group");
+    const QString title = Texts::pick("Csoport", "Group");
     header->addWidget(dragHandle(group, title));
     auto* name = plainLabel(title, card);
     name->setObjectName(QStringLiteral("groupTitle"));
@@ -689,7 +681,7 @@ QWidget* SearchFiltersPage::buildGroupCard(SearchNode* group)
     remove->setObjectName(QStringLiteral("deleteButton"));
     remove->setAutoRaise(true);
     remove->setIcon(Icons::icon(Icon::close, {}, 18));
-    remove->setToolTip(t("Csoport törlése", "Delete group"));
+    remove->setToolTip(Texts::pick("Csoport törlése", "Delete group"));
     connect(remove, &QToolButton::clicked, this,
             [this, group] { guarded(this, [&] { edit([&] { m_tree.remove(group); }); }); });
     header->addWidget(remove);
@@ -746,7 +738,7 @@ ChooserSpec houseChooser(const Json& c, bool any)
     if (any)
         items.append({Json(nullptr), QString()});
     for (int n = 1; n <= 12; ++n)
-        items.append({Json(n), houseLabel(n) + t(". ház", ". house")});
+        items.append({Json(n), houseLabel(n) + Texts::pick(". ház", ". house")});
     return {"house", items, shownIndex(items, json::field(c, "house"), 0), 150, false};
 }
 
@@ -754,13 +746,13 @@ ChooserSpec lordOfChooser(const Json& c)
 {
     QList<Choice> items;
     for (int n = 1; n <= 12; ++n)
-        items.append({Json(n), houseLabel(n) + t(". ház ura", ". house lord")});
+        items.append({Json(n), houseLabel(n) + Texts::pick(". ház ura", ". house lord")});
     return {"lordOf", items, shownIndex(items, json::field(c, "lordOf"), 0), 150, false};
 }
 
 ChooserSpec inHouseChooser(const Json& c)
 {
-    QList<Choice> items{{Json(nullptr), t("Nincs ura", "No ruler")}};
+    QList<Choice> items{{Json(nullptr), Texts::pick("Nincs ura", "No ruler")}};
     for (int n = 1; n <= 12; ++n)
         items.append({Json(n), Texts::pick(houseLabel(n) + QStringLiteral(". házban"),
                                            QStringLiteral("In the ") + houseLabel(n) + QStringLiteral(". house"))});
@@ -859,7 +851,7 @@ void SearchFiltersPage::conditionEditors(SearchNode* condition, FlowLayout* into
         if (own && own->is_string() && !own->get<std::string>().empty() && !m_tags.contains(fromStd(own->get<std::string>())))
             items.append({*own, fromStd(own->get<std::string>())});
         if (items.isEmpty()) {
-            auto* none = plainLabel(t("Még nincsenek címkék.", "No tags yet."));
+            auto* none = plainLabel(Texts::pick("Még nincsenek címkék.", "No tags yet."));
             none->setObjectName(QStringLiteral("noTags"));
             none->setStyleSheet(QStringLiteral("color: %1").arg(theme().hintColor.name(QColor::HexArgb)));
             into->addWidget(none);
@@ -1035,7 +1027,7 @@ void SearchFiltersPage::finishDrag()
 
 void SearchFiltersPage::showExportDialog()
 {
-    auto* dialog = new PageDialog(t("Exportálás JSON-ba", "Export to JSON"));
+    auto* dialog = new PageDialog(Texts::pick("Exportálás JSON-ba", "Export to JSON"));
     dialog->setObjectName(QStringLiteral("exportDialog"));
     const QString text = m_tree.toIndentedJson();
     auto* view = new QPlainTextEdit();
@@ -1050,18 +1042,18 @@ void SearchFiltersPage::showExportDialog()
     mono.setPixelSize(12);
     view->setFont(mono);
     dialog->setContent(view);
-    QPushButton* copy = dialog->addButton(t("Másolás a vágólapra", "Copy to clipboard"), [] {});
+    QPushButton* copy = dialog->addButton(Texts::pick("Másolás a vágólapra", "Copy to clipboard"), [] {});
     connect(copy, &QPushButton::clicked, copy, [copy, text] {
         QApplication::clipboard()->setText(text);
-        copy->setText(t("Másolva ✓", "Copied ✓"));
+        copy->setText(Texts::pick("Másolva ✓", "Copied ✓"));
     });
-    dialog->addButton(t("Bezárás", "Close"), QVariant());
+    dialog->addButton(Texts::pick("Bezárás", "Close"), QVariant());
     dialog->show(this);
 }
 
 void SearchFiltersPage::showImportDialog()
 {
-    auto* dialog = new PageDialog(t("Importálás JSON-ból", "Import from JSON"));
+    auto* dialog = new PageDialog(Texts::pick("Importálás JSON-ból", "Import from JSON"));
     dialog->setObjectName(QStringLiteral("importDialog"));
     auto* box = new QWidget();
     auto* column = new QVBoxLayout(box);
@@ -1069,7 +1061,7 @@ void SearchFiltersPage::showImportDialog()
     auto* field = new QPlainTextEdit(box);
     field->setObjectName(QStringLiteral("importText"));
     field->setFixedWidth(500);
-    field->setPlaceholderText(t("Illeszd be ide a JSON-t", "Paste JSON here"));
+    field->setPlaceholderText(Texts::pick("Illeszd be ide a JSON-t", "Paste JSON here"));
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
@@ -1083,7 +1075,7 @@ void SearchFiltersPage::showImportDialog()
     error->setStyleSheet(QStringLiteral("color: %1").arg(theme().colorScheme.error.name(QColor::HexArgb)));
     error->hide();
     auto* paste = new QPushButton(Icons::icon(Icon::paste, theme().primaryColor, 18),
-                                  t("Beillesztés a vágólapról", "Paste from clipboard"), box);
+                                  Texts::pick("Beillesztés a vágólapról", "Paste from clipboard"), box);
     paste->setObjectName(QStringLiteral("pasteButton"));
     setButtonKind(paste, DialogButtonKind::text);
     connect(paste, &QPushButton::clicked, field, [field] {
@@ -1095,9 +1087,9 @@ void SearchFiltersPage::showImportDialog()
     column->addWidget(error);
     column->addWidget(paste, 0, Qt::AlignLeft);
     dialog->setContent(box);
-    dialog->addButton(t("Mégse", "Cancel"), QVariant());
+    dialog->addButton(Texts::pick("Mégse", "Cancel"), QVariant());
     QPointer<SearchFiltersPage> self(this);
-    dialog->addButton(t("Betöltés", "Load"), [self, dialog, field, error] {
+    dialog->addButton(Texts::pick("Betöltés", "Load"), [self, dialog, field, error] {
         if (!self)
             return;
         try {

@@ -15,7 +15,7 @@ namespace orvelle {
 
 namespace {
 
-constexpr int kInset = 15;
+constexpr int kTagsDialogInset = 15;
 
 QStringList tagsOf(const Json& filters)
 {
@@ -70,8 +70,8 @@ AppDialog* TagsFilterDialog::open(QWidget* context, const Json& filters, OnChang
     auto* dialog = new TagsFilterDialog(filters, std::move(onChanged));
     // As wide as the window allows, up to 640 by 480.
     if (const QWidget* window = context ? context->window() : nullptr) {
-        const int width = std::min(640, window->width() - 2 * kInset - 48);
-        const int height = std::min(480, window->height() - 2 * kInset - 160);
+        const int width = std::min(640, window->width() - 2 * kTagsDialogInset - 48);
+        const int height = std::min(480, window->height() - 2 * kTagsDialogInset - 160);
         dialog->page()->setMinimumSize(std::max(120, width), std::max(80, height));
     }
     return dialog->show(context);
@@ -81,7 +81,7 @@ AppDialogOptions TagsFilterDialog::dialogOptions() const
 {
     AppDialogOptions o = AbstractDialog::dialogOptions();
     o.blurSigma = 8;
-    o.padding = QMargins(kInset, kInset, kInset, kInset);
+    o.padding = QMargins(kTagsDialogInset, kTagsDialogInset, kTagsDialogInset, kTagsDialogInset);
     return o;
 }
 

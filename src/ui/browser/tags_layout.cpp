@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/text/string_extension.h"
 #include "core/text/texts.h"
+#include "ui/browser/browser_support.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
@@ -26,16 +27,9 @@ namespace orvelle {
 namespace {
 
 constexpr double kMaxCardWidth = 200;
-constexpr double kGap = 8;
-constexpr double kAspect = 1.8;
+constexpr double kCardGap = 8;
+constexpr double kCardAspect = 1.8;
 constexpr double kCountLine = 24;
-
-QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
 
 QString untagged()
 {
@@ -72,16 +66,16 @@ void TagGrid::setCards(const QList<TagCard>& cards)
 
 int TagGrid::columns() const
 {
-    const double usable = viewport()->width() - 2 * kGap;
-    return std::max(1, int(std::ceil((usable + kGap) / (kMaxCardWidth + kGap))));
+    const double usable = viewport()->width() - 2 * kCardGap;
+    return std::max(1, int(std::ceil((usable + kCardGap) / (kMaxCardWidth + kCardGap))));
 }
 
 QSizeF TagGrid::cellSize() const
 {
     const int cols = columns();
-    const double usable = viewport()->width() - 2 * kGap;
-    const double w = std::max(1.0, (usable - (cols - 1) * kGap) / cols);
-    return QSizeF(w, w / kAspect + kCountLine);
+    const double usable = viewport()->width() - 2 * kCardGap;
+    const double w = std::max(1.0, (usable - (cols - 1) * kCardGap) / cols);
+    return QSizeF(w, w / kCardAspect + kCountLine);
 }
 
 QRect TagGrid::cardRect(int card) const
@@ -92,9 +86,9 @@ QRect TagGrid::cardRect(int card) const
     const QSizeF cell = cellSize();
     const int row = card / cols;
     const int col = card % cols;
-    const double x = kGap + col * (cell.width() + kGap);
-    const double y = kGap + row * (cell.height() + kGap) - verticalScrollBar()->value();
-    return QRectF(x, y, cell.width(), cell.width() / kAspect).toRect();
+    const double x = kCardGap + col * (cell.width() + kCardGap);
+    const double y = kCardGap + row * (cell.height() + kCardGap) - verticalScrollBar()->value();
+    return QRectF(x, y, cell.width(), cell.width() / kCardAspect).toRect();
 }
 
 int TagGrid::offset() const { return verticalScrollBar()->value(); }
@@ -105,7 +99,7 @@ void TagGrid::updateScrollRange()
 {
     const int cols = columns();
     const int rows = int((m_cards.size() + cols - 1) / cols);
-    const double content = rows == 0 ? 0 : 2 * kGap + rows * cellSize().height() + (rows - 1) * kGap;
+    const double content = rows == 0 ? 0 : 2 * kCardGap + rows * cellSize().height() + (rows - 1) * kCardGap;
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, int(std::ceil(content)) - viewport()->height()));
@@ -134,9 +128,9 @@ void TagGrid::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(viewport()->rect(), t.scaffoldBackgroundColor);
     const QColor text = t.textColor.value_or(t.colorScheme.onSurface);
-    const QFont tagFont = sized(font(), 15, QFont::Medium);
-    const QFont untaggedFont = sized(font(), 15, QFont::Light);
-    const QFont countFont = sized(font(), 12);
+    const QFont tagFont = browser::sizedFont(font(), 15, QFont::Medium);
+    const QFont untaggedFont = browser::sizedFont(font(), 15, QFont::Light);
+    const QFont countFont = browser::sizedFont(font(), 12);
     const int height = viewport()->height();
     for (int i = 0; i < int(m_cards.size()); ++i) {
         const QRect card = cardRect(i);

@@ -15,13 +15,8 @@ namespace orvelle {
 
 namespace {
 
-QString t(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 // One chart and its copy: the same stored record, or, unsaved, the same name, moment and place.
-bool sameChart(const RadixHoroscope& a, const RadixHoroscope& b)
+bool sameHoroscope(const RadixHoroscope& a, const RadixHoroscope& b)
 {
     if (&a == &b)
         return true;
@@ -56,7 +51,7 @@ OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoros
         if (!chart)
             return -1;
         for (int i = 0; i < m_candidates.size(); ++i)
-            if (sameChart(*m_candidates[i], *chart))
+            if (sameHoroscope(*m_candidates[i], *chart))
                 return i;
         return -1;
     };
@@ -70,7 +65,7 @@ OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoros
         m_first = indexOf(preselected);
     }
 
-    setTitle(m_synastry ? t("Összevetés", "Synastry") : t("Új összevetés", "New synastry"));
+    setTitle(m_synastry ? Texts::pick("Összevetés", "Synastry") : Texts::pick("Új összevetés", "New synastry"));
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -79,9 +74,9 @@ OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoros
     m_firstBox->setObjectName(QStringLiteral("firstHoroscope"));
     m_secondBox = new QComboBox();
     m_secondBox->setObjectName(QStringLiteral("secondHoroscope"));
-    column->addWidget(new QLabel(t("Első képlet", "First horoscope")));
+    column->addWidget(new QLabel(Texts::pick("Első képlet", "First horoscope")));
     column->addWidget(m_firstBox);
-    column->addWidget(new QLabel(t("Második képlet", "Second horoscope")));
+    column->addWidget(new QLabel(Texts::pick("Második képlet", "Second horoscope")));
     column->addWidget(m_secondBox);
     content->setMinimumWidth(360);
     setContent(content);
@@ -94,8 +89,8 @@ OpenSynastryDialog::OpenSynastryDialog(SynastryHoroscopePtr synastry, RadixHoros
         rebuild();
     });
 
-    addButton(t("Mégse", "Cancel"), QVariant());
-    m_confirm = addButton(m_synastry ? t("Módositás", "Modify") : t("Megnyitás", "Open"), true);
+    addButton(Texts::pick("Mégse", "Cancel"), QVariant());
+    m_confirm = addButton(m_synastry ? Texts::pick("Módositás", "Modify") : Texts::pick("Megnyitás", "Open"), true);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     disconnect(m_confirm, &QPushButton::clicked, nullptr, nullptr);
     connect(m_confirm, &QPushButton::clicked, this, [this] { guarded(this, [this] { confirmChoice(); }); });
@@ -118,7 +113,7 @@ void OpenSynastryDialog::rebuild()
             if (i == excluded)
                 continue;
             const QString name = m_candidates[i]->name();
-            box->addItem(name.isEmpty() ? t("Névtelen", "Unnamed") : name, i);
+            box->addItem(name.isEmpty() ? Texts::pick("Névtelen", "Unnamed") : name, i);
         }
         box->setCurrentIndex(box->findData(chosen));
     };

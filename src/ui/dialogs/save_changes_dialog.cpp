@@ -10,7 +10,7 @@ namespace orvelle {
 
 namespace {
 
-QLabel* plain(const QString& text, const QString& name, QWidget* parent)
+QLabel* namedLabel(const QString& text, const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -32,11 +32,11 @@ SaveChangesDialog::SaveChangesDialog(const QString& title, const QString& questi
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(plain(question, QStringLiteral("dialogText"), box));
+    layout->addWidget(namedLabel(question, QStringLiteral("dialogText"), box));
     if (!names.isEmpty()) {
         // Chart names are the user's text: shown as they are, one a line.
         const QString heading = Texts::pick(QStringLiteral("Nem mentett változások:"), QStringLiteral("Unsaved changes:"));
-        layout->addWidget(plain(heading + QLatin1Char('\n') + names.join(QLatin1Char('\n')),
+        layout->addWidget(namedLabel(heading + QLatin1Char('\n') + names.join(QLatin1Char('\n')),
                                 QStringLiteral("changedNames"), box));
     }
     setContent(box);

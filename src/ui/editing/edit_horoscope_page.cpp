@@ -44,11 +44,6 @@ using S = EditHoroscopePageState;
 
 namespace {
 
-QString t(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 const char* const kSectionKeys[3] = {"horoscope.dialog.expandedBasic", "horoscope.dialog.expandedTimeSettings",
                                      "horoscope.dialog.expandedLocationSettings"};
 
@@ -68,13 +63,6 @@ void writeFlag(const char* key, bool value)
     } catch (const std::exception& e) {
         qCInfo(lcUi).noquote() << QStringLiteral("Section flag not kept: ") + QString::fromUtf8(e.what());
     }
-}
-
-int readInt(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
 }
 
 // Widgets are made in the parent they end in: a widget that gets a parent later is restyled with
@@ -101,7 +89,7 @@ QWidget* labelled(const QString& label, QWidget* control)
     return box;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* sectionDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -123,11 +111,6 @@ void markProblem(QWidget* w, bool problem)
     w->setProperty("problem", problem);
     w->style()->unpolish(w);
     w->style()->polish(w);
-}
-
-bool filled(const QString& text)
-{
-    return !text.trimmed().isEmpty();
 }
 
 // The line under a group of fields that says which of them are out of range, and their ranges.
@@ -265,7 +248,7 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     m_scroll = new QScrollArea(m_tabs);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_tabs->addTab(m_scroll, t("Alapadatok", "Basic data"));
+    m_tabs->addTab(m_scroll, Texts::pick("Alapadatok", "Basic data"));
     auto* column = new QWidget(m_scroll->viewport());
     column->setObjectName(QStringLiteral("basicData"));
     m_scroll->setWidget(column);
@@ -393,19 +376,19 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     col->setSpacing(8);
 
     // Basic data
-    col->addWidget(heading(column, t("Alapadatok", "Basic data"), toggleButton(0)));
+    col->addWidget(heading(column, Texts::pick("Alapadatok", "Basic data"), toggleButton(0)));
     auto* nameRow = new QHBoxLayout();
     m_name = new TextFormFieldSelectAll(m_state.name, fieldBox(column));
     m_name->setObjectName(QStringLiteral("nameField"));
     connect(m_name, &TextFormFieldSelectAll::changed, this, [this](const QString& text) { m_state.name = text; });
     connect(m_name, &TextFormFieldSelectAll::fieldSubmitted, this, [this] { guarded(this, m_onSubmit); });
-    nameRow->addWidget(labelled(t("Név", "Name"), m_name), 2);
+    nameRow->addWidget(labelled(Texts::pick("Név", "Name"), m_name), 2);
     m_gender = new QComboBox(fieldBox(column));
-    m_gender->addItem(t("Ismeretlen", "Unknown"), 0);
-    m_gender->addItem(t("Férfi", "Male"), 1);
-    m_gender->addItem(t("Nő", "Female"), 2);
+    m_gender->addItem(Texts::pick("Ismeretlen", "Unknown"), 0);
+    m_gender->addItem(Texts::pick("Férfi", "Male"), 1);
+    m_gender->addItem(Texts::pick("Nő", "Female"), 2);
     connect(m_gender, &QComboBox::activated, this, [this](int i) { m_state.genderId = m_gender->itemData(i).toInt(); });
-    m_genderBox = labelled(t("Nem", "Gender"), m_gender);
+    m_genderBox = labelled(Texts::pick("Nem", "Gender"), m_gender);
     nameRow->addWidget(m_genderBox, 1);
     col->addLayout(nameRow);
 
@@ -413,18 +396,18 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     auto* eraRow = new QWidget(column);
     auto* er = new QHBoxLayout(eraRow);
     er->setContentsMargins(0, 0, 0, 0);
-    m_bc = new QPushButton(t("i.e.", "B.C."), eraRow);
+    m_bc = new QPushButton(Texts::pick("i.e.", "B.C."), eraRow);
     m_bc->setObjectName(QStringLiteral("eraLabel"));
     m_bc->setFlat(true);
     m_era = new QCheckBox(eraRow);
     m_era->setObjectName(QStringLiteral("eraSwitch"));
-    m_ad = new QPushButton(t("i.sz.", "A.D."), eraRow);
+    m_ad = new QPushButton(Texts::pick("i.sz.", "A.D."), eraRow);
     m_ad->setObjectName(QStringLiteral("eraLabel"));
     m_ad->setFlat(true);
     connect(m_bc, &QPushButton::clicked, this, [this] { guarded(this, [this] { if (!m_state.isBC) setEra(true); }); });
     connect(m_ad, &QPushButton::clicked, this, [this] { guarded(this, [this] { if (m_state.isBC) setEra(false); }); });
     connect(m_era, &QCheckBox::toggled, this, [this](bool on) { guarded(this, [&] { setEra(!on); }); });
-    er->addWidget(new Headline(t("Időpont", "Date and time"), HeadlineLevel::h3, std::nullopt, QMargins(0, 8, 0, 0)), 1);
+    er->addWidget(new Headline(Texts::pick("Időpont", "Date and time"), HeadlineLevel::h3, std::nullopt, QMargins(0, 8, 0, 0)), 1);
     er->addWidget(m_bc);
     er->addWidget(m_era);
     er->addWidget(m_ad);
@@ -447,8 +430,8 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         }
         col->addLayout(row);
     };
-    dateRow({{S::Year, t("Év", "Year")}, {S::Month, t("Hónap", "Month")}, {S::Day, t("Nap", "Day")}});
-    dateRow({{S::Hour, t("Óra", "Hour")}, {S::Minute, t("Perc", "Minute")}, {S::Second, t("Másodperc", "Second")}});
+    dateRow({{S::Year, Texts::pick("Év", "Year")}, {S::Month, Texts::pick("Hónap", "Month")}, {S::Day, Texts::pick("Nap", "Day")}});
+    dateRow({{S::Hour, Texts::pick("Óra", "Hour")}, {S::Minute, Texts::pick("Perc", "Minute")}, {S::Second, Texts::pick("Másodperc", "Second")}});
     m_dateRangeNote = rangeNote(column);
     col->addWidget(m_dateRangeNote);
     // What the typed date will be read as, or why it cannot be computed.
@@ -462,11 +445,11 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     m_timeSettings = new QWidget(column);
     auto* ts = new QVBoxLayout(m_timeSettings);
     ts->setContentsMargins(0, 0, 0, 0);
-    ts->addWidget(divider(m_timeSettings));
+    ts->addWidget(sectionDivider(m_timeSettings));
     auto* rules = new QHBoxLayout();
     m_calendar = new QComboBox(fieldBox(m_timeSettings));
-    m_calendar->addItem(t("Gergely", "Gregorian"), int(CalendarType::Gregorian));
-    m_calendar->addItem(t("Julián", "Julian"), int(CalendarType::Julian));
+    m_calendar->addItem(Texts::pick("Gergely", "Gregorian"), int(CalendarType::Gregorian));
+    m_calendar->addItem(Texts::pick("Julián", "Julian"), int(CalendarType::Julian));
     connect(m_calendar, &QComboBox::activated, this, [this](int i) {
         guarded(this, [&] {
             m_state.calendarType = CalendarType(m_calendar->itemData(i).toInt());
@@ -474,18 +457,18 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         });
     });
     m_zoneType = new QComboBox(fieldBox(m_timeSettings));
-    m_zoneType->addItem(t("Zónaidő", "Zone time"), TimeZoneType(TimeZoneType::ZONE).value());
-    m_zoneType->addItem(t("Greenwichi középidő", "Greenwich Mean Time"), TimeZoneType(TimeZoneType::GMT).value());
-    m_zoneType->addItem(t("Helyi középidő", "Local Mean Time"), TimeZoneType(TimeZoneType::LMT).value());
-    m_zoneType->addItem(t("Kézi", "Manual"), TimeZoneType(TimeZoneType::MANUAL).value());
+    m_zoneType->addItem(Texts::pick("Zónaidő", "Zone time"), TimeZoneType(TimeZoneType::ZONE).value());
+    m_zoneType->addItem(Texts::pick("Greenwichi középidő", "Greenwich Mean Time"), TimeZoneType(TimeZoneType::GMT).value());
+    m_zoneType->addItem(Texts::pick("Helyi középidő", "Local Mean Time"), TimeZoneType(TimeZoneType::LMT).value());
+    m_zoneType->addItem(Texts::pick("Kézi", "Manual"), TimeZoneType(TimeZoneType::MANUAL).value());
     connect(m_zoneType, &QComboBox::activated, this, [this](int i) {
         guarded(this, [&] {
             m_state.timeZoneType = TimeZoneType::fromValue(m_zoneType->itemData(i).toInt());
             dateTimeCheck(false, false, true);
         });
     });
-    rules->addWidget(labelled(t("Naptár", "Calendar"), m_calendar));
-    rules->addWidget(labelled(t("Időzóna", "Time zone"), m_zoneType));
+    rules->addWidget(labelled(Texts::pick("Naptár", "Calendar"), m_calendar));
+    rules->addWidget(labelled(Texts::pick("Időzóna", "Time zone"), m_zoneType));
     ts->addLayout(rules);
     m_zoneName = new ZoneNameBox(fieldBox(m_timeSettings));
     connect(m_zoneName, &QComboBox::activated, this, [this](int i) {
@@ -494,10 +477,10 @@ void EditHoroscopePage::buildBasic(QWidget* column)
             dateTimeCheck(false, true, true);
         });
     });
-    m_zoneNameRow = labelled(t("Zóna neve", "Zone name"), m_zoneName);
+    m_zoneNameRow = labelled(Texts::pick("Zóna neve", "Zone name"), m_zoneName);
     ts->addWidget(m_zoneNameRow);
-    ts->addWidget(divider(m_timeSettings));
-    ts->addWidget(new QLabel(t("Időeltolódás", "Time shift"), m_timeSettings));
+    ts->addWidget(sectionDivider(m_timeSettings));
+    ts->addWidget(new QLabel(Texts::pick("Időeltolódás", "Time shift"), m_timeSettings));
     auto* shift = new QHBoxLayout();
     m_shiftSign = new QComboBox(fieldBox(m_timeSettings));
     m_shiftSign->addItem(QStringLiteral("+"), 1);
@@ -508,10 +491,10 @@ void EditHoroscopePage::buildBasic(QWidget* column)
         else
             refresh();
     });
-    shift->addWidget(labelled(t("Előtag", "Prefix"), m_shiftSign));
-    const std::tuple<S::Text, QString, int> shiftFields[] = {{S::ShiftHours, t("Óra", "Hour"), 23},
-                                                             {S::ShiftMinutes, t("Perc", "Minute"), 59},
-                                                             {S::ShiftSeconds, t("Másodperc", "Second"), 59}};
+    shift->addWidget(labelled(Texts::pick("Előtag", "Prefix"), m_shiftSign));
+    const std::tuple<S::Text, QString, int> shiftFields[] = {{S::ShiftHours, Texts::pick("Óra", "Hour"), 23},
+                                                             {S::ShiftMinutes, Texts::pick("Perc", "Minute"), 59},
+                                                             {S::ShiftSeconds, Texts::pick("Másodperc", "Second"), 59}};
     for (const auto& [text, label, max] : shiftFields) {
         auto* f = numberField(text, std::pair(0, max), m_timeSettings);
         f->setObjectName(QStringLiteral("shiftField"));
@@ -531,7 +514,7 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     auto* col = static_cast<QVBoxLayout*>(column->layout());
 
     // Place
-    col->addWidget(heading(column, t("Hely", "Place"), toggleButton(2)));
+    col->addWidget(heading(column, Texts::pick("Hely", "Place"), toggleButton(2)));
     auto* placeRow = new QHBoxLayout();
     m_place = new PlacesAutocomplete(QStringLiteral("hu_HU"), column);
     m_place->setText(m_state.city);
@@ -548,7 +531,7 @@ void EditHoroscopePage::buildPlace(QWidget* column)
         reply(fetchCountrySuggestions(text));
     }, column);
     m_country->setMaxOptions(5);
-    m_country->setDecoration(t("Ország", "Country"));
+    m_country->setDecoration(Texts::pick("Ország", "Country"));
     m_country->setText(m_state.country);
     connect(m_country, &AutocompleteField::changed, this, [this](const QString& text) {
         setState([&] {
@@ -569,16 +552,16 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     auto* ls = new QVBoxLayout(m_locationSettings);
     ls->setContentsMargins(0, 0, 0, 0);
     auto coordinateRow = [&](bool latitude) {
-        ls->addWidget(new QLabel(latitude ? t("Szélesség", "Latitude") : t("Hosszúság", "Longitude"), m_locationSettings));
+        ls->addWidget(new QLabel(latitude ? Texts::pick("Szélesség", "Latitude") : Texts::pick("Hosszúság", "Longitude"), m_locationSettings));
         auto* row = new QHBoxLayout();
         auto* direction = new QComboBox(fieldBox(m_locationSettings));
         if (latitude) {
-            direction->addItem(t("É", "N"), 1);
-            direction->addItem(t("D", "S"), -1);
+            direction->addItem(Texts::pick("É", "N"), 1);
+            direction->addItem(Texts::pick("D", "S"), -1);
             m_latDirection = direction;
         } else {
-            direction->addItem(t("K", "E"), 1);
-            direction->addItem(t("NY", "W"), -1);
+            direction->addItem(Texts::pick("K", "E"), 1);
+            direction->addItem(Texts::pick("NY", "W"), -1);
             m_lonDirection = direction;
         }
         connect(direction, &QComboBox::activated, this, [this, direction, latitude](int i) {
@@ -596,19 +579,19 @@ void EditHoroscopePage::buildPlace(QWidget* column)
                 dateTimeCheck();
             });
         });
-        row->addWidget(labelled(t("Irány", "Direction"), direction));
+        row->addWidget(labelled(Texts::pick("Irány", "Direction"), direction));
         const int top = latitude ? 90 : 180;
         const S::Text first = latitude ? S::LatitudeDegree : S::LongitudeDegree;
-        const std::pair<QString, int> parts[] = {{t("Fok", "Degree"), top},
-                                                 {t("Perc", "Minute"), 59},
-                                                 {t("Másodperc", "Second"), 59}};
+        const std::pair<QString, int> parts[] = {{Texts::pick("Fok", "Degree"), top},
+                                                 {Texts::pick("Perc", "Minute"), 59},
+                                                 {Texts::pick("Másodperc", "Second"), 59}};
         for (int k = 0; k < 3; ++k) {
             const auto text = S::Text(first + k);
             // No range filter: a key past the range is kept and the field marked, not dropped.
             auto* f = numberField(text, std::nullopt, m_locationSettings);
             connect(f, &TextFormFieldSelectAll::changed, this,
                     [this, text] { guarded(this, [&] { onCoordinateText(text); }); });
-            m_fieldNames[text] = (latitude ? t("Szélesség", "Latitude") : t("Hosszúság", "Longitude")) +
+            m_fieldNames[text] = (latitude ? Texts::pick("Szélesség", "Latitude") : Texts::pick("Hosszúság", "Longitude")) +
                                  QStringLiteral(" – ") + parts[k].first;
             row->addWidget(labelled(required(parts[k].first), f));
         }
@@ -620,14 +603,14 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     ls->addWidget(m_placeRangeNote);
     m_houseSystem = new QComboBox(fieldBox(m_locationSettings));
     for (const HouseSystemEntry& e : houseSystemEntries())
-        m_houseSystem->addItem(t(e.label, e.english), e.code);
+        m_houseSystem->addItem(Texts::pick(e.label, e.english), e.code);
     connect(m_houseSystem, &QComboBox::activated, this,
             [this](int i) { m_state.houseSystem = m_houseSystem->itemData(i).toInt(); });
-    ls->addWidget(labelled(t("Házrendszer", "House system"), m_houseSystem));
+    ls->addWidget(labelled(Texts::pick("Házrendszer", "House system"), m_houseSystem));
     col->addWidget(m_locationSettings);
 
     // Tags and comment
-    col->addWidget(heading(column, t("Címkék", "Tags"), nullptr));
+    col->addWidget(heading(column, Texts::pick("Címkék", "Tags"), nullptr));
     m_tags = new ChipInput(m_state.tags, [](const QString& text, OptionsReply reply) {
         reply(fetchTagSuggestions(text));
     }, column);
@@ -635,10 +618,10 @@ void EditHoroscopePage::buildPlace(QWidget* column)
         setState([&] { m_state.tags = chips; });
     });
     col->addWidget(m_tags);
-    col->addWidget(heading(column, t("Megjegyzés", "Comment"), nullptr));
+    col->addWidget(heading(column, Texts::pick("Megjegyzés", "Comment"), nullptr));
     m_comment = new QPlainTextEdit(m_state.description, column);
     m_comment->setObjectName(QStringLiteral("commentField"));
-    m_comment->setPlaceholderText(t("Megjegyzés", "Comment"));
+    m_comment->setPlaceholderText(Texts::pick("Megjegyzés", "Comment"));
     const int line = int(m_comment->fontMetrics().lineSpacing() * 1.5);
     m_comment->setMinimumHeight(line * 3 + 12);
     m_comment->setMaximumHeight(250);
@@ -676,17 +659,17 @@ QStringList EditHoroscopePage::problems() const
     QStringList out;
     QStringList missing;
     for (int i : {S::Year, S::Month, S::Day, S::Hour, S::Minute, S::Second})
-        if (!filled(s.texts[i]))
+        if (!S::filled(s.texts[i]))
             missing << m_fieldNames[i];
-    if (!filled(s.city))
-        missing << t("Hely", "Place");
+    if (!S::filled(s.city))
+        missing << Texts::pick("Hely", "Place");
     for (int i = S::LongitudeDegree; i <= S::LatitudeSecond; ++i)
-        if (!filled(s.texts[i]))
+        if (!S::filled(s.texts[i]))
             missing << m_fieldNames[i];
     if (!missing.isEmpty())
-        out << t("Kitöltendő: ", "Still to fill in: ") + missing.join(QStringLiteral(", "));
-    if (filled(s.texts[S::Year]) && s.year == 0)
-        out << t("Nincs 0. év: i.e. 1 után i.sz. 1 következik.", "There is no year 0: 1 B.C. is followed by A.D. 1.");
+        out << Texts::pick("Kitöltendő: ", "Still to fill in: ") + missing.join(QStringLiteral(", "));
+    if (S::filled(s.texts[S::Year]) && s.year == 0)
+        out << Texts::pick("Nincs 0. év: i.e. 1 után i.sz. 1 következik.", "There is no year 0: 1 B.C. is followed by A.D. 1.");
     for (int i = S::Year; i <= S::LatitudeSecond; ++i)
         if (outOfRange(S::Text(i)))
             out << rangeMessage(S::Text(i));
@@ -697,12 +680,12 @@ QStringList EditHoroscopePage::problems() const
 
 bool EditHoroscopePage::outOfRange(S::Text text) const
 {
-    if (!filled(m_state.texts[text]))
+    if (!S::filled(m_state.texts[text]))
         return false;
     if (text >= S::LongitudeDegree && text <= S::LatitudeSecond)
         return !m_state.coordinateInRange(text);
     const std::optional<std::pair<int, int>> range = S::dateRange(text);
-    const int v = readInt(m_state.texts[text]);
+    const int v = S::readInt(m_state.texts[text]);
     return range && (v < range->first || v > range->second);
 }
 
@@ -716,7 +699,7 @@ QString EditHoroscopePage::rangeMessage(S::Text text) const
         low = range->first;
         high = range->second;
     }
-    return t("%1: %2 és %3 között lehet", "%1: must be %2 to %3").arg(m_fieldNames[text]).arg(low).arg(high);
+    return Texts::pick("%1: %2 és %3 között lehet", "%1: must be %2 to %3").arg(m_fieldNames[text]).arg(low).arg(high);
 }
 
 void EditHoroscopePage::showDateError(const QString& message)
@@ -736,10 +719,10 @@ void EditHoroscopePage::markProblems()
         if (!m_fields[i] || i >= S::ShiftHours)
             continue;
         const bool outside = outOfRange(S::Text(i));
-        bool problem = m_touched && !filled(s.texts[i]);
+        bool problem = m_touched && !S::filled(s.texts[i]);
         problem = problem || outside;
         if (i == S::Year)
-            problem = problem || (filled(s.texts[i]) && s.year == 0) || !m_dateError.isEmpty();
+            problem = problem || (S::filled(s.texts[i]) && s.year == 0) || !m_dateError.isEmpty();
         markProblem(m_fields[i], problem);
         m_fields[i]->setToolTip(outside ? rangeMessage(S::Text(i)) : QString());
     }
@@ -753,7 +736,7 @@ void EditHoroscopePage::markProblems()
     };
     fillNote(m_dateRangeNote, S::Month, S::Second);
     fillNote(m_placeRangeNote, S::LongitudeDegree, S::LatitudeSecond);
-    markProblem(m_place->field()->lineEdit(), m_touched && !filled(s.city));
+    markProblem(m_place->field()->lineEdit(), m_touched && !S::filled(s.city));
 }
 
 void EditHoroscopePage::dateTimeCheck(bool keepCalendar, bool keepZoneName, bool keepZoneType)
@@ -772,7 +755,7 @@ void EditHoroscopePage::onDateText(S::Text text)
 {
     const QString value = m_fields[text]->text();
     m_state.texts[text] = value;
-    const int v = readInt(value);
+    const int v = S::readInt(value);
     switch (text) {
     case S::Year: m_state.year = m_state.isBC ? -v : v; break;
     case S::Month: m_state.month = v; break;
@@ -798,7 +781,7 @@ void EditHoroscopePage::onCoordinateText(S::Text text)
     m_state.texts[text] = value;
     const int k = text - first;
     if (k == 0) {
-        degree = readInt(value) * direction;
+        degree = S::readInt(value) * direction;
         // Beyond the top the text stays as typed and the form refuses it.
         if (std::abs(degree) == top) {
             degree = direction * top;
@@ -809,7 +792,7 @@ void EditHoroscopePage::onCoordinateText(S::Text text)
             m_state.texts[first + 2] = QStringLiteral("0");
         }
     } else if (k == 1) {
-        minute = std::abs(degree) >= top ? 0 : readInt(value);
+        minute = std::abs(degree) >= top ? 0 : S::readInt(value);
     } else {
         bool ok = false;
         const double s = value.trimmed().toDouble(&ok);
@@ -837,7 +820,7 @@ void EditHoroscopePage::toggleSection(int section)
 
 QString EditHoroscopePage::lifeEventsTitle() const
 {
-    QString title = t("Életesemények", "Life events");
+    QString title = Texts::pick("Életesemények", "Life events");
     if (m_state.lifeEventCount >= 2)
         title += QStringLiteral(" (") + QString::number(m_state.lifeEventCount) + QStringLiteral(")");
     return title;
@@ -930,9 +913,9 @@ void EditHoroscopePage::refresh()
     if (m_country->text() != s.country)
         m_country->setText(s.country);
 
-    m_toggles[0]->setText(s.expandedBasic ? t("Kevesebb", "Less") : t("Bővebb", "More"));
-    m_toggles[1]->setText(s.expandedTimeSettings ? t("Kevesebb", "Less") : t("Bővebb", "More"));
-    m_toggles[2]->setText(s.expandedLocationSettings ? t("Kevesebb", "Less") : t("Bővebb", "More"));
+    m_toggles[0]->setText(s.expandedBasic ? Texts::pick("Kevesebb", "Less") : Texts::pick("Bővebb", "More"));
+    m_toggles[1]->setText(s.expandedTimeSettings ? Texts::pick("Kevesebb", "Less") : Texts::pick("Bővebb", "More"));
+    m_toggles[2]->setText(s.expandedLocationSettings ? Texts::pick("Kevesebb", "Less") : Texts::pick("Bővebb", "More"));
     m_genderBox->setVisible(s.expandedBasic);
     m_timeSettings->setVisible(s.expandedTimeSettings);
     m_locationSettings->setVisible(s.expandedLocationSettings);
@@ -974,8 +957,8 @@ void EditHoroscopePage::refresh()
     const bool manual = s.timeZoneType == TimeZoneType::MANUAL;
     m_zoneNameRow->setVisible(zone);
     m_dst->setVisible(zone);
-    m_dst->setText(s.isDST ? t("Van nyári időszámítás", "Daylight saving time applies")
-                           : t("Nincs nyári időszámítás", "No daylight saving time applies"));
+    m_dst->setText(s.isDST ? Texts::pick("Van nyári időszámítás", "Daylight saving time applies")
+                           : Texts::pick("Nincs nyári időszámítás", "No daylight saving time applies"));
     for (int i : {S::ShiftHours, S::ShiftMinutes, S::ShiftSeconds})
         m_fields[i]->setEnabled(manual);
     m_shiftSign->setEnabled(manual);
@@ -986,11 +969,11 @@ void EditHoroscopePage::refresh()
     QString note;
     if (!m_dateError.isEmpty()) {
         note = m_dateError;
-    } else if (filled(s.texts[S::Year]) && filled(s.texts[S::Month]) && filled(s.texts[S::Day]) &&
+    } else if (S::filled(s.texts[S::Year]) && S::filled(s.texts[S::Month]) && S::filled(s.texts[S::Day]) &&
                !outOfRange(S::Month) && !outOfRange(S::Day)) {
         const std::optional<ChartDateTime> when = s.year != 0 ? s.clockTime() : std::nullopt;
         if (when && (when->year() != s.year || when->month() != s.month || when->day() != s.day))
-            note = t("Ilyen nap nincs; a képlet dátuma ez lesz: ", "No such day; the chart will be dated ") +
+            note = Texts::pick("Ilyen nap nincs; a képlet dátuma ez lesz: ", "No such day; the chart will be dated ") +
                    DateTimeExtension::YYMMDD(*when);
     }
     m_dateNote->setText(note);

@@ -13,24 +13,24 @@ namespace orvelle {
 
 namespace {
 
-int readInt(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-bool filled(const QString& text)
-{
-    return !text.trimmed().isEmpty();
-}
-
 double coordinate(int direction, int degree, int minute, double second)
 {
     return direction * (std::abs(degree) + minute / 60.0 + std::trunc(second) / 3600.0);
 }
 
 } // namespace
+
+int EditHoroscopePageState::readInt(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+bool EditHoroscopePageState::filled(const QString& text)
+{
+    return !text.trimmed().isEmpty();
+}
 
 ChartDateTime EditHoroscopePageState::lmtLimit()
 {

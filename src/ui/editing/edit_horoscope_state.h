@@ -91,6 +91,11 @@ struct EditHoroscopePageState {
     // Fills the values and texts from a stored or open chart (the rules are the caller's).
     void load(const RadixHoroscope& chart);
 
+    // A text's whole number, 0 when it reads as none.
+    static int readInt(const QString& text);
+    // Whether a text has more than blanks.
+    static bool filled(const QString& text);
+
     // Helpers the page's controls use.
     void setCoordinate(bool latitude, const DMS& dms, bool negative);
     void setShift(int seconds);

@@ -39,11 +39,6 @@ namespace orvelle {
 
 namespace {
 
-QString t(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 const char* const kPlanetLetters[10] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
 
 Json eventMap(const LifeEvent& e)
@@ -56,7 +51,7 @@ bool hasDate(const Json& m)
     return json::has(m, "year") && json::has(m, "month") && json::has(m, "day");
 }
 
-QWidget* section(const QString& title, QLayout* content)
+QWidget* headedSection(const QString& title, QLayout* content)
 {
     auto* box = new QWidget();
     auto* l = new QVBoxLayout(box);
@@ -100,7 +95,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     m_chooserRow = new QHBoxLayout();
     b->addLayout(m_barRow);
     b->addLayout(m_chooserRow);
-    m_new = new QPushButton(t("Új esemény", "New event"));
+    m_new = new QPushButton(Texts::pick("Új esemény", "New event"));
     connect(m_new, &QPushButton::clicked, this, [this] { guarded(this, [this] { addNew(); }); });
     m_previous = new QToolButton();
     m_previous->setArrowType(Qt::LeftArrow);
@@ -122,7 +117,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     m_delete->setObjectName(QStringLiteral("deleteLifeEvent"));
     m_delete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     m_delete->setAutoRaise(true);
-    m_delete->setToolTip(t("Esemény törlése", "Delete event"));
+    m_delete->setToolTip(Texts::pick("Esemény törlése", "Delete event"));
     connect(m_delete, &QToolButton::clicked, this, [this] { guarded(this, [this] { deleteCurrent(); }); });
     layout->addWidget(bar);
     auto* barLine = new QFrame();
@@ -149,17 +144,17 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     f->setSpacing(10);
 
     auto* top = new QHBoxLayout();
-    top->addWidget(new Headline(t("Esemény", "Life event"), HeadlineLevel::h1, std::nullopt, QMargins(0, 4, 0, 0)), 1);
+    top->addWidget(new Headline(Texts::pick("Esemény", "Life event"), HeadlineLevel::h1, std::nullopt, QMargins(0, 4, 0, 0)), 1);
     m_priority = new QComboBox();
-    m_priority->addItem(t("1. körös", "1. priority"), 1);
-    m_priority->addItem(t("2. körös", "2. priority"), 2);
-    m_priority->addItem(t("3. körös", "3. priority"), 3);
+    m_priority->addItem(Texts::pick("1. körös", "1. priority"), 1);
+    m_priority->addItem(Texts::pick("2. körös", "2. priority"), 2);
+    m_priority->addItem(Texts::pick("3. körös", "3. priority"), 3);
     connect(m_priority, &QComboBox::activated, this, [this](int i) {
         cur()["priority"] = m_priority->itemData(i).toInt();
         edited();
     });
     top->addWidget(m_priority);
-    top->addWidget(new QLabel(t("Aktív", "Active")));
+    top->addWidget(new QLabel(Texts::pick("Aktív", "Active")));
     m_active = new QCheckBox();
     m_active->setObjectName(QStringLiteral("activeSwitch"));
     connect(m_active, &QCheckBox::toggled, this, [this](bool on) {
@@ -176,14 +171,14 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     m_settings = new QToolButton();
     m_settings->setAutoRaise(true);
     m_settings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_settings->setToolTip(t("Életesemények beállításai", "Life event settings"));
+    m_settings->setToolTip(Texts::pick("Életesemények beállításai", "Life event settings"));
     m_settings->setObjectName(QStringLiteral("lifeEventSchemes"));
     // The scheme list on the typed name; what is edited there reaches this editor through
     // its suggestions, so nothing here is read again.
     connect(m_settings, &QToolButton::clicked, this, [this] {
         guarded(this, [this] { showLifeEventsSettingsDialog(this, m_name->text()); });
     });
-    m_name->setDecoration(t("Esemény", "Life event"), m_settings);
+    m_name->setDecoration(Texts::pick("Esemény", "Life event"), m_settings);
     m_name->setMaxOptions(5);
     connect(m_name, &AutocompleteField::changed, this, [this](const QString& text) {
         cur()["name"] = text.toStdString();
@@ -219,7 +214,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     });
     f->addWidget(m_date);
 
-    m_place = new LocationSelect(m_location, false, true, t("Solar évforduló helye", "Place of solar revolution"));
+    m_place = new LocationSelect(m_location, false, true, Texts::pick("Solar évforduló helye", "Place of solar revolution"));
     connect(m_place, &LocationSelect::changed, this, [this](const GeoLocation& where) {
         if (m_refreshing)
             return;
@@ -255,7 +250,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         });
         houseFlow->addWidget(box);
     }
-    sections->addWidget(section(t("Analógiák", "Analogies"), houses), 1);
+    sections->addWidget(headedSection(Texts::pick("Analógiák", "Analogies"), houses), 1);
     Fonts::load();
     auto* planetBoxes = new QWidget();
     auto* planetFlow = new FlowLayout(planetBoxes, 4);
@@ -286,12 +281,12 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         });
         planetFlow->addWidget(box);
     }
-    sections->addWidget(section(t("Determináló bolygók", "Determining planets"), planets), 1);
+    sections->addWidget(headedSection(Texts::pick("Determináló bolygók", "Determining planets"), planets), 1);
     auto* approach = new QVBoxLayout();
     m_approachGroup = new QButtonGroup(this);
     m_approachGroup->setExclusive(true);
     const std::pair<int, QString> approaches[] = {
-        {1, t("Távolodó", "Receding")}, {-1, t("Közeledő", "Approaching")}, {0, t("Bármilyen", "Any")}};
+        {1, Texts::pick("Távolodó", "Receding")}, {-1, Texts::pick("Közeledő", "Approaching")}, {0, Texts::pick("Bármilyen", "Any")}};
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(approaches[i].second);
         m_approach[i] = radio;
@@ -303,7 +298,7 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         cur()["aspectDirection"] = id - 1;
         edited();
     });
-    sections->addWidget(section(t("Fényszög-közeledés", "Aspect approach"), approach), 1);
+    sections->addWidget(headedSection(Texts::pick("Fényszög-közeledés", "Aspect approach"), approach), 1);
     f->addLayout(sections);
     f->addStretch(1);
     scroll->setWidget(m_form);
@@ -370,7 +365,7 @@ QString LifeEventsPage::conflictMessage() const
         const QString key = LifeEventDTO::analogiesText(e->analogies) + QLatin1Char('|') +
                             QString::number(HoroscopeStore::storedSecondsFloor(e->dateTime));
         if (seen.contains(key))
-            return t("Két életeseménynek azonos az analógiája és az időpontja (%1); így nem menthető.",
+            return Texts::pick("Két életeseménynek azonos az analógiája és az időpontja (%1); így nem menthető.",
                      "Two life events have the same analogies and the same time (%1); they cannot be saved so.")
                 .arg(e->dateTime.toIsoString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')));
         seen.insert(key);
@@ -420,7 +415,7 @@ void LifeEventsPage::addNew()
 void LifeEventsPage::deleteCurrent()
 {
     ConfirmOptions o;
-    o.text = t("Valóban törli ezt az eseményt?", "Do you really want to delete this life event?");
+    o.text = Texts::pick("Valóban törli ezt az eseményt?", "Do you really want to delete this life event?");
     confirm(this, [this](bool yes) {
         if (!yes)
             return;
@@ -461,7 +456,7 @@ void LifeEventsPage::refresh()
         auto* model = qobject_cast<QStandardItemModel*>(m_chooser->model());
         for (int i = 0; i < m_lifeEvents.size(); ++i) {
             const QString name = json::has(m_lifeEvents[i], "name") ? json::string(m_lifeEvents[i], "name") : QString();
-            m_chooser->addItem(name.isEmpty() ? t("Névtelen esemény", "Unnamed life event") : name, i);
+            m_chooser->addItem(name.isEmpty() ? Texts::pick("Névtelen esemény", "Unnamed life event") : name, i);
             if (name.isEmpty() && model) {
                 QFont italic = m_chooser->font();
                 italic.setItalic(true);

@@ -34,11 +34,6 @@ namespace orvelle {
 
 namespace {
 
-QString tr2(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 // A note's document never reads what its HTML points at: images, style sheets or anything
 // else named by a path or an address stay unloaded and show as an empty box.
 class SealedDocument : public QTextDocument {
@@ -89,7 +84,7 @@ double basePointSize(const QTextEdit* e)
     return f.pixelSize() > 0 ? f.pixelSize() * 0.75 : 10.0;
 }
 
-QFrame* divider()
+QFrame* toolbarSeparator()
 {
     auto* line = new QFrame();
     line->setFrameShape(QFrame::VLine);
@@ -248,7 +243,7 @@ QWidget* NotesPage::buildToolbar()
 
     auto* style = new QComboBox();
     style->setObjectName(QStringLiteral("paragraphStyle"));
-    style->addItems({tr2("Normál", "Normal"), tr2("Címsor 1", "Heading 1"), tr2("Címsor 2", "Heading 2"), tr2("Címsor 3", "Heading 3")});
+    style->addItems({Texts::pick("Normál", "Normal"), Texts::pick("Címsor 1", "Heading 1"), Texts::pick("Címsor 2", "Heading 2"), Texts::pick("Címsor 3", "Heading 3")});
     connect(style, &QComboBox::activated, this, [e](int level) {
         QTextCursor c = e->textCursor();
         QTextBlockFormat bf;
@@ -262,11 +257,11 @@ QWidget* NotesPage::buildToolbar()
         c.mergeCharFormat(cf);
     });
     flow->addWidget(style);
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
 
     auto* size = new QComboBox();
     size->setObjectName(QStringLiteral("fontSize"));
-    size->addItems({tr2("Kicsi", "Small"), tr2("Normál", "Normal"), tr2("Nagy", "Large"), tr2("Óriás", "Huge")});
+    size->addItems({Texts::pick("Kicsi", "Small"), Texts::pick("Normál", "Normal"), Texts::pick("Nagy", "Large"), Texts::pick("Óriás", "Huge")});
     size->setCurrentIndex(1);
     connect(size, &QComboBox::activated, this, [e, mergeFormat](int index) {
         static const double factor[] = {0.75, 1.0, 1.5, 2.5};
@@ -274,44 +269,44 @@ QWidget* NotesPage::buildToolbar()
         mergeFormat([pt](QTextCharFormat& f) { f.setFontPointSize(pt); });
     });
     flow->addWidget(size);
-    button(QStringLiteral("bold"), QStringLiteral("B"), tr2("Félkövér", "Bold"), [e, mergeFormat] {
+    button(QStringLiteral("bold"), QStringLiteral("B"), Texts::pick("Félkövér", "Bold"), [e, mergeFormat] {
         const bool on = e->currentCharFormat().fontWeight() > QFont::Normal;
         mergeFormat([on](QTextCharFormat& f) { f.setFontWeight(on ? QFont::Normal : QFont::Bold); });
     }, true);
-    button(QStringLiteral("italic"), QStringLiteral("I"), tr2("Dőlt", "Italic"), [e, mergeFormat] {
+    button(QStringLiteral("italic"), QStringLiteral("I"), Texts::pick("Dőlt", "Italic"), [e, mergeFormat] {
         const bool on = e->currentCharFormat().fontItalic();
         mergeFormat([on](QTextCharFormat& f) { f.setFontItalic(!on); });
     });
-    button(QStringLiteral("underline"), QStringLiteral("U"), tr2("Aláhúzott", "Underline"), [e, mergeFormat] {
+    button(QStringLiteral("underline"), QStringLiteral("U"), Texts::pick("Aláhúzott", "Underline"), [e, mergeFormat] {
         const bool on = e->currentCharFormat().fontUnderline();
         mergeFormat([on](QTextCharFormat& f) { f.setFontUnderline(!on); });
     });
-    button(QStringLiteral("strike"), QStringLiteral("S"), tr2("Áthúzott", "Strike-through"), [e, mergeFormat] {
+    button(QStringLiteral("strike"), QStringLiteral("S"), Texts::pick("Áthúzott", "Strike-through"), [e, mergeFormat] {
         const bool on = e->currentCharFormat().fontStrikeOut();
         mergeFormat([on](QTextCharFormat& f) { f.setFontStrikeOut(!on); });
     });
     auto* align = new QComboBox();
     align->setObjectName(QStringLiteral("alignment"));
-    align->addItems({tr2("Balra", "Left"), tr2("Középre", "Centre"), tr2("Jobbra", "Right"), tr2("Sorkizárt", "Justify")});
+    align->addItems({Texts::pick("Balra", "Left"), Texts::pick("Középre", "Centre"), Texts::pick("Jobbra", "Right"), Texts::pick("Sorkizárt", "Justify")});
     connect(align, &QComboBox::activated, this, [e](int i) {
         static const Qt::Alignment a[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
         e->setAlignment(a[i]);
     });
     flow->addWidget(align);
-    button(QStringLiteral("clearFormat"), QStringLiteral("Tx"), tr2("Formázás törlése", "Clear formatting"), [e] {
+    button(QStringLiteral("clearFormat"), QStringLiteral("Tx"), Texts::pick("Formázás törlése", "Clear formatting"), [e] {
         QTextCursor c = e->textCursor();
         c.setCharFormat(QTextCharFormat());
         e->setCurrentCharFormat(QTextCharFormat());
     });
-    flow->addWidget(divider());
-    button(QStringLiteral("orderedList"), QStringLiteral("1."), tr2("Számozott lista", "Numbered list"),
+    flow->addWidget(toolbarSeparator());
+    button(QStringLiteral("orderedList"), QStringLiteral("1."), Texts::pick("Számozott lista", "Numbered list"),
            [e] { e->textCursor().createList(QTextListFormat::ListDecimal); });
-    button(QStringLiteral("bulletList"), QStringLiteral("•"), tr2("Felsorolás", "Bulleted list"),
+    button(QStringLiteral("bulletList"), QStringLiteral("•"), Texts::pick("Felsorolás", "Bulleted list"),
            [e] { e->textCursor().createList(QTextListFormat::ListDisc); });
-    flow->addWidget(divider());
-    button(QStringLiteral("link"), QStringLiteral("URL"), tr2("Hivatkozás", "Link"), [this, e, mergeFormat] {
+    flow->addWidget(toolbarSeparator());
+    button(QStringLiteral("link"), QStringLiteral("URL"), Texts::pick("Hivatkozás", "Link"), [this, e, mergeFormat] {
         bool ok = false;
-        const QString url = QInputDialog::getText(this, tr2("Hivatkozás", "Link"), QStringLiteral("URL"), QLineEdit::Normal, {}, &ok);
+        const QString url = QInputDialog::getText(this, Texts::pick("Hivatkozás", "Link"), QStringLiteral("URL"), QLineEdit::Normal, {}, &ok);
         if (!ok)
             return;
         mergeFormat([url](QTextCharFormat& f) {
@@ -320,14 +315,14 @@ QWidget* NotesPage::buildToolbar()
             f.setFontUnderline(!url.isEmpty());
         });
     });
-    button(QStringLiteral("quote"), QStringLiteral("❝"), tr2("Idézet", "Block quote"), [e] {
+    button(QStringLiteral("quote"), QStringLiteral("❝"), Texts::pick("Idézet", "Block quote"), [e] {
         QTextBlockFormat bf = e->textCursor().blockFormat();
         const bool quoted = bf.leftMargin() >= 20 && bf.property(QTextFormat::UserProperty).toBool();
         bf.setLeftMargin(quoted ? 0 : 20);
         bf.setProperty(QTextFormat::UserProperty, !quoted);
         e->textCursor().setBlockFormat(bf);
     });
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     auto* height = new QComboBox();
     height->setObjectName(QStringLiteral("lineHeight"));
     height->addItems({QStringLiteral("1.0"), QStringLiteral("1.5"), QStringLiteral("2.0")});
@@ -338,21 +333,21 @@ QWidget* NotesPage::buildToolbar()
         e->textCursor().mergeBlockFormat(bf);
     });
     flow->addWidget(height);
-    flow->addWidget(divider());
-    button(QStringLiteral("indent"), QStringLiteral("→"), tr2("Behúzás növelése", "Increase indent"), [e] {
+    flow->addWidget(toolbarSeparator());
+    button(QStringLiteral("indent"), QStringLiteral("→"), Texts::pick("Behúzás növelése", "Increase indent"), [e] {
         QTextBlockFormat bf = e->textCursor().blockFormat();
         bf.setIndent(bf.indent() + 1);
         e->textCursor().setBlockFormat(bf);
     });
-    button(QStringLiteral("outdent"), QStringLiteral("←"), tr2("Behúzás csökkentése", "Decrease indent"), [e] {
+    button(QStringLiteral("outdent"), QStringLiteral("←"), Texts::pick("Behúzás csökkentése", "Decrease indent"), [e] {
         QTextBlockFormat bf = e->textCursor().blockFormat();
         bf.setIndent(std::max(0, bf.indent() - 1));
         e->textCursor().setBlockFormat(bf);
     });
-    flow->addWidget(divider());
-    button(QStringLiteral("undo"), QStringLiteral("↶"), tr2("Visszavonás", "Undo"), [e] { e->undo(); });
-    flow->addWidget(divider());
-    button(QStringLiteral("redo"), QStringLiteral("↷"), tr2("Újra", "Redo"), [e] { e->redo(); });
+    flow->addWidget(toolbarSeparator());
+    button(QStringLiteral("undo"), QStringLiteral("↶"), Texts::pick("Visszavonás", "Undo"), [e] { e->undo(); });
+    flow->addWidget(toolbarSeparator());
+    button(QStringLiteral("redo"), QStringLiteral("↷"), Texts::pick("Újra", "Redo"), [e] { e->redo(); });
     return bar;
 }
 
@@ -377,9 +372,9 @@ QWidget* NotesPage::buildGlyphButtons()
     };
     // The chart font's letters, as a search condition stores them.
     add(SearchCodes::signs);
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     add(SearchCodes::offeredPlanets);
-    flow->addWidget(divider());
+    flow->addWidget(toolbarSeparator());
     add(SearchCodes::aspects);
     return bar;
 }

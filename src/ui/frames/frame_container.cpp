@@ -71,7 +71,7 @@ protected:
     }
 };
 
-void clearLayout(QLayout* layout)
+void hideAndDeleteItems(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -206,7 +206,7 @@ void FrameContainer::reset(const std::optional<QString>& frameId, bool isMaximiz
 {
     m_frameId = frameId;
     m_maximized = isMaximized;
-    clearLayout(m_toolbar);
+    hideAndDeleteItems(m_toolbar);
     m_more = nullptr;
     m_toolbarInline.reset();
     m_toolbarCount = 0;
@@ -269,7 +269,7 @@ void FrameContainer::buildToolbar()
     const QList<FrameToolbarItem> items = page ? page->buildToolbar() : QList<FrameToolbarItem>();
     m_toolbarCount = int(items.size());
     m_toolbarInline = toolbarFitsInline(width, m_toolbarCount);
-    clearLayout(m_toolbar);
+    hideAndDeleteItems(m_toolbar);
     m_more = nullptr;
     if (items.isEmpty()) {
         m_toolbar->addStretch(1);

@@ -11,7 +11,7 @@ namespace orvelle {
 
 namespace {
 
-QHash<QString, FramePageBuilder>& registry()
+QHash<QString, FramePageBuilder>& pageBuilders()
 {
     static QHash<QString, FramePageBuilder> pages;
     return pages;
@@ -45,17 +45,17 @@ QStringList FrameController::frameIds()
 
 void FrameController::registerPage(const QString& id, FramePageBuilder builder)
 {
-    registry().insert(id, std::move(builder));
+    pageBuilders().insert(id, std::move(builder));
 }
 
 void FrameController::unregisterPage(const QString& id)
 {
-    registry().remove(id);
+    pageBuilders().remove(id);
 }
 
 bool FrameController::isAvailable(const QString& id)
 {
-    return bool(registry().value(id));
+    return bool(pageBuilders().value(id));
 }
 
 void FrameController::show(const std::optional<QString>& id, const std::any& payload)
@@ -79,7 +79,7 @@ void FrameController::show(const std::optional<QString>& id, const std::any& pay
         context.flag = false;
         context.parent = m_pageParent;
         context.onMessage = [this](const std::any& m) { onMessage(m); };
-        if (FramePageBuilder builder = registry().value(*id)) {
+        if (FramePageBuilder builder = pageBuilders().value(*id)) {
             page = builder(context);
             if (page)
                 page->setMessageCallback(context.onMessage);

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kMaxPlaceWidth = 240;
 
-QColor textColor(const QWidget* w)
+QColor widgetTextColor(const QWidget* w)
 {
     return ThemeData::current().textColor.value_or(w->palette().color(QPalette::WindowText));
 }
@@ -86,7 +86,7 @@ void OpenChartsCounter::paintEvent(QPaintEvent* event)
     QToolButton::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = textColor(this);
+    const QColor color = widgetTextColor(this);
     const QRectF box(width() / 2.0 - 11, height() / 2.0 - 11, 22, 22);
     p.setPen(QPen(color, 1.5));
     p.setBrush(Qt::NoBrush);
@@ -253,7 +253,7 @@ void FrameMenu::rebuild()
     m_placeRow->setVisible(m_wider && radix);
     m_counter->setCount(int(HoroscopeManager::horoscopes().size()));
     m_counter->setToolTip(Texts::pick(QStringLiteral("Nyitott képletek"), QStringLiteral("Active horoscopes")));
-    const QColor color = textColor(this);
+    const QColor color = widgetTextColor(this);
     // Set again only when they would look different: each set lays out and repaints the header.
     const QPixmap place = Icons::pixmap(Icon::place, 20, color, devicePixelRatioF());
     if (place.cacheKey() != m_placeIcon->pixmap().cacheKey())

@@ -72,14 +72,14 @@ QColor disabledText()
     return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
 }
 
-QColor textColor(const QPalette& palette, const QModelIndex& index, bool selected)
+QColor itemTextColor(const QPalette& palette, const QModelIndex& index, bool selected)
 {
     if (!(index.flags() & Qt::ItemIsEnabled))
         return disabledText();
     return palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
 }
 
-QFont fontOf(const QModelIndex& index, const QFont& base)
+QFont itemFont(const QModelIndex& index, const QFont& base)
 {
     const QVariant f = index.data(Qt::FontRole);
     return f.isValid() ? f.value<QFont>() : base;
@@ -91,13 +91,13 @@ void paintEventLabel(QPainter* painter, const QRect& rect, const QModelIndex& in
 {
     const QVariant status = index.data(LifeEventsDropdown::StatusRole);
     const int markRoom = status.isValid() ? kStatusGap + kStatusIconSize : 0;
-    const QFont font = fontOf(index, base);
+    const QFont font = itemFont(index, base);
     const QFontMetrics metrics(font);
     const int room = std::max(0, rect.width() - markRoom - kItemEndGap);
     const QString text = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, room);
     painter->save();
     painter->setFont(font);
-    painter->setPen(textColor(palette, index, selected));
+    painter->setPen(itemTextColor(palette, index, selected));
     const QRect textRect(rect.left(), rect.top(), room, rect.height());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     if (status.isValid()) {
@@ -135,7 +135,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QFontMetrics metrics(fontOf(index, option.font));
+        const QFontMetrics metrics(itemFont(index, option.font));
         const int mark = index.data(LifeEventsDropdown::StatusRole).isValid() ? kStatusGap + kStatusIconSize : 0;
         return {8 + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + mark + kItemEndGap,
                 std::max(32, metrics.height() + 12)};
@@ -180,7 +180,7 @@ public:
 
         const QRect area = option.rect.adjusted(16, 4, -16, -4);
         const bool enabled = index.flags() & Qt::ItemIsEnabled;
-        const QFont titleFont = fontOf(index, option.font);
+        const QFont titleFont = itemFont(index, option.font);
         QFont subtitleFont = option.font;
         if (option.font.pixelSize() > 0)
             subtitleFont.setPixelSize(std::max(8, qRound(option.font.pixelSize() * 0.85)));
@@ -192,7 +192,7 @@ public:
         const int top = area.top() + std::max(0, (area.height() - total) / 2);
         painter->save();
         painter->setFont(titleFont);
-        painter->setPen(textColor(option.palette, index, option.state & QStyle::State_Selected));
+        painter->setPen(itemTextColor(option.palette, index, option.state & QStyle::State_Selected));
         painter->drawText(QRect(area.left(), top, area.width(), titleMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,

@@ -19,10 +19,10 @@ namespace orvelle {
 
 namespace {
 
-constexpr int kMargin = 5;      // between cards
+constexpr int kCardMargin = 5;      // between cards
 constexpr int kPadding = 12;    // inside a card
 constexpr int kCheck = 18;
-constexpr int kChipHeight = 22;
+constexpr int kTagChipHeight = 22;
 constexpr int kLineGap = 2;
 
 QString coordinates(const GeoPosition& p)
@@ -124,7 +124,7 @@ ImportChartDelegate::ImportChartDelegate(QWidget* view, ToggleHandler onToggle)
 
 QRect ImportChartDelegate::checkBoxRect(const QRect& row)
 {
-    const QRect card = row.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRect card = row.adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin);
     return QRect(card.left() + kPadding, card.top() + kPadding + 2, kCheck, kCheck);
 }
 
@@ -176,12 +176,12 @@ QSize ImportChartDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     }
     const QFontMetrics title(titleFont(option.font));
     const QFontMetrics small(smallFont(option.font));
-    int h = 2 * kMargin + 2 * kPadding + title.height() + kLineGap;
+    int h = 2 * kCardMargin + 2 * kPadding + title.height() + kLineGap;
     h += int(subtitleLines(*chart).size()) * (small.height() + kLineGap);
     if (!chart->horoscope->tags.isEmpty())
-        h += kChipHeight + 6;
+        h += kTagChipHeight + 6;
     if (model->isExpanded(index.row())) {
-        const int textWidth = width - 2 * kMargin - (kPadding + kCheck + kPadding) - kPadding - 24;
+        const int textWidth = width - 2 * kCardMargin - (kPadding + kCheck + kPadding) - kPadding - 24;
         h += 8;
         for (const QString& line : detailLines(*chart))
             h += body.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, line).height() + 4;
@@ -212,7 +212,7 @@ void ImportChartDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     }
 
-    const QRect card = option.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRect card = option.rect.adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin);
     QPainterPath path;
     path.addRoundedRect(card, 8, 8);
     QColor hover = theme.primaryColor;
@@ -260,15 +260,15 @@ void ImportChartDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             const int w = std::min(smallM.horizontalAdvance(tag) + 16, right - x);
             if (w < 24)
                 break;
-            const QRect chip(x, y, w, kChipHeight);
+            const QRect chip(x, y, w, kTagChipHeight);
             QPainterPath chipPath;
-            chipPath.addRoundedRect(chip, kChipHeight / 2.0, kChipHeight / 2.0);
+            chipPath.addRoundedRect(chip, kTagChipHeight / 2.0, kTagChipHeight / 2.0);
             painter->fillPath(chipPath, theme.colorScheme.surfaceContainerHighest);
             painter->setPen(text);
             painter->drawText(chip, Qt::AlignCenter, smallM.elidedText(tag, Qt::ElideRight, w - 12));
             x += w + 6;
         }
-        y += kChipHeight + 2;
+        y += kTagChipHeight + 2;
     }
 
     const bool expanded = model->isExpanded(index.row());

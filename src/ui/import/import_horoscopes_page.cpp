@@ -34,11 +34,6 @@ namespace orvelle {
 
 namespace {
 
-QString tr2(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 QLabel* wrappedLabel(const QString& objectName, QWidget* parent = nullptr)
 {
     auto* l = new QLabel(parent);
@@ -69,7 +64,7 @@ QString requirementsText(const HoroscopeFormatImporter& importer)
     for (const ImportFormatFile& f : importer.fileRequirements()) {
         QString part = QLatin1Char('.') + f.extension.toUpper();
         if (!f.required)
-            part += QStringLiteral(" (") + tr2("opcionális", "optional") + QLatin1Char(')');
+            part += QStringLiteral(" (") + Texts::pick("opcionális", "optional") + QLatin1Char(')');
         parts << part;
     }
     return parts.join(QStringLiteral(", "));
@@ -313,23 +308,23 @@ QWidget* ImportHoroscopesPage::buildSuccessStep()
 
 void ImportHoroscopesPage::retranslate()
 {
-    m_title->setText(tr2("Horoszkópok importálása", "Import horoscopes"));
-    m_formatIntro->setText(tr2("Válaszd ki a forrás fájlformátumát.", "Choose the source file format."));
+    m_title->setText(Texts::pick("Horoszkópok importálása", "Import horoscopes"));
+    m_formatIntro->setText(Texts::pick("Válaszd ki a forrás fájlformátumát.", "Choose the source file format."));
     const QList<const HoroscopeFormatImporter*>& formats = LegacyHoroscopeImporter::formats();
     for (int i = 0; i < m_formatButtons.size(); ++i) {
         const QString kinds = requirementsText(*formats[i]);
         m_formatButtons[i]->findChild<QLabel*>(QStringLiteral("importFormatButtonFiles"))->setText(kinds);
         m_formatButtons[i]->setAccessibleName(formats[i]->displayName() + QLatin1Char('\n') + kinds);
     }
-    m_folderIntro->setText(tr2("Válaszd ki a formátum fájljait tartalmazó mappát.",
+    m_folderIntro->setText(Texts::pick("Válaszd ki a formátum fájljait tartalmazó mappát.",
                                "Choose the folder containing files in this format."));
-    m_folderSubfolders->setText(tr2("A kiválasztott mappa almappáit is átnézi.",
+    m_folderSubfolders->setText(Texts::pick("A kiválasztott mappa almappáit is átnézi.",
                                     "Subfolders of the selected folder are included."));
-    m_chooseFolder->setText(tr2("Mappa kiválasztása", "Choose folder"));
-    m_selectAll->setText(tr2("Mind kijelölése", "Select all"));
-    m_clearSelection->setText(tr2("Kijelölés törlése", "Clear selection"));
-    m_empty->setText(tr2("Nem található importálható horoszkóp.", "No horoscopes were found."));
-    m_close->setText(tr2("Bezárás", "Close"));
+    m_chooseFolder->setText(Texts::pick("Mappa kiválasztása", "Choose folder"));
+    m_selectAll->setText(Texts::pick("Mind kijelölése", "Select all"));
+    m_clearSelection->setText(Texts::pick("Kijelölés törlése", "Clear selection"));
+    m_empty->setText(Texts::pick("Nem található importálható horoszkóp.", "No horoscopes were found."));
+    m_close->setText(Texts::pick("Bezárás", "Close"));
 }
 
 void ImportHoroscopesPage::refresh()
@@ -338,7 +333,7 @@ void ImportHoroscopesPage::refresh()
     const QColor text = theme.textColor.value_or(palette().windowText().color());
     const bool backArrow = m_step == 1 || m_step == 2;
     m_leading->setIcon(Icons::icon(backArrow ? Icon::back : Icon::close, text));
-    m_leading->setToolTip(backArrow ? tr2("Vissza", "Back") : tr2("Bezárás", "Close"));
+    m_leading->setToolTip(backArrow ? Texts::pick("Vissza", "Back") : Texts::pick("Bezárás", "Close"));
     m_leading->setEnabled(!m_busy);
     m_indicator->setStep(m_step);
     // Without a result the charts step shows the success content, as the route would.
@@ -356,7 +351,7 @@ void ImportHoroscopesPage::refresh()
     refreshFolderStep();
     refreshChartsStep();
     m_successIcon->setPixmap(Icons::pixmap(Icon::successFilled, 96, theme.primaryColor, devicePixelRatioF()));
-    m_successLabel->setText(tr2("Sikeresen importált képletek száma: ", "Successfully imported charts: ")
+    m_successLabel->setText(Texts::pick("Sikeresen importált képletek száma: ", "Successfully imported charts: ")
                             + QString::number(m_imported));
 }
 
@@ -386,11 +381,11 @@ void ImportHoroscopesPage::refreshFolderStep()
                                             : QString::number(count) + QLatin1Char(' ') + ext + QStringLiteral(" file(s)");
                 colour = theme.primaryColor;
             } else if (kind.required) {
-                line = tr2("Hiányzó ", "Missing ") + ext + tr2(" fájl", " file");
+                line = Texts::pick("Hiányzó ", "Missing ") + ext + Texts::pick(" fájl", " file");
                 colour = theme.colorScheme.error;
                 icon = Icon::error;
             } else {
-                line = tr2("Nincs ", "No ") + ext + tr2(" fájl (opcionális)", " file (optional)");
+                line = Texts::pick("Nincs ", "No ") + ext + Texts::pick(" fájl (opcionális)", " file (optional)");
                 colour = theme.hintColor;
                 icon = Icon::error;
             }
@@ -413,7 +408,7 @@ void ImportHoroscopesPage::refreshFolderStep()
     m_folderError->setStyleSheet(colourCss(theme.colorScheme.error));
 
     m_read->setEnabled(m_folder.has_value() && !m_busy);
-    m_read->setText(m_busy && m_step == 1 ? tr2("Beolvasás…", "Reading…") : tr2("Horoszkópok beolvasása", "Read horoscopes"));
+    m_read->setText(m_busy && m_step == 1 ? Texts::pick("Beolvasás…", "Reading…") : Texts::pick("Horoszkópok beolvasása", "Read horoscopes"));
     m_read->setIcon(m_busy ? QIcon() : Icons::icon(Icon::import, QColor(Qt::white)));
 }
 
@@ -422,17 +417,17 @@ void ImportHoroscopesPage::refreshChartsStep()
     const ThemeData& theme = ThemeData::current();
     const int importable = m_result ? m_result->importableCount() : 0;
     const QString counts = QString::number(m_selection.size()) + QStringLiteral(" / ") + QString::number(importable);
-    m_selectionLabel->setText(tr2("Jelöld ki az importálni kívánt képleteket (", "Select the charts to import (")
+    m_selectionLabel->setText(Texts::pick("Jelöld ki az importálni kívánt képleteket (", "Select the charts to import (")
                               + counts + QStringLiteral(")."));
     m_selectAll->setEnabled(!m_busy);
     m_clearSelection->setEnabled(!m_busy);
     const int read = m_result ? int(m_result->charts.size()) : 0;
-    m_readCount->setText(QString::number(read) + tr2(" képlet", " charts"));
+    m_readCount->setText(QString::number(read) + Texts::pick(" képlet", " charts"));
 
     const int problems = m_result ? int(m_result->problems.size()) : 0;
     m_problemCard->setVisible(problems > 0);
     m_problemCard->setText(QString::number(problems)
-                           + tr2(" fájlt vagy rekordot nem sikerült beolvasni. A részletek a lista végén láthatók.",
+                           + Texts::pick(" fájlt vagy rekordot nem sikerült beolvasni. A részletek a lista végén láthatók.",
                                  " files or records could not be read. Details appear after the chart list."));
     m_problemCard->setStyleSheet(QStringLiteral("QLabel { %1 border: 1px solid %2; border-radius: 8px; padding: 10px; }")
                                      .arg(colourCss(theme.colorScheme.error), theme.colorScheme.error.name()));
@@ -446,7 +441,7 @@ void ImportHoroscopesPage::refreshChartsStep()
     m_chartsError->setStyleSheet(colourCss(theme.colorScheme.error));
 
     m_import->setEnabled(!m_selection.isEmpty() && !m_busy);
-    m_import->setText(m_busy && m_step == 2 ? tr2("Mentés…", "Saving…")
+    m_import->setText(m_busy && m_step == 2 ? Texts::pick("Mentés…", "Saving…")
                                             : Texts::isHungarian()
                           ? QString::number(m_selection.size()) + QStringLiteral(" képlet importálása")
                           : QStringLiteral("Import ") + QString::number(m_selection.size()) + QStringLiteral(" charts"));
@@ -515,7 +510,7 @@ void ImportHoroscopesPage::chooseDirectory()
 {
     if (m_busy)
         return;
-    const QString title = tr2("Válaszd ki az importálandó mappát", "Choose the folder to import");
+    const QString title = Texts::pick("Válaszd ki az importálandó mappát", "Choose the folder to import");
     const QString start = m_folder.value_or(QString());
     QPointer<ImportHoroscopesPage> self(this);
     std::optional<QString> chosen;

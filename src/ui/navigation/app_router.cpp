@@ -33,7 +33,7 @@ std::function<QSize(const QSize&, const QSize&)> fixedBox(int width, int height)
     return [width, height](const QSize&, const QSize&) { return QSize(width, height); };
 }
 
-RouteArguments none(const RouteArguments&)
+RouteArguments noArguments(const RouteArguments&)
 {
     return {};
 }
@@ -56,20 +56,20 @@ const QList<Entry>& table()
     static const QList<Entry> entries = [] {
         QList<Entry> e;
         e.append({QStringLiteral("/settings"), QStringLiteral("SettingsPage"), Show::responsive, fixedBox(1024, 800),
-                  std::nullopt, true, true, none});
+                  std::nullopt, true, true, noArguments});
         e.append({QStringLiteral("/open"), QStringLiteral("OpenHoroscopePage"), Show::responsive,
                   [](const QSize& created, const QSize&) {
                       return QSize(800, created.width() >= 800 ? int(created.height() * 0.9) : created.height());
                   },
-                  std::nullopt, true, true, none});
+                  std::nullopt, true, true, noArguments});
         e.append({QStringLiteral("/import"), QStringLiteral("ImportHoroscopesPage"), Show::responsive,
                   [](const QSize& created, const QSize&) {
                       return QSize(920, created.width() >= AppRouter::kDialogBreakpoint ? int(created.height() * 0.9)
                                                                                         : created.height());
                   },
-                  0, true, true, none});
+                  0, true, true, noArguments});
         e.append({QStringLiteral("/new"), QStringLiteral("EditHoroscopeDialog"), Show::responsive, fixedBox(1024, 800),
-                  std::nullopt, false, true, none});
+                  std::nullopt, false, true, noArguments});
         e.append({QStringLiteral("/edit"), QStringLiteral("EditHoroscopeDialog"), Show::responsive, fixedBox(1024, 800),
                   std::nullopt, false, true,
                   [](const RouteArguments& a) { return pick(a, QStringLiteral("horoscope"), QStringLiteral("horoscope")); }});
@@ -92,24 +92,24 @@ const QList<Entry>& table()
                       return out;
                   }});
         e.append({QStringLiteral("/print"), QStringLiteral("PrintPreviewScreen"), Show::responsive, fixedBox(1024, 900),
-                  16, true, false, none});
+                  16, true, false, noArguments});
         e.append({QStringLiteral("/ephemeris"), QStringLiteral("EphemerisPage"), Show::responsive,
                   [](const QSize& created, const QSize&) { return QSize(std::min(1400, created.width()), 900); }, 16,
-                  true, true, none});
+                  true, true, noArguments});
         // As large as the window, at most 1024 wide; on a wide window 0.9 of its height.
         e.append({QStringLiteral("/notes"), QStringLiteral("NotesDialog"), Show::responsive,
                   [](const QSize&, const QSize& now) {
                       return QSize(1024, now.width() >= 1024 ? int(now.height() * 0.9) : now.height());
                   },
-                  16, true, true, none});
+                  16, true, true, noArguments});
         e.append({QStringLiteral("/quartals"), QStringLiteral("QuartalsPage"), Show::responsive, fixedBox(500, 420),
-                  std::nullopt, true, true, none});
+                  std::nullopt, true, true, noArguments});
         e.append({QStringLiteral("/transit"), QStringLiteral("TransitPage"), Show::responsive, fixedBox(400, 250),
-                  std::nullopt, true, true, none});
+                  std::nullopt, true, true, noArguments});
         e.append({QStringLiteral("/directions/tertiary/settings"), QStringLiteral("TertiaryDirectionsSettingsPage"),
-                  Show::responsive, fixedBox(600, 300), std::nullopt, true, true, none});
+                  Show::responsive, fixedBox(600, 300), std::nullopt, true, true, noArguments});
         e.append({QStringLiteral("/directions/primary/settings"), QStringLiteral("PrimaryDirectionsSettingsPage"),
-                  Show::responsive, fixedBox(600, 300), std::nullopt, true, true, none});
+                  Show::responsive, fixedBox(600, 300), std::nullopt, true, true, noArguments});
         e.append({QStringLiteral("/home"), QStringLiteral("HomeScreen"), Show::page, {}, std::nullopt, false, true, keep});
         e.append({QStringLiteral("/login"), QStringLiteral("LoginScreen"), Show::page, {}, std::nullopt, false, true, keep});
         return e;
@@ -127,7 +127,7 @@ const Entry* entryOf(const QString& name)
     return nullptr;
 }
 
-QHash<QString, PageBuilder>& registry()
+QHash<QString, PageBuilder>& routeBuilders()
 {
     static QHash<QString, PageBuilder> pages;
     return pages;
@@ -215,12 +215,12 @@ bool AppRouter::canOpen(const QString& routeName)
 
 void AppRouter::registerPage(const QString& page, PageBuilder builder)
 {
-    registry().insert(page, std::move(builder));
+    routeBuilders().insert(page, std::move(builder));
 }
 
 void AppRouter::unregisterPage(const QString& page)
 {
-    registry().remove(page);
+    routeBuilders().remove(page);
 }
 
 bool AppRouter::isRegistered(const QString& page)
@@ -230,7 +230,7 @@ bool AppRouter::isRegistered(const QString& page)
 
 PageBuilder AppRouter::registeredPage(const QString& page)
 {
-    return registry().value(page);
+    return routeBuilders().value(page);
 }
 
 QStringList AppRouter::routeNames()

@@ -14,27 +14,27 @@
 namespace orvelle {
 
 namespace {
-const char* kProperty = "orvelleNavigator";
-constexpr std::chrono::milliseconds kSlide{300};
+const char* kNavigatorProperty = "orvelleNavigator";
+constexpr std::chrono::milliseconds kSlideDuration{300};
 } // namespace
 
 Navigator::Navigator(QStackedWidget* pages, QWidget* window)
     : QObject(window), m_pages(pages), m_window(window), m_router(window)
 {
-    window->setProperty(kProperty, QVariant::fromValue<QObject*>(this));
+    window->setProperty(kNavigatorProperty, QVariant::fromValue<QObject*>(this));
 }
 
 Navigator::~Navigator()
 {
     if (m_window)
-        m_window->setProperty(kProperty, QVariant());
+        m_window->setProperty(kNavigatorProperty, QVariant());
 }
 
 Navigator* Navigator::of(const QWidget* context)
 {
     const QWidget* w = context ? context->window() : nullptr;
     while (w) {
-        if (auto* nav = qobject_cast<Navigator*>(w->property(kProperty).value<QObject*>()))
+        if (auto* nav = qobject_cast<Navigator*>(w->property(kNavigatorProperty).value<QObject*>()))
             return nav;
         auto* dialog = qobject_cast<const AppDialog*>(w);
         w = dialog && dialog->host() ? dialog->host()->window() : nullptr;
@@ -130,7 +130,7 @@ void Navigator::push(Route route, DialogCallback onResult)
     if (QWidget* first = content->focusProxy(); first && content->isAncestorOf(first))
         first->setFocus(Qt::OtherFocusReason);
 
-    const int ms = m_stack.last().route.slide ? animationMs(kSlide) : 0;
+    const int ms = m_stack.last().route.slide ? animationMs(kSlideDuration) : 0;
     if (ms > 0 && m_pages->width() > 0) {
         auto* slide = new QPropertyAnimation(page, "pos", page);
         slide->setDuration(ms);

@@ -45,7 +45,7 @@ void setTextColor(QWidget* w, const QColor& c)
         w->setStyleSheet(sheet);
 }
 
-QFont fontOf(const QWidget* w, int pixelSize, QFont::Weight weight)
+QFont widgetFont(const QWidget* w, int pixelSize, QFont::Weight weight)
 {
     QFont f = w->font();
     f.setPixelSize(pixelSize);
@@ -132,7 +132,7 @@ HoroscopePreview::HoroscopePreview(HoroscopePtr chart, Options options, QWidget*
     m_title = new ElidedLabel(this);
     m_title->setObjectName(QStringLiteral("previewTitle"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFont(fontOf(this, m_options.showDetails ? 14 : 12, QFont::DemiBold));
+    m_title->setFont(widgetFont(this, m_options.showDetails ? 14 : 12, QFont::DemiBold));
     // The strip's narrow card breaks a name over two lines beside its close button (first name
     // and family name) before it cuts it.
     if (!m_options.showDetails)
@@ -171,11 +171,11 @@ HoroscopePreview::HoroscopePreview(HoroscopePtr chart, Options options, QWidget*
     if (m_options.showDetails) {
         m_date = new ElidedLabel(this);
         m_date->setAlignment(Qt::AlignCenter);
-        m_date->setFont(fontOf(this, 12, QFont::Medium));
+        m_date->setFont(widgetFont(this, 12, QFont::Medium));
         column->addWidget(m_date);
         m_place = new ElidedLabel(this);
         m_place->setAlignment(Qt::AlignCenter);
-        m_place->setFont(fontOf(this, 11, QFont::Light));
+        m_place->setFont(widgetFont(this, 11, QFont::Light));
         column->addWidget(m_place);
     }
     refresh();

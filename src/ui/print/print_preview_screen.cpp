@@ -40,11 +40,6 @@ namespace orvelle {
 
 namespace {
 
-QString pick(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 // Shared files live in a folder of the run that only the user can read, removed at exit.
 QTemporaryDir& shareFolder()
 {
@@ -52,7 +47,7 @@ QTemporaryDir& shareFolder()
     return dir;
 }
 
-QColor textColor(const QWidget* w)
+QColor windowTextColor(const QWidget* w)
 {
     return w->palette().color(QPalette::WindowText);
 }
@@ -84,28 +79,28 @@ PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* con
     bar->setFixedHeight(56);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 0, 16, 0);
-    auto* title = new QLabel(pick("Nyomtatási kép", "Print preview"), bar);
+    auto* title = new QLabel(Texts::pick("Nyomtatási kép", "Print preview"), bar);
     title->setFont(scaledFont(title->font(), 1.4));
     barLayout->addWidget(title);
     barLayout->addStretch(1);
 
-    const QColor iconColor = textColor(this);
+    const QColor iconColor = windowTextColor(this);
     m_share = new QToolButton(bar);
     m_share->setObjectName(QStringLiteral("printShare"));
     m_share->setAutoRaise(true);
     m_share->setIcon(Icons::icon(Icon::openExternal, iconColor));
-    m_share->setToolTip(pick("Megosztás", "Share"));
+    m_share->setToolTip(Texts::pick("Megosztás", "Share"));
     barLayout->addWidget(m_share);
     m_save = new QToolButton(bar);
     m_save->setObjectName(QStringLiteral("printSave"));
     m_save->setAutoRaise(true);
     m_save->setIcon(Icons::icon(Icon::save, iconColor));
-    m_save->setToolTip(pick("Mentés", "Save"));
+    m_save->setToolTip(Texts::pick("Mentés", "Save"));
     barLayout->addWidget(m_save);
     m_printGap = new QWidget(bar);
     m_printGap->setFixedWidth(16);
     barLayout->addWidget(m_printGap);
-    m_print = new QPushButton(Icons::icon(Icon::print, iconColor), pick("Nyomtatás", "Print"), bar);
+    m_print = new QPushButton(Icons::icon(Icon::print, iconColor), Texts::pick("Nyomtatás", "Print"), bar);
     m_print->setObjectName(QStringLiteral("printPrint"));
     barLayout->addWidget(m_print);
     root->addWidget(bar);
@@ -119,7 +114,7 @@ PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* con
     m_body->addWidget(waiting);
     root->addWidget(m_body, 1);
 
-    m_floatingPrint = new QPushButton(Icons::icon(Icon::print, iconColor), pick("Nyomtatás", "Print"), this);
+    m_floatingPrint = new QPushButton(Icons::icon(Icon::print, iconColor), Texts::pick("Nyomtatás", "Print"), this);
     m_floatingPrint->setObjectName(QStringLiteral("printFloating"));
     m_floatingPrint->setProperty("role", QStringLiteral("fab"));
     m_floatingPrint->setAttribute(Qt::WA_StyledBackground);
@@ -214,10 +209,10 @@ void PrintPreviewScreen::printPdf()
         m_document->print(printer);
     } catch (const std::exception& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("Printing failed: ") + QString::fromUtf8(e.what());
-        Toast::error(this, pick("A nyomtatás nem sikerült", "Printing failed"));
+        Toast::error(this, Texts::pick("A nyomtatás nem sikerült", "Printing failed"));
         return;
     }
-    toast(this, pick("Kinyomtatva!", "Printed!"));
+    toast(this, Texts::pick("Kinyomtatva!", "Printed!"));
 }
 
 void PrintPreviewScreen::savePdf()
@@ -225,7 +220,7 @@ void PrintPreviewScreen::savePdf()
     if (!m_document)
         return;
     SaveExportedFile::save(this, [this] { return m_document->save(); }, filename(), ExportFileType::pdf(),
-                           pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:"), m_services.chooser);
+                           Texts::pick("Válassza ki a kimeneteli fájlt:", "Please select an output file:"), m_services.chooser);
 }
 
 void PrintPreviewScreen::sharePdf()
@@ -242,7 +237,7 @@ void PrintPreviewScreen::sharePdf()
     const std::unique_ptr<DesktopOpener> opener = m_services.opener ? m_services.opener() : DesktopOpener::create();
     if (!opener || !opener->openFile(path)) {
         qCWarning(lcUi).noquote() << QStringLiteral("Sharing the PDF failed: no program took ") + QDir::toNativeSeparators(path);
-        Toast::error(this, pick("A fájl megnyitása nem sikerült", "The file could not be opened"));
+        Toast::error(this, Texts::pick("A fájl megnyitása nem sikerült", "The file could not be opened"));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "ui/rectification/correction_support.h"
 
+#include "core/app.h"
 #include "core/num_extension.h"
+#include "core/settings/settings.h"
 #include "storage/horoscope_manager.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/fonts.h"
@@ -38,6 +40,14 @@ QColor hintColor()
 QColor disabledColor()
 {
     return ThemeData::current().disabledColor;
+}
+
+std::optional<QColor> aspectColour(Aspect aspect)
+{
+    if (!App::hasSettings() || !App::settings().useColorsOnTables)
+        return std::nullopt;
+    const auto& colours = App::settings().colors.aspects;
+    return colours.contains(aspect) ? std::optional<QColor>(colours.value(aspect)) : std::nullopt;
 }
 
 QFont glyphFont(int pixelSize)

@@ -1,5 +1,6 @@
 #pragma once
 // Small pieces the correction tabs share: texts, theme colours, fonts and the marks.
+#include "core/enums.h"
 #include "core/text/texts.h"
 #include "storage/horoscope.h"
 #include "storage/life_event.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -23,6 +25,8 @@ QColor textColor(const QWidget* widget);
 QColor primaryColor();
 QColor hintColor();
 QColor disabledColor();
+// An aspect's colour from the settings while tables are coloured; none otherwise.
+std::optional<QColor> aspectColour(Aspect aspect);
 // The chart glyph font at a pixel size.
 QFont glyphFont(int pixelSize);
 QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal, bool italic = false);

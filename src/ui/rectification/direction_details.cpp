@@ -31,14 +31,6 @@ namespace {
 
 constexpr int kColumnWidth = 95;
 
-std::optional<QColor> aspectColour(Aspect aspect)
-{
-    if (!App::hasSettings() || !App::settings().useColorsOnTables)
-        return std::nullopt;
-    const auto& colours = App::settings().colors.aspects;
-    return colours.contains(aspect) ? std::optional<QColor>(colours.value(aspect)) : std::nullopt;
-}
-
 QLabel* plain(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

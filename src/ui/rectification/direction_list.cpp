@@ -24,10 +24,10 @@ using namespace correction_ui;
 
 namespace {
 
-constexpr int kRowHeight = 80;
-constexpr int kHeaderHeight = 35;
-constexpr int kMinWidth = 500;
-constexpr int kTail = 50;
+constexpr int kDirectionRowHeight = 80;
+constexpr int kDirectionHeaderHeight = 35;
+constexpr int kDirectionMinWidth = 500;
+constexpr int kDirectionTail = 50;
 constexpr int kSolarWidth = 50;
 const QColor kNameGrey(0x9E, 0x9E, 0x9E);
 
@@ -59,16 +59,6 @@ double angleOf(const PrimaryDirectionResult& r, int column)
     }
 }
 
-std::optional<QColor> aspectColour(Aspect aspect)
-{
-    if (!App::hasSettings() || !App::settings().useColorsOnTables)
-        return std::nullopt;
-    const auto& colours = App::settings().colors.aspects;
-    if (colours.contains(aspect))
-        return colours.value(aspect);
-    return std::nullopt;
-}
-
 } // namespace
 
 const QStringList& DirectionList::prefixes()
@@ -87,7 +77,7 @@ DirectionList::DirectionList(QList<LifeEventPtr> lifeEvents, OnChosen onChosen, 
     setHorizontalHeader(new GlyphHeader(prefixFont, this));
     setColumnCount(5);
     verticalHeader()->hide();
-    horizontalHeader()->setFixedHeight(kHeaderHeight);
+    horizontalHeader()->setFixedHeight(kDirectionHeaderHeight);
     // "SOLAR" fits its narrow column.
     horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 6px 2px; }"));
     horizontalHeader()->setSectionsClickable(false);
@@ -148,7 +138,7 @@ void DirectionList::fill()
     const QColor text = textColor(this);
     const QColor disabled = disabledColor();
     for (int row = 0; row < m_lifeEvents.size(); ++row) {
-        setRowHeight(row, kRowHeight);
+        setRowHeight(row, kDirectionRowHeight);
         const LifeEventPtr& e = m_lifeEvents[row];
         if (!e)
             continue;
@@ -246,14 +236,14 @@ void DirectionList::fill()
         }
         setCellWidget(row, 4, solar);
     }
-    setRowHeight(int(m_lifeEvents.size()), kTail);
+    setRowHeight(int(m_lifeEvents.size()), kDirectionTail);
     layoutColumns();
     verticalScrollBar()->setValue(scroll);
 }
 
 void DirectionList::layoutColumns()
 {
-    const int total = std::max(kMinWidth, viewport()->width());
+    const int total = std::max(kDirectionMinWidth, viewport()->width());
     const int each = (total - kSolarWidth - 8) / 4;
     for (int c = 0; c < 4; ++c)
         setColumnWidth(c, each);

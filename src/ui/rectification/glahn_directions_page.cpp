@@ -28,11 +28,6 @@ namespace orvelle {
 
 namespace {
 
-QString tr2(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 // Made straight into its parent: a finished card given a parent would take the style again,
 // widget by widget.
 QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* parent)
@@ -42,12 +37,12 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* 
     card->setProperty("house", house);
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(0, 0, 0, 10);
-    auto* heading = Headline::h3((NumExtension::toHouseString(house) + tr2(". ház", ". house")).toUpper(),
+    auto* heading = Headline::h3((NumExtension::toHouseString(house) + Texts::pick(". ház", ". house")).toUpper(),
                                  ThemeData::current().primaryColor, std::nullopt, std::nullopt, card);
     heading->setObjectName(QStringLiteral("glahnHouseHeading"));
     l->addWidget(heading);
     // Painted: a quarter holds a dozen cards, and a table view each stalls the opening.
-    auto* table = new GlyphGrid({tr2("Fényszög", "Aspect"), tr2("Jegy", "Zodiac"), tr2("Időpont", "Date"), tr2("Kor", "Age")},
+    auto* table = new GlyphGrid({Texts::pick("Fényszög", "Aspect"), Texts::pick("Jegy", "Zodiac"), Texts::pick("Időpont", "Date"), Texts::pick("Kor", "Age")},
                                 35, card);
     table->setObjectName(QStringLiteral("glahnHouseTable"));
     table->setKeepsColumnsWhole(true);
@@ -132,7 +127,7 @@ private:
 QWidget* quarterTab(const QMap<int, QList<GlahnDirection>>& houses, QWidget* parent)
 {
     if (houses.isEmpty()) {
-        auto* none = new QLabel(tr2("Nincs adat", "No data"), parent);
+        auto* none = new QLabel(Texts::pick("Nincs adat", "No data"), parent);
         none->setObjectName(QStringLiteral("glahnNoData"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().hintColor.name()));
@@ -185,7 +180,7 @@ void GlahnDirectionsTable::nameTabs()
                                              {"50 - 75. év", "50 - 75. years"},
                                              {"75 - 100. év", "75 - 100. years"}};
     for (int i = 0; i < 4; ++i)
-        m_tabs->setTabText(i, tr2(labels[i][0], labels[i][1]));
+        m_tabs->setTabText(i, Texts::pick(labels[i][0], labels[i][1]));
 }
 
 QWidget* GlahnDirectionsTable::quarterPage(int index)
@@ -288,7 +283,7 @@ void GlahnDirectionsPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.reset(AstrogramType::glahn, wheel.synastryPaintMode(), tr2("Glahn-életkör", "Glahn life cycle").toUpper());
+            wheel.reset(AstrogramType::glahn, wheel.synastryPaintMode(), Texts::pick("Glahn-életkör", "Glahn life cycle").toUpper());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });

@@ -27,12 +27,12 @@ using namespace correction_ui;
 
 namespace {
 
-constexpr int kRowHeight = 80;
-constexpr int kHeaderHeight = 35;
-constexpr int kMinWidth = 500;
-constexpr int kTail = 50; // room under the last row for the floating button
+constexpr int kEventRowHeight = 80;
+constexpr int kEventHeaderHeight = 35;
+constexpr int kEventMinWidth = 500;
+constexpr int kEventTail = 50; // room under the last row for the floating button
 constexpr int kHoldMs = 500;
-const QColor kRed(0xFF, 0x52, 0x52);
+const QColor kNoAnalogiesRed(0xFF, 0x52, 0x52);
 
 // Two lines of a cell; the styles carry the event's state.
 QWidget* twoLines(const QString& first, const QString& second, const QFont& base, const QColor& firstColor,
@@ -70,7 +70,7 @@ LifeEventList::LifeEventList(bool selectionMode, QList<LifeEventPtr> lifeEvents,
     setObjectName(QStringLiteral("lifeEventList"));
     setColumnCount(columnCount);
     verticalHeader()->hide();
-    horizontalHeader()->setFixedHeight(kHeaderHeight);
+    horizontalHeader()->setFixedHeight(kEventHeaderHeight);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     setEditTriggers(NoEditTriggers);
@@ -142,7 +142,7 @@ void LifeEventList::fill()
     const QColor disabled = disabledColor();
     m_dateWidth = 0;
     for (int row = 0; row < m_lifeEvents.size(); ++row) {
-        setRowHeight(row, kRowHeight);
+        setRowHeight(row, kEventRowHeight);
         const LifeEventPtr& e = m_lifeEvents[row];
         if (!e)
             continue;
@@ -171,7 +171,7 @@ void LifeEventList::fill()
             e->analogies.isEmpty() ? t("nincsenek megadva analógiák", "no analogies given") : houseList(e->analogies);
         const bool red = active && e->analogies.isEmpty();
         setCellWidget(row, eventColumn,
-                      twoLines(name, analogies, font(), red ? kRed : first, red ? kRed : second, !active,
+                      twoLines(name, analogies, font(), red ? kNoAnalogiesRed : first, red ? kNoAnalogiesRed : second, !active,
                                e->name.isEmpty(), Qt::AlignLeft | Qt::AlignVCenter));
 
         QString age;
@@ -214,7 +214,7 @@ void LifeEventList::fill()
         }
         setCellWidget(row, statusColumn, status);
     }
-    setRowHeight(int(m_lifeEvents.size()), kTail);
+    setRowHeight(int(m_lifeEvents.size()), kEventTail);
     setColumnHidden(checkColumn, !m_checkBoxes);
     m_heading->setVisible(m_checkBoxes);
     int activeCount = 0;
@@ -238,7 +238,7 @@ void LifeEventList::layoutColumns()
     // the table widens and scrolls sideways before the event names go below a least width.
     constexpr int leastEventWidth = 120;
     const int needed = fixed + 4 * 2 + leastEventWidth + m_dateWidth;
-    const int total = std::max({kMinWidth, viewport()->width(), needed});
+    const int total = std::max({kEventMinWidth, viewport()->width(), needed});
     const int rest = std::max(0, total - fixed - 4 * 2);
     const int date = std::max(rest - rest / 2, m_dateWidth);
     setColumnWidth(checkColumn, 40);
@@ -254,7 +254,7 @@ void LifeEventList::placeHeadingCheckBox()
 {
     const int x = horizontalHeader()->sectionViewportPosition(checkColumn);
     const QSize size = m_heading->sizeHint();
-    m_heading->move(x + (40 - size.width()) / 2, (kHeaderHeight - size.height()) / 2);
+    m_heading->move(x + (40 - size.width()) / 2, (kEventHeaderHeight - size.height()) / 2);
 }
 
 void LifeEventList::resizeEvent(QResizeEvent* event)

@@ -35,11 +35,6 @@ const QColor kRed(0xFF, 0x52, 0x52);
 const QColor kLightGreen(0x81, 0xC7, 0x84);
 constexpr int kAxesTab = 12;
 
-QString tr2(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 // One glyph or house label of a cell, green and semi-bold when it matches.
 struct Mark {
     QString text;
@@ -144,7 +139,7 @@ private:
     QList<QList<tables::Cell>> m_pending;
 };
 
-QLabel* plainLabel(const QString& text, Qt::Alignment align)
+QLabel* alignedLabel(const QString& text, Qt::Alignment align)
 {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -165,17 +160,17 @@ QWidget* houseTable(const MundaneCorrectionHouseInfo& info, const MundaneCorrect
         t->addRow(tables::Cell::text(label), values);
     };
     const QString dash = QStringLiteral("- ");
-    row(tr2("Jegy:", "Zodiac:"), markCell(zodiacMark(info.zodiac, match), 0), std::nullopt);
-    row(tr2("Házban állnak:", "Contains:"), markCell(planetMarks(info.planets, match), 2), std::nullopt);
-    row(tr2("Ház ura:", "House ruler:"), markCell(planetMarks({info.lord}, match), 0),
+    row(Texts::pick("Jegy:", "Zodiac:"), markCell(zodiacMark(info.zodiac, match), 0), std::nullopt);
+    row(Texts::pick("Házban állnak:", "Contains:"), markCell(planetMarks(info.planets, match), 2), std::nullopt);
+    row(Texts::pick("Ház ura:", "House ruler:"), markCell(planetMarks({info.lord}, match), 0),
         co ? Value(markCell(planetMarks({*info.analogicalLord}, match), 0)) : std::nullopt);
-    row(dash + tr2("jegyben:", "in zodiac:"), markCell(zodiacMark(info.lordZodiac, match), 0),
+    row(dash + Texts::pick("jegyben:", "in zodiac:"), markCell(zodiacMark(info.lordZodiac, match), 0),
         markCell(zodiacMark(info.analogicalLordZodiac, match), 0));
-    row(dash + tr2("házban:", "in house:"), markCell(houseMark(info.lordHouse, match), 0),
+    row(dash + Texts::pick("házban:", "in house:"), markCell(houseMark(info.lordHouse, match), 0),
         markCell(houseMark(info.analogicalLordHouse, match), 0));
-    row(dash + tr2("együtt áll:", "in conjunction:"), markCell(planetMarks(info.lordConjunctions, match), 4),
+    row(dash + Texts::pick("együtt áll:", "in conjunction:"), markCell(planetMarks(info.lordConjunctions, match), 4),
         markCell(planetMarks(info.analogicalLordConjunctions, match), 4));
-    row(tr2("Fényszögpárok:", "Aspect pairs:"),
+    row(Texts::pick("Fényszögpárok:", "Aspect pairs:"),
         markCell(planetMarks(QList<Planet>(info.lordAspectPairs.begin(), info.lordAspectPairs.end()), match), 4),
         markCell(planetMarks(QList<Planet>(info.analogicalLordAspectPairs.begin(), info.analogicalLordAspectPairs.end()),
                              match),
@@ -206,20 +201,20 @@ QWidget* axisTable(const MundaneCorrectionHouseInfo& info, Zodiac decade)
     const ThemeData& theme = ThemeData::current();
     const QColor primary = theme.primaryColor;
     const QColor rulerBack = ColorExtension::lighten(theme.colorScheme.onSurface, 15);
-    tables::Cell ruler = tables::Cell::text(tr2("Ura", "Ruler").toUpper(), Qt::AlignCenter);
+    tables::Cell ruler = tables::Cell::text(Texts::pick("Ura", "Ruler").toUpper(), Qt::AlignCenter);
     ruler.size = 16;
     ruler.weight = 500;
     ruler.color = primary;
     row(ruler, markCell(planetMarks({info.lord}, {}), 0, primary, 16),
         co ? Value(markCell(planetMarks({*info.analogicalLord}, {}), 0, primary, 16)) : std::nullopt, rulerBack);
     const QString dash = QStringLiteral("- ");
-    row(tables::Cell::text(dash + tr2("jegyben:", "in zodiac:")), markCell(zodiacMark(info.lordZodiac, match), 0),
+    row(tables::Cell::text(dash + Texts::pick("jegyben:", "in zodiac:")), markCell(zodiacMark(info.lordZodiac, match), 0),
         markCell(zodiacMark(info.analogicalLordZodiac, match), 0));
-    row(tables::Cell::text(dash + tr2("dekádban:", "in decade:")), markCell(zodiacMark(info.lordDecade, match), 0),
+    row(tables::Cell::text(dash + Texts::pick("dekádban:", "in decade:")), markCell(zodiacMark(info.lordDecade, match), 0),
         markCell(zodiacMark(info.analogicalLordDecade, match), 0));
-    row(tables::Cell::text(dash + tr2("házban:", "in house:")), markCell(houseMark(info.lordHouse, match), 0),
+    row(tables::Cell::text(dash + Texts::pick("házban:", "in house:")), markCell(houseMark(info.lordHouse, match), 0),
         markCell(houseMark(info.analogicalLordHouse, match), 0));
-    row(tables::Cell::text(dash + tr2("együtt áll:", "in conjunction:")), markCell(planetMarks(info.lordConjunctions, match), 4),
+    row(tables::Cell::text(dash + Texts::pick("együtt áll:", "in conjunction:")), markCell(planetMarks(info.lordConjunctions, match), 4),
         markCell(planetMarks(info.analogicalLordConjunctions, match), 4));
     t->finish();
     return t;
@@ -227,8 +222,8 @@ QWidget* axisTable(const MundaneCorrectionHouseInfo& info, Zodiac decade)
 
 QWidget* banner(bool matching)
 {
-    auto* l = plainLabel(matching ? tr2("Egyeznek az analógiák", "The analogies match").toUpper()
-                                 : tr2("Nem egyeznek az analógiák", "The analogies do not match").toUpper(),
+    auto* l = alignedLabel(matching ? Texts::pick("Egyeznek az analógiák", "The analogies match").toUpper()
+                                 : Texts::pick("Nem egyeznek az analógiák", "The analogies do not match").toUpper(),
                         Qt::AlignCenter);
     l->setObjectName(QStringLiteral("mundaneBanner"));
     l->setStyleSheet(QStringLiteral("background:%1; color:white; font-weight:500; padding:8px;")
@@ -351,7 +346,7 @@ MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
                               .arg(AppStyle::css(selected)));
     for (int h = 1; h <= 12; ++h)
         m_tabs->addTab(NumExtension::toHouseString(h));
-    m_tabs->addTab(tr2("Tengelyek", "Axes").toUpper());
+    m_tabs->addTab(Texts::pick("Tengelyek", "Axes").toUpper());
     header->addWidget(m_previous);
     header->addWidget(m_tabs, 0);
     header->addWidget(m_next);
@@ -444,9 +439,9 @@ void MundaneCorrectionPage::buildHouseTab(int house, QWidget* w) const
     l->addWidget(banner(summary.isMatching));
     l->addSpacing(10);
     const QString label = NumExtension::toHouseString(house);
-    auto* mundane = column(titleLabel((label + tr2(". mundánház", ". mundane house")).toUpper()),
+    auto* mundane = column(titleLabel((label + Texts::pick(". mundánház", ". mundane house")).toUpper()),
                            houseTable(summary.mundane, summary.horizon));
-    auto* horizon = column(titleLabel((label + tr2(". horizontház", ". horizon house")).toUpper()),
+    auto* horizon = column(titleLabel((label + Texts::pick(". horizontház", ". horizon house")).toUpper()),
                            houseTable(summary.horizon, summary.mundane));
     l->addWidget(new TwoColumns(mundane, horizon));
     l->addStretch(1);
@@ -493,7 +488,7 @@ void MundaneCorrectionPage::buildAxesTab(QWidget* w) const
                                                  "<span style=\"font-family:'%2';font-size:15px;font-weight:300\">%4</span>"
                                                  "<span style=\"font-size:15px;font-weight:300\">%5</span></div>")
                                       .arg(color, Fonts::glyphFamily(), a.glyph, decade.value(),
-                                           tr2(" dekád", " decade").toHtmlEscaped()));
+                                           Texts::pick(" dekád", " decade").toHtmlEscaped()));
         header->setObjectName(QStringLiteral("axisHeader"));
         header->setProperty("decade", decade.value());
         header->setProperty("matching", summary.isMatching);
@@ -511,8 +506,8 @@ void MundaneCorrectionPage::buildAxesTab(QWidget* w) const
             tl->addStretch(1);
             return t;
         };
-        auto* mundane = column(title(tr2("Mundán", "Mundane"), summary.mundane.zodiac), axisTable(summary.mundane, decade));
-        auto* horizon = column(title(tr2("Horizont", "Horizon"), summary.horizon.zodiac), axisTable(summary.horizon, decade));
+        auto* mundane = column(title(Texts::pick("Mundán", "Mundane"), summary.mundane.zodiac), axisTable(summary.mundane, decade));
+        auto* horizon = column(title(Texts::pick("Horizont", "Horizon"), summary.horizon.zodiac), axisTable(summary.horizon, decade));
         l->addWidget(new TwoColumns(mundane, horizon));
     }
     l->addStretch(1);

@@ -23,13 +23,7 @@ const QColor kPresentSegment(0xFF, 0x52, 0x52); // red accent
 const QColor kAllValid(0x66, 0xBB, 0x6A);     // green 400
 const QColor kAccepted[3] = {QColor(0x4C, 0xAF, 0x50), QColor(0x43, 0xA0, 0x47), QColor(0x38, 0x8E, 0x3C)};
 
-QColor withAlpha(QColor color, int alpha)
-{
-    color.setAlpha(alpha);
-    return color;
-}
-
-QFont sized(const QFont& base, double points)
+QFont pointSized(const QFont& base, double points)
 {
     QFont f = base;
     f.setPointSizeF(points);
@@ -113,7 +107,7 @@ QSize PrimaryCorrectionChart::sizeHint() const
 
 QRectF PrimaryCorrectionChart::plotArea() const
 {
-    const QFontMetrics metrics(sized(font(), 10));
+    const QFontMetrics metrics(pointSized(font(), 10));
     const double bottom = kBottomGap + metrics.height();
     return QRectF(kLeftStrip + kLabelGap, 1, width() - kLeftStrip - kLabelGap - 1, height() - bottom - 1);
 }
@@ -211,14 +205,14 @@ void PrimaryCorrectionChart::paintEvent(QPaintEvent*)
 
     // Value labels at the left, time labels under three bars.
     p.setPen(theme.hintColor);
-    p.setFont(sized(font(), 11));
+    p.setFont(pointSized(font(), 11));
     const QFontMetrics valueMetrics(p.font());
     const int step = std::max(1, int(std::ceil(m_maxY / std::max(1.0, plot.height() / valueMetrics.height()))));
     for (int v = 0; v <= int(m_maxY); v += step) {
         const QRectF box(0, yOf(v) - valueMetrics.height() / 2.0, kLeftStrip, valueMetrics.height());
         p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
     }
-    p.setFont(sized(font(), 10));
+    p.setFont(pointSized(font(), 10));
     p.setPen(ThemeData::current().textColor.value_or(palette().color(QPalette::WindowText)));
     const QFontMetrics timeMetrics(p.font());
     for (int x : labelledPositions(int(m_groups.size()))) {

@@ -37,7 +37,7 @@ const QList<LifeEventPtr>& noEvents()
     return none;
 }
 
-QFont titleFont(QFont font)
+QFont headingFont(QFont font)
 {
     font.setPointSize(16);
     font.setWeight(QFont::DemiBold);
@@ -114,7 +114,7 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
         l->setWordWrap(true);
         setTextColor(l, hintColor());
     }
-    m_emptyTitle->setFont(titleFont(m_emptyTitle->font()));
+    m_emptyTitle->setFont(headingFont(m_emptyTitle->font()));
     QFont light = m_emptyText->font();
     light.setWeight(QFont::Light);
     m_emptyText->setFont(light);
@@ -189,7 +189,7 @@ void PrimaryCorrectionPage::registerFrame()
 void PrimaryCorrectionPage::prepare()
 {
     const QLabel probe;
-    QFontMetrics(titleFont(probe.font())).height();
+    QFontMetrics(headingFont(probe.font())).height();
 }
 
 LifeEventList* PrimaryCorrectionPage::eventsTab() const

@@ -1,5 +1,6 @@
 #include "ui/rectification/primary_directions_grid.h"
 
+#include "ui/rectification/correction_support.h"
 #include "wheel/themes.h"
 
 #include <QHelpEvent>
@@ -15,11 +16,6 @@ constexpr int kDirectionColumns = 4;
 constexpr int kItemSpacing = 5;
 constexpr int kCellPadding = 2;
 constexpr double kPositionPointSize = 8.25;
-
-QColor hintColor()
-{
-    return ThemeData::current().hintColor;
-}
 
 // Where a direction cell's parts go: the items in centred runs as wide as the cell, the position
 // centred in what is left below, the row's spare height shared between the two.
@@ -65,7 +61,7 @@ Placed place(const PrimaryDirectionsGrid::Directions& cell, const QFont& font, c
     }
     // An empty flow still holds a line's height.
     const int flowHeight = sizes.isEmpty() ? QFontMetrics(font).height() : y;
-    placed.position = GlyphRunLayout::reused(cell.position, font, GlyphRunStyle{kPositionPointSize, hintColor()});
+    placed.position = GlyphRunLayout::reused(cell.position, font, GlyphRunStyle{kPositionPointSize, correction_ui::hintColor()});
     const int positionHeight = int(std::ceil(placed.position.size().height()));
     const int spare = std::max(0, area.height() - flowHeight - positionHeight);
     const int top = area.top() + flowHeight + spare / 2;
@@ -135,7 +131,7 @@ int PrimaryDirectionsGrid::ownCellWidth(int row, int column) const
     for (const Item& item : cell->items)
         items += GlyphRunLayout::reused(item.runs, font()).size().width() + (items > 0 ? kItemSpacing : 0);
     const double position =
-        GlyphRunLayout::reused(cell->position, font(), GlyphRunStyle{kPositionPointSize, hintColor()}).size().width();
+        GlyphRunLayout::reused(cell->position, font(), GlyphRunStyle{kPositionPointSize, correction_ui::hintColor()}).size().width();
     return int(std::ceil(std::max(items, position))) + 2 * kCellPadding;
 }
 
@@ -150,7 +146,7 @@ bool PrimaryDirectionsGrid::paintOwnCell(QPainter* painter, const QStyleOptionVi
     painter->setClipRect(option.rect);
     for (qsizetype i = 0; i < placed.items.size(); ++i)
         placed.items[i].draw(painter, placed.itemRects[i], Qt::AlignLeft | Qt::AlignVCenter, text);
-    placed.position.draw(painter, placed.positionRect, Qt::AlignCenter, hintColor());
+    placed.position.draw(painter, placed.positionRect, Qt::AlignCenter, correction_ui::hintColor());
     painter->restore();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/frames/life_events_dropdown.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/rectification/correction_support.h"
 #include "ui/rectification/primary_directions_grid.h"
 #include "ui/frames/frame_support.h"
 #include "ui/widgets/input/sideways_wheel.h"
@@ -37,19 +38,9 @@ namespace orvelle {
 
 namespace {
 
-QString tr2(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 // The years the ephemeris data files cover (historical years: -5400 is 5400 B.C.).
 constexpr int kFirstYear = -5400;
 constexpr int kLastYear = 5399;
-
-QColor hintColor()
-{
-    return ThemeData::current().hintColor;
-}
 
 // The font a widget of its kind has without a parent, inheriting every attribute it is not given.
 QFont unparentedFont(const QWidget* widget)
@@ -144,7 +135,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     header->setObjectName(QStringLiteral("solarPlaceBox"));
     header->setFrameShape(QFrame::StyledPanel);
     auto* hl = new QVBoxLayout(header);
-    auto* title = new QLabel(tr2("Alapértelmezett solar hely", "Default place of solar").toUpper(), header);
+    auto* title = new QLabel(Texts::pick("Alapértelmezett solar hely", "Default place of solar").toUpper(), header);
     title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setPointSizeF(8.25);
@@ -159,13 +150,13 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     QFont pf = unparentedFont(m_positionLabel);
     pf.setPointSizeF(8.25);
     m_positionLabel->setFont(pf);
-    m_positionLabel->setStyleSheet(QStringLiteral("color:%1").arg(hintColor().name()));
+    m_positionLabel->setStyleSheet(QStringLiteral("color:%1").arg(correction_ui::hintColor().name()));
     hl->addWidget(title);
     hl->addWidget(m_placeLabel);
     hl->addWidget(m_positionLabel);
     column->addWidget(header);
 
-    m_table = new PrimaryDirectionsGrid({tr2("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
+    m_table = new PrimaryDirectionsGrid({Texts::pick("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
                                          QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")},
                                         content);
     m_table->setObjectName(QStringLiteral("primaryDirectionsTable"));
@@ -263,7 +254,7 @@ void PrimaryDirectionsPage::setYear(int year)
         // Years the ephemeris files do not cover: the previous year and table stay.
         m_year = previous;
         qCWarning(lcUi).noquote() << QStringLiteral("Primary directions for %1 failed: %2").arg(year).arg(QString::fromUtf8(e.what()));
-        Toast::error(this, tr2("A %1. év nem számolható: kívül esik az efemerisz adatain.",
+        Toast::error(this, Texts::pick("A %1. év nem számolható: kívül esik az efemerisz adatain.",
                                "The year %1 cannot be computed: it lies beyond the ephemeris data.")
                                .arg(year));
         return;
@@ -351,7 +342,7 @@ QList<FrameToolbarItem> PrimaryDirectionsPage::buildToolbar()
 {
     QPointer<PrimaryDirectionsPage> self(this);
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(Icons::icon(Icon::clock), tr2("Beállítás a jelenlegi évre", "Set current year"),
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock), Texts::pick("Beállítás a jelenlegi évre", "Set current year"),
                                       [self] {
                                           if (self)
                                               guarded(self, [&] { self->setCurrentYear(); });
@@ -361,7 +352,7 @@ QList<FrameToolbarItem> PrimaryDirectionsPage::buildToolbar()
                 guarded(self, [&] { self->setYear(event->dateTime.year()); });
         }))
         items << *lifeEvents;
-    items << FrameToolbarItem::button(Icons::icon(Icon::place), tr2("Solar hely beállítása", "Set place of solar"),
+    items << FrameToolbarItem::button(Icons::icon(Icon::place), Texts::pick("Solar hely beállítása", "Set place of solar"),
                                       [self] {
                                           if (self)
                                               guarded(self, [&] { self->selectLocation(); });
@@ -369,7 +360,7 @@ QList<FrameToolbarItem> PrimaryDirectionsPage::buildToolbar()
     items << FrameToolbarItem::divider();
     // The orb and the planets switched on; closing the page recomputes with them.
     items << FrameToolbarItem::button(Icons::icon(Icon::settings, ThemeData::current().textColor.value_or(Qt::black)),
-                                      tr2("Beállítások", "Settings"), [self] {
+                                      Texts::pick("Beállítások", "Settings"), [self] {
                                           if (!self)
                                               return;
                                           guarded(self, [&] {

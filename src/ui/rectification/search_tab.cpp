@@ -40,7 +40,7 @@ namespace {
 constexpr int kWideBoxes = 450;  // the number boxes stand side by side from this width
 constexpr int kBoxesWidth = 400;
 constexpr int kStartWidth = 350;
-const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kFullDayHintRed(0xF4, 0x43, 0x36);
 const QColor kGreen(0x4C, 0xAF, 0x50);
 
 QString modeLabel(PrimaryCorrectionSearchMode mode)
@@ -382,7 +382,7 @@ void Search::build()
     m_fullDayHint->setObjectName(QStringLiteral("fullDayHint"));
     m_fullDayHint->setWordWrap(true);
     m_fullDayHint->setAlignment(Qt::AlignCenter);
-    setTextColor(m_fullDayHint, kRed);
+    setTextColor(m_fullDayHint, kFullDayHintRed);
     column->addWidget(m_fullDayHint);
 
     // While searching.

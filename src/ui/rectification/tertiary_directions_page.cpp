@@ -34,15 +34,6 @@
 
 namespace orvelle {
 
-namespace {
-
-QString tr2(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
-} // namespace
-
 void TertiaryDirectionsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("tertiary-directions"),
@@ -82,7 +73,7 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     centred->addStretch(0);
     column->addLayout(centred);
 
-    m_table = new GlyphGrid({tr2("Bolygók", "Planets"), tr2("Fényszög", "Aspect"), tr2("Analógiák", "Analogies")}, content);
+    m_table = new GlyphGrid({Texts::pick("Bolygók", "Planets"), Texts::pick("Fényszög", "Aspect"), Texts::pick("Analógiák", "Analogies")}, content);
     m_table->setKeepsColumnsWhole(true);
     m_table->setObjectName(QStringLiteral("tertiaryTable"));
     m_table->setHeaderHeight(35);
@@ -176,7 +167,7 @@ void TertiaryDirectionsPage::show()
             return;
         guarded(self, [&] {
             AstrogramController& wheel = AstrogramController::instance();
-            wheel.reset(AstrogramType::tertiary, wheel.synastryPaintMode(), tr2("Tercier", "Tertiary").toUpper());
+            wheel.reset(AstrogramType::tertiary, wheel.synastryPaintMode(), Texts::pick("Tercier", "Tertiary").toUpper());
             wheel.fitScreen(QMarginsF(0, 56, 0, 0));
             Events::trigger(QStringLiteral("astrogram.changed"));
         });
@@ -187,7 +178,7 @@ QList<FrameToolbarItem> TertiaryDirectionsPage::buildToolbar()
 {
     QPointer<TertiaryDirectionsPage> self(this);
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(Icons::icon(Icon::clock), tr2("Beállítás a mai napra", "Set current day"), [self] {
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock), Texts::pick("Beállítás a mai napra", "Set current day"), [self] {
         if (self)
             guarded(self, [&] { self->setTransitDate(FrameSupport::now()); });
     });
@@ -199,7 +190,7 @@ QList<FrameToolbarItem> TertiaryDirectionsPage::buildToolbar()
     items << FrameToolbarItem::divider();
     // The orb and the planets switched on; closing the page recomputes with them.
     items << FrameToolbarItem::button(Icons::icon(Icon::settings, ThemeData::current().textColor.value_or(Qt::black)),
-                                      tr2("Beállítások", "Settings"), [self] {
+                                      Texts::pick("Beállítások", "Settings"), [self] {
                                           if (!self)
                                               return;
                                           guarded(self, [&] {

@@ -38,7 +38,7 @@ struct PersonarsAnswer {
     OrderedMap<QString, PersonarResult> results;
 };
 
-QStringList headers()
+QStringList personarHeaders()
 {
     return {Texts::pick(QStringLiteral("Perszonár"), QStringLiteral("Personar")),
             Texts::pick(QStringLiteral("Házpozíció"), QStringLiteral("House position")),
@@ -91,7 +91,7 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Made in the viewport it stands in, so that it is not styled again by a move.
-    m_table = new ReturnGrid(headers(), scroll->viewport(), longPressMs);
+    m_table = new ReturnGrid(personarHeaders(), scroll->viewport(), longPressMs);
     m_table->setObjectName(QStringLiteral("personarsTable"));
     m_table->setKeepsColumnsWhole(true);
     scroll->setWidget(m_table);
@@ -271,7 +271,7 @@ QList<FrameToolbarItem> PersonarsPage::buildToolbar()
 void PersonarsPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        m_table->setHeaders(headers());
+        m_table->setHeaders(personarHeaders());
         fillTable();
     }
     FrameWidget::changeEvent(event);

@@ -36,7 +36,7 @@ struct Season {
     const char* nameEn;
 };
 
-const Season kSeasons[] = {
+const Season kQuartalSeasons[] = {
     {"Tavaszi", "Spring", "Tavaszi kvartál", "Spring quarter"},
     {"Nyári", "Summer", "Nyári kvartál", "Summer quarter"},
     {"Őszi", "Autumn", "Őszi kvartál", "Autumn quarter"},
@@ -153,7 +153,7 @@ void QuartalsPage::setPlace(const Place& place)
 
 QString QuartalsPage::chartName(int index) const
 {
-    const Season& s = kSeasons[index];
+    const Season& s = kQuartalSeasons[index];
     return Texts::pick(QString::fromUtf8(s.nameHu), QString::fromUtf8(s.nameEn)) + QStringLiteral(" - ") +
            QString::number(m_year);
 }
@@ -169,7 +169,7 @@ QString QuartalsPage::tileTime(int index) const
 void QuartalsPage::refresh()
 {
     for (int i = 0; i < m_tiles.size(); ++i) {
-        const Season& s = kSeasons[i];
+        const Season& s = kQuartalSeasons[i];
         m_tiles[i]->setText(Texts::pick(QString::fromUtf8(s.labelHu), QString::fromUtf8(s.labelEn)) + QStringLiteral("\n") +
                             tileTime(i));
         m_tiles[i]->setEnabled(i < m_quartals.size());

@@ -40,7 +40,7 @@ using ReturnFrames::ReturnGrid;
 
 namespace {
 
-QStringList headers()
+QStringList revolutionHeaders()
 {
     return {Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date")),
             Texts::pick(QStringLiteral("Házpozíció"), QStringLiteral("House position"))};
@@ -118,7 +118,7 @@ RevolutionsPage::RevolutionsPage(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Built where it is shown: a reparented tree is restyled widget by widget.
-    m_table = new ReturnGrid(headers(), scroll->viewport());
+    m_table = new ReturnGrid(revolutionHeaders(), scroll->viewport());
     m_table->setRowHeight(46);
     m_table->setObjectName(QStringLiteral("revolutionsTable"));
     m_table->setKeepsColumnsWhole(true);
@@ -435,7 +435,7 @@ QList<FrameToolbarItem> RevolutionsPage::buildToolbar()
 void RevolutionsPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        m_table->setHeaders(headers());
+        m_table->setHeaders(revolutionHeaders());
         fillTable();
     }
     FrameWidget::changeEvent(event);

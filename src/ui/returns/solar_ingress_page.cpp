@@ -42,7 +42,7 @@ struct SolarIngressAnswer {
     SolarIngressResult result;
 };
 
-QStringList headers()
+QStringList ingressPairHeaders()
 {
     return {Texts::pick(QStringLiteral("Bolygók"), QStringLiteral("Planets")),
             Texts::pick(QStringLiteral("Fényszög"), QStringLiteral("Aspect")),
@@ -98,7 +98,7 @@ SolarIngressPage::SolarIngressPage(QWidget* parent)
     m_locationBox = new LocationBox(m_location, content);
     column->addWidget(m_locationBox);
     // Painted: a table view costs the opening more than all the rest of the page.
-    m_table = new GlyphGrid(headers(), content);
+    m_table = new GlyphGrid(ingressPairHeaders(), content);
     m_table->setObjectName(QStringLiteral("solarIngressTable"));
     m_table->setKeepsColumnsWhole(true);
     column->addWidget(m_table);
@@ -289,7 +289,7 @@ QList<FrameToolbarItem> SolarIngressPage::buildToolbar()
 void SolarIngressPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        m_table->setHeaders(headers());
+        m_table->setHeaders(ingressPairHeaders());
         m_noPairs->setText(noPairsText());
     }
     FrameWidget::changeEvent(event);

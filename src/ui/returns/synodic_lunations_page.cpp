@@ -37,7 +37,7 @@ using ReturnFrames::ReturnGrid;
 
 namespace {
 
-QStringList headers()
+QStringList lunationHeaders()
 {
     return {Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date")), QStringLiteral("A"), QStringLiteral("B"),
             QStringLiteral("+/-")};
@@ -91,7 +91,7 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Made in the viewport it stands in, so that it is not styled again by a move.
-    m_table = new ReturnGrid(headers(), scroll->viewport());
+    m_table = new ReturnGrid(lunationHeaders(), scroll->viewport());
     m_table->setObjectName(QStringLiteral("lunationsTable"));
     m_table->setKeepsColumnsWhole(true);
     m_table->setRowHeight(46);
@@ -314,7 +314,7 @@ QList<FrameToolbarItem> SynodicLunationsPage::buildToolbar()
 void SynodicLunationsPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        m_table->setHeaders(headers());
+        m_table->setHeaders(lunationHeaders());
         fillTable();
     }
     FrameWidget::changeEvent(event);

@@ -34,7 +34,7 @@ const QStringList& columnTitles()
     return titles;
 }
 
-QString cellOf(const QVariant& row, int column)
+QString cityCell(const QVariant& row, int column)
 {
     const CityDTO city = row.value<CityDTO>();
     switch (column) {
@@ -97,7 +97,7 @@ CitiesPage::CitiesPage(QWidget* parent, OneShot::Factory timers)
             return std::exchange(m_firstPage, std::nullopt)->rows;
         return variants(citiesPage(db, search, offset, limit));
     };
-    source.cell = cellOf;
+    source.cell = cityCell;
     setSource(std::move(source), titles());
     rebuild();
 }

@@ -20,7 +20,7 @@
 namespace orvelle {
 
 namespace {
-constexpr int kGap = 12;
+constexpr int kCellGap = 12;
 constexpr std::chrono::milliseconds kCellChange{200};
 
 QColor mix(const QColor& a, const QColor& b, double t)
@@ -118,10 +118,10 @@ int DignitySignGrid::columnsFor(int windowWidth)
 
 int DignitySignGrid::heightForWidth(int width) const
 {
-    const int cellWidth = std::max(1, (width - (m_columns - 1) * kGap) / m_columns);
+    const int cellWidth = std::max(1, (width - (m_columns - 1) * kCellGap) / m_columns);
     const int cellHeight = int(cellWidth / 1.2);
     const int rows = int((m_cells.size() + m_columns - 1) / m_columns);
-    return rows * cellHeight + (rows - 1) * kGap;
+    return rows * cellHeight + (rows - 1) * kCellGap;
 }
 
 void DignitySignGrid::resizeEvent(QResizeEvent* event)
@@ -163,10 +163,10 @@ void DignitySignGrid::followWindow()
 
 void DignitySignGrid::place()
 {
-    const int cellWidth = std::max(1, (width() - (m_columns - 1) * kGap) / m_columns);
+    const int cellWidth = std::max(1, (width() - (m_columns - 1) * kCellGap) / m_columns);
     const int cellHeight = int(cellWidth / 1.2);
     for (int i = 0; i < m_cells.size(); ++i)
-        m_cells[i]->setGeometry((i % m_columns) * (cellWidth + kGap), (i / m_columns) * (cellHeight + kGap), cellWidth,
+        m_cells[i]->setGeometry((i % m_columns) * (cellWidth + kCellGap), (i / m_columns) * (cellHeight + kCellGap), cellWidth,
                                 cellHeight);
 }
 

@@ -36,7 +36,7 @@ QColor priorityColour(int priority, const QPalette& palette)
     }
 }
 
-QString cellOf(const QVariant& row, int column)
+QString schemeCell(const QVariant& row, int column)
 {
     const LifeEventDTO s = row.value<LifeEventDTO>();
     switch (column) {
@@ -93,7 +93,7 @@ LifeEventSchemesPage::LifeEventSchemesPage(const QString& searchText, QWidget* p
             rows.append(QVariant::fromValue(s));
         return rows;
     };
-    source.cell = cellOf;
+    source.cell = schemeCell;
     source.decoration = [this](const QVariant& row, int column, int role) -> QVariant {
         const LifeEventDTO s = row.value<LifeEventDTO>();
         if (column == 4) {

@@ -48,9 +48,9 @@ namespace orvelle {
 
 namespace {
 
-constexpr int kGap = 8;
+constexpr int kTileSpacing = 8;
 
-QColor textColor()
+QColor themeTextColor()
 {
     const ThemeData& t = ThemeData::current();
     return t.textColor.value_or(t.colorScheme.onSurface);
@@ -98,7 +98,7 @@ const QHash<QString, NestedBuilder>& nestedPages()
     return pages;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* styledDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setProperty("role", "divider");
@@ -161,7 +161,7 @@ void SettingsItem::paintEvent(QPaintEvent*)
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
     }
 
-    QColor ink = isEnabled() ? textColor() : t.disabledColor;
+    QColor ink = isEnabled() ? themeTextColor() : t.disabledColor;
     if (!isEnabled())
         ink.setAlpha(dark ? 120 : 150);
     QFont f = font();
@@ -189,10 +189,10 @@ void SettingsItem::paintEvent(QPaintEvent*)
         rest = rest.mid(cut + 1);
     }
     const int textHeight = int(lines.size()) * fm.lineSpacing();
-    const int total = m_iconSize + kGap + textHeight;
+    const int total = m_iconSize + kTileSpacing + textHeight;
     int y = (height() - total) / 2;
     p.drawPixmap((width() - m_iconSize) / 2, y, Icons::pixmap(m_icon, m_iconSize, ink, devicePixelRatioF()));
-    y += m_iconSize + kGap;
+    y += m_iconSize + kTileSpacing;
     p.setPen(ink);
     for (const QString& line : lines) {
         p.drawText(QRect(6, y, width() - 12, fm.lineSpacing()), Qt::AlignHCenter | Qt::AlignTop, line);
@@ -248,9 +248,9 @@ void SettingsGrid::setItems(const QList<SettingsItem*>& items)
 int SettingsGrid::heightForWidth(int width) const
 {
     const int columns = columnsFor(width);
-    const int tile = std::max(1, (width - (columns - 1) * kGap) / columns);
+    const int tile = std::max(1, (width - (columns - 1) * kTileSpacing) / columns);
     const int rows = int((m_items.size() + columns - 1) / columns);
-    return rows * tile + std::max(0, rows - 1) * kGap;
+    return rows * tile + std::max(0, rows - 1) * kTileSpacing;
 }
 
 QSize SettingsGrid::sizeHint() const
@@ -301,11 +301,11 @@ void SettingsGrid::followWindow()
 void SettingsGrid::place()
 {
     const int cols = columns();
-    const int tile = std::max(1, (width() - (cols - 1) * kGap) / cols);
+    const int tile = std::max(1, (width() - (cols - 1) * kTileSpacing) / cols);
     for (int i = 0; i < m_items.size(); ++i) {
         const int row = i / cols;
         const int col = i % cols;
-        m_items[i]->setGeometry(col * (tile + kGap), row * (tile + kGap), tile, tile);
+        m_items[i]->setGeometry(col * (tile + kTileSpacing), row * (tile + kTileSpacing), tile, tile);
     }
 }
 
@@ -374,7 +374,7 @@ SettingsRoot::SettingsRoot(std::function<void(const QString&)> open, std::functi
     connect(m_signOut, &QPushButton::clicked, this, [this] { guarded(this, [&] { signOut(); }); });
     headerRow->addWidget(m_signOut, 0, Qt::AlignVCenter);
     inner->addWidget(header);
-    inner->addWidget(divider(content));
+    inner->addWidget(styledDivider(content));
 
     m_grid = new SettingsGrid(content);
     inner->addWidget(m_grid);
@@ -470,8 +470,8 @@ void SettingsRoot::finishSignOut(const QList<qint64>& keep)
 void SettingsRoot::retranslate()
 {
     m_back->setToolTip(Texts::pick(QStringLiteral("Vissza"), QStringLiteral("Back")));
-    m_back->setIcon(Icons::icon(Icon::back, textColor()));
-    m_accountIcon->setPixmap(Icons::pixmap(Icon::account, 64, textColor(), devicePixelRatioF()));
+    m_back->setIcon(Icons::icon(Icon::back, themeTextColor()));
+    m_accountIcon->setPixmap(Icons::pixmap(Icon::account, 64, themeTextColor(), devicePixelRatioF()));
     if (m_signOut->isEnabled())
         m_signOut->setText(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")));
     // There is nothing to sign out of without an account.

@@ -10,8 +10,8 @@
 namespace orvelle {
 
 namespace {
-const char* kProperty = "orvelleSettingsNavigator";
-constexpr std::chrono::milliseconds kSlide{300};
+const char* kSettingsNavigatorProperty = "orvelleSettingsNavigator";
+constexpr std::chrono::milliseconds kSettingsSlideDuration{300};
 
 bool animationsOn()
 {
@@ -22,7 +22,7 @@ bool animationsOn()
 SettingsNavigator::SettingsNavigator(QStackedWidget* stack, PageBuilder builder)
     : QObject(stack), m_stack(stack), m_builder(std::move(builder))
 {
-    stack->setProperty(kProperty, QVariant::fromValue<QObject*>(this));
+    stack->setProperty(kSettingsNavigatorProperty, QVariant::fromValue<QObject*>(this));
 }
 
 SettingsNavigator::~SettingsNavigator() = default;
@@ -30,7 +30,7 @@ SettingsNavigator::~SettingsNavigator() = default;
 SettingsNavigator* SettingsNavigator::of(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* nav = qobject_cast<SettingsNavigator*>(w->property(kProperty).value<QObject*>()))
+        if (auto* nav = qobject_cast<SettingsNavigator*>(w->property(kSettingsNavigatorProperty).value<QObject*>()))
             return nav;
         if (w->isWindow())
             break;
@@ -68,7 +68,7 @@ QWidget* SettingsNavigator::pushNamed(const QString& name)
     else
         page->setFocus(Qt::OtherFocusReason);
 
-    const int ms = animationsOn() ? int(App::animationDuration(kSlide).count()) : 0;
+    const int ms = animationsOn() ? int(App::animationDuration(kSettingsSlideDuration).count()) : 0;
     if (ms > 0 && m_stack->width() > 0) {
         auto* slide = new QPropertyAnimation(page, "pos", page);
         slide->setDuration(ms);

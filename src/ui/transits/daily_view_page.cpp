@@ -56,7 +56,7 @@ QColor eventColor(const DailyTransitEvent& e)
     return FrameSupport::aspectColor(e.item.aspect ? e.item.aspect->aspectType : Aspect(Aspect::NONE));
 }
 
-QFont glyphFont(double size)
+QFont glyphPointFont(double size)
 {
     QFont f(Fonts::glyphFamily());
     f.setPointSizeF(size);
@@ -89,7 +89,7 @@ double drawTrio(QPainter* p, const DailyTransitEvent& e, QPointF at, double size
     bool afterAspectDone = false;
     for (const Piece& piece : pieces) {
         x += piece.gapBefore;
-        const QFont f = glyphFont(piece.size);
+        const QFont f = glyphPointFont(piece.size);
         const QFontMetricsF fm(f);
         if (p) {
             p->setFont(f);
@@ -194,7 +194,7 @@ protected:
             const double offset = std::clamp(scrollTop - r.top() + 2, 0.0, std::max(0.0, r.height() - 56));
             const double x = r.left() + 6;
             double y = r.top() + 2 + offset;
-            const QFontMetricsF gm(glyphFont(12));
+            const QFontMetricsF gm(glyphPointFont(12));
             drawTrio(&p, e, QPointF(x, y + gm.ascent()));
             y += gm.height();
             if (r.height() >= 40) {
@@ -281,7 +281,7 @@ public:
     const DailyTransitEvent& event() const { return m_event; }
     QSize sizeHint() const override
     {
-        const QFontMetricsF gm(glyphFont(12));
+        const QFontMetricsF gm(glyphPointFont(12));
         return QSize(int(std::ceil(drawTrio(nullptr, m_event, {}))) + 16, int(std::ceil(gm.height())) + 6);
     }
 
@@ -305,7 +305,7 @@ protected:
             p.setPen(QPen(ThemeData::current().dividerColor, 1));
         }
         p.drawPath(path);
-        const QFontMetricsF gm(glyphFont(12));
+        const QFontMetricsF gm(glyphPointFont(12));
         drawTrio(&p, m_event, QPointF(8, 3 + gm.ascent()));
     }
     void mouseReleaseEvent(QMouseEvent* event) override

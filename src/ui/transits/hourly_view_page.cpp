@@ -24,7 +24,7 @@ namespace orvelle {
 
 namespace {
 
-QStringList headers()
+QStringList hourlyHeaders()
 {
     return {QStringLiteral("Radix"), Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")),
             Texts::pick(QStringLiteral("Fényszög"), QStringLiteral("Aspect")),
@@ -77,7 +77,7 @@ HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(con
     scroll->setWidget(content);
     m_fields = new DateCarryFields(m_transitDate, true, content);
     column->addWidget(m_fields);
-    m_table = new GlyphGrid(headers(), content);
+    m_table = new GlyphGrid(hourlyHeaders(), content);
     m_table->setRowHeight(44);
     m_table->setColumnFitsContents(3);
     // Narrower than its columns, the page scrolls sideways.
@@ -165,7 +165,7 @@ void HourlyViewPage::fillTable()
 void HourlyViewPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        m_table->setHeaders(headers());
+        m_table->setHeaders(hourlyHeaders());
     QWidget::changeEvent(event);
 }
 

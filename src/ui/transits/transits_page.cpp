@@ -34,7 +34,7 @@ namespace orvelle {
 
 namespace {
 
-QStringList headers()
+QStringList transitHeaders()
 {
     return {QStringLiteral("Radix"), Texts::pick(QStringLiteral("Tranzit"), QStringLiteral("Transit")),
             Texts::pick(QStringLiteral("Egzakt fényszög"), QStringLiteral("Exact aspect"))};
@@ -96,7 +96,7 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
     column->addWidget(m_fields);
     m_locationBox = new LocationBox(m_location, content);
     column->addWidget(m_locationBox);
-    m_table = new GlyphGrid(headers(), content);
+    m_table = new GlyphGrid(transitHeaders(), content);
     m_table->setKeepsColumnsWhole(true);
     column->addWidget(m_table);
     column->addStretch(1);
@@ -277,7 +277,7 @@ QList<FrameToolbarItem> TransitsPage::buildToolbar()
 void TransitsPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        m_table->setHeaders(headers());
+        m_table->setHeaders(transitHeaders());
     FrameWidget::changeEvent(event);
 }
 

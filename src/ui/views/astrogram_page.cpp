@@ -38,14 +38,14 @@ QMarginsF fitInsets()
 }
 
 // Whether two optional charts are the same computation (copies share their point records).
-bool sameChart(const std::optional<CalculationResult>& a, const std::optional<CalculationResult>& b)
+bool sameCalculation(const std::optional<CalculationResult>& a, const std::optional<CalculationResult>& b)
 {
     if (!a || !b)
         return !a && !b;
     return a->ASC == b->ASC && a->julianDay == b->julianDay && a->planets == b->planets;
 }
 
-QToolButton* iconButton(QWidget* parent, const QString& tooltip)
+QToolButton* fixedIconButton(QWidget* parent, const QString& tooltip)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -90,10 +90,10 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
     auto* row = new QHBoxLayout(m_buttonRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_fit = iconButton(m_buttonRow, QString());
-    m_zoomOut = iconButton(m_buttonRow, QString());
-    m_zoomIn = iconButton(m_buttonRow, QString());
-    m_measure = iconButton(m_buttonRow, QString());
+    m_fit = fixedIconButton(m_buttonRow, QString());
+    m_zoomOut = fixedIconButton(m_buttonRow, QString());
+    m_zoomIn = fixedIconButton(m_buttonRow, QString());
+    m_measure = fixedIconButton(m_buttonRow, QString());
     for (QToolButton* button : {m_fit, m_zoomOut, m_zoomIn, m_measure})
         row->addWidget(button);
 
@@ -289,7 +289,7 @@ void AstrogramPage::build(bool forceWheel)
         const bool sameNames = !setViewNames();
         // Every build draws the wheel afresh from the controller's state, as the frames change
         // its technique results without a new type; a new chart re-applies the type.
-        if (!sameChart(result, m_view->result()))
+        if (!sameCalculation(result, m_view->result()))
             m_view->setResult(result);
         else if (forceWheel || !m_wheelCurrent || !sameNames)
             m_view->rebuild();

@@ -24,15 +24,6 @@
 
 namespace orvelle {
 
-namespace {
-
-QString tr2(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
-} // namespace
-
 AppDrawer::AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, std::shared_ptr<ChartSync> sync,
                      QWidget* parent)
     : QWidget(parent), m_sync(std::move(sync)), m_callbacks(std::move(callbacks)), m_isFullScreen(isFullScreen)
@@ -121,7 +112,7 @@ void AppDrawer::rebuild()
     auto* gear = new QToolButton(header);
     gear->setObjectName(QStringLiteral("drawerHeaderSettings"));
     gear->setAutoRaise(true);
-    gear->setToolTip(tr2("Beállítások", "Settings"));
+    gear->setToolTip(Texts::pick("Beállítások", "Settings"));
     gear->setIcon(Icons::icon(Icon::settings, text, 22));
     gear->setIconSize(QSize(22, 22));
     gear->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
@@ -151,7 +142,7 @@ void AppDrawer::rebuild()
     auto* nr = new QHBoxLayout(newRow);
     nr->setContentsMargins(0, 0, 8, 0);
     nr->setSpacing(0);
-    QPushButton* newEntry = addEntry(QStringLiteral("new"), tr2("Új képlet", "New horoscope"), int(Icon::add),
+    QPushButton* newEntry = addEntry(QStringLiteral("new"), Texts::pick("Új képlet", "New horoscope"), int(Icon::add),
                                      m_callbacks.onNewHoroscope, ChartActions::canOpen(QStringLiteral("/new")));
     m_list->removeWidget(newEntry);
     newEntry->setParent(newRow);
@@ -168,14 +159,14 @@ void AppDrawer::rebuild()
     nr->addWidget(m_expand);
     m_list->addWidget(newRow);
     if (m_expanded) {
-        addEntry(QStringLiteral("transit"), tr2("Tranzit", "Transit"), int(Icon::transit), m_callbacks.onNewTransit,
+        addEntry(QStringLiteral("transit"), Texts::pick("Tranzit", "Transit"), int(Icon::transit), m_callbacks.onNewTransit,
                  ChartActions::canOpen(QStringLiteral("/transit")), true, 35);
-        addEntry(QStringLiteral("quarter"), tr2("Kvartál képlet", "Quarter horoscope"), int(Icon::quarter),
+        addEntry(QStringLiteral("quarter"), Texts::pick("Kvartál képlet", "Quarter horoscope"), int(Icon::quarter),
                  m_callbacks.onNewQuartal, ChartActions::canOpen(QStringLiteral("/quartals")), true, 35);
     }
-    addEntry(QStringLiteral("open"), tr2("Megnyitás", "Open"), int(Icon::open),
+    addEntry(QStringLiteral("open"), Texts::pick("Megnyitás", "Open"), int(Icon::open),
              [context] { ChartActions::push(context, QStringLiteral("/open")); }, ChartActions::canOpen(QStringLiteral("/open")));
-    addEntry(QStringLiteral("import"), tr2("Importálás", "Import"), int(Icon::import),
+    addEntry(QStringLiteral("import"), Texts::pick("Importálás", "Import"), int(Icon::import),
              [context] { ChartActions::push(context, QStringLiteral("/import"), false); },
              ChartActions::canOpen(QStringLiteral("/import")));
 
@@ -183,24 +174,24 @@ void AppDrawer::rebuild()
     if (current) {
         const bool radix = bool(std::dynamic_pointer_cast<RadixHoroscope>(current));
         addDivider();
-        addEntry(QStringLiteral("edit"), tr2("Adatok szerkesztése", "Edit data"), int(Icon::edit),
+        addEntry(QStringLiteral("edit"), Texts::pick("Adatok szerkesztése", "Edit data"), int(Icon::edit),
                  [context] { ChartActions::editCurrent(context); }, ChartActions::canEditCurrent());
         // Drawn enabled for any chart; only a radix chart is saved.
-        addEntry(QStringLiteral("save"), tr2("Mentés", "Save"), int(Icon::save), [this, radix] {
+        addEntry(QStringLiteral("save"), Texts::pick("Mentés", "Save"), int(Icon::save), [this, radix] {
             if (radix && m_callbacks.onSave)
                 m_callbacks.onSave();
         });
-        addEntry(QStringLiteral("close"), tr2("Képlet bezárása", "Close horoscope"), int(Icon::close),
+        addEntry(QStringLiteral("close"), Texts::pick("Képlet bezárása", "Close horoscope"), int(Icon::close),
                  [] { HoroscopeManager::close(); });
         addDivider();
-        addEntry(QStringLiteral("print"), tr2("Nyomtatás", "Print"), int(Icon::print),
+        addEntry(QStringLiteral("print"), Texts::pick("Nyomtatás", "Print"), int(Icon::print),
                  [context] { ChartActions::push(context, QStringLiteral("/print")); },
                  ChartActions::canOpen(QStringLiteral("/print")));
-        addEntry(QStringLiteral("notes"), tr2("Jegyzet írása", "Add notes"), int(Icon::note),
+        addEntry(QStringLiteral("notes"), Texts::pick("Jegyzet írása", "Add notes"), int(Icon::note),
                  [context] { ChartActions::push(context, QStringLiteral("/notes")); },
                  ChartActions::canOpen(QStringLiteral("/notes")));
         addDivider();
-        addEntry(QStringLiteral("stepper"), tr2("Radix léptető", "Radix stepper"), int(Icon::stepper),
+        addEntry(QStringLiteral("stepper"), Texts::pick("Radix léptető", "Radix stepper"), int(Icon::stepper),
                  [this, radix] {
                      if (radix && m_callbacks.onRadixStepper)
                          m_callbacks.onRadixStepper();
@@ -208,20 +199,20 @@ void AppDrawer::rebuild()
                  bool(m_callbacks.onRadixStepper));
     }
     addDivider();
-    QPushButton* sync = addEntry(QStringLiteral("sync"), tr2("Szinkronizálás", "Synchronize"), int(Icon::sync),
+    QPushButton* sync = addEntry(QStringLiteral("sync"), Texts::pick("Szinkronizálás", "Synchronize"), int(Icon::sync),
                                  [this] { runSync(); }, m_sync->available() && m_sync->signedIn());
     // Without an account there is nothing to synchronise; the entry says why it is off.
     if (m_sync->available() && !m_sync->signedIn())
         sync->setToolTip(ChartSync::signedOutReason());
-    addEntry(QStringLiteral("ephemeris"), tr2("Efemerida táblázat", "Ephemeris table"), int(Icon::table),
+    addEntry(QStringLiteral("ephemeris"), Texts::pick("Efemerida táblázat", "Ephemeris table"), int(Icon::table),
              [context] { ChartActions::push(context, QStringLiteral("/ephemeris"), false); },
              ChartActions::canOpen(QStringLiteral("/ephemeris")));
     addDivider();
     addEntry(QStringLiteral("fullScreen"),
-             m_isFullScreen ? tr2("Kilépés a teljes képernyőből", "Exit fullscreen") : tr2("Teljes képernyő", "Fullscreen"),
+             m_isFullScreen ? Texts::pick("Kilépés a teljes képernyőből", "Exit fullscreen") : Texts::pick("Teljes képernyő", "Fullscreen"),
              int(m_isFullScreen ? Icon::exitFullScreen : Icon::fullScreen), m_callbacks.onToggleFullScreen,
              bool(m_callbacks.onToggleFullScreen), false);
-    addEntry(QStringLiteral("settings"), tr2("Beállítások", "Settings"), int(Icon::settings),
+    addEntry(QStringLiteral("settings"), Texts::pick("Beállítások", "Settings"), int(Icon::settings),
              [context] { ChartActions::push(context, QStringLiteral("/settings")); },
              ChartActions::canOpen(QStringLiteral("/settings")));
     m_list->addStretch(1);
@@ -238,9 +229,9 @@ void AppDrawer::runSync()
             if (!mounted || !window)
                 return;
             if (!error)
-                toast(window, tr2("Szinkronizáció befejezve", "Sync ready"));
+                toast(window, Texts::pick("Szinkronizáció befejezve", "Sync ready"));
             else
-                Toast::error(window, tr2("Hiba történt a horoszkópok letöltése közben.",
+                Toast::error(window, Texts::pick("Hiba történt a horoszkópok letöltése közben.",
                                          "An error occurred while syncing horoscopes."));
             if (AppDialog* d = AppDialog::of(mounted))
                 d->closeWith();

@@ -35,7 +35,7 @@ namespace orvelle {
 
 namespace {
 
-QFrame* divider(QWidget* parent)
+QFrame* listDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("listDivider"));
@@ -294,7 +294,7 @@ void HomePage::addTile(qsizetype i)
         return;
     auto* column = static_cast<QVBoxLayout*>(m_recent->layout());
     if (i > 0)
-        column->addWidget(divider(m_recent));
+        column->addWidget(listDivider(m_recent));
     const RadixHoroscopePtr chart = recent[i];
     auto* tile = new HoroscopeTile(chart, QMargins(), Icons::icon(Icon::open, palette().color(QPalette::WindowText), 22),
                                    [this, chart] {

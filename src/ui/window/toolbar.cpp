@@ -66,11 +66,6 @@ private:
     QSize m_asked;
 };
 
-QString tr2(const char* hu, const char* en)
-{
-    return Texts::pick(QString::fromUtf8(hu), QString::fromUtf8(en));
-}
-
 } // namespace
 
 Toolbar::Toolbar(bool wide, QWidget* parent) : QWidget(parent), m_wide(wide)
@@ -168,10 +163,10 @@ void Toolbar::rebuild()
 
     auto openGroup = [&](QWidget* group) {
         auto* l = static_cast<QHBoxLayout*>(group->layout());
-        QToolButton* o = addButton(l, QStringLiteral("toolbarOpen"), tr2("Megnyitás", "Open"), int(Icon::open));
+        QToolButton* o = addButton(l, QStringLiteral("toolbarOpen"), Texts::pick("Megnyitás", "Open"), int(Icon::open));
         o->setEnabled(ChartActions::canOpen(QStringLiteral("/open")));
         connect(o, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/open")); }); });
-        QToolButton* r = addButton(l, QStringLiteral("toolbarRecent"), tr2("Előzmények", "Recently opened"), int(Icon::dropDown));
+        QToolButton* r = addButton(l, QStringLiteral("toolbarRecent"), Texts::pick("Előzmények", "Recently opened"), int(Icon::dropDown));
         connect(r, &QToolButton::clicked, this, [this, r] {
             guarded(this, [&] {
                 QMenu* menu = buildRecentMenu();
@@ -184,10 +179,10 @@ void Toolbar::rebuild()
     if (m_wide || !open) {
         QWidget* newBox = box(m_content);
         auto* l = static_cast<QHBoxLayout*>(newBox->layout());
-        QToolButton* n = addButton(l, QStringLiteral("toolbarNew"), tr2("Új képlet", "New horoscope"), int(Icon::add));
+        QToolButton* n = addButton(l, QStringLiteral("toolbarNew"), Texts::pick("Új képlet", "New horoscope"), int(Icon::add));
         n->setEnabled(ChartActions::canOpen(QStringLiteral("/new")));
         connect(n, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/new")); }); });
-        QToolButton* s = addButton(l, QStringLiteral("toolbarSpecial"), tr2("Új egyedi képlet", "New special horoscope"),
+        QToolButton* s = addButton(l, QStringLiteral("toolbarSpecial"), Texts::pick("Új egyedi képlet", "New special horoscope"),
                                    int(Icon::dropDown));
         connect(s, &QToolButton::clicked, this, [this, s] {
             guarded(this, [&] {
@@ -207,7 +202,7 @@ void Toolbar::rebuild()
         auto* holder = new QWidget(m_content);
         auto* hl = new QHBoxLayout(holder);
         hl->setContentsMargins(0, 0, 0, 0);
-        QToolButton* st = addButton(hl, QStringLiteral("toolbarSettings"), tr2("Beállítások", "Settings"), int(Icon::settings));
+        QToolButton* st = addButton(hl, QStringLiteral("toolbarSettings"), Texts::pick("Beállítások", "Settings"), int(Icon::settings));
         st->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
         connect(st, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/settings")); }); });
         row->addWidget(holder);
@@ -217,19 +212,19 @@ void Toolbar::rebuild()
     if (m_wide) {
         QWidget* editBox = box(m_content);
         auto* el = static_cast<QHBoxLayout*>(editBox->layout());
-        QToolButton* e = addButton(el, QStringLiteral("toolbarEdit"), tr2("Adatok szerkesztése", "Edit data"), int(Icon::edit));
+        QToolButton* e = addButton(el, QStringLiteral("toolbarEdit"), Texts::pick("Adatok szerkesztése", "Edit data"), int(Icon::edit));
         e->setEnabled(ChartActions::canEditCurrent());
         connect(e, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::editCurrent(this); }); });
-        QToolButton* sv = addButton(el, QStringLiteral("toolbarSave"), tr2("Mentés", "Save"), int(Icon::save));
+        QToolButton* sv = addButton(el, QStringLiteral("toolbarSave"), Texts::pick("Mentés", "Save"), int(Icon::save));
         sv->setEnabled(current->isModified);
         connect(sv, &QToolButton::clicked, this, [this] { guarded(this, [&] { doSave(); }); });
         row->addWidget(editBox);
         QWidget* printBox = box(m_content);
         auto* pl = static_cast<QHBoxLayout*>(printBox->layout());
-        QToolButton* p = addButton(pl, QStringLiteral("toolbarPrint"), tr2("Nyomtatás", "Print"), int(Icon::print));
+        QToolButton* p = addButton(pl, QStringLiteral("toolbarPrint"), Texts::pick("Nyomtatás", "Print"), int(Icon::print));
         p->setEnabled(ChartActions::canOpen(QStringLiteral("/print")));
         connect(p, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/print"), false); }); });
-        QToolButton* nt = addButton(pl, QStringLiteral("toolbarNotes"), tr2("Jegyzet írása", "Add notes"), int(Icon::note));
+        QToolButton* nt = addButton(pl, QStringLiteral("toolbarNotes"), Texts::pick("Jegyzet írása", "Add notes"), int(Icon::note));
         nt->setEnabled(radix && ChartActions::canOpen(QStringLiteral("/notes")));
         connect(nt, &QToolButton::clicked, this, [this] { guarded(this, [&] { ChartActions::push(this, QStringLiteral("/notes")); }); });
         row->addWidget(printBox);
@@ -237,7 +232,7 @@ void Toolbar::rebuild()
         auto* holder = new QWidget(m_content);
         auto* hl = new QHBoxLayout(holder);
         hl->setContentsMargins(0, 0, 0, 0);
-        QToolButton* sv = addButton(hl, QStringLiteral("toolbarSave"), tr2("Mentés", "Save"), int(Icon::save));
+        QToolButton* sv = addButton(hl, QStringLiteral("toolbarSave"), Texts::pick("Mentés", "Save"), int(Icon::save));
         sv->setEnabled(radix);
         connect(sv, &QToolButton::clicked, this, [this] { guarded(this, [&] { doSave(); }); });
         row->addWidget(holder);
@@ -300,13 +295,13 @@ QMenu* Toolbar::buildSpecialMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("specialMenu"));
     QPointer<Toolbar> self(this);
-    QAction* transit = menu->addAction(tr2("Tranzit", "Transit"));
+    QAction* transit = menu->addAction(Texts::pick("Tranzit", "Transit"));
     transit->setEnabled(ChartActions::canOpen(QStringLiteral("/transit")));
     connect(transit, &QAction::triggered, this, [self] {
         // After the menu has closed.
         QTimer::singleShot(0, self, [self] { guarded(self, [&] { ChartActions::push(self, QStringLiteral("/transit")); }); });
     });
-    QAction* quarter = menu->addAction(tr2("Kvartál képlet", "Quarter horoscope"));
+    QAction* quarter = menu->addAction(Texts::pick("Kvartál képlet", "Quarter horoscope"));
     quarter->setEnabled(ChartActions::canOpen(QStringLiteral("/quartals")));
     connect(quarter, &QAction::triggered, this, [self] {
         QTimer::singleShot(0, self, [self] { guarded(self, [&] { ChartActions::push(self, QStringLiteral("/quartals")); }); });

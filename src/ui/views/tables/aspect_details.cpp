@@ -17,7 +17,7 @@ namespace orvelle {
 
 namespace {
 
-QFont glyphFont(double pixels)
+QFont glyphPixelFont(double pixels)
 {
     QFont f(Fonts::glyphFamily());
     f.setPixelSize(int(std::lround(pixels)));
@@ -87,7 +87,7 @@ void AspectDetails::paint(QPainter& p, const QPointF& slot, const AspectInfo& in
     const QRectF inner = box.adjusted(2, 2, -2, -2);
     const QColor grey = QColor::fromRgba(kParallelGrey);
     if (!c.parallel.isEmpty()) {
-        p.setFont(glyphFont(10));
+        p.setFont(glyphPixelFont(10));
         p.setPen(grey);
         p.drawText(inner, Qt::AlignTop | Qt::AlignRight, c.parallel);
     }
@@ -106,14 +106,14 @@ void AspectDetails::paint(QPainter& p, const QPointF& slot, const AspectInfo& in
         p.restore();
     }
     const QColor text = tables::textColor();
-    p.setFont(glyphFont(20));
+    p.setFont(glyphPixelFont(20));
     p.setPen(c.centreColor);
     p.drawText(inner, Qt::AlignCenter, c.centre);
     p.setFont(textFont(9));
     p.setPen(text);
     p.drawText(inner, Qt::AlignTop | Qt::AlignHCenter, c.top);
     p.drawText(inner, Qt::AlignBottom | Qt::AlignHCenter, c.bottom);
-    p.setFont(glyphFont(9));
+    p.setFont(glyphPixelFont(9));
     p.setPen(grey);
     p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral(" ") + c.upperGlyph);
     p.restore();
@@ -123,7 +123,7 @@ void PointLabel::paint(QPainter& p, const QPointF& slot, const QString& glyph)
 {
     Fonts::load();
     p.save();
-    p.setFont(glyphFont(22));
+    p.setFont(glyphPixelFont(22));
     p.setPen(ThemeData::current().primaryColor);
     p.drawText(QRectF(slot, QSizeF(AspectDetails::kPitch, AspectDetails::kPitch)), Qt::AlignCenter,
                tables::displayGlyph(glyph));

@@ -8,12 +8,6 @@
 
 namespace orvelle {
 
-namespace {
-
-constexpr double kPitch = AspectDetails::kPitch;
-
-} // namespace
-
 const QStringList& AspectsDetailedTable::bodies()
 {
     static const QStringList list = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"};
@@ -80,24 +74,24 @@ int AspectsDetailedTable::cellCount() const
 
 QPointF AspectsDetailedTable::cellSlot(int row, int column)
 {
-    return QPointF(column * kPitch, (row + 1) * kPitch);
+    return QPointF(column * AspectDetails::kPitch, (row + 1) * AspectDetails::kPitch);
 }
 
 QPointF AspectsDetailedTable::labelSlot(int row)
 {
-    return QPointF((row + 2) * kPitch, (row + 1) * kPitch);
+    return QPointF((row + 2) * AspectDetails::kPitch, (row + 1) * AspectDetails::kPitch);
 }
 
 QSizeF AspectsDetailedTable::contentSize() const
 {
     const int n = int(bodies().size());
-    return QSizeF((n + 2) * kPitch, (n + 1) * kPitch);
+    return QSizeF((n + 2) * AspectDetails::kPitch, (n + 1) * AspectDetails::kPitch);
 }
 
 void AspectsDetailedTable::paintContent(QPainter& p) const
 {
     PointLabel::paint(p, QPointF(0, 0), QStringLiteral("n"));
-    PointLabel::paint(p, QPointF(kPitch, 0), QStringLiteral("o"));
+    PointLabel::paint(p, QPointF(AspectDetails::kPitch, 0), QStringLiteral("o"));
     for (int k = 0; k < m_cells.size(); ++k) {
         for (int c = 0; c < m_cells[k].size(); ++c)
             AspectDetails::paint(p, cellSlot(k, c), *m_cells[k][c]);
@@ -109,8 +103,8 @@ QString AspectsDetailedTable::toolTipAt(const QPointF& at) const
 {
     if (at.x() < 0 || at.y() < 0)
         return {};
-    const int column = int(std::floor(at.x() / kPitch));
-    const int row = int(std::floor(at.y() / kPitch)) - 1;
+    const int column = int(std::floor(at.x() / AspectDetails::kPitch));
+    const int row = int(std::floor(at.y() / AspectDetails::kPitch)) - 1;
     if (row == -1 && (column == 0 || column == 1))
         return PointLabel::toolTip(*findByGlyph(column == 0 ? QStringLiteral("n") : QStringLiteral("o")));
     if (row >= 0 && row < bodies().size() && column == row + 2)

@@ -14,9 +14,7 @@ namespace orvelle {
 
 namespace {
 
-constexpr double kPitch = AspectDetails::kPitch;
-
-AspectInfoPtr cellOf(const AstroObjectPtr& x, const AstroObjectPtr& y)
+AspectInfoPtr aspectOrNone(const AstroObjectPtr& x, const AstroObjectPtr& y)
 {
     if (AspectInfoPtr found = Calc::aspect(x, y, AspectsSynastryTable::kOrbisRatio))
         return found;
@@ -76,10 +74,10 @@ void AspectsSynastryTable::buildRows()
 
     // The second chart's axes against everything: the second chart's point first.
     for (const AstroObjectPtr& axis : {m_points.secondAsc, m_points.secondMc}) {
-        QList<AspectInfoPtr> row{cellOf(axis, m_points.firstAsc), cellOf(axis, m_points.firstMc)};
+        QList<AspectInfoPtr> row{aspectOrNone(axis, m_points.firstAsc), aspectOrNone(axis, m_points.firstMc)};
         for (const PlanetInfoPtr& p : m_points.firstPlanets)
             if (p->planet != Planet::MOON_DESC_NODE)
-                row << cellOf(axis, p);
+                row << aspectOrNone(axis, p);
         m_rowPoints << axis;
         m_cells << row;
     }
@@ -87,9 +85,9 @@ void AspectsSynastryTable::buildRows()
         const AstroObjectPtr body = findByGlyph(g, m_points.secondPlanets);
         // Against the first chart's axes the second chart's point comes first; body against
         // body, the first chart's.
-        QList<AspectInfoPtr> row{cellOf(body, m_points.firstAsc), cellOf(body, m_points.firstMc)};
+        QList<AspectInfoPtr> row{aspectOrNone(body, m_points.firstAsc), aspectOrNone(body, m_points.firstMc)};
         for (const QString& h : order)
-            row << cellOf(findByGlyph(h, m_points.firstPlanets), body);
+            row << aspectOrNone(findByGlyph(h, m_points.firstPlanets), body);
         m_rowPoints << body;
         m_cells << row;
     }
@@ -115,12 +113,12 @@ void AspectsSynastryTable::paintContent(QPainter& p) const
 
     p.translate(kInset, kInset);
     for (int c = 0; c < m_columnPoints.size(); ++c)
-        PointLabel::paint(p, QPointF((c + 1) * kPitch, 0), m_columnPoints[c]->glyph);
+        PointLabel::paint(p, QPointF((c + 1) * AspectDetails::kPitch, 0), m_columnPoints[c]->glyph);
     for (int r = 0; r < m_cells.size(); ++r) {
-        const double y = (r + 1) * kPitch;
+        const double y = (r + 1) * AspectDetails::kPitch;
         PointLabel::paint(p, QPointF(0, y), m_rowPoints[r]->glyph);
         for (int c = 0; c < m_cells[r].size(); ++c)
-            AspectDetails::paint(p, QPointF((c + 1) * kPitch, y), *m_cells[r][c]);
+            AspectDetails::paint(p, QPointF((c + 1) * AspectDetails::kPitch, y), *m_cells[r][c]);
     }
 }
 
@@ -129,8 +127,8 @@ QString AspectsSynastryTable::toolTipAt(const QPointF& at) const
     const QPointF local = at - QPointF(kInset, kInset);
     if (local.x() < 0 || local.y() < 0)
         return {};
-    const int column = int(std::floor(local.x() / kPitch));
-    const int row = int(std::floor(local.y() / kPitch));
+    const int column = int(std::floor(local.x() / AspectDetails::kPitch));
+    const int row = int(std::floor(local.y() / AspectDetails::kPitch));
     if (row == 0 && column >= 1 && column <= m_columnPoints.size())
         return PointLabel::toolTip(*m_columnPoints[column - 1]);
     if (column == 0 && row >= 1 && row <= m_rowPoints.size())

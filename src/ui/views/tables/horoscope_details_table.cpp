@@ -33,7 +33,7 @@ namespace {
 constexpr int kInjuredRow = 4;
 constexpr int kButtonSize = 36;
 
-QString none()
+QString noneText()
 {
     return Texts::pick(QStringLiteral("nincs"), QStringLiteral("none"));
 }
@@ -120,18 +120,6 @@ PaintedGrid* detailsGrid(const char* name)
     return grid;
 }
 
-QWidget* section(const Tr& title, QWidget* grid)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(heading(title));
-    column->addWidget(card(grid, 10));
-    column->addStretch();
-    return box;
-}
-
 } // namespace
 
 int HoroscopeDetailsTable::fateHouseOf(int strongest)
@@ -166,9 +154,9 @@ HoroscopeDetailsTable::HoroscopeDetailsTable(QWidget* parent) : TableView(parent
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
-    rightColumn->addWidget(section(Tr{QStringLiteral("Idő"), QStringLiteral("Time")}, m_time));
-    rightColumn->addWidget(section(Tr{QStringLiteral("Egyéb"), QStringLiteral("Other")}, m_other));
-    m_pair = new ResponsivePair(section(Tr{QStringLiteral("Áttekintő"), QStringLiteral("Summary")}, m_summary),
+    rightColumn->addWidget(headedCard(Tr{QStringLiteral("Idő"), QStringLiteral("Time")}, m_time));
+    rightColumn->addWidget(headedCard(Tr{QStringLiteral("Egyéb"), QStringLiteral("Other")}, m_other));
+    m_pair = new ResponsivePair(headedCard(Tr{QStringLiteral("Áttekintő"), QStringLiteral("Summary")}, m_summary),
                                 right, kSideBySide, true);
     m_column->addWidget(m_pair);
 
@@ -253,13 +241,13 @@ QList<QList<Cell>> HoroscopeDetailsTable::summaryRows() const
     if (!m_calculated)
         return rows;
     rows << row(Texts::pick(QStringLiteral("Rejtett ASC"), QStringLiteral("Hidden ASC")),
-                m_hiddenAsc ? glyphValue(m_hiddenAsc->value()) : value(none()));
+                m_hiddenAsc ? glyphValue(m_hiddenAsc->value()) : value(noneText()));
     rows << row(Texts::pick(QStringLiteral("Rejtett ház"), QStringLiteral("Hidden house")),
-                value(m_hiddenHouse ? houseText(*m_hiddenHouse) : none()));
+                value(m_hiddenHouse ? houseText(*m_hiddenHouse) : noneText()));
     rows << row(QStringLiteral("Hyleg"),
                 glyphValue(m_hyleg ? std::visit([](const auto& v) { return v.value(); }, *m_hyleg) : QString()));
     rows << row(Texts::pick(QStringLiteral("Anaréta"), QStringLiteral("Anareta")),
-                m_anareta ? glyphValue(m_anareta->value()) : value(none()));
+                m_anareta ? glyphValue(m_anareta->value()) : value(noneText()));
 
     Cell injured;
     if (!m_injuredModel) {
@@ -286,7 +274,7 @@ QList<QList<Cell>> HoroscopeDetailsTable::summaryRows() const
         };
         part(m.sunFavoured, m.sunInjured, "A");
         part(m.moonFavoured, m.moonInjured, "B");
-        injured = line.isEmpty() ? value(none()) : Cell({line});
+        injured = line.isEmpty() ? value(noneText()) : Cell({line});
     }
     rows << row(Texts::pick(QStringLiteral("Sérült modell"), QStringLiteral("Injured model")), injured);
     rows << row(Texts::pick(QStringLiteral("Legerősebb ház"), QStringLiteral("Strongest house")),

@@ -14,18 +14,6 @@ using namespace tables;
 
 namespace {
 
-QWidget* section(const Tr& title, QWidget* grid, int minWidth)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(heading(title));
-    column->addWidget(card(grid, 10, minWidth));
-    column->addStretch();
-    return box;
-}
-
 PaintedGrid* lordsGrid(const char* name)
 {
     auto* grid = new PaintedGrid;
@@ -45,8 +33,8 @@ HouseLordsTable::HouseLordsTable(QWidget* parent) : TableView(parent)
     m_horizonGrid = lordsGrid("horizonLordsGrid");
     m_mundaneGrid = lordsGrid("mundaneLordsGrid");
     m_pair = new ResponsivePair(
-        section(Tr{QStringLiteral("Horizontházak"), QStringLiteral("Horizon houses")}, m_horizonGrid, 220),
-        section(Tr{QStringLiteral("Mundánházak"), QStringLiteral("Mundane houses")}, m_mundaneGrid, 250),
+        headedCard(Tr{QStringLiteral("Horizontházak"), QStringLiteral("Horizon houses")}, m_horizonGrid, 220),
+        headedCard(Tr{QStringLiteral("Mundánházak"), QStringLiteral("Mundane houses")}, m_mundaneGrid, 250),
         kSideBySide);
     m_column->addWidget(m_pair);
     guarded(this, [&] { rebuild(); });

@@ -13,22 +13,6 @@ namespace orvelle {
 
 using namespace tables;
 
-namespace {
-
-QWidget* section(const Tr& title, QWidget* grid)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(heading(title));
-    column->addWidget(card(grid, 10, 260));
-    column->addStretch();
-    return box;
-}
-
-} // namespace
-
 PositionsTable::PositionsTable(QWidget* parent) : TableView(parent)
 {
     setObjectName(QStringLiteral("positionsTable"));
@@ -41,9 +25,9 @@ PositionsTable::PositionsTable(QWidget* parent) : TableView(parent)
     m_houses = new PaintedGrid;
     m_houses->setObjectName(QStringLiteral("housesGrid"));
     m_houses->setColumns({{1}, {3}, {1}});
-    m_pair = new ResponsivePair(section(Tr{QStringLiteral("Bolygók és tengelyek"), QStringLiteral("Planets and axes")},
-                                        m_planets),
-                                section(Tr{QStringLiteral("Házak"), QStringLiteral("Houses")}, m_houses),
+    m_pair = new ResponsivePair(headedCard(Tr{QStringLiteral("Bolygók és tengelyek"), QStringLiteral("Planets and axes")},
+                                           m_planets, 260),
+                                headedCard(Tr{QStringLiteral("Házak"), QStringLiteral("Houses")}, m_houses, 260),
                                 kSideBySide);
     m_column->addWidget(m_pair);
     guarded(this, [&] { rebuild(); });

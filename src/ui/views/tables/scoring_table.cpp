@@ -19,7 +19,7 @@ const QStringList kModalities = {"cardinal", "fixed", "mutable"};
 const QStringList kAreas = {"life", "activity", "contact", "trial"};
 const QStringList kKinds = {"heel", "follower", "declining"};
 const QStringList kThermal = {"positive", "negative"};
-const QStringList kSeasons = {"spring", "summer", "autumn", "winter"};
+const QStringList kSeasonKeys = {"spring", "summer", "autumn", "winter"};
 const QStringList kDirections = {"south", "north", "east", "west"};
 const QStringList kQuarters = {"quarter_I", "quarter_II", "quarter_III", "quarter_IV"};
 
@@ -39,7 +39,7 @@ QStringList ScoringTable::shownKeys()
     for (const QString& e : kElements)
         for (const QString& m : kModalities)
             keys << e + QLatin1Char('_') + m;
-    keys << kThermal << kSeasons << kDirections << kQuarters;
+    keys << kThermal << kSeasonKeys << kDirections << kQuarters;
     for (const QString& a : kAreas)
         for (const QString& k : kKinds)
             keys << a + QLatin1Char('_') + k;
@@ -124,7 +124,7 @@ void ScoringTable::fill()
                      grid(kElements, kModalities));
     m_thermal->set(picked({{"Pozitív", "Positive"}, {"Negatív", "Negative"}}), items(kThermal));
     m_seasonal->set(picked({{"Tavasz", "Spring"}, {"Nyár", "Summer"}, {"Ősz", "Autumn"}, {"Tél", "Winter"}}),
-                    items(kSeasons));
+                    items(kSeasonKeys));
     m_directional->set(picked({{"Dél", "South"}, {"Észak", "North"}, {"Kelet", "East"}, {"Nyugat", "West"}}),
                        items(kDirections));
     m_quarterly->set(picked({{"I. negyed", "I. quarter"},

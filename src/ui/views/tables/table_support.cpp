@@ -667,6 +667,18 @@ QWidget* heading(const Tr& text)
     return headline;
 }
 
+QWidget* headedCard(const Tr& title, QWidget* grid, int minWidth)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(heading(title));
+    column->addWidget(card(grid, 10, minWidth));
+    column->addStretch();
+    return box;
+}
+
 ScopedSubscription TableView::computeAndFollow(std::function<void()> calculate, std::function<void()> fill)
 {
     guarded(this, calculate);

@@ -195,6 +195,8 @@ QWidget* card(QWidget* child, int margin = 10, int minWidth = 0, int innerMargin
 // An upper-cased level-3 heading in the theme's primary colour, inset 10 from the left; it
 // follows a language switch.
 QWidget* heading(const Tr& text);
+// A heading over a card holding the grid, the two kept to the top.
+QWidget* headedCard(const Tr& title, QWidget* grid, int minWidth = 0);
 
 // The base of the tables: a widget that rebuilds what it shows when its host asks.
 class TableView : public QWidget {

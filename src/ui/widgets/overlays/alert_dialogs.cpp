@@ -59,7 +59,7 @@ private:
     int m_maxWidth;
 };
 
-QLabel* plainLabel(const QString& text, const QString& objectName)
+QLabel* selectableLabel(const QString& text, const QString& objectName)
 {
     auto* label = new QLabel(text);
     label->setObjectName(objectName);
@@ -110,8 +110,8 @@ AppDialog* alert(QWidget* context, QWidget* content, QWidget* title, std::functi
 AppDialog* alert(QWidget* context, const QString& text, const QString& title, std::function<void(bool)> onResult,
                  int maxWidth)
 {
-    return alert(context, plainLabel(text, QStringLiteral("dialogText")),
-                 title.isEmpty() ? nullptr : plainLabel(title, QStringLiteral("dialogTitle")), std::move(onResult),
+    return alert(context, selectableLabel(text, QStringLiteral("dialogText")),
+                 title.isEmpty() ? nullptr : selectableLabel(title, QStringLiteral("dialogTitle")), std::move(onResult),
                  maxWidth);
 }
 
@@ -120,7 +120,7 @@ AppDialog* confirm(QWidget* context, std::function<void(bool)> onResult, Confirm
     QWidget* content = options.content;
     if (!content) {
         const QString text = !options.text.isEmpty() ? options.text : QStringLiteral("Valóban folytatni szeretné?");
-        content = plainLabel(text, QStringLiteral("dialogText"));
+        content = selectableLabel(text, QStringLiteral("dialogText"));
     }
     auto* dialog = new AlertDialog(options.title, content, 0);
     dialog->setObjectName(QStringLiteral("confirm"));

@@ -18,8 +18,8 @@ namespace orvelle {
 
 namespace {
 
-constexpr int kMargin = 16;
-constexpr int kGap = 8;
+constexpr int kToastMargin = 16;
+constexpr int kToastGap = 8;
 constexpr int kWidth = 360;
 
 QWidget* hostFor(QWidget* context)
@@ -46,15 +46,15 @@ ToastHost* ToastHost::of(QWidget* window)
 
 void ToastHost::relayout()
 {
-    int y = kMargin;
+    int y = kToastMargin;
     for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (t->isClosing())
             continue;
-        const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kMargin));
+        const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kToastMargin));
         const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();
-        t->setGeometry(m_window->width() - kMargin - w, y, w, h);
+        t->setGeometry(m_window->width() - kToastMargin - w, y, w, h);
         t->raise();
-        y += h + kGap;
+        y += h + kToastGap;
     }
 }
 

@@ -15,7 +15,7 @@ namespace orvelle {
 
 namespace {
 
-QFrame* divider(QWidget* parent)
+QFrame* horizontalDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -76,9 +76,9 @@ City::City(const CityDTO& city, QWidget* parent) : QWidget(parent), m_city(city)
     column->setSpacing(10);
     column->addWidget(withLabel(Tr{QStringLiteral("Település"), QStringLiteral("Settlement")}, m_name, this));
     column->addWidget(m_country);
-    column->addWidget(divider(this));
+    column->addWidget(horizontalDivider(this));
     column->addWidget(m_position);
-    column->addWidget(divider(this));
+    column->addWidget(horizontalDivider(this));
     column->addWidget(withLabel(Tr{QStringLiteral("Időzóna"), QStringLiteral("Time zone")}, m_zone, this));
     column->addStretch();
     setFocusProxy(m_name);

@@ -15,12 +15,6 @@ namespace orvelle {
 
 namespace {
 
-QColor withAlpha(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
 bool isDark(const ThemeData& t)
 {
     return t.brightness() == Brightness::dark;
