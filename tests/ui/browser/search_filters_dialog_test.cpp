@@ -88,6 +88,8 @@ TEST_F(SearchFiltersDialogTest, SavingByNameAsksBeforeOverwritingACaseOnlyDuplic
     QTest::mouseClick(dialog->findChild<SplitButton*>("searchSave")->mainButton()->button(), Qt::LeftButton);
     QWidget* ask = dialogNamed("filterNameDialog");
     ASSERT_NE(ask, nullptr);
+    settle();
+    const int fieldHeight = ask->findChild<QLineEdit*>("filterName")->height();
     QTest::keyClicks(ask->findChild<QLineEdit*>("filterName"), "   ");
     QTest::keyClick(ask->findChild<QLineEdit*>("filterName"), Qt::Key_Return);
     EXPECT_EQ(ask->findChild<QLabel*>("filterNameError")->text(), "Error: Filter name is empty");
@@ -97,7 +99,7 @@ TEST_F(SearchFiltersDialogTest, SavingByNameAsksBeforeOverwritingACaseOnlyDuplic
     QLineEdit* field = ask->findChild<QLineEdit*>("filterName");
     EXPECT_TRUE(waitFor([&] {
         const QRect shown(save->mapTo(box->box(), QPoint()), save->size());
-        return box->box()->rect().contains(shown) && field->height() >= field->sizeHint().height();
+        return box->box()->rect().contains(shown) && field->height() >= fieldHeight;
     }));
     clickButton(ask, "Cancel");
     EXPECT_TRUE(Filters::list().isEmpty());
