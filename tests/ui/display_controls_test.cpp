@@ -75,7 +75,7 @@ TEST(TableContainer, UnknownIndexesShowAnEmptyBox)
         if (stand)
             TableContainer::unregisterTable(3);
     });
-    for (const int index : {8, 10, -1, 2}) {
+    for (const int index : {8, 10, -1, 99}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(TableContainer(index).table(), nullptr);
     }
