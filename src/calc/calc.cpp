@@ -2,6 +2,7 @@
 
 #include "calc/ephemeris.h"
 #include "calc/house_systems.h"
+#include "calc/lunar_nodes.h"
 #include "calc/mundane_correction.h"
 #include "core/app.h"
 #include "core/time/date_time_extension.h"
@@ -226,7 +227,7 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     QList<AspectInfoPtr> aspectList = aspects(planets, cusps.ASC, cusps.MC);
 
     for (const PlanetInfoPtr& p : planets) {
-        if (p->planet == Planet::MOON_ASC_NODE || p->planet == Planet::MOON_DESC_NODE)
+        if (isLunarNode(p->planet))
             continue;
         if (p->house >= 1 && p->house <= 12)
             cusps.houses[p->house - 1]->planetCount += 1;

@@ -1,5 +1,7 @@
 #include "calc/glahn_directions.h"
 
+#include "calc/lunar_nodes.h"
+
 #include "core/errors.h"
 #include "core/num_extension.h"
 
@@ -129,7 +131,7 @@ QList<GlahnDirection> calcGlahnDirections(const ChartDateTime& birth, const QLis
                                      pos->quarter, pos->house, NumExtension::toZodiac(point)}});
     };
     for (const PlanetInfoPtr& planet : planets) {
-        if (planet->planet == Planet::MOON_ASC_NODE || planet->planet == Planet::MOON_DESC_NODE)
+        if (isLunarNode(planet->planet))
             continue;
         for (Aspect aspect : kDirectedAspects) {
             const double angle = *aspect.angle();

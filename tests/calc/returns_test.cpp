@@ -20,9 +20,11 @@
 #include <limits>
 
 using namespace orvelle;
-using orvelle::returnsearch::kSecond;
 
 namespace {
+
+// One second, in days: the tolerance of every return below.
+constexpr double kOneSecond = 1.0 / 86400;
 
 class Returns : public testing::Test {
 protected:
@@ -56,7 +58,7 @@ double walkedReturn(int body, int direction, double natal, double start)
         f = d;
         c = g;
     }
-    while (std::abs(g - c) > kSecond) {
+    while (std::abs(g - c) > kOneSecond) {
         const double t = (c + g) / 2;
         (sign(diff(t)) != sign(f) ? g : c) = t;
     }
@@ -98,7 +100,7 @@ TEST_F(Returns, TheSolarReturnsHouseIsTheOneAtTheWalksMoment)
     };
     // A birth whose return's exact crossing and walked moment lie a quarter of a second apart or more.
     double natal = 0, date = 0, walked = 0, exact = 0;
-    for (int i = 0; i < 200 && std::abs(walked - exact) < 0.25 * kSecond; ++i) {
+    for (int i = 0; i < 200 && std::abs(walked - exact) < 0.25 * kOneSecond; ++i) {
         natal = jdOf(1950 + i % 40, 1 + i % 12, 5 + i % 20, 0.37 * i);
         date = natal + 365.25 * 30 + 60;
         const double start =
@@ -106,7 +108,7 @@ TEST_F(Returns, TheSolarReturnsHouseIsTheOneAtTheWalksMoment)
         walked = walkedReturn(eph::Sun, 1, natal, start);
         exact = eph::sunCrossing(NumExtension::normalize(longitude(natal, eph::Sun)), start);
     }
-    ASSERT_GE(std::abs(walked - exact), 0.25 * kSecond);
+    ASSERT_GE(std::abs(walked - exact), 0.25 * kOneSecond);
     const double natalSun = NumExtension::normalize(longitude(natal, eph::Sun));
 
     // Between the two moments, find a geographic longitude at which a house boundary meets the natal Sun.
@@ -136,7 +138,7 @@ TEST_F(Returns, StartAtTheNatalLongitudeIsItsOwnReturn)
     for (const Planet planet : {Planet::SUN, Planet::MOON, Planet::MERCURY, Planet::PLUTO, Planet::MOON_ASC_NODE}) {
         SCOPED_TRACE(planet.name().toStdString());
         for (const int direction : {1, -1})
-            EXPECT_NEAR(Calc::calcRevolutionJulDay(planet, direction, natal, natal), natal, kSecond);
+            EXPECT_NEAR(Calc::calcRevolutionJulDay(planet, direction, natal, natal), natal, kOneSecond);
     }
 }
 
@@ -198,7 +200,7 @@ TEST_F(Returns, MercuryRetrogradeLoopGivesThreeReturns)
     EXPECT_FALSE(forward[0].retrograde);
     EXPECT_TRUE(forward[1].retrograde);
     EXPECT_FALSE(forward[2].retrograde);
-    EXPECT_NEAR(forward[1].julianDay, natal, kSecond);
+    EXPECT_NEAR(forward[1].julianDay, natal, kOneSecond);
     for (const RevolutionResult& r : forward) {
         EXPECT_GE(r.house, 1);
         EXPECT_LE(r.house, 12);
@@ -209,7 +211,7 @@ TEST_F(Returns, MercuryRetrogradeLoopGivesThreeReturns)
         calcRevolutions(Planet::MERCURY, place, 3, -1, natal, forward[2].julianDay + 0.25);
     ASSERT_EQ(backward.size(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(backward[i].julianDay, forward[i].julianDay, kSecond);
+        EXPECT_NEAR(backward[i].julianDay, forward[i].julianDay, kOneSecond);
 }
 
 // The search of our own (backwards) and the library's crossing search (forwards) meet on the same moments.
@@ -234,13 +236,13 @@ TEST_F(Returns, BothDirectionsAgreeWithTheLibraryToASecond)
         double t = c.start;
         for (const RevolutionResult& r : forward) {
             const double library = c.body == eph::Sun ? eph::sunCrossing(target, t) : eph::moonCrossing(target, t);
-            EXPECT_NEAR(r.julianDay, library, kSecond);
+            EXPECT_NEAR(r.julianDay, library, kOneSecond);
             t = library + 1;
         }
         const QList<RevolutionResult> backward =
             calcRevolutions(c.planet, place, 4, -1, c.natal, forward.last().julianDay + 0.5);
         for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(backward[i].julianDay, forward[i].julianDay, kSecond);
+            EXPECT_NEAR(backward[i].julianDay, forward[i].julianDay, kOneSecond);
     }
 }
 
@@ -281,7 +283,7 @@ TEST_F(Returns, SolarReturnsMatchTheReferenceFile)
         SCOPED_TRACE(line.toStdString());
         const RevolutionResult r =
             Calc::solarRevolution(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble());
-        EXPECT_NEAR(r.julianDay, f[4].toDouble(), kSecond);
+        EXPECT_NEAR(r.julianDay, f[4].toDouble(), kOneSecond);
         EXPECT_GE(r.house, 1);
         EXPECT_LE(r.house, 12);
         EXPECT_FALSE(r.retrograde);
@@ -302,7 +304,7 @@ TEST_F(Returns, QuartersAreTheCardinalIngressesPlusASecond)
         SCOPED_TRACE(i);
         EXPECT_NEAR(q[i], published[i], 2.0 / 1440);
         const double crossing = eph::sunCrossing(90.0 * i, q[i] - 1);
-        EXPECT_NEAR(q[i] - crossing, kSecond, 0.05 * kSecond);
+        EXPECT_NEAR(q[i] - crossing, kOneSecond, 0.05 * kOneSecond);
         if (i > 0) {
             EXPECT_GT(q[i], q[i - 1]);
         }

@@ -77,7 +77,7 @@ Place budapest()
     return p;
 }
 
-RadixHoroscopePtr londonChart(double longitude, TimeZoneType type, int offset)
+RadixHoroscopePtr editorChartAt(double longitude, TimeZoneType type, int offset)
 {
     RadixHoroscope::Options o;
     o.name = QStringLiteral("Stored");
@@ -252,14 +252,14 @@ TEST_F(ChartEditor, ANewChartIsInvalidUntilDateAndPlaceAreFilled)
 
 TEST_F(ChartEditor, LoadingKeepsTheWestAndTheManualShift)
 {
-    EditHoroscopePage west(londonChart(-0.1275, TimeZoneType::ZONE, 0), {}, {});
+    EditHoroscopePage west(editorChartAt(-0.1275, TimeZoneType::ZONE, 0), {}, {});
     EXPECT_EQ(west.longitudeDirectionBox()->currentText(), QStringLiteral("W"));
     EXPECT_EQ(west.field(S::LongitudeDegree)->text(), QStringLiteral("0"));
     EXPECT_EQ(west.field(S::LongitudeMinute)->text(), QStringLiteral("7"));
     EXPECT_EQ(west.field(S::LongitudeSecond)->text(), QStringLiteral("39"));
     EXPECT_LT(west.state().position().longitude, 0);
 
-    EditHoroscopePage manual(londonChart(19.05, TimeZoneType::MANUAL, -12600), {}, {});
+    EditHoroscopePage manual(editorChartAt(19.05, TimeZoneType::MANUAL, -12600), {}, {});
     test::settle();
     EXPECT_EQ(manual.shiftSignBox()->currentText(), QStringLiteral("-"));
     EXPECT_EQ(manual.field(S::ShiftHours)->text(), QStringLiteral("3"));
@@ -272,7 +272,7 @@ TEST_F(ChartEditor, OkWritesTheFormIntoTheChartForTheCallback)
 {
     RadixHoroscopePtr saved;
     bool savedNew = false;
-    auto chart = londonChart(-0.5, TimeZoneType::GMT, 0);
+    auto chart = editorChartAt(-0.5, TimeZoneType::GMT, 0);
     // 30' W with 59.9 seconds of latitude over 47° 30'.
     chart->location.position.latitude = 47.5 + 59.9 / 3600.0;
     chart->dateTime = ChartDateTime(1990, 4, 30, 12);
@@ -617,7 +617,7 @@ TEST_F(ChartEditor, TwoEventsTheDatabaseWouldTakeForOneAreRefusedBeforeOk)
         o.analogies = {7};
         return std::make_shared<LifeEvent>(ChartDateTime(2010, 6, 1, 12), RadixHoroscope::defaultLocation(), o);
     };
-    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     chart->lifeEvents = {event(QStringLiteral("A")), event(QStringLiteral("B"))};
     EditHoroscopeDialog dialog(chart, [](const RadixHoroscopePtr&, bool) {});
     ASSERT_TRUE(test::showActive(dialog));
@@ -644,7 +644,7 @@ TEST_F(ChartEditor, TwoEventsTheDatabaseWouldTakeForOneAreRefusedBeforeOk)
 
 TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
 {
-    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     chart->result = Calc::radixFromHoroscope(chart->chartFields());
     HoroscopeManager::add(chart);
     int switches = 0;
@@ -666,7 +666,7 @@ TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
 
 TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
 {
-    auto anna = londonChart(19.05, TimeZoneType::ZONE, 0);
+    auto anna = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     anna->setName(QStringLiteral("Anna"));
     anna->result = Calc::radixFromHoroscope(anna->chartFields());
     HoroscopeManager::add(anna);
@@ -676,7 +676,7 @@ TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
         EXPECT_EQ(one.secondBox()->count(), 0);
         EXPECT_FALSE(one.confirmButton()->isEnabled());
     }
-    auto bela = londonChart(19.05, TimeZoneType::ZONE, 0);
+    auto bela = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     bela->setName(QString());
     bela->result = anna->result;
     HoroscopeManager::add(bela);
@@ -729,7 +729,7 @@ TEST_F(ChartEditor, OkWithAMomentTheEngineCannotComputeKeepsTheDialogAndTheChart
     QWidget host;
     host.resize(1400, 1000);
     ASSERT_TRUE(test::showActive(host));
-    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     chart->result = Calc::radixFromHoroscope(chart->chartFields());
     RadixHoroscope::save(chart);
     HoroscopeManager::add(chart);
@@ -802,7 +802,7 @@ TEST_F(ChartEditor, ANewChartOrTheBrowsersEditWithAnImpossibleYearLosesNothing)
     test::settle();
 
     // The browser's edit saves in its callback: it is not reached.
-    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     bool saved = false;
     EditHoroscopeDialog* browserEdit = openEditor(&host, chart, [&](const RadixHoroscopePtr&, bool) { saved = true; });
     ASSERT_NE(browserEdit, nullptr);
@@ -877,7 +877,7 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
 TEST_F(ChartEditor, TheWheelOverAClosedDropDownScrollsTheFormInstead)
 {
     WheelGuard::install();
-    auto chart = londonChart(19.05, TimeZoneType::ZONE, 0);
+    auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     EditHoroscopePage page(chart, {}, {});
     page.resize(700, 300);
     ASSERT_TRUE(test::showActive(page));
@@ -1065,7 +1065,7 @@ TEST_F(ChartEditor, AZoneChosenFromTheListGivesWayToTheLookUpAtTheNextPlaceChang
 // folded); until then it holds the chart's zone, and after that every zone with it chosen.
 TEST_F(ChartEditor, TheZoneListIsFilledWhenFirstShownKeepingTheChartsZone)
 {
-    EditHoroscopePage page(londonChart(19.05, TimeZoneType::ZONE, 3600), {}, {});
+    EditHoroscopePage page(editorChartAt(19.05, TimeZoneType::ZONE, 3600), {}, {});
     ASSERT_TRUE(test::showActive(page));
     test::settle();
     QComboBox* zones = page.zoneNameBox();
@@ -1095,7 +1095,7 @@ TEST_F(ChartEditor, LoadingAChartKeepsItsZoneNameOnlyUnderZoneTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ruleText);
-        EditHoroscopePage page(londonChart(19.05, c.rule, 3600), {}, {});
+        EditHoroscopePage page(editorChartAt(19.05, c.rule, 3600), {}, {});
         ASSERT_TRUE(test::showActive(page));
         expand(page, 1);
         test::settle();

@@ -1,8 +1,6 @@
 #include "ui/rectification/direction_details.h"
 
 #include "calc/primary_correction.h"
-#include "core/app.h"
-#include "core/settings/settings.h"
 #include "ui/frames/life_events_dropdown.h"
 #include "ui/rectification/correction_support.h"
 #include "ui/navigation/navigator.h"

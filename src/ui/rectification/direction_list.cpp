@@ -1,9 +1,7 @@
 #include "ui/rectification/direction_list.h"
 
 #include "calc/primary_correction.h"
-#include "core/app.h"
 #include "core/num_extension.h"
-#include "core/settings/settings.h"
 #include "ui/rectification/correction_support.h"
 #include "ui/widgets/glyphs/correction_marks.h"
 #include "ui/widgets/controls/flow_layout.h"

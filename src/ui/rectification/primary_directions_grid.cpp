@@ -1,7 +1,6 @@
 #include "ui/rectification/primary_directions_grid.h"
 
 #include "ui/rectification/correction_support.h"
-#include "wheel/themes.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -1,5 +1,6 @@
 #include "wheel/layers/decades_layer.h"
 
+#include "calc/lunar_nodes.h"
 #include "core/app.h"
 #include "core/settings/settings.h"
 #include "wheel/fonts.h"
@@ -10,11 +11,6 @@
 namespace orvelle {
 
 namespace {
-
-bool isNode(Planet planet)
-{
-    return planet == Planet::MOON_ASC_NODE || planet == Planet::MOON_DESC_NODE;
-}
 
 // Signs whose letters run to the left of their anchor (the left half of the Aries-left wheel).
 bool extendsLeft(int signIndex)
@@ -31,7 +27,7 @@ DecadesLayer::DecadesLayer(CalculationResult result, std::optional<ThemeData> th
     setTheme(themeData);
     const Settings& s = App::settings();
     for (const PlanetInfoPtr& planet : this->result.planets) {
-        if (isNode(planet->planet) || !s.isPlanetShown(planet->glyph))
+        if (isLunarNode(planet->planet) || !s.isPlanetShown(planet->glyph))
             continue;
         planetsByDecade[NumExtension::toDecade(planet->longitude).index()].append(planet->planet);
     }
@@ -95,7 +91,7 @@ DecadeSlicesLayer::DecadeSlicesLayer(CalculationResult result, std::optional<int
       m_settings(std::move(settings))
 {
     for (const PlanetInfoPtr& planet : this->result.planets)
-        if (!isNode(planet->planet))
+        if (!isLunarNode(planet->planet))
             planetsByDecade[NumExtension::toDecade(planet->longitude).index()].append(planet->planet);
 
     // The boxes assume the decan wheel's own space: Aries at the left, centre (400, 400).
