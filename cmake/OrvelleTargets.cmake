@@ -91,11 +91,7 @@ function(orvelle_layer_tests layer)
     ORVELLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVELLE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orvelle_precompile(test_${layer} tests)
   orvelle_no_moc(test_${layer})
-  # The window tests share one application, and a few still pass only in the order their files
-  # give; a unit would change that order, so their files are compiled alone.
-  if(NOT layer STREQUAL "ui")
-    orvelle_unity(test_${layer})
-  endif()
+  orvelle_unity(test_${layer})
   add_dependencies(test_${layer} orvelle_assets)
   if(layer STREQUAL "ui")
     orvelle_register_tests(test_${layer} ${layer} 8)

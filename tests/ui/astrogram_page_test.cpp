@@ -305,7 +305,9 @@ TEST_F(WheelPage, SizeStepsShowTheLastFrameAndTheWheelDrawsAfreshOnceAtRest)
 TEST_F(WheelPage, NewContentOnScreenIsDrawnInTheBackgroundWhileAGrabGetsItAtOnce)
 {
     App::settings().animationsEnabled = true;
-    auto page = makePage(1000, 800);
+    // Wide enough that both types' wheels sit clear of the stepper button at its largest (the
+    // application's style): a band set aside under it would resize the view between the grabs.
+    auto page = makePage(1200, 800);
     Astrogram* view = page->view();
     ASSERT_TRUE(drawnAtRest(*page));
     const int drawn = view->wheelDraws();

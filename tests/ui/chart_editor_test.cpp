@@ -1145,6 +1145,21 @@ TEST_F(ChartEditor, EachSectionToggleShowsOrHidesItsPartAndTheNextEditorKeepsIt)
 {
     const char* const keys[] = {"horoscope.dialog.expandedBasic", "horoscope.dialog.expandedTimeSettings",
                                 "horoscope.dialog.expandedLocationSettings"};
+    // The sections are left as they were found: the next editor of any later test keeps them too.
+    struct Restore {
+        const char* const* keys;
+        QList<QVariant> values;
+        ~Restore()
+        {
+            for (int i = 0; i < values.size(); ++i)
+                if (values[i].isValid())
+                    App::keyStorage().setValue(QString::fromLatin1(keys[i]), values[i]);
+                else
+                    App::keyStorage().remove(QString::fromLatin1(keys[i]));
+        }
+    } restore{keys, {}};
+    for (const char* key : keys)
+        restore.values << App::keyStorage().value(QString::fromLatin1(key));
     auto body = [](EditHoroscopePage& page, int section) -> QWidget* {
         return section == 0 ? page.genderBox() : section == 1 ? page.timeSettings() : page.locationSettings();
     };

@@ -8,6 +8,7 @@
 #include "ui/widgets/controls/responsive_buttons.h"
 #include "ui/widgets/controls/table_container.h"
 #include "ui_test_support.h"
+#include "wheel_reset.h"
 #include "wheel/themes.h"
 #include "support/qt_print.h"
 
@@ -161,7 +162,7 @@ TEST(DisplayBoxes, PlaceTextsAndCardTitle)
 
     // Whatever an earlier test left on the wheel.
     HoroscopeManager::reset();
-    AstrogramController::instance().setResult(std::nullopt);
+    test::resetWheel();
     HoroscopeLocation none;
     EXPECT_EQ(none.placeText(), QString()) << "no chart, no place";
 }

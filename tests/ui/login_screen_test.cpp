@@ -43,6 +43,8 @@ protected:
     void TearDown() override
     {
         host.reset();
+        // A sign-in's token may still be on its way to the store: it would land in the next test.
+        EXPECT_TRUE(test::waitFor([] { return TokenStore::idle(); }, 10000));
         QSettings& store = App::keyStorage();
         for (const char* key : {"vendorHost", "user.id", "user.token", "user.name", "user.email"})
             store.remove(QString::fromLatin1(key));

@@ -913,6 +913,7 @@ TEST_F(MainPageTest, ClosingThePrimaryDirectionsSettingsRedrawsTheTable)
 {
     PrimaryDirectionsPage::registerFrame();
     registered << QStringLiteral("primary-directions");
+    DirectionsSettingsPage::registerPages();
     start(1200, 800);
     const RadixHoroscopePtr chart = openChart(QStringLiteral("A"));
     settle();

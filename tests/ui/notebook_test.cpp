@@ -1,6 +1,7 @@
 // The notebook frame on a real chart: today's empty day, entries by time of day, tapping an
 // entry moves the transit chart, and the entry form's typed date.
 #include "ui_support.h"
+#include "wheel_reset.h"
 
 #include "support/chart_database.h"
 
@@ -30,6 +31,7 @@ protected:
         ensureKeyStorage();
         freshChartDatabase();
         HoroscopeManager::reset();
+        resetWheel();
         RadixHoroscope::Options o;
         o.name = QStringLiteral("Anna");
         o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),

@@ -14,6 +14,7 @@
 #include "ui/widgets/platform/window_services.h"
 #include "ui/views/tables/table_support.h"
 #include "wheel/astrogram_controller.h"
+#include "wheel_reset.h"
 
 #include <QTest>
 
@@ -99,6 +100,7 @@ protected:
         HomeScreen::registerPage({.mainPage = &MainPage::build});
         registerTables();
         AstrogramController::instance().viewportSize.reset();
+        resetWheel();
     }
     void TearDown() override
     {

@@ -27,6 +27,7 @@
 #include "ui/settings/settings_navigator.h"
 #include "ui/widgets/controls/language_selector.h"
 #include "ui/window/my_app.h"
+#include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/platform/window_services.h"
 #include "ui/widgets/style/theme_host.h"
@@ -1102,6 +1103,7 @@ protected:
     void TearDown() override
     {
         SettingsWindow::TearDown();
+        AppRouter::unregisterPage(QStringLiteral("LoginScreen"));
         HoroscopeManager::reset();
         removeKeptAside();
         for (const char* key : {"vendorHost", "user.id", "user.token", "user.name", "user.email"})
