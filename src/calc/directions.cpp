@@ -90,7 +90,8 @@ std::pair<double, double> angles(double armc, double latitude, double obliquity,
     return {h.ascendant, h.midheaven};
 }
 
-PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std::optional<double> knownObliquity = {})
+PrimaryDirectionResult primaryAngles(const PrimaryContext& c, double julianDay,
+                                     std::optional<double> knownObliquity = {})
 {
     requireFinite(julianDay, "the Julian day");
     const double obliquity = knownObliquity ? *knownObliquity : eph::eclipticNutation(julianDay).trueObliquity;
@@ -105,8 +106,13 @@ PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std:
     r.directAsc = directAsc;
     r.converseMC = converseMC;
     r.converseAsc = converseAsc;
+    return r;
+}
 
-    const double angleOf[4] = {directMC, directAsc, converseMC, converseAsc};
+PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std::optional<double> knownObliquity = {})
+{
+    PrimaryDirectionResult r = primaryAngles(c, julianDay, knownObliquity);
+    const double angleOf[4] = {r.directMC, r.directAsc, r.converseMC, r.converseAsc};
     QList<PrimaryDirectionListItem>* listOf[4] = {&r.directions.directMC, &r.directions.directASC,
                                                   &r.directions.converseMC, &r.directions.converseASC};
     // Degrees within the sign are compared first (no wrap at the sign boundary); the 15-degree shift of the
@@ -186,6 +192,13 @@ PrimaryDirectionResult Directions::primaryAt(const PrimaryDirectionsContext& con
     if (obliquity)
         requireFinite(*obliquity, "the obliquity");
     return orvelle::primaryAt(context, julianDay, obliquity);
+}
+
+PrimaryDirectionResult Directions::primaryAngles(const PrimaryDirectionsContext& context, double julianDay,
+                                                 double obliquity)
+{
+    requireFinite(obliquity, "the obliquity");
+    return orvelle::primaryAngles(context, julianDay, obliquity);
 }
 
 bool Directions::_anyOverlap(const PrimaryDirectionResult& result, const PrimaryDirectionResult& reference)
