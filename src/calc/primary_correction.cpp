@@ -315,7 +315,9 @@ PrimaryCorrection::search(const RadixChartFields& chart, const CalculationResult
     const std::atomic<bool>* cancel = options.cancel;
     const auto cancelled = [&] { return cancel && cancel->load(); };
 
-    int threads = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
+    // Threads beyond the cores the search may run on would only take turns, each with its own set-up.
+    const int cores = usableCores();
+    int threads = options.threads > 0 ? std::min(options.threads, cores) : cores;
     threads = std::clamp(threads, 1, 64);
 
     if (threads == 1) {
