@@ -184,9 +184,9 @@ struct StepOutcome {
     std::optional<PrimaryCorrectionSearchResultItem> item;
 };
 
-// Evaluates the steps of one search on one thread. The cheap part (the planets at the moment and each
-// event's directions) runs for every step; the chart's houses and aspects, the solar returns and the
-// analogies only where the outcome depends on them.
+// Evaluates the steps of one search on one thread. The cheap part (each event's directions, with a
+// planet's longitude only where it decides one) runs for every step; the chart's houses and aspects,
+// the solar returns and the analogies only where the outcome depends on them.
 class StepEvaluator {
 public:
     StepEvaluator(const RadixChartFields& chart, const QList<PrimaryCorrectionEvent>& events,
