@@ -92,7 +92,8 @@ std::pair<double, double> angles(double armc, double latitude, double obliquity,
     return {h.ascendant, h.midheaven};
 }
 
-PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std::optional<double> knownObliquity = {})
+PrimaryDirectionResult primaryAngles(const PrimaryContext& c, double julianDay,
+                                     std::optional<double> knownObliquity = {})
 {
     requireFinite(julianDay, "the Julian day");
     const double obliquity = knownObliquity ? *knownObliquity : eph::eclipticNutation(julianDay).trueObliquity;
@@ -107,34 +108,37 @@ PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std:
     r.directAsc = directAsc;
     r.converseMC = converseMC;
     r.converseAsc = converseAsc;
+    return r;
+}
 
-    const double angleOf[4] = {directMC, directAsc, converseMC, converseAsc};
-    QList<PrimaryDirectionListItem>* listOf[4] = {&r.directions.directMC, &r.directions.directASC,
-                                                  &r.directions.converseMC, &r.directions.converseASC};
-    // Degrees within the sign are compared first (no wrap at the sign boundary); the 15-degree shift of the
-    // second pass brings the semi-squares and sesqui-squares within reach.
-    QVarLengthArray<double, 16> inSign; // each planet's degrees within its sign
-    for (const PlanetInfoPtr& planet : c.planets)
-        inSign.append(NumExtension::mod(planet->longitude, 30.0));
+// The directions one directed angle makes. Degrees within the sign are compared first (no wrap at the
+// sign boundary); the 15-degree shift of the second pass brings the semi-squares and sesqui-squares
+// within reach.
+QList<PrimaryDirectionListItem> directionsOfAngle(const PrimaryContext& c, double angle, double julianDay)
+{
+    QList<PrimaryDirectionListItem> list;
     for (const double shift : {0.0, 15.0}) {
-        double angleInSign[4];
-        for (int i = 0; i < 4; ++i)
-            angleInSign[i] = NumExtension::mod(angleOf[i] + shift, 30.0);
-        for (qsizetype k = 0; k < c.planets.size(); ++k) {
-            const PlanetInfoPtr& planet = c.planets[k];
-            const double p = inSign[k];
-            for (int i = 0; i < 4; ++i) {
-                const double angle = angleOf[i];
-                if (std::abs(angleInSign[i] - p) > c.orb)
-                    continue;
-                const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
-                const AspectInfoPtr aspect = Calc::aspect(point, planet);
-                if (!aspect)
-                    continue;
-                listOf[i]->append({planet->planet, aspect->aspectType, julianDay, julianDay});
-            }
+        const double angleInSign = NumExtension::mod(angle + shift, 30.0);
+        for (const PlanetInfoPtr& planet : c.planets) {
+            if (std::abs(angleInSign - NumExtension::mod(planet->longitude, 30.0)) > c.orb)
+                continue;
+            const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
+            const AspectInfoPtr aspect = Calc::aspect(point, planet);
+            if (!aspect)
+                continue;
+            list.append({planet->planet, aspect->aspectType, julianDay, julianDay});
         }
     }
+    return list;
+}
+
+PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std::optional<double> knownObliquity = {})
+{
+    PrimaryDirectionResult r = primaryAngles(c, julianDay, knownObliquity);
+    r.directions.directMC = directionsOfAngle(c, r.directMC, julianDay);
+    r.directions.directASC = directionsOfAngle(c, r.directAsc, julianDay);
+    r.directions.converseMC = directionsOfAngle(c, r.converseMC, julianDay);
+    r.directions.converseASC = directionsOfAngle(c, r.converseAsc, julianDay);
     return r;
 }
 
@@ -274,25 +278,6 @@ private:
     // Far above the rounding of the angles and of primaryAt's tests, far below a day's motion.
     static constexpr double kMargin = 1e-7;
 
-    // primaryAt's tests for one angle, in its order.
-    static QList<PrimaryDirectionListItem> directionsOfAngle(const PrimaryContext& c, double angle, double julianDay)
-    {
-        QList<PrimaryDirectionListItem> list;
-        for (const double shift : {0.0, 15.0}) {
-            const double angleInSign = NumExtension::mod(angle + shift, 30.0);
-            for (const PlanetInfoPtr& planet : c.planets) {
-                if (std::abs(angleInSign - NumExtension::mod(planet->longitude, 30.0)) > c.orb)
-                    continue;
-                const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
-                const AspectInfoPtr aspect = Calc::aspect(point, planet);
-                if (!aspect)
-                    continue;
-                list.append({planet->planet, aspect->aspectType, julianDay, julianDay});
-            }
-        }
-        return list;
-    }
-
     std::vector<double> m_edges; // ascending; 0 and 360 among them
     std::vector<std::optional<QList<PrimaryDirectionListItem>>> m_lists;
 };
@@ -367,6 +352,13 @@ PrimaryDirectionResult Directions::primaryAt(const PrimaryDirectionsContext& con
     if (obliquity)
         requireFinite(*obliquity, "the obliquity");
     return orvelle::primaryAt(context, julianDay, obliquity);
+}
+
+PrimaryDirectionResult Directions::primaryAngles(const PrimaryDirectionsContext& context, double julianDay,
+                                                 double obliquity)
+{
+    requireFinite(obliquity, "the obliquity");
+    return orvelle::primaryAngles(context, julianDay, obliquity);
 }
 
 double Directions::_meanObliquity(double julianDay)

@@ -130,6 +130,10 @@ public:
                                                    std::optional<double> natalSiderealTime = std::nullopt);
     static PrimaryDirectionResult primaryAt(const PrimaryDirectionsContext& context, double julianDay,
                                             std::optional<double> obliquity = std::nullopt);
+    // primaryAt's directed angles with its lists left empty, for a caller that compares the planets
+    // itself; the context's planets are not read.
+    static PrimaryDirectionResult primaryAngles(const PrimaryDirectionsContext& context, double julianDay,
+                                                double obliquity);
 
     // The directions met on the days of the calendar years firstYear..lastYear (lastYear defaults to
     // firstYear), as spans under their middle dates, each with the solar returns at solarPosition.
