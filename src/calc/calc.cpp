@@ -61,6 +61,14 @@ CuspCollection Calc::houses(double julianDay, double latitude, double longitude,
     return housesAt(julianDay, latitude, longitude, houseSystem, eph::eclipticNutation(julianDay).trueObliquity);
 }
 
+QList<HouseCuspInfoPtr> Calc::houseCusps(double julianDay, double latitude, double longitude, int houseSystem)
+{
+    requireFiniteChartInput(julianDay, "the Julian day");
+    requirePlace(latitude, longitude);
+    // The obliquity only turns the angles, which are dropped.
+    return housesAt(julianDay, latitude, longitude, houseSystem, 0.0).houses;
+}
+
 // The houses with the true obliquity of the moment already known.
 CuspCollection Calc::housesAt(double julianDay, double latitude, double longitude, int houseSystem, double eps)
 {

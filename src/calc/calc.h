@@ -15,6 +15,7 @@
 #include "calc/returns.h"
 
 #include <QList>
+#include <array>
 #include <optional>
 
 namespace orvelle {
@@ -46,6 +47,10 @@ public:
     // Codes 1 to 3 are the Sun-based systems; any other code without an ephemeris system, and a system
     // the ephemeris cannot compute for the place, gives Porphyry (logged).
     static CuspCollection houses(double julianDay, double latitude, double longitude, int houseSystem = 80);
+    // The cusps of houses alone, for a caller that reads nothing else: without the angles' equatorial
+    // positions they need no nutation.
+    static QList<HouseCuspInfoPtr> houseCusps(double julianDay, double latitude, double longitude,
+                                              int houseSystem = 80);
 
     // Sun to Pluto, the ascending node and right after it the descending node. Without cusps every
     // house is 0; with a filter only its planets are computed.
@@ -59,6 +64,15 @@ public:
 
     // The first aspect whose orb window holds the separation of the two points, or null.
     static AspectInfoPtr aspect(const AstroObjectPtr& first, const AstroObjectPtr& second, double orbisRatio = 1.0);
+    // The windows `aspect` tries between two such points, in its order: an aspect holds when
+    // angle - orb <= separation <= angle + orb, and the first that holds is the aspect.
+    struct AspectWindow {
+        Aspect aspect;
+        double angle;
+        double orb;
+    };
+    static std::array<AspectWindow, 9> aspectWindows(const AstroObject& first, const AstroObject& second,
+                                                     double orbisRatio = 1.0);
     static QList<AspectInfoPtr> aspects(const QList<PlanetInfoPtr>& planets, const AstroObjectPtr& ascendant,
                                         const AstroObjectPtr& midheaven);
     static void injectInheritedConjunctions(QList<AspectInfoPtr>& aspects);

@@ -121,6 +121,23 @@ AspectInfoPtr Calc::aspect(const AstroObjectPtr& first, const AstroObjectPtr& se
     return findAspect(first, second, firstOrbs, &secondOrbs, false, orbisRatio);
 }
 
+std::array<Calc::AspectWindow, 9> Calc::aspectWindows(const AstroObject& first, const AstroObject& second,
+                                                      double orbisRatio)
+{
+    const Orbises& orbises = App::settings().orbises;
+    const bool firstIsStar = dynamic_cast<const FixedStarObject*>(&first) != nullptr;
+    const OrbRow firstOrbs = orbRow(orbises, first);
+    const OrbRow secondOrbs = firstIsStar ? OrbRow{} : orbRow(orbises, second);
+    std::array<AspectWindow, 9> windows{};
+    for (size_t i = 0; i < kAspects.size(); ++i) {
+        // As findAspect weighs them.
+        double orb = firstIsStar ? firstOrbs[i] : (firstOrbs[i] + secondOrbs[i]) / 2.0;
+        orb *= orbisRatio;
+        windows[i] = {kAspects[i].aspect, kAspects[i].angle, orb};
+    }
+    return windows;
+}
+
 QList<AspectInfoPtr> Calc::aspects(const QList<PlanetInfoPtr>& planets, const AstroObjectPtr& ascendant,
                                    const AstroObjectPtr& midheaven)
 {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <unordered_map>
 
 namespace orvelle {
@@ -90,7 +92,8 @@ std::pair<double, double> angles(double armc, double latitude, double obliquity,
     return {h.ascendant, h.midheaven};
 }
 
-PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std::optional<double> knownObliquity = {})
+PrimaryDirectionResult primaryAngles(const PrimaryContext& c, double julianDay,
+                                     std::optional<double> knownObliquity = {})
 {
     requireFinite(julianDay, "the Julian day");
     const double obliquity = knownObliquity ? *knownObliquity : eph::eclipticNutation(julianDay).trueObliquity;
@@ -105,40 +108,55 @@ PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std:
     r.directAsc = directAsc;
     r.converseMC = converseMC;
     r.converseAsc = converseAsc;
+    return r;
+}
 
-    const double angleOf[4] = {directMC, directAsc, converseMC, converseAsc};
-    QList<PrimaryDirectionListItem>* listOf[4] = {&r.directions.directMC, &r.directions.directASC,
-                                                  &r.directions.converseMC, &r.directions.converseASC};
-    // Degrees within the sign are compared first (no wrap at the sign boundary); the 15-degree shift of the
-    // second pass brings the semi-squares and sesqui-squares within reach.
-    QVarLengthArray<double, 16> inSign; // each planet's degrees within its sign
-    for (const PlanetInfoPtr& planet : c.planets)
-        inSign.append(NumExtension::mod(planet->longitude, 30.0));
+// The directions one directed angle makes. Degrees within the sign are compared first (no wrap at the
+// sign boundary); the 15-degree shift of the second pass brings the semi-squares and sesqui-squares
+// within reach.
+QList<PrimaryDirectionListItem> directionsOfAngle(const PrimaryContext& c, double angle, double julianDay)
+{
+    QList<PrimaryDirectionListItem> list;
     for (const double shift : {0.0, 15.0}) {
-        double angleInSign[4];
-        for (int i = 0; i < 4; ++i)
-            angleInSign[i] = NumExtension::mod(angleOf[i] + shift, 30.0);
-        for (qsizetype k = 0; k < c.planets.size(); ++k) {
-            const PlanetInfoPtr& planet = c.planets[k];
-            const double p = inSign[k];
-            for (int i = 0; i < 4; ++i) {
-                const double angle = angleOf[i];
-                if (std::abs(angleInSign[i] - p) > c.orb)
-                    continue;
-                const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
-                const AspectInfoPtr aspect = Calc::aspect(point, planet);
-                if (!aspect)
-                    continue;
-                listOf[i]->append({planet->planet, aspect->aspectType, julianDay, julianDay});
-            }
+        const double angleInSign = NumExtension::mod(angle + shift, 30.0);
+        for (const PlanetInfoPtr& planet : c.planets) {
+            if (std::abs(angleInSign - NumExtension::mod(planet->longitude, 30.0)) > c.orb)
+                continue;
+            const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
+            const AspectInfoPtr aspect = Calc::aspect(point, planet);
+            if (!aspect)
+                continue;
+            list.append({planet->planet, aspect->aspectType, julianDay, julianDay});
         }
     }
+    return list;
+}
+
+PrimaryDirectionResult primaryAt(const PrimaryContext& c, double julianDay, std::optional<double> knownObliquity = {})
+{
+    PrimaryDirectionResult r = primaryAngles(c, julianDay, knownObliquity);
+    r.directions.directMC = directionsOfAngle(c, r.directMC, julianDay);
+    r.directions.directASC = directionsOfAngle(c, r.directAsc, julianDay);
+    r.directions.converseMC = directionsOfAngle(c, r.converseMC, julianDay);
+    r.directions.converseASC = directionsOfAngle(c, r.converseAsc, julianDay);
     return r;
 }
 
 bool overlaps(const QList<PrimaryDirectionListItem>& list, const QList<PrimaryDirectionListItem>& reference)
 {
     return std::any_of(list.begin(), list.end(), [&](const auto& item) { return reference.contains(item); });
+}
+
+bool listsOverlap(const PrimaryDirectionList& a, const PrimaryDirectionList& b)
+{
+    return overlaps(a.directASC, b.directASC) || overlaps(a.converseASC, b.converseASC)
+        || overlaps(a.directMC, b.directMC) || overlaps(a.converseMC, b.converseMC);
+}
+
+bool noDirections(const PrimaryDirectionList& lists)
+{
+    return lists.directMC.isEmpty() && lists.directASC.isEmpty() && lists.converseMC.isEmpty()
+        && lists.converseASC.isEmpty();
 }
 
 // A direction met on a run of days; the first day's item is kept.
@@ -159,6 +177,154 @@ QList<PrimaryDirectionListItem>& listOfTag(PrimaryDirectionList& lists, Tag tag)
     case Tag::cMC: break;
     }
     return lists.converseMC;
+}
+
+// Which directions one directed angle makes, as a function of the angle alone, changes only where one of
+// primaryAt's tests flips: the in-sign distance to a planet reaching the orb, the in-sign degree wrapping,
+// or the separation to a planet reaching the edge of an aspect's orb while within the in-sign orb. Between
+// two such edges (a cell) the directions are those of any angle in it. For a day whose four angles are
+// known to lie well inside cells, the exact angles (which need the library's nutation for the day's true
+// obliquity) are not needed: the true obliquity lies within a bound of the mean obliquity, and that
+// bounds how far each angle can be from one computed with the mean.
+class DirectionCells {
+public:
+    // Empty where the bound is not known to hold (a latitude near or beyond the polar circles, where the
+    // angles are ill-conditioned and some systems turn the midheaven round) or an orb is not a number.
+    static std::optional<DirectionCells> make(const PrimaryContext& c)
+    {
+        if (!(std::abs(c.latitude) <= kMaxLatitude) || !std::isfinite(c.orb) || !std::isfinite(c.natalArmc))
+            return std::nullopt;
+        DirectionCells cells;
+        std::vector<double>& edges = cells.m_edges;
+        for (int m = 0; m <= 24; ++m)
+            edges.push_back(15.0 * m); // the in-sign degree wraps, for both shifts
+        const QString pointOrbsFor = QStringLiteral("o");
+        const Orbises& orbises = App::settings().orbises;
+        for (const PlanetInfoPtr& planet : c.planets) {
+            const double longitude = planet->longitude;
+            if (!std::isfinite(longitude))
+                return std::nullopt;
+            const double p = NumExtension::mod(longitude, 30.0);
+            for (const double shift : {0.0, 15.0})
+                for (const double v : {p - c.orb - shift, p + c.orb - shift})
+                    for (int sign = 0; sign < 12; ++sign)
+                        edges.push_back(NumExtension::mod(v + 30.0 * sign, 360.0));
+            // Near the in-sign orb of either shift: only there is the aspect asked for.
+            const auto nearInSignOrb = [&](double x) {
+                for (const double shift : {0.0, 15.0}) {
+                    const double gap = std::abs(NumExtension::mod(x + shift, 30.0) - p);
+                    if (std::min(gap, 30.0 - gap) <= c.orb + 1e-6)
+                        return true;
+                }
+                return false;
+            };
+            for (int a = Aspect::CONJUNCTION; a <= Aspect::OPPOSITION; ++a) {
+                const Aspect aspect = Aspect(Aspect::Value(a));
+                double orb = 0;
+                try {
+                    // As Calc::aspect takes them: the mean of the two points' orbs.
+                    orb = (orbises.planetOrb(pointOrbsFor, aspect) + orbises.planetOrb(planet->glyph, aspect)) / 2.0;
+                } catch (const Error&) {
+                    return std::nullopt; // primaryAt raises it where it first asks, as before
+                }
+                const double angle = *aspect.angle();
+                if (!std::isfinite(orb))
+                    return std::nullopt;
+                for (const double v : {angle - orb, angle + orb})
+                    for (const double x : {longitude + v, longitude - v}) {
+                        const double at = NumExtension::mod(x, 360.0);
+                        if (nearInSignOrb(at))
+                            edges.push_back(at);
+                    }
+            }
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        cells.m_lists.resize(edges.size());
+        return cells;
+    }
+
+    // The cell holding every angle within `radius` of `angle` (degrees, 0 to below 360), or -1.
+    int cellOf(double angle, double radius) const
+    {
+        const double low = angle - radius - kMargin;
+        const double high = angle + radius + kMargin;
+        if (!(low > 0 && high < 360.0))
+            return -1;
+        const auto above = std::upper_bound(m_edges.begin(), m_edges.end(), high);
+        if (*(above - 1) >= low)
+            return -1;
+        return int(above - m_edges.begin());
+    }
+
+    // The directions of a cell, made once from `angle`, an angle within it.
+    const QList<PrimaryDirectionListItem>& lists(const PrimaryContext& c, int cell, double angle, double julianDay)
+    {
+        std::optional<QList<PrimaryDirectionListItem>>& list = m_lists[size_t(cell)];
+        if (!list)
+            list = directionsOfAngle(c, angle, julianDay);
+        return *list;
+    }
+
+    // Where the obliquity bound holds.
+    static bool covers(double julianDay)
+    {
+        return julianDay >= Directions::_obliquityBoundFirstDay && julianDay <= Directions::_obliquityBoundLastDay;
+    }
+
+private:
+    // Within 90 less the largest obliquity of 1000-3000, with room to spare.
+    static constexpr double kMaxLatitude = 66.0;
+    // Far above the rounding of the angles and of primaryAt's tests, far below a day's motion.
+    static constexpr double kMargin = 1e-7;
+
+    std::vector<double> m_edges; // ascending; 0 and 360 among them
+    std::vector<std::optional<QList<PrimaryDirectionListItem>>> m_lists;
+};
+
+// The four directed angles of a day with the mean obliquity, and how far the true one can move each.
+struct BoundedAngles {
+    double angle[4]; // directMC, directAsc, converseMC, converseAsc
+    double radius[4];
+};
+
+std::optional<BoundedAngles> boundedAngles(const PrimaryContext& c, double julianDay)
+{
+    constexpr double rad = M_PI / 180.0;
+    const double obliquity = Directions::_meanObliquity(julianDay) * rad;
+    const double bound = Directions::_obliquityBound * rad;
+    const double sinE = std::sin(obliquity);
+    const double cosE = std::cos(obliquity);
+    const double tanLatitude = std::tan(c.latitude * rad);
+    const double arc = Directions::primaryArc(julianDay - c.natalJulianDay);
+    BoundedAngles out;
+    const double armcs[2] = {c.natalArmc + arc, c.natalArmc - arc};
+    for (int k = 0; k < 2; ++k) {
+        const double a = NumExtension::mod(armcs[k], 360.0) * rad;
+        const double sinA = std::sin(a);
+        const double cosA = std::cos(a);
+        // The midheaven moves by at most tan(e) / 2 (below 0.25 here) per unit of obliquity.
+        double mc = std::atan2(sinA, cosA * cosE) / rad;
+        if (mc < 0)
+            mc += 360.0;
+        // The ascendant, atan2(y, x) with x the only part that depends on the obliquity e:
+        // |d asc / de| = |y x'| / (x^2 + y^2), |x'| <= 1 + |tan latitude|.
+        const double y = cosA;
+        const double x = -(sinA * cosE + tanLatitude * sinE);
+        const double slope = 1.0 + std::abs(tanLatitude);
+        const double xLeast = std::max(0.0, std::abs(x) - bound * slope);
+        const double least = y * y + xLeast * xLeast;
+        if (!(least > 1e-8)) // near the singularity at the polar circles, where rounding grows too
+            return std::nullopt;
+        double asc = std::atan2(y, x) / rad;
+        if (asc < 0)
+            asc += 360.0;
+        out.angle[2 * k] = mc;
+        out.radius[2 * k] = 0.25 * Directions::_obliquityBound;
+        out.angle[2 * k + 1] = asc;
+        out.radius[2 * k + 1] = bound * std::abs(y) * slope / least / rad;
+    }
+    return out;
 }
 
 // Days the widening at either end may reach: a direction stays within orb for some 220 days at the
@@ -188,12 +354,24 @@ PrimaryDirectionResult Directions::primaryAt(const PrimaryDirectionsContext& con
     return orvelle::primaryAt(context, julianDay, obliquity);
 }
 
+PrimaryDirectionResult Directions::primaryAngles(const PrimaryDirectionsContext& context, double julianDay,
+                                                 double obliquity)
+{
+    requireFinite(obliquity, "the obliquity");
+    return orvelle::primaryAngles(context, julianDay, obliquity);
+}
+
+double Directions::_meanObliquity(double julianDay)
+{
+    const double t = (julianDay - 2451545.0) / 36525.0;
+    const double seconds = 84381.406
+        + t * (-46.836769 + t * (-0.0001831 + t * (0.00200340 + t * (-0.000000576 + t * -0.0000000434))));
+    return seconds / 3600.0;
+}
+
 bool Directions::_anyOverlap(const PrimaryDirectionResult& result, const PrimaryDirectionResult& reference)
 {
-    const PrimaryDirectionList& a = result.directions;
-    const PrimaryDirectionList& b = reference.directions;
-    return overlaps(a.directASC, b.directASC) || overlaps(a.converseASC, b.converseASC)
-        || overlaps(a.directMC, b.directMC) || overlaps(a.converseMC, b.converseMC);
+    return listsOverlap(result.directions, reference.directions);
 }
 
 PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& position,
@@ -219,22 +397,45 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
             it = days.emplace(t, primaryAt(context, t)).first;
         return it->second;
     };
+    // The scan needs only each day's directions, which most days have without their exact angles.
+    std::optional<DirectionCells> cells = DirectionCells::make(context);
+    const auto directionsAt = [&](double t) -> PrimaryDirectionList {
+        if (cells && DirectionCells::covers(t)) {
+            if (const std::optional<BoundedAngles> bounded = boundedAngles(context, t)) {
+                int cell[4];
+                bool inside = true;
+                for (int i = 0; i < 4 && inside; ++i) {
+                    cell[i] = cells->cellOf(bounded->angle[i], bounded->radius[i]);
+                    inside = cell[i] >= 0;
+                }
+                if (inside) {
+                    PrimaryDirectionList lists;
+                    lists.directMC = cells->lists(context, cell[0], bounded->angle[0], t);
+                    lists.directASC = cells->lists(context, cell[1], bounded->angle[1], t);
+                    lists.converseMC = cells->lists(context, cell[2], bounded->angle[2], t);
+                    lists.converseASC = cells->lists(context, cell[3], bounded->angle[3], t);
+                    return lists;
+                }
+            }
+        }
+        return at(t).directions;
+    };
 
     // Widen the scan to the whole run of days that share a direction with either end of the range.
-    const PrimaryDirectionResult atStart = at(j1);
-    if (atStart.isNotEmpty()) {
+    const PrimaryDirectionList atStart = directionsAt(j1);
+    if (!noDirections(atStart)) {
         for (int k = 1; k <= kMaxWideningDays; ++k) {
             const double t = startDay - 1;
-            if (!_anyOverlap(at(t), atStart))
+            if (!listsOverlap(directionsAt(t), atStart))
                 break;
             startDay = t;
         }
     }
-    const PrimaryDirectionResult atEnd = at(j2);
-    if (atEnd.isNotEmpty()) {
+    const PrimaryDirectionList atEnd = directionsAt(j2);
+    if (!noDirections(atEnd)) {
         for (int k = 1; k <= kMaxWideningDays; ++k) {
             const double t = endDay + 1;
-            if (!_anyOverlap(at(t), atEnd))
+            if (!listsOverlap(directionsAt(t), atEnd))
                 break;
             endDay = t;
         }
@@ -249,14 +450,14 @@ PrimaryYearMap Directions::allPrimaryForYear(int firstYear, const GeoPosition& p
     const auto dayCount = std::int64_t(std::floor(endDay - startDay)) + 1;
     for (std::int64_t k = 0; k < dayCount; ++k) {
         const double t = startDay + double(k);
-        const PrimaryDirectionResult& r = at(t);
-        if (r.isEmpty())
+        const PrimaryDirectionList lists = directionsAt(t);
+        if (noDirections(lists))
             continue;
         const std::pair<Tag, const QList<PrimaryDirectionListItem>*> groups[] = {
-            {Tag::dASC, &r.directions.directASC},
-            {Tag::cASC, &r.directions.converseASC},
-            {Tag::dMC, &r.directions.directMC},
-            {Tag::cMC, &r.directions.converseMC},
+            {Tag::dASC, &lists.directASC},
+            {Tag::cASC, &lists.converseASC},
+            {Tag::dMC, &lists.directMC},
+            {Tag::cMC, &lists.converseMC},
         };
         for (const auto& [tag, items] : groups) {
             for (const PrimaryDirectionListItem& item : *items) {

@@ -130,6 +130,10 @@ public:
                                                    std::optional<double> natalSiderealTime = std::nullopt);
     static PrimaryDirectionResult primaryAt(const PrimaryDirectionsContext& context, double julianDay,
                                             std::optional<double> obliquity = std::nullopt);
+    // primaryAt's directed angles with its lists left empty, for a caller that compares the planets
+    // itself; the context's planets are not read.
+    static PrimaryDirectionResult primaryAngles(const PrimaryDirectionsContext& context, double julianDay,
+                                                double obliquity);
 
     // The directions met on the days of the calendar years firstYear..lastYear (lastYear defaults to
     // firstYear), as spans under their middle dates, each with the solar returns at solarPosition.
@@ -145,6 +149,14 @@ public:
 
     // The signs (1 Aries .. 12 Pisces) that two planets occupy and rule, ascending without repeats.
     static QList<int> occupiedAndRuledSigns(const PlanetInfo& a, const PlanetInfo& b);
+
+    // The IAU 2006 mean obliquity in degrees, and how far from it the library's true obliquity stays in the
+    // years 1000-3000 (it is within 0.01" of the library's mean; the nutation in obliquity stays below 10").
+    // The year scan relies on the bound to skip the nutation on days whose directions it cannot change.
+    static double _meanObliquity(double julianDay);
+    static constexpr double _obliquityBound = 15.0 / 3600.0;
+    static constexpr double _obliquityBoundFirstDay = 2086302.5; // 1000-01-01
+    static constexpr double _obliquityBoundLastDay = 2816787.5;  // 3000-01-01
 
     // Whether an item of a list of `result` is also in the same list of `reference`.
     static bool _anyOverlap(const PrimaryDirectionResult& result, const PrimaryDirectionResult& reference);

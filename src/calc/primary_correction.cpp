@@ -3,6 +3,7 @@
 #include "calc/primary_correction.h"
 
 #include "calc/mundane_correction.h"
+#include "calc/primary_correction_directions.h"
 #include "calc/primary_correction_matching.h"
 #include "calc/primary_correction_solar_return.h"
 #include "core/app.h"
@@ -24,6 +25,7 @@
 namespace orvelle {
 
 using correction::ChartFacts;
+using correction::DirectionSweep;
 using correction::SolarReturnHouse;
 using correction::correct;
 using correction::eventJulianDay;
@@ -182,9 +184,9 @@ struct StepOutcome {
     std::optional<PrimaryCorrectionSearchResultItem> item;
 };
 
-// Evaluates the steps of one search on one thread. The cheap part (the planets at the moment and each
-// event's directions) runs for every step; the chart's houses and aspects, the solar returns and the
-// analogies only where the outcome depends on them.
+// Evaluates the steps of one search on one thread. The cheap part (each event's directions, with a
+// planet's longitude only where it decides one) runs for every step; the chart's houses and aspects,
+// the solar returns and the analogies only where the outcome depends on them.
 class StepEvaluator {
 public:
     StepEvaluator(const RadixChartFields& chart, const QList<PrimaryCorrectionEvent>& events,
@@ -193,12 +195,15 @@ public:
           m_onlyFirstPriority(mode == PrimaryCorrectionSearchMode::fullDay),
           m_strict(mode != PrimaryCorrectionSearchMode::all)
     {
+        QList<double> eventDays;
+        QList<double> obliquities; // the true obliquity at each event's moment
         for (const PrimaryCorrectionEvent& e : events) {
             const double day = eventJulianDay(e);
-            m_eventDays.append(day);
-            m_obliquities.append(eph::eclipticNutation(day).trueObliquity);
+            eventDays.append(day);
+            obliquities.append(eph::eclipticNutation(day).trueObliquity);
             m_solar.emplace_back(e, day);
         }
+        m_directions.emplace(chart.location.position, eventDays, obliquities);
     }
 
     // `previous` is the signature of the step before, or none when it is not known yet (the first step
@@ -206,11 +211,7 @@ public:
     StepOutcome evaluate(double t, const QString* previous)
     {
         const GeoPosition& place = m_chart.location.position;
-        // The directions compare longitudes only.
-        const QList<PlanetInfoPtr> planets = Calc::planetLongitudes(t);
-        // The sidereal time from the nutation the planets' calls have just left with the library.
-        const double siderealTime = eph::siderealTime(t, eph::eclipticNutation(eph::moment(t)));
-        const PrimaryDirectionsContext context = Directions::primaryContext(place, planets, t, 'P', siderealTime);
+        m_directions->moveTo(t);
         QList<std::optional<PrimaryDirectionResult>> directions(m_events.size());
         QString signature;
         signature.reserve(16 * m_events.size());
@@ -218,7 +219,7 @@ public:
             const PrimaryCorrectionEvent& e = m_events.at(i);
             if (m_onlyFirstPriority && e.priority > 1)
                 continue;
-            directions[i] = Directions::primaryAt(context, m_eventDays.at(i), m_obliquities.at(i));
+            directions[i] = m_directions->directions(i);
             if (directions[i]->isEmpty()) {
                 if (e.priority == 1)
                     return {}; // a first-priority event without directions rejects the moment
@@ -259,8 +260,7 @@ private:
     const PrimaryCorrectionSearchMode m_mode;
     const bool m_onlyFirstPriority;
     const bool m_strict;
-    QList<double> m_eventDays;
-    QList<double> m_obliquities; // the true obliquity at each event's moment
+    std::optional<DirectionSweep> m_directions;
     std::vector<SolarReturnHouse> m_solar;
 };
 
@@ -315,7 +315,9 @@ PrimaryCorrection::search(const RadixChartFields& chart, const CalculationResult
     const std::atomic<bool>* cancel = options.cancel;
     const auto cancelled = [&] { return cancel && cancel->load(); };
 
-    int threads = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
+    // Threads beyond the cores the search may run on would only take turns, each with its own set-up.
+    const int cores = usableCores();
+    int threads = options.threads > 0 ? std::min(options.threads, cores) : cores;
     threads = std::clamp(threads, 1, 64);
 
     if (threads == 1) {

@@ -168,7 +168,8 @@ public:
         // Set by the owner to stop the search between steps; the search then returns nothing.
         const std::atomic<bool>* cancel = nullptr;
         // Threads that share the steps (tasks with the caller's engine context, calc/threads.h);
-        // 0 takes the machine's cores. Results do not depend on it.
+        // 0 takes the cores the search may run on, and no more than those are started. Results do
+        // not depend on it.
         int threads = 1;
     };
 

@@ -30,8 +30,8 @@ RevolutionResult SolarReturnHouse::revolution(double natalJulianDay, const Chart
             break;
     }
     if (std::isfinite(t) && t > start && t - start < 366) {
-        const int before = NumExtension::toHouse(natalSun, Calc::houses(t - kMargin, m_latitude, m_longitude).houses);
-        const int after = NumExtension::toHouse(natalSun, Calc::houses(t + kMargin, m_latitude, m_longitude).houses);
+        const int before = NumExtension::toHouse(natalSun, Calc::houseCusps(t - kMargin, m_latitude, m_longitude));
+        const int after = NumExtension::toHouse(natalSun, Calc::houseCusps(t + kMargin, m_latitude, m_longitude));
         // The cusps only move forwards, so a house that holds at both ends holds between them.
         if (before == after) {
             RevolutionResult r;

@@ -129,6 +129,18 @@ void standBehindTheWindow(int niceSteps)
 #endif
 }
 
+int usableCores()
+{
+#ifdef __linux__
+    // The machine's count ignores the affinity a launcher (taskset, a container's quota of cores) gave.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // --- Tasks -------------------------------------------------------------------------------------
 
 struct TaskGroup::Shared {

@@ -73,6 +73,9 @@ private:
 // priority back. Threads it starts later inherit both. Linux only; elsewhere nothing changes.
 void standBehindTheWindow(int niceSteps = 0);
 
+// The cores the calling thread may run on, at least one.
+int usableCores();
+
 // Tasks that the calling thread waits for. The group captures the caller's engine context when
 // it is made; each task installs it on its thread. A parallel loop hands out its shares itself (an
 // atomic counter), one task per thread it wants.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -249,6 +250,79 @@ TEST_F(Directions_, AYearBeforeTheEraKeepsTheDirectionsOfThatYear)
         moonSeen = moonSeen || holds(e.direction.directions.directMC, Planet::MOON, Aspect::TRINE);
     }
     EXPECT_TRUE(moonSeen);
+}
+
+TEST_F(Directions_, TheTrueObliquityStaysWithinTheBoundTheYearScanTakes)
+{
+    // The scan skips the nutation only on days whose directions no obliquity within the bound can change.
+    double worst = 0;
+    for (double t = Directions::_obliquityBoundFirstDay; t <= Directions::_obliquityBoundLastDay; t += 37.13)
+        worst = std::max(worst, std::abs(eph::eclipticNutation(t).trueObliquity - Directions::_meanObliquity(t)));
+    EXPECT_LE(worst, Directions::_obliquityBound);
+    EXPECT_GT(worst, 9.0 / 3600); // the nutation's peaks were met
+}
+
+// Every span of a year scan starts and ends on a day the direction is met, with the days just outside it
+// (within the range) without it: at the edge of the polar circles, in the south, on the equator, with
+// several systems, and with a wide orb and odd aspect orbs.
+TEST_F(Directions_, EverySpanStartsAndEndsWhereTheDaysDirectionsDo)
+{
+    Settings wide;
+    OrderedMap<QString, bool> all;
+    for (const char* code : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"})
+        all.insert(QString::fromLatin1(code), true);
+    wide.primaryDirectionsSettings = PrimaryDirectionsSettings(all, 1.1);
+    for (auto& [code, row] : wide.orbises.planets) {
+        row.insert(Aspect::SEMISQUARE, 0.0);
+        row.insert(Aspect::SEXTILE, 14.5);
+        row.insert(Aspect::QUINCUNX, 0.35);
+    }
+    struct Case {
+        GeoPosition place;
+        char system;
+        double natal;
+        int firstYear;
+        bool wideOrbs;
+    } const cases[] = {
+        {GeoPosition(19.04, 66.0), 'P', kNatal, 2021, false},
+        {GeoPosition(-70.9, -55.3), 'C', 2421123.8, 1960, false},
+        {GeoPosition(-78.5, 0.2), 'K', 2440000.3, 1999, true},
+        {GeoPosition(25.7, 65.9), 'R', 2451000.9, 2030, true},
+        {kBudapest, 'P', kNatal, 2021, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place.latitude);
+        App::setSettings(c.wideOrbs ? wide : Settings());
+        const QList<PlanetInfoPtr> planets = Calc::radix(c.place, 80, c.natal, false, false).planets;
+        const double j1 = julianDay(c.firstYear, 1, 1, 0.0, CalendarType::Gregorian);
+        const double j2 = julianDay(c.firstYear + 3, 1, 1, 0.0, CalendarType::Gregorian);
+        const auto holdsAt = [&](double t, int list, const PrimaryDirectionListItem& item) {
+            const PrimaryDirectionList& lists =
+                Directions::primary(c.place, planets, c.natal, t, c.system).directions;
+            const QList<PrimaryDirectionListItem>* byList[] = {&lists.directMC, &lists.directASC, &lists.converseMC,
+                                                              &lists.converseASC};
+            return byList[list]->contains(item);
+        };
+        int spans = 0;
+        for (const PrimaryYearEntry& e :
+             Directions::allPrimaryForYear(c.firstYear, c.place, c.place, planets, c.system, c.natal, c.firstYear + 2)) {
+            const PrimaryDirectionList& lists = e.direction.directions;
+            const QList<PrimaryDirectionListItem>* byList[] = {&lists.directMC, &lists.directASC, &lists.converseMC,
+                                                              &lists.converseASC};
+            for (int list = 0; list < 4; ++list)
+                for (const PrimaryDirectionListItem& item : *byList[list]) {
+                    SCOPED_TRACE(item.toString().toStdString());
+                    ++spans;
+                    EXPECT_TRUE(holdsAt(item.start, list, item));
+                    EXPECT_TRUE(holdsAt(item.end, list, item));
+                    if (item.start - 1 >= j1)
+                        EXPECT_FALSE(holdsAt(item.start - 1, list, item));
+                    if (item.end + 1 <= j2)
+                        EXPECT_FALSE(holdsAt(item.end + 1, list, item));
+                }
+        }
+        EXPECT_GT(spans, 3);
+    }
 }
 
 TEST_F(Directions_, NonFiniteInputIsAnError)
