@@ -448,6 +448,18 @@ EclipticNutation eclipticNutation(const Moment& at)
     return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
 }
 
+EclipticNutation eclipticNutationForSpeeds(const Moment& at)
+{
+    ensureThread();
+    double xx[6] = {};
+    char serr[AS_MAXCH];
+    serr[0] = '\0';
+    const int32 returned = swe_calc(at.et, SE_ECL_NUT, SEFLG_SWIEPH | SEFLG_SPEED, xx, serr);
+    if (returned < 0 || !(returned & SEFLG_SWIEPH)) [[unlikely]]
+        return eclipticNutation(at.ut);
+    return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
+}
+
 namespace {
 
 template <class Crossing>
@@ -503,6 +515,37 @@ Houses houses(double jdUt, double latitude, double longitude, char system)
         }
         return toHouses(cusps, ascmc, cuspSpeed, ascmcSpeed);
     });
+}
+
+Houses houses(const Moment& at, double latitude, double longitude, char system, const EclipticNutation& nutation,
+              std::optional<double> siderealTimeHours)
+{
+    // The Sunshine systems read the Sun's declination, which only the library's own call supplies.
+    if (system == 'I' || system == 'i')
+        return houses(at.ut, latitude, longitude, system);
+    requireFinite(latitude, "the latitude");
+    requireFinite(longitude, "the longitude");
+    requireKnownHouseSystem(system);
+    ensureThread();
+    // swe_houses_ex2 is this, with the nutation computed afresh: its obliquity is the sum of these two.
+    const double eps = nutation.meanObliquity + nutation.nutationObliquity;
+    const double sidereal = siderealTimeHours && eps == nutation.trueObliquity
+        ? *siderealTimeHours
+        : swe_sidtime0(at.ut, eps, nutation.nutationLongitude);
+    const double armc = swe_degnorm(sidereal * 15 + longitude);
+    double cusps[37] = {};
+    double ascmc[10] = {};
+    double cuspSpeed[37] = {};
+    double ascmcSpeed[10] = {};
+    char serr[AS_MAXCH] = {};
+    if (swe_houses_armc_ex2(armc, latitude, eps, system, cusps, ascmc, cuspSpeed, ascmcSpeed, serr) < 0) {
+        const QString message = libraryMessage(serr);
+        throw Error(QStringLiteral("Ephemeris: house system '%1' cannot be computed at latitude %2%3")
+                        .arg(QLatin1Char(system))
+                        .arg(latitude)
+                        .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+    }
+    return toHouses(cusps, ascmc, cuspSpeed, ascmcSpeed);
 }
 
 Houses housesFromArmc(double armcDegrees, double latitude, double obliquity, char system)
