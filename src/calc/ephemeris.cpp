@@ -77,6 +77,15 @@ using Catalogue = std::vector<CatalogueStar>;
 thread_local std::shared_ptr<const Catalogue> t_catalogue;
 // The catalogue record of each name this thread has asked for; -1: the name goes to the library each time.
 thread_local QHash<QString, int> t_starRecords;
+// Counts the changes of t_starRecords, so that the records of a list of names can be kept while it stands.
+thread_local quint64 t_starRecordsChanges = 0;
+// The records of the names asked for last: a chart asks for the same selection every time.
+struct RecordsOfNames {
+    QStringList names;
+    quint64 changes = 0;
+    std::vector<int> records;
+};
+thread_local RecordsOfNames t_lastRecords;
 
 // A thread that used the library closes it when it ends, so that a pool thread that expires leaves no
 // data file open.
@@ -107,6 +116,7 @@ void applyPath(const QString& requested)
     swe_set_ephe_path(bytes.constData());
     t_starNames.clear();
     t_starRecords.clear();
+    ++t_starRecordsChanges;
     t_catalogue.reset();
     t_path = dir;
     t_requested = requested;
@@ -317,6 +327,7 @@ void closeThread()
     t_ready = false;
     t_starNames.clear();
     t_starRecords.clear();
+    ++t_starRecordsChanges;
     t_catalogue.reset();
     t_path.clear();
     t_requested.clear();
@@ -1008,13 +1019,19 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     // The record of each name as this thread knows it: kUnknown for a name not met yet, -1 for one that goes
     // to the library each time.
     constexpr int kUnknown = -2;
-    std::vector<int> records(size_t(names.size()), kUnknown);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const auto known = t_starRecords.constFind(names.at(i));
-        if (known != t_starRecords.cend())
-            records[size_t(i)] = *known;
+    std::vector<int> records;
+    if (t_lastRecords.changes == t_starRecordsChanges && t_lastRecords.names == names) {
+        records = t_lastRecords.records;
+    } else {
+        records.assign(size_t(names.size()), kUnknown);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const auto known = t_starRecords.constFind(names.at(i));
+            if (known != t_starRecords.cend())
+                records[size_t(i)] = *known;
+        }
+        clearUpperVectorState(); // the lookups' hashes leave them in use
+        t_lastRecords = RecordsOfNames{names, t_starRecordsChanges, records};
     }
-    clearUpperVectorState(); // the lookups' hashes leave them in use
     // The stars that go to the library come first, while it still holds the nutation of the moment from the
     // chart's own calls: the shared reduction's moments either side would replace it, and the library would
     // compute it again for each of these stars.
@@ -1085,6 +1102,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         }
         if (found >= 0 || !undecided) {
             t_starRecords.insert(name, found);
+            ++t_starRecordsChanges;
             clearUpperVectorState();
         }
         setEquatorial(out, found >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);
