@@ -76,27 +76,28 @@ public:
         m_key = m_key << 4 | quint64(g + 1);
     }
 
-    const OrderedSet<Analogy>& set() const
+    const OrderedSet<Analogy>& set() const { return setOf(m_key); }
+
+private:
+    // A set not made yet is its order's set without the last group, plus that group: the same inserts in the
+    // same order as from the first group on, but most of them are copied from a set made before.
+    static const OrderedSet<Analogy>& setOf(quint64 key)
     {
         thread_local std::unordered_map<quint64, OrderedSet<Analogy>> made;
-        auto it = made.find(m_key);
+        auto it = made.find(key);
         if (it == made.end()) {
             if (made.size() >= kMadeLimit) // a bound on what a long run keeps; the common orders come back soon
                 made.clear();
-            std::array<int, IdentityGroups::kMax> order{};
-            int count = 0;
-            for (quint64 k = m_key; k != 0; k >>= 4)
-                order[size_t(count++)] = int(k & 0xf) - 1;
-            OrderedSet<Analogy> set;
-            for (int i = count - 1; i >= 0; --i)
-                for (const Analogy& member : *t_groups.known[size_t(order[size_t(i)])])
+            const quint64 before = key >> 4;
+            OrderedSet<Analogy> set = before != 0 ? setOf(before) : OrderedSet<Analogy>();
+            if (key != 0)
+                for (const Analogy& member : *t_groups.known[size_t(key & 0xf) - 1])
                     set.insert(member);
-            it = made.emplace(m_key, std::move(set)).first;
+            it = made.emplace(key, std::move(set)).first;
         }
         return it->second;
     }
 
-private:
     static constexpr size_t kMadeLimit = 4096;
     quint64 m_key = 0; // the groups' numbers plus one, four bits each, the first group highest
     quint32 m_added = 0;
@@ -172,6 +173,9 @@ public:
         info.planets = QList<Planet>(inHouse.begin(), inHouse.end());
 
         QVarLengthArray<Planet, 16> lordConjunctions, analogicalLordConjunctions;
+        // The pairs are gathered in sets kept for the whole correction, and each house's copy is made at its size.
+        m_pairs.clear();
+        m_analogicalPairs.clear();
         for (const AspectEnds& a : m_aspects) {
             const Planet first = a.first;
             const Planet second = a.second;
@@ -182,12 +186,12 @@ public:
                 lordConjunctions.append(lordOther);
             } else if (a.squareOrOpposition) {
                 if (lordIsEnd)
-                    addRow(info.lordAspectPairs, lordOther);
+                    addRow(m_pairs, lordOther);
                 // Only one end is taken as the house planet: the first when both stand in the house.
                 if (info.planets.contains(first))
-                    addRow(info.lordAspectPairs, second);
+                    addRow(m_pairs, second);
                 else if (info.planets.contains(second))
-                    addRow(info.lordAspectPairs, first);
+                    addRow(m_pairs, first);
             }
 
             if (info.analogicalLord) {
@@ -197,9 +201,11 @@ public:
                 if (isEnd && a.conjunction)
                     analogicalLordConjunctions.append(other);
                 else if (a.squareOrOpposition && isEnd)
-                    addRow(info.analogicalLordAspectPairs, other);
+                    addRow(m_analogicalPairs, other);
             }
         }
+        info.lordAspectPairs = m_pairs;
+        info.analogicalLordAspectPairs = m_analogicalPairs;
         info.lordConjunctions = QList<Planet>(lordConjunctions.begin(), lordConjunctions.end());
         info.analogicalLordConjunctions =
             QList<Planet>(analogicalLordConjunctions.begin(), analogicalLordConjunctions.end());
@@ -279,6 +285,7 @@ private:
     const QList<PlanetInfoPtr>& m_planets;
     std::vector<PlanetInfoPtr> m_housePlanetCandidates;
     mutable std::array<std::optional<LordFacts>, 12> m_lords;
+    mutable OrderedSet<Planet> m_pairs, m_analogicalPairs;
 };
 
 } // namespace
