@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -934,6 +938,105 @@ std::optional<Vec> apparent(const CatalogueStar& s, const StarMoment& m)
     return Vec{dot(rot[0], x), dot(rot[1], x), dot(rot[2], x)};
 }
 
+#if defined(__SSE2__)
+// Two moments side by side, one in each lane of a register.
+struct MomentPair {
+    __m128d dt, sunDistance, betaRoot;
+    __m128d earth[3], sunToEarth[3], beta[3];
+    __m128d toEcliptic[3][3];
+};
+
+MomentPair pairOf(const StarMoment& first, const StarMoment& second)
+{
+    const auto both = [](double a, double b) { return _mm_set_pd(b, a); };
+    MomentPair m;
+    m.dt = both(first.tEt - kJ2000, second.tEt - kJ2000);
+    m.sunDistance = both(first.sunDistance, second.sunDistance);
+    m.betaRoot = both(first.betaRoot, second.betaRoot);
+    for (size_t i = 0; i < 3; ++i) {
+        m.earth[i] = both(first.earth[i], second.earth[i]);
+        m.sunToEarth[i] = both(first.sunToEarth[i], second.sunToEarth[i]);
+        m.beta[i] = both(first.beta[i], second.beta[i]);
+        for (size_t j = 0; j < 3; ++j)
+            m.toEcliptic[i][j] = both(first.toEcliptic[i][j], second.toEcliptic[i][j]);
+    }
+    return m;
+}
+
+// apparent for both moments of a pair at once: each lane goes through apparent's operations in apparent's
+// order, so it holds exactly what apparent gives for its moment. False when the star stands too close to the
+// Sun at either moment.
+bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& second)
+{
+    using V = __m128d[3];
+    const auto dot = [](const __m128d* a, const __m128d* b) {
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a[0], b[0]), _mm_mul_pd(a[1], b[1])), _mm_mul_pd(a[2], b[2]));
+    };
+    const __m128d one = _mm_set1_pd(1.0);
+    V x;
+    for (size_t i = 0; i < 3; ++i)
+        x[i] = _mm_sub_pd(_mm_add_pd(_mm_set1_pd(s.position[i]), _mm_mul_pd(m.dt, _mm_set1_pd(s.velocity[i]))),
+                          m.earth[i]);
+
+    const __m128d xLength = _mm_sqrt_pd(dot(x, x));
+    const __m128d inverse = _mm_div_pd(one, xLength);
+    V uh;
+    for (size_t i = 0; i < 3; ++i)
+        uh[i] = _mm_mul_pd(x[i], inverse);
+    const __m128d eu = dot(m.sunToEarth, uh);
+    const __m128d minusEu = _mm_xor_pd(eu, _mm_set1_pd(-0.0));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(minusEu, _mm_set1_pd(kNearSunCos))) != 0)
+        return false;
+    V q;
+    for (size_t i = 0; i < 3; ++i)
+        q[i] = _mm_add_pd(x[i], _mm_mul_pd(m.sunToEarth[i], m.sunDistance));
+    const __m128d qInverse = _mm_div_pd(one, _mm_sqrt_pd(dot(q, q)));
+    V qh;
+    for (size_t i = 0; i < 3; ++i)
+        qh[i] = _mm_mul_pd(q[i], qInverse);
+    const __m128d g = _mm_div_pd(_mm_div_pd(_mm_set1_pd(kSunSchwarzschildAu), m.sunDistance),
+                                 _mm_add_pd(one, dot(qh, m.sunToEarth)));
+    const __m128d uq = dot(uh, qh);
+    for (size_t i = 0; i < 3; ++i)
+        x[i] = _mm_mul_pd(xLength,
+                          _mm_add_pd(uh[i], _mm_mul_pd(g, _mm_sub_pd(_mm_mul_pd(uq, m.sunToEarth[i]),
+                                                                     _mm_mul_pd(eu, qh[i])))));
+
+    const __m128d ru = _mm_sqrt_pd(dot(x, x));
+    const __m128d f1 = _mm_div_pd(dot(x, m.beta), ru);
+    const __m128d f2 = _mm_add_pd(one, _mm_div_pd(f1, _mm_add_pd(one, m.betaRoot)));
+    const __m128d scale = _mm_add_pd(one, f1);
+    for (size_t i = 0; i < 3; ++i)
+        x[i] = _mm_div_pd(_mm_add_pd(_mm_mul_pd(m.betaRoot, x[i]), _mm_mul_pd(_mm_mul_pd(f2, ru), m.beta[i])),
+                          scale);
+
+    for (size_t k = 0; k < 3; ++k) {
+        const __m128d y = dot(m.toEcliptic[k], x);
+        _mm_storel_pd(&first[k], y);
+        _mm_storeh_pd(&second[k], y);
+    }
+    return true;
+}
+#else
+struct MomentPair {
+    const StarMoment* first = nullptr;
+    const StarMoment* second = nullptr;
+};
+
+MomentPair pairOf(const StarMoment& first, const StarMoment& second) { return {&first, &second}; }
+
+bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& second)
+{
+    const std::optional<Vec> a = apparent(s, *m.first);
+    const std::optional<Vec> b = apparent(s, *m.second);
+    if (!a || !b)
+        return false;
+    first = *a;
+    second = *b;
+    return true;
+}
+#endif
+
 // Longitude, latitude and distance with their speeds, from the position at the moment and half an
 // interval either side.
 Position polar(const Vec& y, const Vec& ahead, const Vec& behind, double interval)
@@ -972,6 +1075,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     // by the obliquity of the moment itself: the library leaves the obliquity's own motion out of a star's
     // speed, and so does this.
     std::optional<StarMoment> now, ahead, behind;
+    MomentPair sides{}; // ahead and behind
     Vec apparentNow{}; // the last star reduced, cartesian
     bool unavailable = false; // the moment itself failed: each star then reports its own failure
     const auto moments = [&] {
@@ -981,6 +1085,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
             now = starMoment(tEt, jdUt);
             ahead = starMoment(tEt + kSpeedInterval / 2, jdUt, now->obliquity);
             behind = starMoment(tEt - kSpeedInterval / 2, jdUt, now->obliquity);
+            sides = pairOf(*ahead, *behind);
         } catch (const Error&) {
             now.reset();
             unavailable = true;
@@ -991,12 +1096,11 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         if (unavailable)
             return std::nullopt;
         const std::optional<Vec> a = apparent(star, *now);
-        const std::optional<Vec> p = apparent(star, *ahead);
-        const std::optional<Vec> m = apparent(star, *behind);
-        if (!a || !p || !m)
+        Vec p, m;
+        if (!a || !apparentPair(star, sides, p, m))
             return std::nullopt;
         apparentNow = *a;
-        return polar(*a, *p, *m, kSpeedInterval);
+        return polar(*a, p, m, kSpeedInterval);
     };
     // The equatorial position: the ecliptic vector turned back by the true obliquity of the moment.
     const auto setEquatorial = [&](StarResult& out, const std::optional<Vec>& y) {
