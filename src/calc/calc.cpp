@@ -54,25 +54,13 @@ int toSwephPlanet(Planet planet)
     return planet.index();
 }
 
-CuspCollection Calc::houses(double julianDay, double latitude, double longitude, int houseSystem)
-{
-    requireFiniteChartInput(julianDay, "the Julian day");
-    requirePlace(latitude, longitude);
-    return housesAt(julianDay, latitude, longitude, houseSystem, eph::eclipticNutation(julianDay).trueObliquity);
-}
+namespace {
 
-QList<HouseCuspInfoPtr> Calc::houseCusps(double julianDay, double latitude, double longitude, int houseSystem)
+// The houses with the true obliquity of the moment already known; `read` gives the ephemeris houses of a
+// system letter at the moment.
+template <class Read>
+CuspCollection housesAt(double julianDay, double latitude, double longitude, int houseSystem, double eps, Read read)
 {
-    requireFiniteChartInput(julianDay, "the Julian day");
-    requirePlace(latitude, longitude);
-    // The obliquity only turns the angles, which are dropped.
-    return housesAt(julianDay, latitude, longitude, houseSystem, 0.0).houses;
-}
-
-// The houses with the true obliquity of the moment already known.
-CuspCollection Calc::housesAt(double julianDay, double latitude, double longitude, int houseSystem, double eps)
-{
-
     CuspCollection result;
     std::array<double, 12> cusps{};
     double asc = 0, mc = 0, ascSpeed = 0, mcSpeed = 0;
@@ -105,7 +93,7 @@ CuspCollection Calc::housesAt(double julianDay, double latitude, double longitud
         thread_local QSet<int> fallbackTold;
         if (letter) {
             try {
-                h = eph::houses(julianDay, latitude, longitude, *letter);
+                h = read(*letter);
                 computed = true;
             } catch (const Error& e) {
                 if (!fallbackTold.contains(houseSystem)) {
@@ -121,7 +109,7 @@ CuspCollection Calc::housesAt(double julianDay, double latitude, double longitud
             qCWarning(lcCalc).noquote() << QStringLiteral("Houses: unknown house system %1, using Porphyry").arg(systemName(houseSystem));
         }
         if (!computed)
-            h = eph::houses(julianDay, latitude, longitude, 'O');
+            h = read('O');
         for (int n = 0; n < 12; ++n)
             cusps[n] = h.cusps[n + 1];
         asc = h.ascendant;
@@ -141,6 +129,26 @@ CuspCollection Calc::housesAt(double julianDay, double latitude, double longitud
     result.ASC = anglePoint(QStringLiteral("n"), asc, ascSpeed, eps);
     result.MC = anglePoint(QStringLiteral("o"), mc, mcSpeed, eps);
     return result;
+}
+
+} // namespace
+
+CuspCollection Calc::houses(double julianDay, double latitude, double longitude, int houseSystem)
+{
+    requireFiniteChartInput(julianDay, "the Julian day");
+    requirePlace(latitude, longitude);
+    return housesAt(julianDay, latitude, longitude, houseSystem, eph::eclipticNutation(julianDay).trueObliquity,
+                    [&](char letter) { return eph::houses(julianDay, latitude, longitude, letter); });
+}
+
+QList<HouseCuspInfoPtr> Calc::houseCusps(double julianDay, double latitude, double longitude, int houseSystem)
+{
+    requireFiniteChartInput(julianDay, "the Julian day");
+    requirePlace(latitude, longitude);
+    // The obliquity only turns the angles, which are dropped.
+    return housesAt(julianDay, latitude, longitude, houseSystem, 0.0,
+                    [&](char letter) { return eph::houses(julianDay, latitude, longitude, letter); })
+        .houses;
 }
 
 namespace {
@@ -228,8 +236,12 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     requirePlace(position.latitude, position.longitude);
 
     const eph::Moment at = eph::moment(julianDay);
-    const eph::EclipticNutation nut = eph::eclipticNutation(at);
-    CuspCollection cusps = housesAt(julianDay, position.latitude, position.longitude, houseSystem, nut.trueObliquity);
+    const eph::EclipticNutation nut = eph::eclipticNutationForSpeeds(at);
+    const double siderealTime = eph::siderealTime(julianDay, nut);
+    CuspCollection cusps =
+        housesAt(julianDay, position.latitude, position.longitude, houseSystem, nut.trueObliquity, [&](char letter) {
+            return eph::houses(at, position.latitude, position.longitude, letter, nut, siderealTime);
+        });
     QList<PlanetInfoPtr> planets =
         chartBodies(julianDay, &cusps.houses, nullptr, true, [&](double) { return fullReadingAt(at, nut.trueObliquity); });
     QList<AspectInfoPtr> aspectList = aspects(planets, cusps.ASC, cusps.MC);
@@ -242,7 +254,7 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     }
 
     CalculationResult r;
-    r.siderialTime = eph::siderealTime(julianDay, nut);
+    r.siderialTime = siderealTime;
     r.epsTrue = nut.trueObliquity;
     r.obliquityEcliptic = nut.meanObliquity;
     r.nutation = nut.nutationLongitude;

@@ -124,10 +124,6 @@ public:
     // their conjunction partners (house_analogies.cpp).
     static HouseAnalogies getHouseAnalogies(const HouseCuspInfo& cusp, const QList<AspectInfoPtr>& aspects,
                                             const QList<PlanetInfoPtr>& planets);
-
-private:
-    static CuspCollection housesAt(double julianDay, double latitude, double longitude, int houseSystem,
-                                   double trueObliquity);
 };
 
 } // namespace orvelle

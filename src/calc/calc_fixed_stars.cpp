@@ -58,11 +58,15 @@ FixedStarObjectPtr toStar(const FixedStarEntry& entry, StarLabels& labels, const
 
     // The catalogue writes back "name,designation"; the designation is what follows the first comma.
     const QString& name = star.star->name;
-    if (labels.catalogueName.isNull() || labels.catalogueName != name) {
-        labels.catalogueName = name;
+    // The catalogue hands back the same text chart after chart: once its data is the one kept, there is
+    // nothing to compare.
+    const bool sameData =
+        labels.catalogueName.constData() == name.constData() && labels.catalogueName.size() == name.size();
+    if (labels.catalogueName.isNull() || (!sameData && labels.catalogueName != name)) {
         const qsizetype comma = name.indexOf(QLatin1Char(','));
         labels.nomenclature = comma >= 0 ? name.mid(comma + 1).trimmed() : QString();
     }
+    labels.catalogueName = name;
     return std::make_shared<FixedStarObject>(labels.displayName, labels.aliases, labels.nomenclature, p.lon,
                                              p.lonSpeed, star.rightAscension, star.declination);
 }

@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -77,6 +81,15 @@ using Catalogue = std::vector<CatalogueStar>;
 thread_local std::shared_ptr<const Catalogue> t_catalogue;
 // The catalogue record of each name this thread has asked for; -1: the name goes to the library each time.
 thread_local QHash<QString, int> t_starRecords;
+// Counts the changes of t_starRecords, so that the records of a list of names can be kept while it stands.
+thread_local quint64 t_starRecordsChanges = 0;
+// The records of the names asked for last: a chart asks for the same selection every time.
+struct RecordsOfNames {
+    QStringList names;
+    quint64 changes = 0;
+    std::vector<int> records;
+};
+thread_local RecordsOfNames t_lastRecords;
 
 // A thread that used the library closes it when it ends, so that a pool thread that expires leaves no
 // data file open.
@@ -107,6 +120,7 @@ void applyPath(const QString& requested)
     swe_set_ephe_path(bytes.constData());
     t_starNames.clear();
     t_starRecords.clear();
+    ++t_starRecordsChanges;
     t_catalogue.reset();
     t_path = dir;
     t_requested = requested;
@@ -317,6 +331,7 @@ void closeThread()
     t_ready = false;
     t_starNames.clear();
     t_starRecords.clear();
+    ++t_starRecordsChanges;
     t_catalogue.reset();
     t_path.clear();
     t_requested.clear();
@@ -448,6 +463,18 @@ EclipticNutation eclipticNutation(const Moment& at)
     return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
 }
 
+EclipticNutation eclipticNutationForSpeeds(const Moment& at)
+{
+    ensureThread();
+    double xx[6] = {};
+    char serr[AS_MAXCH];
+    serr[0] = '\0';
+    const int32 returned = swe_calc(at.et, SE_ECL_NUT, SEFLG_SWIEPH | SEFLG_SPEED, xx, serr);
+    if (returned < 0 || !(returned & SEFLG_SWIEPH)) [[unlikely]]
+        return eclipticNutation(at.ut);
+    return EclipticNutation{xx[0], xx[1], xx[2], xx[3]};
+}
+
 namespace {
 
 template <class Crossing>
@@ -503,6 +530,37 @@ Houses houses(double jdUt, double latitude, double longitude, char system)
         }
         return toHouses(cusps, ascmc, cuspSpeed, ascmcSpeed);
     });
+}
+
+Houses houses(const Moment& at, double latitude, double longitude, char system, const EclipticNutation& nutation,
+              std::optional<double> siderealTimeHours)
+{
+    // The Sunshine systems read the Sun's declination, which only the library's own call supplies.
+    if (system == 'I' || system == 'i')
+        return houses(at.ut, latitude, longitude, system);
+    requireFinite(latitude, "the latitude");
+    requireFinite(longitude, "the longitude");
+    requireKnownHouseSystem(system);
+    ensureThread();
+    // swe_houses_ex2 is this, with the nutation computed afresh: its obliquity is the sum of these two.
+    const double eps = nutation.meanObliquity + nutation.nutationObliquity;
+    const double sidereal = siderealTimeHours && eps == nutation.trueObliquity
+        ? *siderealTimeHours
+        : swe_sidtime0(at.ut, eps, nutation.nutationLongitude);
+    const double armc = swe_degnorm(sidereal * 15 + longitude);
+    double cusps[37] = {};
+    double ascmc[10] = {};
+    double cuspSpeed[37] = {};
+    double ascmcSpeed[10] = {};
+    char serr[AS_MAXCH] = {};
+    if (swe_houses_armc_ex2(armc, latitude, eps, system, cusps, ascmc, cuspSpeed, ascmcSpeed, serr) < 0) {
+        const QString message = libraryMessage(serr);
+        throw Error(QStringLiteral("Ephemeris: house system '%1' cannot be computed at latitude %2%3")
+                        .arg(QLatin1Char(system))
+                        .arg(latitude)
+                        .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+    }
+    return toHouses(cusps, ascmc, cuspSpeed, ascmcSpeed);
 }
 
 Houses housesFromArmc(double armcDegrees, double latitude, double obliquity, char system)
@@ -880,6 +938,105 @@ std::optional<Vec> apparent(const CatalogueStar& s, const StarMoment& m)
     return Vec{dot(rot[0], x), dot(rot[1], x), dot(rot[2], x)};
 }
 
+#if defined(__SSE2__)
+// Two moments side by side, one in each lane of a register.
+struct MomentPair {
+    __m128d dt, sunDistance, betaRoot;
+    __m128d earth[3], sunToEarth[3], beta[3];
+    __m128d toEcliptic[3][3];
+};
+
+MomentPair pairOf(const StarMoment& first, const StarMoment& second)
+{
+    const auto both = [](double a, double b) { return _mm_set_pd(b, a); };
+    MomentPair m;
+    m.dt = both(first.tEt - kJ2000, second.tEt - kJ2000);
+    m.sunDistance = both(first.sunDistance, second.sunDistance);
+    m.betaRoot = both(first.betaRoot, second.betaRoot);
+    for (size_t i = 0; i < 3; ++i) {
+        m.earth[i] = both(first.earth[i], second.earth[i]);
+        m.sunToEarth[i] = both(first.sunToEarth[i], second.sunToEarth[i]);
+        m.beta[i] = both(first.beta[i], second.beta[i]);
+        for (size_t j = 0; j < 3; ++j)
+            m.toEcliptic[i][j] = both(first.toEcliptic[i][j], second.toEcliptic[i][j]);
+    }
+    return m;
+}
+
+// apparent for both moments of a pair at once: each lane goes through apparent's operations in apparent's
+// order, so it holds exactly what apparent gives for its moment. False when the star stands too close to the
+// Sun at either moment.
+bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& second)
+{
+    using V = __m128d[3];
+    const auto dot = [](const __m128d* a, const __m128d* b) {
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a[0], b[0]), _mm_mul_pd(a[1], b[1])), _mm_mul_pd(a[2], b[2]));
+    };
+    const __m128d one = _mm_set1_pd(1.0);
+    V x;
+    for (size_t i = 0; i < 3; ++i)
+        x[i] = _mm_sub_pd(_mm_add_pd(_mm_set1_pd(s.position[i]), _mm_mul_pd(m.dt, _mm_set1_pd(s.velocity[i]))),
+                          m.earth[i]);
+
+    const __m128d xLength = _mm_sqrt_pd(dot(x, x));
+    const __m128d inverse = _mm_div_pd(one, xLength);
+    V uh;
+    for (size_t i = 0; i < 3; ++i)
+        uh[i] = _mm_mul_pd(x[i], inverse);
+    const __m128d eu = dot(m.sunToEarth, uh);
+    const __m128d minusEu = _mm_xor_pd(eu, _mm_set1_pd(-0.0));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(minusEu, _mm_set1_pd(kNearSunCos))) != 0)
+        return false;
+    V q;
+    for (size_t i = 0; i < 3; ++i)
+        q[i] = _mm_add_pd(x[i], _mm_mul_pd(m.sunToEarth[i], m.sunDistance));
+    const __m128d qInverse = _mm_div_pd(one, _mm_sqrt_pd(dot(q, q)));
+    V qh;
+    for (size_t i = 0; i < 3; ++i)
+        qh[i] = _mm_mul_pd(q[i], qInverse);
+    const __m128d g = _mm_div_pd(_mm_div_pd(_mm_set1_pd(kSunSchwarzschildAu), m.sunDistance),
+                                 _mm_add_pd(one, dot(qh, m.sunToEarth)));
+    const __m128d uq = dot(uh, qh);
+    for (size_t i = 0; i < 3; ++i)
+        x[i] = _mm_mul_pd(xLength,
+                          _mm_add_pd(uh[i], _mm_mul_pd(g, _mm_sub_pd(_mm_mul_pd(uq, m.sunToEarth[i]),
+                                                                     _mm_mul_pd(eu, qh[i])))));
+
+    const __m128d ru = _mm_sqrt_pd(dot(x, x));
+    const __m128d f1 = _mm_div_pd(dot(x, m.beta), ru);
+    const __m128d f2 = _mm_add_pd(one, _mm_div_pd(f1, _mm_add_pd(one, m.betaRoot)));
+    const __m128d scale = _mm_add_pd(one, f1);
+    for (size_t i = 0; i < 3; ++i)
+        x[i] = _mm_div_pd(_mm_add_pd(_mm_mul_pd(m.betaRoot, x[i]), _mm_mul_pd(_mm_mul_pd(f2, ru), m.beta[i])),
+                          scale);
+
+    for (size_t k = 0; k < 3; ++k) {
+        const __m128d y = dot(m.toEcliptic[k], x);
+        _mm_storel_pd(&first[k], y);
+        _mm_storeh_pd(&second[k], y);
+    }
+    return true;
+}
+#else
+struct MomentPair {
+    const StarMoment* first = nullptr;
+    const StarMoment* second = nullptr;
+};
+
+MomentPair pairOf(const StarMoment& first, const StarMoment& second) { return {&first, &second}; }
+
+bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& second)
+{
+    const std::optional<Vec> a = apparent(s, *m.first);
+    const std::optional<Vec> b = apparent(s, *m.second);
+    if (!a || !b)
+        return false;
+    first = *a;
+    second = *b;
+    return true;
+}
+#endif
+
 // Longitude, latitude and distance with their speeds, from the position at the moment and half an
 // interval either side.
 Position polar(const Vec& y, const Vec& ahead, const Vec& behind, double interval)
@@ -918,6 +1075,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     // by the obliquity of the moment itself: the library leaves the obliquity's own motion out of a star's
     // speed, and so does this.
     std::optional<StarMoment> now, ahead, behind;
+    MomentPair sides{}; // ahead and behind
     Vec apparentNow{}; // the last star reduced, cartesian
     bool unavailable = false; // the moment itself failed: each star then reports its own failure
     const auto moments = [&] {
@@ -927,6 +1085,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
             now = starMoment(tEt, jdUt);
             ahead = starMoment(tEt + kSpeedInterval / 2, jdUt, now->obliquity);
             behind = starMoment(tEt - kSpeedInterval / 2, jdUt, now->obliquity);
+            sides = pairOf(*ahead, *behind);
         } catch (const Error&) {
             now.reset();
             unavailable = true;
@@ -937,12 +1096,11 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         if (unavailable)
             return std::nullopt;
         const std::optional<Vec> a = apparent(star, *now);
-        const std::optional<Vec> p = apparent(star, *ahead);
-        const std::optional<Vec> m = apparent(star, *behind);
-        if (!a || !p || !m)
+        Vec p, m;
+        if (!a || !apparentPair(star, sides, p, m))
             return std::nullopt;
         apparentNow = *a;
-        return polar(*a, *p, *m, kSpeedInterval);
+        return polar(*a, p, m, kSpeedInterval);
     };
     // The equatorial position: the ecliptic vector turned back by the true obliquity of the moment.
     const auto setEquatorial = [&](StarResult& out, const std::optional<Vec>& y) {
@@ -965,13 +1123,19 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     // The record of each name as this thread knows it: kUnknown for a name not met yet, -1 for one that goes
     // to the library each time.
     constexpr int kUnknown = -2;
-    std::vector<int> records(size_t(names.size()), kUnknown);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const auto known = t_starRecords.constFind(names.at(i));
-        if (known != t_starRecords.cend())
-            records[size_t(i)] = *known;
+    std::vector<int> records;
+    if (t_lastRecords.changes == t_starRecordsChanges && t_lastRecords.names == names) {
+        records = t_lastRecords.records;
+    } else {
+        records.assign(size_t(names.size()), kUnknown);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const auto known = t_starRecords.constFind(names.at(i));
+            if (known != t_starRecords.cend())
+                records[size_t(i)] = *known;
+        }
+        clearUpperVectorState(); // the lookups' hashes leave them in use
+        t_lastRecords = RecordsOfNames{names, t_starRecordsChanges, records};
     }
-    clearUpperVectorState(); // the lookups' hashes leave them in use
     // The stars that go to the library come first, while it still holds the nutation of the moment from the
     // chart's own calls: the shared reduction's moments either side would replace it, and the library would
     // compute it again for each of these stars.
@@ -1042,6 +1206,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         }
         if (found >= 0 || !undecided) {
             t_starRecords.insert(name, found);
+            ++t_starRecordsChanges;
             clearUpperVectorState();
         }
         setEquatorial(out, found >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);

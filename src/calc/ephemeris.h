@@ -84,6 +84,9 @@ double eclipticLongitude(double jdUt, int body);
 double eclipticLongitude(const Moment& at, int body);
 EclipticNutation eclipticNutation(double jdUt);
 EclipticNutation eclipticNutation(const Moment& at);
+// The same, for a moment whose bodies are read next with their speeds: the library then keeps the nutation it
+// computes here for them, where the plain call leaves it to be computed again by the first of them.
+EclipticNutation eclipticNutationForSpeeds(const Moment& at);
 
 // The first moment after jdUt at which the Sun's (the Moon's) longitude, as calc gives it, reaches the
 // given longitude; the library's own crossing search.
@@ -93,6 +96,10 @@ double moonCrossing(double longitude, double jdUt);
 // House systems by their one-letter library code ('P', 'K', 'X', ...). Throws Error when the library
 // rejects the system for this place (polar latitudes for the time-based systems).
 Houses houses(double jdUt, double latitude, double longitude, char system);
+// Exactly what houses(at.ut, ...) gives, from the moment's nutation as eclipticNutation gives it, which the
+// library would otherwise compute again. siderealTimeHours, when given, is siderealTime(at.ut, nutation).
+Houses houses(const Moment& at, double latitude, double longitude, char system, const EclipticNutation& nutation,
+              std::optional<double> siderealTimeHours = std::nullopt);
 Houses housesFromArmc(double armcDegrees, double latitude, double obliquity, char system);
 
 // Coordinate rotation by the obliquity eps: a negative eps turns ecliptic into equatorial coordinates.

@@ -5,8 +5,11 @@
 
 #include "core/errors.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +32,13 @@ PlanetInfoPtr findPlanet(const QList<PlanetInfoPtr>& planets, Planet planet)
             return p;
     throwNoElement();
 }
+
+// What the house scans read of a lord: the same for every house it rules, so it is looked up once a chart.
+struct LordFacts {
+    PlanetInfoPtr record;
+    Zodiac zodiac;
+    Zodiac decade;
+};
 
 // The identity groups this thread has met, numbered in the order met.
 struct IdentityGroups {
@@ -66,27 +76,28 @@ public:
         m_key = m_key << 4 | quint64(g + 1);
     }
 
-    const OrderedSet<Analogy>& set() const
+    const OrderedSet<Analogy>& set() const { return setOf(m_key); }
+
+private:
+    // A set not made yet is its order's set without the last group, plus that group: the same inserts in the
+    // same order as from the first group on, but most of them are copied from a set made before.
+    static const OrderedSet<Analogy>& setOf(quint64 key)
     {
         thread_local std::unordered_map<quint64, OrderedSet<Analogy>> made;
-        auto it = made.find(m_key);
+        auto it = made.find(key);
         if (it == made.end()) {
             if (made.size() >= kMadeLimit) // a bound on what a long run keeps; the common orders come back soon
                 made.clear();
-            std::array<int, IdentityGroups::kMax> order{};
-            int count = 0;
-            for (quint64 k = m_key; k != 0; k >>= 4)
-                order[size_t(count++)] = int(k & 0xf) - 1;
-            OrderedSet<Analogy> set;
-            for (int i = count - 1; i >= 0; --i)
-                for (const Analogy& member : *t_groups.known[size_t(order[size_t(i)])])
+            const quint64 before = key >> 4;
+            OrderedSet<Analogy> set = before != 0 ? setOf(before) : OrderedSet<Analogy>();
+            if (key != 0)
+                for (const Analogy& member : *t_groups.known[size_t(key & 0xf) - 1])
                     set.insert(member);
-            it = made.emplace(m_key, std::move(set)).first;
+            it = made.emplace(key, std::move(set)).first;
         }
         return it->second;
     }
 
-private:
     static constexpr size_t kMadeLimit = 4096;
     quint64 m_key = 0; // the groups' numbers plus one, four bits each, the first group highest
     quint32 m_added = 0;
@@ -132,35 +143,39 @@ public:
                 m_housePlanetCandidates.push_back(p);
     }
 
-    MundaneCorrectionHouseInfo build(int n, bool mundane, bool decade) const
+    MundaneCorrectionHouseInfo build(int n, bool mundane) const
     {
         MundaneCorrectionHouseInfo info;
         info.zodiac = NumExtension::toZodiac(mundane ? (n - 1) * 30.0 : m_houses.at(n - 1)->longitude);
 
         info.lord = info.zodiac.getLord();
-        const PlanetInfoPtr lord = findPlanet(m_planets, info.lord);
-        info.lordZodiac = NumExtension::toZodiac(lord->longitude);
-        info.lordDecade = NumExtension::toDecade(lord->longitude);
-        info.lordHouse = lord->house;
+        const LordFacts& lord = lordFacts(info.lord);
+        info.lordZodiac = lord.zodiac;
+        info.lordDecade = lord.decade;
+        info.lordHouse = lord.record->house;
 
         info.analogicalLord = info.zodiac.getAnalogicalLord();
-        PlanetInfoPtr analogical;
         if (info.analogicalLord) {
-            analogical = findPlanet(m_planets, *info.analogicalLord);
-            info.analogicalLordZodiac = NumExtension::toZodiac(analogical->longitude);
-            info.analogicalLordDecade = NumExtension::toDecade(analogical->longitude);
-            info.analogicalLordHouse = analogical->house;
+            const LordFacts& analogical = lordFacts(*info.analogicalLord);
+            info.analogicalLordZodiac = analogical.zodiac;
+            info.analogicalLordDecade = analogical.decade;
+            info.analogicalLordHouse = analogical.record->house;
         }
 
-        if (!decade) {
-            for (const PlanetInfoPtr& p : m_housePlanetCandidates) {
-                const bool inHouse = mundane ? NumExtension::isDegBetween(p->longitude, (n - 1) * 30.0, n * 30.0)
-                                             : p->house == n;
-                if (inHouse)
-                    info.planets.append(p->planet);
-            }
+        // Gathered first, so that the list is made once at its size.
+        QVarLengthArray<Planet, 16> inHouse;
+        for (const PlanetInfoPtr& p : m_housePlanetCandidates) {
+            const bool in = mundane ? NumExtension::isDegBetween(p->longitude, (n - 1) * 30.0, n * 30.0)
+                                    : p->house == n;
+            if (in)
+                inHouse.append(p->planet);
         }
+        info.planets = QList<Planet>(inHouse.begin(), inHouse.end());
 
+        QVarLengthArray<Planet, 16> lordConjunctions, analogicalLordConjunctions;
+        // The pairs are gathered in sets kept for the whole correction, and each house's copy is made at its size.
+        m_pairs.clear();
+        m_analogicalPairs.clear();
         for (const AspectEnds& a : m_aspects) {
             const Planet first = a.first;
             const Planet second = a.second;
@@ -168,15 +183,15 @@ public:
             const bool lordIsEnd = first == info.lord || second == info.lord;
             const Planet lordOther = first == info.lord ? second : first;
             if (lordIsEnd && a.conjunction) {
-                info.lordConjunctions.append(lordOther);
-            } else if (!decade && a.squareOrOpposition) {
+                lordConjunctions.append(lordOther);
+            } else if (a.squareOrOpposition) {
                 if (lordIsEnd)
-                    addRow(info.lordAspectPairs, lordOther);
+                    addRow(m_pairs, lordOther);
                 // Only one end is taken as the house planet: the first when both stand in the house.
                 if (info.planets.contains(first))
-                    addRow(info.lordAspectPairs, second);
+                    addRow(m_pairs, second);
                 else if (info.planets.contains(second))
-                    addRow(info.lordAspectPairs, first);
+                    addRow(m_pairs, first);
             }
 
             if (info.analogicalLord) {
@@ -184,12 +199,43 @@ public:
                 const bool isEnd = first == al || second == al;
                 const Planet other = first == al ? second : first;
                 if (isEnd && a.conjunction)
-                    info.analogicalLordConjunctions.append(other);
-                else if (!decade && a.squareOrOpposition && isEnd)
-                    addRow(info.analogicalLordAspectPairs, other);
+                    analogicalLordConjunctions.append(other);
+                else if (a.squareOrOpposition && isEnd)
+                    addRow(m_analogicalPairs, other);
             }
         }
+        info.lordAspectPairs = m_pairs;
+        info.analogicalLordAspectPairs = m_analogicalPairs;
+        info.lordConjunctions = QList<Planet>(lordConjunctions.begin(), lordConjunctions.end());
+        info.analogicalLordConjunctions =
+            QList<Planet>(analogicalLordConjunctions.begin(), analogicalLordConjunctions.end());
+        info.analogies = analogiesOf(info, false);
+        return info;
+    }
 
+    // The decan scan of a house, from its full scan of the same kind: the same lords and conjunctions, without
+    // the planets in the house and the aspect pairs.
+    static MundaneCorrectionHouseInfo decanOf(const MundaneCorrectionHouseInfo& full)
+    {
+        MundaneCorrectionHouseInfo info;
+        info.zodiac = full.zodiac;
+        info.lord = full.lord;
+        info.analogicalLord = full.analogicalLord;
+        info.lordZodiac = full.lordZodiac;
+        info.lordDecade = full.lordDecade;
+        info.analogicalLordZodiac = full.analogicalLordZodiac;
+        info.analogicalLordDecade = full.analogicalLordDecade;
+        info.lordHouse = full.lordHouse;
+        info.analogicalLordHouse = full.analogicalLordHouse;
+        info.lordConjunctions = full.lordConjunctions;
+        info.analogicalLordConjunctions = full.analogicalLordConjunctions;
+        info.analogies = analogiesOf(info, true);
+        return info;
+    }
+
+private:
+    static OrderedSet<Analogy> analogiesOf(const MundaneCorrectionHouseInfo& info, bool decade)
+    {
         AnalogyCollector set;
         set.add(info.lordZodiac);
         set.add(info.lordHouse);
@@ -218,15 +264,28 @@ public:
                 set.add(*info.analogicalLordDecade);
             }
         }
-        info.analogies = set.set();
-        return info;
+        return set.set();
     }
 
-private:
+    // Looked up when first asked for, so that a missing lord fails where it always did.
+    const LordFacts& lordFacts(Planet planet) const
+    {
+        std::optional<LordFacts>& known = m_lords[size_t(planet.index())];
+        if (!known) {
+            PlanetInfoPtr record = findPlanet(m_planets, planet);
+            const Zodiac zodiac = NumExtension::toZodiac(record->longitude);
+            const Zodiac decade = NumExtension::toDecade(record->longitude);
+            known = LordFacts{std::move(record), zodiac, decade};
+        }
+        return *known;
+    }
+
     std::vector<AspectEnds> m_aspects;
     const QList<HouseCuspInfoPtr>& m_houses;
     const QList<PlanetInfoPtr>& m_planets;
     std::vector<PlanetInfoPtr> m_housePlanetCandidates;
+    mutable std::array<std::optional<LordFacts>, 12> m_lords;
+    mutable OrderedSet<Planet> m_pairs, m_analogicalPairs;
 };
 
 } // namespace
@@ -277,10 +336,12 @@ MundaneCorrectionResult calcMundaneCorrection(const QList<AspectInfoPtr>& aspect
     const HouseInfoBuilder builder(aspects, houses, planets);
     MundaneCorrectionResult result;
     result.allHousesMatch = true;
+    std::array<std::shared_ptr<const MundaneCorrectionHouseSummary>, 13> byHouse;
     for (int n = 1; n <= 12; ++n) {
         auto summary = std::make_shared<MundaneCorrectionHouseSummary>();
-        summary->horizon = builder.build(n, false, false);
-        summary->mundane = builder.build(n, true, false);
+        byHouse[size_t(n)] = summary;
+        summary->horizon = builder.build(n, false);
+        summary->mundane = builder.build(n, true);
         for (const Analogy& a : summary->horizon.analogies) {
             if (summary->mundane.analogies.contains(a)) {
                 summary->isMatching = true;
@@ -299,8 +360,8 @@ MundaneCorrectionResult calcMundaneCorrection(const QList<AspectInfoPtr>& aspect
     const Axis axes[] = {{Axes::ASC, 1}, {Axes::MC, 10}, {Axes::DSC, 7}, {Axes::IC, 4}};
     for (const Axis& ax : axes) {
         auto summary = std::make_shared<MundaneCorrectionHouseSummary>();
-        summary->horizon = builder.build(ax.house, false, true);
-        summary->mundane = builder.build(ax.house, true, true);
+        summary->horizon = HouseInfoBuilder::decanOf(byHouse[size_t(ax.house)]->horizon);
+        summary->mundane = HouseInfoBuilder::decanOf(byHouse[size_t(ax.house)]->mundane);
         // The decan comes from the house cusp, not from the chart's ascendant or midheaven point.
         const Zodiac decan = NumExtension::toDecade(houses.at(ax.house - 1)->longitude);
         summary->isMatching = checkDecadeAnalogies(decan, summary->horizon, summary->mundane);

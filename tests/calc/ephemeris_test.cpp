@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using namespace orvelle;
 using orvelle::test::angleGap;
@@ -208,18 +209,52 @@ TEST(Ephemeris, AnAnnouncedFolderIsWaitedForAndFollowedWhereItSettles)
     eph::setDefaultDataPath(before);
 }
 
+namespace {
+
+// Every number of a house reading, or the message of its failure.
+std::vector<double> houseNumbers(const std::function<eph::Houses()>& read, QString* failure)
+{
+    try {
+        const eph::Houses h = read();
+        std::vector<double> out(h.cusps.begin() + 1, h.cusps.end());
+        out.insert(out.end(), h.cuspSpeeds.begin() + 1, h.cuspSpeeds.end());
+        out.insert(out.end(), {h.ascendant, h.midheaven, h.armc, h.vertex, h.equatorialAscendant, h.coAscendantKoch,
+                               h.coAscendantMunkasey, h.polarAscendant, h.ascendantSpeed, h.midheavenSpeed,
+                               h.armcSpeed, h.vertexSpeed});
+        return out;
+    } catch (const Error& e) {
+        *failure = e.message();
+        return {};
+    }
+}
+
+} // namespace
+
 // A chart converts its moment to ephemeris time once for all its bodies; every number must stay what the
 // per-body UT call gives, with the data files and with the analytical method alike.
 TEST(Ephemeris, MomentGivesTheUtCallsNumbersExactly)
 {
-    auto compare = [](double jd) {
+    auto compare = [](double jd, bool withHouses = true) {
         const eph::Moment at = eph::moment(jd);
-        const eph::EclipticNutation n = eph::eclipticNutation(at);
         const eph::EclipticNutation m = eph::eclipticNutation(jd);
-        ASSERT_EQ(n.trueObliquity, m.trueObliquity) << "jd " << jd;
-        ASSERT_EQ(n.meanObliquity, m.meanObliquity) << "jd " << jd;
-        ASSERT_EQ(n.nutationLongitude, m.nutationLongitude) << "jd " << jd;
-        ASSERT_EQ(n.nutationObliquity, m.nutationObliquity) << "jd " << jd;
+        for (const eph::EclipticNutation& n : {eph::eclipticNutation(at), eph::eclipticNutationForSpeeds(at)}) {
+            ASSERT_EQ(n.trueObliquity, m.trueObliquity) << "jd " << jd;
+            ASSERT_EQ(n.meanObliquity, m.meanObliquity) << "jd " << jd;
+            ASSERT_EQ(n.nutationLongitude, m.nutationLongitude) << "jd " << jd;
+            ASSERT_EQ(n.nutationObliquity, m.nutationObliquity) << "jd " << jd;
+        }
+        // The houses from the moment's nutation, every system, polar latitudes (and their failures) included.
+        const double sidereal = eph::siderealTime(jd, m);
+        for (const HouseSystem& system : withHouses ? HouseSystems::all() : QList<HouseSystem>()) {
+            for (const double latitude : {47.5, -33.9, 67.2, -80.0}) {
+                QString failure, utFailure;
+                const auto mine = houseNumbers(
+                    [&] { return eph::houses(at, latitude, 19.05, system.letter, m, sidereal); }, &failure);
+                const auto ut = houseNumbers([&] { return eph::houses(jd, latitude, 19.05, system.letter); }, &utFailure);
+                ASSERT_EQ(failure, utFailure) << "jd " << jd << " system " << system.letter << " latitude " << latitude;
+                ASSERT_EQ(mine, ut) << "jd " << jd << " system " << system.letter << " latitude " << latitude;
+            }
+        }
         for (int body = eph::Sun; body <= eph::TrueNode; ++body) {
             for (const eph::Frame frame : {eph::Frame::Ecliptic, eph::Frame::Equatorial}) {
                 const eph::Position a = eph::calc(at, body, frame);
@@ -233,7 +268,8 @@ TEST(Ephemeris, MomentGivesTheUtCallsNumbersExactly)
         }
     };
     for (int year = 1000; year <= 2400; year += 7)
-        compare(julianDay(year, 1 + year % 12, 1 + year % 28, (year % 24) + 0.37, CalendarType::Gregorian));
+        compare(julianDay(year, 1 + year % 12, 1 + year % 28, (year % 24) + 0.37, CalendarType::Gregorian),
+                year % 35 == 0);
     compare(julianDay(-3000, 3, 1, 6.0, CalendarType::Gregorian));
     compare(julianDay(4800, 9, 9, 18.5, CalendarType::Gregorian));
 
