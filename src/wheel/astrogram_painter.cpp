@@ -176,9 +176,9 @@ QRectF AstrogramPainter::backgroundBounds() const
     return QRectF(centre.x() - 302, centre.y() - 302, 604, 604);
 }
 
-QRectF AstrogramPainter::layerBounds(int index) const
+QRectF AstrogramPainter::layerBounds(int index, bool drawn) const
 {
-    const std::optional<QRectF> area = layers[index]->paintArea();
+    const std::optional<QRectF> area = drawn ? layers[index]->drawnArea() : layers[index]->paintArea();
     if (!area) // unknown: the whole space and what labels may reach beyond it
         return QRectF(-150, -150, width() + 300, height() + 300);
     if (area->isEmpty())
@@ -186,11 +186,11 @@ QRectF AstrogramPainter::layerBounds(int index) const
     return area->translated(QPointF(width() / 2, height() / 2) + layerCenterOffset(index));
 }
 
-QRectF AstrogramPainter::runBounds(int first, int last, bool withBackground) const
+QRectF AstrogramPainter::runBounds(int first, int last, bool withBackground, bool drawn) const
 {
     QRectF bounds = withBackground ? backgroundBounds() : QRectF();
     for (int k = first; k <= last; ++k)
-        bounds |= layerBounds(k);
+        bounds |= layerBounds(k, drawn);
     return bounds;
 }
 
@@ -279,10 +279,18 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
                 run.firstFollowing = k;
             run.states.append(stateOf(k));
         }
-        const QRectF bounds = runBounds(run.first, run.last, run.withBackground);
-        const QRect wanted = bounds.isEmpty() ? QRect() : device.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2);
-        const QRect area = wanted & deviceRect;
-        recording.complete = recording.complete && area == wanted;
+        auto pixels = [&](const QRectF& bounds) {
+            return bounds.isEmpty() ? QRect() : device.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2);
+        };
+        const QRect wanted = pixels(runBounds(run.first, run.last, run.withBackground));
+        run.reach = wanted & deviceRect;
+        recording.complete = recording.complete && run.reach == wanted;
+        // A layer that keeps its paint area open (the aspects) has the image reach over the whole view,
+        // and clearing and blending those empty pixels costs as much as drawing the lines: the image
+        // ends where the layers' drawing does. It keeps the reach's corner, since the same shapes drawn
+        // about another origin may land a pixel differently.
+        const QRect drawn = pixels(runBounds(run.first, run.last, run.withBackground, true)) & run.reach;
+        const QRect area = drawn.isEmpty() ? QRect() : QRect(run.reach.topLeft(), drawn.bottomRight());
         if (!area.isEmpty()) {
             QImage image = ImagePool::instance().take(area.size());
             run.device = device * QTransform::fromTranslate(-area.left(), -area.top());
@@ -383,7 +391,7 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         const qreal r = target->devicePixelRatioF();
         const QRect deviceRect(0, 0, int(std::ceil(target->width() * r)), int(std::ceil(target->height() * r)));
         for (const RecordedRun& run : m_recording->runs)
-            if (!run.image.isNull() && !deviceRect.contains(QRect((run.origin + shift).toPoint(), run.image.size())))
+            if (!run.image.isNull() && !deviceRect.contains(run.reach.translated(shift.toPoint())))
                 reuse = false; // part of it would be missing: record again at this place
     }
     bool withBase = false;
