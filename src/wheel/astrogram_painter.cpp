@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,9 @@ public:
         return pool;
     }
 
-    // A transparent image whose memory returns to the pool when its last copy goes.
-    QImage take(const QSize& size)
+    // An image whose memory returns to the pool when its last copy goes, transparent within
+    // `clear` (all of it when not given) and undefined elsewhere.
+    QImage take(const QSize& size, std::optional<QRect> clear = std::nullopt)
     {
         const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
         Buffer* buffer = nullptr;
@@ -58,7 +60,13 @@ public:
         }
         QImage image(buffer->data, size.width(), size.height(), qsizetype(size.width()) * 4,
                      QImage::Format_ARGB32_Premultiplied, &ImagePool::giveBack, buffer);
-        image.fill(Qt::transparent);
+        const QRect rows = clear ? *clear & image.rect() : image.rect();
+        if (rows == image.rect()) {
+            image.fill(Qt::transparent);
+        } else {
+            for (int y = rows.top(); y <= rows.bottom(); ++y)
+                std::memset(image.scanLine(y) + qsizetype(rows.left()) * 4, 0, size_t(rows.width()) * 4);
+        }
         return image;
     }
 
@@ -291,8 +299,11 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
         // about another origin may land a pixel differently.
         const QRect drawn = pixels(runBounds(run.first, run.last, run.withBackground, true)) & run.reach;
         const QRect area = drawn.isEmpty() ? QRect() : QRect(run.reach.topLeft(), drawn.bottomRight());
+        // Left of and above the drawing the image is neither cleared nor blended; a scaled blit
+        // (a fractional device pixel ratio) takes it whole.
+        run.drawn = ratio == 1 ? drawn.translated(-area.topLeft()) : QRect(QPoint(0, 0), area.size());
         if (!area.isEmpty()) {
-            QImage image = ImagePool::instance().take(area.size());
+            QImage image = ImagePool::instance().take(area.size(), run.drawn);
             run.device = device * QTransform::fromTranslate(-area.left(), -area.top());
             const int split = run.firstFollowing >= 0 && withBase ? run.firstFollowing : run.last + 1;
             {
@@ -314,7 +325,7 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
             }
             if (split <= run.last) {
                 // What lies below the selection, kept for the next selection to draw on.
-                run.base = ImagePool::instance().take(area.size());
+                run.base = ImagePool::instance().take(area.size(), QRect());
                 std::memcpy(run.base.bits(), image.constBits(), size_t(image.sizeInBytes()));
                 QPainter p(&image);
                 p.setRenderHints(canvas.renderHints());
@@ -416,7 +427,7 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         for (RecordedRun& run : m_recording->runs) {
             if (run.image.isNull() || recordedAsNow(run, run.last))
                 continue;
-            run.image = ImagePool::instance().take(run.base.size());
+            run.image = ImagePool::instance().take(run.base.size(), QRect());
             std::memcpy(run.image.bits(), run.base.constBits(), size_t(run.base.sizeInBytes()));
             {
                 QPainter p(&run.image);
@@ -440,7 +451,8 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         if (!run.image.isNull()) {
             canvas.save();
             canvas.resetTransform();
-            canvas.drawImage(QRectF((run.origin + shift) / ratio, QSizeF(run.image.size()) / ratio), run.image);
+            const QPointF at = run.origin + run.drawn.topLeft() + shift;
+            canvas.drawImage(QRectF(at / ratio, QSizeF(run.drawn.size()) / ratio), run.image, QRectF(run.drawn));
             canvas.restore();
         }
         next = run.last + 1;

@@ -154,6 +154,7 @@ private:
         // The device pixels the layers' paint areas reach, which decide whether a shifted view may
         // reuse the image; the image itself keeps to where they draw.
         QRect reach;
+        QRect drawn; // the part of the image the layers draw on, which alone is cleared and shown
         QTransform device;
     };
     struct Recording {
