@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,9 @@ public:
         return pool;
     }
 
-    // A transparent image whose memory returns to the pool when its last copy goes.
-    QImage take(const QSize& size)
+    // An image whose memory returns to the pool when its last copy goes, transparent within
+    // `clear` (all of it when not given) and undefined elsewhere.
+    QImage take(const QSize& size, std::optional<QRect> clear = std::nullopt)
     {
         const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
         Buffer* buffer = nullptr;
@@ -58,7 +60,13 @@ public:
         }
         QImage image(buffer->data, size.width(), size.height(), qsizetype(size.width()) * 4,
                      QImage::Format_ARGB32_Premultiplied, &ImagePool::giveBack, buffer);
-        image.fill(Qt::transparent);
+        const QRect rows = clear ? *clear & image.rect() : image.rect();
+        if (rows == image.rect()) {
+            image.fill(Qt::transparent);
+        } else {
+            for (int y = rows.top(); y <= rows.bottom(); ++y)
+                std::memset(image.scanLine(y) + qsizetype(rows.left()) * 4, 0, size_t(rows.width()) * 4);
+        }
         return image;
     }
 
@@ -176,9 +184,9 @@ QRectF AstrogramPainter::backgroundBounds() const
     return QRectF(centre.x() - 302, centre.y() - 302, 604, 604);
 }
 
-QRectF AstrogramPainter::layerBounds(int index) const
+QRectF AstrogramPainter::layerBounds(int index, bool drawn) const
 {
-    const std::optional<QRectF> area = layers[index]->paintArea();
+    const std::optional<QRectF> area = drawn ? layers[index]->drawnArea() : layers[index]->paintArea();
     if (!area) // unknown: the whole space and what labels may reach beyond it
         return QRectF(-150, -150, width() + 300, height() + 300);
     if (area->isEmpty())
@@ -186,11 +194,11 @@ QRectF AstrogramPainter::layerBounds(int index) const
     return area->translated(QPointF(width() / 2, height() / 2) + layerCenterOffset(index));
 }
 
-QRectF AstrogramPainter::runBounds(int first, int last, bool withBackground) const
+QRectF AstrogramPainter::runBounds(int first, int last, bool withBackground, bool drawn) const
 {
     QRectF bounds = withBackground ? backgroundBounds() : QRectF();
     for (int k = first; k <= last; ++k)
-        bounds |= layerBounds(k);
+        bounds |= layerBounds(k, drawn);
     return bounds;
 }
 
@@ -279,12 +287,23 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
                 run.firstFollowing = k;
             run.states.append(stateOf(k));
         }
-        const QRectF bounds = runBounds(run.first, run.last, run.withBackground);
-        const QRect wanted = bounds.isEmpty() ? QRect() : device.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2);
-        const QRect area = wanted & deviceRect;
-        recording.complete = recording.complete && area == wanted;
+        auto pixels = [&](const QRectF& bounds) {
+            return bounds.isEmpty() ? QRect() : device.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2);
+        };
+        const QRect wanted = pixels(runBounds(run.first, run.last, run.withBackground));
+        run.reach = wanted & deviceRect;
+        recording.complete = recording.complete && run.reach == wanted;
+        // A layer that keeps its paint area open (the aspects) has the image reach over the whole view,
+        // and clearing and blending those empty pixels costs as much as drawing the lines: the image
+        // ends where the layers' drawing does. It keeps the reach's corner, since the same shapes drawn
+        // about another origin may land a pixel differently.
+        const QRect drawn = pixels(runBounds(run.first, run.last, run.withBackground, true)) & run.reach;
+        const QRect area = drawn.isEmpty() ? QRect() : QRect(run.reach.topLeft(), drawn.bottomRight());
+        // Left of and above the drawing the image is neither cleared nor blended; a scaled blit
+        // (a fractional device pixel ratio) takes it whole.
+        run.drawn = ratio == 1 ? drawn.translated(-area.topLeft()) : QRect(QPoint(0, 0), area.size());
         if (!area.isEmpty()) {
-            QImage image = ImagePool::instance().take(area.size());
+            QImage image = ImagePool::instance().take(area.size(), run.drawn);
             run.device = device * QTransform::fromTranslate(-area.left(), -area.top());
             const int split = run.firstFollowing >= 0 && withBase ? run.firstFollowing : run.last + 1;
             {
@@ -306,7 +325,7 @@ void AstrogramPainter::record(QPainter& canvas, const QTransform& device, const 
             }
             if (split <= run.last) {
                 // What lies below the selection, kept for the next selection to draw on.
-                run.base = ImagePool::instance().take(area.size());
+                run.base = ImagePool::instance().take(area.size(), QRect());
                 std::memcpy(run.base.bits(), image.constBits(), size_t(image.sizeInBytes()));
                 QPainter p(&image);
                 p.setRenderHints(canvas.renderHints());
@@ -383,7 +402,7 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         const qreal r = target->devicePixelRatioF();
         const QRect deviceRect(0, 0, int(std::ceil(target->width() * r)), int(std::ceil(target->height() * r)));
         for (const RecordedRun& run : m_recording->runs)
-            if (!run.image.isNull() && !deviceRect.contains(QRect((run.origin + shift).toPoint(), run.image.size())))
+            if (!run.image.isNull() && !deviceRect.contains(run.reach.translated(shift.toPoint())))
                 reuse = false; // part of it would be missing: record again at this place
     }
     bool withBase = false;
@@ -408,7 +427,7 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         for (RecordedRun& run : m_recording->runs) {
             if (run.image.isNull() || recordedAsNow(run, run.last))
                 continue;
-            run.image = ImagePool::instance().take(run.base.size());
+            run.image = ImagePool::instance().take(run.base.size(), QRect());
             std::memcpy(run.image.bits(), run.base.constBits(), size_t(run.base.sizeInBytes()));
             {
                 QPainter p(&run.image);
@@ -432,7 +451,8 @@ void AstrogramPainter::paintLayersWithCache(QPainter& canvas, const PaintLayer& 
         if (!run.image.isNull()) {
             canvas.save();
             canvas.resetTransform();
-            canvas.drawImage(QRectF((run.origin + shift) / ratio, QSizeF(run.image.size()) / ratio), run.image);
+            const QPointF at = run.origin + run.drawn.topLeft() + shift;
+            canvas.drawImage(QRectF(at / ratio, QSizeF(run.drawn.size()) / ratio), run.image, QRectF(run.drawn));
             canvas.restore();
         }
         next = run.last + 1;

@@ -151,6 +151,10 @@ private:
         QImage image;   // device pixels, covering what the layers draw
         QImage base;    // the image before firstFollowing, once a selection changed
         QPointF origin; // device position of the image at the transform it was made with
+        // The device pixels the layers' paint areas reach, which decide whether a shifted view may
+        // reuse the image; the image itself keeps to where they draw.
+        QRect reach;
+        QRect drawn; // the part of the image the layers draw on, which alone is cleared and shown
         QTransform device;
     };
     struct Recording {
@@ -172,9 +176,10 @@ private:
     LayerState stateOf(int index) const;
     // Whether the layers from the run's first to `to` are as they were recorded.
     bool recordedAsNow(const RecordedRun& run, int to) const;
-    // The drawing-space rectangle that holds what the layers from first to last draw.
-    QRectF runBounds(int first, int last, bool withBackground) const;
-    QRectF layerBounds(int index) const;
+    // The drawing-space rectangle that holds the paint areas of the layers from first to last, or
+    // with `drawn` where they draw.
+    QRectF runBounds(int first, int last, bool withBackground, bool drawn = false) const;
+    QRectF layerBounds(int index, bool drawn = false) const;
 
     std::optional<QList<LayerPtr>> m_cachedLayers;
     std::optional<Recording> m_recording;
