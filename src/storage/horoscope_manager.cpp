@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 namespace orvelle {
 
@@ -382,15 +383,15 @@ QList<HoroscopePtr> HoroscopeManager::modifiedStored()
 namespace {
 
 // An OR of terms is read as up to this many statements side by side, as many as the whole
-// table's runs.
-constexpr qsizetype kSideBySide = 4;
+// table's runs; on one core, where they would only take turns, as one.
+qsizetype sideBySide() { return std::min<qsizetype>(4, std::max(1u, std::thread::hardware_concurrency())); }
 
 } // namespace
 
 QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 {
     // Reading the filter comes first: a filter that cannot be read runs no SQL.
-    const QList<SqlText> clauses = ChartListQuery::alternatives(filter, kSideBySide);
+    const QList<SqlText> clauses = ChartListQuery::alternatives(filter, sideBySide());
     if (clauses.size() > 1) {
         QList<SqlText> queries;
         for (const SqlText& clause : clauses)
@@ -407,7 +408,7 @@ QList<RadixHoroscopePtr> HoroscopeManager::all() { return all(Json::object()); }
 
 ChartListOrder HoroscopeManager::allOrder(const Json& filter)
 {
-    const QList<SqlText> clauses = ChartListQuery::alternatives(filter, kSideBySide);
+    const QList<SqlText> clauses = ChartListQuery::alternatives(filter, sideBySide());
     if (clauses.size() > 1) {
         QList<SqlText> queries;
         for (const SqlText& clause : clauses)
