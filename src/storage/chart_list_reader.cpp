@@ -697,9 +697,9 @@ QList<RadixHoroscopePtr> listOf(Made& made, bool byName)
     return out;
 }
 
-// The runs' rows merged in the list's order into one order. The same chart in two runs is the same
-// row, which sorts next to itself, so a chart that several runs hold comes once.
-ChartListOrder mergedOrder(std::vector<OrderRun>& parts, const std::vector<qint64>& withTags)
+// The runs' rows merged in the list's order into one order. Runs that may share charts give each
+// once: the same chart in two runs is the same row, which sorts next to itself.
+ChartListOrder mergedOrder(std::vector<OrderRun>& parts, const std::vector<qint64>& withTags, bool mayShare)
 {
     size_t total = 0;
     std::vector<const OrderRun*> sorted;
@@ -713,7 +713,7 @@ ChartListOrder mergedOrder(std::vector<OrderRun>& parts, const std::vector<qint6
     out.names.reserve(qsizetype(total));
     out.tagged.reserve(qsizetype(total));
     mergeRuns(sorted, [&](size_t p, const SortRow& r) {
-        if (!out.ids.isEmpty() && out.ids.back() == r.id)
+        if (mayShare && !out.ids.isEmpty() && out.ids.constLast() == r.id)
             return;
         out.ids.append(r.id);
         out.names.append(std::move(parts[p].names[r.index]));
@@ -788,7 +788,7 @@ ChartListOrder ChartListReader::readOrder(const SqlText& query, Span span)
         readOrderRun(db, query, parts[0]);
         withTags = readTaggedIds(db);
     }
-    return mergedOrder(parts, withTags);
+    return mergedOrder(parts, withTags, false);
 }
 
 ChartListOrder ChartListReader::readOrderAny(const QList<SqlText>& queries)
@@ -809,7 +809,7 @@ ChartListOrder ChartListReader::readOrderAny(const QList<SqlText>& queries)
         withTags = readTaggedIds(db);
         group.wait();
     }
-    return mergedOrder(parts, withTags);
+    return mergedOrder(parts, withTags, true);
 }
 
 QList<RadixHoroscopePtr> ChartListReader::readIds(const QList<qint64>& ids, const QString& listName)
