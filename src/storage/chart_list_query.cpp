@@ -431,47 +431,92 @@ SqlText groupSql(const Json& group, int depth, bool compact)
     return out;
 }
 
-} // namespace
-
-SqlText ChartListQuery::where(const Json& filter)
+const Json& filterMap(const Json& filter)
 {
     if (!filter.is_null() && !filter.is_object())
         fail(QStringLiteral("the filter must be a map, not %1").arg(shown(filter)));
     static const Json none = Json::object();
-    const Json& map = filter.is_null() ? none : filter;
+    return filter.is_null() ? none : filter;
+}
 
-    QList<SqlText> clauses;
+SqlText tagsClause(const Json& map)
+{
     const Json& tags = listOf(map, "tags");
-    if (!tags.empty()) {
-        // Tags match the way the choosers group them: trimmed, compared with the LOCALIZED rule,
-        // so that choosing "Work" also finds " work".
-        SqlText clause = sqlText("h.id IN (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED IN (");
-        bool first = true;
-        for (const Json& tag : tags) {
-            if (!tag.is_string())
-                fail(QStringLiteral("a tag must be a text, not %1").arg(shown(tag)));
-            if (!first)
-                clause << ", ";
-            clause << SqlValue(QString::fromStdString(tag.get<std::string>()));
-            first = false;
-        }
-        clauses.append(clause << "))");
+    if (tags.empty())
+        return {};
+    // Tags match the way the choosers group them: trimmed, compared with the LOCALIZED rule,
+    // so that choosing "Work" also finds " work".
+    SqlText clause = sqlText("h.id IN (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED IN (");
+    bool first = true;
+    for (const Json& tag : tags) {
+        if (!tag.is_string())
+            fail(QStringLiteral("a tag must be a text, not %1").arg(shown(tag)));
+        if (!first)
+            clause << ", ";
+        clause << SqlValue(QString::fromStdString(tag.get<std::string>()));
+        first = false;
     }
+    return clause << "))";
+}
 
+// The top groups, the deepest first when the tree is written compact; whether it is.
+struct Roots {
+    QList<std::pair<int, const Json*>> groups;
+    bool compact = false;
+};
+
+Roots rootsOf(const Json& map)
+{
     // The depth is checked before any SQL is built, so no deep tree is walked recursively.
-    QList<std::pair<int, const Json*>> roots;
+    Roots roots;
     int deepest = 0;
     for (const Json& group : listOf(map, "logicGroups")) {
         const int depth = group.is_object() ? deepestOf(group, 0) : 0;
         deepest = std::max(deepest, depth);
-        roots.append({depth, &group});
+        roots.groups.append({depth, &group});
     }
-    const bool compact = deepest > kBuilderDepth;
-    if (compact)
-        std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    roots.compact = deepest > kBuilderDepth;
+    if (roots.compact)
+        std::stable_sort(roots.groups.begin(), roots.groups.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+    return roots;
+}
+
+// The terms a group's SQL (groupSql) is the OR of: its own items, and theirs in turn, while the
+// group is an OR that is not negated; else the group itself.
+void appendTerms(const Json& group, int depth, QList<SqlText>& terms)
+{
+    if (!group.is_object() || flag(group, "negate") || optionalText(group, "operator") != QLatin1String("OR")) {
+        SqlText whole = groupSql(group, depth, false);
+        if (!whole.isEmpty())
+            terms.append(std::move(whole));
+        return;
+    }
+    for (const Json& item : listOf(group, "conditions")) {
+        if (isGroup(item)) {
+            appendTerms(item, depth + 1, terms);
+        } else {
+            SqlText part = conditionSql(item);
+            if (!part.isEmpty())
+                terms.append(std::move(part));
+        }
+    }
+}
+
+} // namespace
+
+SqlText ChartListQuery::where(const Json& filter)
+{
+    const Json& map = filterMap(filter);
+
+    QList<SqlText> clauses;
+    if (SqlText tags = tagsClause(map); !tags.isEmpty())
+        clauses.append(std::move(tags));
+
+    const Roots roots = rootsOf(map);
     QList<SqlText> groups;
-    for (const auto& [depth, group] : roots) {
-        SqlText part = groupSql(*group, 0, compact);
+    for (const auto& [depth, group] : roots.groups) {
+        SqlText part = groupSql(*group, 0, roots.compact);
         if (!part.isEmpty())
             groups.append(std::move(part));
     }
@@ -492,9 +537,53 @@ SqlText ChartListQuery::where(const Json& filter)
     return out;
 }
 
-SqlText ChartListQuery::select(const Json& filter)
+QList<SqlText> ChartListQuery::alternatives(const Json& filter, qsizetype most)
 {
-    const SqlText clauses = where(filter);
+    // The whole clause first: a filter it refuses is refused here too.
+    SqlText whole = where(filter);
+    if (whole.isEmpty() || most < 2)
+        return {std::move(whole)};
+    const Json& map = filterMap(filter);
+    const Roots roots = rootsOf(map);
+    // A tree too deep for the builder is written compact, which only the whole clause is.
+    if (roots.compact)
+        return {std::move(whole)};
+
+    // (a OR b) and (t AND (a OR b)) hold, in SQL's three values too, exactly where one of a,
+    // b (t AND a, t AND b) holds.
+    QList<SqlText> terms;
+    qsizetype nonEmpty = 0;
+    for (const auto& [depth, group] : roots.groups)
+        if (!groupSql(*group, 0, false).isEmpty())
+            ++nonEmpty;
+    const bool orOfGroups = optionalText(map, "logicOperator") != QLatin1String("AND");
+    if (nonEmpty > 1 && !orOfGroups)
+        return {std::move(whole)};
+    for (const auto& [depth, group] : roots.groups)
+        appendTerms(*group, 0, terms);
+    if (terms.size() < 2)
+        return {std::move(whole)};
+
+    const SqlText tags = tagsClause(map);
+    const qsizetype count = std::min(most, terms.size());
+    QList<SqlText> out;
+    for (qsizetype k = 0; k < count; ++k) {
+        QList<SqlText> mine;
+        for (qsizetype i = k; i < terms.size(); i += count)
+            mine.append(terms[i]);
+        SqlText clause;
+        if (!tags.isEmpty())
+            clause << tags << " AND ";
+        clause << joined(mine, true);
+        out.append(std::move(clause));
+    }
+    return out;
+}
+
+SqlText ChartListQuery::select(const Json& filter) { return selectWhere(where(filter)); }
+
+SqlText ChartListQuery::selectWhere(const SqlText& clauses)
+{
     // Every column comes from horoscopes and each chart is one row, so the list needs no join
     // or grouping; the order is put on by sortKey, computed once per chart instead of once per
     // comparison as a collation would.
@@ -509,9 +598,10 @@ SqlText ChartListQuery::select(const Json& filter)
     return out;
 }
 
-SqlText ChartListQuery::selectOrder(const Json& filter)
+SqlText ChartListQuery::selectOrder(const Json& filter) { return selectOrderWhere(where(filter)); }
+
+SqlText ChartListQuery::selectOrderWhere(const SqlText& clauses)
 {
-    const SqlText clauses = where(filter);
     SqlText out = sqlText("SELECT h.id, h.name, h.date_time FROM horoscopes h");
     if (!clauses.isEmpty())
         out << " WHERE " << clauses;

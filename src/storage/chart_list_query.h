@@ -33,6 +33,14 @@ public:
     static SqlText select(const Json& filter);
     // The same charts with only what orders them: id, name and date-time.
     static SqlText selectOrder(const Json& filter);
+    // Clauses whose charts together are exactly where(filter)'s, at most `most` of them: a filter
+    // whose top is an OR of terms gives its terms (several to a clause when there are more),
+    // each of which can then be read on a connection of its own; any other filter gives
+    // where(filter) alone.
+    static QList<SqlText> alternatives(const Json& filter, qsizetype most);
+    // select and selectOrder for a clause of where's or alternatives' (empty: every chart).
+    static SqlText selectWhere(const SqlText& clauses);
+    static SqlText selectOrderWhere(const SqlText& clauses);
     // The statement of the chart list for the charts of these ids (select's columns).
     static SqlText selectIds(const QList<qint64>& ids);
     // The list is ordered by this key of the name, then by date-time, then by id.

@@ -240,6 +240,45 @@ RawRows readCharts(SQLite::Database& db, const SqlText& query)
     return raw;
 }
 
+// The rows of several statements as one list in id order, a chart that more than one selected
+// once.
+RawRows united(std::vector<RawRows>& parts)
+{
+    if (parts.size() == 1)
+        return std::move(parts.front());
+    struct Entry {
+        qint64 id;
+        size_t part, row;
+    };
+    std::vector<Entry> entries;
+    size_t bytes = 0;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        for (size_t i = 0; i < parts[p].rows.size(); ++i)
+            entries.push_back({parts[p].rows[i].id, p, i});
+        bytes += parts[p].bytes.size();
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    RawRows out;
+    out.rows.reserve(entries.size());
+    out.bytes.reserve(bytes);
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (k > 0 && entries[k].id == entries[k - 1].id)
+            continue;
+        const RawRows& from = parts[entries[k].part];
+        RawRow r = from.rows[entries[k].row];
+        for (Span* span : {&r.name, &r.zone, &r.city, &r.country, &r.description})
+            if (span->size >= 0) {
+                if (out.bytes.size() + size_t(span->size) > std::numeric_limits<std::uint32_t>::max())
+                    throw Error(QStringLiteral("The chart list is too large to read"));
+                const Span moved{std::uint32_t(out.bytes.size()), span->size};
+                out.bytes.append(from.at(*span), size_t(span->size));
+                *span = moved;
+            }
+        out.rows.push_back(r);
+    }
+    return out;
+}
+
 // Makes the records of rows [begin, end); begin is a multiple of the block capacity. A row
 // whose values make no chart is left without a record and added to rejected.
 void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& rejected)
@@ -602,14 +641,93 @@ std::vector<qint64> readTaggedIds(SQLite::Database& db)
     return ids;
 }
 
+// What the rows are made into: the records, each row's tags, and the rows left out.
+struct Made {
+    std::optional<Built> built;
+    std::vector<std::pair<size_t, QString>> tags;
+    Rejected rejected;
+};
+
+void make(SQLite::Database& db, const RawRows& raw, const QString& listName, Made& made)
+{
+    const size_t n = raw.rows.size();
+    made.built.emplace(n);
+    if (n < kParallelFrom) {
+        build(raw, 0, n, *made.built, made.rejected);
+        made.tags = readTags(db, raw);
+    } else {
+        // A long list's records are made on threads of their own, a run of whole blocks each,
+        // while this thread reads the tags. Their memory comes from the threads' heaps, which
+        // keep what earlier lists freed: made on the calling thread, a first list paged in
+        // tens of megabytes afresh, three times the time of the list itself.
+        const size_t blockCount = made.built->blocks.size();
+        const size_t workers = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, blockCount});
+        std::vector<Rejected> rejectedBy(workers);
+        {
+            // Waited for on leaving the scope, also when reading the tags fails.
+            TaskGroup group;
+            const size_t perWorker = (blockCount + workers - 1) / workers * RecordBlock::capacity;
+            for (size_t w = 0; w < workers; ++w) {
+                const size_t begin = std::min(n, w * perWorker);
+                const size_t end = std::min(n, begin + perWorker);
+                group.run([&raw, &made, &rejectedBy, w, begin, end] { build(raw, begin, end, *made.built, rejectedBy[w]); });
+            }
+            made.tags = readTags(db, raw);
+            group.wait();
+        }
+        for (Rejected& part : rejectedBy)
+            made.rejected.insert(made.rejected.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    // A damaged row costs its own chart, not the list.
+    logRejected(listName, raw, made.rejected);
+}
+
+QList<RadixHoroscopePtr> listOf(Made& made, bool byName)
+{
+    Built& built = *made.built;
+    for (auto& [index, tag] : made.tags)
+        if (RadixHoroscope* chart = built.charts[index])
+            chart->tags << std::move(tag);
+
+    putInOrder(built, !made.rejected.empty(), byName);
+    QList<RadixHoroscopePtr> out;
+    out.reserve(qsizetype(built.order.size()));
+    for (const SortRow& r : built.order)
+        out.append(RadixHoroscopePtr(built.blocks[r.index / RecordBlock::capacity], built.charts[r.index]));
+    return out;
+}
+
+// The runs' rows merged in the list's order into one order. Runs that may share charts give each
+// once: the same chart in two runs is the same row, which sorts next to itself.
+ChartListOrder mergedOrder(std::vector<OrderRun>& parts, const std::vector<qint64>& withTags, bool mayShare)
+{
+    size_t total = 0;
+    std::vector<const OrderRun*> sorted;
+    for (OrderRun& part : parts) {
+        part.markTagged(withTags);
+        total += part.order.size();
+        sorted.push_back(&part);
+    }
+    ChartListOrder out;
+    out.ids.reserve(qsizetype(total));
+    out.names.reserve(qsizetype(total));
+    out.tagged.reserve(qsizetype(total));
+    mergeRuns(sorted, [&](size_t p, const SortRow& r) {
+        if (mayShare && !out.ids.isEmpty() && out.ids.constLast() == r.id)
+            return;
+        out.ids.append(r.id);
+        out.names.append(std::move(parts[p].names[r.index]));
+        out.tagged.append(parts[p].tagged[r.index] != 0);
+    });
+    return out;
+}
+
 } // namespace
 
 QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QString& listName, Order order,
                                                 Span span)
 {
-    std::optional<Built> built;
-    std::vector<std::pair<size_t, QString>> tags;
-    Rejected rejected;
+    Made made;
     {
         // The connection never leaves this thread; without its mutex every column read is cheaper.
         SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
@@ -619,49 +737,34 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
             if (runs.parts > 1)
                 return readInParts(query, listName, runs, db);
         }
-        const RawRows raw = readCharts(db, query);
-        const size_t n = raw.rows.size();
-        built.emplace(n);
-        if (n < kParallelFrom) {
-            build(raw, 0, n, *built, rejected);
-            tags = readTags(db, raw);
-        } else {
-            // A long list's records are made on threads of their own, a run of whole blocks each,
-            // while this thread reads the tags. Their memory comes from the threads' heaps, which
-            // keep what earlier lists freed: made on the calling thread, a first list paged in
-            // tens of megabytes afresh, three times the time of the list itself.
-            const size_t blockCount = built->blocks.size();
-            const size_t workers = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, blockCount});
-            std::vector<Rejected> rejectedBy(workers);
-            {
-                // Waited for on leaving the scope, also when reading the tags fails.
-                TaskGroup group;
-                const size_t perWorker = (blockCount + workers - 1) / workers * RecordBlock::capacity;
-                for (size_t w = 0; w < workers; ++w) {
-                    const size_t begin = std::min(n, w * perWorker);
-                    const size_t end = std::min(n, begin + perWorker);
-                    group.run([&raw, &built, &rejectedBy, w, begin, end] { build(raw, begin, end, *built, rejectedBy[w]); });
-                }
-                tags = readTags(db, raw);
-                group.wait();
-            }
-            for (Rejected& part : rejectedBy)
-                rejected.insert(rejected.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-        }
-        // A damaged row costs its own chart, not the list.
-        logRejected(listName, raw, rejected);
+        make(db, readCharts(db, query), listName, made);
     }
+    return listOf(made, order == Order::byName);
+}
 
-    for (auto& [index, tag] : tags)
-        if (RadixHoroscope* chart = built->charts[index])
-            chart->tags << std::move(tag);
-
-    putInOrder(*built, !rejected.empty(), order == Order::byName);
-    QList<RadixHoroscopePtr> out;
-    out.reserve(qsizetype(built->order.size()));
-    for (const SortRow& r : built->order)
-        out.append(RadixHoroscopePtr(built->blocks[r.index / RecordBlock::capacity], built->charts[r.index]));
-    return out;
+QList<RadixHoroscopePtr> ChartListReader::readAny(const QList<SqlText>& queries, const QString& listName)
+{
+    if (queries.size() < 2)
+        return read(queries.value(0), listName);
+    // Each statement scans what its own terms ask for; side by side, the list takes the time of
+    // the longest one instead of all of them.
+    std::vector<RawRows> parts(size_t(queries.size()));
+    Made made;
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+        {
+            TaskGroup group;
+            for (size_t p = 1; p < parts.size(); ++p)
+                group.run([&query = queries[qsizetype(p)], &part = parts[p]] {
+                    SQLite::Database own = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+                    part = readCharts(own, query);
+                });
+            parts[0] = readCharts(db, queries.front());
+            group.wait();
+        }
+        make(db, united(parts), listName, made);
+    }
+    return listOf(made, true);
 }
 
 ChartListOrder ChartListReader::readOrder(const SqlText& query, Span span)
@@ -685,24 +788,28 @@ ChartListOrder ChartListReader::readOrder(const SqlText& query, Span span)
         readOrderRun(db, query, parts[0]);
         withTags = readTaggedIds(db);
     }
+    return mergedOrder(parts, withTags, false);
+}
 
-    size_t total = 0;
-    std::vector<const OrderRun*> sorted;
-    for (OrderRun& part : parts) {
-        part.markTagged(withTags);
-        total += part.order.size();
-        sorted.push_back(&part);
+ChartListOrder ChartListReader::readOrderAny(const QList<SqlText>& queries)
+{
+    if (queries.size() < 2)
+        return readOrder(queries.value(0));
+    // As readAny: each statement on a thread and connection of its own.
+    std::vector<OrderRun> parts(size_t(queries.size()));
+    std::vector<qint64> withTags;
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+        TaskGroup group;
+        for (size_t p = 0; p < parts.size(); ++p)
+            group.run([&query = queries[qsizetype(p)], &part = parts[p]] {
+                SQLite::Database own = DB::open(DB::horoscopesFile, SQLite::OPEN_NOMUTEX);
+                readOrderRun(own, query, part);
+            });
+        withTags = readTaggedIds(db);
+        group.wait();
     }
-    ChartListOrder out;
-    out.ids.reserve(qsizetype(total));
-    out.names.reserve(qsizetype(total));
-    out.tagged.reserve(qsizetype(total));
-    mergeRuns(sorted, [&](size_t p, const SortRow& r) {
-        out.ids.append(r.id);
-        out.names.append(std::move(parts[p].names[r.index]));
-        out.tagged.append(parts[p].tagged[r.index] != 0);
-    });
-    return out;
+    return mergedOrder(parts, withTags, true);
 }
 
 QList<RadixHoroscopePtr> ChartListReader::readIds(const QList<qint64>& ids, const QString& listName)

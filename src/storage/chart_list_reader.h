@@ -33,9 +33,17 @@ public:
     static QList<RadixHoroscopePtr> read(const SqlText& query, const QString& listName = QStringLiteral("Chart list"),
                                          Order order = Order::byName, Span span = Span::filtered);
 
+    // The charts any of the statements selects (ChartListQuery::alternatives, each made a select),
+    // a chart selected by several once, as read gives them in name order.
+    static QList<RadixHoroscopePtr> readAny(const QList<SqlText>& queries,
+                                            const QString& listName = QStringLiteral("Chart list"));
+
     // The order read gives the charts the statement (ChartListQuery::selectOrder) selects, at a
     // fraction of the records' cost. A row that read leaves out is listed here.
     static ChartListOrder readOrder(const SqlText& query, Span span = Span::filtered);
+    // readOrder of the charts any of the statements (ChartListQuery::selectOrder's columns) selects,
+    // each chart once.
+    static ChartListOrder readOrderAny(const QList<SqlText>& queries);
     // The records of the charts of these ids, each at its id's place; null for an id that is not
     // stored or whose row read leaves out (logged as read logs it).
     static QList<RadixHoroscopePtr> readIds(const QList<qint64>& ids, const QString& listName = QStringLiteral("Chart list"));

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 namespace orvelle {
 
@@ -379,11 +380,26 @@ QList<HoroscopePtr> HoroscopeManager::modifiedStored()
     return out;
 }
 
+namespace {
+
+// An OR of terms is read as up to this many statements side by side, as many as the whole
+// table's runs; on one core, where they would only take turns, as one.
+qsizetype sideBySide() { return std::min<qsizetype>(4, std::max(1u, std::thread::hardware_concurrency())); }
+
+} // namespace
+
 QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 {
     // Reading the filter comes first: a filter that cannot be read runs no SQL.
-    const bool whole = ChartListQuery::where(filter).isEmpty();
-    return ChartListReader::read(ChartListQuery::select(filter), QStringLiteral("Chart list"),
+    const QList<SqlText> clauses = ChartListQuery::alternatives(filter, sideBySide());
+    if (clauses.size() > 1) {
+        QList<SqlText> queries;
+        for (const SqlText& clause : clauses)
+            queries.append(ChartListQuery::selectWhere(clause));
+        return ChartListReader::readAny(queries);
+    }
+    const bool whole = clauses.front().isEmpty();
+    return ChartListReader::read(ChartListQuery::selectWhere(clauses.front()), QStringLiteral("Chart list"),
                                  ChartListReader::Order::byName,
                                  whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
 }
@@ -392,8 +408,15 @@ QList<RadixHoroscopePtr> HoroscopeManager::all() { return all(Json::object()); }
 
 ChartListOrder HoroscopeManager::allOrder(const Json& filter)
 {
-    const bool whole = ChartListQuery::where(filter).isEmpty();
-    return ChartListReader::readOrder(ChartListQuery::selectOrder(filter),
+    const QList<SqlText> clauses = ChartListQuery::alternatives(filter, sideBySide());
+    if (clauses.size() > 1) {
+        QList<SqlText> queries;
+        for (const SqlText& clause : clauses)
+            queries.append(ChartListQuery::selectOrderWhere(clause));
+        return ChartListReader::readOrderAny(queries);
+    }
+    const bool whole = clauses.front().isEmpty();
+    return ChartListReader::readOrder(ChartListQuery::selectOrderWhere(clauses.front()),
                                       whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
 }
 

@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "storage/chart_list_query.h"
+#include "storage/chart_list_reader.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 
@@ -101,6 +102,47 @@ TEST(ChartListQuerySql, NegatedGroupAndNestedGroupParentheses)
     EXPECT_EQ(w.sql.toStdString(),
               "((NOT COALESCE((h.id IN (SELECT horoscope_id FROM aspect_patterns WHERE pattern = ?) OR "
               "(h.id NOT IN (SELECT horoscope_id FROM tags WHERE TRIM(IFNULL(tag, '')) COLLATE LOCALIZED = ?))), 0)))");
+}
+
+TEST(ChartListQuerySql, AnOrAtTheTopIsReadAsItsTermsInAtMostTheClausesAsked)
+{
+    const std::string a = R"({"type": "tag", "tag": "a"})", b = R"({"type": "aspectPattern", "pattern": "b"})",
+                      c = R"({"type": "planetInHouse", "house": 3})", d = R"({"type": "tag", "tag": "d"})";
+    const std::string orOfFour = R"({"logicGroups": [{"operator": "OR", "conditions": [)" + a
+        + R"(, {"operator": "OR", "conditions": [)" + b + "," + c + R"(]}, {"conditions": [)" + d + "," + a + "]}]}]}";
+    struct Case {
+        std::string filter;
+        qsizetype most;
+        qsizetype clauses;
+    } cases[] = {
+        {"{}", 4, 1},
+        {R"({"logicGroups": [{"conditions": [)" + a + "]}, {\"conditions\": [" + b + "]}]}", 4, 2},
+        {R"({"logicOperator": "AND", "logicGroups": [{"conditions": [)" + a + "]}, {\"conditions\": [" + b + "]}]}", 4, 1},
+        {R"({"logicOperator": "AND", "logicGroups": [{"operator": "OR", "conditions": [)" + a + "," + b + "]}]}", 4, 2},
+        {R"({"logicGroups": [{"negate": true, "operator": "OR", "conditions": [)" + a + "," + b + "]}]}", 4, 1},
+        {R"({"logicGroups": [{"operator": "OR", "conditions": [{"type": "tag", "tag": ""}, )" + a + "]}]}", 4, 1},
+        // Nested ORs are terms of the top one; an AND group is one term.
+        {orOfFour, 4, 4},
+        {orOfFour, 3, 3},
+        {orOfFour, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const QList<SqlText> clauses = ChartListQuery::alternatives(Json::parse(c.filter), c.most);
+        ASSERT_EQ(clauses.size(), c.clauses);
+        if (c.clauses == 1)
+            EXPECT_EQ(clauses.front().sql, ChartListQuery::where(Json::parse(c.filter)).sql);
+    }
+
+    // The tag filter holds in each clause; values stay parameters.
+    const QList<SqlText> tagged = ChartListQuery::alternatives(
+        Json::parse(R"({"tags": ["x"], "logicGroups": [{"conditions": [)" + a + "]}, {\"conditions\": [" + c + "]}]}"), 4);
+    ASSERT_EQ(tagged.size(), 2);
+    for (const SqlText& clause : tagged) {
+        EXPECT_TRUE(clause.sql.startsWith(QStringLiteral("h.id IN (SELECT horoscope_id FROM tags"))) << clause.sql.toStdString();
+        EXPECT_EQ(std::get<QString>(clause.params.front()), QStringLiteral("x"));
+        EXPECT_EQ(clause.sql.count(QLatin1Char('?')), clause.params.size());
+    }
 }
 
 TEST(ChartListQuerySql, UnreadableFiltersAreClearErrors)
@@ -206,6 +248,41 @@ TEST_F(ChartList, ConditionsSelectTheRightCharts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(names(parse(c.filter)), c.expected);
+    }
+}
+
+// An OR read as several statements lists exactly what its one statement lists: the same records
+// in the same order, each with its tags in the same order, and the same order alone.
+TEST_F(ChartList, AnOrReadInPartsListsWhatItsOneStatementLists)
+{
+    const char* const filters[] = {
+        R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "A"}]},
+                             {"conditions": [{"type": "tag", "tag": "B"}]}]})~",
+        R"~({"tags": ["b", "spaced"], "logicGroups": [{"operator": "OR", "conditions": [
+            {"type": "aspectPattern", "pattern": "stellium"}, {"type": "planetInHouse", "house": 12},
+            {"operator": "OR", "conditions": [{"type": "tag", "tag": "O'Brien"}, {"type": "tag", "tag": "spaced"}]},
+            {"conditions": [{"type": "planetRange", "fromZodiac": "l", "fromDeg": 20, "toZodiac": "a", "toDeg": 10}]},
+            {"type": "planetInHouse", "planet": "A", "house": 10, "negate": true}]}]})~",
+        R"~({"logicGroups": [{"conditions": [{"type": "tag", "tag": "B", "negate": true}]},
+                             {"conditions": [{"type": "planetAspect", "aspect": "W"}]},
+                             {"conditions": [{"type": "tag", "tag": "nothing"}]}]})~",
+    };
+    for (const char* text : filters) {
+        SCOPED_TRACE(text);
+        const Json filter = parse(text);
+        ASSERT_GT(ChartListQuery::alternatives(filter, 4).size(), 1);
+        const QList<RadixHoroscopePtr> parts = HoroscopeManager::all(filter);
+        const QList<RadixHoroscopePtr> whole = ChartListReader::read(ChartListQuery::select(filter));
+        ASSERT_EQ(parts.size(), whole.size());
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i]->toMap(), whole[i]->toMap()) << i;
+            EXPECT_EQ(parts[i]->description, whole[i]->description) << i;
+        }
+        const ChartListOrder order = HoroscopeManager::allOrder(filter);
+        const ChartListOrder wholeOrder = ChartListReader::readOrder(ChartListQuery::selectOrder(filter));
+        EXPECT_EQ(order.ids, wholeOrder.ids);
+        EXPECT_EQ(order.names, wholeOrder.names);
+        EXPECT_EQ(order.tagged, wholeOrder.tagged);
     }
 }
 
