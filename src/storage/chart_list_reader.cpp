@@ -682,7 +682,7 @@ void make(SQLite::Database& db, const RawRows& raw, const QString& listName, Mad
     logRejected(listName, raw, made.rejected);
 }
 
-QList<RadixHoroscopePtr> listOf(Made& made, bool byName)
+QList<RadixHoroscopePtr> taggedInOrder(Made& made, bool byName)
 {
     Built& built = *made.built;
     for (auto& [index, tag] : made.tags)
@@ -739,7 +739,7 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
         }
         make(db, readCharts(db, query), listName, made);
     }
-    return listOf(made, order == Order::byName);
+    return taggedInOrder(made, order == Order::byName);
 }
 
 QList<RadixHoroscopePtr> ChartListReader::readAny(const QList<SqlText>& queries, const QString& listName)
@@ -764,7 +764,7 @@ QList<RadixHoroscopePtr> ChartListReader::readAny(const QList<SqlText>& queries,
         }
         make(db, united(parts), listName, made);
     }
-    return listOf(made, true);
+    return taggedInOrder(made, true);
 }
 
 ChartListOrder ChartListReader::readOrder(const SqlText& query, Span span)

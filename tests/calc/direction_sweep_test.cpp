@@ -108,8 +108,9 @@ TEST(DirectionSweep, GivesPrimaryAtsDirectionsAtEveryMoment)
                     << "moment " << QString::number(t, 'g', 17).toStdString() << " event " << e;
             }
         }
-        if (!c.orbis || *c.orbis > 0)
+        if (!c.orbis || *c.orbis > 0) {
             EXPECT_GT(directed, 100) << "the case should direct planets";
+        }
     }
     App::setSettings(Settings());
 }

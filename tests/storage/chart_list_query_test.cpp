@@ -130,8 +130,9 @@ TEST(ChartListQuerySql, AnOrAtTheTopIsReadAsItsTermsInAtMostTheClausesAsked)
         SCOPED_TRACE(c.filter);
         const QList<SqlText> clauses = ChartListQuery::alternatives(Json::parse(c.filter), c.most);
         ASSERT_EQ(clauses.size(), c.clauses);
-        if (c.clauses == 1)
+        if (c.clauses == 1) {
             EXPECT_EQ(clauses.front().sql, ChartListQuery::where(Json::parse(c.filter)).sql);
+        }
     }
 
     // The tag filter holds in each clause; values stay parameters.
