@@ -26,6 +26,7 @@
 #include "ui/widgets/controls/table_container.h"
 #include "ui_test_support.h"
 #include "wheel/astrogram_controller.h"
+#include "wheel_reset.h"
 #include "wheel/themes.h"
 #include "wheel/wheel_fixtures.h"
 
@@ -77,9 +78,9 @@ protected:
         test::useLanguage("en");
         Fonts::load();
         ThemeData::setCurrent(LightTheme().themeData);
-        // The wheel is one for the whole run: a title left by an earlier test would name the
-        // second chart.
-        AstrogramController::instance().setTitle(std::nullopt);
+        // The wheel is one for the whole run: a title or a second chart left by an earlier test
+        // would name or stand for the chart.
+        test::resetWheel();
         HoroscopeManager::reset();
         result = einstein();
         chart = chartOf(result);
