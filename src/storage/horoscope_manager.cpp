@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 
 #include "calc/calc.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/time/date_time_extension.h"
 #include "core/db.h"
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <thread>
 
 namespace orvelle {
 
@@ -384,7 +384,7 @@ namespace {
 
 // An OR of terms is read as up to this many statements side by side, as many as the whole
 // table's runs; on one core, where they would only take turns, as one.
-qsizetype sideBySide() { return std::min<qsizetype>(4, std::max(1u, std::thread::hardware_concurrency())); }
+qsizetype sideBySide() { return std::min<qsizetype>(4, usableCores()); }
 
 } // namespace
 
