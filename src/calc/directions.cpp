@@ -11,8 +11,8 @@
 #include "core/utils.h"
 
 #include <QMap>
-#include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -198,8 +198,7 @@ public:
         std::vector<double>& edges = cells.m_edges;
         for (int m = 0; m <= 24; ++m)
             edges.push_back(15.0 * m); // the in-sign degree wraps, for both shifts
-        const QString pointOrbsFor = QStringLiteral("o");
-        const Orbises& orbises = App::settings().orbises;
+        const AstroObject point(QStringLiteral("o"), 0.0);
         for (const PlanetInfoPtr& planet : c.planets) {
             const double longitude = planet->longitude;
             if (!std::isfinite(longitude))
@@ -218,19 +217,16 @@ public:
                 }
                 return false;
             };
-            for (int a = Aspect::CONJUNCTION; a <= Aspect::OPPOSITION; ++a) {
-                const Aspect aspect = Aspect(Aspect::Value(a));
-                double orb = 0;
-                try {
-                    // As Calc::aspect takes them: the mean of the two points' orbs.
-                    orb = (orbises.planetOrb(pointOrbsFor, aspect) + orbises.planetOrb(planet->glyph, aspect)) / 2.0;
-                } catch (const Error&) {
-                    return std::nullopt; // primaryAt raises it where it first asks, as before
-                }
-                const double angle = *aspect.angle();
-                if (!std::isfinite(orb))
+            std::array<Calc::AspectWindow, 9> windows;
+            try {
+                windows = Calc::aspectWindows(point, *planet);
+            } catch (const Error&) {
+                return std::nullopt; // primaryAt raises it where it first asks, as before
+            }
+            for (const Calc::AspectWindow& w : windows) {
+                if (!std::isfinite(w.orb))
                     return std::nullopt;
-                for (const double v : {angle - orb, angle + orb})
+                for (const double v : {w.angle - w.orb, w.angle + w.orb})
                     for (const double x : {longitude + v, longitude - v}) {
                         const double at = NumExtension::mod(x, 360.0);
                         if (nearInSignOrb(at))

@@ -267,6 +267,15 @@ Houses toHouses(const double* cusps, const double* ascmc, const double* cuspSpee
     return h;
 }
 
+// The library's refusal of a house system for a place, with its own words where it gave any.
+Error housesRefused(char system, double latitude, const QString& libraryText = QString())
+{
+    return Error(QStringLiteral("Ephemeris: house system '%1' cannot be computed at latitude %2%3")
+                     .arg(QLatin1Char(system))
+                     .arg(latitude)
+                     .arg(libraryText.isEmpty() ? QString() : QStringLiteral(": ") + libraryText));
+}
+
 void requireKnownHouseSystem(char system)
 {
     if (!HouseSystems::byLetter(system))
@@ -523,10 +532,7 @@ Houses houses(double jdUt, double latitude, double longitude, char system)
             const QString message = libraryMessage(serr);
             if (renewDamaged(message))
                 throw Renewed(QStringLiteral("Ephemeris: %1 (the file was copied again)").arg(message));
-            throw Error(QStringLiteral("Ephemeris: house system '%1' cannot be computed at latitude %2%3")
-                            .arg(QLatin1Char(system))
-                            .arg(latitude)
-                            .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+            throw housesRefused(system, latitude, message);
         }
         return toHouses(cusps, ascmc, cuspSpeed, ascmcSpeed);
     });
@@ -554,11 +560,7 @@ Houses houses(const Moment& at, double latitude, double longitude, char system, 
     double ascmcSpeed[10] = {};
     char serr[AS_MAXCH] = {};
     if (swe_houses_armc_ex2(armc, latitude, eps, system, cusps, ascmc, cuspSpeed, ascmcSpeed, serr) < 0) {
-        const QString message = libraryMessage(serr);
-        throw Error(QStringLiteral("Ephemeris: house system '%1' cannot be computed at latitude %2%3")
-                        .arg(QLatin1Char(system))
-                        .arg(latitude)
-                        .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+        throw housesRefused(system, latitude, libraryMessage(serr));
     }
     return toHouses(cusps, ascmc, cuspSpeed, ascmcSpeed);
 }
@@ -573,9 +575,7 @@ Houses housesFromArmc(double armcDegrees, double latitude, double obliquity, cha
     double cusps[37] = {};
     double ascmc[10] = {};
     if (swe_houses_armc(armcDegrees, latitude, obliquity, system, cusps, ascmc) < 0)
-        throw Error(QStringLiteral("Ephemeris: house system '%1' cannot be computed at latitude %2")
-                        .arg(QLatin1Char(system))
-                        .arg(latitude));
+        throw housesRefused(system, latitude);
     return toHouses(cusps, ascmc, nullptr, nullptr);
 }
 
