@@ -7,7 +7,6 @@
 #include <QHash>
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 namespace orvelle {
 
@@ -91,7 +90,7 @@ int LifeEventCorrections::ensure(const RadixHoroscopePtr& chart)
         }
     };
     // A couple of events take less than starting threads would.
-    const int threads = std::min<int>(int(inputs.size()) / 2, int(std::max(1u, std::thread::hardware_concurrency())));
+    const int threads = std::min<int>(int(inputs.size()) / 2, usableCores());
     if (threads <= 1) {
         work();
     } else {
