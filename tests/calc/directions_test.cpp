@@ -315,10 +315,12 @@ TEST_F(Directions_, EverySpanStartsAndEndsWhereTheDaysDirectionsDo)
                     ++spans;
                     EXPECT_TRUE(holdsAt(item.start, list, item));
                     EXPECT_TRUE(holdsAt(item.end, list, item));
-                    if (item.start - 1 >= j1)
+                    if (item.start - 1 >= j1) {
                         EXPECT_FALSE(holdsAt(item.start - 1, list, item));
-                    if (item.end + 1 <= j2)
+                    }
+                    if (item.end + 1 <= j2) {
                         EXPECT_FALSE(holdsAt(item.end + 1, list, item));
+                    }
                 }
         }
         EXPECT_GT(spans, 3);

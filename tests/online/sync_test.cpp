@@ -191,10 +191,11 @@ TEST_F(SyncMergeTest, HouseSystemLetters)
         Json entry = chart(remote);
         entry["houseSystem"] = c.letter;
         EXPECT_EQ(merge({{QStringLiteral("1.hor"), bytes(entry)}}), c.ok) << c.letter.dump();
-        if (c.ok || c.stored)
+        if (c.ok || c.stored) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT house_system FROM horoscopes WHERE remote_id = %1").arg(remote)),
                       c.code)
                 << c.letter.dump();
+        }
     }
 }
 

@@ -304,14 +304,16 @@ TEST(ChartBrowserGroups, TheListLaysOutHeadersAndRowsInGroupOrder)
                 EXPECT_EQ(item.top, top) << i;
                 const int height = item.chart < 0 ? kHeader : c.charts[item.chart]->tags.isEmpty() ? kRow : kTagged;
                 EXPECT_EQ(item.height, height) << i;
-                if (item.chart < 0)
+                if (item.chart < 0) {
                     EXPECT_EQ(s->items[size_t(s->headerItem[size_t(item.group)])].top, top);
+                }
                 top += height;
             }
             EXPECT_EQ(s->contentHeight, top);
         }
-        if (c.charts.size() == 4)
+        if (c.charts.size() == 4) {
             EXPECT_EQ(own.sections()->letterMap.value(QStringLiteral("#")), 3);
+        }
     }
 }
 

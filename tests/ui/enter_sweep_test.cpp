@@ -153,8 +153,9 @@ protected:
                 EXPECT_TRUE(dialogs.contains(d)) << "a question appeared: " << name.toStdString();
             EXPECT_LE(m_root->navigator()->depth(), depth) << "a route appeared: " << name.toStdString();
             const bool closed = !alive || !alive->isVisible() || m_root->navigator()->depth() < depth;
-            if (!mayClose)
+            if (!mayClose) {
                 EXPECT_FALSE(closed) << "the page closed: " << name.toStdString();
+            }
             // A page that went (or anything that came) is put back for the next field.
             if (closed || openDialogs(m_root.get()) != dialogs) {
                 ASSERT_TRUE(closeAll()) << name.toStdString();
