@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/color_extension.h"
 #include "core/settings/settings.h"
+#include "wheel/ground_disc.h"
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/layers/cusps_layer.h"
 #include "wheel/layers/planets_layer.h"
@@ -115,19 +116,18 @@ void AstrogramRadixPainter::paint(QPainter& canvas, const QSizeF&)
     const double asc = ascPosition();
     const ColorScheme& scheme = themeData.colorScheme;
     auto background = [this, &scheme](QPainter& c) {
-        const QPointF centre(400, 400);
-        c.save();
-        if (drawBackground) {
-            c.setPen(Qt::NoPen);
-            c.setBrush(scheme.tertiaryContainer);
-            c.drawEllipse(centre, 300.0, 300.0);
-        }
-        if (drawInnerCircle) {
-            c.setPen(QPen(scheme.outlineVariant, 0.5));
-            c.setBrush(Qt::NoBrush);
-            c.drawEllipse(centre, 240.0, 240.0);
-        }
-        c.restore();
+        if (!drawBackground && !drawInnerCircle)
+            return;
+        GroundDisc::Shape ground;
+        ground.centre = QPointF(400, 400);
+        ground.fill = scheme.tertiaryContainer;
+        ground.line = scheme.outlineVariant;
+        ground.filled = drawBackground;
+        ground.lined = drawInnerCircle;
+        // Nothing lies under the disc on a fresh recording: the block holds its pixels alone.
+        GroundDisc::paint(c, ground,
+                          backgroundOnClearImage() ? GroundDisc::block(c, ground.centre, ground.radius)
+                                                   : std::nullopt);
     };
     paintLayersWithCache(
         canvas, [this, asc](QPainter& c, Layer& layer, int) { layer.paintWithOpacity(c, width(), height(), asc); },

@@ -4,6 +4,7 @@
 #include "core/color_extension.h"
 #include "core/settings/settings.h"
 #include "wheel/astrogram_radix_painter.h"
+#include "wheel/ground_disc.h"
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/layers/cusps_layer.h"
 #include "wheel/layers/outer_cusps_layer.h"
@@ -17,7 +18,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace orvelle {
@@ -33,34 +33,6 @@ CuspCollection cuspsOf(const CalculationResult& result)
     return cusps;
 }
 
-// Where a disc of the radius about the centre lies in device pixels, when they may be copied
-// there: the device is a raster image of premultiplied pixels, not turned, holding the whole block.
-std::optional<QRect> discBlock(QPainter& canvas, const QPointF& centre, double radius)
-{
-    QPaintDevice* device = canvas.device();
-    if (!device || device->devType() != QInternal::Image)
-        return std::nullopt;
-    const auto& image = *static_cast<const QImage*>(device);
-    const QTransform t = canvas.deviceTransform();
-    if (t.type() > QTransform::TxScale || image.format() != QImage::Format_ARGB32_Premultiplied)
-        return std::nullopt;
-    const QRect block = t.mapRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius))
-                            .toAlignedRect()
-                            .adjusted(-2, -2, 2, 2);
-    if (!image.rect().contains(block))
-        return std::nullopt;
-    return block;
-}
-
-void copyBlock(const QImage& from, const QRect& source, QImage& to, const QPoint& target)
-{
-    const qsizetype fromStride = from.bytesPerLine(), toStride = to.bytesPerLine();
-    const uchar* in = from.constBits() + source.top() * fromStride + qsizetype(source.left()) * 4;
-    uchar* out = to.bits() + target.y() * toStride + qsizetype(target.x()) * 4;
-    for (int y = 0; y < source.height(); ++y)
-        std::memcpy(out + y * toStride, in + y * fromStride, size_t(source.width()) * 4);
-}
-
 // The second wheel's disc is the first one moved by `shift` drawing units. When the move is a
 // whole number of device pixels, its pixels are the first disc's block, copied.
 bool copyDisc(QPainter& canvas, const QRect& first, const QPointF& centre, const QPointF& shift)
@@ -74,60 +46,9 @@ bool copyDisc(QPainter& canvas, const QRect& first, const QPointF& centre, const
     const QRect to = first.translated(whole);
     if (!image.rect().contains(to) || first.intersects(to))
         return false;
-    copyBlock(image, first, image, to.topLeft());
+    GroundDisc::copy(image, first, image, to.topLeft());
     return true;
 }
-
-// Discs drawn lately, by everything their pixels depend on. A disc is kept the second time it
-// is drawn alike, so a single paint copies nothing out; a wheel rebuilt in an unchanged view
-// (another chart, a setting) then copies it instead of drawing it. Painting runs on any pool
-// thread, so the discs are shared between them.
-struct DiscKey {
-    qreal m11, m22, dx, dy; // the device transform, not turned
-    QPointF centre;
-    QRgba64 fill, line;
-    bool filled;
-    int hints;
-    bool operator==(const DiscKey&) const = default;
-};
-class KeptDiscs {
-public:
-    enum class Seen { never, once, kept };
-    // The kept pixels (null unless kept) and whether the disc was drawn alike before; an unseen
-    // disc is noted.
-    std::pair<Seen, QImage> find(const DiscKey& key)
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const Entry& e : m_entries)
-            if (e.key == key)
-                return {e.pixels.isNull() ? Seen::once : Seen::kept, e.pixels};
-        if (m_entries.size() >= 2)
-            m_entries.erase(m_entries.begin());
-        m_entries.push_back({key, {}});
-        return {Seen::never, {}};
-    }
-    void keep(const DiscKey& key, const QImage& pixels)
-    {
-        const std::lock_guard lock(m_mutex);
-        for (Entry& e : m_entries)
-            if (e.key == key)
-                e.pixels = pixels;
-    }
-
-private:
-    struct Entry {
-        DiscKey key;
-        QImage pixels;
-    };
-    std::mutex m_mutex;
-    std::vector<Entry> m_entries;
-};
-KeptDiscs& keptDiscs()
-{
-    static KeptDiscs discs;
-    return discs;
-}
-constexpr qsizetype keptDiscPixels = 1 << 20; // larger blocks (print, export) are not kept
 
 } // namespace
 
@@ -402,22 +323,20 @@ void AstrogramSynastryPainter::paint(QPainter& canvas, const QSizeF&)
 {
     const double w = width(), h = height();
     const ColorScheme& scheme = themeData.colorScheme;
-    const QPen stroke(outlineColor, 0.5);
 
+    GroundDisc::Shape ground;
+    ground.fill = scheme.tertiaryContainer;
+    ground.line = outlineColor;
+    ground.filled = drawBackground;
     if (mode != SynastryPaintMode::separated) {
         const double asc = layerAscPosition(0);
         auto background = [&](QPainter& c) {
-            const QPointF centre(w / 2, h / 2);
-            c.save();
-            if (drawBackground) {
-                c.setPen(Qt::NoPen);
-                c.setBrush(scheme.tertiaryContainer);
-                c.drawEllipse(centre, 345.0, 345.0);
-            }
-            c.setPen(stroke);
-            c.setBrush(Qt::NoBrush);
-            c.drawEllipse(centre, 240.0, 240.0);
-            c.restore();
+            ground.centre = QPointF(w / 2, h / 2);
+            ground.radius = 345;
+            // Nothing lies under the disc on a fresh recording: the block holds its pixels alone.
+            GroundDisc::paint(c, ground,
+                              backgroundOnClearImage() ? GroundDisc::block(c, ground.centre, ground.radius)
+                                                       : std::nullopt);
         };
         paintLayersWithCache(
             canvas, [this, asc, w, h](QPainter& c, Layer& layer, int) { layer.paintWithOpacity(c, w, h, asc); },
@@ -441,7 +360,7 @@ void AstrogramSynastryPainter::paint(QPainter& canvas, const QSizeF&)
             // On a fresh transparent image the names stand far above the discs, so each disc's
             // block holds its own pixels alone and may be copied.
             std::optional<QRect> block =
-                backgroundOnClearImage() ? discBlock(c, centre, 300) : std::optional<QRect>();
+                backgroundOnClearImage() ? GroundDisc::block(c, centre, 300) : std::optional<QRect>();
             if (k == 1 && block && firstBlock && block->intersects(*firstBlock))
                 block.reset(); // a view too small to tell the discs apart
             if (k == 0)
@@ -449,29 +368,8 @@ void AstrogramSynastryPainter::paint(QPainter& canvas, const QSizeF&)
             else if (block && firstBlock && copyDisc(c, *firstBlock, QPointF(w / 2 - sideShift, h / 2),
                                                      QPointF(2 * sideShift, 0)))
                 continue;
-            std::optional<DiscKey> keep;
-            if (block) {
-                const QTransform t = c.deviceTransform();
-                const DiscKey key{t.m11(), t.m22(), t.dx(), t.dy(), centre, scheme.tertiaryContainer.rgba64(),
-                                  outlineColor.rgba64(), drawBackground, int(c.renderHints())};
-                const auto [seen, pixels] = keptDiscs().find(key);
-                if (seen == KeptDiscs::Seen::kept) {
-                    copyBlock(pixels, pixels.rect(), *static_cast<QImage*>(c.device()), block->topLeft());
-                    continue;
-                }
-                if (seen == KeptDiscs::Seen::once && qsizetype(block->width()) * block->height() <= keptDiscPixels)
-                    keep = key;
-            }
-            if (drawBackground) {
-                c.setPen(Qt::NoPen);
-                c.setBrush(scheme.tertiaryContainer);
-                c.drawEllipse(centre, 300.0, 300.0);
-            }
-            c.setPen(stroke);
-            c.setBrush(Qt::NoBrush);
-            c.drawEllipse(centre, 240.0, 240.0);
-            if (keep)
-                keptDiscs().keep(*keep, static_cast<const QImage*>(c.device())->copy(*block));
+            ground.centre = centre;
+            GroundDisc::paint(c, ground, block);
         }
         c.restore();
     };

@@ -4,6 +4,7 @@
 #include "storage/horoscope_manager.h"
 #include "wheel/angle_measurement_layer.h"
 #include "wheel/astrogram_glahn_painter.h"
+#include "wheel/astrogram_radix_painter.h"
 #include "wheel/astrogram_royal_transit_painter.h"
 #include "wheel/astrogram_solar_ingress_painter.h"
 #include "wheel/astrogram_synastry_painter.h"
@@ -25,7 +26,9 @@
 
 #include <QRegularExpression>
 #include <QThread>
+#include <functional>
 #include <map>
+#include <memory>
 #include <typeinfo>
 
 namespace orvelle {
@@ -121,42 +124,69 @@ public:
 
 // Discs drawn once are copied for the second wheel (a move of whole pixels) and for wheels
 // rebuilt in the same view; every copy must be what drawing gives, in the theme of the build.
-TEST(SynastryWheel, SeparatedDiscsAreTheSameWhenRebuiltOrCopied)
+TEST(WheelGround, DiscsAreTheSameDrawnKeptOrCopied)
 {
     test::defaultSettings();
     const ThemeData dark = DarkTheme().themeData;
+    const ThemeData tinted = [] { // differs from the light one in the disc's fill alone
+        ThemeData theme = lightTheme();
+        theme.colorScheme.tertiaryContainer = QColor(0xE0, 0xF0, 0xE0);
+        return theme;
+    }();
     const CalculationResult chart = test::sampleChart();
-    auto render = [&](const ThemeData& theme, const QTransform& view) {
-        AstrogramSynastryPainter::Options options;
-        options.mode = SynastryPaintMode::separated;
-        options.theme = theme;
-        options.innerName = QStringLiteral("Anna");
-        AstrogramSynastryPainter painter(chart, chart, chart.planets, options);
-        painter.layers = {std::make_shared<BlankLayer>()};
-        QImage image(1700, 1100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        WheelRenderer::render(painter, image, view);
-        return image;
+    struct Wheel {
+        const char* name;
+        std::function<std::unique_ptr<AstrogramPainter>(const ThemeData&)> build;
+        QList<QPointF> centres;
+        double radius;
     };
-    // At scale 1 the second disc lies whole pixels from the first; at 0.61 it does not.
-    for (const double scale : {1.0, 0.61}) {
-        SCOPED_TRACE(scale);
-        const QTransform view = QTransform::fromScale(scale, scale) * QTransform::fromTranslate(10.25, 5.5);
-        std::map<int, QImage> first;
-        for (const ThemeData* theme : {&lightTheme(), &dark, &lightTheme()}) {
-            const int key = theme == &dark ? 1 : 0;
-            for (int build = 0; build < 3; ++build) { // drawn, drawn and kept, copied
-                const QImage image = render(*theme, view);
-                for (const double x : {800 - 380.0, 800 + 380.0}) {
-                    const QPoint ring = view.map(QPointF(x + 270, 500)).toPoint();
-                    EXPECT_EQ(image.pixel(ring), theme->colorScheme.tertiaryContainer.rgb()) << x;
-                    const QPoint outside = view.map(QPointF(x + 310, 500)).toPoint();
-                    EXPECT_EQ(image.pixel(outside), QColor(Qt::white).rgb()) << x;
+    auto pair = [&](SynastryPaintMode mode) {
+        return [&chart, mode](const ThemeData& theme) -> std::unique_ptr<AstrogramPainter> {
+            AstrogramSynastryPainter::Options options;
+            options.mode = mode;
+            options.theme = theme;
+            options.innerName = QStringLiteral("Anna");
+            return std::make_unique<AstrogramSynastryPainter>(chart, chart, chart.planets, options);
+        };
+    };
+    const Wheel wheels[] = {
+        {"separated", pair(SynastryPaintMode::separated), {QPointF(800 - 380, 500), QPointF(800 + 380, 500)}, 300},
+        {"inner and outer", pair(SynastryPaintMode::innerOuter), {QPointF(512, 512)}, 345},
+        {"natal",
+         [&chart](const ThemeData& theme) -> std::unique_ptr<AstrogramPainter> {
+             return std::make_unique<AstrogramRadixPainter>(chart, nullptr, nullptr, theme);
+         },
+         {QPointF(400, 400)},
+         300},
+    };
+    for (const Wheel& wheel : wheels) {
+        auto render = [&](const ThemeData& theme, const QTransform& view) {
+            std::unique_ptr<AstrogramPainter> painter = wheel.build(theme);
+            painter->layers = {std::make_shared<BlankLayer>()};
+            QImage image(1700, 1100, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            WheelRenderer::render(*painter, image, view);
+            return image;
+        };
+        // At scale 1 the second disc lies whole pixels from the first; at 0.61 it does not.
+        for (const double scale : {1.0, 0.61}) {
+            SCOPED_TRACE(std::string(wheel.name) + " at " + std::to_string(scale));
+            const QTransform view = QTransform::fromScale(scale, scale) * QTransform::fromTranslate(10.25, 5.5);
+            std::map<const ThemeData*, QImage> first;
+            for (const ThemeData* theme : {&lightTheme(), &dark, &tinted, &lightTheme()}) {
+                for (int build = 0; build < 3; ++build) { // drawn, drawn and kept, copied
+                    const QImage image = render(*theme, view);
+                    for (const QPointF& centre : wheel.centres) {
+                        const QPoint ring = view.map(centre + QPointF(wheel.radius - 30, 0)).toPoint();
+                        EXPECT_EQ(image.pixel(ring), theme->colorScheme.tertiaryContainer.rgb()) << centre.x();
+                        const QPoint outside = view.map(centre + QPointF(wheel.radius + 10, 0)).toPoint();
+                        EXPECT_EQ(image.pixel(outside), QColor(Qt::white).rgb()) << centre.x();
+                    }
+                    if (!first.count(theme))
+                        first[theme] = image;
+                    else
+                        EXPECT_TRUE(image == first[theme]) << "build " << build;
                 }
-                if (!first.count(key))
-                    first[key] = image;
-                else
-                    EXPECT_TRUE(image == first[key]) << "build " << build;
             }
         }
     }
