@@ -40,45 +40,70 @@ struct LordFacts {
     Zodiac decade;
 };
 
-// The identity groups this thread has met, numbered in the order met.
+// The identity group of each sign, house and planet, numbered as the groups are first met going through
+// them; -1 where a value has none.
 struct IdentityGroups {
     static constexpr int kMax = 15; // there are seven
-    std::array<const QList<Analogy>*, kMax> known{};
-    int count = 0;
+    std::array<qint8, 12> sign{};
+    std::array<qint8, 13> house{};
+    std::array<qint8, 16> planet{};
+    std::array<const QList<Analogy>*, kMax> members{};
 
-    int numberOf(const QList<Analogy>& group)
+    static const IdentityGroups& get()
     {
-        for (int i = 0; i < count; ++i)
-            if (known[size_t(i)] == &group)
-                return i;
-        if (count == kMax)
-            throw Error(QStringLiteral("Mundane correction: too many identity groups"));
-        known[size_t(count)] = &group;
-        return count++;
+        static const IdentityGroups groups = [] {
+            IdentityGroups g;
+            int count = 0;
+            const auto numberOf = [&](const Analogy& value) -> qint8 {
+                const QList<Analogy>& group = Utils::identityConverter(value);
+                if (group.isEmpty())
+                    return -1;
+                for (int i = 0; i < count; ++i)
+                    if (g.members[size_t(i)] == &group)
+                        return qint8(i);
+                if (count == kMax)
+                    throw Error(QStringLiteral("Mundane correction: too many identity groups"));
+                g.members[size_t(count)] = &group;
+                return qint8(count++);
+            };
+            for (size_t i = 0; i < g.sign.size(); ++i)
+                g.sign[i] = numberOf(Zodiac::fromIndex(int(i)));
+            for (size_t i = 0; i < g.house.size(); ++i)
+                g.house[i] = numberOf(int(i));
+            for (size_t i = 0; i < g.planet.size(); ++i)
+                g.planet[i] = i < 12 ? numberOf(Planet::fromIndex(int(i))) : qint8(-1);
+            return g;
+        }();
+        return groups;
     }
 };
-thread_local IdentityGroups t_groups;
 
 // Collects the identity groups of values; a group already added is skipped whole, since each of its members is
 // in the set already. The set is whole groups in the order first met, and a chart search builds the same few
 // orders thousands of times: the set of each order is made once per thread and copied.
 class AnalogyCollector {
 public:
-    void add(const Analogy& value)
+    void add(Zodiac sign) { addGroup(at(m_groups.sign, sign.index())); }
+    void add(int house) { addGroup(at(m_groups.house, house)); }
+    void add(Planet planet) { addGroup(at(m_groups.planet, planet.index())); }
+
+    const OrderedSet<Analogy>& set() const { return setOf(m_key); }
+
+private:
+    template <size_t N>
+    static int at(const std::array<qint8, N>& groups, int i)
     {
-        const QList<Analogy>& group = Utils::identityConverter(value);
-        if (group.isEmpty())
-            return;
-        const int g = t_groups.numberOf(group);
-        if (m_added & (1u << g))
+        return i >= 0 && i < int(N) ? groups[size_t(i)] : -1;
+    }
+
+    void addGroup(int g)
+    {
+        if (g < 0 || (m_added & (1u << g)))
             return;
         m_added |= 1u << g;
         m_key = m_key << 4 | quint64(g + 1);
     }
 
-    const OrderedSet<Analogy>& set() const { return setOf(m_key); }
-
-private:
     // A set not made yet is its order's set without the last group, plus that group: the same inserts in the
     // same order as from the first group on, but most of them are copied from a set made before.
     static const OrderedSet<Analogy>& setOf(quint64 key)
@@ -91,7 +116,7 @@ private:
             const quint64 before = key >> 4;
             OrderedSet<Analogy> set = before != 0 ? setOf(before) : OrderedSet<Analogy>();
             if (key != 0)
-                for (const Analogy& member : *t_groups.known[size_t(key & 0xf) - 1])
+                for (const Analogy& member : *IdentityGroups::get().members[size_t(key & 0xf) - 1])
                     set.insert(member);
             it = made.emplace(key, std::move(set)).first;
         }
@@ -99,6 +124,7 @@ private:
     }
 
     static constexpr size_t kMadeLimit = 4096;
+    const IdentityGroups& m_groups = IdentityGroups::get();
     quint64 m_key = 0; // the groups' numbers plus one, four bits each, the first group highest
     quint32 m_added = 0;
 };
@@ -116,6 +142,30 @@ struct AspectEnds {
     bool squareOrOpposition;
     bool conjunction; // a conjunction that the conjunction rule accepts
 };
+
+// The signs (bit n - 1 for the n-th) whose span NumExtension::isDegBetween(longitude, (n - 1) * 30, n * 30) finds the
+// longitude in, with the longitude reduced once for all twelve; the bounds are both inclusive, so a longitude on a
+// cusp is in both signs.
+quint16 signsHolding(double longitude)
+{
+    struct Span {
+        double start, end;
+    };
+    static const std::array<Span, 12> spans = [] {
+        std::array<Span, 12> s{};
+        for (int n = 1; n <= 12; ++n)
+            s[size_t(n - 1)] = {NumExtension::normalize2((n - 1) * 30.0), NumExtension::normalize2(n * 30.0)};
+        return s;
+    }();
+    const double a = NumExtension::normalize2(longitude);
+    quint16 signs = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& span = spans[i];
+        const bool in = span.start > span.end ? a >= span.start || a <= span.end : a >= span.start && a <= span.end;
+        signs |= quint16(in ? 1u << i : 0u);
+    }
+    return signs;
+}
 
 Planet planetOf(const AstroObject& point)
 {
@@ -138,9 +188,10 @@ public:
                                            a->aspectType == Aspect::SQUARE || a->aspectType == Aspect::OPPOSITION,
                                            a->isConjunction()});
         }
+        m_housePlanetCandidates.reserve(size_t(planets.size()));
         for (const PlanetInfoPtr& p : planets)
             if (!isIgnoredGlyph(p->glyph))
-                m_housePlanetCandidates.push_back(p);
+                m_housePlanetCandidates.push_back({p->planet, p->house, signsHolding(p->longitude)});
     }
 
     MundaneCorrectionHouseInfo build(int n, bool mundane) const
@@ -164,11 +215,13 @@ public:
 
         // Gathered first, so that the list is made once at its size.
         QVarLengthArray<Planet, 16> inHouse;
-        for (const PlanetInfoPtr& p : m_housePlanetCandidates) {
-            const bool in = mundane ? NumExtension::isDegBetween(p->longitude, (n - 1) * 30.0, n * 30.0)
-                                    : p->house == n;
-            if (in)
-                inHouse.append(p->planet);
+        quint32 inHouseSet = 0; // bit i for the planet of index i
+        for (const Candidate& p : m_housePlanetCandidates) {
+            const bool in = mundane ? (p.signs >> (n - 1) & 1u) != 0 : p.house == n;
+            if (in) {
+                inHouse.append(p.planet);
+                inHouseSet |= bitOf(p.planet);
+            }
         }
         info.planets = QList<Planet>(inHouse.begin(), inHouse.end());
 
@@ -188,9 +241,9 @@ public:
                 if (lordIsEnd)
                     addRow(m_pairs, lordOther);
                 // Only one end is taken as the house planet: the first when both stand in the house.
-                if (info.planets.contains(first))
+                if (inHouseSet & bitOf(first))
                     addRow(m_pairs, second);
-                else if (info.planets.contains(second))
+                else if (inHouseSet & bitOf(second))
                     addRow(m_pairs, first);
             }
 
@@ -234,6 +287,15 @@ public:
     }
 
 private:
+    // A planet that stands in the house, with what says so: its house, and the signs that hold it.
+    struct Candidate {
+        Planet planet;
+        int house;
+        quint16 signs;
+    };
+
+    static quint32 bitOf(Planet planet) { return 1u << planet.index(); }
+
     static OrderedSet<Analogy> analogiesOf(const MundaneCorrectionHouseInfo& info, bool decade)
     {
         AnalogyCollector set;
@@ -283,7 +345,7 @@ private:
     std::vector<AspectEnds> m_aspects;
     const QList<HouseCuspInfoPtr>& m_houses;
     const QList<PlanetInfoPtr>& m_planets;
-    std::vector<PlanetInfoPtr> m_housePlanetCandidates;
+    std::vector<Candidate> m_housePlanetCandidates;
     mutable std::array<std::optional<LordFacts>, 12> m_lords;
     mutable OrderedSet<Planet> m_pairs, m_analogicalPairs;
 };
