@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace orvelle {
@@ -41,7 +40,7 @@ struct LordFacts {
 };
 
 // The identity group of each sign, house and planet, numbered as the groups are first met going through
-// them; -1 where a value has none.
+// them; -1 where a value has none. No value is in two groups.
 struct IdentityGroups {
     static constexpr int kMax = 15; // there are seven
     std::array<qint8, 12> sign{};
@@ -72,6 +71,14 @@ struct IdentityGroups {
                 g.house[i] = numberOf(int(i));
             for (size_t i = 0; i < g.planet.size(); ++i)
                 g.planet[i] = i < 12 ? numberOf(Planet::fromIndex(int(i))) : qint8(-1);
+            // A set of whole groups is then their members one after another.
+            std::vector<Analogy> seen;
+            for (int i = 0; i < count; ++i)
+                for (const Analogy& member : *g.members[size_t(i)]) {
+                    if (std::find(seen.begin(), seen.end(), member) != seen.end())
+                        throw Error(QStringLiteral("Mundane correction: a value in two identity groups"));
+                    seen.push_back(member);
+                }
             return g;
         }();
         return groups;
@@ -79,15 +86,23 @@ struct IdentityGroups {
 };
 
 // Collects the identity groups of values; a group already added is skipped whole, since each of its members is
-// in the set already. The set is whole groups in the order first met, and a chart search builds the same few
-// orders thousands of times: the set of each order is made once per thread and copied.
+// in the set already. The set is then the members of the groups in the order the groups were first met.
 class AnalogyCollector {
 public:
     void add(Zodiac sign) { addGroup(at(m_groups.sign, sign.index())); }
     void add(int house) { addGroup(at(m_groups.house, house)); }
     void add(Planet planet) { addGroup(at(m_groups.planet, planet.index())); }
 
-    const OrderedSet<Analogy>& set() const { return setOf(m_key); }
+    OrderedSet<Analogy> set() const
+    {
+        std::vector<Analogy> items;
+        items.reserve(size_t(m_size));
+        for (int i = 0; i < m_count; ++i) {
+            const QList<Analogy>& members = *m_groups.members[size_t(m_order[size_t(i)])];
+            items.insert(items.end(), members.begin(), members.end());
+        }
+        return OrderedSet<Analogy>::fromDistinct(std::move(items));
+    }
 
 private:
     template <size_t N>
@@ -101,32 +116,15 @@ private:
         if (g < 0 || (m_added & (1u << g)))
             return;
         m_added |= 1u << g;
-        m_key = m_key << 4 | quint64(g + 1);
+        m_order[size_t(m_count++)] = qint8(g);
+        m_size += m_groups.members[size_t(g)]->size();
     }
 
-    // A set not made yet is its order's set without the last group, plus that group: the same inserts in the
-    // same order as from the first group on, but most of them are copied from a set made before.
-    static const OrderedSet<Analogy>& setOf(quint64 key)
-    {
-        thread_local std::unordered_map<quint64, OrderedSet<Analogy>> made;
-        auto it = made.find(key);
-        if (it == made.end()) {
-            if (made.size() >= kMadeLimit) // a bound on what a long run keeps; the common orders come back soon
-                made.clear();
-            const quint64 before = key >> 4;
-            OrderedSet<Analogy> set = before != 0 ? setOf(before) : OrderedSet<Analogy>();
-            if (key != 0)
-                for (const Analogy& member : *IdentityGroups::get().members[size_t(key & 0xf) - 1])
-                    set.insert(member);
-            it = made.emplace(key, std::move(set)).first;
-        }
-        return it->second;
-    }
-
-    static constexpr size_t kMadeLimit = 4096;
     const IdentityGroups& m_groups = IdentityGroups::get();
-    quint64 m_key = 0; // the groups' numbers plus one, four bits each, the first group highest
+    std::array<qint8, IdentityGroups::kMax> m_order{};
+    int m_count = 0;
     quint32 m_added = 0;
+    qsizetype m_size = 0;
 };
 
 void addRow(OrderedSet<Planet>& set, Planet planet)
@@ -135,12 +133,10 @@ void addRow(OrderedSet<Planet>& set, Planet planet)
         set.insert(p);
 }
 
-// What the house scans need of one aspect, worked out once per correction rather than once per house.
+// The two planets of an aspect that the house scans read.
 struct AspectEnds {
     Planet first;
     Planet second;
-    bool squareOrOpposition;
-    bool conjunction; // a conjunction that the conjunction rule accepts
 };
 
 // The signs (bit n - 1 for the n-th) whose span NumExtension::isDegBetween(longitude, (n - 1) * 30, n * 30) finds the
@@ -180,18 +176,18 @@ public:
                      const QList<PlanetInfoPtr>& planets)
         : m_houses(houses), m_planets(planets)
     {
-        m_aspects.reserve(aspects.size());
         for (const AspectInfoPtr& a : aspects) {
             if (isIgnoredGlyph(a->object1->glyph) || isIgnoredGlyph(a->object2->glyph))
                 continue;
-            m_aspects.push_back(AspectEnds{planetOf(*a->object1), planetOf(*a->object2),
-                                           a->aspectType == Aspect::SQUARE || a->aspectType == Aspect::OPPOSITION,
-                                           a->isConjunction()});
+            const AspectEnds ends{planetOf(*a->object1), planetOf(*a->object2)};
+            if (a->aspectType == Aspect::SQUARE || a->aspectType == Aspect::OPPOSITION)
+                m_squares.append(ends);
+            else if (a->isConjunction())
+                m_conjunctions.append(ends);
         }
-        m_housePlanetCandidates.reserve(size_t(planets.size()));
         for (const PlanetInfoPtr& p : planets)
             if (!isIgnoredGlyph(p->glyph))
-                m_housePlanetCandidates.push_back({p->planet, p->house, signsHolding(p->longitude)});
+                m_housePlanetCandidates.append({p->planet, p->house, signsHolding(p->longitude)});
     }
 
     MundaneCorrectionHouseInfo build(int n, bool mundane) const
@@ -226,35 +222,31 @@ public:
         info.planets = QList<Planet>(inHouse.begin(), inHouse.end());
 
         QVarLengthArray<Planet, 16> lordConjunctions, analogicalLordConjunctions;
+        for (const AspectEnds& a : m_conjunctions) {
+            if (a.first == info.lord || a.second == info.lord)
+                lordConjunctions.append(a.first == info.lord ? a.second : a.first);
+            if (info.analogicalLord) {
+                const Planet al = *info.analogicalLord;
+                if (a.first == al || a.second == al)
+                    analogicalLordConjunctions.append(a.first == al ? a.second : a.first);
+            }
+        }
         // The pairs are gathered in sets kept for the whole correction, and each house's copy is made at its size.
         m_pairs.clear();
         m_analogicalPairs.clear();
-        for (const AspectEnds& a : m_aspects) {
-            const Planet first = a.first;
-            const Planet second = a.second;
-
-            const bool lordIsEnd = first == info.lord || second == info.lord;
-            const Planet lordOther = first == info.lord ? second : first;
-            if (lordIsEnd && a.conjunction) {
-                lordConjunctions.append(lordOther);
-            } else if (a.squareOrOpposition) {
-                if (lordIsEnd)
-                    addRow(m_pairs, lordOther);
-                // Only one end is taken as the house planet: the first when both stand in the house.
-                if (inHouseSet & bitOf(first))
-                    addRow(m_pairs, second);
-                else if (inHouseSet & bitOf(second))
-                    addRow(m_pairs, first);
-            }
+        for (const AspectEnds& a : m_squares) {
+            if (a.first == info.lord || a.second == info.lord)
+                addRow(m_pairs, a.first == info.lord ? a.second : a.first);
+            // Only one end is taken as the house planet: the first when both stand in the house.
+            if (inHouseSet & bitOf(a.first))
+                addRow(m_pairs, a.second);
+            else if (inHouseSet & bitOf(a.second))
+                addRow(m_pairs, a.first);
 
             if (info.analogicalLord) {
                 const Planet al = *info.analogicalLord;
-                const bool isEnd = first == al || second == al;
-                const Planet other = first == al ? second : first;
-                if (isEnd && a.conjunction)
-                    analogicalLordConjunctions.append(other);
-                else if (a.squareOrOpposition && isEnd)
-                    addRow(m_analogicalPairs, other);
+                if (a.first == al || a.second == al)
+                    addRow(m_analogicalPairs, a.first == al ? a.second : a.first);
             }
         }
         info.lordAspectPairs = m_pairs;
@@ -342,10 +334,12 @@ private:
         return *known;
     }
 
-    std::vector<AspectEnds> m_aspects;
+    // The aspects between planets that the scans read, in the chart's order: the squares and oppositions, and
+    // the conjunctions that the conjunction rule accepts.
+    QVarLengthArray<AspectEnds, 32> m_squares, m_conjunctions;
     const QList<HouseCuspInfoPtr>& m_houses;
     const QList<PlanetInfoPtr>& m_planets;
-    std::vector<Candidate> m_housePlanetCandidates;
+    QVarLengthArray<Candidate, 16> m_housePlanetCandidates;
     mutable std::array<std::optional<LordFacts>, 12> m_lords;
     mutable OrderedSet<Planet> m_pairs, m_analogicalPairs;
 };
