@@ -1062,11 +1062,25 @@ Position polar(const Vec& y, const Vec& ahead, const Vec& behind, double interva
 
 std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
 {
+    std::vector<StarResult> results;
+    fixedStars(names, jdUt, results);
+    return results;
+}
+
+void fixedStars(const QStringList& names, double jdUt, std::vector<StarResult>& results)
+{
     requireFinite(jdUt, "the Julian day");
     ensureThread();
-    std::vector<StarResult> results(size_t(names.size()));
+    results.resize(size_t(names.size()));
+    // Each entry as a new one, but for its star, which every way below sets or clears.
+    for (StarResult& out : results) {
+        out.rightAscension = 0;
+        out.declination = 0;
+        out.error = QString();
+        out.sharedReduction = false;
+    }
     if (names.isEmpty())
-        return results;
+        return;
     const std::shared_ptr<const Catalogue> list = catalogue();
 
     char serr[AS_MAXCH] = {};
@@ -1123,19 +1137,18 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     // The record of each name as this thread knows it: kUnknown for a name not met yet, -1 for one that goes
     // to the library each time.
     constexpr int kUnknown = -2;
-    std::vector<int> records;
-    if (t_lastRecords.changes == t_starRecordsChanges && t_lastRecords.names == names) {
-        records = t_lastRecords.records;
-    } else {
-        records.assign(size_t(names.size()), kUnknown);
+    if (t_lastRecords.changes != t_starRecordsChanges || t_lastRecords.names != names) {
+        std::vector<int> found(size_t(names.size()), kUnknown);
         for (qsizetype i = 0; i < names.size(); ++i) {
             const auto known = t_starRecords.constFind(names.at(i));
             if (known != t_starRecords.cend())
-                records[size_t(i)] = *known;
+                found[size_t(i)] = *known;
         }
         clearUpperVectorState(); // the lookups' hashes leave them in use
-        t_lastRecords = RecordsOfNames{names, t_starRecordsChanges, records};
+        t_lastRecords = RecordsOfNames{names, t_starRecordsChanges, std::move(found)};
     }
+    // Stays as it is below: what the loop learns goes to t_starRecords, for the next call.
+    const std::vector<int>& records = t_lastRecords.records;
     // The stars that go to the library come first, while it still holds the nutation of the moment from the
     // chart's own calls: the shared reduction's moments either side would replace it, and the library would
     // compute it again for each of these stars.
@@ -1146,6 +1159,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         try {
             out.star = fixedStar(names.at(i), jdUt);
         } catch (const Error& e) {
+            out.star.reset();
             out.error = e.message();
             continue;
         }
@@ -1161,7 +1175,12 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         if (record >= 0) {
             const CatalogueStar& star = list->at(size_t(record));
             if (const std::optional<Position> p = reduce(star)) {
-                out.star = StarPosition{star.name, *p};
+                const bool sameName = out.star && out.star->name.constData() == star.name.constData()
+                    && out.star->name.size() == star.name.size();
+                if (sameName)
+                    out.star->position = *p;
+                else
+                    out.star = StarPosition{star.name, *p};
                 out.sharedReduction = true;
                 setEquatorial(out, apparentNow);
                 continue;
@@ -1170,6 +1189,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         try {
             out.star = fixedStar(name, jdUt);
         } catch (const Error& e) {
+            out.star.reset();
             out.error = e.message();
             continue;
         }
@@ -1211,7 +1231,6 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         }
         setEquatorial(out, found >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);
     }
-    return results;
 }
 
 void readStarList()
