@@ -963,10 +963,10 @@ MomentPair pairOf(const StarMoment& first, const StarMoment& second)
     return m;
 }
 
-// apparent for both moments of a pair at once: each lane goes through apparent's operations in apparent's
-// order, so it holds exactly what apparent gives for its moment. False when the star stands too close to the
-// Sun at either moment.
-bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& second)
+// apparent for two stars at the two moments of a pair at once (star s at the first, t at the second): each lane
+// goes through apparent's operations in apparent's order, so it holds exactly what apparent gives for its star
+// and moment. False when either stands too close to the Sun.
+bool apparentPair(const CatalogueStar& s, const CatalogueStar& t, const MomentPair& m, Vec& first, Vec& second)
 {
     using V = __m128d[3];
     const auto dot = [](const __m128d* a, const __m128d* b) {
@@ -975,7 +975,8 @@ bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& 
     const __m128d one = _mm_set1_pd(1.0);
     V x;
     for (size_t i = 0; i < 3; ++i)
-        x[i] = _mm_sub_pd(_mm_add_pd(_mm_set1_pd(s.position[i]), _mm_mul_pd(m.dt, _mm_set1_pd(s.velocity[i]))),
+        x[i] = _mm_sub_pd(_mm_add_pd(_mm_set_pd(t.position[i], s.position[i]),
+                                     _mm_mul_pd(m.dt, _mm_set_pd(t.velocity[i], s.velocity[i]))),
                           m.earth[i]);
 
     const __m128d xLength = _mm_sqrt_pd(dot(x, x));
@@ -1025,10 +1026,10 @@ struct MomentPair {
 
 MomentPair pairOf(const StarMoment& first, const StarMoment& second) { return {&first, &second}; }
 
-bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& second)
+bool apparentPair(const CatalogueStar& s, const CatalogueStar& t, const MomentPair& m, Vec& first, Vec& second)
 {
     const std::optional<Vec> a = apparent(s, *m.first);
-    const std::optional<Vec> b = apparent(s, *m.second);
+    const std::optional<Vec> b = apparent(t, *m.second);
     if (!a || !b)
         return false;
     first = *a;
@@ -1090,6 +1091,7 @@ void fixedStars(const QStringList& names, double jdUt, std::vector<StarResult>& 
     // speed, and so does this.
     std::optional<StarMoment> now, ahead, behind;
     MomentPair sides{}; // ahead and behind
+    MomentPair bothNow{}; // the moment itself in both lanes, for two stars at once
     Vec apparentNow{}; // the last star reduced, cartesian
     bool unavailable = false; // the moment itself failed: each star then reports its own failure
     const auto moments = [&] {
@@ -1100,21 +1102,28 @@ void fixedStars(const QStringList& names, double jdUt, std::vector<StarResult>& 
             ahead = starMoment(tEt + kSpeedInterval / 2, jdUt, now->obliquity);
             behind = starMoment(tEt - kSpeedInterval / 2, jdUt, now->obliquity);
             sides = pairOf(*ahead, *behind);
+            bothNow = pairOf(*now, *now);
         } catch (const Error&) {
             now.reset();
             unavailable = true;
         }
+    };
+    // The star with its apparent position `a` at the moment itself.
+    const auto reduceAt = [&](const CatalogueStar& star, const Vec& a) -> std::optional<Position> {
+        Vec p, m;
+        if (!apparentPair(star, star, sides, p, m))
+            return std::nullopt;
+        apparentNow = a;
+        return polar(a, p, m, kSpeedInterval);
     };
     const auto reduce = [&](const CatalogueStar& star) -> std::optional<Position> {
         moments();
         if (unavailable)
             return std::nullopt;
         const std::optional<Vec> a = apparent(star, *now);
-        Vec p, m;
-        if (!a || !apparentPair(star, sides, p, m))
+        if (!a)
             return std::nullopt;
-        apparentNow = *a;
-        return polar(*a, p, m, kSpeedInterval);
+        return reduceAt(star, *a);
     };
     // The equatorial position: the ecliptic vector turned back by the true obliquity of the moment.
     const auto setEquatorial = [&](StarResult& out, const std::optional<Vec>& y) {
@@ -1149,6 +1158,30 @@ void fixedStars(const QStringList& names, double jdUt, std::vector<StarResult>& 
     }
     // Stays as it is below: what the loop learns goes to t_starRecords, for the next call.
     const std::vector<int>& records = t_lastRecords.records;
+    // The record of the i-th name, reduced; its position at the moment itself is found beside that of the next
+    // name's record, which is kept for it (two stars a lane each cost little more than one).
+    struct {
+        qsizetype name = -1;
+        Vec now{};
+    } kept;
+    const auto reduceRecord = [&](qsizetype i) -> std::optional<Position> {
+        const CatalogueStar& star = list->at(size_t(records[size_t(i)]));
+        moments();
+        if (unavailable)
+            return std::nullopt;
+        if (kept.name == i)
+            return reduceAt(star, kept.now);
+        qsizetype j = i + 1;
+        while (j < names.size() && records[size_t(j)] < 0)
+            ++j;
+        Vec a, b;
+        if (j < names.size() && apparentPair(star, list->at(size_t(records[size_t(j)])), bothNow, a, b)) {
+            kept = {j, b};
+            return reduceAt(star, a);
+        }
+        return reduce(star); // the last record, or one of the two stands by the Sun
+    };
+
     // The stars that go to the library come first, while it still holds the nutation of the moment from the
     // chart's own calls: the shared reduction's moments either side would replace it, and the library would
     // compute it again for each of these stars.
@@ -1174,7 +1207,7 @@ void fixedStars(const QStringList& names, double jdUt, std::vector<StarResult>& 
             continue; // done above
         if (record >= 0) {
             const CatalogueStar& star = list->at(size_t(record));
-            if (const std::optional<Position> p = reduce(star)) {
+            if (const std::optional<Position> p = reduceRecord(i)) {
                 const bool sameName = out.star && out.star->name.constData() == star.name.constData()
                     && out.star->name.size() == star.name.size();
                 if (sameName)
