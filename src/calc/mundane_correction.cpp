@@ -93,6 +93,8 @@ public:
     void add(int house) { addGroup(at(m_groups.house, house)); }
     void add(Planet planet) { addGroup(at(m_groups.planet, planet.index())); }
 
+    quint32 groups() const { return m_added; }
+
     OrderedSet<Analogy> set() const
     {
         std::vector<Analogy> items;
@@ -190,7 +192,8 @@ public:
                 m_housePlanetCandidates.append({p->planet, p->house, signsHolding(p->longitude)});
     }
 
-    MundaneCorrectionHouseInfo build(int n, bool mundane) const
+    // `groups` gets the identity groups of the house's analogies, bit g for group g.
+    MundaneCorrectionHouseInfo build(int n, bool mundane, quint32& groups) const
     {
         MundaneCorrectionHouseInfo info;
         info.zodiac = NumExtension::toZodiac(mundane ? (n - 1) * 30.0 : m_houses.at(n - 1)->longitude);
@@ -254,7 +257,7 @@ public:
         info.lordConjunctions = QList<Planet>(lordConjunctions.begin(), lordConjunctions.end());
         info.analogicalLordConjunctions =
             QList<Planet>(analogicalLordConjunctions.begin(), analogicalLordConjunctions.end());
-        info.analogies = analogiesOf(info, false);
+        info.analogies = analogiesOf(info, false, &groups);
         return info;
     }
 
@@ -288,7 +291,8 @@ private:
 
     static quint32 bitOf(Planet planet) { return 1u << planet.index(); }
 
-    static OrderedSet<Analogy> analogiesOf(const MundaneCorrectionHouseInfo& info, bool decade)
+    static OrderedSet<Analogy> analogiesOf(const MundaneCorrectionHouseInfo& info, bool decade,
+                                           quint32* groups = nullptr)
     {
         AnalogyCollector set;
         set.add(info.lordZodiac);
@@ -318,6 +322,8 @@ private:
                 set.add(*info.analogicalLordDecade);
             }
         }
+        if (groups)
+            *groups = set.groups();
         return set.set();
     }
 
@@ -396,14 +402,11 @@ MundaneCorrectionResult calcMundaneCorrection(const QList<AspectInfoPtr>& aspect
     for (int n = 1; n <= 12; ++n) {
         auto summary = std::make_shared<MundaneCorrectionHouseSummary>();
         byHouse[size_t(n)] = summary;
-        summary->horizon = builder.build(n, false);
-        summary->mundane = builder.build(n, true);
-        for (const Analogy& a : summary->horizon.analogies) {
-            if (summary->mundane.analogies.contains(a)) {
-                summary->isMatching = true;
-                break;
-            }
-        }
+        quint32 horizonGroups = 0, mundaneGroups = 0;
+        summary->horizon = builder.build(n, false, horizonGroups);
+        summary->mundane = builder.build(n, true, mundaneGroups);
+        // Two sets of whole groups share a value exactly when they share a group.
+        summary->isMatching = (horizonGroups & mundaneGroups) != 0;
         if (!summary->isMatching)
             result.allHousesMatch = false;
         result.houses.insert(n, summary);
