@@ -27,6 +27,7 @@ struct SelectionLabels {
     bool made = false;
     QStringList keys;
     std::vector<StarLabels> labels;
+    std::vector<eph::StarResult> stars; // the last moment's, whose entries the next moment reuses
 };
 thread_local SelectionLabels t_labels;
 
@@ -66,7 +67,8 @@ FixedStarObjectPtr toStar(const FixedStarEntry& entry, StarLabels& labels, const
         const qsizetype comma = name.indexOf(QLatin1Char(','));
         labels.nomenclature = comma >= 0 ? name.mid(comma + 1).trimmed() : QString();
     }
-    labels.catalogueName = name;
+    if (!sameData)
+        labels.catalogueName = name;
     return std::make_shared<FixedStarObject>(labels.displayName, labels.aliases, labels.nomenclature, p.lon,
                                              p.lonSpeed, star.rightAscension, star.declination);
 }
@@ -77,7 +79,8 @@ template <class Each>
 void forEachStar(const QList<FixedStarEntry>& selection, double julianDay, const char* what, Each each)
 {
     SelectionLabels& labels = labelsOf(selection);
-    const std::vector<eph::StarResult> stars = eph::fixedStars(labels.keys, julianDay);
+    std::vector<eph::StarResult>& stars = labels.stars;
+    eph::fixedStars(labels.keys, julianDay, stars);
     for (qsizetype i = 0; i < selection.size(); ++i) {
         const eph::StarResult& r = stars[size_t(i)];
         FixedStarObjectPtr star;

@@ -963,10 +963,10 @@ MomentPair pairOf(const StarMoment& first, const StarMoment& second)
     return m;
 }
 
-// apparent for both moments of a pair at once: each lane goes through apparent's operations in apparent's
-// order, so it holds exactly what apparent gives for its moment. False when the star stands too close to the
-// Sun at either moment.
-bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& second)
+// apparent for two stars at the two moments of a pair at once (star s at the first, t at the second): each lane
+// goes through apparent's operations in apparent's order, so it holds exactly what apparent gives for its star
+// and moment. False when either stands too close to the Sun.
+bool apparentPair(const CatalogueStar& s, const CatalogueStar& t, const MomentPair& m, Vec& first, Vec& second)
 {
     using V = __m128d[3];
     const auto dot = [](const __m128d* a, const __m128d* b) {
@@ -975,7 +975,8 @@ bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& 
     const __m128d one = _mm_set1_pd(1.0);
     V x;
     for (size_t i = 0; i < 3; ++i)
-        x[i] = _mm_sub_pd(_mm_add_pd(_mm_set1_pd(s.position[i]), _mm_mul_pd(m.dt, _mm_set1_pd(s.velocity[i]))),
+        x[i] = _mm_sub_pd(_mm_add_pd(_mm_set_pd(t.position[i], s.position[i]),
+                                     _mm_mul_pd(m.dt, _mm_set_pd(t.velocity[i], s.velocity[i]))),
                           m.earth[i]);
 
     const __m128d xLength = _mm_sqrt_pd(dot(x, x));
@@ -1025,10 +1026,10 @@ struct MomentPair {
 
 MomentPair pairOf(const StarMoment& first, const StarMoment& second) { return {&first, &second}; }
 
-bool apparentPair(const CatalogueStar& s, const MomentPair& m, Vec& first, Vec& second)
+bool apparentPair(const CatalogueStar& s, const CatalogueStar& t, const MomentPair& m, Vec& first, Vec& second)
 {
     const std::optional<Vec> a = apparent(s, *m.first);
-    const std::optional<Vec> b = apparent(s, *m.second);
+    const std::optional<Vec> b = apparent(t, *m.second);
     if (!a || !b)
         return false;
     first = *a;
@@ -1062,11 +1063,25 @@ Position polar(const Vec& y, const Vec& ahead, const Vec& behind, double interva
 
 std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
 {
+    std::vector<StarResult> results;
+    fixedStars(names, jdUt, results);
+    return results;
+}
+
+void fixedStars(const QStringList& names, double jdUt, std::vector<StarResult>& results)
+{
     requireFinite(jdUt, "the Julian day");
     ensureThread();
-    std::vector<StarResult> results(size_t(names.size()));
+    results.resize(size_t(names.size()));
+    // Each entry as a new one, but for its star, which every way below sets or clears.
+    for (StarResult& out : results) {
+        out.rightAscension = 0;
+        out.declination = 0;
+        out.error = QString();
+        out.sharedReduction = false;
+    }
     if (names.isEmpty())
-        return results;
+        return;
     const std::shared_ptr<const Catalogue> list = catalogue();
 
     char serr[AS_MAXCH] = {};
@@ -1076,6 +1091,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     // speed, and so does this.
     std::optional<StarMoment> now, ahead, behind;
     MomentPair sides{}; // ahead and behind
+    MomentPair bothNow{}; // the moment itself in both lanes, for two stars at once
     Vec apparentNow{}; // the last star reduced, cartesian
     bool unavailable = false; // the moment itself failed: each star then reports its own failure
     const auto moments = [&] {
@@ -1086,21 +1102,28 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
             ahead = starMoment(tEt + kSpeedInterval / 2, jdUt, now->obliquity);
             behind = starMoment(tEt - kSpeedInterval / 2, jdUt, now->obliquity);
             sides = pairOf(*ahead, *behind);
+            bothNow = pairOf(*now, *now);
         } catch (const Error&) {
             now.reset();
             unavailable = true;
         }
+    };
+    // The star with its apparent position `a` at the moment itself.
+    const auto reduceAt = [&](const CatalogueStar& star, const Vec& a) -> std::optional<Position> {
+        Vec p, m;
+        if (!apparentPair(star, star, sides, p, m))
+            return std::nullopt;
+        apparentNow = a;
+        return polar(a, p, m, kSpeedInterval);
     };
     const auto reduce = [&](const CatalogueStar& star) -> std::optional<Position> {
         moments();
         if (unavailable)
             return std::nullopt;
         const std::optional<Vec> a = apparent(star, *now);
-        Vec p, m;
-        if (!a || !apparentPair(star, sides, p, m))
+        if (!a)
             return std::nullopt;
-        apparentNow = *a;
-        return polar(*a, p, m, kSpeedInterval);
+        return reduceAt(star, *a);
     };
     // The equatorial position: the ecliptic vector turned back by the true obliquity of the moment.
     const auto setEquatorial = [&](StarResult& out, const std::optional<Vec>& y) {
@@ -1123,19 +1146,42 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
     // The record of each name as this thread knows it: kUnknown for a name not met yet, -1 for one that goes
     // to the library each time.
     constexpr int kUnknown = -2;
-    std::vector<int> records;
-    if (t_lastRecords.changes == t_starRecordsChanges && t_lastRecords.names == names) {
-        records = t_lastRecords.records;
-    } else {
-        records.assign(size_t(names.size()), kUnknown);
+    if (t_lastRecords.changes != t_starRecordsChanges || t_lastRecords.names != names) {
+        std::vector<int> found(size_t(names.size()), kUnknown);
         for (qsizetype i = 0; i < names.size(); ++i) {
             const auto known = t_starRecords.constFind(names.at(i));
             if (known != t_starRecords.cend())
-                records[size_t(i)] = *known;
+                found[size_t(i)] = *known;
         }
         clearUpperVectorState(); // the lookups' hashes leave them in use
-        t_lastRecords = RecordsOfNames{names, t_starRecordsChanges, records};
+        t_lastRecords = RecordsOfNames{names, t_starRecordsChanges, std::move(found)};
     }
+    // Stays as it is below: what the loop learns goes to t_starRecords, for the next call.
+    const std::vector<int>& records = t_lastRecords.records;
+    // The record of the i-th name, reduced; its position at the moment itself is found beside that of the next
+    // name's record, which is kept for it (two stars a lane each cost little more than one).
+    struct {
+        qsizetype name = -1;
+        Vec now{};
+    } kept;
+    const auto reduceRecord = [&](qsizetype i) -> std::optional<Position> {
+        const CatalogueStar& star = list->at(size_t(records[size_t(i)]));
+        moments();
+        if (unavailable)
+            return std::nullopt;
+        if (kept.name == i)
+            return reduceAt(star, kept.now);
+        qsizetype j = i + 1;
+        while (j < names.size() && records[size_t(j)] < 0)
+            ++j;
+        Vec a, b;
+        if (j < names.size() && apparentPair(star, list->at(size_t(records[size_t(j)])), bothNow, a, b)) {
+            kept = {j, b};
+            return reduceAt(star, a);
+        }
+        return reduce(star); // the last record, or one of the two stands by the Sun
+    };
+
     // The stars that go to the library come first, while it still holds the nutation of the moment from the
     // chart's own calls: the shared reduction's moments either side would replace it, and the library would
     // compute it again for each of these stars.
@@ -1146,6 +1192,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         try {
             out.star = fixedStar(names.at(i), jdUt);
         } catch (const Error& e) {
+            out.star.reset();
             out.error = e.message();
             continue;
         }
@@ -1160,8 +1207,13 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
             continue; // done above
         if (record >= 0) {
             const CatalogueStar& star = list->at(size_t(record));
-            if (const std::optional<Position> p = reduce(star)) {
-                out.star = StarPosition{star.name, *p};
+            if (const std::optional<Position> p = reduceRecord(i)) {
+                const bool sameName = out.star && out.star->name.constData() == star.name.constData()
+                    && out.star->name.size() == star.name.size();
+                if (sameName)
+                    out.star->position = *p;
+                else
+                    out.star = StarPosition{star.name, *p};
                 out.sharedReduction = true;
                 setEquatorial(out, apparentNow);
                 continue;
@@ -1170,6 +1222,7 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         try {
             out.star = fixedStar(name, jdUt);
         } catch (const Error& e) {
+            out.star.reset();
             out.error = e.message();
             continue;
         }
@@ -1211,7 +1264,6 @@ std::vector<StarResult> fixedStars(const QStringList& names, double jdUt)
         }
         setEquatorial(out, found >= 0 ? std::optional<Vec>(apparentNow) : std::nullopt);
     }
-    return results;
 }
 
 void readStarList()

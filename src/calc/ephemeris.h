@@ -141,6 +141,9 @@ struct StarResult {
     bool sharedReduction = false; // false: computed by fixedStar
 };
 std::vector<StarResult> fixedStars(const QStringList& names, double jdUt);
+// The same into the entries of a call before, which a chart makes time after time for the same names: an entry
+// keeps the text of its catalogue name where the name is the same, rather than taking a new copy of it.
+void fixedStars(const QStringList& names, double jdUt, std::vector<StarResult>& results);
 // Reads the star list that fixedStars reduces from, for this thread's folder, unless it is read:
 // the part of a thread's first fixedStars that does not depend on the names.
 void readStarList();

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace orvelle {
@@ -40,67 +39,94 @@ struct LordFacts {
     Zodiac decade;
 };
 
-// The identity groups this thread has met, numbered in the order met.
+// The identity group of each sign, house and planet, numbered as the groups are first met going through
+// them; -1 where a value has none. No value is in two groups.
 struct IdentityGroups {
     static constexpr int kMax = 15; // there are seven
-    std::array<const QList<Analogy>*, kMax> known{};
-    int count = 0;
+    std::array<qint8, 12> sign{};
+    std::array<qint8, 13> house{};
+    std::array<qint8, 16> planet{};
+    std::array<const QList<Analogy>*, kMax> members{};
 
-    int numberOf(const QList<Analogy>& group)
+    static const IdentityGroups& get()
     {
-        for (int i = 0; i < count; ++i)
-            if (known[size_t(i)] == &group)
-                return i;
-        if (count == kMax)
-            throw Error(QStringLiteral("Mundane correction: too many identity groups"));
-        known[size_t(count)] = &group;
-        return count++;
+        static const IdentityGroups groups = [] {
+            IdentityGroups g;
+            int count = 0;
+            const auto numberOf = [&](const Analogy& value) -> qint8 {
+                const QList<Analogy>& group = Utils::identityConverter(value);
+                if (group.isEmpty())
+                    return -1;
+                for (int i = 0; i < count; ++i)
+                    if (g.members[size_t(i)] == &group)
+                        return qint8(i);
+                if (count == kMax)
+                    throw Error(QStringLiteral("Mundane correction: too many identity groups"));
+                g.members[size_t(count)] = &group;
+                return qint8(count++);
+            };
+            for (size_t i = 0; i < g.sign.size(); ++i)
+                g.sign[i] = numberOf(Zodiac::fromIndex(int(i)));
+            for (size_t i = 0; i < g.house.size(); ++i)
+                g.house[i] = numberOf(int(i));
+            for (size_t i = 0; i < g.planet.size(); ++i)
+                g.planet[i] = i < 12 ? numberOf(Planet::fromIndex(int(i))) : qint8(-1);
+            // A set of whole groups is then their members one after another.
+            std::vector<Analogy> seen;
+            for (int i = 0; i < count; ++i)
+                for (const Analogy& member : *g.members[size_t(i)]) {
+                    if (std::find(seen.begin(), seen.end(), member) != seen.end())
+                        throw Error(QStringLiteral("Mundane correction: a value in two identity groups"));
+                    seen.push_back(member);
+                }
+            return g;
+        }();
+        return groups;
     }
 };
-thread_local IdentityGroups t_groups;
 
 // Collects the identity groups of values; a group already added is skipped whole, since each of its members is
-// in the set already. The set is whole groups in the order first met, and a chart search builds the same few
-// orders thousands of times: the set of each order is made once per thread and copied.
+// in the set already. The set is then the members of the groups in the order the groups were first met.
 class AnalogyCollector {
 public:
-    void add(const Analogy& value)
-    {
-        const QList<Analogy>& group = Utils::identityConverter(value);
-        if (group.isEmpty())
-            return;
-        const int g = t_groups.numberOf(group);
-        if (m_added & (1u << g))
-            return;
-        m_added |= 1u << g;
-        m_key = m_key << 4 | quint64(g + 1);
-    }
+    void add(Zodiac sign) { addGroup(at(m_groups.sign, sign.index())); }
+    void add(int house) { addGroup(at(m_groups.house, house)); }
+    void add(Planet planet) { addGroup(at(m_groups.planet, planet.index())); }
 
-    const OrderedSet<Analogy>& set() const { return setOf(m_key); }
+    quint32 groups() const { return m_added; }
+
+    OrderedSet<Analogy> set() const
+    {
+        std::vector<Analogy> items;
+        items.reserve(size_t(m_size));
+        for (int i = 0; i < m_count; ++i) {
+            const QList<Analogy>& members = *m_groups.members[size_t(m_order[size_t(i)])];
+            items.insert(items.end(), members.begin(), members.end());
+        }
+        return OrderedSet<Analogy>::fromDistinct(std::move(items));
+    }
 
 private:
-    // A set not made yet is its order's set without the last group, plus that group: the same inserts in the
-    // same order as from the first group on, but most of them are copied from a set made before.
-    static const OrderedSet<Analogy>& setOf(quint64 key)
+    template <size_t N>
+    static int at(const std::array<qint8, N>& groups, int i)
     {
-        thread_local std::unordered_map<quint64, OrderedSet<Analogy>> made;
-        auto it = made.find(key);
-        if (it == made.end()) {
-            if (made.size() >= kMadeLimit) // a bound on what a long run keeps; the common orders come back soon
-                made.clear();
-            const quint64 before = key >> 4;
-            OrderedSet<Analogy> set = before != 0 ? setOf(before) : OrderedSet<Analogy>();
-            if (key != 0)
-                for (const Analogy& member : *t_groups.known[size_t(key & 0xf) - 1])
-                    set.insert(member);
-            it = made.emplace(key, std::move(set)).first;
-        }
-        return it->second;
+        return i >= 0 && i < int(N) ? groups[size_t(i)] : -1;
     }
 
-    static constexpr size_t kMadeLimit = 4096;
-    quint64 m_key = 0; // the groups' numbers plus one, four bits each, the first group highest
+    void addGroup(int g)
+    {
+        if (g < 0 || (m_added & (1u << g)))
+            return;
+        m_added |= 1u << g;
+        m_order[size_t(m_count++)] = qint8(g);
+        m_size += m_groups.members[size_t(g)]->size();
+    }
+
+    const IdentityGroups& m_groups = IdentityGroups::get();
+    std::array<qint8, IdentityGroups::kMax> m_order{};
+    int m_count = 0;
     quint32 m_added = 0;
+    qsizetype m_size = 0;
 };
 
 void addRow(OrderedSet<Planet>& set, Planet planet)
@@ -109,13 +135,35 @@ void addRow(OrderedSet<Planet>& set, Planet planet)
         set.insert(p);
 }
 
-// What the house scans need of one aspect, worked out once per correction rather than once per house.
+// The two planets of an aspect that the house scans read.
 struct AspectEnds {
     Planet first;
     Planet second;
-    bool squareOrOpposition;
-    bool conjunction; // a conjunction that the conjunction rule accepts
 };
+
+// The signs (bit n - 1 for the n-th) whose span NumExtension::isDegBetween(longitude, (n - 1) * 30, n * 30) finds the
+// longitude in, with the longitude reduced once for all twelve; the bounds are both inclusive, so a longitude on a
+// cusp is in both signs.
+quint16 signsHolding(double longitude)
+{
+    struct Span {
+        double start, end;
+    };
+    static const std::array<Span, 12> spans = [] {
+        std::array<Span, 12> s{};
+        for (int n = 1; n <= 12; ++n)
+            s[size_t(n - 1)] = {NumExtension::normalize2((n - 1) * 30.0), NumExtension::normalize2(n * 30.0)};
+        return s;
+    }();
+    const double a = NumExtension::normalize2(longitude);
+    quint16 signs = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& span = spans[i];
+        const bool in = span.start > span.end ? a >= span.start || a <= span.end : a >= span.start && a <= span.end;
+        signs |= quint16(in ? 1u << i : 0u);
+    }
+    return signs;
+}
 
 Planet planetOf(const AstroObject& point)
 {
@@ -130,20 +178,22 @@ public:
                      const QList<PlanetInfoPtr>& planets)
         : m_houses(houses), m_planets(planets)
     {
-        m_aspects.reserve(aspects.size());
         for (const AspectInfoPtr& a : aspects) {
             if (isIgnoredGlyph(a->object1->glyph) || isIgnoredGlyph(a->object2->glyph))
                 continue;
-            m_aspects.push_back(AspectEnds{planetOf(*a->object1), planetOf(*a->object2),
-                                           a->aspectType == Aspect::SQUARE || a->aspectType == Aspect::OPPOSITION,
-                                           a->isConjunction()});
+            const AspectEnds ends{planetOf(*a->object1), planetOf(*a->object2)};
+            if (a->aspectType == Aspect::SQUARE || a->aspectType == Aspect::OPPOSITION)
+                m_squares.append(ends);
+            else if (a->isConjunction())
+                m_conjunctions.append(ends);
         }
         for (const PlanetInfoPtr& p : planets)
             if (!isIgnoredGlyph(p->glyph))
-                m_housePlanetCandidates.push_back(p);
+                m_housePlanetCandidates.append({p->planet, p->house, signsHolding(p->longitude)});
     }
 
-    MundaneCorrectionHouseInfo build(int n, bool mundane) const
+    // `groups` gets the identity groups of the house's analogies, bit g for group g.
+    MundaneCorrectionHouseInfo build(int n, bool mundane, quint32& groups) const
     {
         MundaneCorrectionHouseInfo info;
         info.zodiac = NumExtension::toZodiac(mundane ? (n - 1) * 30.0 : m_houses.at(n - 1)->longitude);
@@ -164,44 +214,42 @@ public:
 
         // Gathered first, so that the list is made once at its size.
         QVarLengthArray<Planet, 16> inHouse;
-        for (const PlanetInfoPtr& p : m_housePlanetCandidates) {
-            const bool in = mundane ? NumExtension::isDegBetween(p->longitude, (n - 1) * 30.0, n * 30.0)
-                                    : p->house == n;
-            if (in)
-                inHouse.append(p->planet);
+        quint32 inHouseSet = 0; // bit i for the planet of index i
+        for (const Candidate& p : m_housePlanetCandidates) {
+            const bool in = mundane ? (p.signs >> (n - 1) & 1u) != 0 : p.house == n;
+            if (in) {
+                inHouse.append(p.planet);
+                inHouseSet |= bitOf(p.planet);
+            }
         }
         info.planets = QList<Planet>(inHouse.begin(), inHouse.end());
 
         QVarLengthArray<Planet, 16> lordConjunctions, analogicalLordConjunctions;
+        for (const AspectEnds& a : m_conjunctions) {
+            if (a.first == info.lord || a.second == info.lord)
+                lordConjunctions.append(a.first == info.lord ? a.second : a.first);
+            if (info.analogicalLord) {
+                const Planet al = *info.analogicalLord;
+                if (a.first == al || a.second == al)
+                    analogicalLordConjunctions.append(a.first == al ? a.second : a.first);
+            }
+        }
         // The pairs are gathered in sets kept for the whole correction, and each house's copy is made at its size.
         m_pairs.clear();
         m_analogicalPairs.clear();
-        for (const AspectEnds& a : m_aspects) {
-            const Planet first = a.first;
-            const Planet second = a.second;
-
-            const bool lordIsEnd = first == info.lord || second == info.lord;
-            const Planet lordOther = first == info.lord ? second : first;
-            if (lordIsEnd && a.conjunction) {
-                lordConjunctions.append(lordOther);
-            } else if (a.squareOrOpposition) {
-                if (lordIsEnd)
-                    addRow(m_pairs, lordOther);
-                // Only one end is taken as the house planet: the first when both stand in the house.
-                if (info.planets.contains(first))
-                    addRow(m_pairs, second);
-                else if (info.planets.contains(second))
-                    addRow(m_pairs, first);
-            }
+        for (const AspectEnds& a : m_squares) {
+            if (a.first == info.lord || a.second == info.lord)
+                addRow(m_pairs, a.first == info.lord ? a.second : a.first);
+            // Only one end is taken as the house planet: the first when both stand in the house.
+            if (inHouseSet & bitOf(a.first))
+                addRow(m_pairs, a.second);
+            else if (inHouseSet & bitOf(a.second))
+                addRow(m_pairs, a.first);
 
             if (info.analogicalLord) {
                 const Planet al = *info.analogicalLord;
-                const bool isEnd = first == al || second == al;
-                const Planet other = first == al ? second : first;
-                if (isEnd && a.conjunction)
-                    analogicalLordConjunctions.append(other);
-                else if (a.squareOrOpposition && isEnd)
-                    addRow(m_analogicalPairs, other);
+                if (a.first == al || a.second == al)
+                    addRow(m_analogicalPairs, a.first == al ? a.second : a.first);
             }
         }
         info.lordAspectPairs = m_pairs;
@@ -209,7 +257,7 @@ public:
         info.lordConjunctions = QList<Planet>(lordConjunctions.begin(), lordConjunctions.end());
         info.analogicalLordConjunctions =
             QList<Planet>(analogicalLordConjunctions.begin(), analogicalLordConjunctions.end());
-        info.analogies = analogiesOf(info, false);
+        info.analogies = analogiesOf(info, false, &groups);
         return info;
     }
 
@@ -234,7 +282,17 @@ public:
     }
 
 private:
-    static OrderedSet<Analogy> analogiesOf(const MundaneCorrectionHouseInfo& info, bool decade)
+    // A planet that stands in the house, with what says so: its house, and the signs that hold it.
+    struct Candidate {
+        Planet planet;
+        int house;
+        quint16 signs;
+    };
+
+    static quint32 bitOf(Planet planet) { return 1u << planet.index(); }
+
+    static OrderedSet<Analogy> analogiesOf(const MundaneCorrectionHouseInfo& info, bool decade,
+                                           quint32* groups = nullptr)
     {
         AnalogyCollector set;
         set.add(info.lordZodiac);
@@ -264,6 +322,8 @@ private:
                 set.add(*info.analogicalLordDecade);
             }
         }
+        if (groups)
+            *groups = set.groups();
         return set.set();
     }
 
@@ -280,10 +340,12 @@ private:
         return *known;
     }
 
-    std::vector<AspectEnds> m_aspects;
+    // The aspects between planets that the scans read, in the chart's order: the squares and oppositions, and
+    // the conjunctions that the conjunction rule accepts.
+    QVarLengthArray<AspectEnds, 32> m_squares, m_conjunctions;
     const QList<HouseCuspInfoPtr>& m_houses;
     const QList<PlanetInfoPtr>& m_planets;
-    std::vector<PlanetInfoPtr> m_housePlanetCandidates;
+    QVarLengthArray<Candidate, 16> m_housePlanetCandidates;
     mutable std::array<std::optional<LordFacts>, 12> m_lords;
     mutable OrderedSet<Planet> m_pairs, m_analogicalPairs;
 };
@@ -340,14 +402,11 @@ MundaneCorrectionResult calcMundaneCorrection(const QList<AspectInfoPtr>& aspect
     for (int n = 1; n <= 12; ++n) {
         auto summary = std::make_shared<MundaneCorrectionHouseSummary>();
         byHouse[size_t(n)] = summary;
-        summary->horizon = builder.build(n, false);
-        summary->mundane = builder.build(n, true);
-        for (const Analogy& a : summary->horizon.analogies) {
-            if (summary->mundane.analogies.contains(a)) {
-                summary->isMatching = true;
-                break;
-            }
-        }
+        quint32 horizonGroups = 0, mundaneGroups = 0;
+        summary->horizon = builder.build(n, false, horizonGroups);
+        summary->mundane = builder.build(n, true, mundaneGroups);
+        // Two sets of whole groups share a value exactly when they share a group.
+        summary->isMatching = (horizonGroups & mundaneGroups) != 0;
         if (!summary->isMatching)
             result.allHousesMatch = false;
         result.houses.insert(n, summary);

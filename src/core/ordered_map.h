@@ -145,6 +145,14 @@ public:
         return true;
     }
     const std::vector<T>& items() const { return m_items; }
+    // Items already distinct, in their order: the set that inserting them one by one gives, made without the
+    // lookups.
+    static OrderedSet fromDistinct(std::vector<T> items)
+    {
+        OrderedSet set;
+        set.m_items = std::move(items);
+        return set;
+    }
 
     bool operator==(const OrderedSet& other) const { return m_items == other.m_items; }
 

@@ -367,6 +367,42 @@ TEST(Ephemeris, SharedStarReductionLeavesStarsBySunToTheLibrary)
     EXPECT_TRUE(r[2].sharedReduction);
 }
 
+// Entries reused from a call before come out as a fresh call's, whatever they held: a star where a failure was,
+// a failure where a star was, one name for another, a list grown and shrunk.
+TEST(Ephemeris, StarsIntoEntriesOfACallBeforeAreAFreshCallsStars)
+{
+    const QString regulus = QStringLiteral("Regulus"), spica = QStringLiteral("Spica"),
+                  missing = QStringLiteral("No Such Star"), praesepe = QStringLiteral("Praesepe");
+    const QList<QStringList> lists = {
+        {regulus, missing, spica, praesepe},
+        {regulus, spica, missing},
+        {missing, regulus, spica, praesepe, spica},
+        {spica},
+    };
+    std::vector<eph::StarResult> reused;
+    double jd = 2451545.0;
+    for (const QStringList& names : lists) {
+        jd += 40.3;
+        SCOPED_TRACE(names.join(QLatin1Char('|')).toStdString());
+        eph::fixedStars(names, jd, reused);
+        const std::vector<eph::StarResult> fresh = eph::fixedStars(names, jd);
+        ASSERT_EQ(reused.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(bool(reused[i].star), bool(fresh[i].star));
+            if (fresh[i].star) {
+                EXPECT_EQ(reused[i].star->name, fresh[i].star->name);
+                EXPECT_EQ(reused[i].star->position.lon, fresh[i].star->position.lon);
+                EXPECT_EQ(reused[i].star->position.lonSpeed, fresh[i].star->position.lonSpeed);
+            }
+            EXPECT_EQ(reused[i].rightAscension, fresh[i].rightAscension);
+            EXPECT_EQ(reused[i].declination, fresh[i].declination);
+            EXPECT_EQ(reused[i].error, fresh[i].error);
+            EXPECT_EQ(reused[i].sharedReduction, fresh[i].sharedReduction);
+        }
+    }
+}
+
 // The directions take the ascendant and midheaven of an ARMC from Porphyry, the quickest system: every other
 // system gives the same angles wherever it computes at all, except five that turn the midheaven round
 // inside the polar circles.
