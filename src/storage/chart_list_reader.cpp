@@ -21,6 +21,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -641,14 +642,22 @@ std::vector<qint64> readTaggedIds(SQLite::Database& db)
     return ids;
 }
 
-// What the rows are made into: the records, each row's tags, and the rows left out.
+// A run of a long list's order, sorted on the thread that made its records; keys are the list's.
+struct SortedRun {
+    std::vector<SortRow> order;
+    std::span<const QString> keys;
+};
+
+// What the rows are made into: the records, each row's tags, and the rows left out; for a long
+// list in name order, its order in sorted runs.
 struct Made {
     std::optional<Built> built;
     std::vector<std::pair<size_t, QString>> tags;
     Rejected rejected;
+    std::vector<SortedRun> runs;
 };
 
-void make(SQLite::Database& db, const RawRows& raw, const QString& listName, Made& made)
+void make(SQLite::Database& db, const RawRows& raw, const QString& listName, Made& made, bool byName)
 {
     const size_t n = raw.rows.size();
     made.built.emplace(n);
@@ -663,6 +672,10 @@ void make(SQLite::Database& db, const RawRows& raw, const QString& listName, Mad
         const size_t blockCount = made.built->blocks.size();
         const size_t workers = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, blockCount});
         std::vector<Rejected> rejectedBy(workers);
+        // Each thread also sorts the records it made, while this one reads the tags: sorting the
+        // whole order after them kept one core busy and the others idle.
+        if (byName)
+            made.runs.resize(workers);
         {
             // Waited for on leaving the scope, also when reading the tags fails.
             TaskGroup group;
@@ -670,7 +683,21 @@ void make(SQLite::Database& db, const RawRows& raw, const QString& listName, Mad
             for (size_t w = 0; w < workers; ++w) {
                 const size_t begin = std::min(n, w * perWorker);
                 const size_t end = std::min(n, begin + perWorker);
-                group.run([&raw, &made, &rejectedBy, w, begin, end] { build(raw, begin, end, *made.built, rejectedBy[w]); });
+                group.run([&raw, &made, &rejectedBy, w, begin, end, byName] {
+                    Built& built = *made.built;
+                    build(raw, begin, end, built, rejectedBy[w]);
+                    if (!byName)
+                        return;
+                    SortedRun& run = made.runs[w];
+                    run.keys = built.keys;
+                    run.order.reserve(end - begin);
+                    for (size_t i = begin; i < end; ++i)
+                        if (built.charts[i])
+                            run.order.push_back(built.order[i]);
+                    std::sort(run.order.begin(), run.order.end(), [&built](const SortRow& x, const SortRow& y) {
+                        return before(x, built.keys[x.index], y, built.keys[y.index]);
+                    });
+                });
             }
             made.tags = readTags(db, raw);
             group.wait();
@@ -689,11 +716,25 @@ QList<RadixHoroscopePtr> taggedInOrder(Made& made, bool byName)
         if (RadixHoroscope* chart = built.charts[index])
             chart->tags << std::move(tag);
 
-    putInOrder(built, !made.rejected.empty(), byName);
     QList<RadixHoroscopePtr> out;
+    auto take = [&](const SortRow& r) {
+        out.append(RadixHoroscopePtr(built.blocks[r.index / RecordBlock::capacity], built.charts[r.index]));
+    };
+    if (!made.runs.empty()) {
+        std::vector<const SortedRun*> runs;
+        size_t total = 0;
+        for (const SortedRun& run : made.runs) {
+            runs.push_back(&run);
+            total += run.order.size();
+        }
+        out.reserve(qsizetype(total));
+        mergeRuns(runs, [&](size_t, const SortRow& r) { take(r); });
+        return out;
+    }
+    putInOrder(built, !made.rejected.empty(), byName);
     out.reserve(qsizetype(built.order.size()));
     for (const SortRow& r : built.order)
-        out.append(RadixHoroscopePtr(built.blocks[r.index / RecordBlock::capacity], built.charts[r.index]));
+        take(r);
     return out;
 }
 
@@ -737,7 +778,7 @@ QList<RadixHoroscopePtr> ChartListReader::read(const SqlText& query, const QStri
             if (runs.parts > 1)
                 return readInParts(query, listName, runs, db);
         }
-        make(db, readCharts(db, query), listName, made);
+        make(db, readCharts(db, query), listName, made, order == Order::byName);
     }
     return taggedInOrder(made, order == Order::byName);
 }
@@ -762,7 +803,7 @@ QList<RadixHoroscopePtr> ChartListReader::readAny(const QList<SqlText>& queries,
             parts[0] = readCharts(db, queries.front());
             group.wait();
         }
-        make(db, united(parts), listName, made);
+        make(db, united(parts), listName, made, true);
     }
     return taggedInOrder(made, true);
 }

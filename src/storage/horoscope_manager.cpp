@@ -382,9 +382,11 @@ QList<HoroscopePtr> HoroscopeManager::modifiedStored()
 
 namespace {
 
-// An OR of terms is read as up to this many statements side by side, as many as the whole
-// table's runs; on one core, where they would only take turns, as one.
-qsizetype sideBySide() { return std::min<qsizetype>(4, usableCores()); }
+// An OR of terms is read as up to four statements side by side, as many as the whole table's
+// runs, also on two or three cores: the terms cost very differently (a tag's few rows against
+// a scan of every planet row), and split no further than the cores, the heaviest shared its
+// statement and set the time. On one core, where they would only take turns, as one.
+qsizetype sideBySide() { return usableCores() > 1 ? 4 : 1; }
 
 } // namespace
 

@@ -446,6 +446,13 @@ TEST(ChartListLarge, AnIdRangeWithGapsAndDamagedRowsListsEveryGoodChartOnce)
     } cases[] = {
         {"{}", [](qint64) { return true; }},
         {R"({"logicGroups": [{"conditions": [{"type": "tag", "tag": "t40000"}]}]})", [](qint64 id) { return id == 40000; }},
+        // Long filtered lists, whose records are made and sorted in runs: one statement, and an OR
+        // read as two.
+        {R"({"logicGroups": [{"conditions": [{"type": "tag", "tag": "t40000", "negate": true}]}]})",
+         [](qint64 id) { return id != 40000; }},
+        {R"({"logicGroups": [{"conditions": [{"type": "tag", "tag": "t40000"}]},
+                             {"conditions": [{"type": "tag", "tag": "t8", "negate": true}]}]})",
+         [](qint64 id) { return id != 8; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
