@@ -29,15 +29,20 @@ TEST(Heap, FreedListMemoryIsKeptForTheNextOne)
     GTEST_SKIP() << "a sanitizer's allocator replaces glibc's arena";
 #endif
     orvelle::Heap::keepFreedMemory();
-    // Memory that tests before this one freed would take the records without the arena growing.
+    // Blocks that tests before this one freed take records first, so records are made until the
+    // heap itself has grown: those at its end are the ones a trim would give back.
     malloc_trim(0);
     const size_t before = mallinfo2().arena;
+    size_t held = 0;
     {
         std::vector<std::unique_ptr<char[]>> records;
-        for (int i = 0; i < 50000; ++i)
-            records.emplace_back(new char[1100]);
+        while (records.size() < 400000 && mallinfo2().arena < before + (40u << 20))
+            for (int i = 0; i < 1000; ++i)
+                records.emplace_back(new char[1100]);
+        held = mallinfo2().arena;
+        ASSERT_GE(held, before + (40u << 20)) << "the heap did not grow";
     }
-    EXPECT_GE(mallinfo2().arena, before + (40u << 20)) << "the freed records went back to the system";
+    EXPECT_GE(mallinfo2().arena, held) << "the freed records went back to the system";
 }
 
 // How much of [p, p + n) is in memory, from 0 to 1.
