@@ -373,6 +373,8 @@ protected:
     void SetUp() override
     {
         DamagedDatabase::SetUp();
+        // A gazetteer another test left would be taken as the user's own and kept.
+        removeGazetteer();
         asset = assets.filePath(QStringLiteral("cities.db"));
         SQLite::Database db(asset.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, "
@@ -387,11 +389,15 @@ protected:
     }
     void TearDown() override
     {
+        removeGazetteer();
+        DamagedDatabase::TearDown();
+    }
+    static void removeGazetteer()
+    {
         const QString file = DB::path(DB::citiesFile);
         QDir(file).removeRecursively();
         QFile::remove(file);
         QFile::remove(file + QStringLiteral(".shipped"));
-        DamagedDatabase::TearDown();
     }
     static qint64 countNamed(const QString& name)
     {
