@@ -463,7 +463,15 @@ TEST_F(CalcRadix, TwoThreadsGiveTheOneThreadResults)
         }
         return v;
     };
-    const std::vector<double> single = fingerprint();
+    // The single run gets a fresh thread too: the library keeps the last ephemeris file a thread
+    // opened, and where two files overlap (the first date is in February 1800) it reads from that
+    // one, so this thread's earlier charts could move the Sun by a fraction of a milliarcsecond.
+    std::vector<double> single;
+    {
+        TaskGroup alone;
+        alone.run([&] { single = fingerprint(); });
+        alone.wait();
+    }
     std::vector<double> a, b;
     TaskGroup group;
     group.run([&] { a = fingerprint(); });
