@@ -75,14 +75,22 @@ inline double separation(double a, double b)
     return r > 180.0 ? 360.0 - r : r;
 }
 
+// The orb of the i-th aspect between two points: a star brings the single fixed-star orb; two other points
+// share the mean of their orbs.
+inline double weighedOrb(const OrbRow& firstOrbs, const OrbRow* secondOrbs, bool firstIsStar, size_t i,
+                         double orbisRatio)
+{
+    double orb = firstIsStar ? firstOrbs[i] : (firstOrbs[i] + (*secondOrbs)[i]) / 2.0;
+    orb *= orbisRatio;
+    return orb;
+}
+
 AspectInfoPtr findAspect(const AstroObjectPtr& first, const AstroObjectPtr& second, const OrbRow& firstOrbs,
                          const OrbRow* secondOrbs, bool firstIsStar, double orbisRatio)
 {
     const double d = separation(first->longitude, second->longitude);
     for (size_t i = 0; i < kAspects.size(); ++i) {
-        // A star brings the single fixed-star orb; two other points share the mean of their orbs.
-        double orb = firstIsStar ? firstOrbs[i] : (firstOrbs[i] + (*secondOrbs)[i]) / 2.0;
-        orb *= orbisRatio;
+        const double orb = weighedOrb(firstOrbs, secondOrbs, firstIsStar, i, orbisRatio);
         const double angle = kAspects[i].angle;
         if (angle - orb <= d && d <= angle + orb) {
             // A star's record takes the mean of both ends' orbs, which only create knows how to grade.
@@ -129,12 +137,9 @@ std::array<Calc::AspectWindow, 9> Calc::aspectWindows(const AstroObject& first, 
     const OrbRow firstOrbs = orbRow(orbises, first);
     const OrbRow secondOrbs = firstIsStar ? OrbRow{} : orbRow(orbises, second);
     std::array<AspectWindow, 9> windows{};
-    for (size_t i = 0; i < kAspects.size(); ++i) {
-        // As findAspect weighs them.
-        double orb = firstIsStar ? firstOrbs[i] : (firstOrbs[i] + secondOrbs[i]) / 2.0;
-        orb *= orbisRatio;
-        windows[i] = {kAspects[i].aspect, kAspects[i].angle, orb};
-    }
+    for (size_t i = 0; i < kAspects.size(); ++i)
+        windows[i] = {kAspects[i].aspect, kAspects[i].angle,
+                      weighedOrb(firstOrbs, &secondOrbs, firstIsStar, i, orbisRatio)};
     return windows;
 }
 

@@ -119,15 +119,9 @@ QList<PrimaryDirectionListItem> directionsOfAngle(const PrimaryContext& c, doubl
     QList<PrimaryDirectionListItem> list;
     for (const double shift : {0.0, 15.0}) {
         const double angleInSign = NumExtension::mod(angle + shift, 30.0);
-        for (const PlanetInfoPtr& planet : c.planets) {
-            if (std::abs(angleInSign - NumExtension::mod(planet->longitude, 30.0)) > c.orb)
-                continue;
-            const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
-            const AspectInfoPtr aspect = Calc::aspect(point, planet);
-            if (!aspect)
-                continue;
-            list.append({planet->planet, aspect->aspectType, julianDay, julianDay});
-        }
+        for (const PlanetInfoPtr& planet : c.planets)
+            if (const std::optional<Aspect> aspect = Directions::directedAspect(angle, angleInSign, planet, c.orb))
+                list.append({planet->planet, *aspect, julianDay, julianDay});
     }
     return list;
 }
@@ -355,6 +349,18 @@ PrimaryDirectionResult Directions::primaryAngles(const PrimaryDirectionsContext&
 {
     requireFinite(obliquity, "the obliquity");
     return orvelle::primaryAngles(context, julianDay, obliquity);
+}
+
+std::optional<Aspect> Directions::directedAspect(double angle, double angleInSign, const PlanetInfoPtr& planet,
+                                                double orb)
+{
+    if (std::abs(angleInSign - NumExtension::mod(planet->longitude, 30.0)) > orb)
+        return std::nullopt;
+    const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
+    const AspectInfoPtr aspect = Calc::aspect(point, planet);
+    if (!aspect)
+        return std::nullopt;
+    return aspect->aspectType;
 }
 
 double Directions::_meanObliquity(double julianDay)

@@ -134,6 +134,11 @@ public:
     // itself; the context's planets are not read.
     static PrimaryDirectionResult primaryAngles(const PrimaryDirectionsContext& context, double julianDay,
                                                 double obliquity);
+    // The aspect a directed angle (`angleInSign`: its degree within the sign, shifted as primaryAt's
+    // pass shifts it) makes with a planet, as primaryAt tests each planet: none where the planet's
+    // degree within its sign is beyond the orb, or no aspect's window holds their separation.
+    static std::optional<Aspect> directedAspect(double angle, double angleInSign, const PlanetInfoPtr& planet,
+                                                double orb);
 
     // The directions met on the days of the calendar years firstYear..lastYear (lastYear defaults to
     // firstYear), as spans under their middle dates, each with the solar returns at solarPosition.

@@ -169,13 +169,9 @@ PrimaryDirectionResult DirectionSweep::directions(qsizetype event)
                     }
                     compute(b);
                 }
-                if (std::abs(angleInSign[i] - NumExtension::mod(b.record->longitude, 30.0)) > m_orb)
-                    continue;
-                const auto point = std::make_shared<AstroObject>(QStringLiteral("o"), angle);
-                const AspectInfoPtr aspect = Calc::aspect(point, b.record);
-                if (!aspect)
-                    continue;
-                listOf[i]->append({b.planet, aspect->aspectType, julianDay, julianDay});
+                const std::optional<Aspect> aspect = Directions::directedAspect(angle, angleInSign[i], b.record, m_orb);
+                if (aspect)
+                    listOf[i]->append({b.planet, *aspect, julianDay, julianDay});
             }
         }
     }

@@ -388,18 +388,23 @@ namespace {
 // statement and set the time. On one core, where they would only take turns, as one.
 qsizetype sideBySide() { return usableCores() > 1 ? 4 : 1; }
 
+// A statement for each clause of an OR's, made by `select`.
+QList<SqlText> statementsOf(const QList<SqlText>& clauses, SqlText (*select)(const SqlText&))
+{
+    QList<SqlText> queries;
+    for (const SqlText& clause : clauses)
+        queries.append(select(clause));
+    return queries;
+}
+
 } // namespace
 
 QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 {
     // Reading the filter comes first: a filter that cannot be read runs no SQL.
     const QList<SqlText> clauses = ChartListQuery::alternatives(filter, sideBySide());
-    if (clauses.size() > 1) {
-        QList<SqlText> queries;
-        for (const SqlText& clause : clauses)
-            queries.append(ChartListQuery::selectWhere(clause));
-        return ChartListReader::readAny(queries);
-    }
+    if (clauses.size() > 1)
+        return ChartListReader::readAny(statementsOf(clauses, &ChartListQuery::selectWhere));
     const bool whole = clauses.front().isEmpty();
     return ChartListReader::read(ChartListQuery::selectWhere(clauses.front()), QStringLiteral("Chart list"),
                                  ChartListReader::Order::byName,
@@ -411,12 +416,8 @@ QList<RadixHoroscopePtr> HoroscopeManager::all() { return all(Json::object()); }
 ChartListOrder HoroscopeManager::allOrder(const Json& filter)
 {
     const QList<SqlText> clauses = ChartListQuery::alternatives(filter, sideBySide());
-    if (clauses.size() > 1) {
-        QList<SqlText> queries;
-        for (const SqlText& clause : clauses)
-            queries.append(ChartListQuery::selectOrderWhere(clause));
-        return ChartListReader::readOrderAny(queries);
-    }
+    if (clauses.size() > 1)
+        return ChartListReader::readOrderAny(statementsOf(clauses, &ChartListQuery::selectOrderWhere));
     const bool whole = clauses.front().isEmpty();
     return ChartListReader::readOrder(ChartListQuery::selectOrderWhere(clauses.front()),
                                       whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);

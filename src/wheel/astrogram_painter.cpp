@@ -1,6 +1,7 @@
 #include "wheel/astrogram_painter.h"
 
 #include "wheel/fonts.h"
+#include "wheel/ground_disc.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -182,6 +183,11 @@ QRectF AstrogramPainter::backgroundBounds() const
 {
     const QPointF centre(width() / 2, height() / 2);
     return QRectF(centre.x() - 302, centre.y() - 302, 604, 604);
+}
+
+std::optional<QRect> AstrogramPainter::groundBlock(QPainter& canvas, const QPointF& centre, double radius) const
+{
+    return m_backgroundOnClearImage ? GroundDisc::block(canvas, centre, radius) : std::nullopt;
 }
 
 QRectF AstrogramPainter::layerBounds(int index, bool drawn) const

@@ -123,6 +123,9 @@ protected:
     // Whether the background now drawn goes first onto a fresh transparent image (a recording),
     // where a painter may copy pixels it has drawn instead of drawing the same shapes again.
     bool backgroundOnClearImage() const { return m_backgroundOnClearImage; }
+    // Where a ground disc of the radius about the centre may be copied (GroundDisc::block): only on
+    // such a fresh image, where nothing lies under it yet.
+    std::optional<QRect> groundBlock(QPainter& canvas, const QPointF& centre, double radius) const;
     // Draws the layers first..last of a recording onto its image, which holds the background
     // already, with the device transform and the render hints of `like`: the shapes of each, then
     // the labels of all. A painter whose layers keep to areas of their own may draw each area on

@@ -124,10 +124,7 @@ void AstrogramRadixPainter::paint(QPainter& canvas, const QSizeF&)
         ground.line = scheme.outlineVariant;
         ground.filled = drawBackground;
         ground.lined = drawInnerCircle;
-        // Nothing lies under the disc on a fresh recording: the block holds its pixels alone.
-        GroundDisc::paint(c, ground,
-                          backgroundOnClearImage() ? GroundDisc::block(c, ground.centre, ground.radius)
-                                                   : std::nullopt);
+        GroundDisc::paint(c, ground, groundBlock(c, ground.centre, ground.radius));
     };
     paintLayersWithCache(
         canvas, [this, asc](QPainter& c, Layer& layer, int) { layer.paintWithOpacity(c, width(), height(), asc); },

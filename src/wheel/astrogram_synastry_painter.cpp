@@ -333,10 +333,7 @@ void AstrogramSynastryPainter::paint(QPainter& canvas, const QSizeF&)
         auto background = [&](QPainter& c) {
             ground.centre = QPointF(w / 2, h / 2);
             ground.radius = 345;
-            // Nothing lies under the disc on a fresh recording: the block holds its pixels alone.
-            GroundDisc::paint(c, ground,
-                              backgroundOnClearImage() ? GroundDisc::block(c, ground.centre, ground.radius)
-                                                       : std::nullopt);
+            GroundDisc::paint(c, ground, groundBlock(c, ground.centre, ground.radius));
         };
         paintLayersWithCache(
             canvas, [this, asc, w, h](QPainter& c, Layer& layer, int) { layer.paintWithOpacity(c, w, h, asc); },
@@ -359,8 +356,7 @@ void AstrogramSynastryPainter::paint(QPainter& canvas, const QSizeF&)
             const QPointF centre(x, h / 2);
             // On a fresh transparent image the names stand far above the discs, so each disc's
             // block holds its own pixels alone and may be copied.
-            std::optional<QRect> block =
-                backgroundOnClearImage() ? GroundDisc::block(c, centre, 300) : std::optional<QRect>();
+            std::optional<QRect> block = groundBlock(c, centre, ground.radius);
             if (k == 1 && block && firstBlock && block->intersects(*firstBlock))
                 block.reset(); // a view too small to tell the discs apart
             if (k == 0)
