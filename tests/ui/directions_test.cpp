@@ -329,6 +329,40 @@ TEST_F(DirectionFrames, MundaneCorrectionShowsTheChartsResultInThirteenTabs)
     EXPECT_EQ(tabs->currentIndex(), 3);
 }
 
+// After a theme change the tab bar looks as it does in a frame opened in the new theme: the
+// selected tab's box and the labels take the new colours.
+TEST_F(DirectionFrames, MundaneTabsFollowAThemeChange)
+{
+    AppStyle::apply(LightTheme().themeData);
+    openChartAt(QStringLiteral("Anna"));
+    auto* page = hosted(new MundaneCorrectionPage());
+    page->setCurrentTab(12);
+    settle();
+    AppStyle::apply(DarkTheme().themeData);
+    settle();
+    auto* fresh = new MundaneCorrectionPage(host.get());
+    fresh->setGeometry(0, 0, 600, 800);
+    fresh->setVisible(true);
+    fresh->setCurrentTab(12);
+    settle();
+    // The shown tab's tables too: the axes' header box is the theme's.
+    auto header = [](MundaneCorrectionPage* p) {
+        const auto* h = p->tabContent(12)->findChild<QWidget*>(QStringLiteral("axisHeader"));
+        return h ? h->styleSheet() : QString();
+    };
+    EXPECT_FALSE(header(fresh).isEmpty());
+    EXPECT_EQ(header(page), header(fresh));
+    // The box's colour beside the label, and each label's colour.
+    auto box = [](QTabBar* tabs) {
+        const QRect r = tabs->tabRect(tabs->currentIndex());
+        return tabs->grab(r).toImage().pixelColor(4, r.height() / 2);
+    };
+    EXPECT_EQ(box(page->tabBar()), box(fresh->tabBar()));
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(page->tabBar()->tabTextColor(i), fresh->tabBar()->tabTextColor(i)) << i;
+    qApp->setStyleSheet(QString());
+}
+
 TEST_F(DirectionFrames, MundaneColumnsStandSideBySideFrom500Pixels)
 {
     openChartAt(QStringLiteral("Anna"));

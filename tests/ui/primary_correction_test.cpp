@@ -429,6 +429,29 @@ TEST_F(Correction, AnalysisTabShowsTheEventsSettingsSolarAndGrid)
     EXPECT_EQ(page->selectedIndex(), 0) << "the chooser changes only the tab's own index";
 }
 
+// After a theme change the selected tab's box takes the new theme's colour, as in a frame
+// opened in it.
+TEST_F(Correction, TheTabsFollowAThemeChange)
+{
+    AppStyle::apply(LightTheme().themeData);
+    openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
+    PrimaryCorrectionPage* page = showPage();
+    AppStyle::apply(DarkTheme().themeData);
+    settle();
+    auto* fresh = new PrimaryCorrectionPage(m_window.get());
+    fresh->setGeometry(page->geometry());
+    fresh->show();
+    settle();
+    ASSERT_TRUE(page->tabBar()->isVisible());
+    // The box's colour beside the label.
+    auto box = [](QTabBar* tabs) {
+        const QRect r = tabs->tabRect(tabs->currentIndex());
+        return tabs->grab(r).toImage().pixelColor(4, r.height() / 2);
+    };
+    EXPECT_EQ(box(page->tabBar()), box(fresh->tabBar()));
+    qApp->setStyleSheet(QString());
+}
+
 TEST_F(Correction, WithoutEventsTheFrameShowsTheHint)
 {
     useLanguage(QStringLiteral("hu"));

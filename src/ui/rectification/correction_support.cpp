@@ -32,6 +32,15 @@ QColor primaryColor()
     return ThemeData::current().primaryColor;
 }
 
+QString selectedTabRule()
+{
+    const QColor primary = primaryColor();
+    return QStringLiteral("QTabBar::tab:selected { background: rgba(%1, %2, %3, 64); border-radius: 5px; }")
+        .arg(primary.red())
+        .arg(primary.green())
+        .arg(primary.blue());
+}
+
 QColor hintColor()
 {
     return ThemeData::current().hintColor;

@@ -25,6 +25,9 @@ QColor textColor(const QWidget* widget);
 QColor primaryColor();
 QColor hintColor();
 QColor disabledColor();
+// The style rule of the selected tab in the correction frames' tab bars: a box with round
+// corners in the current theme's primary colour at alpha 64.
+QString selectedTabRule();
 // An aspect's colour from the settings while tables are coloured; none otherwise.
 std::optional<QColor> aspectColour(Aspect aspect);
 // The chart glyph font at a pixel size.

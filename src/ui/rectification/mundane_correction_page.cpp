@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/frames/frame_controller.h"
+#include "ui/rectification/correction_support.h"
 #include "ui/rectification/lazy_pages.h"
 #include "ui/frames/frame_support.h"
 #include "ui/views/tables/table_support.h"
@@ -336,14 +337,7 @@ MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setDrawBase(false);
-    QColor selected = ThemeData::current().primaryColor;
-    selected.setAlpha(64);
-    // The frame's own arrows page through the houses; the tab bar's scroll buttons would show a
-    // second pair of arrows over the last tab.
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; min-width: 30px; padding: 0 8px; border: none; background: transparent; }"
-                                         "QTabBar::tab:selected { background: %1; border-radius: 5px; }"
-                                         "QTabBar::scroller { width: 0px; }")
-                              .arg(AppStyle::css(selected)));
+    styleTabs();
     for (int h = 1; h <= 12; ++h)
         m_tabs->addTab(NumExtension::toHouseString(h));
     m_tabs->addTab(Texts::pick("Tengelyek", "Axes").toUpper());
@@ -372,6 +366,7 @@ MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
         readResult();
         rebuild();
     });
+    m_built = true;
 }
 
 MundaneCorrectionPage::~MundaneCorrectionPage() = default;
@@ -391,6 +386,25 @@ void MundaneCorrectionPage::readResult()
     // A pair carries no mundane correction of its own; the frame then shows nothing.
     const RadixHoroscopePtr chart = FrameSupport::currentRadix();
     m_result = chart ? chart->result->mundaneCorrection : MundaneCorrectionResult();
+}
+
+void MundaneCorrectionPage::styleTabs()
+{
+    // The frame's own arrows page through the houses; the tab bar's scroll buttons would show a
+    // second pair of arrows over the last tab.
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; min-width: 30px; padding: 0 8px; border: none; background: transparent; }")
+                          + selectedTabRule() + QStringLiteral("QTabBar::scroller { width: 0px; }"));
+}
+
+void MundaneCorrectionPage::changeEvent(QEvent* event)
+{
+    // A theme change: the selected tab's box, the labels and the tables take the new theme's colours.
+    if (event->type() == QEvent::PaletteChange && m_built)
+        guarded(this, [this] {
+            styleTabs();
+            rebuild();
+        });
+    FrameWidget::changeEvent(event);
 }
 
 void MundaneCorrectionPage::rebuild()

@@ -30,8 +30,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void styleTabs();
     void arrangeColumns();
     void readResult();
     void rebuild();
@@ -45,6 +47,7 @@ private:
     QToolButton* m_next;
     LazyPages* m_pages;
     ScopedSubscription m_onChange;
+    bool m_built = false;
 };
 
 } // namespace orvelle

@@ -70,13 +70,7 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
     m_tabBar->setObjectName(QStringLiteral("correctionTabs"));
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
-    const QColor primary = primaryColor();
-    m_tabBar->setStyleSheet(
-        QStringLiteral("QTabBar::tab { height: 30px; padding: 0 12px; border: none; background: transparent; }"
-                       "QTabBar::tab:selected { background: rgba(%1, %2, %3, 64); border-radius: 5px; }")
-            .arg(primary.red())
-            .arg(primary.green())
-            .arg(primary.blue()));
+    styleTabs();
     for (int i = 0; i < 4; ++i)
         m_tabBar->addTab(QString());
     hl->addStretch(1);
@@ -380,10 +374,19 @@ void PrimaryCorrectionPage::retranslate()
     m_endSelection->setToolTip(t("Kijelölés vége", "End selection"));
 }
 
+void PrimaryCorrectionPage::styleTabs()
+{
+    m_tabBar->setStyleSheet(
+        QStringLiteral("QTabBar::tab { height: 30px; padding: 0 12px; border: none; background: transparent; }")
+        + selectedTabRule());
+}
+
 void PrimaryCorrectionPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && m_tabBar)
         guarded(this, [this] { retranslate(); });
+    else if (event->type() == QEvent::PaletteChange && m_tabBar) // the selected tab's box follows the theme
+        guarded(this, [this] { styleTabs(); });
     FrameWidget::changeEvent(event);
 }
 

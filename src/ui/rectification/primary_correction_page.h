@@ -75,6 +75,7 @@ private:
     void buildTabs();
     void dropTabs();
     void retranslate();
+    void styleTabs();
     void placeNewEventButton();
     void chosen(int index);
 
