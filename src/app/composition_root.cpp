@@ -31,6 +31,7 @@
 #include "ui/views/tables/table_support.h"
 #include "ui/window/window_edges.h"
 #include "ui/widgets/input/enter_key_guard.h"
+#include "ui/widgets/input/keyboard_focus_mark.h"
 #include "ui/widgets/input/wheel_guard.h"
 #include "ui/transits/transit_pages.h"
 #include "storage/horoscopes.h"
@@ -302,6 +303,7 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     });
     WheelGuard::install();
     EnterKeyGuard::install();
+    KeyboardFocusMark::install();
     MyAppOptions options;
     options.frameless = true;
     auto window = std::make_unique<MyApp>(ThemeHost::storedMode(), std::move(options));

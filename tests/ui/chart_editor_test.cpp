@@ -13,6 +13,7 @@
 #include "ui/widgets/controls/autocomplete_field.h"
 #include "ui/widgets/dates/date_time_edit.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/input/keyboard_focus_mark.h"
 #include "ui/widgets/input/wheel_guard.h"
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui_support.h"
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPlainTextEdit>
@@ -936,6 +938,59 @@ TEST_F(ChartEditor, TheEraControlShowsTheChosenEraPlainly)
     EXPECT_NE(page.bcLabel()->styleSheet(), page.adLabel()->styleSheet()) << "the era in force looks chosen";
     QTest::mouseClick(page.adLabel(), Qt::LeftButton);
     EXPECT_EQ(page.state().year, 500);
+}
+
+// Tab from the seconds reaches the era segments and each shows that it holds the focus; a
+// button pressed with the mouse does not stay lit. The same holds for the program's plain buttons.
+TEST_F(ChartEditor, TheFocusTheTabKeyMovesIsSeenOnButtons)
+{
+    KeyboardFocusMark::install();
+    AppStyle::apply(LightTheme().themeData);
+    const auto restyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    auto look = [](QWidget* w) { return w->grab().toImage(); };
+
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    test::settle();
+    QPushButton* bc = page.bcLabel();
+    QPushButton* ad = page.adLabel();
+    const QImage bcPlain = look(bc), adPlain = look(ad);
+    page.field(S::Second)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(page.field(S::Second), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), bc);
+    EXPECT_NE(look(bc), bcPlain);
+    QTest::keyClick(bc, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ad);
+    EXPECT_EQ(look(bc), bcPlain);
+    EXPECT_NE(look(ad), adPlain);
+    QTest::mouseClick(ad, Qt::LeftButton); // the era in force: the click changes nothing else
+    EXPECT_EQ(look(ad), adPlain);
+    // The comment, the last field, lets Tab go on instead of taking it as text.
+    QPlainTextEdit* comment = page.commentField();
+    comment->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(comment, "Ikrek");
+    QTest::keyClick(comment, Qt::Key_Tab);
+    EXPECT_EQ(comment->toPlainText(), QStringLiteral("Ikrek"));
+    EXPECT_NE(QApplication::focusWidget(), comment);
+
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* first = new QPushButton(QStringLiteral("Mégse"), &row);
+    auto* second = new QPushButton(QStringLiteral("OK"), &row);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    ASSERT_TRUE(test::showActive(row));
+    test::settle();
+    const QImage plain = look(second), firstPlain = look(first);
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    EXPECT_NE(look(second), plain);
+    QTest::keyClick(second, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(look(second), plain);
+    EXPECT_NE(look(first), firstPlain) << "the way back marks too";
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(look(second), plain);
 }
 
 namespace {

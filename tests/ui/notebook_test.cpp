@@ -120,6 +120,8 @@ TEST_F(Notebook, TheEntryFormParsesATypedDateAndKeepsTheLastGoodOne)
     EXPECT_EQ(reported->date, ChartDateTime(2023, 12, 24, 18, 0, 0));
     QTest::keyClicks(form.detailsField(), "Hello");
     EXPECT_EQ(reported->text, QStringLiteral("Hello"));
+    QTest::keyClick(form.detailsField(), Qt::Key_Tab);
+    EXPECT_EQ(reported->text, QStringLiteral("Hello")) << "Tab moves on and types nothing";
     EXPECT_EQ(reported->date, ChartDateTime(2023, 12, 24, 18, 0, 0));
     for (const char* bad : {"2023-02-30", "2023-13-01", "yesterday", "2023-01-01 25:00"})
         EXPECT_FALSE(NotebookEntryPage::parseDate(QString::fromLatin1(bad))) << bad;

@@ -1062,6 +1062,7 @@ void SearchFiltersPage::showImportDialog()
     field->setObjectName(QStringLiteral("importText"));
     field->setFixedWidth(500);
     field->setPlaceholderText(Texts::pick("Illeszd be ide a JSON-t", "Paste JSON here"));
+    field->setTabChangesFocus(true);
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);

@@ -622,6 +622,9 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     m_comment = new QPlainTextEdit(m_state.description, column);
     m_comment->setObjectName(QStringLiteral("commentField"));
     m_comment->setPlaceholderText(Texts::pick("Megjegyzés", "Comment"));
+    // Tab goes on to the dialog's buttons as from every other field, instead of typing a tab
+    // into the comment and keeping the focus there.
+    m_comment->setTabChangesFocus(true);
     const int line = int(m_comment->fontMetrics().lineSpacing() * 1.5);
     m_comment->setMinimumHeight(line * 3 + 12);
     m_comment->setMaximumHeight(250);
@@ -941,12 +944,17 @@ void EditHoroscopePage::refresh()
     const QColor plain = palette().color(QPalette::WindowText);
     // The era is shown as two segments, the one in force filled in the primary colour: a tick
     // box between the two words read as "B.C. ticked" whatever the era was.
+    // A segment the keyboard's Tab reached is outlined in the text colour (a wider line within
+    // the same box), so that a Space there is not a surprise.
     const QString chosen = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1; "
-                                          "border-radius: 4px; padding: 2px 10px; font-weight: 600; }");
+                                          "border-radius: 4px; padding: 2px 10px; font-weight: 600; }"
+                                          "QPushButton[keyFocus=\"true\"] { border: 2px solid %3; padding: 1px 9px; }");
     const QString other = QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                         "border-radius: 4px; padding: 2px 10px; }");
+                                         "border-radius: 4px; padding: 2px 10px; }"
+                                         "QPushButton[keyFocus=\"true\"] { border: 2px solid %1; padding: 1px 9px; }");
     auto look = [&](bool current) {
-        return current ? chosen.arg(primary.name(), onPrimary.name()) : other.arg(plain.name(), primary.name());
+        return current ? chosen.arg(primary.name(), onPrimary.name(), plain.name())
+                       : other.arg(plain.name(), primary.name());
     };
     // A style sheet set again, even the same, restyles its widget.
     for (const auto& [button, current] : {std::pair{m_bc, s.isBC}, std::pair{m_ad, !s.isBC}})

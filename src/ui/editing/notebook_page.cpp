@@ -130,6 +130,7 @@ NotebookEntryPage::NotebookEntryPage(const ChartDateTime& date, std::function<vo
     m_dateField->setPlaceholderText(QStringLiteral("Dátum"));
     m_details->setObjectName(QStringLiteral("entryDetails"));
     m_details->setPlaceholderText(QStringLiteral("Leírás"));
+    m_details->setTabChangesFocus(true); // Tab leaves the text as from the date field
     m_details->setMinimumHeight(m_details->fontMetrics().lineSpacing() * 3 + 12);
     m_details->setMaximumHeight(250);
     l->addWidget(new QLabel(QStringLiteral("Dátum")));

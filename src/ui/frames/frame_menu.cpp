@@ -424,7 +424,7 @@ FrameMenuDialog::FrameMenuDialog(std::function<void()> onSynastry, QWidget* pare
         b->setFlat(true);
         b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; text-align: left; "
                                         "padding: 10px 24px; font-size: 16px; font-weight: 500; border-radius: 0px; }"
-                                        "QPushButton:hover { background: %2; }"
+                                        "QPushButton:hover, QPushButton[keyFocus=\"true\"] { background: %2; }"
                                         "QPushButton:disabled { color: %3; background: transparent; }")
                              .arg(AppStyle::css(text), AppStyle::css(hover), AppStyle::css(disabled)));
         if (entry.id == QStringLiteral("synastry")) {

@@ -48,7 +48,7 @@ QPushButton* barButton(QWidget* parent, Icon icon, const QString& text, const ch
     b->setCursor(Qt::PointingHandCursor);
     b->setIconSize(QSize(18, 18));
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; padding: 6px 10px; }"
-                                    "QPushButton:hover { background: rgba(255, 255, 255, 30); }"));
+                                    "QPushButton:hover, QPushButton[keyFocus=\"true\"] { background: rgba(255, 255, 255, 30); }"));
     return b;
 }
 

@@ -30,7 +30,8 @@ QString fill(QString sheet, const QMap<QString, QString>& values)
     return sheet;
 }
 
-// The sheet with @names for the colours; fill() puts a theme's values in.
+// The sheet with @names for the colours; fill() puts a theme's values in. A button that the
+// keyboard's Tab focused ("keyFocus", KeyboardFocusMark) is drawn as its hover is.
 const char* kSheet = R"CSS(
 QWidget { color: @text; }
 QMainWindow, QDialog { background: @scaffold; }
@@ -45,17 +46,17 @@ QToolTip { background-color: @tooltipBg; color: @tooltipText; border: none; bord
 
 QPushButton { font-weight: 500; border: none; border-radius: 4px; padding: 8px 20px; min-height: 20px; }
 QPushButton, QPushButton[variant="raised"] { background: @primary; color: #FFFFFF; }
-QPushButton:hover, QPushButton[variant="raised"]:hover { background: @primaryHover; }
+QPushButton:hover, QPushButton[keyFocus="true"], QPushButton[variant="raised"]:hover, QPushButton[variant="raised"][keyFocus="true"] { background: @primaryHover; }
 QPushButton:pressed, QPushButton[variant="raised"]:pressed { background: @highlight; }
 QPushButton:disabled, QPushButton[variant="raised"]:disabled { background: @disabled; color: @textDisabled; }
 QPushButton[variant="text"] { background: transparent; color: @primary; }
-QPushButton[variant="text"]:hover { background: @primaryFaint; }
+QPushButton[variant="text"]:hover, QPushButton[variant="text"][keyFocus="true"] { background: @primaryFaint; }
 QPushButton[variant="text"]:pressed { background: @primarySplash; }
 QPushButton[variant="text"]:disabled { background: transparent; color: @textDisabled; }
 QPushButton:focus { outline: none; }
 
 QToolButton { background: transparent; border: none; border-radius: 4px; padding: 4px; color: @text; }
-QToolButton:hover { background: @hover; }
+QToolButton:hover, QToolButton[keyFocus="true"] { background: @hover; }
 QToolButton:pressed, QToolButton:checked { background: @primaryFaint; }
 QToolButton::menu-indicator { image: none; width: 0px; }
 
@@ -157,10 +158,10 @@ QToolButton#toolbarName { border-radius: 5px; }
 QToolButton#captionClose:hover { background: #E81123; }
 QPushButton[variant="quiet"] { background: @altBase; color: @onSurfaceVariant; }
 QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @hint; border-radius: 14px; padding: 6px 18px; }
-QPushButton[variant="outlined"]:hover { background: @primaryFaint; }
+QPushButton[variant="outlined"]:hover, QPushButton[variant="outlined"][keyFocus="true"] { background: @primaryFaint; }
 QPushButton[variant="outlined"]:pressed { background: @primarySplash; }
 QPushButton[variant="outlined"]:disabled { background: transparent; color: @textDisabled; border-color: @divider; }
-QPushButton[variant="quiet"]:hover { background: @hover; }
+QPushButton[variant="quiet"]:hover, QPushButton[variant="quiet"][keyFocus="true"] { background: @hover; }
 QPushButton[variant="quiet"]:disabled { background: @altBase; color: @textDisabled; }
 QPushButton#homeNew, QPushButton#homeOpen, QPushButton#homeTransit { padding: 8px 18px; border-radius: 20px; font-size: 14px; }
 QLabel#homeVersion, QLabel#homeLastSync { color: @hint; font-size: 10px; }
@@ -170,14 +171,14 @@ QLabel#tileSubtitle { color: @hint; }
 QLabel#narrowTitle { font-size: 14px; }
 QWidget#appDrawer { background: @card; }
 QPushButton#drawerEntry, QPushButton#drawerExpand { background: transparent; color: @text; text-align: left; padding: 8px 16px; border: none; border-radius: 0px; font-size: 14px; }
-QPushButton#drawerEntry:hover, QPushButton#drawerExpand:hover { background: @hover; }
+QPushButton#drawerEntry:hover, QPushButton#drawerExpand:hover, QPushButton#drawerEntry[keyFocus="true"], QPushButton#drawerExpand[keyFocus="true"] { background: @hover; }
 QPushButton#drawerEntry:disabled { background: transparent; color: @textDisabled; }
 QLabel#drawerAccountName { color: @primary; font-size: 17px; font-weight: 500; }
 QLabel#drawerAccountMail { color: @hint; font-weight: 300; }
 
 QToolButton[role="fab"], QPushButton[role="fab"] { background: @fab; color: @onFab; border: none; border-radius: 24px; min-height: 48px; min-width: 48px; padding: 0px 20px 0px 16px; font-size: 14px; font-weight: 500; }
 QToolButton[role="fab"][iconOnly="true"], QPushButton[role="fab"][iconOnly="true"] { padding: 0px; }
-QToolButton[role="fab"]:hover, QPushButton[role="fab"]:hover { background: @fabHover; }
+QToolButton[role="fab"]:hover, QPushButton[role="fab"]:hover, QToolButton[role="fab"][keyFocus="true"], QPushButton[role="fab"][keyFocus="true"] { background: @fabHover; }
 QToolButton[role="fab"]:pressed, QPushButton[role="fab"]:pressed { background: @fabPressed; }
 
 QPushButton[role="toggle"], QToolButton[role="toggle"] { background: transparent; color: @toggleText; border: 1px solid @toggleBorder; border-radius: 0px; padding: 0px 8px; font-size: 13px; font-weight: 300; }
@@ -190,12 +191,12 @@ QFrame[role="chip"], QToolButton[role="chip"] { background: @chip; color: @text;
 QToolButton[role="chip"] { padding: 6px 12px; }
 QToolButton[role="chip"]:checked { background: @primary; }
 QFrame[role="chip"] QToolButton { background: transparent; border-radius: 9px; padding: 0px; color: @text; }
-QFrame[role="chip"] QToolButton:hover { background: @hover; }
+QFrame[role="chip"] QToolButton:hover, QFrame[role="chip"] QToolButton[keyFocus="true"] { background: @hover; }
 
 QWidget#datePickerDialog { background: @picker; border-radius: 5px; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @primary; }
 QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: @text; background: transparent; font-weight: 500; }
-QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton:hover { background: @hover; }
+QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton:hover, QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton[keyFocus="true"] { background: @hover; }
 QCalendarWidget QAbstractItemView { background: @picker; color: @text; selection-background-color: transparent; selection-color: @text; border: none; }
 QCalendarWidget QSpinBox { background: @picker; color: @text; }
 )CSS";
