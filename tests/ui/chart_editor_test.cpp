@@ -965,13 +965,27 @@ TEST_F(ChartEditor, TheFocusTheTabKeyMovesIsSeenOnButtons)
     EXPECT_NE(look(ad), adPlain);
     QTest::mouseClick(ad, Qt::LeftButton); // the era in force: the click changes nothing else
     EXPECT_EQ(look(ad), adPlain);
-    // The comment, the last field, lets Tab go on instead of taking it as text.
-    QPlainTextEdit* comment = page.commentField();
+
+    // In the dialog, opened in pieces, Tab goes from the comment, the last field, on to the
+    // buttons instead of typing into the comment.
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    AppDialog* d = EditHoroscopeDialog::show(&host);
+    ASSERT_TRUE(test::waitFor([&] { return d->isVisible(); }));
+    auto* dialog = qobject_cast<EditHoroscopeDialog*>(d->content());
+    ASSERT_NE(dialog, nullptr);
+    QPlainTextEdit* comment = dialog->page()->commentField();
     comment->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(comment, "Ikrek");
     QTest::keyClick(comment, Qt::Key_Tab);
     EXPECT_EQ(comment->toPlainText(), QStringLiteral("Ikrek"));
-    EXPECT_NE(QApplication::focusWidget(), comment);
+    auto* cancel = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(cancel->property("keyFocus").toBool());
+    d->closeWith({});
+    test::settle();
 
     QWidget row;
     auto* layout = new QHBoxLayout(&row);

@@ -63,9 +63,9 @@ void EditHoroscopeDialog::buildPage()
     setContent(m_page);
     // The name takes the keys when the editor opens.
     setFocusProxy(m_page->nameField());
-    // Tab goes from the form on to the buttons, which are made first.
-    QWidget::setTabOrder(m_page, m_cancel);
-    QWidget::setTabOrder(m_cancel, m_ok);
+    // Tab goes from the form's last field on to the buttons, which are made first; the form may
+    // be finished a turn later.
+    m_page->setTabAfter({m_cancel, m_ok});
 }
 
 EditHoroscopePage* EditHoroscopeDialog::page() const

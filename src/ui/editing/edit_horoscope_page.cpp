@@ -320,8 +320,20 @@ void EditHoroscopePage::chainTabOrder()
     for (int i = S::LongitudeDegree; i <= S::LongitudeSecond; ++i)
         chain << m_fields[i];
     chain << m_houseSystem << m_tags->field()->lineEdit() << m_comment;
+    for (const QPointer<QWidget>& w : m_tabAfter)
+        if (w)
+            chain << w;
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void EditHoroscopePage::setTabAfter(QList<QWidget*> widgets)
+{
+    m_tabAfter.clear();
+    for (QWidget* w : widgets)
+        m_tabAfter << w;
+    if (m_comment) // already finished
+        chainTabOrder();
 }
 
 LifeEventsPage* EditHoroscopePage::lifeEventsPage() const

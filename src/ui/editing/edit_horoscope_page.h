@@ -53,6 +53,9 @@ public:
     // check. False when nothing was left to make. complete() makes what is left at once.
     bool buildNext();
     void complete();
+    // What Tab reaches after the form's last field (a dialog's buttons), kept in the chain the
+    // form makes as it is finished.
+    void setTabAfter(QList<QWidget*> widgets);
 
     const EditHoroscopePageState& state() const { return m_state; }
     // The form's validity as told to the host: the state's check, and no two life events
@@ -175,6 +178,7 @@ private:
     AutocompleteField* m_country = nullptr;
     ChipInput* m_tags = nullptr;
     QPlainTextEdit* m_comment = nullptr;
+    QList<QPointer<QWidget>> m_tabAfter;
     std::array<QPushButton*, 3> m_toggles{};
     QWidget* m_genderBox = nullptr;
     QWidget* m_timeSettings = nullptr;
