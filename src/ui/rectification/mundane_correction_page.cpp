@@ -393,7 +393,7 @@ void MundaneCorrectionPage::styleTabs()
     // The frame's own arrows page through the houses; the tab bar's scroll buttons would show a
     // second pair of arrows over the last tab.
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; min-width: 30px; padding: 0 8px; border: none; background: transparent; }")
-                          + selectedTabRule() + QStringLiteral("QTabBar::scroller { width: 0px; }"));
+                          + correction_ui::selectedTabRule() + QStringLiteral("QTabBar::scroller { width: 0px; }"));
 }
 
 void MundaneCorrectionPage::changeEvent(QEvent* event)
