@@ -1,7 +1,20 @@
 // Themes as widgets see them: palette and style sheet from the colour roles, Fusion and
 // Poppins, the theme mode with the desktop's preference behind "system".
 #include "ui_support.h"
+#include "chart_places.h"
+#include "wheel_reset.h"
 
+#include "support/chart_database.h"
+
+#include "storage/horoscope_manager.h"
+#include "ui/rectification/primary_directions_page.h"
+#include "ui/returns/ephemeris_page.h"
+#include "ui/returns/return_frame_support.h"
+#include "ui/returns/revolutions_page.h"
+#include "ui/returns/synodic_lunations_page.h"
+#include "ui/views/tables/house_lords_table.h"
+#include "ui/views/tables/positions_table.h"
+#include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/style/app_style.h"
 #include "ui/widgets/dates/date_pickers.h"
 #include "ui/widgets/platform/system_color_scheme.h"
@@ -10,6 +23,7 @@
 
 #include <QCalendarWidget>
 #include <QFontInfo>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleOption>
@@ -280,6 +294,105 @@ TEST(SystemColorScheme, PortalValuesAndPaletteLightness)
     // Without a portal answer the fallback decides.
     PortalColorScheme portal(std::make_unique<PaletteColorScheme>(dark));
     EXPECT_EQ(portal.brightness(), Brightness::dark);
+}
+
+// What a page took from the theme as it was built (a heading, a cell's colour, an icon, the
+// selected row) follows a theme change: the page then looks as one opened in the new theme.
+class ThemeChange : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("hu"));
+        ensureKeyStorage();
+        freshChartDatabase();
+        HoroscopeManager::reset();
+        resetWheel();
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Anna");
+        o.location = kBudapest;
+        o.houseSystem = 80;
+        auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1984, 3, 14, 9, 30, 0), o);
+        HoroscopeManager::open(chart);
+        AstrogramController::instance().setResult(chart->result);
+        settle();
+    }
+    void TearDown() override
+    {
+        HoroscopeManager::reset();
+        resetWheel();
+    }
+};
+
+TEST_F(ThemeChange, OpenPagesLookAsPagesOpenedInTheNewTheme)
+{
+    const auto restore = qScopeGuard([] {
+        AppStyle::apply(LightTheme().themeData);
+        qApp->setStyleSheet(QString());
+    });
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        // What shows the theme's colours, once the page has what it computes.
+        std::function<QImage(QWidget*)> look;
+        std::function<bool(QWidget*)> ready = [](QWidget*) { return true; };
+    };
+    auto built = [](tables::TableView* table) {
+        table->rebuild();
+        return table;
+    };
+    auto whole = [](QWidget* page) { return page->grab().toImage(); };
+    const Case cases[] = {
+        {"house lords: headings and the house numbers", [&] { return built(new HouseLordsTable()); }, whole},
+        {"positions: headings and the first column", [&] { return built(new PositionsTable()); }, whole},
+        {"primary directions: the solar place's title", [] { return new PrimaryDirectionsPage(); },
+         [](QWidget* page) { return page->findChild<QWidget*>(QStringLiteral("solarPlaceBox"))->grab().toImage(); }},
+        {"ephemeris: the save icon", [] { return new EphemerisPage(); },
+         [](QWidget* page) { return static_cast<EphemerisPage*>(page)->saveButton()->grab().toImage(); },
+         [](QWidget* page) { return !static_cast<EphemerisPage*>(page)->isLoading(); }},
+        {"place field: its icons", [] { return new PlacesAutocomplete(); }, whole},
+        // The returns are searched from the present moment, so their seconds may differ.
+        {"revolutions: the selected row's ground", [] { return new RevolutionsPage(); },
+         [](QWidget* page) {
+             ReturnFrames::ReturnGrid* table = static_cast<RevolutionsPage*>(page)->table();
+             return table->grab(QRect(0, table->rowCenter(table->selectedRow()).y(), 4, 4)).toImage();
+         },
+         [](QWidget* page) {
+             const auto* revolutions = static_cast<RevolutionsPage*>(page);
+             return !revolutions->isBusy() && revolutions->table()->selectedRow() >= 0;
+         }},
+        {"synodic lunations: the natal houses", [] { return new SynodicLunationsPage(); },
+         [](QWidget* page) { return static_cast<SynodicLunationsPage*>(page)->table()->grab().toImage(); },
+         [](QWidget* page) { return !static_cast<SynodicLunationsPage*>(page)->results().isEmpty(); }},
+    };
+    const ThemeData light = LightTheme().themeData, dark = DarkTheme().themeData;
+    for (const Case& c : cases)
+        for (const bool toDark : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (toDark ? ", light to dark" : ", dark to light"));
+            auto open = [&](std::unique_ptr<QWidget>& host) {
+                host = hostWindow(900, 800);
+                QWidget* page = c.make();
+                page->setParent(host.get());
+                page->setGeometry(0, 0, 800, 800);
+                page->setVisible(true);
+                EXPECT_TRUE(waitFor([&] { return c.ready(page); }));
+                settle();
+                return page;
+            };
+            AppStyle::apply(toDark ? light : dark);
+            std::unique_ptr<QWidget> oldHost, newHost;
+            QWidget* old = open(oldHost);
+            AppStyle::apply(toDark ? dark : light);
+            settle();
+            QWidget* fresh = open(newHost);
+            const QImage was = c.look(old), is = c.look(fresh);
+            ASSERT_EQ(was.size(), is.size());
+            int differing = 0;
+            for (int y = 0; y < is.height(); ++y)
+                for (int x = 0; x < is.width(); ++x)
+                    differing += was.pixel(x, y) != is.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+        }
 }
 
 } // namespace

@@ -135,13 +135,12 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     header->setObjectName(QStringLiteral("solarPlaceBox"));
     header->setFrameShape(QFrame::StyledPanel);
     auto* hl = new QVBoxLayout(header);
-    auto* title = new QLabel(Texts::pick("Alapértelmezett solar hely", "Default place of solar").toUpper(), header);
-    title->setTextFormat(Qt::PlainText);
-    QFont tf = title->font();
+    m_solarTitle = new QLabel(Texts::pick("Alapértelmezett solar hely", "Default place of solar").toUpper(), header);
+    m_solarTitle->setTextFormat(Qt::PlainText);
+    QFont tf = m_solarTitle->font();
     tf.setPointSizeF(8.25);
     tf.setWeight(QFont::DemiBold);
-    title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().primaryColor.name()));
+    m_solarTitle->setFont(tf);
     m_placeLabel = new QLabel(header);
     m_positionLabel = new QLabel(header);
     m_placeLabel->setTextFormat(Qt::PlainText);
@@ -150,8 +149,8 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     QFont pf = unparentedFont(m_positionLabel);
     pf.setPointSizeF(8.25);
     m_positionLabel->setFont(pf);
-    m_positionLabel->setStyleSheet(QStringLiteral("color:%1").arg(correction_ui::hintColor().name()));
-    hl->addWidget(title);
+    styleSolarPlace();
+    hl->addWidget(m_solarTitle);
     hl->addWidget(m_placeLabel);
     hl->addWidget(m_positionLabel);
     column->addWidget(header);
@@ -297,6 +296,20 @@ void PrimaryDirectionsPage::setSolarLocation(const GeoLocation& place)
         chart->currentLocation = place;
     calculate();
     rebuild();
+}
+
+void PrimaryDirectionsPage::styleSolarPlace()
+{
+    m_solarTitle->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().primaryColor.name()));
+    m_positionLabel->setStyleSheet(QStringLiteral("color:%1").arg(correction_ui::hintColor().name()));
+}
+
+void PrimaryDirectionsPage::changeEvent(QEvent* event)
+{
+    // A theme change: the solar place's title and position take the new theme's colours.
+    if (event->type() == QEvent::PaletteChange && m_solarTitle)
+        styleSolarPlace();
+    FrameWidget::changeEvent(event);
 }
 
 void PrimaryDirectionsPage::rebuild()

@@ -47,7 +47,11 @@ public:
     QLabel* yearLabel() const { return m_yearLabel; }
     QLabel* placeLabel() const { return m_placeLabel; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void styleSolarPlace();
     void onEvent(const struct Event& event);
     void rebuild();
     void computeFirstYear();
@@ -62,6 +66,7 @@ private:
     QLabel* m_yearLabel;
     QLabel* m_placeLabel;
     QLabel* m_positionLabel;
+    QLabel* m_solarTitle = nullptr;
     PrimaryDirectionsGrid* m_table;
     ScopedSubscription m_onChange;
     ScopedSubscription m_onEvent;

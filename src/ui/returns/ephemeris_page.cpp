@@ -387,9 +387,7 @@ void EphemerisPage::fillTable()
 void EphemerisPage::retranslate()
 {
     m_title->setText(Texts::pick(QStringLiteral("Efemerida táblázat"), QStringLiteral("Ephemeris table")));
-    const QColor iconColor = ThemeData::current().colorScheme.onSurfaceVariant;
-    m_save->setIcon(Icons::icon(Icon::save, iconColor));
-    m_print->setIcon(Icons::icon(Icon::print, iconColor));
+    colourIcons();
     m_save->setToolTip(Texts::pick(QStringLiteral("Mentés"), QStringLiteral("Save")));
     m_print->setToolTip(Texts::pick(QStringLiteral("Nyomtatás"), QStringLiteral("Print")));
     m_previous->setToolTip(Texts::pick(QStringLiteral("Előző év"), QStringLiteral("Previous year")));
@@ -414,10 +412,19 @@ void EphemerisPage::retranslate()
         GlyphHeader::setGlyph(m_table, c + 2, glyphOf(columns[c]), columns[c].planet.toLocalizedString());
 }
 
+void EphemerisPage::colourIcons()
+{
+    const QColor iconColor = ThemeData::current().colorScheme.onSurfaceVariant;
+    m_save->setIcon(Icons::icon(Icon::save, iconColor));
+    m_print->setIcon(Icons::icon(Icon::print, iconColor));
+}
+
 void EphemerisPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    else if (event->type() == QEvent::PaletteChange && m_print) // the icons follow the theme
+        colourIcons();
     QWidget::changeEvent(event);
 }
 

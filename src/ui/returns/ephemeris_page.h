@@ -79,6 +79,7 @@ private:
     void refresh();
     void fillTable();
     void retranslate();
+    void colourIcons();
     void setBusy(bool busy);
 
     int m_year;
@@ -95,8 +96,8 @@ private:
 
     WorkerThread* m_worker;
     QLabel* m_title;
-    QToolButton* m_save;
-    QToolButton* m_print;
+    QToolButton* m_save = nullptr;
+    QToolButton* m_print = nullptr;
     QToolButton* m_previous;
     QToolButton* m_next;
     TextFormFieldSelectAll* m_yearField;

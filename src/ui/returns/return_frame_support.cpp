@@ -157,6 +157,14 @@ void ReturnGrid::setSelectedRow(int row)
         setRowShade(row, QBrush(ThemeData::current().colorScheme.primary));
 }
 
+void ReturnGrid::changeEvent(QEvent* event)
+{
+    // A theme change: the selected row takes the new theme's primary colour.
+    if (event->type() == QEvent::PaletteChange && m_selected >= 0)
+        setRowShade(m_selected, QBrush(ThemeData::current().colorScheme.primary));
+    GlyphGrid::changeEvent(event);
+}
+
 QPoint ReturnGrid::rowCenter(int row) const
 {
     return QPoint(width() / 2, headerHeight() + row * rowHeight() + rowHeight() / 2);

@@ -316,6 +316,8 @@ void SynodicLunationsPage::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         m_table->setHeaders(lunationHeaders());
         fillTable();
+    } else if (event->type() == QEvent::PaletteChange && m_table) {
+        fillTable(); // the natal houses are in the theme's primary colour
     }
     FrameWidget::changeEvent(event);
 }

@@ -68,7 +68,7 @@ private:
     int m_selectedIndex = -1;
     QList<QToolButton*> m_steps;
     QLabel* m_yearLabel;
-    ReturnFrames::ReturnGrid* m_table;
+    ReturnFrames::ReturnGrid* m_table = nullptr;
 };
 
 } // namespace orvelle

@@ -14,6 +14,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
@@ -657,13 +658,25 @@ QWidget* card(QWidget* child, int margin, int minWidth, int innerMargin)
     return outer;
 }
 
+namespace {
+
+void colourHeading(Headline* headline)
+{
+    QPalette palette = headline->label()->palette();
+    palette.setColor(QPalette::WindowText, primaryColor());
+    headline->label()->setPalette(palette);
+    // The application's style sheet colours labels; the heading keeps the primary colour.
+    headline->label()->setStyleSheet(QStringLiteral("color: %1;").arg(primaryColor().name()));
+}
+
+} // namespace
+
 QWidget* heading(const Tr& text)
 {
     Headline* headline = Headline::h3(text.text().toUpper(), primaryColor(), std::nullopt, QMargins(10, 0, 0, 0));
     headline->setProperty("headingHu", text.hu);
     headline->setProperty("headingEn", text.en);
-    // The application's style sheet colours labels; the heading keeps the primary colour.
-    headline->label()->setStyleSheet(QStringLiteral("color: %1;").arg(primaryColor().name()));
+    colourHeading(headline);
     return headline;
 }
 
@@ -695,9 +708,21 @@ ScopedSubscription TableView::computeAndFollow(std::function<void()> calculate, 
     return subscription;
 }
 
+TableView::TableView(QWidget* parent) : QWidget(parent), m_paletteKey(QGuiApplication::palette().cacheKey()) {}
+
 void TableView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // A theme change: the headings and the cells, which hold the theme's colours, are drawn
+    // anew. A palette change of the view's own (a new parent's) leaves them as they are.
+    if (event->type() == QEvent::PaletteChange && QGuiApplication::palette().cacheKey() != m_paletteKey) {
+        m_paletteKey = QGuiApplication::palette().cacheKey();
+        for (Headline* headline : findChildren<Headline*>())
+            if (headline->property("headingHu").isValid())
+                colourHeading(headline);
+        guarded(this, [this] { rebuild(); });
+        return;
+    }
     if (event->type() != QEvent::LanguageChange)
         return;
     for (Headline* headline : findChildren<Headline*>())

@@ -202,7 +202,7 @@ QWidget* headedCard(const Tr& title, QWidget* grid, int minWidth = 0);
 class TableView : public QWidget {
     Q_OBJECT
 public:
-    explicit TableView(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit TableView(QWidget* parent = nullptr);
     // The host's rebuild: stateless tables read the current result again; stateful ones redraw
     // what they hold.
     virtual void rebuild() = 0;
@@ -221,6 +221,8 @@ protected:
 private:
     ResultSwitcher* m_switcher = nullptr;
     QWidget* m_switcherRow = nullptr;
+    // The application palette the view was last drawn in: a theme change gives a new one.
+    qint64 m_paletteKey;
 };
 
 // Two blocks side by side (centred, or in equal shares) from a width on, else stacked, the

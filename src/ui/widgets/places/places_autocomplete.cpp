@@ -84,7 +84,7 @@ GetLocationButton::GetLocationButton(Geolocation* geolocation, QWidget* parent)
 {
     m_button = new QToolButton(this);
     m_button->setAutoRaise(true);
-    m_button->setIcon(Icons::icon(Icon::myLocation, ThemeData::current().textColor.value_or(QColor()), 20));
+    colourIcon();
     connect(m_button, &QToolButton::clicked, this, &GetLocationButton::press);
     m_spinner = new BusySpinner(18, this);
     auto* layout = new QHBoxLayout(this);
@@ -122,6 +122,19 @@ void GetLocationButton::setButtonEnabled(bool enabled)
 {
     m_enabled = enabled;
     refresh();
+}
+
+void GetLocationButton::colourIcon()
+{
+    m_button->setIcon(Icons::icon(Icon::myLocation, ThemeData::current().textColor.value_or(QColor()), 20));
+}
+
+void GetLocationButton::changeEvent(QEvent* event)
+{
+    // A theme change: the icon takes the new theme's text colour.
+    if (event->type() == QEvent::PaletteChange && m_button)
+        colourIcon();
+    QWidget::changeEvent(event);
 }
 
 void GetLocationButton::refresh()
@@ -264,7 +277,6 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     m_add = new QToolButton;
     m_add->setAutoRaise(true);
     m_add->setToolTip(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("Add new settlement")});
-    m_add->setIcon(Icons::icon(Icon::addLocation, ThemeData::current().textColor.value_or(QColor()), 20));
     connect(m_add, &QToolButton::clicked, this, [this] { guarded(this, [this] { addNewCity(); }); });
 
     auto* divider = new QFrame;
@@ -281,8 +293,7 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     m_service->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_service);
     auto* group = new QActionGroup(menu);
-    QAction* local = menu->addAction(Icons::icon(Icon::map, ThemeData::current().textColor.value_or(QColor()), 24),
-                                     Tr{QStringLiteral("Saját adatbázis"), QStringLiteral("Local database")});
+    QAction* local = menu->addAction(Tr{QStringLiteral("Saját adatbázis"), QStringLiteral("Local database")});
     local->setData(QStringLiteral("local"));
     menu->addSeparator();
     QAction* web = menu->addAction(Icons::icon(Icon::googleMaps, {}, 24),
@@ -347,7 +358,25 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_field);
+    colourIcons();
+}
+
+void PlacesAutocomplete::colourIcons()
+{
+    const QColor text = ThemeData::current().textColor.value_or(QColor());
+    m_add->setIcon(Icons::icon(Icon::addLocation, text, 20));
+    for (QAction* action : m_service->menu()->actions())
+        if (action->data() == QStringLiteral("local"))
+            action->setIcon(Icons::icon(Icon::map, text, 24));
     paintServiceIcon();
+}
+
+void PlacesAutocomplete::changeEvent(QEvent* event)
+{
+    // A theme change: the icons take the new theme's text colour.
+    if (event->type() == QEvent::PaletteChange && m_field)
+        colourIcons();
+    QWidget::changeEvent(event);
 }
 
 PlacesAutocomplete::~PlacesAutocomplete()

@@ -64,14 +64,16 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void colourIcon();
     void refresh();
     void notice(const QString& text);
     Geolocation& geolocation() const;
 
     QPointer<Geolocation> m_geolocation;
-    QToolButton* m_button;
+    QToolButton* m_button = nullptr;
     BusySpinner* m_spinner;
     bool m_available = false;
     bool m_asked = false;
@@ -110,7 +112,11 @@ public:
 signals:
     void placeSelected(const Place& place);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void colourIcons();
     void suggest(const QString& text, OptionsReply reply);
     void onSearchMessage(const WorkerMessage& message);
     void choose(const Json& option);
@@ -120,7 +126,7 @@ private:
     QString m_language;
     QNetworkAccessManager* m_network;
     std::unique_ptr<PlaceApiProvider> m_api;
-    AutocompleteField* m_field;
+    AutocompleteField* m_field = nullptr;
     QToolButton* m_add;
     GetLocationButton* m_location;
     QToolButton* m_service;
