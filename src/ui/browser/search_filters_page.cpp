@@ -305,6 +305,7 @@ public:
     {
         setObjectName(QStringLiteral("searchPreview"));
         setReadOnly(true);
+        setFocusPolicy(Qt::ClickFocus); // Tab has nothing to do in it, and it shows no focus
         setFrameShape(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -352,6 +353,7 @@ SearchFiltersPage::SearchFiltersPage(Json& filters, QWidget* parent) : QWidget(p
     m_scroll->setObjectName(QStringLiteral("searchScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(m_scroll);
 

@@ -248,6 +248,7 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     m_scroll = new QScrollArea(m_tabs);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     m_tabs->addTab(m_scroll, Texts::pick("Alapadatok", "Basic data"));
     auto* column = new QWidget(m_scroll->viewport());
     column->setObjectName(QStringLiteral("basicData"));

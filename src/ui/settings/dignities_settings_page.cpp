@@ -238,6 +238,7 @@ QWidget* DignitiesSettingsPage::buildBody()
     railScroll->setWidget(rail);
     railScroll->setWidgetResizable(true);
     railScroll->setFrameShape(QFrame::NoFrame);
+    railScroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     railScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     railScroll->setFixedWidth(76);
     row->addWidget(railScroll);
@@ -248,6 +249,7 @@ QWidget* DignitiesSettingsPage::buildBody()
     auto* gridScroll = new QScrollArea(body);
     gridScroll->setWidgetResizable(true);
     gridScroll->setFrameShape(QFrame::NoFrame);
+    gridScroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* gridHolder = new QWidget(gridScroll);
     auto* gridColumn = new QVBoxLayout(gridHolder);

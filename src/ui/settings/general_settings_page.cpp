@@ -39,6 +39,7 @@ public:
         auto* scroll = new QScrollArea();
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
         m_editor = new LocationSelect(location, true, true);
         scroll->setWidget(m_editor);
         scroll->setMaximumSize(600, 400);
@@ -82,6 +83,7 @@ QWidget* GeneralSettingsPage::buildBody()
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     auto* content = new QWidget(scroll);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(16, 8, 16, 16);

@@ -128,6 +128,7 @@ QWidget* PagedTablePage::buildBody()
     if (m_look.leastTableWidth > 0) {
         auto* sideways = new QScrollArea(body);
         sideways->setFrameShape(QFrame::NoFrame);
+        sideways->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
         sideways->setWidgetResizable(true);
         sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -96,6 +96,7 @@ QWidget* RulesSettingsPage::buildBody()
 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(new RulesBody({conjunction, primary}));
     return scroll;

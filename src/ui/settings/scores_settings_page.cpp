@@ -45,6 +45,7 @@ QWidget* ScoresSettingsPage::buildBody()
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     auto* content = new QWidget(scroll);
     auto* outer = new QHBoxLayout(content);
     outer->setContentsMargins(16, 16, 16, 16);

@@ -14,6 +14,7 @@ PlaceOfStayDialog::PlaceOfStayDialog(const GeoLocation& start, QWidget* parent)
     setObjectName(QStringLiteral("placeOfStayDialog"));
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_editor);
     scroll->setMinimumWidth(420);

@@ -1,0 +1,144 @@
+// The forms and dialogs driven by the keyboard alone: Tab walks their controls in both
+// directions without stopping on anything that cannot show the focus.
+#include "ui_support.h"
+
+#include "support/chart_database.h"
+#include "support/key_storage.h"
+#include "storage/horoscope_manager.h"
+#include "storage/life_event_dto.h"
+#include "ui/browser/search_filters_dialog.h"
+#include "ui/browser/tags_filter_dialog.h"
+#include "ui/settings/dignities_settings_page.h"
+#include "ui/settings/directions_settings_page.h"
+#include "ui/settings/life_event_schemes_page.h"
+#include "ui/settings/orbis_settings_page.h"
+#include "ui/settings/scores_settings_page.h"
+#include "ui/widgets/places/place_of_stay_dialog.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class FormKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quietUi();
+        useLanguage(QStringLiteral("en"));
+        ensureKeyStorage();
+        freshChartDatabase();
+        host = hostWindow(1200, 900);
+        QApplication::setActiveWindow(host.get());
+    }
+    void TearDown() override
+    {
+        for (AppDialog* d : host->findChildren<AppDialog*>())
+            d->closeWith({});
+        host.reset();
+        settle();
+        HoroscopeManager::reset();
+    }
+
+    // The stops Tab (or Shift+Tab) passes from the focused widget until it comes back to it.
+    static QList<QWidget*> ring(bool back)
+    {
+        QWidget* start = QApplication::focusWidget();
+        QList<QWidget*> stops{start};
+        for (int i = 0; i < 200 && start; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* next = QApplication::focusWidget();
+            if (next == start || next == at || stops.contains(next))
+                break;
+            stops << next;
+        }
+        return stops;
+    }
+
+    std::unique_ptr<QWidget> host;
+};
+
+QString nameOf(const QWidget* w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+}
+
+} // namespace
+
+// A scroll area around a form and a read-only preview draw no focus, so Tab passes them by;
+// the dialogs' buttons are reached both ways.
+TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget* host)> open; // the widget whose controls are walked
+        QStringList buttons;
+    };
+    const auto dialog = [](AppDialog* d) -> QWidget* {
+        waitFor([&] { return d->isVisible(); });
+        settle();
+        return d->content();
+    };
+    const auto page = [](QWidget* host, QWidget* p) -> QWidget* {
+        p->setParent(host);
+        p->resize(host->size());
+        p->show();
+        settle();
+        p->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // onto the first control
+        return p;
+    };
+    const Case cases[] = {
+        {"search filters",
+         [&](QWidget* h) { return dialog(SearchFiltersDialog::open(h, Json::parse(R"({"tags":["x"]})"), {})); },
+         {"Cancel", "OK"}},
+        {"tags filter", [&](QWidget* h) { return dialog(TagsFilterDialog::open(h, Json::object(), {})); }, {"Cancel", "OK"}},
+        {"place of stay",
+         [&](QWidget* h) {
+             return dialog(PlaceOfStayDialog::select(h,
+                                                     GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5),
+                                                                 QStringLiteral("HU"), QStringLiteral("Europe/Budapest")),
+                                                     {}));
+         },
+         {"Cancel", "OK"}},
+        {"life event scheme",
+         [&](QWidget* h) { return dialog((new LifeEventSchemeDialog(std::nullopt))->show(h)); },
+         {"Cancel", "OK"}},
+        {"orbs", [&](QWidget* h) { return page(h, new OrbisSettingsPage()); }, {}},
+        {"scores", [&](QWidget* h) { return page(h, new ScoresSettingsPage()); }, {}},
+        {"primary directions",
+         [&](QWidget* h) { return page(h, new DirectionsSettingsPage(DirectionsSettingsPage::Kind::primary)); },
+         {}},
+        {"dignities", [&](QWidget* h) { return page(h, new DignitiesSettingsPage()); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* form = c.open(host.get());
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        for (const bool back : {false, true}) {
+            const QList<QWidget*> stops = ring(back);
+            EXPECT_GT(stops.size(), 1) << (back ? "Shift+Tab" : "Tab") << " moves on";
+            QStringList pressed;
+            for (QWidget* w : stops) {
+                EXPECT_FALSE(qobject_cast<QScrollArea*>(w)) << nameOf(w).toStdString() << (back ? " (Shift+Tab)" : "");
+                auto* text = qobject_cast<QTextEdit*>(w);
+                EXPECT_FALSE(text && text->isReadOnly()) << nameOf(w).toStdString();
+                if (auto* b = qobject_cast<QPushButton*>(w))
+                    pressed << b->text();
+            }
+            for (const QString& b : c.buttons)
+                EXPECT_TRUE(pressed.contains(b)) << b.toStdString() << (back ? " by Shift+Tab" : " by Tab");
+        }
+        for (AppDialog* d : host->findChildren<AppDialog*>())
+            d->closeWith({});
+        if (!qobject_cast<AppDialog*>(form->window()) && form->window() == host.get())
+            delete form;
+        settle();
+    }
+}
