@@ -1,5 +1,6 @@
 // The forms and dialogs driven by the keyboard alone: Tab walks their controls in both
-// directions without stopping on anything that cannot show the focus.
+// directions without stopping on anything that cannot show the focus, and a picker takes the
+// keys as soon as it opens.
 #include "ui_support.h"
 
 #include "support/chart_database.h"
@@ -13,11 +14,14 @@
 #include "ui/settings/life_event_schemes_page.h"
 #include "ui/settings/orbis_settings_page.h"
 #include "ui/settings/scores_settings_page.h"
+#include "ui/widgets/dates/date_pickers.h"
 #include "ui/widgets/places/place_of_stay_dialog.h"
 
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTimeEdit>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -141,4 +145,44 @@ TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
             delete form;
         settle();
     }
+}
+
+// The pickers take the keys at once: digits type the time, the arrows move the day, and Tab
+// then goes on to the buttons.
+TEST_F(FormKeys, PickersTakeTheKeysWhenTheyOpen)
+{
+    std::optional<QTime> time;
+    AppDialog* d = TimePickerDialog::pick(host.get(), QTime(10, 0), [&](std::optional<QTime> t) { time = t; });
+    ASSERT_TRUE(waitFor([&] { return d->isVisible(); }));
+    settle();
+    auto* timeDialog = qobject_cast<TimePickerDialog*>(d->content());
+    ASSERT_NE(timeDialog, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), timeDialog->timeEdit());
+    QTest::keyClicks(QApplication::focusWidget(), "0945");
+    EXPECT_EQ(timeDialog->timeEdit()->time(), QTime(9, 45));
+    for (int i = 0; i < 3 && QApplication::focusWidget() == timeDialog->timeEdit(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // section by section, then out
+    auto* cancel = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    QTest::keyClick(cancel, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return time.has_value(); }));
+    EXPECT_EQ(*time, QTime(9, 45));
+
+    std::optional<QDate> date;
+    d = DatePickerDialog::pick(host.get(), QDate(2020, 3, 10), QDate(1900, 1, 1), QDate(2100, 1, 1),
+                               [&](std::optional<QDate> v) { date = v; });
+    ASSERT_TRUE(waitFor([&] { return d->isVisible(); }));
+    settle();
+    auto* dateDialog = qobject_cast<DatePickerDialog*>(d->content());
+    ASSERT_NE(dateDialog, nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(dateDialog->calendar()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return date.has_value(); }));
+    EXPECT_EQ(*date, QDate(2020, 3, 18));
 }

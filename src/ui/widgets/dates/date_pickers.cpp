@@ -92,6 +92,8 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     setContent(m_calendar);
+    // The arrow keys move the date at once rather than after a Tab past the title.
+    setFocusProxy(m_calendar);
     addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
     // Both answers are text buttons in the primary colour.
     QPushButton* ok = addButton(QStringLiteral("OK"), QVariant(), DialogButtonKind::text);
@@ -131,6 +133,8 @@ TimePickerDialog::TimePickerDialog(const QTime& initial, QWidget* parent) : Abst
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setMinimumWidth(140);
     setContent(m_edit);
+    // Typed digits go into the time at once rather than to the title.
+    setFocusProxy(m_edit);
     addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
     QPushButton* ok = addButton(QStringLiteral("OK"), QVariant(), DialogButtonKind::raised);
     disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
