@@ -9,6 +9,7 @@
 #include "storage/life_event_dto.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
+#include "ui/import/import_horoscopes_page.h"
 #include "ui/settings/dignities_settings_page.h"
 #include "ui/settings/directions_settings_page.h"
 #include "ui/settings/life_event_schemes_page.h"
@@ -113,6 +114,7 @@ TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
         {"life event scheme",
          [&](QWidget* h) { return dialog((new LifeEventSchemeDialog(std::nullopt))->show(h)); },
          {"Cancel", "OK"}},
+        {"import", [&](QWidget* h) { return dialog(showAppDialog(h, [] { return new ImportHoroscopesPage(); })); }, {}},
         {"orbs", [&](QWidget* h) { return page(h, new OrbisSettingsPage()); }, {}},
         {"scores", [&](QWidget* h) { return page(h, new ScoresSettingsPage()); }, {}},
         {"primary directions",

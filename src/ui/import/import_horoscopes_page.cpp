@@ -134,6 +134,7 @@ QWidget* ImportHoroscopesPage::buildFormatStep()
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     auto* list = new QWidget;
     m_formatList = new QVBoxLayout(list);
     m_formatList->setContentsMargins(0, 8, 8, 0);
