@@ -10,6 +10,8 @@
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
 #include "ui/import/import_horoscopes_page.h"
+#include "storage/city_dto.h"
+#include "ui/settings/cities_page.h"
 #include "ui/settings/dignities_settings_page.h"
 #include "ui/settings/directions_settings_page.h"
 #include "ui/settings/life_event_schemes_page.h"
@@ -76,7 +78,7 @@ QString nameOf(const QWidget* w)
 } // namespace
 
 // A scroll area around a form and a read-only preview draw no focus, so Tab passes them by;
-// the dialogs' buttons are reached both ways.
+// Shift+Tab goes back the way Tab came, and the dialogs' buttons are reached both ways.
 TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
 {
     struct Case {
@@ -114,6 +116,7 @@ TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
         {"life event scheme",
          [&](QWidget* h) { return dialog((new LifeEventSchemeDialog(std::nullopt))->show(h)); },
          {"Cancel", "OK"}},
+        {"city", [&](QWidget* h) { return dialog((new CityDialog(CityDTO{}))->show(h)); }, {"Cancel", "OK"}},
         {"import", [&](QWidget* h) { return dialog(showAppDialog(h, [] { return new ImportHoroscopesPage(); })); }, {}},
         {"orbs", [&](QWidget* h) { return page(h, new OrbisSettingsPage()); }, {}},
         {"scores", [&](QWidget* h) { return page(h, new ScoresSettingsPage()); }, {}},
@@ -127,8 +130,15 @@ TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
         QWidget* form = c.open(host.get());
         ASSERT_NE(form, nullptr);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
+        if (!(QApplication::focusWidget()->focusPolicy() & Qt::TabFocus)) // a bar holding the keys at first
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QList<QWidget*> forth;
         for (const bool back : {false, true}) {
             const QList<QWidget*> stops = ring(back);
+            if (!back)
+                forth = stops;
+            else
+                EXPECT_EQ(QList<QWidget*>(stops.rbegin(), stops.rend() - 1), forth.mid(1)) << "Shift+Tab goes back the same way";
             EXPECT_GT(stops.size(), 1) << (back ? "Shift+Tab" : "Tab") << " moves on";
             QStringList pressed;
             for (QWidget* w : stops) {

@@ -87,6 +87,14 @@ City::City(const CityDTO& city, QWidget* parent) : QWidget(parent), m_city(city)
 void City::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The name, moved into its label's box, comes last in the Tab order as the dialog holding
+    // the form is made; Tab goes on from it down the form.
+    QList<QWidget*> chain{m_name};
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (w != m_name && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
     m_name->setFocus(Qt::OtherFocusReason);
 }
 
