@@ -9,6 +9,7 @@
 #include "storage/life_event_dto.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
+#include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/import/import_horoscopes_page.h"
 #include "storage/city_dto.h"
 #include "ui/settings/cities_page.h"
@@ -116,6 +117,7 @@ TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
         {"life event scheme",
          [&](QWidget* h) { return dialog((new LifeEventSchemeDialog(std::nullopt))->show(h)); },
          {"Cancel", "OK"}},
+        {"chart editor", [&](QWidget* h) { return dialog(EditHoroscopeDialog::show(h)); }, {"Cancel"}},
         {"city", [&](QWidget* h) { return dialog((new CityDialog(CityDTO{}))->show(h)); }, {"Cancel", "OK"}},
         {"import", [&](QWidget* h) { return dialog(showAppDialog(h, [] { return new ImportHoroscopesPage(); })); }, {}},
         {"orbs", [&](QWidget* h) { return page(h, new OrbisSettingsPage()); }, {}},

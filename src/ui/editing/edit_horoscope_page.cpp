@@ -324,6 +324,9 @@ void EditHoroscopePage::chainTabOrder()
     for (const QPointer<QWidget>& w : m_tabAfter)
         if (w)
             chain << w;
+    // Then round to the tabs above the name, which Tab would otherwise pass for the name the
+    // editor hands the focus to.
+    chain << m_tabs->tabBar();
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
