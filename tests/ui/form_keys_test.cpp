@@ -19,9 +19,14 @@
 #include "ui/settings/orbis_settings_page.h"
 #include "ui/settings/scores_settings_page.h"
 #include "ui/widgets/dates/date_pickers.h"
+#include "ui/widgets/controls/autocomplete_field.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/places/city.h"
+#include "ui/widgets/places/geo_position_form.h"
 #include "ui/widgets/places/place_of_stay_dialog.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -159,6 +164,32 @@ TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
             delete form;
         settle();
     }
+}
+
+// The settlement editor is walked as it is read: the name, the country, then each coordinate's
+// direction before its degrees, the time zone, and the buttons.
+TEST_F(FormKeys, TheSettlementEditorIsWalkedAsItIsRead)
+{
+    AppDialog* d = (new CityDialog(CityDTO{}))->show(host.get());
+    ASSERT_TRUE(waitFor([&] { return d->isVisible(); }));
+    settle();
+    auto* dialog = qobject_cast<CityDialog*>(d->content());
+    ASSERT_NE(dialog, nullptr);
+    City* city = dialog->editor();
+    GeoPositionForm* p = city->positionForm();
+    using F = GeoPositionForm;
+    const QList<QWidget*> expected{city->nameField(), city->countryField()->lineEdit(), p->latitudeDirection(),
+                                   p->field(F::LatitudeDegrees), p->field(F::LatitudeMinutes), p->field(F::LatitudeSeconds),
+                                   p->longitudeDirection(), p->field(F::LongitudeDegrees), p->field(F::LongitudeMinutes),
+                                   p->field(F::LongitudeSeconds), city->timeZoneBox(), dialog->cancelButton(),
+                                   dialog->okButton()};
+    ASSERT_EQ(QApplication::focusWidget(), city->nameField());
+    QList<QWidget*> stops{city->nameField()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    EXPECT_EQ(stops, expected);
 }
 
 // The pickers take the keys at once: digits type the time, the arrows move the day, and Tab

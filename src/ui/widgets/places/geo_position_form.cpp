@@ -60,6 +60,12 @@ GeoPositionForm::GeoPositionForm(const GeoPosition& position, QWidget* parent) :
         }
         column->addLayout(row);
     }
+    // Both directions are made first; Tab goes row by row as the form is read.
+    QWidget* const chain[] = {m_latDirection, m_fields[LatitudeDegrees], m_fields[LatitudeMinutes],
+                              m_fields[LatitudeSeconds], m_lonDirection, m_fields[LongitudeDegrees],
+                              m_fields[LongitudeMinutes], m_fields[LongitudeSeconds]};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
     setPosition(position);
 }
 
