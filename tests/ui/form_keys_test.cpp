@@ -7,6 +7,7 @@
 #include "support/key_storage.h"
 #include "storage/horoscope_manager.h"
 #include "storage/life_event_dto.h"
+#include "ui/account/login_screen.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
 #include "ui/editing/edit_horoscope_dialog.h"
@@ -125,6 +126,7 @@ TEST_F(FormKeys, TabStopsOnlyOnControlsThatShowIt)
         {"chart editor", [&](QWidget* h) { return dialog(EditHoroscopeDialog::show(h)); }, {"Cancel"}},
         {"city", [&](QWidget* h) { return dialog((new CityDialog(CityDTO{}))->show(h)); }, {"Cancel", "OK"}},
         {"import", [&](QWidget* h) { return dialog(showAppDialog(h, [] { return new ImportHoroscopesPage(); })); }, {}},
+        {"sign-in", [&](QWidget* h) { return page(h, new LoginScreen()); }, {"Sign In", "Continue Without an Account"}},
         {"orbs", [&](QWidget* h) { return page(h, new OrbisSettingsPage()); }, {}},
         {"scores", [&](QWidget* h) { return page(h, new ScoresSettingsPage()); }, {}},
         {"primary directions",

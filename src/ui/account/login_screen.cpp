@@ -85,6 +85,7 @@ LoginScreen::LoginScreen(QWidget* parent, std::chrono::milliseconds timeout, Cap
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     outer->addWidget(scroll, 1);
     auto* content = new QWidget();
     scroll->setWidget(content);
