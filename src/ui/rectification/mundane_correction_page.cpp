@@ -366,7 +366,6 @@ MundaneCorrectionPage::MundaneCorrectionPage(QWidget* parent)
         readResult();
         rebuild();
     });
-    m_built = true;
 }
 
 MundaneCorrectionPage::~MundaneCorrectionPage() = default;
@@ -399,7 +398,7 @@ void MundaneCorrectionPage::styleTabs()
 void MundaneCorrectionPage::changeEvent(QEvent* event)
 {
     // A theme change: the selected tab's box, the labels and the tables take the new theme's colours.
-    if (event->type() == QEvent::PaletteChange && m_built)
+    if (event->type() == QEvent::PaletteChange && m_theme.changed())
         guarded(this, [this] {
             styleTabs();
             rebuild();

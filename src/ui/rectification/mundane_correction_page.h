@@ -4,6 +4,7 @@
 #include "core/chart/mundane_correction_result.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
+#include "ui/widgets/style/app_style.h"
 
 class QTabBar;
 class QToolButton;
@@ -47,7 +48,7 @@ private:
     QToolButton* m_next;
     LazyPages* m_pages;
     ScopedSubscription m_onChange;
-    bool m_built = false;
+    ThemeChangeWatch m_theme;
 };
 
 } // namespace orvelle

@@ -316,7 +316,7 @@ void SynodicLunationsPage::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         m_table->setHeaders(lunationHeaders());
         fillTable();
-    } else if (event->type() == QEvent::PaletteChange && m_table) {
+    } else if (event->type() == QEvent::PaletteChange && m_table && m_theme.changed()) {
         fillTable(); // the natal houses are in the theme's primary colour
     }
     FrameWidget::changeEvent(event);

@@ -8,6 +8,7 @@
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
 #include "ui/frames/frame_support.h"
+#include "ui/widgets/style/app_style.h"
 
 class QLabel;
 class QToolButton;
@@ -69,6 +70,7 @@ private:
     QList<QToolButton*> m_steps;
     QLabel* m_yearLabel;
     ReturnFrames::ReturnGrid* m_table = nullptr;
+    ThemeChangeWatch m_theme;
 };
 
 } // namespace orvelle

@@ -14,7 +14,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
@@ -708,15 +707,14 @@ ScopedSubscription TableView::computeAndFollow(std::function<void()> calculate, 
     return subscription;
 }
 
-TableView::TableView(QWidget* parent) : QWidget(parent), m_paletteKey(QGuiApplication::palette().cacheKey()) {}
+TableView::TableView(QWidget* parent) : QWidget(parent) {}
 
 void TableView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // A theme change: the headings and the cells, which hold the theme's colours, are drawn
     // anew. A palette change of the view's own (a new parent's) leaves them as they are.
-    if (event->type() == QEvent::PaletteChange && QGuiApplication::palette().cacheKey() != m_paletteKey) {
-        m_paletteKey = QGuiApplication::palette().cacheKey();
+    if (event->type() == QEvent::PaletteChange && m_theme.changed()) {
         for (Headline* headline : findChildren<Headline*>())
             if (headline->property("headingHu").isValid())
                 colourHeading(headline);

@@ -6,6 +6,7 @@
 #include "core/text/texts.h"
 #include "storage/horoscope.h"
 #include "storage/stream.h"
+#include "ui/widgets/style/app_style.h"
 
 #include <QColor>
 #include <QHash>
@@ -222,7 +223,7 @@ private:
     ResultSwitcher* m_switcher = nullptr;
     QWidget* m_switcherRow = nullptr;
     // The application palette the view was last drawn in: a theme change gives a new one.
-    qint64 m_paletteKey;
+    ThemeChangeWatch m_theme;
 };
 
 // Two blocks side by side (centred, or in equal shares) from a width on, else stacked, the

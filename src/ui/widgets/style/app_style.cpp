@@ -203,6 +203,20 @@ QCalendarWidget QSpinBox { background: @picker; color: @text; }
 
 } // namespace
 
+qint64 ThemeChangeWatch::currentKey()
+{
+    return QGuiApplication::palette().cacheKey();
+}
+
+bool ThemeChangeWatch::changed()
+{
+    const qint64 key = currentKey();
+    if (key == m_key)
+        return false;
+    m_key = key;
+    return true;
+}
+
 QString AppStyle::css(const QColor& c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());

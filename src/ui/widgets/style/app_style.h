@@ -39,4 +39,16 @@ public:
     static QString css(const QColor& color);
 };
 
+// Tells a palette change that a new theme brings (a new application palette) from one a widget
+// gets by moving to another parent, for widgets that rebuild their content on the first only.
+class ThemeChangeWatch {
+public:
+    // True once for each application palette set since the watch was made or last asked.
+    bool changed();
+
+private:
+    qint64 m_key = currentKey();
+    static qint64 currentKey();
+};
+
 } // namespace orvelle
