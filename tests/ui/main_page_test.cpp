@@ -895,6 +895,44 @@ TEST_F(MainPageTest, ASwitchToAPairClosesTheFrameAndForgetsItsId)
     EXPECT_TRUE(bus.payloads[0]["id"].is_null()) << "the page starts again from no frame";
 }
 
+// The frames that keep their own kind of wheel around a newly opened chart close for a pair as
+// the others do, and leave the pair's wheel, its title and its charts, to the pair.
+TEST_F(MainPageTest, APairOpenedOverAFrameWithItsOwnWheelShowsThePairsWheel)
+{
+    RoyalTransitPage::registerFrame();
+    SolarIngressPage::registerFrame();
+    TertiaryDirectionsPage::registerFrame();
+    GlahnDirectionsPage::registerFrame();
+    const std::pair<const char*, AstrogramType> cases[] = {
+        {"royal-transit", AstrogramType::royalTransit},
+        {"solar-ingress", AstrogramType::solarIngress},
+        {"tertiary-directions", AstrogramType::tertiary},
+        {"glahn-directions", AstrogramType::glahn},
+    };
+    for (const auto& c : cases)
+        registered << QString::fromLatin1(c.first);
+    start();
+    AstrogramController& wheel = AstrogramController::instance();
+    for (const auto& [id, type] : cases) {
+        SCOPED_TRACE(id);
+        HoroscopeManager::reset();
+        const RadixHoroscopePtr a = openChart(QStringLiteral("A"));
+        const RadixHoroscopePtr b = openChart(QStringLiteral("B"), 2);
+        settle();
+        page()->showFrame(QString::fromLatin1(id), QString::fromLatin1(id));
+        ASSERT_TRUE(waitFor([&] { return wheel.type() == type; }));
+
+        auto pair = std::make_shared<SynastryHoroscope>(*a, *b);
+        HoroscopeManager::add(pair);
+        settle();
+        EXPECT_EQ(page()->frameController()->frame(), nullptr);
+        EXPECT_EQ(wheel.type(), AstrogramType::synastry);
+        EXPECT_EQ(wheel.title(), Texts::pick(QStringLiteral("Összevetés"), QStringLiteral("Synastry")));
+        ASSERT_TRUE(wheel.result() && pair->inner->result);
+        EXPECT_DOUBLE_EQ(wheel.result()->julianDay, pair->inner->result->julianDay);
+    }
+}
+
 TEST_F(MainPageTest, TheYearEventReachesTheWheelPage)
 {
     start();

@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 #include "storage/events.h"
+#include "storage/horoscope_manager.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "wheel/astrogram_controller.h"
 
@@ -62,6 +63,9 @@ public:
 private:
     void restore()
     {
+        // A pair closes the frame, whose page goes only a turn later: the pair keeps its own wheel.
+        if (!std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current()))
+            return;
         AstrogramController& wheel = AstrogramController::instance();
         if (wheel.type() == m_type)
             return;
