@@ -629,6 +629,32 @@ TEST_F(MainPageTest, ALanguageSwitchRetitlesTheOpenFrameAndTheWheel)
     EXPECT_TRUE(tip.contains(QStringLiteral("Transit: Regulus"))) << tip.toStdString();
 }
 
+// The wheels the main page and the home screen title themselves, the decans and a pair, are
+// named in the new language after a switch, on the wheel and on the Chart tab.
+TEST_F(MainPageTest, ALanguageSwitchRetitlesTheDecanWheelAndThePair)
+{
+    start();
+    const RadixHoroscopePtr a = openChart(QStringLiteral("A"));
+    const RadixHoroscopePtr b = openChart(QStringLiteral("B"), 2);
+    settle();
+    AstrogramController& wheel = AstrogramController::instance();
+    page()->chartMenu()->actions().at(1)->trigger();
+    settle();
+    ASSERT_EQ(wheel.title(), QStringLiteral("DEKÁDOK"));
+    switchLanguage(root.get(), QLocale(QLocale::English));
+    settle();
+    EXPECT_EQ(wheel.title(), QStringLiteral("DECADES"));
+    EXPECT_EQ(page()->tabBar()->title(0), QStringLiteral("DECADES"));
+
+    HoroscopeManager::add(std::make_shared<SynastryHoroscope>(*a, *b));
+    settle();
+    ASSERT_EQ(wheel.title(), QStringLiteral("Synastry"));
+    switchLanguage(root.get(), QLocale(QLocale::Hungarian));
+    settle();
+    EXPECT_EQ(wheel.title(), QStringLiteral("Összevetés"));
+    EXPECT_EQ(page()->tabBar()->title(0).toUpper(), QStringLiteral("ÖSSZEVETÉS"));
+}
+
 // The idle warm-up makes the first frame's panel, so that its opening takes it rather than making
 // and styling one.
 TEST_F(MainPageTest, TheFirstFrameTakesThePanelMadeWhileIdle)

@@ -35,8 +35,12 @@ private:
     {
         AstrogramController& wheel = AstrogramController::instance();
         const QString shown = wheel.title();
-        const QString now = Texts::pick(m_hu, m_en).toUpper();
-        if (shown == now || (shown != m_hu.toUpper() && shown != m_en.toUpper()))
+        // A title put up as written (the pair's) stays as written; the frames' are in capitals.
+        const bool capitals = shown == m_hu.toUpper() || shown == m_en.toUpper();
+        if (!capitals && shown != m_hu && shown != m_en)
+            return;
+        const QString now = capitals ? Texts::pick(m_hu, m_en).toUpper() : Texts::pick(m_hu, m_en);
+        if (shown == now)
             return;
         wheel.setTitle(now);
         Events::trigger(QStringLiteral("astrogram.changed"));
