@@ -629,6 +629,32 @@ TEST_F(MainPageTest, ALanguageSwitchRetitlesTheOpenFrameAndTheWheel)
     EXPECT_TRUE(tip.contains(QStringLiteral("Transit: Regulus"))) << tip.toStdString();
 }
 
+// The wheels the main page and the home screen title themselves, the decans and a pair, are
+// named in the new language after a switch, on the wheel and on the Chart tab.
+TEST_F(MainPageTest, ALanguageSwitchRetitlesTheDecanWheelAndThePair)
+{
+    start();
+    const RadixHoroscopePtr a = openChart(QStringLiteral("A"));
+    const RadixHoroscopePtr b = openChart(QStringLiteral("B"), 2);
+    settle();
+    AstrogramController& wheel = AstrogramController::instance();
+    page()->chartMenu()->actions().at(1)->trigger();
+    settle();
+    ASSERT_EQ(wheel.title(), QStringLiteral("DEKÁDOK"));
+    switchLanguage(root.get(), QLocale(QLocale::English));
+    settle();
+    EXPECT_EQ(wheel.title(), QStringLiteral("DECADES"));
+    EXPECT_EQ(page()->tabBar()->title(0), QStringLiteral("DECADES"));
+
+    HoroscopeManager::add(std::make_shared<SynastryHoroscope>(*a, *b));
+    settle();
+    ASSERT_EQ(wheel.title(), QStringLiteral("Synastry"));
+    switchLanguage(root.get(), QLocale(QLocale::Hungarian));
+    settle();
+    EXPECT_EQ(wheel.title(), QStringLiteral("Összevetés"));
+    EXPECT_EQ(page()->tabBar()->title(0).toUpper(), QStringLiteral("ÖSSZEVETÉS"));
+}
+
 // The idle warm-up makes the first frame's panel, so that its opening takes it rather than making
 // and styling one.
 TEST_F(MainPageTest, TheFirstFrameTakesThePanelMadeWhileIdle)
@@ -893,6 +919,44 @@ TEST_F(MainPageTest, ASwitchToAPairClosesTheFrameAndForgetsItsId)
     settle();
     ASSERT_EQ(bus.names, (QStringList{"frame.closed", "frame.opened"}));
     EXPECT_TRUE(bus.payloads[0]["id"].is_null()) << "the page starts again from no frame";
+}
+
+// The frames that keep their own kind of wheel around a newly opened chart close for a pair as
+// the others do, and leave the pair's wheel, its title and its charts, to the pair.
+TEST_F(MainPageTest, APairOpenedOverAFrameWithItsOwnWheelShowsThePairsWheel)
+{
+    RoyalTransitPage::registerFrame();
+    SolarIngressPage::registerFrame();
+    TertiaryDirectionsPage::registerFrame();
+    GlahnDirectionsPage::registerFrame();
+    const std::pair<const char*, AstrogramType> cases[] = {
+        {"royal-transit", AstrogramType::royalTransit},
+        {"solar-ingress", AstrogramType::solarIngress},
+        {"tertiary-directions", AstrogramType::tertiary},
+        {"glahn-directions", AstrogramType::glahn},
+    };
+    for (const auto& c : cases)
+        registered << QString::fromLatin1(c.first);
+    start();
+    AstrogramController& wheel = AstrogramController::instance();
+    for (const auto& [id, type] : cases) {
+        SCOPED_TRACE(id);
+        HoroscopeManager::reset();
+        const RadixHoroscopePtr a = openChart(QStringLiteral("A"));
+        const RadixHoroscopePtr b = openChart(QStringLiteral("B"), 2);
+        settle();
+        page()->showFrame(QString::fromLatin1(id), QString::fromLatin1(id));
+        ASSERT_TRUE(waitFor([&] { return wheel.type() == type; }));
+
+        auto pair = std::make_shared<SynastryHoroscope>(*a, *b);
+        HoroscopeManager::add(pair);
+        settle();
+        EXPECT_EQ(page()->frameController()->frame(), nullptr);
+        EXPECT_EQ(wheel.type(), AstrogramType::synastry);
+        EXPECT_EQ(wheel.title(), Texts::pick(QStringLiteral("Összevetés"), QStringLiteral("Synastry")));
+        ASSERT_TRUE(wheel.result() && pair->inner->result);
+        EXPECT_DOUBLE_EQ(wheel.result()->julianDay, pair->inner->result->julianDay);
+    }
 }
 
 TEST_F(MainPageTest, TheYearEventReachesTheWheelPage)

@@ -8,6 +8,9 @@
 #include "ui/navigation/app_router.h"
 #include "ui/window/my_app.h"
 #include "ui/navigation/navigator.h"
+#include "ui/print/print_preview_screen.h"
+#include "ui/returns/ephemeris_page.h"
+#include "ui/returns/quartals_page.h"
 #include "ui/transits/new_transit_dialog.h"
 
 #include <QLabel>
@@ -15,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 using namespace orvelle;
@@ -110,6 +114,42 @@ TEST_F(Routes, SettingsIsAPageAt699AndABlurredDialogAt700)
     QTest::mouseClick(nav->topDialog(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(waitFor([&] { return !result.isValid(); }));
     EXPECT_EQ(nav->depth(), 0);
+}
+
+// The pages that have no way out of their own show a back arrow where a narrow window shows them
+// as pages, which goes back to the page under them; as dialogs they are closed from beside the
+// box, and the arrow stays hidden.
+TEST_F(Routes, PagesWithoutAWayOutOfTheirOwnGoBackByAnArrowInANarrowWindowOnly)
+{
+    EphemerisPage::registerPage();
+    QuartalsPage::registerPage();
+    PrintPreviewScreen::registerPage();
+    registered << QStringLiteral("EphemerisPage") << QStringLiteral("QuartalsPage") << QStringLiteral("PrintPreviewScreen");
+    const auto backOf = [](const QWidget* holder) -> QToolButton* {
+        for (QToolButton* b : holder->findChildren<QToolButton*>())
+            if (b->toolTip() == QStringLiteral("Vissza"))
+                return b;
+        return nullptr;
+    };
+    for (const char* route : {"/ephemeris", "/quartals", "/print"}) {
+        SCOPED_TRACE(route);
+        Navigator* nav = rootOfSize(600, 800);
+        ASSERT_TRUE(nav->pushNamed(QString::fromLatin1(route)));
+        settle();
+        QToolButton* back = backOf(nav->currentPage());
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
+        EXPECT_EQ(nav->currentPage(), nav->root());
+
+        nav = rootOfSize(1200, 800);
+        ASSERT_TRUE(nav->pushNamed(QString::fromLatin1(route)));
+        settle();
+        ASSERT_NE(nav->topDialog(), nullptr);
+        back = backOf(nav->topDialog());
+        EXPECT_TRUE(!back || !back->isVisible());
+    }
 }
 
 TEST_F(Routes, APageWiderThanANarrowWindowScrollsRatherThanWideningIt)

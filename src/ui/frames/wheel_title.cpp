@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 #include "storage/events.h"
+#include "storage/horoscope_manager.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "wheel/astrogram_controller.h"
 
@@ -34,8 +35,12 @@ private:
     {
         AstrogramController& wheel = AstrogramController::instance();
         const QString shown = wheel.title();
-        const QString now = Texts::pick(m_hu, m_en).toUpper();
-        if (shown == now || (shown != m_hu.toUpper() && shown != m_en.toUpper()))
+        // A title put up as written (the pair's) stays as written; the frames' are in capitals.
+        const bool capitals = shown == m_hu.toUpper() || shown == m_en.toUpper();
+        if (!capitals && shown != m_hu && shown != m_en)
+            return;
+        const QString now = capitals ? Texts::pick(m_hu, m_en).toUpper() : Texts::pick(m_hu, m_en);
+        if (shown == now)
             return;
         wheel.setTitle(now);
         Events::trigger(QStringLiteral("astrogram.changed"));
@@ -62,6 +67,9 @@ public:
 private:
     void restore()
     {
+        // A pair closes the frame, whose page goes only a turn later: the pair keeps its own wheel.
+        if (!std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current()))
+            return;
         AstrogramController& wheel = AstrogramController::instance();
         if (wheel.type() == m_type)
             return;

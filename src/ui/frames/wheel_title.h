@@ -1,5 +1,5 @@
 #pragma once
-// A wheel title a frame page puts up, kept in the UI's language: after a language switch, a wheel
+// A wheel title a page puts up, kept in the UI's language: after a language switch, a wheel
 // that still shows it in the other language shows it in the new one.
 #include "core/enums.h"
 
@@ -9,7 +9,7 @@ class QWidget;
 
 namespace orvelle {
 
-// The title in both languages (the wheel shows it in capitals); it follows while the page lives.
+// The title in both languages, in capitals or as written; it follows while the page lives.
 void followWheelTitle(QWidget* page, const QString& hu, const QString& en);
 
 // A chart opened while the page shows is put on the wheel as a bare radix; once it is current,

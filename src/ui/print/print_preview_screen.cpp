@@ -7,6 +7,7 @@
 #include "online/user.h"
 #include "storage/horoscope.h"
 #include "ui/navigation/app_router.h"
+#include "ui/navigation/route_back_button.h"
 #include "ui/widgets/style/font_size.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/style/icons.h"
@@ -79,6 +80,7 @@ PrintPreviewScreen::PrintPreviewScreen(QWidget* parent, AstrogramController* con
     bar->setFixedHeight(56);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 0, 16, 0);
+    barLayout->addWidget(new RouteBackButton(this, bar));
     auto* title = new QLabel(Texts::pick("Nyomtatási kép", "Print preview"), bar);
     title->setFont(scaledFont(title->font(), 1.4));
     barLayout->addWidget(title);

@@ -8,6 +8,7 @@
 #include "core/time/date_time_extension.h"
 #include "io/exporters/ephemeris_pdf.h"
 #include "ui/navigation/app_router.h"
+#include "ui/navigation/route_back_button.h"
 #include "ui/returns/return_frame_support.h"
 #include "ui/widgets/overlays/engine_failure.h"
 #include "ui/widgets/style/icons.h"
@@ -82,6 +83,7 @@ EphemerisPage::EphemerisPage(QWidget* parent, SavePathChooser chooser, PrintRunn
 
     auto* titleBar = new QHBoxLayout();
     titleBar->setContentsMargins(16, 8, 8, 0);
+    titleBar->addWidget(new RouteBackButton(this, this));
     m_title = new QLabel(this);
     QFont tf = m_title->font();
     tf.setPointSizeF(tf.pointSizeF() > 0 ? tf.pointSizeF() + 4 : 14);

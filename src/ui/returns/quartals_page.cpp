@@ -9,6 +9,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/route_back_button.h"
 #include "ui/frames/frame_support.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/places/places_autocomplete.h"
@@ -68,7 +69,12 @@ QuartalsPage::QuartalsPage(QWidget* parent) : QWidget(parent), m_year(QDate::cur
     tf.setWeight(QFont::Medium);
     title->setFont(tf);
     title->setContentsMargins(16, 10, 16, 0);
-    outer->addWidget(title);
+    auto* titleBar = new QHBoxLayout();
+    titleBar->setContentsMargins(0, 0, 0, 0);
+    titleBar->setSpacing(0);
+    titleBar->addWidget(new RouteBackButton(this, this), 0, Qt::AlignBottom);
+    titleBar->addWidget(title, 1);
+    outer->addLayout(titleBar);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

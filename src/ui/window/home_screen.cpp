@@ -16,6 +16,7 @@
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_menu.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen_keys.h"
 #include "ui/window/my_app.h"
@@ -208,6 +209,7 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAttribute(Qt::WA_StyledBackground);
+    followWheelTitle(this, QStringLiteral("Összevetés"), QStringLiteral("Synastry"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -9,6 +9,7 @@
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_controller.h"
 #include "ui/frames/frame_menu.h"
+#include "ui/frames/wheel_title.h"
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/controls/vertical_split_view.h"
@@ -372,6 +373,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_controller(context.controller)
 {
     setObjectName(QStringLiteral("mainPage"));
+    followWheelTitle(this, QStringLiteral("Dekádok"), QStringLiteral("Decades"));
     m_frameController = new FrameController(nullptr, this);
     m_splitController = new VerticalSplitViewController(this);
     // A timer, not a posted call: posted events go before timers and input in a turn, so the
