@@ -27,6 +27,7 @@
 #include "ui/widgets/controls/responsive_buttons.h"
 
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QLineEdit>
 #include <QSettings>
@@ -650,6 +651,51 @@ TEST_F(ChartBrowser, EditingFromTheListRecomputesBeforeSaving)
     EXPECT_EQ(after, planetRows(*copy->id));
     EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty()) << "editing opens nothing";
     EXPECT_TRUE(page->isVisible());
+}
+
+// The browser's edit of a chart that is not open lives only in the editor: a save the database
+// refuses brings the editor back with it.
+TEST_F(ChartBrowser, AnEditTheDatabaseRefusesComesBackInTheEditor)
+{
+    storeCharts({{"Anna", {}}});
+    OpenHoroscopePage* page = browser(1200, 900);
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("CREATE TRIGGER no_update BEFORE UPDATE ON horoscopes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    const auto shownEditor = [&] {
+        for (EditHoroscopeDialog* e : host->findChildren<EditHoroscopeDialog*>())
+            if (e->isVisible() && !AppDialog::of(e)->isClosing())
+                return e;
+        return static_cast<EditHoroscopeDialog*>(nullptr);
+    };
+    ListLayout* list = page->listLayout();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->editButtonRect(list->charts()[0].get()).center());
+    EditHoroscopeDialog* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = shownEditor()) != nullptr; }));
+    QLineEdit* name = editor->page()->nameField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Anna Kiss"));
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+
+    EditHoroscopeDialog* again = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (again = shownEditor()) != nullptr && again != editor; }));
+    EXPECT_EQ(again->page()->nameField()->text(), QStringLiteral("Anna Kiss"));
+    // On the editor's own window, above its blurred picture of the one beneath, where it can be read.
+    Toast* notice = AppDialog::of(again)->findChild<Toast*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->type(), ToastType::error);
+    EXPECT_EQ(RadixHoroscope::open(1)->name(), QStringLiteral("Anna"));
+
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("DROP TRIGGER no_update");
+    }
+    QTest::mouseClick(again->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shownEditor() == nullptr && !page->isLoading(); }));
+    EXPECT_EQ(RadixHoroscope::open(1)->name(), QStringLiteral("Anna Kiss"));
+    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty()) << "editing opens nothing";
 }
 
 TEST_F(ChartBrowser, AFailedQueryShowsOneErrorEntryThatOpensAndEditsNothing)

@@ -11,6 +11,7 @@
 #include "ui/navigation/app_router.h"
 #include "ui/widgets/style/app_style.h"
 #include "ui/widgets/controls/autocomplete_field.h"
+#include "ui/widgets/controls/chip_input.h"
 #include "ui/widgets/dates/date_time_edit.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/widgets/input/keyboard_focus_mark.h"
@@ -299,6 +300,23 @@ TEST_F(ChartEditor, OkWritesTheFormIntoTheChartForTheCallback)
     ASSERT_TRUE(chart->result) << "computed once, by the manager, for the callback to store";
     EXPECT_EQ(chart->result->dateTime, chart->dateTime.withUtc(true));
     EXPECT_TRUE(HoroscopeManager::isEmpty()) << "nothing opened or switched";
+}
+
+// A click on OK acts before the tag field's own leave would make its text a chip.
+TEST_F(ChartEditor, ATagTypedButNotEnteredIsTakenByOk)
+{
+    RadixHoroscopePtr saved;
+    auto chart = editorChartAt(-0.5, TimeZoneType::GMT, 0);
+    chart->tags = {QStringLiteral("client")};
+    EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    ASSERT_TRUE(test::showActive(dialog));
+    test::settle();
+    QLineEdit* tagField = dialog.page()->tagInput()->field()->lineEdit();
+    tagField->setFocus();
+    QTest::keyClicks(tagField, QStringLiteral(" vip "));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    ASSERT_EQ(saved, chart);
+    EXPECT_EQ(chart->tags, (QStringList{"client", "vip"}));
 }
 
 // The form is made in the box it is shown in: one made first and then moved there was restyled

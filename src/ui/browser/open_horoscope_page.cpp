@@ -20,6 +20,7 @@
 #include "ui/widgets/overlays/app_dialog.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/themes.h"
 
 #include <QAction>
@@ -811,14 +812,33 @@ void OpenHoroscopePage::onEdit(const RadixHoroscopePtr& chart)
     // A chart that is open is edited as it is open: one copy in memory, so the window shows the
     // edit and a later save of the open chart does not write the old form back.
     const RadixHoroscopePtr open = HoroscopeManager::openCopyOf(chart->id);
+    showEditor(open ? open : chart, open);
+}
+
+AppDialog* OpenHoroscopePage::showEditor(const RadixHoroscopePtr& chart, const RadixHoroscopePtr& open)
+{
     QPointer<OpenHoroscopePage> self(this);
-    EditHoroscopeDialog::show(this, open ? open : chart, [self, open](const RadixHoroscopePtr& edited, bool) {
+    return EditHoroscopeDialog::show(this, chart, [self, open](const RadixHoroscopePtr& edited, bool) {
         // The open chart has changed in place, whether or not the save below succeeds.
         if (open)
             HoroscopeManager::triggerChangedHolding(open);
         // The editor has computed the edited chart: the stored planet, house, aspect and
         // pattern rows come from its new result.
-        RadixHoroscope::save(edited);
+        try {
+            RadixHoroscope::save(edited);
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            qCWarning(lcUi).noquote() << QStringLiteral("Saving the edited chart failed: ") + message;
+            if (!self)
+                return;
+            // A chart that is not open has the edit nowhere else: the editor comes back with it,
+            // and the notice stands on the editor's window, above its blurred backdrop.
+            AppDialog* again = open ? nullptr : self->showEditor(edited, nullptr);
+            Toast::error(again ? static_cast<QWidget*>(again) : self.data(),
+                         Texts::pick(QStringLiteral("A mentés nem sikerült: "), QStringLiteral("Saving failed: "))
+                             + message);
+            return;
+        }
         if (self)
             self->refresh();
     });

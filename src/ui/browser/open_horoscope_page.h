@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace orvelle {
 
+class AppDialog;
 class AstrogramGridLayout;
 class WorkerThread;
 struct WorkerMessage;
@@ -94,6 +95,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The editor over the chart; open is the window's copy of it, when it is open.
+    AppDialog* showEditor(const RadixHoroscopePtr& chart, const RadixHoroscopePtr& open);
     void applyCharts(const ChartList& charts, std::optional<NameIndex> names = std::nullopt,
                      std::shared_ptr<const ListSections> sections = nullptr);
     // A long list's order with its first rows' records, the rest null.

@@ -5,6 +5,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
+#include "ui/widgets/controls/chip_input.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/navigation/app_router.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
@@ -174,6 +175,8 @@ void EditHoroscopeDialog::setValid(bool valid)
 
 void EditHoroscopeDialog::accept()
 {
+    // A tag typed but not yet entered is part of what OK takes.
+    page()->tagInput()->commitText();
     // Computed before anything is closed or written: a moment the engine cannot compute keeps
     // the dialog open with the chart as it was.
     const bool isNew = !m_horoscope;

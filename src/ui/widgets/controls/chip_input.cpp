@@ -98,16 +98,27 @@ QList<QWidget*> ChipInput::chipWidgets() const
     return widgets;
 }
 
-void ChipInput::addChip(const QString& text)
+bool ChipInput::append(const QString& text)
 {
     const QString tag = text.trimmed();
     if (tag.isEmpty() || m_chips.contains(tag))
-        return;
+        return false;
     m_chips.append(tag);
     rebuild();
     emit changed(m_chips);
     m_field->setText(QString());
-    m_field->lineEdit()->setFocus();
+    return true;
+}
+
+void ChipInput::addChip(const QString& text)
+{
+    if (append(text))
+        m_field->lineEdit()->setFocus();
+}
+
+void ChipInput::commitText()
+{
+    append(m_field->text());
 }
 
 void ChipInput::removeChip(const QString& tag)

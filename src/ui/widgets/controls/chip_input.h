@@ -24,6 +24,9 @@ public:
     void addChip(const QString& text);
     // Removes the first chip equal to the tag.
     void removeChip(const QString& tag);
+    // Adds the text still in the field as addChip does, leaving the focus where it is. The form's
+    // OK calls it: a click there acts before the field's queued leave would add the text.
+    void commitText();
 
 signals:
     void changed(const QStringList& chips);
@@ -32,6 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool append(const QString& text);
     void rebuild();
 
     QStringList m_chips;
