@@ -684,6 +684,33 @@ TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
     EXPECT_EQ(switches, 1);
 }
 
+TEST_F(ChartEditor, ANamedEventWithoutAFullDateHoldsOkInsteadOfVanishing)
+{
+    auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    chart->lifeEvents = {};
+    HoroscopeManager::add(chart);
+    LifeEventsDialog dialog(nullptr, true);
+    ASSERT_TRUE(test::showActive(dialog));
+    LifeEventsPage* page = dialog.page();
+    EXPECT_TRUE(dialog.okButton()->isEnabled()) << "an untouched new event is simply left out";
+    typeOver(page->nameField()->lineEdit(), QStringLiteral("Wedding"));
+    typeOver(page->dateEdit()->field(DateTimeEdit::Year), QStringLiteral("2001"));
+    test::settle();
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    EXPECT_FALSE(page->conflictLabel()->isHidden());
+    EXPECT_TRUE(page->conflictLabel()->text().contains(QStringLiteral("Wedding")));
+    typeOver(page->dateEdit()->field(DateTimeEdit::Month), QStringLiteral("6"));
+    typeOver(page->dateEdit()->field(DateTimeEdit::Day), QStringLiteral("9"));
+    test::settle();
+    ASSERT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_TRUE(page->conflictLabel()->isHidden());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(chart->lifeEvents.size(), 1);
+    EXPECT_EQ(chart->lifeEvents.first()->name, QStringLiteral("Wedding"));
+}
+
 TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
 {
     auto anna = editorChartAt(19.05, TimeZoneType::ZONE, 0);

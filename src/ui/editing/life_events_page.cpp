@@ -360,6 +360,14 @@ QList<LifeEventPtr> LifeEventsPage::getLifeEvents() const
 
 QString LifeEventsPage::conflictMessage() const
 {
+    // An event without a full date cannot be stored; one that was named would be lost unseen.
+    for (const Json& m : m_lifeEvents) {
+        const QString name = json::has(m, "name") ? json::string(m, "name").trimmed() : QString();
+        if (!hasDate(m) && !name.isEmpty())
+            return Texts::pick("A(z) „%1” életeseménynek nincs teljes dátuma; így nem menthető.",
+                               "The life event \"%1\" has no full date; it cannot be saved so.")
+                .arg(name);
+    }
     QSet<QString> seen;
     for (const LifeEventPtr& e : getLifeEvents()) {
         const QString key = LifeEventDTO::analogiesText(e->analogies) + QLatin1Char('|') +

@@ -46,8 +46,8 @@ public:
     // Asks first; on yes removes the current event.
     void deleteCurrent();
 
-    // Why the chart database would refuse these events (two with the same analogies and the
-    // same second), or empty.
+    // Why these events cannot be saved as they stand (a named event without a full date; two
+    // with the same analogies and the same second, which the chart database refuses), or empty.
     QString conflictMessage() const;
 
     QPushButton* newButton() const { return m_new; }
