@@ -537,6 +537,40 @@ TEST_F(DirectionFrames, TertiaryWithoutDirectionsGivesAnEmptyTableAndAnEmptyAllo
     EXPECT_TRUE(AstrogramController::instance().tertiaryDirections().isEmpty());
 }
 
+TEST_F(DirectionFrames, PrimaryAndTertiaryHeadingsFollowALanguageSwitch)
+{
+    openChartAt(QStringLiteral("Anna"));
+    auto labelTexts = [](QWidget* page) {
+        QStringList texts;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    auto switchTo = [](const QString& language, QWidget* page) {
+        useLanguage(language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(page, &change);
+    };
+
+    auto* primary = hosted(new PrimaryDirectionsPage());
+    ASSERT_TRUE(labelTexts(primary).contains(QStringLiteral("ALAPÉRTELMEZETT SOLAR HELY")));
+    switchTo(QStringLiteral("en"), primary);
+    EXPECT_TRUE(labelTexts(primary).contains(QStringLiteral("DEFAULT PLACE OF SOLAR")));
+    EXPECT_FALSE(labelTexts(primary).contains(QStringLiteral("ALAPÉRTELMEZETT SOLAR HELY")));
+    EXPECT_EQ(primary->table()->headers().value(0), QStringLiteral("DATE"));
+    EXPECT_EQ(primary->table()->headingGlyph(2), QStringLiteral("un")) << "the direction columns keep their glyphs";
+    switchTo(QStringLiteral("hu"), primary);
+    EXPECT_EQ(primary->table()->headers().value(0), QStringLiteral("IDŐPONT"));
+
+    auto* tertiary = hosted(new TertiaryDirectionsPage());
+    ASSERT_EQ(tertiary->table()->headers(), (QStringList{QStringLiteral("BOLYGÓK"), QStringLiteral("FÉNYSZÖG"),
+                                                         QStringLiteral("ANALÓGIÁK")}));
+    switchTo(QStringLiteral("en"), tertiary);
+    EXPECT_EQ(tertiary->table()->headers(), (QStringList{QStringLiteral("PLANETS"), QStringLiteral("ASPECT"),
+                                                         QStringLiteral("ANALOGIES")}));
+    useLanguage(QStringLiteral("hu"));
+}
+
 TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheChart)
 {
     const auto chart = openChartAt(QStringLiteral("Anna"));

@@ -50,6 +50,17 @@ QFont unparentedFont(const QWidget* widget)
     return font;
 }
 
+QString solarTitleText()
+{
+    return Texts::pick("Alapértelmezett solar hely", "Default place of solar").toUpper();
+}
+
+QStringList tableHeaders()
+{
+    return {Texts::pick("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
+            QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")};
+}
+
 // The year's font: larger and heavier than a label's own.
 QFont yearFont(const QLabel* label)
 {
@@ -135,7 +146,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     header->setObjectName(QStringLiteral("solarPlaceBox"));
     header->setFrameShape(QFrame::StyledPanel);
     auto* hl = new QVBoxLayout(header);
-    m_solarTitle = new QLabel(Texts::pick("Alapértelmezett solar hely", "Default place of solar").toUpper(), header);
+    m_solarTitle = new QLabel(solarTitleText(), header);
     m_solarTitle->setTextFormat(Qt::PlainText);
     QFont tf = m_solarTitle->font();
     tf.setPointSizeF(8.25);
@@ -155,9 +166,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
     hl->addWidget(m_positionLabel);
     column->addWidget(header);
 
-    m_table = new PrimaryDirectionsGrid({Texts::pick("Időpont", "Date"), QStringLiteral("Solar"), QStringLiteral("un"),
-                                         QStringLiteral("uo"), QStringLiteral("Zn"), QStringLiteral("Zo")},
-                                        content);
+    m_table = new PrimaryDirectionsGrid(tableHeaders(), content);
     m_table->setObjectName(QStringLiteral("primaryDirectionsTable"));
     // Narrower than its columns, the frame scrolls sideways.
     m_table->setKeepsColumnsWhole(true);
@@ -309,6 +318,10 @@ void PrimaryDirectionsPage::changeEvent(QEvent* event)
     // A theme change: the solar place's title and position take the new theme's colours.
     if (event->type() == QEvent::PaletteChange && m_solarTitle)
         styleSolarPlace();
+    if (event->type() == QEvent::LanguageChange && m_solarTitle) {
+        m_solarTitle->setText(solarTitleText());
+        m_table->setHeaders(tableHeaders());
+    }
     FrameWidget::changeEvent(event);
 }
 

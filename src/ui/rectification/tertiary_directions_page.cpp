@@ -34,6 +34,15 @@
 
 namespace orvelle {
 
+namespace {
+
+QStringList tableHeaders()
+{
+    return {Texts::pick("Bolygók", "Planets"), Texts::pick("Fényszög", "Aspect"), Texts::pick("Analógiák", "Analogies")};
+}
+
+} // namespace
+
 void TertiaryDirectionsPage::registerFrame()
 {
     FrameController::registerPage(QStringLiteral("tertiary-directions"),
@@ -73,7 +82,7 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     centred->addStretch(0);
     column->addLayout(centred);
 
-    m_table = new GlyphGrid({Texts::pick("Bolygók", "Planets"), Texts::pick("Fényszög", "Aspect"), Texts::pick("Analógiák", "Analogies")}, content);
+    m_table = new GlyphGrid(tableHeaders(), content);
     m_table->setKeepsColumnsWhole(true);
     m_table->setObjectName(QStringLiteral("tertiaryTable"));
     m_table->setHeaderHeight(35);
@@ -202,6 +211,13 @@ QList<FrameToolbarItem> TertiaryDirectionsPage::buildToolbar()
                                           });
                                       });
     return items;
+}
+
+void TertiaryDirectionsPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_table)
+        m_table->setHeaders(tableHeaders());
+    FrameWidget::changeEvent(event);
 }
 
 } // namespace orvelle

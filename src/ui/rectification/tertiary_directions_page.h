@@ -36,6 +36,9 @@ public:
     QSpinBox* dayBox() const;
     GlyphGrid* table() const { return m_table; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
 
