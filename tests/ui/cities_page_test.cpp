@@ -12,10 +12,13 @@
 #include "ui/widgets/overlays/alert_dialogs.h"
 #include "ui/widgets/places/geo_position_form.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/style/app_style.h"
+#include "wheel/themes.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -271,4 +274,58 @@ TEST_F(CitiesPageTest, RestoreWritesTheShippedGazetteerEvenWithoutAFileAndKeepsT
     EXPECT_EQ(page->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), english);
     EXPECT_TRUE(page->searchField()->placeholderText().startsWith(QStringLiteral("Keresés ")));
     useLanguage(QStringLiteral("en"));
+}
+
+namespace {
+
+// The dark pixels of a header section, by column.
+QList<QList<int>> inkColumns(const QImage& image, const QRect& section)
+{
+    QList<QList<int>> columns;
+    for (int x = section.left(); x <= section.right(); ++x) {
+        QList<int> rows;
+        for (int y = section.top(); y <= section.bottom(); ++y)
+            if (qAlpha(image.pixel(x, y)) == 255 && qGray(image.pixel(x, y)) < 128)
+                rows << y;
+        columns << rows;
+    }
+    return columns;
+}
+
+} // namespace
+
+TEST(PagedTableHeader, ATitleWiderThanItsColumnEndsInAnEllipsisNotACutLetter)
+{
+    quietUi();
+    AppStyle::apply(LightTheme().themeData);
+    PagedSource source;
+    source.count = [](const QString&) { return 0; };
+    source.page = [](const QString&, int, int) { return QList<QVariant>(); };
+    source.cell = [](const QVariant&, int) { return QString(); };
+    PagedTableModel model(source, {QStringLiteral("Szélesség"), QStringLiteral("Hosszúság"), QStringLiteral("Időzóna")});
+    auto host = hostWindow(300, 200);
+    auto* view = new PagedTableView(&model, {1, 1, 1}, 40, host.get());
+    view->setGeometry(0, 0, 240, 150);
+    host->show();
+    settle();
+    QHeaderView* header = view->horizontalHeader();
+    const QImage image = header->grab().toImage();
+    const QRect section(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height());
+    const QList<QList<int>> columns = inkColumns(image, section);
+    qsizetype last = columns.size() - 1;
+    while (last >= 0 && columns[last].isEmpty())
+        --last;
+    ASSERT_GT(last, 0) << "the title is drawn";
+    // Cap height of the first letter, "H": a cut letter at the end would reach up to it.
+    int top = section.bottom();
+    for (const QList<int>& rows : columns)
+        if (!rows.isEmpty()) {
+            top = rows.first();
+            break;
+        }
+    const int baselineBand = columns[last].last() - (columns[last].last() - top) / 3;
+    for (qsizetype x = last - 1; x <= last; ++x)
+        for (int y : columns[x])
+            EXPECT_GE(y, baselineBand) << "ink high up at the title's end: a letter cut at column " << x;
+    qApp->setStyleSheet(QString());
 }

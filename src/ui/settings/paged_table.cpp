@@ -31,6 +31,27 @@ private:
     QTimer m_timer;
 };
 
+// Under the style sheet Qt paints a section title without the header's elide mode, so a title
+// longer than its column was cut mid-letter. The title is shortened here to the section's label
+// rect, measured in the face the sheet gives the sections (12 px, weight 600, app_style.cpp).
+class ElidingHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        QStyleOptionHeader section(*option);
+        section.rect = QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
+        const int room = style()->subElementRect(QStyle::SE_HeaderLabel, &section, this).width();
+        QFont face = font();
+        face.setPixelSize(12);
+        face.setWeight(QFont::DemiBold);
+        option->text = QFontMetrics(face).elidedText(option->text, Qt::ElideRight, room);
+    }
+};
+
 } // namespace
 
 std::unique_ptr<OneShot> OneShot::make(const Factory& factory)
@@ -331,6 +352,7 @@ PagedTableView::PagedTableView(PagedTableModel* model, QList<int> flexes, int ro
     setWordWrap(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalHeader(new ElidingHeader(Qt::Horizontal, this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(m_rowHeight);
