@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
-#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -276,24 +275,6 @@ TEST_F(CitiesPageTest, RestoreWritesTheShippedGazetteerEvenWithoutAFileAndKeepsT
     useLanguage(QStringLiteral("en"));
 }
 
-namespace {
-
-// The dark pixels of a header section, by column.
-QList<QList<int>> inkColumns(const QImage& image, const QRect& section)
-{
-    QList<QList<int>> columns;
-    for (int x = section.left(); x <= section.right(); ++x) {
-        QList<int> rows;
-        for (int y = section.top(); y <= section.bottom(); ++y)
-            if (qAlpha(image.pixel(x, y)) == 255 && qGray(image.pixel(x, y)) < 128)
-                rows << y;
-        columns << rows;
-    }
-    return columns;
-}
-
-} // namespace
-
 TEST(PagedTableHeader, ATitleWiderThanItsColumnEndsInAnEllipsisNotACutLetter)
 {
     quietUi();
@@ -311,21 +292,7 @@ TEST(PagedTableHeader, ATitleWiderThanItsColumnEndsInAnEllipsisNotACutLetter)
     QHeaderView* header = view->horizontalHeader();
     const QImage image = header->grab().toImage();
     const QRect section(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height());
-    const QList<QList<int>> columns = inkColumns(image, section);
-    qsizetype last = columns.size() - 1;
-    while (last >= 0 && columns[last].isEmpty())
-        --last;
-    ASSERT_GT(last, 0) << "the title is drawn";
-    // Cap height of the first letter, "H": a cut letter at the end would reach up to it.
-    int top = section.bottom();
-    for (const QList<int>& rows : columns)
-        if (!rows.isEmpty()) {
-            top = rows.first();
-            break;
-        }
-    const int baselineBand = columns[last].last() - (columns[last].last() - top) / 3;
-    for (qsizetype x = last - 1; x <= last; ++x)
-        for (int y : columns[x])
-            EXPECT_GE(y, baselineBand) << "ink high up at the title's end: a letter cut at column " << x;
+    ASSERT_LT(qGray(image.pixel(section.left() + 12, section.center().y())), 250) << "the title is drawn";
+    EXPECT_FALSE(endsInACutLetter(image, section));
     qApp->setStyleSheet(QString());
 }

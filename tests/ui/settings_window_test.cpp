@@ -30,6 +30,8 @@
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/platform/window_services.h"
+#include "ui/widgets/style/app_style.h"
+#include "wheel/themes.h"
 #include "ui/widgets/style/theme_host.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui/widgets/controls/colorpicker_button.h"
@@ -1293,4 +1295,24 @@ TEST_F(SignOut, KeptChartsStayToWorkOnWithoutAnAccount)
     ASSERT_EQ(keptAside().size(), 1);
     EXPECT_EQ(chartNames(DB::open(keptAside().first(), SQLite::OPEN_READONLY)),
               (QStringList{"Held", "Anna", "Béla"}));
+}
+
+TEST(DropdownTiles, AChoiceWiderThanTheClosedFieldEndsInAnEllipsisNotACutLetter)
+{
+    quietUi();
+    AppStyle::apply(LightTheme().themeData);
+    auto host = hostWindow(600, 200);
+    auto* tile = new DropdownTile(QStringLiteral("Fényszögerősség jelzése"), QStringLiteral("opacity"),
+                                  {{QStringLiteral("opacity"), QStringLiteral("Vonalvastagság és halványítás")},
+                                   {QStringLiteral("dashed"), QStringLiteral("Szaggatott vonal")}},
+                                  [](const QVariant&) {}, host.get());
+    tile->setGeometry(0, 0, 440, 60);
+    host->show();
+    settle();
+    QComboBox* combo = tile->comboBox();
+    ASSERT_LT(combo->width(), combo->fontMetrics().horizontalAdvance(combo->currentText())) << "the text does not fit";
+    // The closed field draws no arrow: its text is the only ink in it.
+    const QImage shot = combo->grab().toImage();
+    EXPECT_FALSE(endsInACutLetter(shot, combo->rect()));
+    qApp->setStyleSheet(QString());
 }

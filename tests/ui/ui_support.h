@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -150,5 +151,37 @@ class LightDesktopScheme : public SystemColorScheme {
 public:
     Brightness brightness() const override { return Brightness::light; }
 };
+
+// Whether one line of dark text drawn in the area of the image ends in a letter cut at its
+// right edge rather than in an ellipsis: in the last two inked columns, ink stands above the
+// lower third of the text's height (an ellipsis inks only at the baseline).
+inline bool endsInACutLetter(const QImage& image, const QRect& area)
+{
+    // A translucent widget grabbed alone is judged as drawn on white.
+    const auto onWhite = [](QRgb p) { return (qGray(p) * qAlpha(p) + 255 * (255 - qAlpha(p))) / 255; };
+    QList<QList<int>> columns;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        QList<int> rows;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (onWhite(image.pixel(x, y)) < 128)
+                rows << y;
+        columns << rows;
+    }
+    qsizetype last = columns.size() - 1;
+    while (last >= 0 && columns[last].isEmpty())
+        --last;
+    if (last < 1)
+        return false;
+    int top = area.bottom();
+    for (const QList<int>& rows : columns)
+        if (!rows.isEmpty())
+            top = std::min(top, rows.first());
+    const int bottom = columns[last].last();
+    for (qsizetype x = last - 1; x <= last; ++x)
+        for (int y : columns[x])
+            if (y < bottom - (bottom - top) / 3)
+                return true;
+    return false;
+}
 
 } // namespace orvelle::test

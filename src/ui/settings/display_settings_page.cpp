@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace orvelle {
@@ -99,6 +100,21 @@ public:
     }
 };
 
+// The closed field shows the chosen entry's text; one wider than the field (a Hungarian label in
+// a narrow window) ends in an ellipsis instead of being cut mid-letter.
+class ElidingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void initStyleOption(QStyleOptionComboBox* option) const override
+    {
+        QComboBox::initStyleOption(option);
+        const int room = style()->subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxEditField, this).width();
+        option->currentText = fontMetrics().elidedText(option->currentText, Qt::ElideRight, room);
+    }
+};
+
 } // namespace
 
 // --- ToggleTile ---
@@ -145,7 +161,7 @@ DropdownTile::DropdownTile(const QString& title, const QVariant& value, const QL
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
     row->addWidget(tileTitle(title, this), 1);
-    m_combo = new QComboBox(this);
+    m_combo = new ElidingComboBox(this);
     m_combo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QFont glyphFont = m_combo->font();
     glyphFont.setFamily(Fonts::glyphFamily());
