@@ -8,6 +8,7 @@
 #include "ui/navigation/app_router.h"
 #include "ui/window/my_app.h"
 #include "ui/navigation/navigator.h"
+#include "ui/editing/notes_page.h"
 #include "ui/print/print_preview_screen.h"
 #include "ui/returns/ephemeris_page.h"
 #include "ui/returns/quartals_page.h"
@@ -117,21 +118,26 @@ TEST_F(Routes, SettingsIsAPageAt699AndABlurredDialogAt700)
 }
 
 // The pages that have no way out of their own show a back arrow where a narrow window shows them
-// as pages, which goes back to the page under them; as dialogs they are closed from beside the
-// box, and the arrow stays hidden.
-TEST_F(Routes, PagesWithoutAWayOutOfTheirOwnGoBackByAnArrowInANarrowWindowOnly)
+// as pages, and leave there on Escape as the dialog form does; as dialogs they are closed from
+// beside the box, and the arrow stays hidden.
+TEST_F(Routes, PagesWithoutAWayOutOfTheirOwnGoBackByAnArrowOrEscapeInANarrowWindow)
 {
+    freshChartDatabase();
+    HoroscopeManager::reset();
+    HoroscopeManager::newTransit(); // the notes and the print preview are the current chart's
     EphemerisPage::registerPage();
     QuartalsPage::registerPage();
     PrintPreviewScreen::registerPage();
-    registered << QStringLiteral("EphemerisPage") << QStringLiteral("QuartalsPage") << QStringLiteral("PrintPreviewScreen");
+    NotesPage::registerPage();
+    registered << QStringLiteral("EphemerisPage") << QStringLiteral("QuartalsPage") << QStringLiteral("PrintPreviewScreen")
+               << QStringLiteral("NotesDialog");
     const auto backOf = [](const QWidget* holder) -> QToolButton* {
         for (QToolButton* b : holder->findChildren<QToolButton*>())
             if (b->toolTip() == QStringLiteral("Vissza"))
                 return b;
         return nullptr;
     };
-    for (const char* route : {"/ephemeris", "/quartals", "/print"}) {
+    for (const char* route : {"/ephemeris", "/quartals", "/print", "/notes"}) {
         SCOPED_TRACE(route);
         Navigator* nav = rootOfSize(600, 800);
         ASSERT_TRUE(nav->pushNamed(QString::fromLatin1(route)));
@@ -143,6 +149,18 @@ TEST_F(Routes, PagesWithoutAWayOutOfTheirOwnGoBackByAnArrowInANarrowWindowOnly)
         ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
         EXPECT_EQ(nav->currentPage(), nav->root());
 
+        // Escape pressed in the page's first control that takes the keys.
+        ASSERT_TRUE(nav->pushNamed(QString::fromLatin1(route)));
+        settle();
+        QWidget* keys = nullptr;
+        for (QWidget* w : nav->currentPage()->findChildren<QWidget*>())
+            if (!keys && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QToolButton*>(w))
+                keys = w;
+        ASSERT_NE(keys, nullptr);
+        keys->setFocus();
+        QTest::keyClick(keys, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
+
         nav = rootOfSize(1200, 800);
         ASSERT_TRUE(nav->pushNamed(QString::fromLatin1(route)));
         settle();
@@ -150,6 +168,7 @@ TEST_F(Routes, PagesWithoutAWayOutOfTheirOwnGoBackByAnArrowInANarrowWindowOnly)
         back = backOf(nav->topDialog());
         EXPECT_TRUE(!back || !back->isVisible());
     }
+    HoroscopeManager::reset();
 }
 
 TEST_F(Routes, APageWiderThanANarrowWindowScrollsRatherThanWideningIt)

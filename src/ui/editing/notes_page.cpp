@@ -5,6 +5,7 @@
 #include "storage/search_codes.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/route_back_button.h"
 #include "ui/frames/frame_support.h"
 #include "ui/widgets/controls/flow_layout.h"
 #include "ui/widgets/overlays/guarded.h"
@@ -147,7 +148,11 @@ NotesPage::NotesPage(RadixHoroscopePtr horoscope, QWidget* parent)
     tf = FrameSupport::resized(tf, 4);
     tf.setWeight(QFont::Medium);
     title->setFont(tf);
-    layout->addWidget(title);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(new RouteBackButton(this, this));
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
     layout->addWidget(card(buildToolbar()));
     layout->addWidget(card(buildGlyphButtons()));
     layout->addWidget(m_editor, 1);

@@ -8,6 +8,7 @@
 #include "wheel/themes.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace orvelle {
 
@@ -27,6 +28,12 @@ bool RouteBackButton::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_page && event->type() == QEvent::Show)
         setVisible(!AppDialog::of(m_page) && Navigator::of(m_page));
+    // Escape that no control of the page took leaves it too, as it leaves the dialog form.
+    if (watched == m_page && event->type() == QEvent::KeyPress && !isHidden()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        guarded(this, [this] { Navigator::closeHolderOf(m_page); });
+        return true;
+    }
     return QToolButton::eventFilter(watched, event);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The back arrow of a route page's title bar. A narrow window shows a responsive route as a page
-// with no barrier around it to close it by, so the arrow shows there only; in the dialog of a
-// wide window it stays hidden and takes no room.
+// with no barrier around it to close it by, so the arrow shows there only, and Escape that reaches
+// the page leaves it; in the dialog of a wide window it stays hidden and takes no room.
 #include <QToolButton>
 
 namespace orvelle {

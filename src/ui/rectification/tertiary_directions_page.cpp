@@ -36,7 +36,7 @@ namespace orvelle {
 
 namespace {
 
-QStringList tableHeaders()
+QStringList tertiaryHeaders()
 {
     return {Texts::pick("Bolygók", "Planets"), Texts::pick("Fényszög", "Aspect"), Texts::pick("Analógiák", "Analogies")};
 }
@@ -82,7 +82,7 @@ TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
     centred->addStretch(0);
     column->addLayout(centred);
 
-    m_table = new GlyphGrid(tableHeaders(), content);
+    m_table = new GlyphGrid(tertiaryHeaders(), content);
     m_table->setKeepsColumnsWhole(true);
     m_table->setObjectName(QStringLiteral("tertiaryTable"));
     m_table->setHeaderHeight(35);
@@ -216,7 +216,7 @@ QList<FrameToolbarItem> TertiaryDirectionsPage::buildToolbar()
 void TertiaryDirectionsPage::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && m_table)
-        m_table->setHeaders(tableHeaders());
+        m_table->setHeaders(tertiaryHeaders());
     FrameWidget::changeEvent(event);
 }
 
