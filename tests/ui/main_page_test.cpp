@@ -32,6 +32,10 @@
 #include "ui/widgets/controls/language_switch.h"
 #include "ui/widgets/controls/vertical_split_view.h"
 #include "ui/views/astrogram_page.h"
+#include "ui/views/synastry_switcher.h"
+#include "ui/views/tables/positions_table.h"
+#include "ui/widgets/places/location_box.h"
+#include "core/num_extension.h"
 #include "ui/window/app_window_caption.h"
 #include "ui/widgets/controls/table_container.h"
 
@@ -956,6 +960,49 @@ TEST_F(MainPageTest, APairOpenedOverAFrameWithItsOwnWheelShowsThePairsWheel)
         EXPECT_EQ(wheel.title(), Texts::pick(QStringLiteral("Összevetés"), QStringLiteral("Synastry")));
         ASSERT_TRUE(wheel.result() && pair->inner->result);
         EXPECT_DOUBLE_EQ(wheel.result()->julianDay, pair->inner->result->julianDay);
+    }
+}
+
+// A pair left showing its second chart first, or both side by side, still steers the result the
+// tables describe; a radix chart switched to afterwards must be described by its own figures.
+TEST_F(MainPageTest, TablesDescribeTheRadixChartSwitchedToFromAPairShownOtherThanFirstChartFirst)
+{
+    start(1200, 800);
+    const RadixHoroscopePtr a = openChart(QStringLiteral("A"));
+    RadixHoroscope::Options elsewhere;
+    elsewhere.name = QStringLiteral("B");
+    elsewhere.location = GeoLocation(QStringLiteral("Debrecen"), GeoPosition(21.63, 47.53), QStringLiteral("HU"),
+                                     QStringLiteral("Europe/Budapest"));
+    const auto b = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 20, 12, 0), elsewhere);
+    HoroscopeManager::open(b);
+    settle();
+    page()->tableMenu()->actions().at(3)->trigger();
+    settle();
+    const auto sunText = [](const RadixHoroscopePtr& chart) {
+        const double sun = chart->result->planets.first()->longitude;
+        return NumExtension::toZodiac(sun).value() + QLatin1Char(' ') + NumExtension::toZodiacAngle(sun).toString();
+    };
+    ASSERT_NE(sunText(a), sunText(b));
+    for (const int toggle : {1, 2}) {
+        SCOPED_TRACE(toggle);
+        auto pair = std::make_shared<SynastryHoroscope>(*a, *b);
+        HoroscopeManager::add(pair);
+        settle();
+        SynastrySwitcher* switcher = page()->wheelPage()->synastrySwitcher();
+        ASSERT_NE(switcher, nullptr);
+        QTest::mouseClick(switcher->button(toggle), Qt::LeftButton);
+        settle();
+
+        HoroscopeManager::switchTo(a);
+        settle();
+        const PositionsTable* table = page()->findChild<PositionsTable*>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->planetsGrid()->text(2, 1).toStdString(), sunText(a).toStdString());
+        const HoroscopeLocation* place = root->findChild<HoroscopeLocation*>();
+        ASSERT_NE(place, nullptr);
+        EXPECT_TRUE(place->placeText().startsWith(QStringLiteral("Budapest"))) << place->placeText().toStdString();
+        HoroscopeManager::close(pair, true);
+        settle();
     }
 }
 

@@ -731,7 +731,9 @@ void HomeScreen::onSwitch(const SwitchEvent& e)
         m_wheel->setTitle(QStringLiteral("Radix").toUpper());
         if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(e.horoscope))
             m_wheel->setResult(radix->result);
-        m_wheel->setType(AstrogramType::radix);
+        // The pair keeps its own paint mode; left on the wheel, it would have the tables and the
+        // header describe the pair's second chart instead of this one.
+        m_wheel->reset(AstrogramType::radix, SynastryPaintMode::innerOuter, QStringLiteral("Radix").toUpper());
     }
     if (!e.previous)
         m_wheel->fitScreenImmediately(AstrogramController::defaultInsets());
