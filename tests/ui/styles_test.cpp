@@ -26,9 +26,12 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimeEdit>
 #include <QStyleOption>
 #include <QStyle>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -124,42 +127,57 @@ int countOf(const QImage& image, QRgb colour)
     return n;
 }
 
-TEST(AppStyle, SpinBoxStepButtonsShowAPlusAndAMinusInBothThemes)
+// The time picker's field is a time edit, not a spin box, and needs the signs as much.
+TEST(AppStyle, StepButtonsOfSpinBoxesAndTheTimeFieldShowAPlusAndAMinusInBothThemes)
 {
-    for (const ThemeData& theme : {LightTheme().themeData, DarkTheme().themeData}) {
-        SCOPED_TRACE(theme.brightness() == Brightness::dark ? "dark" : "light");
-        AppStyle::apply(theme);
-        QWidget host;
-        host.setAutoFillBackground(true);
-        auto* spin = new QSpinBox(&host);
-        spin->setRange(1, 12);
-        spin->setValue(6);
-        spin->setGeometry(0, 0, 96, 34);
-        host.resize(96, 34);
-        host.show();
-        settle();
-        const QImage image = host.grab().toImage();
-        QStyleOptionSpinBox option;
-        option.initFrom(spin);
-        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
-        option.frame = true;
-        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-        // Pixels of the button drawn near the theme's text colour: the sign's strokes.
-        const QColor text = AppStyle::textColor(theme);
-        auto ink = [&](QStyle::SubControl part) {
-            const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, part, spin);
-            int n = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    n += std::abs(c.lightness() - text.lightness()) < 60 ? 1 : 0;
-                }
-            return n;
-        };
-        const int plus = ink(QStyle::SC_SpinBoxUp);
-        const int minus = ink(QStyle::SC_SpinBoxDown);
-        EXPECT_GE(minus, 5) << "a blank step button";
-        EXPECT_GT(plus, minus) << "the upper one is a plus: a minus and a bar across it";
+    const std::pair<const char*, std::function<QAbstractSpinBox*(QWidget*)>> fields[] = {
+        {"spin box", [](QWidget* host) {
+             auto* spin = new QSpinBox(host);
+             spin->setRange(1, 12);
+             spin->setValue(6);
+             return spin;
+         }},
+        {"time", [](QWidget* host) {
+             auto* time = new QTimeEdit(QTime(6, 30), host);
+             time->setDisplayFormat(QStringLiteral("HH:mm"));
+             return time;
+         }},
+    };
+    for (const auto& [name, make] : fields) {
+        for (const ThemeData& theme : {LightTheme().themeData, DarkTheme().themeData}) {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(theme.brightness() == Brightness::dark ? "dark" : "light");
+            AppStyle::apply(theme);
+            QWidget host;
+            host.setAutoFillBackground(true);
+            QAbstractSpinBox* spin = make(&host);
+            spin->setGeometry(0, 0, 96, 34);
+            host.resize(96, 34);
+            host.show();
+            settle();
+            const QImage image = host.grab().toImage();
+            QStyleOptionSpinBox option;
+            option.initFrom(spin);
+            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+            option.frame = true;
+            option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+            // Pixels of the button drawn near the theme's text colour: the sign's strokes.
+            const QColor text = AppStyle::textColor(theme);
+            auto ink = [&](QStyle::SubControl part) {
+                const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, part, spin);
+                int n = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        n += std::abs(c.lightness() - text.lightness()) < 60 ? 1 : 0;
+                    }
+                return n;
+            };
+            const int plus = ink(QStyle::SC_SpinBoxUp);
+            const int minus = ink(QStyle::SC_SpinBoxDown);
+            EXPECT_GE(minus, 5) << "a blank step button";
+            EXPECT_GT(plus, minus) << "the upper one is a plus: a minus and a bar across it";
+        }
     }
     AppStyle::apply(LightTheme().themeData);
 }
