@@ -563,6 +563,30 @@ TEST_F(TransitViews, CtrlWheelAndPinchZoomTheHoursWithinBounds)
     EXPECT_EQ(view->hourColumn()->height(), int(std::ceil(24 * 108.0)) + 16);
 }
 
+// The transit frames' forms scroll, but their scroll areas show no focus: Tab goes round the
+// fields and the table inside and never rests on the area.
+TEST_F(TransitViews, TabInTheTransitFormsNeverRestsOnTheirScrollArea)
+{
+    openChartInZone(QStringLiteral("Anna"));
+    const std::function<QWidget*()> pages[] = {
+        [] { return new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9))); },
+        [] { return new HourlyViewPage(ChartDateTime(2024, 3, 5, 14, 7, 9), {}); },
+    };
+    for (const auto& make : pages) {
+        QWidget* page = hosted(make());
+        SCOPED_TRACE(page->objectName().toStdString());
+        QApplication::setActiveWindow(host.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        QLineEdit* first = page->findChild<QLineEdit*>();
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::MouseFocusReason);
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(qobject_cast<QScrollArea*>(QApplication::focusWidget()), nullptr) << "Tab " << i;
+        }
+    }
+}
+
 // The time area's arrow keys scroll it, so Tab stops there; a line round it shows the focus then,
 // and leaving it with Shift+Tab gives back the area exactly as it was.
 TEST_F(TransitViews, DayViewTimeAreaShowsTheFocusTabGaveIt)

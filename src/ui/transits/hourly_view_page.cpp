@@ -67,6 +67,7 @@ HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(con
     scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(content);
