@@ -319,6 +319,53 @@ TEST_F(ChartEditor, ATagTypedButNotEnteredIsTakenByOk)
     EXPECT_EQ(chart->tags, (QStringList{"client", "vip"}));
 }
 
+// The tag field stands at the foot of the scrolled form: the panel that answers the typing, here
+// "No result.", opens where it leaves OK in sight and within reach of the pointer, in the wide
+// window's dialog and in the narrow window's page.
+TEST_F(ChartEditor, TheTagFieldsAnswerLeavesOkInSight)
+{
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "dialog at 1600" : "page at 600");
+        QWidget host;
+        host.resize(wide ? 1600 : 600, 1000);
+        EditHoroscopeDialog* dialog = nullptr;
+        if (wide) {
+            ASSERT_TRUE(test::showActive(host));
+            dialog = openEditor(&host, editorChartAt(19.04, TimeZoneType::GMT, 0));
+        } else {
+            auto* layout = new QVBoxLayout(&host);
+            layout->setContentsMargins(0, 0, 0, 0);
+            dialog = new EditHoroscopeDialog(editorChartAt(19.04, TimeZoneType::GMT, 0));
+            layout->addWidget(dialog);
+            ASSERT_TRUE(test::showActive(host));
+        }
+        ASSERT_NE(dialog, nullptr);
+        test::settle();
+        QLineEdit* tagField = dialog->page()->tagInput()->field()->lineEdit();
+        // Scrolled just far enough for the field to show at the foot of the form.
+        QScrollArea* form = nullptr;
+        for (QWidget* w = tagField->parentWidget(); w && !form; w = w->parentWidget())
+            form = qobject_cast<QScrollArea*>(w);
+        ASSERT_NE(form, nullptr);
+        form->ensureWidgetVisible(tagField, 0, 0);
+        test::settle();
+        QTest::mouseClick(tagField, Qt::LeftButton);
+        QTest::keyClicks(tagField, QStringLiteral("zzq"));
+        test::settle();
+        QFrame* panel = dialog->page()->tagInput()->field()->optionsPanel();
+        ASSERT_TRUE(panel && panel->isVisible());
+        QWidget* top = panel->window();
+        const QRect shown(panel->mapTo(top, QPoint()), panel->size());
+        for (QPushButton* button : {dialog->okButton(), dialog->cancelButton()}) {
+            const QRect at(button->mapTo(top, QPoint()), button->size());
+            EXPECT_FALSE(shown.intersects(at)) << button->text().toStdString();
+            EXPECT_EQ(top->childAt(at.center()), button) << button->text().toStdString();
+        }
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        test::settle();
+    }
+}
+
 // The form is made in the box it is shown in: one made first and then moved there was restyled
 // whole on the turn the editor opens, every list box making its list of choices for it.
 TEST_F(ChartEditor, OpeningTheEditorRestylesNoListBox)

@@ -300,6 +300,31 @@ TEST_F(ImportWizard, EscapeOverTheDialogGoesBackAStepAndClosesOnlyFromTheFirst)
     EXPECT_TRUE(dialog->isClosing());
 }
 
+// Shown as a page, with no dialog round it, Escape in the step's controls walks back the same way
+// and leaves from the first step and from the success step.
+TEST_F(ImportWizard, EscapeOnThePageGoesBackAStepAndLeavesFromTheFirstAndTheLast)
+{
+    auto escapeIn = [](QWidget* control) {
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Escape);
+    };
+    readFolder();
+    escapeIn(page->chartList());
+    EXPECT_EQ(page->step(), 1);
+    escapeIn(page->chooseFolderButton());
+    EXPECT_EQ(page->step(), 0);
+    escapeIn(page->formatButtons().first());
+    EXPECT_FALSE(page->isVisible());
+
+    page = makePage();
+    ASSERT_TRUE(showActive(*page));
+    readFolder();
+    click(page->importButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 3; }));
+    escapeIn(page->closeButton());
+    EXPECT_FALSE(page->isVisible());
+}
+
 TEST_F(ImportWizard, AJanus4ListImportedThroughTheWizardReadsBackFromTheStore)
 {
     FixtureFolder other;

@@ -23,6 +23,7 @@
 #include "ui/rectification/search_tab.h"
 #include "ui/widgets/style/app_style.h"
 #include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/input/keyboard_focus_mark.h"
 #include "ui/frames/frame_controller.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
@@ -33,6 +34,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -635,6 +637,38 @@ TEST_F(Correction, SearchTabRunsAdoptsRestoresAndSurvivesASwitch)
     settle();
     EXPECT_FALSE(chart->primaryCorrectionSearch);
     EXPECT_EQ(tab->searchDateTime(), chart->dateTime);
+}
+
+// Restore's own rule outweighs the program's: it marks the pointer over it and the focus that Tab
+// brought as its neighbours do, and a plain Restore looks as before.
+TEST_F(Correction, SearchTabRestoreShowsHoverAndTheTabFocus)
+{
+    KeyboardFocusMark::install();
+    AppStyle::apply(LightTheme().themeData);
+    const auto restyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
+    PrimaryCorrectionPage* page = showPage(800, 900);
+    QApplication::setActiveWindow(page->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page->window()));
+    page->setCurrentTab(3);
+    settle();
+    Search* tab = page->searchTab();
+    ASSERT_TRUE(tab);
+    QPushButton* restore = tab->restoreButton();
+    const QImage plain = restore->grab().toImage();
+
+    tab->startButton()->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 30 && QApplication::focusWidget() != restore; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), restore);
+    EXPECT_NE(restore->grab().toImage(), plain);
+    QTest::keyClick(restore, Qt::Key_Tab);
+    EXPECT_EQ(restore->grab().toImage(), plain);
+
+    QTest::mouseMove(restore);
+    settle();
+    ASSERT_TRUE(restore->underMouse());
+    EXPECT_NE(restore->grab().toImage(), plain);
 }
 
 TEST_F(Correction, WholeDayNeedsAnActiveFirstPriorityEventAndTheBoxesCarry)

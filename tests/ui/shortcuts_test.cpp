@@ -179,6 +179,29 @@ TEST_F(HelpOverlay, AClickOnAButtonInTheScreenKeepsTheKeysWorking)
     EXPECT_FALSE(keyboard->showingOverlay());
 }
 
+// The screen takes the focus for its keys but shows none: Tab and Shift+Tab pass it by on to the
+// controls round it, and a control of the screen that the focus leaves by hiding still hands the
+// keys back to it.
+TEST_F(HelpOverlay, TabAndShiftTabPassTheScreenItselfBy)
+{
+    auto* outside = new QPushButton(QStringLiteral("Export"), window.get());
+    window->layout()->addWidget(outside);
+    settle();
+    outside->setFocus(Qt::MouseFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), outside);
+    EXPECT_EQ(runs[9], 0) << "the screen's own Tab binding does not run";
+
+    outside->hide();
+    button->setFocus(Qt::MouseFocusReason);
+    button->hide();
+    EXPECT_EQ(QApplication::focusWidget(), screen);
+    press(Qt::Key_F1);
+    EXPECT_TRUE(keyboard->showingOverlay());
+}
+
 TEST_F(HelpOverlay, BindingsRunOnTheirKeyOnlyWhileTheScreenItselfHasTheFocus)
 {
     press(Qt::Key_K, Qt::ControlModifier);

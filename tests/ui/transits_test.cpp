@@ -30,6 +30,7 @@
 #include "ui/widgets/glyphs/glyph_grid.h"
 #include "ui/widgets/controls/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
+#include "wheel/themes.h"
 
 #include <QCalendarWidget>
 #include <QProgressBar>
@@ -560,6 +561,53 @@ TEST_F(TransitViews, CtrlWheelAndPinchZoomTheHoursWithinBounds)
     wheel(-120, Qt::NoModifier);
     EXPECT_DOUBLE_EQ(view->hourHeight(), 108) << "without Ctrl the wheel only scrolls";
     EXPECT_EQ(view->hourColumn()->height(), int(std::ceil(24 * 108.0)) + 16);
+}
+
+// The transit frames' forms scroll, but their scroll areas show no focus: Tab goes round the
+// fields and the table inside and never rests on the area.
+TEST_F(TransitViews, TabInTheTransitFormsNeverRestsOnTheirScrollArea)
+{
+    openChartInZone(QStringLiteral("Anna"));
+    const std::function<QWidget*()> pages[] = {
+        [] { return new TransitsPage(std::any(ChartDateTime(2024, 3, 5, 14, 7, 9))); },
+        [] { return new HourlyViewPage(ChartDateTime(2024, 3, 5, 14, 7, 9), {}); },
+    };
+    for (const auto& make : pages) {
+        QWidget* page = hosted(make());
+        SCOPED_TRACE(page->objectName().toStdString());
+        QApplication::setActiveWindow(host.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        QLineEdit* first = page->findChild<QLineEdit*>();
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::MouseFocusReason);
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(qobject_cast<QScrollArea*>(QApplication::focusWidget()), nullptr) << "Tab " << i;
+        }
+    }
+}
+
+// The time area's arrow keys scroll it, so Tab stops there; a line round it shows the focus then,
+// and leaving it with Shift+Tab gives back the area exactly as it was.
+TEST_F(TransitViews, DayViewTimeAreaShowsTheFocusTabGaveIt)
+{
+    openChartInZone(QStringLiteral("Anna"));
+    auto* view = hosted(new DailyViewPage(ChartDateTime(2024, 5, 3), {}));
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    QScrollArea* area = view->timeArea();
+    const QImage plain = area->grab().toImage();
+    view->nextButton()->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != area; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), area);
+    const QImage focused = area->grab().toImage();
+    const QColor line = ThemeData::current().primaryColor;
+    EXPECT_EQ(focused.pixelColor(1, focused.height() / 2), line);
+    EXPECT_EQ(focused.pixelColor(focused.width() / 2, focused.height() - 2), line);
+    QTest::keyClick(area, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_NE(QApplication::focusWidget(), area);
+    EXPECT_EQ(area->grab().toImage(), plain);
 }
 
 TEST_F(TransitViews, HourColumnPicksATimeOfDay)

@@ -668,6 +668,17 @@ void ImportHoroscopesPage::showEvent(QShowEvent* event)
     }
 }
 
+void ImportHoroscopesPage::keyPressEvent(QKeyEvent* event)
+{
+    // Shown as a page in a narrow window there is no dialog to take Escape: the page goes back
+    // itself, step by step and out, as the dialog form does.
+    if (event->key() == Qt::Key_Escape && !AppDialog::of(this)) {
+        guarded(this, [this] { back(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool ImportHoroscopesPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {

@@ -316,9 +316,14 @@ void Search::build()
     m_restore->setObjectName(QStringLiteral("restoreButton"));
     // Outlined: a quieter action than the start of a search.
     const QColor primary = primaryColor();
+    // Its own rule outweighs the application's, so the hover and Tab marks are restated here.
+    QColor faint = primary;
+    faint.setAlpha(30);
     m_restore->setStyleSheet(QStringLiteral("QPushButton#restoreButton { background: transparent; color: %1; "
-                                            "border: 1px solid %1; border-radius: 4px; padding: 5px 12px; }")
-                                 .arg(primary.name()));
+                                            "border: 1px solid %1; border-radius: 4px; padding: 5px 12px; }"
+                                            "QPushButton#restoreButton:hover, QPushButton#restoreButton[keyFocus=\"true\"]"
+                                            " { background: %2; }")
+                                 .arg(primary.name(), faint.name(QColor::HexArgb)));
     originalRow->addWidget(m_restore, 0, Qt::AlignVCenter);
     pc->addLayout(originalRow);
     pc->addWidget(divider(panel));

@@ -19,6 +19,7 @@
 #include "wheel/themes.h"
 
 #include <QDate>
+#include <QFocusEvent>
 #include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -319,6 +320,26 @@ private:
     DailyTransitEvent m_event;
 };
 
+// A line round the time area while the keyboard's Tab has put the focus there, whose arrow keys
+// then scroll it; laid over the area, so nothing in it moves when the line comes and goes.
+class TimeAreaFocusFrame : public QWidget {
+public:
+    explicit TimeAreaFocusFrame(QWidget* area) : QWidget(area)
+    {
+        setObjectName(QStringLiteral("dayTimeFocus"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(ThemeData::current().primaryColor, 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
 } // namespace daily_view
 
 using daily_view::AllDayChip;
@@ -415,6 +436,8 @@ DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const
     divider->setPalette(dp);
     m_scroll->setWidget(m_content);
     m_scroll->viewport()->installEventFilter(this);
+    m_focusFrame = new daily_view::TimeAreaFocusFrame(m_scroll);
+    m_scroll->installEventFilter(this);
     m_scroll->viewport()->grabGesture(Qt::PinchGesture);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_grid, [this] { m_grid->update(); });
     column->addWidget(m_scroll, 1);
@@ -789,6 +812,16 @@ bool DailyViewPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_title && event->type() == QEvent::MouseButtonRelease) {
         guarded(this, [&] { pickDate(); });
         return true;
+    }
+    if (watched == m_scroll && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool keyboard = event->type() == QEvent::FocusIn
+                              && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+        m_focusFrame->setGeometry(m_scroll->rect());
+        m_focusFrame->setVisible(keyboard);
+        m_focusFrame->raise();
+    } else if (watched == m_scroll && event->type() == QEvent::Resize) {
+        m_focusFrame->setGeometry(m_scroll->rect());
     }
     if (watched == m_scroll->viewport()) {
         if (event->type() == QEvent::Wheel) {

@@ -26,6 +26,7 @@ struct WorkerMessage;
 namespace daily_view {
 class DayGrid;
 class AllDayChip;
+class TimeAreaFocusFrame;
 } // namespace daily_view
 
 class DailyViewPage : public QWidget {
@@ -157,6 +158,7 @@ private:
     FlowLayout* m_chips;
     QScrollArea* m_scroll;
     QWidget* m_content;
+    daily_view::TimeAreaFocusFrame* m_focusFrame;
     HourLabelColumn* m_hourColumn;
     daily_view::DayGrid* m_grid;
     QTimer* m_nowTimer;

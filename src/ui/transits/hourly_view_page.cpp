@@ -67,6 +67,9 @@ HourlyViewPage::HourlyViewPage(const ChartDateTime& date, std::function<void(con
     scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // A click gives it the arrow keys that scroll it sideways; Tab goes to the fields inside, as
+    // the area shows no focus.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(content);

@@ -84,6 +84,9 @@ TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathCho
     scrollSidewaysWithShift(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // A click gives it the arrow keys that scroll it sideways; Tab goes to the fields inside, as
+    // the area shows no focus.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     outer->addWidget(scroll);
     // Handed to the scroll area before it has children: the area sets its parent again, and a
     // tree that gets a parent is restyled widget by widget.

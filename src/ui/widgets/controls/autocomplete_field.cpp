@@ -6,6 +6,7 @@
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "wheel/themes.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -300,7 +301,21 @@ void AutocompleteField::placePanel()
     const int rows = int(m_options.size());
     const int height = rows == 0 ? m_empty->sizeHint().height() + pad
                                  : std::min(rows, m_maxOptions) * kRowHeight + pad;
-    m_panel->setGeometry(below.x(), below.y(), std::max(width, 0), height);
+    // Under a field at the foot of a scrolled form the panel would lie over what follows the
+    // form, a dialog's OK among them: it opens above the field when it fits there instead.
+    int top = below.y();
+    for (QWidget* w = m_field->parentWidget(); w && w != m_window; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            const QWidget* port = area->viewport();
+            const int portTop = port->mapTo(m_window, QPoint(0, 0)).y();
+            const int portBottom = portTop + port->height();
+            const int above = std::min(m_field->mapTo(m_window, QPoint(0, 0)).y(), portBottom) - height;
+            if (below.y() + height > portBottom && above >= portTop)
+                top = above;
+            break;
+        }
+    }
+    m_panel->setGeometry(below.x(), top, std::max(width, 0), height);
 }
 
 void AutocompleteField::hidePanel()

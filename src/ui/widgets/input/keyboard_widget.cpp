@@ -4,9 +4,12 @@
 #include "ui/widgets/overlays/guarded.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QWidget>
+
+#include <utility>
 
 namespace orvelle {
 
@@ -54,6 +57,7 @@ KeyboardWidget::KeyboardWidget(QWidget* screen, QList<KeyAction> bindings, int h
 {
     screen->setFocusPolicy(Qt::StrongFocus);
     screen->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { passTabOn(old, now); });
     requestFocus();
 }
 
@@ -151,9 +155,29 @@ void KeyboardWidget::hideOverlay()
     requestFocus();
 }
 
+void KeyboardWidget::passTabOn(const QWidget* old, const QWidget* now)
+{
+    const int direction = std::exchange(m_tabbedIn, 0);
+    // The screen stays in the Tab chain: Qt gives the focus to the next stop when the control
+    // holding it hides (the drawer closing), and that must land here for the keys to go on
+    // working. A Tab the user pressed in a control still shown passes the screen by, as the
+    // screen itself shows nothing.
+    if (now != m_screen || direction == 0 || !old || !old->isVisible())
+        return;
+    QKeyEvent tab(QEvent::KeyPress, direction > 0 ? Qt::Key_Tab : Qt::Key_Backtab,
+                  direction > 0 ? Qt::NoModifier : Qt::ShiftModifier);
+    m_passingTab = true; // Qt's own Tab handling moves it on, not a binding of the key
+    QCoreApplication::sendEvent(m_screen, &tab);
+    m_passingTab = false;
+}
+
 bool KeyboardWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_screen || event->type() != QEvent::KeyPress)
+    if (watched == m_screen && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        m_tabbedIn = reason == Qt::TabFocusReason ? 1 : reason == Qt::BacktabFocusReason ? -1 : 0;
+    }
+    if (watched != m_screen || event->type() != QEvent::KeyPress || m_passingTab)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     // Only a fresh key-down, and only while the screen or a control in it that takes no text

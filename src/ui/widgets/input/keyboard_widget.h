@@ -82,6 +82,7 @@ private:
     void requestFocus();
     // The screen, or a control inside it that takes no text, has the focus.
     bool holdsFocus() const;
+    void passTabOn(const QWidget* old, const QWidget* now);
 
     QPointer<QWidget> m_screen;
     QList<KeyAction> m_bindings;
@@ -89,6 +90,8 @@ private:
     int m_columnCount;
     KeyTextStyle m_textStyle;
     QPointer<ShortcutHelpOverlay> m_overlay;
+    int m_tabbedIn = 0; // the last focus the screen took: 1 by Tab, -1 by Shift+Tab, 0 otherwise
+    bool m_passingTab = false;
 };
 
 } // namespace orvelle
