@@ -5,7 +5,9 @@
 #include "route_pages.h"
 #include "ui_test_support.h"
 
+#include "core/db.h"
 #include "storage/horoscope_manager.h"
+#include "storage/suggestions.h"
 #include "support/chart_database.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_dialog.h"
@@ -13,6 +15,9 @@
 #include "ui/widgets/controls/autocomplete_field.h"
 #include "ui/widgets/controls/chip_input.h"
 #include "ui/widgets/input/enter_key_guard.h"
+#include "ui/widgets/input/keyboard_focus_mark.h"
+#include "ui/widgets/overlays/alert_dialogs.h"
+#include "ui/widgets/places/city.h"
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/navigation/navigator.h"
@@ -20,10 +25,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <SQLiteCpp/Database.h>
+#include <optional>
 
 using namespace orvelle;
 using S = EditHoroscopePageState;
@@ -392,4 +400,176 @@ TEST_F(EditorKeys, EscapeOnTheEditorPageClosesAListFirstThenAsksOrLeaves)
     QTest::mouseClick(q->discardButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return nav->depth() == 0; }));
     EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Kata Anna"));
+}
+
+namespace {
+
+// A gazetteer of two settlements in the run's folder, put back as it was found when done.
+struct KeysGazetteer {
+    QString path = DB::path(DB::citiesFile);
+    QByteArray before;
+    bool existed = false;
+
+    KeysGazetteer()
+    {
+        DB::initPath();
+        path = DB::path(DB::citiesFile);
+        if (QFile f(path); (existed = f.open(QIODevice::ReadOnly)))
+            before = f.readAll();
+        QFile::remove(path);
+        SQLite::Database db = DB::open(DB::citiesFile);
+        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, latitude REAL, "
+                "longitude REAL);"
+                "INSERT INTO cities VALUES (1, 'Budapest', 'Magyarország', 'Europe/Budapest', 47.4979, 19.0402),"
+                " (2, 'Budaörs', 'Magyarország', 'Europe/Budapest', 47.4621, 18.9530)");
+    }
+    ~KeysGazetteer()
+    {
+        QFile::remove(path);
+        if (QFile f(path); existed && f.open(QIODevice::WriteOnly))
+            f.write(before);
+    }
+};
+
+// Tab (at most a round) until the widget holds the focus.
+bool tabTo(QWidget* target)
+{
+    for (int i = 0; i < 60 && QApplication::focusWidget() && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+} // namespace
+
+// Enter and keypad Enter press the button Tab has marked, as Space does: the editor's OK, Cancel
+// in its question, OK of a new settlement; and never another button of the dialog, such as a
+// question's default OK behind its focused Cancel.
+TEST_F(EditorKeys, EnterOnAFocusedButtonPressesThatButton)
+{
+    KeyboardFocusMark::install();
+    KeysGazetteer gazetteer;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                                 {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& [enter, modifiers] : enters) {
+        SCOPED_TRACE(enter == Qt::Key_Return ? "Return" : "keypad Enter");
+
+        // The editor's OK, reached by Tab and marked.
+        RadixHoroscopePtr saved;
+        EditHoroscopeDialog* dialog = open(storedKata(), [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+        ASSERT_NE(dialog, nullptr);
+        typeHere(QStringLiteral("Kata Anna"));
+        ASSERT_TRUE(tabTo(dialog->okButton()));
+        EXPECT_TRUE(dialog->okButton()->property("keyFocus").toBool()) << "its focus mark shows";
+        key(enter, modifiers);
+        ASSERT_TRUE(test::waitFor([&] { return !editorOpen(); }));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->name(), QStringLiteral("Kata Anna"));
+
+        // Cancel in the question keeps the editor as typed.
+        dialog = open(storedKata());
+        ASSERT_NE(dialog, nullptr);
+        typeHere(QStringLiteral("Kata Bea"));
+        key(Qt::Key_Escape);
+        SaveChangesDialog* q = nullptr;
+        ASSERT_TRUE(test::waitFor([&] { return (q = question()) != nullptr; }));
+        test::settle();
+        ASSERT_TRUE(tabTo(q->cancelButton()));
+        key(enter, modifiers);
+        ASSERT_TRUE(test::waitFor([&] { return question() == nullptr; }));
+        test::settle();
+        ASSERT_TRUE(editorOpen());
+        EXPECT_EQ(dialog->page()->state().name, QStringLiteral("Kata Bea"));
+
+        // OK of a new settlement stores it and puts it in the place field.
+        PlacesAutocomplete* place = dialog->page()->placeField();
+        const QString town = enter == Qt::Key_Return ? QStringLiteral("Tata") : QStringLiteral("Tatabánya");
+        place->field()->lineEdit()->setFocus();
+        place->field()->lineEdit()->selectAll();
+        typeHere(town);
+        QTest::mouseClick(place->addButton(), Qt::LeftButton);
+        AbstractDialog* settlement = nullptr;
+        ASSERT_TRUE(test::waitFor([&] {
+            for (AppDialog* d : m_host.findChildren<AppDialog*>())
+                if (!d->isClosing() && d->content()->findChild<City*>())
+                    settlement = static_cast<AbstractDialog*>(d->content());
+            return settlement != nullptr;
+        }));
+        test::settle();
+        QPushButton* ok = settlement->button(QStringLiteral("OK"));
+        ASSERT_NE(ok, nullptr);
+        ASSERT_TRUE(tabTo(ok));
+        key(enter, modifiers);
+        ASSERT_TRUE(test::waitFor([&] { return !settlement->findChild<City*>() || !settlement->isVisible(); }));
+        test::settle();
+        EXPECT_EQ(fetchCitySuggestions(town).size(), 1) << "stored";
+        EXPECT_EQ(dialog->page()->state().city, town);
+        dialog->cancelButton()->click();
+        if (SaveChangesDialog* q2 = nullptr; test::waitFor([&] { return (q2 = question()) != nullptr || !editorOpen(); }) && q2)
+            q2->discardButton()->click();
+        ASSERT_TRUE(test::waitFor([&] { return !editorOpen(); }));
+
+        // A question's focused Cancel answers no, though its OK is the default button.
+        std::optional<bool> answer;
+        confirm(&m_host, [&](bool yes) { answer = yes; });
+        AppDialog* asked = test::openDialog(&m_host);
+        ASSERT_NE(asked, nullptr);
+        ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() && asked->isAncestorOf(QApplication::focusWidget()); }));
+        QPushButton* cancel = static_cast<AbstractDialog*>(asked->content())->button(QStringLiteral("Cancel"));
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(tabTo(cancel));
+        key(enter, modifiers);
+        ASSERT_TRUE(test::waitFor([&] { return answer.has_value(); }));
+        EXPECT_FALSE(*answer);
+        test::settle();
+    }
+}
+
+// Once a suggestion is chosen in the place field, Enter there takes the form as in the other
+// fields; a name still being typed is not taken by Enter.
+TEST_F(EditorKeys, EnterAfterAChosenPlaceTakesTheForm)
+{
+    KeysGazetteer gazetteer;
+    RadixHoroscopePtr saved;
+    EditHoroscopeDialog* dialog = open(nullptr, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage* page = dialog->page();
+    typeHere(QStringLiteral("Éva"));
+    for (const char* part : {"1990", "5", "15", "14", "30", "0"}) {
+        key(Qt::Key_Tab);
+        typeHere(QString::fromLatin1(part));
+    }
+    AutocompleteField* place = page->placeField()->field();
+    place->lineEdit()->setFocus();
+    typeHere(QStringLiteral("Budap"));
+    ASSERT_TRUE(test::waitFor([&] { return place->optionsVisible() && !place->options().isEmpty(); }));
+    key(Qt::Key_Down);
+    key(Qt::Key_Return); // chooses
+    test::settle();
+    ASSERT_EQ(page->state().city, QStringLiteral("Budapest"));
+    ASSERT_TRUE(dialog->isFormValid());
+    EXPECT_FALSE(saved) << "the choice alone takes nothing";
+    ASSERT_EQ(QApplication::focusWidget(), place->lineEdit());
+
+    // A name typed after the choice, its list closed, is not taken by Enter.
+    typeHere(QStringLiteral("x"));
+    ASSERT_TRUE(test::waitFor([&] { return place->optionsVisible(); }));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Return);
+    test::settle();
+    EXPECT_FALSE(saved);
+    ASSERT_TRUE(editorOpen());
+
+    place->lineEdit()->setFocus(); // selects the whole text
+    key(Qt::Key_End);
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(test::waitFor([&] { return place->optionsVisible() && !place->options().isEmpty(); }));
+    key(Qt::Key_Down);
+    key(Qt::Key_Enter, Qt::KeypadModifier); // chooses
+    test::settle();
+    key(Qt::Key_Enter, Qt::KeypadModifier); // takes the form
+    ASSERT_TRUE(test::waitFor([&] { return !editorOpen(); }));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->location.city, QStringLiteral("Budapest"));
+    EXPECT_NEAR(saved->location.position.latitude, 47.4979, 1e-3);
+    EXPECT_EQ(saved->dateTime, ChartDateTime(1990, 5, 15, 14, 30, 0));
 }

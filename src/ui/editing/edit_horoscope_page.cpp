@@ -542,6 +542,17 @@ void EditHoroscopePage::buildPlace(QWidget* column)
         report();
     };
     connect(m_place->field()->lineEdit(), &QLineEdit::textChanged, this, onPlaceText);
+    // Enter takes the form as in the other fields once the place is settled (chosen, or the
+    // chart's own); a name still being typed may be on its way to a suggestion, so there Enter
+    // only ends the edit.
+    connect(m_place, &PlacesAutocomplete::placeSelected, this, [this] { m_placeSettled = true; });
+    connect(m_place->field()->lineEdit(), &QLineEdit::textEdited, this, [this] { m_placeSettled = false; });
+    m_place->field()->setOnEnter([this] {
+        if (!m_placeSettled)
+            return false;
+        guarded(this, m_onSubmit);
+        return true;
+    });
     placeRow->addWidget(m_place, 2);
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) {
         reply(fetchCountrySuggestions(text));
