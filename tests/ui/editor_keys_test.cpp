@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <SQLiteCpp/Database.h>
 #include <optional>
 
@@ -125,13 +124,9 @@ TEST_F(EditorKeys, EnterInTagsAddsTheTagAndTouchesNoOtherControl)
     EXPECT_EQ(saved->tags, QStringList{QStringLiteral("x1")});
 }
 
+// Every section opened from the keyboard, its More a Tab stop just before what it opens.
 TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
 {
-    // The time and place sections open, as a user who opened them once finds them; the gender
-    // closed.
-    App::keyStorage().setValue(QStringLiteral("horoscope.dialog.expandedBasic"), false);
-    App::keyStorage().setValue(QStringLiteral("horoscope.dialog.expandedTimeSettings"), true);
-    App::keyStorage().setValue(QStringLiteral("horoscope.dialog.expandedLocationSettings"), true);
     RadixHoroscopePtr saved;
     EditHoroscopeDialog* dialog = open(nullptr, [&](const RadixHoroscopePtr& c, bool) {
         saved = c;
@@ -142,6 +137,15 @@ TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
     ASSERT_TRUE(page->nameField()->hasFocus()) << "the name takes the keys first";
 
     typeHere(QStringLiteral("Kovács Éva"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), page->toggle(0)) << "the basic data's More, above the name";
+    key(Qt::Key_Space);
+    EXPECT_TRUE(page->genderBox()->isVisible());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->nameField());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->genderBox());
+    key(Qt::Key_Down); // Male
     for (const char* part : {"1990", "5", "15", "14", "30", "0"}) {
         key(Qt::Key_Tab);
         typeHere(QString::fromLatin1(part));
@@ -149,10 +153,22 @@ TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
     EXPECT_EQ(page->field(S::Second)->text(), QStringLiteral("0"));
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->bcLabel()) << "the era after the date and time";
-    // Era, calendar, rule, zone name; the shift is the rules' under zone time.
-    for (int i = 0; i < 4; ++i)
-        key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->toggle(1)) << "the time settings' More after the era";
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(page->timeSettings()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), page->toggle(1)) << "the toggle keeps the focus";
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->calendarBox());
+    // Rule and zone name; the shift is the rules' under zone time.
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->zoneNameBox());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->toggle(2)) << "the place's More before the place";
+    key(Qt::Key_Return);
+    ASSERT_TRUE(page->locationSettings()->isVisible());
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->placeField()->field()->lineEdit());
     typeHere(QStringLiteral("Budapest"));
@@ -169,7 +185,9 @@ TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
         key(Qt::Key_Tab);
         typeHere(QString::fromLatin1(part));
     }
-    key(Qt::Key_Tab); // house system
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->houseSystemBox());
+    key(Qt::Key_Up); // from Placidus one up: Page-Polich
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->tagInput()->field()->lineEdit());
     typeHere(QStringLiteral("család"));
@@ -195,12 +213,13 @@ TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
     EXPECT_EQ(back->location.timezone, QStringLiteral("Europe/Budapest"));
     EXPECT_EQ(back->timeZoneType, TimeZoneType::ZONE);
     EXPECT_EQ(back->calendarType, CalendarType::Gregorian);
+    EXPECT_EQ(back->genderId, 1);
+    EXPECT_EQ(back->houseSystem, 84);
     EXPECT_EQ(back->tags, QStringList{QStringLiteral("család")});
 }
 
 TEST_F(EditorKeys, AValuePastItsRangeKeepsItsKeysAndSaysTheRange)
 {
-    App::keyStorage().setValue(QStringLiteral("horoscope.dialog.expandedLocationSettings"), true);
     struct Case {
         S::Text field;
         const char* typed;
@@ -220,6 +239,8 @@ TEST_F(EditorKeys, AValuePastItsRangeKeepsItsKeysAndSaysTheRange)
             ASSERT_NE(dialog, nullptr);
             EditHoroscopePage* page = dialog->page();
             ASSERT_TRUE(dialog->okButton()->isEnabled());
+            if (c.field >= S::LongitudeDegree)
+                QTest::mouseClick(page->toggle(2), Qt::LeftButton);
             TextFormFieldSelectAll* field = page->field(c.field);
             field->setFocus(); // selects the whole text: typing replaces it
             QTest::keyClicks(field, c.typed);
