@@ -1057,6 +1057,12 @@ TEST_F(ChartEditor, TheFocusTheTabKeyMovesIsSeenOnButtons)
     EXPECT_NE(look(ad), adPlain);
     QTest::mouseClick(ad, Qt::LeftButton); // the era in force: the click changes nothing else
     EXPECT_EQ(look(ad), adPlain);
+    // The time settings' More comes next, marked as the other buttons are.
+    QPushButton* more = page.toggle(1);
+    const QImage morePlain = look(more);
+    QTest::keyClick(ad, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), more);
+    EXPECT_NE(look(more), morePlain);
 
     // In the dialog, opened in pieces, Tab goes from the comment, the last field, on to the
     // buttons instead of typing into the comment.
@@ -1101,7 +1107,7 @@ TEST_F(ChartEditor, TheFocusTheTabKeyMovesIsSeenOnButtons)
 
 namespace {
 
-// Opens a section of the form with its toggle unless an earlier editor left it open.
+// Opens a section of the form with its toggle unless it is open already.
 void expand(EditHoroscopePage& page, int section)
 {
     QWidget* body = section == 0 ? page.genderBox() : section == 1 ? page.timeSettings() : page.locationSettings();
@@ -1302,46 +1308,33 @@ TEST_F(ChartEditor, TheEraChosenOnThePageSurvivesASaveAndAReload)
     EXPECT_FALSE(again.adLabel()->property("current").toBool());
 }
 
-TEST_F(ChartEditor, EachSectionToggleShowsOrHidesItsPartAndTheNextEditorKeepsIt)
+// A section opened in one editor is folded again in the next, so the same keys from the name
+// on reach the same fields in every editor.
+TEST_F(ChartEditor, EachSectionToggleShowsOrHidesItsPartAndEveryEditorStartsFolded)
 {
-    const char* const keys[] = {"horoscope.dialog.expandedBasic", "horoscope.dialog.expandedTimeSettings",
-                                "horoscope.dialog.expandedLocationSettings"};
-    // The sections are left as they were found: the next editor of any later test keeps them too.
-    struct Restore {
-        const char* const* keys;
-        QList<QVariant> values;
-        ~Restore()
-        {
-            for (int i = 0; i < values.size(); ++i)
-                if (values[i].isValid())
-                    App::keyStorage().setValue(QString::fromLatin1(keys[i]), values[i]);
-                else
-                    App::keyStorage().remove(QString::fromLatin1(keys[i]));
-        }
-    } restore{keys, {}};
-    for (const char* key : keys)
-        restore.values << App::keyStorage().value(QString::fromLatin1(key));
     auto body = [](EditHoroscopePage& page, int section) -> QWidget* {
         return section == 0 ? page.genderBox() : section == 1 ? page.timeSettings() : page.locationSettings();
     };
     for (int section = 0; section < 3; ++section) {
         SCOPED_TRACE(section);
-        bool open = false;
         {
             EditHoroscopePage page(nullptr, {}, {});
             ASSERT_TRUE(test::showActive(page));
-            const bool before = body(page, section)->isVisibleTo(&page);
+            EXPECT_FALSE(body(page, section)->isVisibleTo(&page));
+            EXPECT_EQ(page.toggle(section)->text(), QStringLiteral("More"));
             QTest::mouseClick(page.toggle(section), Qt::LeftButton);
-            open = body(page, section)->isVisibleTo(&page);
-            EXPECT_NE(open, before);
-            EXPECT_EQ(page.toggle(section)->text(), open ? QStringLiteral("Less") : QStringLiteral("More"));
-            EXPECT_EQ(App::keyStorage().value(QString::fromLatin1(keys[section])).toBool(), open);
+            EXPECT_TRUE(body(page, section)->isVisibleTo(&page));
+            EXPECT_EQ(page.toggle(section)->text(), QStringLiteral("Less"));
+            if (section == 2) {
+                EXPECT_TRUE(page.countryField()->isVisibleTo(&page)) << "the country goes with the place section";
+            }
         }
         EditHoroscopePage next(nullptr, {}, {});
         ASSERT_TRUE(test::showActive(next));
-        EXPECT_EQ(body(next, section)->isVisibleTo(&next), open);
+        EXPECT_FALSE(body(next, section)->isVisibleTo(&next));
+        EXPECT_EQ(next.toggle(section)->text(), QStringLiteral("More"));
         if (section == 2) {
-            EXPECT_EQ(next.countryField()->isVisibleTo(&next), open) << "the country goes with the place section";
+            EXPECT_FALSE(next.countryField()->isVisibleTo(&next));
         }
     }
 }

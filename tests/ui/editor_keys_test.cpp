@@ -5,7 +5,9 @@
 #include "route_pages.h"
 #include "ui_test_support.h"
 
+#include "core/db.h"
 #include "storage/horoscope_manager.h"
+#include "storage/suggestions.h"
 #include "support/chart_database.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_dialog.h"
@@ -13,6 +15,9 @@
 #include "ui/widgets/controls/autocomplete_field.h"
 #include "ui/widgets/controls/chip_input.h"
 #include "ui/widgets/input/enter_key_guard.h"
+#include "ui/widgets/input/keyboard_focus_mark.h"
+#include "ui/widgets/overlays/alert_dialogs.h"
+#include "ui/widgets/places/city.h"
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/navigation/navigator.h"
@@ -20,10 +25,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
+#include <SQLiteCpp/Database.h>
+#include <optional>
 
 using namespace orvelle;
 using S = EditHoroscopePageState;
@@ -117,13 +124,9 @@ TEST_F(EditorKeys, EnterInTagsAddsTheTagAndTouchesNoOtherControl)
     EXPECT_EQ(saved->tags, QStringList{QStringLiteral("x1")});
 }
 
+// Every section opened from the keyboard, its More a Tab stop just before what it opens.
 TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
 {
-    // The time and place sections open, as a user who opened them once finds them; the gender
-    // closed.
-    App::keyStorage().setValue(QStringLiteral("horoscope.dialog.expandedBasic"), false);
-    App::keyStorage().setValue(QStringLiteral("horoscope.dialog.expandedTimeSettings"), true);
-    App::keyStorage().setValue(QStringLiteral("horoscope.dialog.expandedLocationSettings"), true);
     RadixHoroscopePtr saved;
     EditHoroscopeDialog* dialog = open(nullptr, [&](const RadixHoroscopePtr& c, bool) {
         saved = c;
@@ -134,6 +137,15 @@ TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
     ASSERT_TRUE(page->nameField()->hasFocus()) << "the name takes the keys first";
 
     typeHere(QStringLiteral("Kovács Éva"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), page->toggle(0)) << "the basic data's More, above the name";
+    key(Qt::Key_Space);
+    EXPECT_TRUE(page->genderBox()->isVisible());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->nameField());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->genderBox());
+    key(Qt::Key_Down); // Male
     for (const char* part : {"1990", "5", "15", "14", "30", "0"}) {
         key(Qt::Key_Tab);
         typeHere(QString::fromLatin1(part));
@@ -141,10 +153,22 @@ TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
     EXPECT_EQ(page->field(S::Second)->text(), QStringLiteral("0"));
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->bcLabel()) << "the era after the date and time";
-    // Era, calendar, rule, zone name; the shift is the rules' under zone time.
-    for (int i = 0; i < 4; ++i)
-        key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->toggle(1)) << "the time settings' More after the era";
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(page->timeSettings()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), page->toggle(1)) << "the toggle keeps the focus";
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->calendarBox());
+    // Rule and zone name; the shift is the rules' under zone time.
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->zoneNameBox());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->toggle(2)) << "the place's More before the place";
+    key(Qt::Key_Return);
+    ASSERT_TRUE(page->locationSettings()->isVisible());
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->placeField()->field()->lineEdit());
     typeHere(QStringLiteral("Budapest"));
@@ -161,7 +185,9 @@ TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
         key(Qt::Key_Tab);
         typeHere(QString::fromLatin1(part));
     }
-    key(Qt::Key_Tab); // house system
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->houseSystemBox());
+    key(Qt::Key_Up); // from Placidus one up: Page-Polich
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->tagInput()->field()->lineEdit());
     typeHere(QStringLiteral("család"));
@@ -187,12 +213,13 @@ TEST_F(EditorKeys, AChartTypedFromTheKeyboardAloneIsSavedAsTyped)
     EXPECT_EQ(back->location.timezone, QStringLiteral("Europe/Budapest"));
     EXPECT_EQ(back->timeZoneType, TimeZoneType::ZONE);
     EXPECT_EQ(back->calendarType, CalendarType::Gregorian);
+    EXPECT_EQ(back->genderId, 1);
+    EXPECT_EQ(back->houseSystem, 84);
     EXPECT_EQ(back->tags, QStringList{QStringLiteral("család")});
 }
 
 TEST_F(EditorKeys, AValuePastItsRangeKeepsItsKeysAndSaysTheRange)
 {
-    App::keyStorage().setValue(QStringLiteral("horoscope.dialog.expandedLocationSettings"), true);
     struct Case {
         S::Text field;
         const char* typed;
@@ -212,6 +239,8 @@ TEST_F(EditorKeys, AValuePastItsRangeKeepsItsKeysAndSaysTheRange)
             ASSERT_NE(dialog, nullptr);
             EditHoroscopePage* page = dialog->page();
             ASSERT_TRUE(dialog->okButton()->isEnabled());
+            if (c.field >= S::LongitudeDegree)
+                QTest::mouseClick(page->toggle(2), Qt::LeftButton);
             TextFormFieldSelectAll* field = page->field(c.field);
             field->setFocus(); // selects the whole text: typing replaces it
             QTest::keyClicks(field, c.typed);
@@ -392,4 +421,176 @@ TEST_F(EditorKeys, EscapeOnTheEditorPageClosesAListFirstThenAsksOrLeaves)
     QTest::mouseClick(q->discardButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return nav->depth() == 0; }));
     EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Kata Anna"));
+}
+
+namespace {
+
+// A gazetteer of two settlements in the run's folder, put back as it was found when done.
+struct KeysGazetteer {
+    QString path = DB::path(DB::citiesFile);
+    QByteArray before;
+    bool existed = false;
+
+    KeysGazetteer()
+    {
+        DB::initPath();
+        path = DB::path(DB::citiesFile);
+        if (QFile f(path); (existed = f.open(QIODevice::ReadOnly)))
+            before = f.readAll();
+        QFile::remove(path);
+        SQLite::Database db = DB::open(DB::citiesFile);
+        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, latitude REAL, "
+                "longitude REAL);"
+                "INSERT INTO cities VALUES (1, 'Budapest', 'Magyarország', 'Europe/Budapest', 47.4979, 19.0402),"
+                " (2, 'Budaörs', 'Magyarország', 'Europe/Budapest', 47.4621, 18.9530)");
+    }
+    ~KeysGazetteer()
+    {
+        QFile::remove(path);
+        if (QFile f(path); existed && f.open(QIODevice::WriteOnly))
+            f.write(before);
+    }
+};
+
+// Tab (at most a round) until the widget holds the focus.
+bool tabTo(QWidget* target)
+{
+    for (int i = 0; i < 60 && QApplication::focusWidget() && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+} // namespace
+
+// Enter and keypad Enter press the button Tab has marked, as Space does: the editor's OK, Cancel
+// in its question, OK of a new settlement; and never another button of the dialog, such as a
+// question's default OK behind its focused Cancel.
+TEST_F(EditorKeys, EnterOnAFocusedButtonPressesThatButton)
+{
+    KeyboardFocusMark::install();
+    KeysGazetteer gazetteer;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                                 {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& [enter, modifiers] : enters) {
+        SCOPED_TRACE(enter == Qt::Key_Return ? "Return" : "keypad Enter");
+
+        // The editor's OK, reached by Tab and marked.
+        RadixHoroscopePtr saved;
+        EditHoroscopeDialog* dialog = open(storedKata(), [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+        ASSERT_NE(dialog, nullptr);
+        typeHere(QStringLiteral("Kata Anna"));
+        ASSERT_TRUE(tabTo(dialog->okButton()));
+        EXPECT_TRUE(dialog->okButton()->property("keyFocus").toBool()) << "its focus mark shows";
+        key(enter, modifiers);
+        ASSERT_TRUE(test::waitFor([&] { return !editorOpen(); }));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->name(), QStringLiteral("Kata Anna"));
+
+        // Cancel in the question keeps the editor as typed.
+        dialog = open(storedKata());
+        ASSERT_NE(dialog, nullptr);
+        typeHere(QStringLiteral("Kata Bea"));
+        key(Qt::Key_Escape);
+        SaveChangesDialog* q = nullptr;
+        ASSERT_TRUE(test::waitFor([&] { return (q = question()) != nullptr; }));
+        test::settle();
+        ASSERT_TRUE(tabTo(q->cancelButton()));
+        key(enter, modifiers);
+        ASSERT_TRUE(test::waitFor([&] { return question() == nullptr; }));
+        test::settle();
+        ASSERT_TRUE(editorOpen());
+        EXPECT_EQ(dialog->page()->state().name, QStringLiteral("Kata Bea"));
+
+        // OK of a new settlement stores it and puts it in the place field.
+        PlacesAutocomplete* place = dialog->page()->placeField();
+        const QString town = enter == Qt::Key_Return ? QStringLiteral("Tata") : QStringLiteral("Tatabánya");
+        place->field()->lineEdit()->setFocus();
+        place->field()->lineEdit()->selectAll();
+        typeHere(town);
+        QTest::mouseClick(place->addButton(), Qt::LeftButton);
+        AbstractDialog* settlement = nullptr;
+        ASSERT_TRUE(test::waitFor([&] {
+            for (AppDialog* d : m_host.findChildren<AppDialog*>())
+                if (!d->isClosing() && d->content()->findChild<City*>())
+                    settlement = static_cast<AbstractDialog*>(d->content());
+            return settlement != nullptr;
+        }));
+        test::settle();
+        QPushButton* ok = settlement->button(QStringLiteral("OK"));
+        ASSERT_NE(ok, nullptr);
+        ASSERT_TRUE(tabTo(ok));
+        key(enter, modifiers);
+        ASSERT_TRUE(test::waitFor([&] { return !settlement->findChild<City*>() || !settlement->isVisible(); }));
+        test::settle();
+        EXPECT_EQ(fetchCitySuggestions(town).size(), 1) << "stored";
+        EXPECT_EQ(dialog->page()->state().city, town);
+        dialog->cancelButton()->click();
+        if (SaveChangesDialog* q2 = nullptr; test::waitFor([&] { return (q2 = question()) != nullptr || !editorOpen(); }) && q2)
+            q2->discardButton()->click();
+        ASSERT_TRUE(test::waitFor([&] { return !editorOpen(); }));
+
+        // A question's focused Cancel answers no, though its OK is the default button.
+        std::optional<bool> answer;
+        confirm(&m_host, [&](bool yes) { answer = yes; });
+        AppDialog* asked = test::openDialog(&m_host);
+        ASSERT_NE(asked, nullptr);
+        ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() && asked->isAncestorOf(QApplication::focusWidget()); }));
+        QPushButton* cancel = static_cast<AbstractDialog*>(asked->content())->button(QStringLiteral("Cancel"));
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(tabTo(cancel));
+        key(enter, modifiers);
+        ASSERT_TRUE(test::waitFor([&] { return answer.has_value(); }));
+        EXPECT_FALSE(*answer);
+        test::settle();
+    }
+}
+
+// Once a suggestion is chosen in the place field, Enter there takes the form as in the other
+// fields; a name still being typed is not taken by Enter.
+TEST_F(EditorKeys, EnterAfterAChosenPlaceTakesTheForm)
+{
+    KeysGazetteer gazetteer;
+    RadixHoroscopePtr saved;
+    EditHoroscopeDialog* dialog = open(nullptr, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage* page = dialog->page();
+    typeHere(QStringLiteral("Éva"));
+    for (const char* part : {"1990", "5", "15", "14", "30", "0"}) {
+        key(Qt::Key_Tab);
+        typeHere(QString::fromLatin1(part));
+    }
+    AutocompleteField* place = page->placeField()->field();
+    place->lineEdit()->setFocus();
+    typeHere(QStringLiteral("Budap"));
+    ASSERT_TRUE(test::waitFor([&] { return place->optionsVisible() && !place->options().isEmpty(); }));
+    key(Qt::Key_Down);
+    key(Qt::Key_Return); // chooses
+    test::settle();
+    ASSERT_EQ(page->state().city, QStringLiteral("Budapest"));
+    ASSERT_TRUE(dialog->isFormValid());
+    EXPECT_FALSE(saved) << "the choice alone takes nothing";
+    ASSERT_EQ(QApplication::focusWidget(), place->lineEdit());
+
+    // A name typed after the choice, its list closed, is not taken by Enter.
+    typeHere(QStringLiteral("x"));
+    ASSERT_TRUE(test::waitFor([&] { return place->optionsVisible(); }));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Return);
+    test::settle();
+    EXPECT_FALSE(saved);
+    ASSERT_TRUE(editorOpen());
+
+    place->lineEdit()->setFocus(); // selects the whole text
+    key(Qt::Key_End);
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(test::waitFor([&] { return place->optionsVisible() && !place->options().isEmpty(); }));
+    key(Qt::Key_Down);
+    key(Qt::Key_Enter, Qt::KeypadModifier); // chooses
+    test::settle();
+    key(Qt::Key_Enter, Qt::KeypadModifier); // takes the form
+    ASSERT_TRUE(test::waitFor([&] { return !editorOpen(); }));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->location.city, QStringLiteral("Budapest"));
+    EXPECT_NEAR(saved->location.position.latitude, 47.4979, 1e-3);
+    EXPECT_EQ(saved->dateTime, ChartDateTime(1990, 5, 15, 14, 30, 0));
 }

@@ -1,7 +1,6 @@
 #include "ui/editing/edit_horoscope_page.h"
 
 #include "core/app.h"
-#include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
@@ -14,7 +13,6 @@
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/controls/headline.h"
 #include "ui/widgets/controls/input_formatters.h"
-#include "ui/widgets/input/no_focus.h"
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 
@@ -27,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QPropertyAnimation>
@@ -43,27 +40,6 @@ namespace orvelle {
 using S = EditHoroscopePageState;
 
 namespace {
-
-const char* const kSectionKeys[3] = {"horoscope.dialog.expandedBasic", "horoscope.dialog.expandedTimeSettings",
-                                     "horoscope.dialog.expandedLocationSettings"};
-
-bool readFlag(const char* key)
-{
-    try {
-        return App::keyStorage().value(QString::fromLatin1(key), false).toBool();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-void writeFlag(const char* key, bool value)
-{
-    try {
-        App::keyStorage().setValue(QString::fromLatin1(key), value);
-    } catch (const std::exception& e) {
-        qCInfo(lcUi).noquote() << QStringLiteral("Section flag not kept: ") + QString::fromUtf8(e.what());
-    }
-}
 
 // Widgets are made in the parent they end in: a widget that gets a parent later is restyled with
 // all of its children, once for each step of the tree it is handed up (a combo box makes its
@@ -231,9 +207,8 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     , m_onValidChanged(std::move(onValidChanged))
 {
     setObjectName(QStringLiteral("editHoroscopePage"));
-    m_state.expandedBasic = readFlag(kSectionKeys[0]);
-    m_state.expandedTimeSettings = readFlag(kSectionKeys[1]);
-    m_state.expandedLocationSettings = readFlag(kSectionKeys[2]);
+    // Every editor opens with its three sections folded, whatever the last one showed: the
+    // same keys from the name on always reach the same fields.
     if (m_horoscope)
         m_state.load(*m_horoscope);
 
@@ -307,14 +282,15 @@ EditHoroscopePage::~EditHoroscopePage() = default;
 void EditHoroscopePage::chainTabOrder()
 {
     // Tab goes the way the chart is read: name, date, time, their era, the time rules, the
-    // place and its coordinates, tags, comment. The era buttons stand above the year but come
-    // after the time, so digits typed after a Tab always land in a number field.
-    QList<QWidget*> chain{m_name, m_gender};
+    // place and its coordinates, tags, comment; each section's More comes just before what it
+    // opens. The era buttons stand above the year but come after the time, so digits typed
+    // after a Tab always land in a number field.
+    QList<QWidget*> chain{m_toggles[0], m_name, m_gender};
     for (int i = S::Year; i <= S::Second; ++i)
         chain << m_fields[i];
-    chain << m_bc << m_ad << m_calendar << m_zoneType << m_zoneName << m_shiftSign << m_fields[S::ShiftHours]
-          << m_fields[S::ShiftMinutes] << m_fields[S::ShiftSeconds] << m_place->field()->lineEdit()
-          << m_country->lineEdit() << m_latDirection;
+    chain << m_bc << m_ad << m_toggles[1] << m_calendar << m_zoneType << m_zoneName << m_shiftSign
+          << m_fields[S::ShiftHours] << m_fields[S::ShiftMinutes] << m_fields[S::ShiftSeconds] << m_toggles[2]
+          << m_place->field()->lineEdit() << m_country->lineEdit() << m_latDirection;
     for (int i = S::LatitudeDegree; i <= S::LatitudeSecond; ++i)
         chain << m_fields[i];
     chain << m_lonDirection;
@@ -324,9 +300,9 @@ void EditHoroscopePage::chainTabOrder()
     for (const QPointer<QWidget>& w : m_tabAfter)
         if (w)
             chain << w;
-    // Then round to the tabs above the name, which Tab would otherwise pass for the name the
-    // editor hands the focus to.
-    chain << m_tabs->tabBar();
+    // Then round to the tabs and the first section's More above the name, which Tab would
+    // otherwise pass for the name the editor hands the focus to.
+    chain << m_tabs->tabBar() << m_toggles[0];
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -370,8 +346,11 @@ QWidget* EditHoroscopePage::toggleButton(int section)
     b->setObjectName(QStringLiteral("sectionToggle"));
     setButtonKind(b, DialogButtonKind::text);
     m_toggles[section] = b;
+    // A Tab stop of its own (Space and Enter press it), so that the keyboard opens the
+    // calendar, the zone, the coordinates and the house system too.
+    b->setFocusPolicy(Qt::StrongFocus);
     connect(b, &QPushButton::clicked, this, [this, section] { guarded(this, [&] { toggleSection(section); }); });
-    return new NoFocus(b);
+    return b;
 }
 
 QWidget* EditHoroscopePage::heading(QWidget* column, const QString& text, QWidget* trailing)
@@ -542,6 +521,17 @@ void EditHoroscopePage::buildPlace(QWidget* column)
         report();
     };
     connect(m_place->field()->lineEdit(), &QLineEdit::textChanged, this, onPlaceText);
+    // Enter takes the form as in the other fields once the place is settled (chosen, or the
+    // chart's own); a name still being typed may be on its way to a suggestion, so there Enter
+    // only ends the edit.
+    connect(m_place, &PlacesAutocomplete::placeSelected, this, [this] { m_placeSettled = true; });
+    connect(m_place->field()->lineEdit(), &QLineEdit::textEdited, this, [this] { m_placeSettled = false; });
+    m_place->field()->setOnEnter([this] {
+        if (!m_placeSettled)
+            return false;
+        guarded(this, m_onSubmit);
+        return true;
+    });
     placeRow->addWidget(m_place, 2);
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) {
         reply(fetchCountrySuggestions(text));
@@ -833,7 +823,6 @@ void EditHoroscopePage::toggleSection(int section)
         bool& flag = section == 0 ? m_state.expandedBasic
                                   : (section == 1 ? m_state.expandedTimeSettings : m_state.expandedLocationSettings);
         flag = !flag;
-        writeFlag(kSectionKeys[section], flag);
     });
 }
 

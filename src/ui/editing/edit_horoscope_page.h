@@ -175,6 +175,8 @@ private:
     QComboBox* m_lonDirection = nullptr;
     QComboBox* m_houseSystem = nullptr;
     PlacesAutocomplete* m_place = nullptr;
+    // The place field holds a chosen place or the chart's own, not a name typed since.
+    bool m_placeSettled = true;
     AutocompleteField* m_country = nullptr;
     ChipInput* m_tags = nullptr;
     QPlainTextEdit* m_comment = nullptr;

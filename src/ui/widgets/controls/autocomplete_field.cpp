@@ -65,8 +65,11 @@ AutocompleteField::AutocompleteField(SuggestionsFn suggestions, QWidget* parent)
     });
     connect(m_field, &QLineEdit::textChanged, this, &AutocompleteField::ask);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (!optionsVisible() || m_options.isEmpty())
-            m_field->clearFocus(); // Enter with no list ends the edit
+        if (optionsVisible() && !m_options.isEmpty())
+            return;
+        if (m_onEnter && m_onEnter())
+            return;
+        m_field->clearFocus(); // Enter with no list ends the edit
     });
     connect(m_field, &TextFormFieldSelectAll::focusChanged, this, [this](bool focused) {
         if (!focused) {

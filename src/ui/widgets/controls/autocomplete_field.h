@@ -73,6 +73,10 @@ public:
     // Takes the option as a click on its row does.
     void choose(int index);
 
+    // What Enter does while no list is open: the host's answer, true when it took the key; by
+    // default, and when it answers false, Enter ends the edit and the field lets the focus go.
+    void setOnEnter(std::function<bool()> onEnter) { m_onEnter = std::move(onEnter); }
+
 signals:
     void selected(const Json& option);
     // Every edit by the user.
@@ -100,6 +104,7 @@ private:
     std::function<QString(const Json&)> m_displayString;
     std::function<QWidget*(const Json&)> m_itemBuilder;
     std::function<bool(const Json&)> m_selectable;
+    std::function<bool()> m_onEnter;
     int m_maxOptions = 5;
     QMargins m_optionsPadding;
     std::optional<QColor> m_optionsColor;

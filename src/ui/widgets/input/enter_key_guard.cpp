@@ -63,6 +63,18 @@ bool EnterKeyGuard::eventFilter(QObject* watched, QEvent* event)
     }
     if (inForeignDialog(widget))
         return false;
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        // Without autoDefault a push button ignores Enter and hands it on to its dialog, which
+        // would press the dialog's default button instead: the focused one is pressed, as Space
+        // presses it.
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (!button->hasFocus() || modifiers != Qt::NoModifier)
+            return false;
+        event->accept();
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
     if (!isField(widget))
         return false;
     // Delivered here, in full (the field's own filters included), so that what the field

@@ -4,9 +4,9 @@
 // answer it, and it makes the first push button of a dialog its default by itself: a form then
 // saw Enter in a field press a button beside it (switch the era, ask to restore the defaults,
 // open a chart). With this filter no push button of the program is a default by itself
-// (autoDefault off; a button made default on purpose stays one), and Enter in a field ends at
-// the field. Dialogs of Qt's own (files, messages) keep their usual keys. One filter for the
-// whole program.
+// (autoDefault off; a button made default on purpose stays one), Enter in a field ends at the
+// field, and Enter on a focused push button presses that button. Dialogs of Qt's own (files,
+// messages) keep their usual keys. One filter for the whole program.
 #include <QObject>
 
 class QEvent;
