@@ -14,6 +14,9 @@
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
+#include "ui/editing/life_events_dialog.h"
+#include "ui/editing/life_events_page.h"
+#include "ui/navigation/navigator.h"
 #include "ui/navigation/app_router.h"
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/life_event_schemes_page.h"
@@ -23,6 +26,7 @@
 #include "ui/window/my_app.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -193,21 +197,32 @@ TEST_F(WindowClose, TheDesktopsCloseAsksAboutANewChartTypedAsAPageOrInTheBox)
     }
 }
 
+// Anna stored, with one life event, and opened.
+RadixHoroscopePtr openAnna()
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Anna");
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto stored = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+    LifeEvent::Options e;
+    e.name = QStringLiteral("Esküvő");
+    e.analogies = {7};
+    stored->lifeEvents = {std::make_shared<LifeEvent>(ChartDateTime(2010, 6, 1, 12), *o.location, e)};
+    stored->result = Calc::radixFromHoroscope(stored->chartFields());
+    RadixHoroscope::save(stored);
+    RadixHoroscopePtr anna = RadixHoroscope::open(*stored->id);
+    HoroscopeManager::open(anna);
+    settle();
+    return anna;
+}
+
 TEST_F(WindowClose, SaveInTheQuitQuestionSavesWhatTheOpenEditorHolds)
 {
     for (int width : {600, 1600}) {
         SCOPED_TRACE(width);
         start(width);
-        RadixHoroscope::Options o;
-        o.name = QStringLiteral("Anna");
-        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
-                                 QStringLiteral("Europe/Budapest"));
-        auto stored = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
-        stored->result = Calc::radixFromHoroscope(stored->chartFields());
-        RadixHoroscope::save(stored);
-        RadixHoroscopePtr anna = RadixHoroscope::open(*stored->id);
-        HoroscopeManager::open(anna);
-        settle();
+        RadixHoroscopePtr anna = openAnna();
         anna->isModified = true;
 
         press(Qt::Key_F4);
@@ -228,6 +243,38 @@ TEST_F(WindowClose, SaveInTheQuitQuestionSavesWhatTheOpenEditorHolds)
         EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
         EXPECT_FALSE(anna->isModified);
         EXPECT_EQ(RadixHoroscope::open(*anna->id)->description, QStringLiteral("Zárás előtt írt megjegyzés"));
+        HoroscopeManager::closeAll();
+    }
+}
+
+TEST_F(WindowClose, ChangedLifeEventsAreNamedByTheirChartAndSavedByTheQuit)
+{
+    for (int width : {600, 1600}) {
+        SCOPED_TRACE(width);
+        start(width);
+        RadixHoroscopePtr anna = openAnna();
+        ASSERT_FALSE(anna->isModified);
+        Navigator::of(screen)->pushNamed(QStringLiteral("/lifeevents"));
+        LifeEventsDialog* events = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            events = root->findChild<LifeEventsDialog*>();
+            return events && events->isVisible();
+        }));
+        QComboBox* priority = events->page()->priorityBox();
+        priority->setFocus();
+        QTest::keyClick(priority, Qt::Key_Down);
+        ASSERT_EQ(priority->currentIndex(), 1);
+
+        closeFromDesktop(focusedWindow());
+        SaveChangesDialog* q = quitQuestion();
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("changedNames"))->text(),
+                  QStringLiteral("Nem mentett változások:\nAnna"));
+        QTest::mouseClick(q->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+        const RadixHoroscopePtr saved = RadixHoroscope::open(*anna->id);
+        ASSERT_EQ(saved->lifeEvents.size(), 1);
+        EXPECT_EQ(saved->lifeEvents[0]->priority, 2);
         HoroscopeManager::closeAll();
     }
 }
