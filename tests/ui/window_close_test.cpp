@@ -3,11 +3,14 @@
 // record being edited. The close asks once for everything, and its Save takes the typed work in
 // before it saves.
 #include "ui_support.h"
+#include "ui_test_support.h"
 #include "home_screen_support.h"
 #include "route_pages.h"
 
 #include "calc/calc.h"
 #include "core/app.h"
+#include "core/db.h"
+#include "storage/suggestions.h"
 #include "storage/horoscope_manager.h"
 #include "storage/life_event_dto.h"
 #include "support/chart_database.h"
@@ -21,11 +24,15 @@
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/life_event_schemes_page.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/places/city.h"
+#include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/platform/window_services.h"
 #include "ui/window/home_screen.h"
 #include "ui/window/my_app.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -59,16 +66,11 @@ void closeFromDesktop(QWidget* window)
     QApplication::sendEvent(window->windowHandle(), &close);
 }
 
-// Typed key by key, accented letters too, as a keyboard layout gives them.
+// Types into the field as a person does, giving it the focus first.
 void typeKeyByKey(QWidget* field, const QString& text)
 {
     field->setFocus();
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(field, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    typeText(field, text);
 }
 
 using S = EditHoroscopePageState;
@@ -309,6 +311,46 @@ TEST_F(WindowClose, TheEditorsCancelAsksAboutChangesAsEscapeDoes)
     QTest::mouseClick(asked->discardButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return root->findChildren<EditHoroscopeDialog*>().isEmpty(); }));
     EXPECT_TRUE(HoroscopeManager::isEmpty());
+}
+
+TEST_F(WindowClose, ANewSettlementTypedOverTheEditorIsStoredByTheQuit)
+{
+    // An empty gazetteer for this test, the one before it put back afterwards.
+    DB::initPath();
+    const QString gazetteer = DB::path(DB::citiesFile);
+    const QString kept = gazetteer + QStringLiteral(".kept-by-test");
+    QFile::remove(kept);
+    QFile::rename(gazetteer, kept);
+    struct PutBack {
+        QString from, to;
+        ~PutBack()
+        {
+            QFile::remove(to);
+            QFile::rename(from, to);
+        }
+    } putBack{kept, gazetteer};
+    SQLite::Database(DB::open(DB::citiesFile))
+        .exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, latitude REAL,"
+              " longitude REAL)");
+    start(1600);
+    press(Qt::Key_N, Qt::ControlModifier);
+    EditHoroscopeDialog* dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->page()->placeField()->addButton(), Qt::LeftButton);
+    City* settlement = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (settlement = root->findChild<City*>()) && settlement->isVisible(); }));
+    typeKeyByKey(settlement->nameField(), QStringLiteral("Tápiószőlős"));
+
+    closeFromDesktop(focusedWindow());
+    SaveChangesDialog* q = quitQuestion();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("changedNames"))->text(),
+              QStringLiteral("Nem mentett változások:\nTápiószőlős"));
+    QTest::mouseClick(q->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+    const QList<Suggestion> stored = fetchCitySuggestions(QStringLiteral("Tápió"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].city, QStringLiteral("Tápiószőlős"));
 }
 
 TEST_F(WindowClose, ASettingsRecordBeingTypedIsNamedAndSavedByTheQuit)
