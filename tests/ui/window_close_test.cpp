@@ -230,6 +230,10 @@ TEST_F(WindowClose, SaveInTheQuitQuestionSavesWhatTheOpenEditorHolds)
         press(Qt::Key_F4);
         EditHoroscopeDialog* dialog = editor();
         ASSERT_NE(dialog, nullptr);
+        // Renamed in the form too: the chart and its editor still make one entry.
+        dialog->page()->nameField()->setFocus();
+        QTest::keyClick(dialog->page()->nameField(), Qt::Key_End);
+        typeText(dialog->page()->nameField(), QStringLiteral(" Kovács"));
         QPlainTextEdit* comment = dialog->page()->commentField();
         typeKeyByKey(comment, QStringLiteral("Zárás előtt írt megjegyzés"));
         ASSERT_TRUE(dialog->hasTypedWork());
@@ -244,7 +248,9 @@ TEST_F(WindowClose, SaveInTheQuitQuestionSavesWhatTheOpenEditorHolds)
         QTest::mouseClick(q->saveButton(), Qt::LeftButton);
         EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
         EXPECT_FALSE(anna->isModified);
-        EXPECT_EQ(RadixHoroscope::open(*anna->id)->description, QStringLiteral("Zárás előtt írt megjegyzés"));
+        const RadixHoroscopePtr saved = RadixHoroscope::open(*anna->id);
+        EXPECT_EQ(saved->description, QStringLiteral("Zárás előtt írt megjegyzés"));
+        EXPECT_EQ(saved->name(), QStringLiteral("Anna Kovács"));
         HoroscopeManager::closeAll();
     }
 }

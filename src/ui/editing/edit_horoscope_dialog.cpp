@@ -201,12 +201,12 @@ bool EditHoroscopeDialog::hasTypedWork() const
 
 QString EditHoroscopeDialog::typedWorkName() const
 {
-    const QString typed = m_page ? m_page->nameField()->text().trimmed() : QString();
-    if (!typed.isEmpty())
-        return typed;
+    // A chart's editor goes by the chart's name, so that the two make one entry of the quit
+    // question even while the form renames it.
     if (m_horoscope)
         return m_horoscope->name();
-    return Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope"));
+    const QString typed = m_page ? m_page->nameField()->text().trimmed() : QString();
+    return typed.isEmpty() ? Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope")) : typed;
 }
 
 QString EditHoroscopeDialog::typedWorkProblem() const
