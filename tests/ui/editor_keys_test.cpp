@@ -253,7 +253,11 @@ TEST_F(EditorKeys, AValuePastItsRangeKeepsItsKeysAndSaysTheRange)
             EXPECT_EQ(note->text(), message);
             EXPECT_FALSE(dialog->okButton()->isEnabled()) << message.toStdString();
             EXPECT_TRUE(dialog->okButton()->toolTip().contains(message)) << dialog->okButton()->toolTip().toStdString();
+            // Cancel asks before the typed value goes; Discard lets it go.
             dialog->cancelButton()->click();
+            SaveChangesDialog* q = nullptr;
+            ASSERT_TRUE(test::waitFor([&] { return (q = question()) != nullptr; }));
+            q->discardButton()->click();
             ASSERT_TRUE(test::waitFor([&] { return !editorOpen(); }));
         }
     }

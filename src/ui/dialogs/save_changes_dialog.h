@@ -2,7 +2,7 @@
 // Asked before typed or changed work would be left: Cancel (or a click beside it, or Escape)
 // gives none and keeps everything as it is, Discard gives false, Save gives true. The chart
 // editor asks it when it is closed with changes in its form, the window when it is closed with
-// modified charts.
+// modified charts or typed work.
 #include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QStringList>

@@ -43,7 +43,11 @@ EditHoroscopeDialog::EditHoroscopeDialog(RadixHoroscopePtr horoscope, OnSaved on
 {
     setObjectName(QStringLiteral("editHoroscopeDialog"));
     setFrame(QMargins(0, 0, 0, 12), QMargins(16, 0, 16, 0), -1, -1);
-    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeWith({}); });
+    // Cancel leaves the form as Escape does: changes are asked about first.
+    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] {
+        if (!keepOnClose())
+            closeWith({});
+    });
     m_ok = addButton(QStringLiteral("OK"), [this] { accept(); });
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setEnabled(false);
@@ -173,7 +177,7 @@ void EditHoroscopeDialog::setValid(bool valid)
     m_ok->setEnabled(valid);
 }
 
-void EditHoroscopeDialog::accept()
+bool EditHoroscopeDialog::accept()
 {
     // A tag typed but not yet entered is part of what OK takes.
     page()->tagInput()->commitText();
@@ -182,11 +186,37 @@ void EditHoroscopeDialog::accept()
     const bool isNew = !m_horoscope;
     const RadixHoroscopePtr chart = calculate();
     if (!chart)
-        return;
+        return false;
     // The chart is opened or switched to after the dialog has gone; the form itself is
     // deleted only later, so it can still be read.
     closeWith(true);
     finish(chart, isNew);
+    return true;
+}
+
+bool EditHoroscopeDialog::hasTypedWork() const
+{
+    return m_page && m_page->hasChanges();
+}
+
+QString EditHoroscopeDialog::typedWorkName() const
+{
+    // A chart's editor goes by the chart's name, so that the two make one entry of the quit
+    // question even while the form renames it.
+    if (m_horoscope)
+        return m_horoscope->name();
+    const QString typed = m_page ? m_page->nameField()->text().trimmed() : QString();
+    return typed.isEmpty() ? Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope")) : typed;
+}
+
+QString EditHoroscopeDialog::typedWorkProblem() const
+{
+    return m_valid || !m_page ? QString() : m_page->problems().join(QLatin1Char('\n'));
+}
+
+bool EditHoroscopeDialog::saveTypedWork()
+{
+    return m_valid && accept();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "storage/horoscope.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/overlays/typed_work.h"
 
 #include <functional>
 
@@ -15,7 +16,7 @@ namespace orvelle {
 
 class EditHoroscopePage;
 
-class EditHoroscopeDialog : public AbstractDialog, public MadeInPieces {
+class EditHoroscopeDialog : public AbstractDialog, public MadeInPieces, public TypedWork {
     Q_OBJECT
 public:
     using OnSaved = std::function<void(const RadixHoroscopePtr& chart, bool isNew)>;
@@ -41,10 +42,17 @@ public:
     // the engine refused the moment (the form then says why).
     RadixHoroscopePtr apply();
 
-    // Asked when the dialog is to close otherwise than by its buttons (Escape, a click beside
+    // Asked when the dialog is to close otherwise than by OK (Cancel, Escape, a click beside
     // it): without changes in the form it closes; with changes it asks whether to save them.
     // True when the dialog stays.
     bool keepOnClose();
+
+    // The form's changes, for the window's close: named by the chart's name, taken as OK takes
+    // them.
+    bool hasTypedWork() const override;
+    QString typedWorkName() const override;
+    QString typedWorkProblem() const override;
+    bool saveTypedWork() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -54,7 +62,8 @@ protected:
 private:
     void buildPage();
     void setValid(bool valid);
-    void accept();
+    // OK: the chart computed from the form and handed on; false when the engine refused it.
+    bool accept();
     void writeForm(RadixHoroscope& chart, const ChartDateTime& when) const;
     // The chart with the form and its result, or none (the form says why).
     RadixHoroscopePtr calculate();

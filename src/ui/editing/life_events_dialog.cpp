@@ -14,6 +14,19 @@
 
 namespace orvelle {
 
+namespace {
+
+// The editor's working list, events without a full date too: a typed name is work.
+QByteArray workingListPrint(const LifeEventsPage& page)
+{
+    Json events = Json::array();
+    for (const Json& event : page.lifeEvents())
+        events.push_back(event);
+    return QByteArray::fromStdString(events.dump());
+}
+
+} // namespace
+
 void LifeEventsDialog::registerPage()
 {
     AppRouter::registerPage(QStringLiteral("LifeEventsDialog"), [](const RouteSettings& s) -> QWidget* {
@@ -44,6 +57,7 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
     m_ok->setEnabled(m_page->conflictMessage().isEmpty());
     connect(m_page, &LifeEventsPage::conflictChanged, this,
             [this](const QString& message) { m_ok->setEnabled(message.isEmpty()); });
+    m_baseline = workingListPrint(*m_page);
 }
 
 void LifeEventsDialog::accept()
@@ -54,6 +68,33 @@ void LifeEventsDialog::accept()
     m_chart->lifeEvents = events;
     m_chart->isModified = true;
     HoroscopeManager::switchTo(previous ? previous : m_chart, previous);
+}
+
+} // namespace orvelle
+
+namespace orvelle {
+
+bool LifeEventsDialog::hasTypedWork() const
+{
+    return workingListPrint(*m_page) != m_baseline;
+}
+
+QString LifeEventsDialog::typedWorkName() const
+{
+    return m_chart->name();
+}
+
+QString LifeEventsDialog::typedWorkProblem() const
+{
+    return m_page->conflictMessage();
+}
+
+bool LifeEventsDialog::saveTypedWork()
+{
+    if (!m_page->conflictMessage().isEmpty())
+        return false;
+    accept();
+    return true;
 }
 
 } // namespace orvelle

@@ -4,6 +4,9 @@
 // events with the editor's result, marks the chart modified and switches to it again.
 #include "storage/horoscope.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/typed_work.h"
+
+#include <QByteArray>
 
 class QPushButton;
 
@@ -11,7 +14,7 @@ namespace orvelle {
 
 class LifeEventsPage;
 
-class LifeEventsDialog : public AbstractDialog {
+class LifeEventsDialog : public AbstractDialog, public TypedWork {
     Q_OBJECT
 public:
     // The chart defaults to the radix chart in use (RadixHoroscope::inUse of the current one).
@@ -26,6 +29,12 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     RadixHoroscopePtr chart() const { return m_chart; }
 
+    // The edited events, for the window's close: named by the chart, taken as OK takes them.
+    bool hasTypedWork() const override;
+    QString typedWorkName() const override;
+    QString typedWorkProblem() const override;
+    bool saveTypedWork() override;
+
 private:
     void accept();
 
@@ -33,6 +42,7 @@ private:
     LifeEventsPage* m_page = nullptr;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    QByteArray m_baseline;
 };
 
 } // namespace orvelle

@@ -120,6 +120,17 @@ void CitiesPage::editCity(const CityDTO& city)
     auto edited = std::make_shared<CityDTO>(city);
     connect(editor, &City::changed, dialog, [editor, edited] { *edited = editor->city(); });
     QPointer<CitiesPage> self(this);
+    dialog->setTypedWork(
+        [editor, city] {
+            const CityDTO& now = editor->city();
+            return now.name != city.name || now.country != city.country || now.timeZone != city.timeZone
+                   || now.latitude != city.latitude || now.longitude != city.longitude;
+        },
+        [editor, dialog] {
+            const QString name = editor->city().name.trimmed();
+            return name.isEmpty() ? dialog->titleText() : name;
+        },
+        [self, editor, city] { return self && self->saved(city, editor->city()); });
     AppDialogOptions options;
     options.blurSigma = 8;
     showAppDialog(
@@ -136,17 +147,18 @@ void CitiesPage::editCity(const CityDTO& city)
     editor->nameField()->setFocus();
 }
 
-void CitiesPage::saved(const CityDTO& before, CityDTO edited)
+bool CitiesPage::saved(const CityDTO& before, CityDTO edited)
 {
     if (!write(QStringLiteral("Settlement not saved: "), [&edited](SQLite::Database& db) { edited.save(db); }))
-        return;
+        return false;
     if (!before.id) {
         model()->reset();
-        return;
+        return true;
     }
     // Kept in place though renamed, until the list is loaded again.
     const qint64 id = *before.id;
     model()->replace([id](const QVariant& row) { return sameId(row, id); }, QVariant::fromValue(edited));
+    return true;
 }
 
 void CitiesPage::deleted(const CityDTO& city)

@@ -27,7 +27,8 @@ protected:
     void openRecord(int row) override;
 
 private:
-    void saved(const CityDTO& before, CityDTO edited);
+    // False when the write failed (shown as a toast).
+    bool saved(const CityDTO& before, CityDTO edited);
     void deleted(const CityDTO& city);
 
     // The first page the count's pass read, kept for the load that follows it while no write

@@ -143,6 +143,12 @@ void LifeEventSchemesPage::editLifeEvent(const std::optional<LifeEventDTO>& sche
     // Taken when the dialog starts to close, while the editor still lives.
     auto edited = std::make_shared<LifeEventDTO>();
     QPointer<LifeEventSchemesPage> self(this);
+    dialog->setTypedWork([editor, opened = editor->result()] { return editor->result() != opened; },
+                         [editor, dialog] {
+                             const QString name = editor->result().name.trimmed();
+                             return name.isEmpty() ? dialog->titleText() : name;
+                         },
+                         [self, editor, scheme] { return self && self->saved(scheme, editor->result()); });
     AppDialogOptions options;
     options.blurSigma = 8;
     AppDialog* shown = showAppDialog(
@@ -160,18 +166,19 @@ void LifeEventSchemesPage::editLifeEvent(const std::optional<LifeEventDTO>& sche
         connect(shown, &AppDialog::closedWith, editor, [editor, edited] { *edited = editor->result(); });
 }
 
-void LifeEventSchemesPage::saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited)
+bool LifeEventSchemesPage::saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited)
 {
     if (!write(QStringLiteral("Life-event scheme not saved: "), [&edited](SQLite::Database& db) { edited.save(db); }))
-        return;
+        return false;
     if (!before) {
         model()->reset();
-        return;
+        return true;
     }
     // Names are unique: the row of the saved name shows the new values, wherever it is.
     const QString name = edited.name;
     model()->replace([name](const QVariant& row) { return row.value<LifeEventDTO>().name == name; },
                      QVariant::fromValue(edited));
+    return true;
 }
 
 void LifeEventSchemesPage::deleted(const LifeEventDTO& scheme)

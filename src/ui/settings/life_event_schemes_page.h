@@ -34,7 +34,8 @@ protected:
     void openRecord(int row) override;
 
 private:
-    void saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited);
+    // False when the write failed (shown as a toast).
+    bool saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited);
     void deleted(const LifeEventDTO& scheme);
 };
 

@@ -154,7 +154,8 @@ bool PagedTablePage::eventFilter(QObject* watched, QEvent* event)
 
 // --- RecordDialog ---
 
-RecordDialog::RecordDialog(const QString& title, const QMargins& margins, QWidget* parent) : AbstractDialog(parent)
+RecordDialog::RecordDialog(const QString& title, const QMargins& margins, QWidget* parent)
+    : AbstractDialog(parent), m_titleText(title)
 {
     // The editor's own frame: no gap of an alert between the parts, a larger title.
     setFrame(margins, QMargins(), 8, -1);
@@ -188,6 +189,32 @@ void RecordDialog::setEditor(QWidget* editor, const QSize& size, const QString& 
     }
     m_cancel = addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, [this] { closeWith({}); });
     m_ok = addButton(QStringLiteral("OK"), [this] { closeWith(QStringLiteral("ok")); }, DialogButtonKind::raised);
+}
+
+void RecordDialog::setTypedWork(std::function<bool()> changed, std::function<QString()> name,
+                                std::function<bool()> save)
+{
+    m_changed = std::move(changed);
+    m_name = std::move(name);
+    m_save = std::move(save);
+}
+
+bool RecordDialog::hasTypedWork() const
+{
+    return m_changed && m_changed();
+}
+
+QString RecordDialog::typedWorkName() const
+{
+    return m_name ? m_name() : QString();
+}
+
+bool RecordDialog::saveTypedWork()
+{
+    if (!m_save || !m_save())
+        return false;
+    closeWith({});
+    return true;
 }
 
 } // namespace orvelle

@@ -5,6 +5,7 @@
 #include "ui/settings/paged_table.h"
 #include "ui/settings/settings_page_frame.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/typed_work.h"
 
 #include <QMargins>
 #include <functional>
@@ -95,12 +96,22 @@ private:
 // A record dialog's content: the title, the page's editor, Delete for a stored record, Cancel
 // and OK. Closes with "ok" or "delete" (after the question); Cancel, Escape or a click beside:
 // none. The editor is placed by setEditor from the derived dialog's constructor.
-class RecordDialog : public AbstractDialog {
+class RecordDialog : public AbstractDialog, public TypedWork {
     Q_OBJECT
 public:
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* okButton() const { return m_ok; }
+    QString titleText() const { return m_titleText; }
+
+    // For the window's close, told by the page that opens it: whether the editor holds other
+    // values than it opened with, the record's name, and the save OK leads to, run at once
+    // (false when it failed, which it has shown).
+    void setTypedWork(std::function<bool()> changed, std::function<QString()> name, std::function<bool()> save);
+    bool hasTypedWork() const override;
+    QString typedWorkName() const override;
+    // Saves as OK would, and closes without asking the page to save again.
+    bool saveTypedWork() override;
 
 protected:
     RecordDialog(const QString& title, const QMargins& margins, QWidget* parent);
@@ -111,6 +122,10 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_ok = nullptr;
+    QString m_titleText;
+    std::function<bool()> m_changed;
+    std::function<QString()> m_name;
+    std::function<bool()> m_save;
 };
 
 } // namespace orvelle

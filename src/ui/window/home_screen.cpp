@@ -33,8 +33,10 @@
 #include "ui/widgets/places/location_box.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/overlays/toast.h"
+#include "ui/widgets/overlays/typed_work.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -111,15 +113,16 @@ void prepareWheelIcons(const QColor& color, qreal dpr)
     Icons::icon(Icon::stepper, AppStyle::onFabColor(ThemeData::current()), 24).pixmap(QSize(24, 24), dpr);
 }
 
-// The quit question over the modified charts, named: Cancel keeps the window, Discard quits
-// without saving, Save saves them and quits.
-SaveChangesDialog* quitQuestion(const QStringList& names)
+// The quit question over the modified charts and the typed work, named: Cancel keeps the
+// window, Discard quits without saving, Save takes and saves everything and quits. Typed work
+// that Save cannot take as it stands holds Save, with the reasons on hover.
+SaveChangesDialog* quitQuestion(const QStringList& names, const QStringList& problems)
 {
     auto* dialog = new SaveChangesDialog(
         Texts::pick(QStringLiteral("Kilépés megerősítése"), QStringLiteral("Confirm quit")),
         Texts::pick(QStringLiteral("Biztosan ki akarsz lépni az alkalmazásból?"),
                     QStringLiteral("Are you sure you want to quit the application?")),
-        names);
+        names, problems.join(QLatin1Char('\n')));
     dialog->setObjectName(QStringLiteral("quitConfirmDialog"));
     return dialog;
 }
@@ -142,6 +145,20 @@ bool saveModified(QWidget* context, const QList<HoroscopePtr>& charts)
         }
     }
     return saved;
+}
+
+// Takes the typed work of the window's pages and dialogs in (an editor's form into its chart),
+// then saves every modified chart; false when anything failed, which has been shown.
+bool saveEverything(QWidget* context, QWidget* window)
+{
+    for (TypedWork* work : TypedWork::within(window))
+        if (work->hasTypedWork() && !work->saveTypedWork())
+            return false;
+    QList<HoroscopePtr> modified;
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
+        if (h->isModified)
+            modified << h;
+    return saveModified(context, modified);
 }
 
 QToolButton* menuButton(QWidget* parent)
@@ -793,24 +810,36 @@ void HomeScreen::onClosed()
 
 void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
 {
-    QList<HoroscopePtr> modified;
+    QWidget* window = MyApp::of(this);
+    // What the pages and dialogs hold typed comes first: an editor on a chart names it once.
     QStringList names;
-    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
-        if (h->isModified) {
-            modified << h;
-            names << h->name();
+    QStringList problems;
+    for (TypedWork* work : TypedWork::within(window))
+        if (work->hasTypedWork()) {
+            names << work->typedWorkName();
+            if (const QString problem = work->typedWorkProblem(); !problem.isEmpty())
+                problems << problem;
         }
-    if (modified.isEmpty()) {
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
+        if (h->isModified)
+            names << h->name();
+    names.removeDuplicates();
+    if (names.isEmpty()) {
         if (WindowServices* services = windowServices())
             services->setPreventClose(false);
         answer(true);
         return;
     }
+    // Over the topmost dialog of the window, where the typed work stands.
+    QWidget* context = this;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && AppDialog::rootWindow(modal) == window)
+        context = modal;
     QPointer<HomeScreen> self(this);
-    quitQuestion(names)->show(this, [self, answer, modified](const QVariant& result) {
+    QPointer<QWidget> root(window);
+    quitQuestion(names, problems)->show(context, [self, root, answer](const QVariant& result) {
         bool quit = result.isValid();
         if (quit && result.toBool())
-            quit = self && saveModified(self, modified); // a failed save keeps the window
+            quit = self && root && saveEverything(self, root); // a failed save keeps the window
         if (quit && self)
             if (WindowServices* services = self->windowServices())
                 services->setPreventClose(false);

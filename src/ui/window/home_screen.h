@@ -111,7 +111,8 @@ public:
     void doSync();
     void toggleFullScreen(std::optional<bool> value = std::nullopt);
 
-    // The window's close button: asks when any open chart is modified.
+    // The window's close: asks when any open chart is modified or a page or dialog holds typed
+    // work.
     void onWindowClose(std::function<void(bool proceed)> answer);
 
 signals:

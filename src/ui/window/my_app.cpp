@@ -108,6 +108,8 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
     resize(size);
     create();
     pageInWindowPicture(this);
+    // The desktop's close while a dialog stands over the window takes the window's one road.
+    m_services->setBlockedCloseHandler(this, [this] { close(); });
 
     // The locale: the settings' language, else the platform's.
     const QString code = App::hasSettings() && !App::settings().languageCode.isEmpty()

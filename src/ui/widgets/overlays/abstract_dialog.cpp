@@ -136,6 +136,7 @@ AppDialogOptions AbstractDialog::dialogOptions() const
 
 void AbstractDialog::closeWith(const QVariant& value)
 {
+    m_closed = true;
     if (AppDialog* d = AppDialog::of(this))
         d->closeWith(value);
     else if (isSignalConnected(QMetaMethod::fromSignal(&AbstractDialog::closeRequested)))

@@ -34,6 +34,8 @@ public:
     // Closes the dialog holding this widget with the value; shown as a page, asks the page's
     // holder through closeRequested, else closes the widget.
     void closeWith(const QVariant& value);
+    // Whether closeWith has been called: the dialog is leaving, though it may live a while.
+    bool isClosed() const { return m_closed; }
 
     // The title label (hidden when there is no title), the content area and the buttons.
     QLabel* titleLabel() const { return m_title; }
@@ -76,6 +78,7 @@ private:
     QWidget* m_content = nullptr;
     QHBoxLayout* m_actions = nullptr;
     int m_leading = 0;
+    bool m_closed = false;
     QList<QPushButton*> m_buttons;
 };
 

@@ -7,6 +7,7 @@
 #include "ui/widgets/platform/window_picture.h"
 #include "ui/widgets/style/theme_host.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -223,6 +224,34 @@ AppDialog* AppDialog::of(const QWidget* widget)
             return d;
     }
     return nullptr;
+}
+
+QWidget* AppDialog::rootWindow(const QWidget* widget)
+{
+    QWidget* w = widget ? widget->window() : nullptr;
+    while (auto* dialog = qobject_cast<AppDialog*>(w)) {
+        if (!dialog->m_host)
+            break;
+        w = dialog->m_host->window();
+    }
+    return w;
+}
+
+void AppDialog::closeEvent(QCloseEvent* event)
+{
+    // The dialog covers its window and has no frame of its own: a close the desktop sends it
+    // is meant for the window, whose close asks about everything typed, this dialog's too.
+    QWidget* root = rootWindow(this);
+    if (event->spontaneous() && root && root != this) {
+        event->ignore();
+        QPointer<QWidget> target(root);
+        QTimer::singleShot(0, this, [target] {
+            if (target)
+                target->close();
+        });
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 QImage AppDialog::backdrop() const

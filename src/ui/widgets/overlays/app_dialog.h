@@ -59,6 +59,9 @@ public:
 
     // The dialog holding a widget, or null.
     static AppDialog* of(const QWidget* widget);
+    // The window beneath the widget's dialogs, however many stand on one another: the one a
+    // person sees them as part of.
+    static QWidget* rootWindow(const QWidget* widget);
 
     // Shows the dialog; content made in pieces (MadeInPieces) is shown on a later turn of the
     // event loop, once its last piece is made, a piece a turn, so that no one turn holds the
@@ -97,6 +100,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The desktop's close (Alt+F4 on the box, which has the focus) closes the window beneath.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -21,6 +21,7 @@
 #include "ui/widgets/overlays/preferred_size.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/widgets/overlays/toast.h"
+#include "ui/widgets/overlays/typed_work.h"
 #include "wheel/themes.h"
 
 #include <QActionGroup>
@@ -217,9 +218,9 @@ void GetLocationButton::press()
 
 namespace {
 
-class NewSettlementDialog : public AbstractDialog {
+class NewSettlementDialog : public AbstractDialog, public TypedWork {
 public:
-    explicit NewSettlementDialog(const CityDTO& city)
+    explicit NewSettlementDialog(const CityDTO& city) : m_opened(city)
     {
         setTitle(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("New settlement")});
         m_editor = new City(city);
@@ -233,6 +234,39 @@ public:
     }
     const CityDTO& city() const { return m_editor->city(); }
 
+    // For the window's close: stored at once, as OK would store it, and left without the
+    // field taking it (the form it stands on is being taken or left too).
+    bool hasTypedWork() const override
+    {
+        const CityDTO& now = city();
+        return now.name != m_opened.name || now.country != m_opened.country || now.timeZone != m_opened.timeZone
+               || now.latitude != m_opened.latitude || now.longitude != m_opened.longitude;
+    }
+    QString typedWorkName() const override
+    {
+        const QString name = city().name.trimmed();
+        return name.isEmpty() ? QString(Tr{QStringLiteral("Új település"), QStringLiteral("New settlement")}) : name;
+    }
+    QString typedWorkProblem() const override
+    {
+        return m_ok->isEnabled() ? QString()
+                                 : QString(Tr{QStringLiteral("Név nélkül a település nem menthető."),
+                                              QStringLiteral("A settlement without a name cannot be saved.")});
+    }
+    bool saveTypedWork() override
+    {
+        CityDTO added = city();
+        try {
+            added.save();
+        } catch (const std::exception& e) {
+            qCInfo(lcUi).noquote() << QStringLiteral("New settlement not stored: ") + QString::fromUtf8(e.what());
+            Toast::error(this, QString::fromUtf8(e.what()));
+            return false;
+        }
+        closeWith(false);
+        return true;
+    }
+
 protected:
     AppDialogOptions dialogOptions() const override
     {
@@ -242,6 +276,7 @@ protected:
     }
 
 private:
+    CityDTO m_opened;
     City* m_editor;
     QPushButton* m_ok;
 };

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace orvelle {
 
 struct QuickAction {
@@ -27,6 +29,14 @@ public:
     // While set, the window's close asks the close handler instead of closing.
     virtual void setPreventClose(bool prevent) = 0;
     virtual bool isPreventClose() const = 0;
+    // The desktop's close of the window while a dialog stands over it, which the toolkit drops
+    // unseen, goes to the handler instead (later, on the event loop), so that it can ask.
+    // Where the desktop's close cannot be seen this does nothing.
+    virtual void setBlockedCloseHandler(QWidget* window, std::function<void()> handler)
+    {
+        (void)window;
+        (void)handler;
+    }
     // Actions offered by the launcher entry; the handler gets an action's type.
     virtual void setQuickActions(const QList<QuickAction>& actions) = 0;
     virtual void setQuickActionHandler(std::function<void(const QString& type)> handler) = 0;
