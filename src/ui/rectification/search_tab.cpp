@@ -13,8 +13,10 @@
 #include "ui/widgets/controls/elided_label.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/controls/headline.h"
+#include "ui/widgets/input/sideways_wheel.h"
 #include "ui/widgets/overlays/toast.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -27,9 +29,11 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <numeric>
 
 namespace orvelle {
 
@@ -62,6 +66,126 @@ QLabel* oneLine(QWidget* parent)
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
+
+bool isWholeDay(PrimaryCorrectionSearchMode mode)
+{
+    return mode == PrimaryCorrectionSearchMode::fullDay;
+}
+
+constexpr int kAcceptedMark = 24;
+constexpr int kAcceptedGap = 5;
+constexpr int kHouseMark = 18;
+constexpr int kHouseMarkGap = 10;
+constexpr int kResultCellPadding = 8; // either side of a cell's widest line
+
+QFont pointFont(const QFont& base, int points)
+{
+    QFont f = base;
+    f.setPointSize(points);
+    return f;
+}
+
+// The result table's cells, painted from their items' roles: a row costs no widget, so even a
+// whole day's many candidates show as soon as the search ends.
+class SearchResultCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant kind = index.data(Search::CellKindRole);
+        if (!kind.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index); // an hour row
+            return;
+        }
+        // The row's ground, selection and focus as the style draws them, without text.
+        QStyleOptionViewItem ground = option;
+        initStyleOption(&ground, index);
+        ground.text.clear();
+        ground.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &ground, painter, view);
+
+        painter->save();
+        const QRect box = option.rect.adjusted(2, 2, -2, -2);
+        const QString first = index.data(Qt::DisplayRole).toString();
+        const QString second = index.data(Search::SecondLineRole).toString();
+        const int mark = index.data(Search::MarkRole).toInt();
+        const QFont font = option.font;
+        const QFont small = pointFont(font, 10);
+        const QColor text = textColor(view);
+        const int cx = box.center().x();
+        switch (kind.toInt()) {
+        case 0: { // the time over the date
+            const int h = QFontMetrics(font).height() + QFontMetrics(small).height();
+            int y = box.center().y() - h / 2;
+            y += line(painter, box, y, first, font, text);
+            line(painter, box, y, second, small, hintColor());
+            break;
+        }
+        case 1: { // the accepted mark over valid / all
+            const int markHeight = mark > 0 ? kAcceptedMark + kAcceptedGap : 0;
+            int y = box.center().y() - (markHeight + QFontMetrics(small).height()) / 2;
+            if (mark > 0) {
+                Icons::draw(*painter, mark == 2 ? Icon::successFilled : Icon::success,
+                            QRectF(cx - kAcceptedMark / 2.0, y, kAcceptedMark, kAcceptedMark), kGreen);
+                y += markHeight;
+            }
+            line(painter, box, y, first, small, hintColor());
+            break;
+        }
+        case 2: { // the house marks side by side
+            const int width = mark * kHouseMark + std::max(0, mark - 1) * kHouseMarkGap;
+            const int x = cx - width / 2;
+            for (int k = 0; k < mark; ++k)
+                drawHouseMark(*painter,
+                              QRectF(x + k * (kHouseMark + kHouseMarkGap), box.center().y() - kHouseMark / 2.0,
+                                     kHouseMark, kHouseMark),
+                              text);
+            break;
+        }
+        default: { // directed, then valid, by priority
+            const QFont twelve = pointFont(font, 12);
+            const int h = QFontMetrics(font).height() + QFontMetrics(twelve).height();
+            int y = box.center().y() - h / 2;
+            y += line(painter, box, y, first, font, text);
+            line(painter, box, y, second, twelve, kGreen);
+            break;
+        }
+        }
+        painter->restore();
+    }
+
+    // The width that shows a cell whole.
+    static int width(int kind, const QString& first, const QString& second, int mark, const QFont& font)
+    {
+        const QFontMetrics plain(font);
+        const QFontMetrics small(pointFont(font, 10));
+        int inner = 0;
+        switch (kind) {
+        case 0: inner = std::max(plain.horizontalAdvance(first), small.horizontalAdvance(second)); break;
+        case 1: inner = std::max(mark > 0 ? kAcceptedMark : 0, small.horizontalAdvance(first)); break;
+        case 2: inner = mark * kHouseMark + std::max(0, mark - 1) * kHouseMarkGap; break;
+        default:
+            inner = std::max(plain.horizontalAdvance(first), QFontMetrics(pointFont(font, 12)).horizontalAdvance(second));
+        }
+        return inner + 2 * kResultCellPadding;
+    }
+
+private:
+    // One line centred across the box, ending in an ellipsis when too long; its height.
+    static int line(QPainter* painter, const QRect& box, int top, const QString& text, const QFont& font,
+                    const QColor& colour)
+    {
+        const QFontMetrics metrics(font);
+        painter->setFont(font);
+        painter->setPen(colour);
+        painter->drawText(QRect(box.left(), top, box.width(), metrics.height()), Qt::AlignCenter,
+                          metrics.elidedText(text, Qt::ElideRight, box.width()));
+        return metrics.height();
+    }
+};
 
 } // namespace
 
@@ -286,11 +410,16 @@ void Search::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    scroll->setObjectName(QStringLiteral("searchScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A frame narrower than the controls and the result's columns scrolls sideways to them.
+    scrollSidewaysWithShift(scroll);
+    // A click gives it the arrow keys; Tab goes to the controls inside, as the area shows no focus.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget(scroll->viewport());
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(8, 8, 8, 24);
@@ -429,7 +558,9 @@ void Search::build()
     m_table->setColumnCount(4);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setFixedHeight(35);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setItemDelegate(new SearchResultCells(m_table));
+    m_table->installEventFilter(this);
     m_table->verticalHeader()->setDefaultSectionSize(60);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -499,6 +630,44 @@ void Search::resizeEvent(QResizeEvent* event)
     });
 }
 
+bool Search::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::Resize)
+        guarded(this, [this] { fitColumns(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void Search::fitColumns()
+{
+    const int n = m_table->columnCount();
+    if (m_columnNeeds.size() != n)
+        return;
+    // Equal shares of the table's width, as long as every column gets the width it needs.
+    QList<int> widths(n, 0);
+    QList<bool> settled(n, false);
+    int left = m_table->viewport()->width();
+    int open = n;
+    for (bool changed = true; changed && open > 0;) {
+        changed = false;
+        const int share = left / open;
+        for (int c = 0; c < n; ++c)
+            if (!settled[c] && m_columnNeeds[c] > share) {
+                widths[c] = m_columnNeeds[c];
+                settled[c] = true;
+                left -= widths[c];
+                --open;
+                changed = true;
+            }
+    }
+    for (int c = 0, k = 0; c < n; ++c)
+        if (!settled[c]) {
+            widths[c] = left / open + (k < left % open ? 1 : 0);
+            ++k;
+        }
+    for (int c = 0; c < n; ++c)
+        m_table->horizontalHeader()->resizeSection(c, widths[c]);
+}
+
 void Search::arrangeBoxes()
 {
     m_boxesLayout->setDirection(width() >= kWideBoxes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -531,14 +700,16 @@ void Search::rebuildResult()
     const std::shared_ptr<PrimaryCorrectionSearchResult> result = chart ? chart->primaryCorrectionSearch : nullptr;
     const bool shown = result && !result->items.isEmpty();
     auto* chartBox = qobject_cast<QWidget*>(m_chart->property("box").value<QObject*>());
-    chartBox->setVisible(shown && result->mode != PrimaryCorrectionSearchMode::fullDay);
+    chartBox->setVisible(shown && !isWholeDay(result->mode));
     m_resultHeader->setVisible(shown);
     m_table->setVisible(shown);
     if (!shown) {
         m_shownResult.reset();
         m_itemRows.clear();
         m_itemTimes.clear();
+        m_columnNeeds.clear();
         m_table->setRowCount(0);
+        m_table->setMinimumWidth(0);
         return;
     }
     int activeAll = 0;
@@ -547,7 +718,6 @@ void Search::rebuildResult()
     const int tabWidth = width();
     m_chart->setData(PrimaryCorrectionChart::buildGroups(*result, *chart, tabWidth), result->items, activeAll);
     m_resultInterval->setText(result->getInterval(chart->chartFields()));
-    m_table->setMinimumWidth(std::max(0, tabWidth - 5 - 16));
 
     m_shownWidth = tabWidth;
     const qint64 present = chart->dateTime.withUtc(true).toMSecsSinceEpoch();
@@ -564,138 +734,96 @@ void Search::rebuildResult()
     }
     m_shownResult = result;
     m_shownDateTime = chart->dateTime;
-    m_itemTimes.clear();
 
     const RadixChartFields fields = chart->chartFields();
     const int allEvents = int(chart->lifeEvents.size());
-    const bool fullDay = result->mode == PrimaryCorrectionSearchMode::fullDay;
-    m_table->clearContents();
-    m_table->setRowCount(0);
+    const bool fullDay = isWholeDay(result->mode);
+    // The rows first: an hour row before each hour's first item in a whole-day result.
+    QList<ChartDateTime> times;
+    times.reserve(result->items.size());
     m_itemRows.clear();
+    m_itemTimes.clear();
+    QList<int> hourRows;
+    int rows = 0;
     int lastHour = -1;
-    int selectedRow = -1;
-    const QColor primary = primaryColor();
-    auto centred = [](QWidget* w) {
-        auto* holder = new QWidget();
-        holder->setAttribute(Qt::WA_TransparentForMouseEvents); // a click chooses the row
-        auto* l = new QVBoxLayout(holder);
-        l->setContentsMargins(2, 2, 2, 2);
-        l->setSpacing(0);
-        l->setAlignment(Qt::AlignCenter);
-        l->addWidget(w, 0, Qt::AlignHCenter);
-        return holder;
-    };
     for (const PrimaryCorrectionSearchResultItem& item : result->items) {
         const ChartDateTime time = DoubleExtension::toDateTimeFromHoroscope(item.julianDay, fields).withUtc(true);
         if (fullDay && time.hour() != lastHour) {
             lastHour = time.hour();
-            const int row = m_table->rowCount();
-            m_table->insertRow(row);
-            QColor background = primary;
-            background.setAlpha(40);
-            auto* hour = new QTableWidgetItem(QStringLiteral("%1:00").arg(time.hour(), 2, 10, QLatin1Char('0')));
-            QFont bold = m_table->font();
-            bold.setBold(true);
-            hour->setFont(bold);
-            hour->setForeground(primary);
-            hour->setTextAlignment(Qt::AlignCenter);
-            hour->setFlags(Qt::ItemIsEnabled);
-            m_table->setItem(row, 0, hour);
-            for (int c = 0; c < 4; ++c) {
-                if (c > 0) {
-                    auto* empty = new QTableWidgetItem();
-                    empty->setFlags(Qt::ItemIsEnabled);
-                    m_table->setItem(row, c, empty);
-                }
-                m_table->item(row, c)->setBackground(background);
-            }
+            hourRows << rows++;
         }
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        m_itemRows << row;
+        times << time;
+        m_itemRows << rows++;
         m_itemTimes << time.toMSecsSinceEpoch();
-        if (time.toMSecsSinceEpoch() == present)
-            selectedRow = row;
-
-        // Time over date.
-        auto* when = new QWidget();
-        auto* wl = new QVBoxLayout(when);
-        wl->setContentsMargins(0, 0, 0, 0);
-        wl->setSpacing(0);
-        auto* clock = new QLabel(DateTimeExtension::HHmmss(time), when);
-        auto* date = new QLabel(DateTimeExtension::YYMMDD(time), when);
-        QFont small = date->font();
-        small.setPointSize(10);
-        date->setFont(small);
-        setTextColor(date, hintColor());
-        clock->setAlignment(Qt::AlignCenter);
-        date->setAlignment(Qt::AlignCenter);
-        wl->addWidget(clock);
-        wl->addWidget(date);
-        m_table->setCellWidget(row, 0, centred(when));
-
-        // Acceptable: the mark, then valid / all events.
-        auto* acceptable = new QWidget();
-        acceptable->setObjectName(QStringLiteral("acceptableCell"));
-        auto* al = new QVBoxLayout(acceptable);
-        al->setContentsMargins(0, 0, 0, 0);
-        al->setSpacing(0);
-        const int validSum = item.validCount1 + item.validCount2 + item.validCount3;
-        if (item.allFirstPriorityValid) {
-            auto* mark = new QLabel(acceptable);
-            const bool filled = validSum == allEvents;
-            mark->setObjectName(filled ? QStringLiteral("acceptedFilled") : QStringLiteral("acceptedOutline"));
-            mark->setPixmap(Icons::pixmap(filled ? Icon::successFilled : Icon::success, 24, kGreen));
-            mark->setAlignment(Qt::AlignCenter);
-            al->addWidget(mark);
-            al->addSpacing(5);
-        }
-        auto* share = new QLabel(QStringLiteral("%1 / %2").arg(validSum).arg(allEvents), acceptable);
-        share->setObjectName(QStringLiteral("validShare"));
-        share->setFont(small);
-        setTextColor(share, hintColor());
-        share->setAlignment(Qt::AlignCenter);
-        al->addWidget(share);
-        m_table->setCellWidget(row, 1, centred(acceptable));
-
-        // Mundane: all houses agree, and an axis too.
-        auto* mundane = new QWidget();
-        mundane->setObjectName(QStringLiteral("mundaneCell"));
-        auto* ml = new QHBoxLayout(mundane);
-        ml->setContentsMargins(0, 0, 0, 0);
-        ml->setSpacing(10);
-        if (item.allHousesMatch) {
-            const int marks = item.anyAxisMatches ? 2 : 1;
-            for (int k = 0; k < marks; ++k) {
-                auto* mark = new QLabel(mundane);
-                mark->setObjectName(QStringLiteral("houseMark"));
-                mark->setPixmap(houseMark(18, textColor(this)));
-                ml->addWidget(mark);
-            }
-        }
-        m_table->setCellWidget(row, 2, centred(mundane));
-
-        // Distribution: directed, then valid, by priority.
-        auto* spread = new QWidget();
-        auto* sl = new QVBoxLayout(spread);
-        sl->setContentsMargins(0, 0, 0, 0);
-        sl->setSpacing(0);
-        auto* directed = new QLabel(
-            QStringLiteral("%1 / %2 / %3").arg(item.directedCount1).arg(item.directedCount2).arg(item.directedCount3), spread);
-        auto* valid = new QLabel(
-            QStringLiteral("%1 / %2 / %3").arg(item.validCount1).arg(item.validCount2).arg(item.validCount3), spread);
-        QFont twelve = valid->font();
-        twelve.setPointSize(12);
-        valid->setFont(twelve);
-        setTextColor(valid, kGreen);
-        directed->setAlignment(Qt::AlignCenter);
-        valid->setAlignment(Qt::AlignCenter);
-        sl->addWidget(directed);
-        sl->addWidget(valid);
-        m_table->setCellWidget(row, 3, centred(spread));
-        for (int c = 0; c < 4; ++c)
-            m_table->setItem(row, c, new QTableWidgetItem());
     }
+
+    m_table->setUpdatesEnabled(false);
+    m_table->clearContents();
+    m_table->setRowCount(rows);
+    const QFont font = m_table->font();
+    QList<int> needs(4, 0);
+    for (int c = 0; c < 4; ++c)
+        needs[c] = m_table->horizontalHeader()->sectionSizeHint(c);
+    const QColor primary = primaryColor();
+    QColor hourGround = primary;
+    hourGround.setAlpha(40);
+    QFont bold = font;
+    bold.setBold(true);
+    for (const int row : hourRows) {
+        const int hour = times[m_itemRows.indexOf(row + 1)].hour();
+        auto* label = new QTableWidgetItem(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')));
+        label->setFont(bold);
+        label->setForeground(primary);
+        label->setTextAlignment(Qt::AlignCenter);
+        m_table->setItem(row, 0, label);
+        for (int c = 1; c < 4; ++c)
+            m_table->setItem(row, c, new QTableWidgetItem());
+        for (int c = 0; c < 4; ++c) {
+            m_table->item(row, c)->setFlags(Qt::ItemIsEnabled); // cannot be chosen
+            m_table->item(row, c)->setBackground(hourGround);
+        }
+    }
+    if (!hourRows.isEmpty())
+        needs[0] = std::max(needs[0], QFontMetrics(bold).horizontalAdvance(QStringLiteral("00:00")) + 2 * kResultCellPadding);
+
+    int selectedRow = -1;
+    for (qsizetype i = 0; i < result->items.size(); ++i) {
+        const PrimaryCorrectionSearchResultItem& item = result->items[i];
+        const ChartDateTime& time = times[i];
+        const int row = m_itemRows[i];
+        if (m_itemTimes[i] == present)
+            selectedRow = row;
+        const int validSum = item.validCount1 + item.validCount2 + item.validCount3;
+        int accepted = 0;
+        if (item.allFirstPriorityValid)
+            accepted = validSum == allEvents ? 2 : 1;
+        const int houseMarks = item.allHousesMatch ? (item.anyAxisMatches ? 2 : 1) : 0;
+        struct Cell {
+            QString first, second;
+            int mark;
+        };
+        const Cell cells[4] = {
+            {DateTimeExtension::HHmmss(time), DateTimeExtension::YYMMDD(time), 0},
+            {QStringLiteral("%1 / %2").arg(validSum).arg(allEvents), QString(), accepted},
+            {QString(), QString(), houseMarks},
+            {QStringLiteral("%1 / %2 / %3").arg(item.directedCount1).arg(item.directedCount2).arg(item.directedCount3),
+             QStringLiteral("%1 / %2 / %3").arg(item.validCount1).arg(item.validCount2).arg(item.validCount3), 0},
+        };
+        for (int c = 0; c < 4; ++c) {
+            const Cell& cell = cells[c];
+            auto* it = new QTableWidgetItem(cell.first);
+            it->setData(CellKindRole, c);
+            it->setData(SecondLineRole, cell.second);
+            it->setData(MarkRole, cell.mark);
+            m_table->setItem(row, c, it);
+            needs[c] = std::max(needs[c], SearchResultCells::width(c, cell.first, cell.second, cell.mark, font));
+        }
+    }
+    m_columnNeeds = needs;
+    // Every heading and cell whole: a narrower frame scrolls sideways to them.
+    const int frame = 2 * m_table->frameWidth();
+    m_table->setMinimumWidth(std::accumulate(needs.begin(), needs.end(), 0) + frame);
+    fitColumns();
     m_table->clearSelection();
     if (selectedRow >= 0)
         m_table->selectRow(selectedRow);
@@ -703,6 +831,7 @@ void Search::rebuildResult()
     for (int r = 0; r < m_table->rowCount(); ++r)
         height += m_table->rowHeight(r);
     m_table->setFixedHeight(height);
+    m_table->setUpdatesEnabled(true);
 }
 
 } // namespace orvelle
