@@ -894,6 +894,56 @@ TEST_F(Correction, ResultRowsArePaintedWithTheirMarksAndCounts)
     }
 }
 
+// Ticking the 24-hour switch leaves Start where the pointer found it, and the other mode's bars
+// and rows go out of sight, so that no click meant for a control lands on a bar; switching
+// back shows them again, and another chart's own result shows whatever the switch says.
+TEST_F(Correction, TheModeSwitchKeepsStartInPlaceAndSetsTheOtherModesResultAside)
+{
+    RadixHoroscopePtr other = openStored(QStringLiteral("Béla"), {{"Munka", 1999, 1, 4, 9, 1, {10}}});
+    RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
+    PrimaryCorrectionPage* page = showPage(800, 900);
+    page->setCurrentTab(3);
+    settle();
+    Search* tab = page->searchTab();
+    showResult(chart, PrimaryCorrectionSearchMode::all, 40, 20);
+    ASSERT_TRUE(tab->chart()->isVisible());
+    QWidget* window = m_window.get();
+    const QRect start(tab->startButton()->mapTo(window, QPoint(0, 0)), tab->startButton()->size());
+    const ChartDateTime time = chart->dateTime;
+
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(tab->mode(), PrimaryCorrectionSearchMode::fullDay);
+    EXPECT_EQ(QRect(tab->startButton()->mapTo(window, QPoint(0, 0)), tab->startButton()->size()), start);
+    EXPECT_FALSE(tab->chart()->isVisible());
+    EXPECT_FALSE(tab->resultTable()->isVisible());
+    // Just below Start, where the bars were, nothing takes a click.
+    const QPoint below = start.center() + QPoint(0, start.height() + 40);
+    QWidget* under = window->childAt(below);
+    EXPECT_TRUE(under == nullptr || !(under == tab->chart() || tab->chart()->isAncestorOf(under) ||
+                                      tab->resultTable()->isAncestorOf(under)));
+    QTest::mouseClick(window, Qt::LeftButton, {}, below);
+    settle();
+    EXPECT_EQ(chart->dateTime, time);
+    EXPECT_FALSE(chart->isModified);
+    ASSERT_TRUE(chart->primaryCorrectionSearch) << "set aside, not dropped";
+
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(QRect(tab->startButton()->mapTo(window, QPoint(0, 0)), tab->startButton()->size()), start);
+    EXPECT_TRUE(tab->chart()->isVisible());
+    EXPECT_EQ(tab->itemRows().size(), 40);
+
+    // The other chart's own result shows after a switch, with the mode kept.
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    showResult(other, PrimaryCorrectionSearchMode::all, 2, 20);
+    HoroscopeManager::switchTo(other);
+    ASSERT_TRUE(waitFor([&] { return page->searchTab() && page->lifeEvents().size() == 1; }));
+    tab = page->searchTab();
+    EXPECT_EQ(tab->mode(), PrimaryCorrectionSearchMode::fullDay);
+    EXPECT_TRUE(waitFor([&] { return tab->resultTable()->isVisible() && tab->itemRows().size() == 2; }));
+}
+
 TEST_F(Correction, AdoptingKeepsTheChartsOwnClockRuleAndCalendar)
 {
     struct Case {

@@ -254,6 +254,7 @@ Search::Search(QList<LifeEventPtr> lifeEvents, WorkerThread* worker, QWidget* pa
     m_onSwitch = HoroscopeManager::onSwitch().listen([this](const SwitchEvent&) {
         guarded(this, [this] {
             stopSearching();
+            m_setAside.reset(); // the new chart's own result shows, whatever its mode
             takeSearchTime();
             rebuild();
         });
@@ -331,6 +332,14 @@ void Search::takeSearchTime()
 void Search::setMode(PrimaryCorrectionSearchMode mode)
 {
     m_mode = mode;
+    // The other mode's result would keep its bars and rows where this mode's controls were a
+    // moment ago: it stays on the chart, out of sight until its mode is back.
+    const RadixHoroscopePtr chart = currentChart();
+    const auto result = chart ? chart->primaryCorrectionSearch : nullptr;
+    if (result && isWholeDay(result->mode) != isWholeDay(mode))
+        m_setAside = result;
+    else
+        m_setAside.reset();
     rebuild();
 }
 
@@ -341,6 +350,7 @@ void Search::search()
     if (!chart || !chart->result)
         throw Error(t("Nincs kiszámolt képlet a kereséshez.", "There is no computed chart to search."));
     chart->primaryCorrectionSearch.reset();
+    m_setAside.reset();
     const QVariantMap request = BirthTimeSearch::request(*chart, m_lifeEvents, m_mode, m_searchDateTime);
     m_searchChart = chart;
     m_search->start(request);
@@ -482,6 +492,10 @@ void Search::build()
     m_boxes = new QWidget(content);
     m_boxes->setObjectName(QStringLiteral("searchTimeBoxes"));
     m_boxes->setMaximumWidth(kBoxesWidth);
+    // Hidden for a whole-day search, they keep their room: Start stays where the pointer found it.
+    QSizePolicy keepRoom = m_boxes->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_boxes->setSizePolicy(keepRoom);
     m_boxesLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_boxes);
     m_boxesLayout->setContentsMargins(0, 0, 0, 0);
     m_boxesLayout->setSpacing(8);
@@ -697,7 +711,9 @@ void Search::rebuild()
 void Search::rebuildResult()
 {
     const RadixHoroscopePtr chart = currentChart();
-    const std::shared_ptr<PrimaryCorrectionSearchResult> result = chart ? chart->primaryCorrectionSearch : nullptr;
+    std::shared_ptr<PrimaryCorrectionSearchResult> result = chart ? chart->primaryCorrectionSearch : nullptr;
+    if (result && result == m_setAside.lock())
+        result.reset();
     const bool shown = result && !result->items.isEmpty();
     auto* chartBox = qobject_cast<QWidget*>(m_chart->property("box").value<QObject*>());
     chartBox->setVisible(shown && !isWholeDay(result->mode));

@@ -48,6 +48,7 @@ public:
     void restore();
 
     PrimaryCorrectionSearchMode mode() const { return m_mode; }
+    // The 24-hour switch: a result of the other mode goes out of sight until its mode is back.
     void setMode(PrimaryCorrectionSearchMode mode);
     ChartDateTime searchDateTime() const { return m_searchDateTime; }
     bool isSearching() const;
@@ -113,6 +114,7 @@ private:
     ScopedSubscription m_onChange;
     ScopedSubscription m_onEvent;
     std::shared_ptr<PrimaryCorrectionSearchResult> m_shownResult;
+    std::weak_ptr<PrimaryCorrectionSearchResult> m_setAside; // the other mode's, out of sight
     QList<int> m_columnNeeds; // each column's width that shows its heading and cells whole
     ChartDateTime m_shownDateTime;
     int m_shownWidth = -1;
