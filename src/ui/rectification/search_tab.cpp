@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -32,6 +33,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -157,22 +159,6 @@ public:
         painter->restore();
     }
 
-    // The width that shows a cell whole.
-    static int width(int kind, const QString& first, const QString& second, int mark, const QFont& font)
-    {
-        const QFontMetrics plain(font);
-        const QFontMetrics small(pointFont(font, 10));
-        int inner = 0;
-        switch (kind) {
-        case 0: inner = std::max(plain.horizontalAdvance(first), small.horizontalAdvance(second)); break;
-        case 1: inner = std::max(mark > 0 ? kAcceptedMark : 0, small.horizontalAdvance(first)); break;
-        case 2: inner = mark * kHouseMark + std::max(0, mark - 1) * kHouseMarkGap; break;
-        default:
-            inner = std::max(plain.horizontalAdvance(first), QFontMetrics(pointFont(font, 12)).horizontalAdvance(second));
-        }
-        return inner + 2 * kResultCellPadding;
-    }
-
 private:
     // One line centred across the box, ending in an ellipsis when too long; its height.
     static int line(QPainter* painter, const QRect& box, int top, const QString& text, const QFont& font,
@@ -185,6 +171,54 @@ private:
                           metrics.elidedText(text, Qt::ElideRight, box.width()));
         return metrics.height();
     }
+};
+
+// The widths that show the result's cells whole. Rows differ in their digits only: a text is
+// measured in the shape of the widest digit, once per shape.
+class ResultCellWidths {
+public:
+    explicit ResultCellWidths(const QFont& font)
+        : m_metrics{QFontMetrics(font), QFontMetrics(pointFont(font, 10)), QFontMetrics(pointFont(font, 12))}
+    {
+        for (size_t i = 0; i < m_metrics.size(); ++i) {
+            int widest = -1;
+            for (char16_t d = u'0'; d <= u'9'; ++d)
+                if (const int w = m_metrics[i].horizontalAdvance(QChar(d)); w > widest) {
+                    widest = w;
+                    m_widestDigit[i] = QChar(d);
+                }
+        }
+    }
+
+    int cell(int kind, const QString& first, const QString& second, int mark)
+    {
+        int inner = 0;
+        switch (kind) {
+        case 0: inner = std::max(text(0, first), text(1, second)); break;
+        case 1: inner = std::max(mark > 0 ? kAcceptedMark : 0, text(1, first)); break;
+        case 2: inner = mark * kHouseMark + std::max(0, mark - 1) * kHouseMarkGap; break;
+        default: inner = std::max(text(0, first), text(2, second));
+        }
+        return inner + 2 * kResultCellPadding;
+    }
+
+private:
+    // 0 the table's font, 1 its 10 and 2 its 12 points.
+    int text(size_t font, const QString& value)
+    {
+        QString shape = value;
+        for (QChar& c : shape)
+            if (c.isDigit())
+                c = m_widestDigit[font];
+        auto at = m_widths[font].constFind(shape);
+        if (at == m_widths[font].constEnd())
+            at = m_widths[font].insert(shape, m_metrics[font].horizontalAdvance(shape));
+        return *at;
+    }
+
+    std::array<QFontMetrics, 3> m_metrics;
+    std::array<QChar, 3> m_widestDigit;
+    std::array<QHash<QString, int>, 3> m_widths;
 };
 
 } // namespace
@@ -777,6 +811,7 @@ void Search::rebuildResult()
     m_table->clearContents();
     m_table->setRowCount(rows);
     const QFont font = m_table->font();
+    ResultCellWidths cellWidths(font);
     QList<int> needs(4, 0);
     for (int c = 0; c < 4; ++c)
         needs[c] = m_table->horizontalHeader()->sectionSizeHint(c);
@@ -832,7 +867,7 @@ void Search::rebuildResult()
             it->setData(SecondLineRole, cell.second);
             it->setData(MarkRole, cell.mark);
             m_table->setItem(row, c, it);
-            needs[c] = std::max(needs[c], SearchResultCells::width(c, cell.first, cell.second, cell.mark, font));
+            needs[c] = std::max(needs[c], cellWidths.cell(c, cell.first, cell.second, cell.mark));
         }
     }
     m_columnNeeds = needs;
