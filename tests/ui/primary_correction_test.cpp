@@ -772,11 +772,17 @@ TEST_F(Correction, WholeDayNeedsAnActiveFirstPriorityEventAndTheBoxesCarry)
 // to them, by Shift with the wheel and by the arrow keys after a click, and no heading is cut.
 TEST_F(Correction, ANarrowSearchTabScrollsSidewaysToEveryControlAndColumn)
 {
+    useLanguage(QStringLiteral("hu")); // the longer Restore
+    AppStyle::apply(LightTheme().themeData); // the program's fonts and paddings
+    const auto restyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
     PrimaryCorrectionPage* page = showPage(280, 900);
     page->setCurrentTab(3);
     settle();
     Search* tab = page->searchTab();
+    QLabel* original = tab->originalLabel();
+    EXPECT_TRUE(waitFor([&] { return original->width() >= original->fontMetrics().horizontalAdvance(original->text()); }))
+        << "the time Restore brings back, whole";
     showResult(chart, PrimaryCorrectionSearchMode::all, 3, 20);
     ASSERT_TRUE(tab->resultTable()->isVisible());
     QScrollArea* area = tab->scrollArea();

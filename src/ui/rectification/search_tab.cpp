@@ -480,7 +480,9 @@ void Search::build()
     auto* originalColumn = new QVBoxLayout();
     originalColumn->setSpacing(2);
     m_originalCaption = caption(QString(), panel);
-    m_original = oneLine(panel);
+    // Whole, as the date and time it restores: a narrow frame scrolls sideways to it.
+    m_original = new QLabel(panel);
+    m_original->setTextFormat(Qt::PlainText);
     m_original->setObjectName(QStringLiteral("originalDateTime"));
     originalColumn->addWidget(m_originalCaption);
     originalColumn->addWidget(m_original);
