@@ -8,8 +8,11 @@
 #include "core/time/date_time_extension.h"
 #include "core/settings/settings.h"
 #include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
 #include "ui/rectification/birth_time_search.h"
+#include "ui/rectification/search_tab.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -188,3 +191,54 @@ static void BM_CancelLatency(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CancelLatency)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The search tab showing a whole day's result of n candidates as the search ends, on the window's
+// thread: the rows, the layout and the whole tab drawn. The window shows the last percentage it
+// drew meanwhile, so this stays within a frame or two for a day's usual few hundred candidates
+// (the rows were once a few widgets each, some 12 ms a row: seconds at 91 % under load).
+static void BM_SearchTabShowsAWholeDaysResult(benchmark::State& state)
+{
+    ensureSettings();
+    const RadixChartFields c = chart();
+    RadixHoroscope::Options o;
+    o.location = c.location;
+    o.timeZoneType = c.timeZoneType;
+    o.result = Calc::radixFromHoroscope(c);
+    for (const PrimaryCorrectionEvent& e : events(5)) {
+        LifeEvent::Options eo;
+        eo.priority = e.priority;
+        o.lifeEvents << std::make_shared<LifeEvent>(e.dateTime, c.location, eo);
+    }
+    auto horoscope = std::make_shared<RadixHoroscope>(c.dateTime, o);
+    HoroscopeManager::add(horoscope);
+    QCoreApplication::processEvents();
+    const int count = int(state.range(0));
+    PrimaryCorrectionSearchResult result;
+    result.mode = PrimaryCorrectionSearchMode::fullDay;
+    result.julianDay = horoscope->result->julianDay;
+    for (int k = 0; k < count; ++k) {
+        PrimaryCorrectionSearchResultItem item;
+        item.julianDay = result.julianDay - 0.5 + k / double(count);
+        item.directedCount1 = 2, item.validCount1 = 2, item.allFirstPriorityValid = true;
+        item.allHousesMatch = k % 2 == 0, item.anyAxisMatches = k % 4 == 0;
+        result.items << item;
+    }
+    {
+        WorkerThread worker;
+        QWidget window;
+        window.resize(600, 900);
+        auto* tab = new Search(horoscope->lifeEvents, &worker, &window);
+        tab->resize(600, 900);
+        window.show();
+        QApplication::processEvents();
+        for (auto _ : state) {
+            horoscope->primaryCorrectionSearch = std::make_shared<PrimaryCorrectionSearchResult>(result);
+            tab->rebuild();
+            tab->repaint();
+            QApplication::processEvents();
+        }
+    }
+    HoroscopeManager::reset();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_SearchTabShowsAWholeDaysResult)->Arg(60)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();

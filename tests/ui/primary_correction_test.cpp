@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -42,6 +43,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -120,6 +122,32 @@ protected:
         page->show();
         settle();
         return page;
+    }
+
+    // A result of the mode on the chart, `count` candidates `apart` seconds from the chart's
+    // time on, shown as the tab shows the result of a search that has ended. The candidates
+    // take turns: every event valid and all houses and an axis agreeing; the first-priority
+    // events valid and the houses agreeing; nothing accepted.
+    static void showResult(const RadixHoroscopePtr& chart, PrimaryCorrectionSearchMode mode, int count, int apart)
+    {
+        auto result = std::make_shared<PrimaryCorrectionSearchResult>();
+        result->mode = mode;
+        result->julianDay = chart->result->julianDay;
+        for (int k = 0; k < count; ++k) {
+            PrimaryCorrectionSearchResultItem i;
+            i.julianDay = chart->result->julianDay + (k + 1) * apart * PrimaryCorrection::kSecond;
+            i.directedCount1 = 3, i.directedCount2 = 1, i.directedCount3 = 1;
+            i.validCount1 = k % 3 == 2 ? 1 : 3;
+            i.validCount2 = k % 3 == 0 ? 1 : 0;
+            i.validCount3 = k % 3 == 2 ? 0 : 1;
+            i.allFirstPriorityValid = k % 3 != 2;
+            i.allHousesMatch = k % 3 != 2;
+            i.anyAxisMatches = k % 3 != 1;
+            result->items << i;
+        }
+        chart->primaryCorrectionSearch = result;
+        HoroscopeManager::reCalculate();
+        settle();
     }
 
     static QStringList names(const QList<LifeEventPtr>& events)
@@ -738,6 +766,188 @@ TEST_F(Correction, WholeDayNeedsAnActiveFirstPriorityEventAndTheBoxesCarry)
         EXPECT_EQ(tab->minuteBox()->value(), c.expected.minute());
         EXPECT_EQ(tab->secondBox()->value(), c.expected.second());
     }
+}
+
+// In a frame narrower than the tab's controls and the result's columns, the tab scrolls sideways
+// to them, by Shift with the wheel and by the arrow keys after a click, and no heading is cut.
+TEST_F(Correction, ANarrowSearchTabScrollsSidewaysToEveryControlAndColumn)
+{
+    useLanguage(QStringLiteral("hu")); // the longer Restore
+    AppStyle::apply(LightTheme().themeData); // the program's fonts and paddings
+    const auto restyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
+    PrimaryCorrectionPage* page = showPage(280, 900);
+    page->setCurrentTab(3);
+    settle();
+    Search* tab = page->searchTab();
+    QLabel* original = tab->originalLabel();
+    EXPECT_TRUE(waitFor([&] { return original->width() >= original->fontMetrics().horizontalAdvance(original->text()); }))
+        << "the time Restore brings back, whole";
+    showResult(chart, PrimaryCorrectionSearchMode::all, 3, 20);
+    ASSERT_TRUE(tab->resultTable()->isVisible());
+    QScrollArea* area = tab->scrollArea();
+    QScrollBar* bar = area->horizontalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->isVisible() && bar->maximum() > 0; })) << "the tab scrolls sideways";
+
+    QHeaderView* header = tab->resultTable()->horizontalHeader();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "heading " << c << " whole";
+    const auto shown = [&](QWidget* w, QRect part = {}) {
+        if (part.isNull())
+            part = w->rect();
+        const QRect at(w->mapTo(area->viewport(), part.topLeft()), part.size());
+        return area->viewport()->rect().contains(at);
+    };
+    const int last = header->sectionViewportPosition(3);
+    const QRect lastColumn(last, 0, header->sectionSize(3), header->height());
+    QList<QWidget*> right = {tab->restoreButton(), tab->activeCountLabel(), tab->intervalLabel(), tab->fullDaySwitch()};
+    EXPECT_FALSE(shown(header, lastColumn));
+
+    const QPoint at = area->viewport()->rect().center();
+    for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) {
+        QWheelEvent turn(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area->viewport(), &turn);
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    for (QWidget* w : right)
+        EXPECT_TRUE(shown(w)) << w->objectName().toStdString();
+    EXPECT_TRUE(shown(header, lastColumn));
+
+    bar->setValue(0);
+    QTest::mouseClick(tab->intervalLabel()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_EQ(QApplication::focusWidget(), area);
+    for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i)
+        QTest::keyClick(area, Qt::Key_Right);
+    EXPECT_TRUE(shown(tab->restoreButton()));
+}
+
+// A whole day's many candidates show as soon as the search ends: the rows are painted, not built
+// of widgets, which kept the window at the last progress it had drawn for seconds. What a row
+// shows is read from the table and its picture.
+TEST_F(Correction, ResultRowsArePaintedWithTheirMarksAndCounts)
+{
+    RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
+    PrimaryCorrectionPage* page = showPage(800, 900);
+    page->setCurrentTab(3);
+    settle();
+    Search* tab = page->searchTab();
+    QTableWidget* table = tab->resultTable();
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    showResult(chart, PrimaryCorrectionSearchMode::fullDay, 3, 20);
+    ASSERT_TRUE(table->isVisible());
+    const qsizetype fewWidgets = table->findChildren<QWidget*>().size();
+    showResult(chart, PrimaryCorrectionSearchMode::fullDay, 1000, 80);
+    ASSERT_EQ(tab->itemRows().size(), 1000);
+    EXPECT_EQ(table->findChildren<QWidget*>().size(), fewWidgets) << "no widget per row";
+    EXPECT_FALSE(tab->chart()->isVisible()) << "no bars for a whole day";
+
+    // An hour row before each hour's first candidate, which cannot be chosen.
+    EXPECT_EQ(tab->itemRows()[0], 1);
+    const ChartDateTime first = chart->dateTime.addSecs(80);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("%1:00").arg(first.hour(), 2, 10, QLatin1Char('0')));
+    EXPECT_FALSE(table->item(0, 0)->flags() & Qt::ItemIsSelectable);
+    int hours = 0;
+    for (int k = 0, last = -1; k < 1000; ++k)
+        if (const int hour = first.addSecs(80 * k).hour(); hour != last) {
+            last = hour;
+            ++hours;
+        }
+    EXPECT_EQ(table->rowCount(), 1000 + hours);
+
+    // Every event valid: the filled mark; the first priority valid: the outlined one; else none.
+    const QColor green(0x4C, 0xAF, 0x50);
+    const auto hasColour = [&](int row, int column, const QColor& colour) {
+        const QImage cell = table->viewport()->grab(table->visualRect(table->model()->index(row, column))).toImage();
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x) {
+                const QColor c = cell.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                        std::abs(c.blue() - colour.blue()) < 30)
+                    return true;
+            }
+        return false;
+    };
+    const QColor text = ThemeData::current().textColor.value_or(table->palette().color(QPalette::WindowText));
+    struct Case {
+        int item;
+        QString time, share, distribution, valid;
+        int accepted, houses;
+    };
+    const Case cases[] = {
+        {0, DateTimeExtension::HHmmss(first), QStringLiteral("5 / 5"), QStringLiteral("3 / 1 / 1"),
+         QStringLiteral("3 / 1 / 1"), 2, 2},
+        {1, DateTimeExtension::HHmmss(first.addSecs(80)), QStringLiteral("4 / 5"), QStringLiteral("3 / 1 / 1"),
+         QStringLiteral("3 / 0 / 1"), 1, 1},
+        {2, DateTimeExtension::HHmmss(first.addSecs(160)), QStringLiteral("1 / 5"), QStringLiteral("3 / 1 / 1"),
+         QStringLiteral("1 / 0 / 0"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const int row = tab->itemRows()[c.item];
+        table->scrollToItem(table->item(row, 0));
+        EXPECT_EQ(table->item(row, 0)->text(), c.time);
+        EXPECT_EQ(table->item(row, 0)->data(Search::SecondLineRole).toString(), DateTimeExtension::YYMMDD(first));
+        EXPECT_EQ(table->item(row, 1)->text(), c.share);
+        EXPECT_EQ(table->item(row, 1)->data(Search::MarkRole).toInt(), c.accepted);
+        EXPECT_EQ(table->item(row, 2)->data(Search::MarkRole).toInt(), c.houses);
+        EXPECT_EQ(table->item(row, 3)->text(), c.distribution);
+        EXPECT_EQ(table->item(row, 3)->data(Search::SecondLineRole).toString(), c.valid);
+        EXPECT_EQ(hasColour(row, 1, green), c.accepted > 0) << "the accepted mark";
+        EXPECT_TRUE(hasColour(row, 3, green)) << "the valid counts";
+        EXPECT_EQ(hasColour(row, 2, text), c.houses > 0) << "the house marks";
+        EXPECT_TRUE(hasColour(row, 0, text)) << "the time";
+    }
+}
+
+// Ticking the 24-hour switch leaves Start where the pointer found it, and the other mode's bars
+// and rows go out of sight, so that no click meant for a control lands on a bar; switching
+// back shows them again, and another chart's own result shows whatever the switch says.
+TEST_F(Correction, TheModeSwitchKeepsStartInPlaceAndSetsTheOtherModesResultAside)
+{
+    RadixHoroscopePtr other = openStored(QStringLiteral("Béla"), {{"Munka", 1999, 1, 4, 9, 1, {10}}});
+    RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
+    PrimaryCorrectionPage* page = showPage(800, 900);
+    page->setCurrentTab(3);
+    settle();
+    Search* tab = page->searchTab();
+    showResult(chart, PrimaryCorrectionSearchMode::all, 40, 20);
+    ASSERT_TRUE(tab->chart()->isVisible());
+    QWidget* window = m_window.get();
+    const QRect start(tab->startButton()->mapTo(window, QPoint(0, 0)), tab->startButton()->size());
+    const ChartDateTime time = chart->dateTime;
+
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(tab->mode(), PrimaryCorrectionSearchMode::fullDay);
+    EXPECT_EQ(QRect(tab->startButton()->mapTo(window, QPoint(0, 0)), tab->startButton()->size()), start);
+    EXPECT_FALSE(tab->chart()->isVisible());
+    EXPECT_FALSE(tab->resultTable()->isVisible());
+    // Just below Start, where the bars were, nothing takes a click.
+    const QPoint below = start.center() + QPoint(0, start.height() + 40);
+    QWidget* under = window->childAt(below);
+    EXPECT_TRUE(under == nullptr || !(under == tab->chart() || tab->chart()->isAncestorOf(under) ||
+                                      tab->resultTable()->isAncestorOf(under)));
+    QTest::mouseClick(window, Qt::LeftButton, {}, below);
+    settle();
+    EXPECT_EQ(chart->dateTime, time);
+    EXPECT_FALSE(chart->isModified);
+    ASSERT_TRUE(chart->primaryCorrectionSearch) << "set aside, not dropped";
+
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(QRect(tab->startButton()->mapTo(window, QPoint(0, 0)), tab->startButton()->size()), start);
+    EXPECT_TRUE(tab->chart()->isVisible());
+    EXPECT_EQ(tab->itemRows().size(), 40);
+
+    // The other chart's own result shows after a switch, with the mode kept.
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    showResult(other, PrimaryCorrectionSearchMode::all, 2, 20);
+    HoroscopeManager::switchTo(other);
+    ASSERT_TRUE(waitFor([&] { return page->searchTab() && page->lifeEvents().size() == 1; }));
+    tab = page->searchTab();
+    EXPECT_EQ(tab->mode(), PrimaryCorrectionSearchMode::fullDay);
+    EXPECT_TRUE(waitFor([&] { return tab->resultTable()->isVisible() && tab->itemRows().size() == 2; }));
 }
 
 TEST_F(Correction, AdoptingKeepsTheChartsOwnClockRuleAndCalendar)

@@ -124,24 +124,24 @@ QString houseList(const QList<int>& houses)
     return parts.join(QStringLiteral(", "));
 }
 
-QPixmap houseMark(int size, const QColor& color)
+void drawHouseMark(QPainter& painter, const QRectF& square, const QColor& color)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = size;
+    const double s = square.width();
+    const double x = square.left();
+    const double y = square.top();
     QPainterPath path;
-    path.moveTo(s * 0.5, s * 0.1);
-    path.lineTo(s * 0.92, s * 0.48);
-    path.lineTo(s * 0.8, s * 0.48);
-    path.lineTo(s * 0.8, s * 0.9);
-    path.lineTo(s * 0.2, s * 0.9);
-    path.lineTo(s * 0.2, s * 0.48);
-    path.lineTo(s * 0.08, s * 0.48);
+    path.moveTo(x + s * 0.5, y + s * 0.1);
+    path.lineTo(x + s * 0.92, y + s * 0.48);
+    path.lineTo(x + s * 0.8, y + s * 0.48);
+    path.lineTo(x + s * 0.8, y + s * 0.9);
+    path.lineTo(x + s * 0.2, y + s * 0.9);
+    path.lineTo(x + s * 0.2, y + s * 0.48);
+    path.lineTo(x + s * 0.08, y + s * 0.48);
     path.closeSubpath();
-    p.fillPath(path, color);
-    return pixmap;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, color);
+    painter.restore();
 }
 
 } // namespace orvelle::correction_ui

@@ -12,6 +12,8 @@
 #include <QString>
 #include <optional>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace orvelle::correction_ui {
@@ -53,7 +55,8 @@ QString houseLabel(int house);
 // House labels joined by ", ".
 QString houseList(const QList<int>& houses);
 
-// The house mark of a search result (all houses agree; a second one when an axis agrees too).
-QPixmap houseMark(int size, const QColor& color);
+// The house mark of a search result (all houses agree; a second one when an axis agrees too),
+// painted into a square.
+void drawHouseMark(QPainter& painter, const QRectF& square, const QColor& color);
 
 } // namespace orvelle::correction_ui

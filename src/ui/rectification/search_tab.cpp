@@ -13,13 +13,16 @@
 #include "ui/widgets/controls/elided_label.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/controls/headline.h"
+#include "ui/widgets/input/sideways_wheel.h"
 #include "ui/widgets/overlays/toast.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -27,9 +30,12 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
+#include <numeric>
 
 namespace orvelle {
 
@@ -62,6 +68,158 @@ QLabel* oneLine(QWidget* parent)
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
+
+bool isWholeDay(PrimaryCorrectionSearchMode mode)
+{
+    return mode == PrimaryCorrectionSearchMode::fullDay;
+}
+
+constexpr int kAcceptedMark = 24;
+constexpr int kAcceptedGap = 5;
+constexpr int kHouseMark = 18;
+constexpr int kHouseMarkGap = 10;
+constexpr int kResultCellPadding = 8; // either side of a cell's widest line
+
+QFont pointFont(const QFont& base, int points)
+{
+    QFont f = base;
+    f.setPointSize(points);
+    return f;
+}
+
+// The result table's cells, painted from their items' roles: a row costs no widget, so even a
+// whole day's many candidates show as soon as the search ends.
+class SearchResultCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant kind = index.data(Search::CellKindRole);
+        if (!kind.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index); // an hour row
+            return;
+        }
+        // The row's ground, selection and focus as the style draws them, without text.
+        QStyleOptionViewItem ground = option;
+        initStyleOption(&ground, index);
+        ground.text.clear();
+        ground.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &ground, painter, view);
+
+        painter->save();
+        const QRect box = option.rect.adjusted(2, 2, -2, -2);
+        const QString first = index.data(Qt::DisplayRole).toString();
+        const QString second = index.data(Search::SecondLineRole).toString();
+        const int mark = index.data(Search::MarkRole).toInt();
+        const QFont font = option.font;
+        const QFont small = pointFont(font, 10);
+        const QColor text = textColor(view);
+        const int cx = box.center().x();
+        switch (kind.toInt()) {
+        case 0: { // the time over the date
+            const int h = QFontMetrics(font).height() + QFontMetrics(small).height();
+            int y = box.center().y() - h / 2;
+            y += line(painter, box, y, first, font, text);
+            line(painter, box, y, second, small, hintColor());
+            break;
+        }
+        case 1: { // the accepted mark over valid / all
+            const int markHeight = mark > 0 ? kAcceptedMark + kAcceptedGap : 0;
+            int y = box.center().y() - (markHeight + QFontMetrics(small).height()) / 2;
+            if (mark > 0) {
+                Icons::draw(*painter, mark == 2 ? Icon::successFilled : Icon::success,
+                            QRectF(cx - kAcceptedMark / 2.0, y, kAcceptedMark, kAcceptedMark), kGreen);
+                y += markHeight;
+            }
+            line(painter, box, y, first, small, hintColor());
+            break;
+        }
+        case 2: { // the house marks side by side
+            const int width = mark * kHouseMark + std::max(0, mark - 1) * kHouseMarkGap;
+            const int x = cx - width / 2;
+            for (int k = 0; k < mark; ++k)
+                drawHouseMark(*painter,
+                              QRectF(x + k * (kHouseMark + kHouseMarkGap), box.center().y() - kHouseMark / 2.0,
+                                     kHouseMark, kHouseMark),
+                              text);
+            break;
+        }
+        default: { // directed, then valid, by priority
+            const QFont twelve = pointFont(font, 12);
+            const int h = QFontMetrics(font).height() + QFontMetrics(twelve).height();
+            int y = box.center().y() - h / 2;
+            y += line(painter, box, y, first, font, text);
+            line(painter, box, y, second, twelve, kGreen);
+            break;
+        }
+        }
+        painter->restore();
+    }
+
+private:
+    // One line centred across the box, ending in an ellipsis when too long; its height.
+    static int line(QPainter* painter, const QRect& box, int top, const QString& text, const QFont& font,
+                    const QColor& colour)
+    {
+        const QFontMetrics metrics(font);
+        painter->setFont(font);
+        painter->setPen(colour);
+        painter->drawText(QRect(box.left(), top, box.width(), metrics.height()), Qt::AlignCenter,
+                          metrics.elidedText(text, Qt::ElideRight, box.width()));
+        return metrics.height();
+    }
+};
+
+// The widths that show the result's cells whole. Rows differ in their digits only: a text is
+// measured in the shape of the widest digit, once per shape.
+class ResultCellWidths {
+public:
+    explicit ResultCellWidths(const QFont& font)
+        : m_metrics{QFontMetrics(font), QFontMetrics(pointFont(font, 10)), QFontMetrics(pointFont(font, 12))}
+    {
+        for (size_t i = 0; i < m_metrics.size(); ++i) {
+            int widest = -1;
+            for (char16_t d = u'0'; d <= u'9'; ++d)
+                if (const int w = m_metrics[i].horizontalAdvance(QChar(d)); w > widest) {
+                    widest = w;
+                    m_widestDigit[i] = QChar(d);
+                }
+        }
+    }
+
+    int cell(int kind, const QString& first, const QString& second, int mark)
+    {
+        int inner = 0;
+        switch (kind) {
+        case 0: inner = std::max(text(0, first), text(1, second)); break;
+        case 1: inner = std::max(mark > 0 ? kAcceptedMark : 0, text(1, first)); break;
+        case 2: inner = mark * kHouseMark + std::max(0, mark - 1) * kHouseMarkGap; break;
+        default: inner = std::max(text(0, first), text(2, second));
+        }
+        return inner + 2 * kResultCellPadding;
+    }
+
+private:
+    // 0 the table's font, 1 its 10 and 2 its 12 points.
+    int text(size_t font, const QString& value)
+    {
+        QString shape = value;
+        for (QChar& c : shape)
+            if (c.isDigit())
+                c = m_widestDigit[font];
+        auto at = m_widths[font].constFind(shape);
+        if (at == m_widths[font].constEnd())
+            at = m_widths[font].insert(shape, m_metrics[font].horizontalAdvance(shape));
+        return *at;
+    }
+
+    std::array<QFontMetrics, 3> m_metrics;
+    std::array<QChar, 3> m_widestDigit;
+    std::array<QHash<QString, int>, 3> m_widths;
+};
 
 } // namespace
 
@@ -130,6 +288,7 @@ Search::Search(QList<LifeEventPtr> lifeEvents, WorkerThread* worker, QWidget* pa
     m_onSwitch = HoroscopeManager::onSwitch().listen([this](const SwitchEvent&) {
         guarded(this, [this] {
             stopSearching();
+            m_setAside.reset(); // the new chart's own result shows, whatever its mode
             takeSearchTime();
             rebuild();
         });
@@ -207,6 +366,14 @@ void Search::takeSearchTime()
 void Search::setMode(PrimaryCorrectionSearchMode mode)
 {
     m_mode = mode;
+    // The other mode's result would keep its bars and rows where this mode's controls were a
+    // moment ago: it stays on the chart, out of sight until its mode is back.
+    const RadixHoroscopePtr chart = currentChart();
+    const auto result = chart ? chart->primaryCorrectionSearch : nullptr;
+    if (result && isWholeDay(result->mode) != isWholeDay(mode))
+        m_setAside = result;
+    else
+        m_setAside.reset();
     rebuild();
 }
 
@@ -217,6 +384,7 @@ void Search::search()
     if (!chart || !chart->result)
         throw Error(t("Nincs kiszámolt képlet a kereséshez.", "There is no computed chart to search."));
     chart->primaryCorrectionSearch.reset();
+    m_setAside.reset();
     const QVariantMap request = BirthTimeSearch::request(*chart, m_lifeEvents, m_mode, m_searchDateTime);
     m_searchChart = chart;
     m_search->start(request);
@@ -286,11 +454,16 @@ void Search::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    scroll->setObjectName(QStringLiteral("searchScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A frame narrower than the controls and the result's columns scrolls sideways to them.
+    scrollSidewaysWithShift(scroll);
+    // A click gives it the arrow keys; Tab goes to the controls inside, as the area shows no focus.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget(scroll->viewport());
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(8, 8, 8, 24);
@@ -307,7 +480,9 @@ void Search::build()
     auto* originalColumn = new QVBoxLayout();
     originalColumn->setSpacing(2);
     m_originalCaption = caption(QString(), panel);
-    m_original = oneLine(panel);
+    // Whole, as the date and time it restores: a narrow frame scrolls sideways to it.
+    m_original = new QLabel(panel);
+    m_original->setTextFormat(Qt::PlainText);
     m_original->setObjectName(QStringLiteral("originalDateTime"));
     originalColumn->addWidget(m_originalCaption);
     originalColumn->addWidget(m_original);
@@ -353,6 +528,10 @@ void Search::build()
     m_boxes = new QWidget(content);
     m_boxes->setObjectName(QStringLiteral("searchTimeBoxes"));
     m_boxes->setMaximumWidth(kBoxesWidth);
+    // Hidden for a whole-day search, they keep their room: Start stays where the pointer found it.
+    QSizePolicy keepRoom = m_boxes->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_boxes->setSizePolicy(keepRoom);
     m_boxesLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_boxes);
     m_boxesLayout->setContentsMargins(0, 0, 0, 0);
     m_boxesLayout->setSpacing(8);
@@ -429,7 +608,9 @@ void Search::build()
     m_table->setColumnCount(4);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setFixedHeight(35);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setItemDelegate(new SearchResultCells(m_table));
+    m_table->installEventFilter(this);
     m_table->verticalHeader()->setDefaultSectionSize(60);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -499,6 +680,44 @@ void Search::resizeEvent(QResizeEvent* event)
     });
 }
 
+bool Search::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::Resize)
+        guarded(this, [this] { fitColumns(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void Search::fitColumns()
+{
+    const int n = m_table->columnCount();
+    if (m_columnNeeds.size() != n)
+        return;
+    // Equal shares of the table's width, as long as every column gets the width it needs.
+    QList<int> widths(n, 0);
+    QList<bool> settled(n, false);
+    int left = m_table->viewport()->width();
+    int open = n;
+    for (bool changed = true; changed && open > 0;) {
+        changed = false;
+        const int share = left / open;
+        for (int c = 0; c < n; ++c)
+            if (!settled[c] && m_columnNeeds[c] > share) {
+                widths[c] = m_columnNeeds[c];
+                settled[c] = true;
+                left -= widths[c];
+                --open;
+                changed = true;
+            }
+    }
+    for (int c = 0, k = 0; c < n; ++c)
+        if (!settled[c]) {
+            widths[c] = left / open + (k < left % open ? 1 : 0);
+            ++k;
+        }
+    for (int c = 0; c < n; ++c)
+        m_table->horizontalHeader()->resizeSection(c, widths[c]);
+}
+
 void Search::arrangeBoxes()
 {
     m_boxesLayout->setDirection(width() >= kWideBoxes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -528,17 +747,21 @@ void Search::rebuild()
 void Search::rebuildResult()
 {
     const RadixHoroscopePtr chart = currentChart();
-    const std::shared_ptr<PrimaryCorrectionSearchResult> result = chart ? chart->primaryCorrectionSearch : nullptr;
+    std::shared_ptr<PrimaryCorrectionSearchResult> result = chart ? chart->primaryCorrectionSearch : nullptr;
+    if (result && result == m_setAside.lock())
+        result.reset();
     const bool shown = result && !result->items.isEmpty();
     auto* chartBox = qobject_cast<QWidget*>(m_chart->property("box").value<QObject*>());
-    chartBox->setVisible(shown && result->mode != PrimaryCorrectionSearchMode::fullDay);
+    chartBox->setVisible(shown && !isWholeDay(result->mode));
     m_resultHeader->setVisible(shown);
     m_table->setVisible(shown);
     if (!shown) {
         m_shownResult.reset();
         m_itemRows.clear();
         m_itemTimes.clear();
+        m_columnNeeds.clear();
         m_table->setRowCount(0);
+        m_table->setMinimumWidth(0);
         return;
     }
     int activeAll = 0;
@@ -547,7 +770,6 @@ void Search::rebuildResult()
     const int tabWidth = width();
     m_chart->setData(PrimaryCorrectionChart::buildGroups(*result, *chart, tabWidth), result->items, activeAll);
     m_resultInterval->setText(result->getInterval(chart->chartFields()));
-    m_table->setMinimumWidth(std::max(0, tabWidth - 5 - 16));
 
     m_shownWidth = tabWidth;
     const qint64 present = chart->dateTime.withUtc(true).toMSecsSinceEpoch();
@@ -564,138 +786,97 @@ void Search::rebuildResult()
     }
     m_shownResult = result;
     m_shownDateTime = chart->dateTime;
-    m_itemTimes.clear();
 
     const RadixChartFields fields = chart->chartFields();
     const int allEvents = int(chart->lifeEvents.size());
-    const bool fullDay = result->mode == PrimaryCorrectionSearchMode::fullDay;
-    m_table->clearContents();
-    m_table->setRowCount(0);
+    const bool fullDay = isWholeDay(result->mode);
+    // The rows first: an hour row before each hour's first item in a whole-day result.
+    QList<ChartDateTime> times;
+    times.reserve(result->items.size());
     m_itemRows.clear();
+    m_itemTimes.clear();
+    QList<int> hourRows;
+    int rows = 0;
     int lastHour = -1;
-    int selectedRow = -1;
-    const QColor primary = primaryColor();
-    auto centred = [](QWidget* w) {
-        auto* holder = new QWidget();
-        holder->setAttribute(Qt::WA_TransparentForMouseEvents); // a click chooses the row
-        auto* l = new QVBoxLayout(holder);
-        l->setContentsMargins(2, 2, 2, 2);
-        l->setSpacing(0);
-        l->setAlignment(Qt::AlignCenter);
-        l->addWidget(w, 0, Qt::AlignHCenter);
-        return holder;
-    };
     for (const PrimaryCorrectionSearchResultItem& item : result->items) {
         const ChartDateTime time = DoubleExtension::toDateTimeFromHoroscope(item.julianDay, fields).withUtc(true);
         if (fullDay && time.hour() != lastHour) {
             lastHour = time.hour();
-            const int row = m_table->rowCount();
-            m_table->insertRow(row);
-            QColor background = primary;
-            background.setAlpha(40);
-            auto* hour = new QTableWidgetItem(QStringLiteral("%1:00").arg(time.hour(), 2, 10, QLatin1Char('0')));
-            QFont bold = m_table->font();
-            bold.setBold(true);
-            hour->setFont(bold);
-            hour->setForeground(primary);
-            hour->setTextAlignment(Qt::AlignCenter);
-            hour->setFlags(Qt::ItemIsEnabled);
-            m_table->setItem(row, 0, hour);
-            for (int c = 0; c < 4; ++c) {
-                if (c > 0) {
-                    auto* empty = new QTableWidgetItem();
-                    empty->setFlags(Qt::ItemIsEnabled);
-                    m_table->setItem(row, c, empty);
-                }
-                m_table->item(row, c)->setBackground(background);
-            }
+            hourRows << rows++;
         }
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        m_itemRows << row;
+        times << time;
+        m_itemRows << rows++;
         m_itemTimes << time.toMSecsSinceEpoch();
-        if (time.toMSecsSinceEpoch() == present)
-            selectedRow = row;
-
-        // Time over date.
-        auto* when = new QWidget();
-        auto* wl = new QVBoxLayout(when);
-        wl->setContentsMargins(0, 0, 0, 0);
-        wl->setSpacing(0);
-        auto* clock = new QLabel(DateTimeExtension::HHmmss(time), when);
-        auto* date = new QLabel(DateTimeExtension::YYMMDD(time), when);
-        QFont small = date->font();
-        small.setPointSize(10);
-        date->setFont(small);
-        setTextColor(date, hintColor());
-        clock->setAlignment(Qt::AlignCenter);
-        date->setAlignment(Qt::AlignCenter);
-        wl->addWidget(clock);
-        wl->addWidget(date);
-        m_table->setCellWidget(row, 0, centred(when));
-
-        // Acceptable: the mark, then valid / all events.
-        auto* acceptable = new QWidget();
-        acceptable->setObjectName(QStringLiteral("acceptableCell"));
-        auto* al = new QVBoxLayout(acceptable);
-        al->setContentsMargins(0, 0, 0, 0);
-        al->setSpacing(0);
-        const int validSum = item.validCount1 + item.validCount2 + item.validCount3;
-        if (item.allFirstPriorityValid) {
-            auto* mark = new QLabel(acceptable);
-            const bool filled = validSum == allEvents;
-            mark->setObjectName(filled ? QStringLiteral("acceptedFilled") : QStringLiteral("acceptedOutline"));
-            mark->setPixmap(Icons::pixmap(filled ? Icon::successFilled : Icon::success, 24, kGreen));
-            mark->setAlignment(Qt::AlignCenter);
-            al->addWidget(mark);
-            al->addSpacing(5);
-        }
-        auto* share = new QLabel(QStringLiteral("%1 / %2").arg(validSum).arg(allEvents), acceptable);
-        share->setObjectName(QStringLiteral("validShare"));
-        share->setFont(small);
-        setTextColor(share, hintColor());
-        share->setAlignment(Qt::AlignCenter);
-        al->addWidget(share);
-        m_table->setCellWidget(row, 1, centred(acceptable));
-
-        // Mundane: all houses agree, and an axis too.
-        auto* mundane = new QWidget();
-        mundane->setObjectName(QStringLiteral("mundaneCell"));
-        auto* ml = new QHBoxLayout(mundane);
-        ml->setContentsMargins(0, 0, 0, 0);
-        ml->setSpacing(10);
-        if (item.allHousesMatch) {
-            const int marks = item.anyAxisMatches ? 2 : 1;
-            for (int k = 0; k < marks; ++k) {
-                auto* mark = new QLabel(mundane);
-                mark->setObjectName(QStringLiteral("houseMark"));
-                mark->setPixmap(houseMark(18, textColor(this)));
-                ml->addWidget(mark);
-            }
-        }
-        m_table->setCellWidget(row, 2, centred(mundane));
-
-        // Distribution: directed, then valid, by priority.
-        auto* spread = new QWidget();
-        auto* sl = new QVBoxLayout(spread);
-        sl->setContentsMargins(0, 0, 0, 0);
-        sl->setSpacing(0);
-        auto* directed = new QLabel(
-            QStringLiteral("%1 / %2 / %3").arg(item.directedCount1).arg(item.directedCount2).arg(item.directedCount3), spread);
-        auto* valid = new QLabel(
-            QStringLiteral("%1 / %2 / %3").arg(item.validCount1).arg(item.validCount2).arg(item.validCount3), spread);
-        QFont twelve = valid->font();
-        twelve.setPointSize(12);
-        valid->setFont(twelve);
-        setTextColor(valid, kGreen);
-        directed->setAlignment(Qt::AlignCenter);
-        valid->setAlignment(Qt::AlignCenter);
-        sl->addWidget(directed);
-        sl->addWidget(valid);
-        m_table->setCellWidget(row, 3, centred(spread));
-        for (int c = 0; c < 4; ++c)
-            m_table->setItem(row, c, new QTableWidgetItem());
     }
+
+    m_table->setUpdatesEnabled(false);
+    m_table->clearContents();
+    m_table->setRowCount(rows);
+    const QFont font = m_table->font();
+    ResultCellWidths cellWidths(font);
+    QList<int> needs(4, 0);
+    for (int c = 0; c < 4; ++c)
+        needs[c] = m_table->horizontalHeader()->sectionSizeHint(c);
+    const QColor primary = primaryColor();
+    QColor hourGround = primary;
+    hourGround.setAlpha(40);
+    QFont bold = font;
+    bold.setBold(true);
+    for (const int row : hourRows) {
+        const int hour = times[m_itemRows.indexOf(row + 1)].hour();
+        auto* label = new QTableWidgetItem(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')));
+        label->setFont(bold);
+        label->setForeground(primary);
+        label->setTextAlignment(Qt::AlignCenter);
+        m_table->setItem(row, 0, label);
+        for (int c = 1; c < 4; ++c)
+            m_table->setItem(row, c, new QTableWidgetItem());
+        for (int c = 0; c < 4; ++c) {
+            m_table->item(row, c)->setFlags(Qt::ItemIsEnabled); // cannot be chosen
+            m_table->item(row, c)->setBackground(hourGround);
+        }
+    }
+    if (!hourRows.isEmpty())
+        needs[0] = std::max(needs[0], QFontMetrics(bold).horizontalAdvance(QStringLiteral("00:00")) + 2 * kResultCellPadding);
+
+    int selectedRow = -1;
+    for (qsizetype i = 0; i < result->items.size(); ++i) {
+        const PrimaryCorrectionSearchResultItem& item = result->items[i];
+        const ChartDateTime& time = times[i];
+        const int row = m_itemRows[i];
+        if (m_itemTimes[i] == present)
+            selectedRow = row;
+        const int validSum = item.validCount1 + item.validCount2 + item.validCount3;
+        int accepted = 0;
+        if (item.allFirstPriorityValid)
+            accepted = validSum == allEvents ? 2 : 1;
+        const int houseMarks = item.allHousesMatch ? (item.anyAxisMatches ? 2 : 1) : 0;
+        struct Cell {
+            QString first, second;
+            int mark;
+        };
+        const Cell cells[4] = {
+            {DateTimeExtension::HHmmss(time), DateTimeExtension::YYMMDD(time), 0},
+            {QStringLiteral("%1 / %2").arg(validSum).arg(allEvents), QString(), accepted},
+            {QString(), QString(), houseMarks},
+            {QStringLiteral("%1 / %2 / %3").arg(item.directedCount1).arg(item.directedCount2).arg(item.directedCount3),
+             QStringLiteral("%1 / %2 / %3").arg(item.validCount1).arg(item.validCount2).arg(item.validCount3), 0},
+        };
+        for (int c = 0; c < 4; ++c) {
+            const Cell& cell = cells[c];
+            auto* it = new QTableWidgetItem(cell.first);
+            it->setData(CellKindRole, c);
+            it->setData(SecondLineRole, cell.second);
+            it->setData(MarkRole, cell.mark);
+            m_table->setItem(row, c, it);
+            needs[c] = std::max(needs[c], cellWidths.cell(c, cell.first, cell.second, cell.mark));
+        }
+    }
+    m_columnNeeds = needs;
+    // Every heading and cell whole: a narrower frame scrolls sideways to them.
+    const int frame = 2 * m_table->frameWidth();
+    m_table->setMinimumWidth(std::accumulate(needs.begin(), needs.end(), 0) + frame);
+    fitColumns();
     m_table->clearSelection();
     if (selectedRow >= 0)
         m_table->selectRow(selectedRow);
@@ -703,6 +884,7 @@ void Search::rebuildResult()
     for (int r = 0; r < m_table->rowCount(); ++r)
         height += m_table->rowHeight(r);
     m_table->setFixedHeight(height);
+    m_table->setUpdatesEnabled(true);
 }
 
 } // namespace orvelle

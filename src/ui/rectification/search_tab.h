@@ -16,6 +16,7 @@ class QSpinBox;
 class QTableWidget;
 class QVBoxLayout;
 class QBoxLayout;
+class QScrollArea;
 
 namespace orvelle {
 
@@ -47,6 +48,7 @@ public:
     void restore();
 
     PrimaryCorrectionSearchMode mode() const { return m_mode; }
+    // The 24-hour switch: a result of the other mode goes out of sight until its mode is back.
     void setMode(PrimaryCorrectionSearchMode mode);
     ChartDateTime searchDateTime() const { return m_searchDateTime; }
     bool isSearching() const;
@@ -70,14 +72,24 @@ public:
     QWidget* searchingBox() const { return m_searching; }
     PrimaryCorrectionChart* chart() const { return m_chart; }
     QTableWidget* resultTable() const { return m_table; }
+    QScrollArea* scrollArea() const { return m_scroll; }
     // The result table's row of each result item (hour rows take rows of their own).
     const QList<int>& itemRows() const { return m_itemRows; }
 
     void rebuild();
 
+    // The result table's cells, painted from these roles of their items: the first line is the
+    // display text.
+    enum CellRole {
+        CellKindRole = Qt::UserRole + 1, // the column of an item's row; none on hour rows
+        SecondLineRole,
+        MarkRole, // the accepted mark (0 none, 1 outlined, 2 filled), or the number of house marks
+    };
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -87,6 +99,8 @@ private:
     void showSearchTime();
     void rebuildResult();
     void arrangeBoxes();
+    void fitColumns();
+    int cellWidth(int row, int column) const;
     RadixHoroscopePtr currentChart() const;
     int activeCount(int priority) const;
 
@@ -100,9 +114,12 @@ private:
     ScopedSubscription m_onChange;
     ScopedSubscription m_onEvent;
     std::shared_ptr<PrimaryCorrectionSearchResult> m_shownResult;
+    std::weak_ptr<PrimaryCorrectionSearchResult> m_setAside; // the other mode's, out of sight
+    QList<int> m_columnNeeds; // each column's width that shows its heading and cells whole
     ChartDateTime m_shownDateTime;
     int m_shownWidth = -1;
 
+    QScrollArea* m_scroll = nullptr;
     QLabel* m_originalCaption = nullptr;
     QLabel* m_original = nullptr;
     QPushButton* m_restore = nullptr;
