@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 #include "core/db.h"
 #include "core/log.h"
+#include "storage/chart_list_reader.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
@@ -36,17 +37,20 @@ int DerivedRows::fill(const QList<qint64>& ids, const std::function<bool()>& can
         QString name;
         CalculationResult result;
     };
+    // The list's records carry all that the computation reads, for many charts on one connection.
+    const QList<RadixHoroscopePtr> charts = ChartListReader::readIds(ids, QStringLiteral("Search rows"));
     QList<Computed> computed;
     computed.reserve(ids.size());
-    for (qint64 id : ids) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
         if (cancelled && cancelled())
             return 0;
+        if (!charts.value(i))
+            continue; // gone meanwhile, or a row no chart can be made of (logged)
         try {
-            const RadixHoroscopePtr chart = RadixHoroscope::open(id);
-            computed.append({id, chart->name(), compute(*chart)});
+            computed.append({ids[i], charts[i]->name(), compute(*charts[i])});
         } catch (const std::exception& e) {
             qCWarning(lcStorage).noquote()
-                << QStringLiteral("Chart %1 left without search rows: %2").arg(id).arg(QString::fromUtf8(e.what()));
+                << QStringLiteral("Chart %1 left without search rows: %2").arg(ids[i]).arg(QString::fromUtf8(e.what()));
         }
     }
     if (computed.isEmpty() || (cancelled && cancelled()))

@@ -21,10 +21,11 @@ public:
     // The stored charts that have no planet rows, in id order.
     static QList<qint64> missing();
 
-    // Opens, computes and stores the rows of each chart of `ids` that still has none (a chart
+    // Reads, computes and stores the rows of each chart of `ids` that still has none (a chart
     // saved meanwhile has its own by then), in one transaction. A chart that cannot be opened
     // or computed is logged and passed over. Between charts `cancelled` is asked: once it says
     // so, nothing more is computed and nothing is written. Returns how many charts got rows.
+    // Meant for a few dozen charts at a time: their results are held until the write.
     static int fill(const QList<qint64>& ids, const std::function<bool()>& cancelled = {});
 };
 
