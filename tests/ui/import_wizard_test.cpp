@@ -447,3 +447,20 @@ TEST_F(ImportWizard, TheProblemSummaryCountsEachFileOnce)
         << page->problemCard()->text().toStdString();
     EXPECT_EQ(page->chartList()->model()->rowCount(), 5); // every line is still listed
 }
+
+// The save's progress moves its bar alone: repainting the whole list at each step kept a long list
+// blank until the save ended.
+TEST_F(ImportWizard, TheSaveProgressLeavesTheListAsItIs)
+{
+    QByteArray rows;
+    for (int i = 0; i < 150; ++i)
+        rows += QStringLiteral("Személy %1,19%2,3,5,12,0,47,30,19,2,x,1,n\r\n").arg(i).arg(10 + i % 80).toLatin1();
+    FixtureFolder other;
+    other.write(QStringLiteral("lista.ast"), rows);
+    picked = other.path();
+    readFolder();
+    QSignalSpy repaints(page->chartList()->model(), &QAbstractItemModel::dataChanged);
+    click(page->importButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 3; }, 60000));
+    EXPECT_LE(repaints.count(), 2); // busy on, busy off
+}

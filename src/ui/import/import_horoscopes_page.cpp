@@ -443,7 +443,9 @@ void ImportHoroscopesPage::refreshChartsStep()
     const bool hasCharts = read > 0;
     m_list->setVisible(hasCharts);
     m_empty->setVisible(m_result && !hasCharts);
-    m_model->setBusy(m_busy);
+    // Every row is repainted on a change: not for each step of the save's progress.
+    if (m_model->isBusy() != m_busy)
+        m_model->setBusy(m_busy);
 
     m_chartsError->setVisible(m_error.has_value() && m_step == 2);
     m_chartsError->setText(m_error.value_or(QString()));
@@ -455,9 +457,19 @@ void ImportHoroscopesPage::refreshChartsStep()
                           ? QString::number(m_selection.size()) + QStringLiteral(" képlet importálása")
                           : QStringLiteral("Import ") + QString::number(m_selection.size()) + QStringLiteral(" charts"));
     m_import->setIcon(m_busy ? QIcon() : Icons::icon(Icon::save, QColor(Qt::white)));
+    refreshSaveProgress();
+}
+
+void ImportHoroscopesPage::refreshSaveProgress()
+{
     const bool saving = m_busy && m_step == 2;
     m_saveProgress->setVisible(saving);
-    if (saving) {
+    if (!saving)
+        return;
+    // Once every chart is computed, the one write that follows has no steps to show.
+    if (m_saveDone >= m_saveTotal) {
+        m_saveProgress->setRange(0, 0);
+    } else {
         m_saveProgress->setRange(0, std::max(1, m_saveTotal));
         m_saveProgress->setValue(m_saveDone);
     }
@@ -611,7 +623,7 @@ void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
     }
     if (message.id == QLatin1String("saving")) {
         m_saveDone = message.value.toInt();
-        refresh();
+        refreshSaveProgress();
         return;
     }
     if (message.id == QLatin1String("saved")) {

@@ -99,6 +99,7 @@ private:
     void refresh();
     void refreshFolderStep();
     void refreshChartsStep();
+    void refreshSaveProgress();
     void retranslate();
     void setBusy(bool busy);
     void startWorker();
