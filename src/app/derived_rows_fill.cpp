@@ -20,7 +20,7 @@ namespace orvelle {
 namespace {
 
 // Charts written in one transaction: the exit's cancel waits for at most one such write.
-constexpr qsizetype kChartsPerWrite = 50;
+constexpr qsizetype kChartsPerWrite = 16;
 
 } // namespace
 
