@@ -8,6 +8,14 @@
 #include "io/import/formats/morinus/morinus_importer.h"
 #include "io/import/legacy_horoscope_importer.h"
 #include "io/import/legacy_import_models.h"
+#include "io/import/imported_charts_save.h"
+#include "core/app.h"
+#include "core/db.h"
+#include "core/settings/settings.h"
+#include "storage/horoscopes.h"
+
+#include <QLoggingCategory>
+#include <SQLiteCpp/Database.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -249,5 +257,43 @@ void BM_AstroSkyNullRunFlood(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AstroSkyNullRunFlood)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A list of 10,000 records read from its folder and saved as the wizard saves them, with the
+// rows the detailed search reads, into a new chart database.
+void BM_ImportTenThousandChartsWithTheirRows(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    QFile list(folder.filePath(QStringLiteral("lista.ast")));
+    if (!list.open(QIODevice::WriteOnly) || list.write(astList(10000)) < 0)
+        return state.SkipWithError("the list could not be written");
+    list.close();
+    if (!App::hasSettings())
+        App::setSettings(Settings());
+    DB::initPath();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+    const HoroscopeFormatImporter& format = *LegacyHoroscopeImporter::formats().first();
+    ImportContext::standard().zoneLookup(GeoPosition(19, 47));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(DB::path(DB::horoscopesFile));
+        Horoscopes::init();
+        state.ResumeTiming();
+        const LegacyImportResult result =
+            LegacyHoroscopeImporter::scanDirectory(folder.path(), format, ImportContext::standard());
+        QList<RadixHoroscopePtr> charts;
+        for (const ImportedChart& c : result.charts)
+            if (c.importable)
+                charts << c.horoscope;
+        ImportedChartsSave::save(charts);
+        state.PauseTiming();
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        state.counters["charts"] = db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt();
+        state.counters["withRows"] =
+            db.execAndGet("SELECT COUNT(DISTINCT horoscope_id) FROM planet_positions").getInt();
+        state.ResumeTiming();
+    }
+    QLoggingCategory::setFilterRules(QString());
+}
+BENCHMARK(BM_ImportTenThousandChartsWithTheirRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/composition_root.h"
+#include "app/derived_rows_fill.h"
 #include "app/startup_dialogs.h"
 #include "core/heap.h"
 #include "storage/startup_notices.h"
@@ -33,6 +34,8 @@ int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& befor
     if (beforeShow)
         beforeShow(*window);
     window->show();
+    // Stored charts without the detailed search's rows get them, once, behind the window.
+    (new DerivedRowsFill(window.get()))->start();
     // What start-up repaired on its own (a file kept aside, a shipped copy renewed), also on its
     // workers.
     const auto showNotices = [w = window.get()] {

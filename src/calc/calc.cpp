@@ -278,7 +278,8 @@ CalculationResult Calc::radix(const GeoPosition& position, int houseSystem, doub
     return r;
 }
 
-CalculationResult Calc::radixFromHoroscope(const RadixChartFields& chart)
+CalculationResult Calc::radixFromHoroscope(const RadixChartFields& chart, bool doCalcFixedStars,
+                                            bool doCalcMundaneCorrection)
 {
     const GeoLocation& place = chart.location;
     // Before the clock conversion, which reads the longitude for local mean time.
@@ -287,7 +288,7 @@ CalculationResult Calc::radixFromHoroscope(const RadixChartFields& chart)
                                                       place.timezone, place.timezoneOffset);
     const double jd = DateTimeExtension::toJulianDay(
         gmt.time, chart.calendarType == 0 ? CalendarType::Julian : CalendarType::Gregorian);
-    CalculationResult r = radix(place.position, chart.houseSystem, jd);
+    CalculationResult r = radix(place.position, chart.houseSystem, jd, doCalcFixedStars, doCalcMundaneCorrection);
     r.location = place;
     r.gmt = gmt;
     r.dateTime = chart.dateTime.withUtc(true);

@@ -38,7 +38,8 @@ using FixedStarAspects = OrderedMap<FixedStarObjectPtr, OrderedMap<QString, Aspe
 
 class Calc {
 public:
-    static CalculationResult radixFromHoroscope(const RadixChartFields& chart);
+    static CalculationResult radixFromHoroscope(const RadixChartFields& chart, bool doCalcFixedStars = true,
+                                                bool doCalcMundaneCorrection = true);
 
     // Title, location, gmt and dateTime of the result are left for the caller.
     static CalculationResult radix(const GeoPosition& position, int houseSystem, double julianDay,

@@ -17,8 +17,10 @@
 #include "storage/horoscopes.h"
 #include "storage/life_event_dto.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimeZone>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -307,6 +309,11 @@ void HoroscopeStore::runAfterSave()
 {
     if (!afterSave())
         return;
+    // The sync belongs to the UI thread: a save made on a worker (an import) starts it there.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [] { runAfterSave(); }, Qt::QueuedConnection);
+        return;
+    }
     try {
         afterSave()();
     } catch (const std::exception& e) {
@@ -652,5 +659,12 @@ LifeEventPtr storedLifeEvent(SQLite::Statement& q)
 }
 
 } // namespace
+
+void HoroscopeStore::writeDerivedRows(SQLite::Database& db, const QList<DerivedRowsOf>& charts)
+{
+    Statements st(db);
+    for (const DerivedRowsOf& chart : charts)
+        writeDerived(st, chart.id, chart.name, *chart.result);
+}
 
 } // namespace orvelle

@@ -5,16 +5,21 @@
 #include "core/enums.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
 
 namespace SQLite {
 class Column;
+class Database;
 class Statement;
 }
 
 namespace orvelle {
+
+struct CalculationResult;
 
 class HoroscopeStore {
 public:
@@ -49,6 +54,15 @@ public:
 
     // A stamp as stored: seconds since the epoch, rounded to the nearest second.
     static qint64 stampSeconds(const QDateTime& stamp);
+
+    // The rows a save derives from a computed result (houses, planets, aspects, patterns), written
+    // for the stored chart `id` on `db` inside the caller's transaction, as a save writes them.
+    struct DerivedRowsOf {
+        qint64 id = 0;
+        QString name;
+        const CalculationResult* result = nullptr;
+    };
+    static void writeDerivedRows(SQLite::Database& db, const QList<DerivedRowsOf>& charts);
 
     // A stored text; NULL reads as the null text.
     static QString columnText(const SQLite::Column& column);

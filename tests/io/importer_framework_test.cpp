@@ -124,6 +124,7 @@ TEST(LegacyHoroscopeImporter, ProblemFilesBecomeOneLineEachAndTheScanGoesOn)
     EXPECT_EQ(names(r), (QStringList{"Anna", "5", "Bea"}));
     EXPECT_EQ(r.problems, (QStringList{"2.ast: a fájl nem tartalmaz felismerhető képletet.", "3.ast: Rossz fájl.",
                                        "4.ast · 1. rekord: rossz", "4.ast: read error"}));
+    EXPECT_EQ(r.problemCount, 4); // the record and its file count apart
 }
 
 TEST(LegacyHoroscopeImporter, AFolderWithoutTheFormatsFilesFailsWithTheExtension)

@@ -157,3 +157,25 @@ TEST(TimePassages, RejectedFilesGiveTheReasonThenTheFrameworkLine)
                                        "c.chw: Érvénytelen TimePassages időzónaeltolás.", "c.chw" + none,
                                        "d.chw" + none, "e.chw: Érvénytelen naptári dátum.", "e.chw" + none}));
 }
+
+// The summary counts the files: a rejected file has two lines, its reader's and the loop's; two
+// damaged files of one name in different folders are two files.
+TEST(TimePassages, ASampleFolderCountsEachDamagedFileOnce)
+{
+    FixtureFolder folder;
+    for (int i = 0; i < 7; ++i)
+        folder.write(QStringLiteral("jo%1.chw").arg(i), ByteWriter().utf8(chartLines().join(u'\n')));
+    QStringList zone = chartLines();
+    zone[4] = QStringLiteral("24.5");
+    const QByteArray cut = ByteWriter().utf8(chartLines().mid(0, 9).join(u'\n'));
+    folder.write(QStringLiteral("rossz1.chw"), cut);
+    folder.write(QStringLiteral("rossz2.chw"), ByteWriter().utf8(zone.join(u'\n')));
+    folder.write(QStringLiteral("ures.chw"), ByteWriter().utf8(QStringLiteral("\n\n")));
+    folder.write(QStringLiteral("a/azonos.chw"), cut);
+    folder.write(QStringLiteral("b/azonos.chw"), cut);
+    const LegacyImportResult r =
+        LegacyHoroscopeImporter::scanDirectory(folder.path(), TimePassagesHoroscopeImporter(), stubContext());
+    EXPECT_EQ(r.charts.size(), 7);
+    EXPECT_EQ(r.problems.size(), 9);
+    EXPECT_EQ(r.problemCount, 5);
+}

@@ -1,6 +1,9 @@
 // The import wizard driven with real clicks: a format, a folder, the charts read, the save.
 #include "core/db.h"
+#include "core/json.h"
 #include "io/byte_writer.h"
+#include "storage/chart_list_query.h"
+#include "storage/chart_list_reader.h"
 #include "storage/events.h"
 #include "support/chart_database.h"
 #include "ui/import/import_chart_list.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -80,6 +84,14 @@ protected:
         list->scrollTo(index);
         const QRect box = ImportChartDelegate::checkBoxRect(list->visualRect(index));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+    void chooseFormat(const QString& name)
+    {
+        for (QPushButton* b : page->formatButtons())
+            if (b->accessibleName().startsWith(name + u'\n'))
+                return click(b);
+        FAIL() << name.toStdString();
     }
 
     int storedCharts()
@@ -192,6 +204,7 @@ TEST_F(ImportWizard, ASaveErrorShowsInFullOnTheChartsStepAndStoresNothing)
     ASSERT_TRUE(QFile::remove(dbFile));
     ASSERT_TRUE(QDir().mkpath(dbFile));
     click(page->importButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }));
     EXPECT_EQ(page->step(), 2);
     ASSERT_TRUE(page->errorText().has_value());
     EXPECT_TRUE(page->stepTwoError()->isVisible());
@@ -203,7 +216,7 @@ TEST_F(ImportWizard, ASaveErrorShowsInFullOnTheChartsStepAndStoresNothing)
     ASSERT_TRUE(QDir(dbFile).removeRecursively());
     freshChartDatabase();
     click(page->importButton());
-    EXPECT_EQ(page->step(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 3; }));
     EXPECT_EQ(storedCharts(), 3);
 }
 
@@ -344,7 +357,7 @@ TEST_F(ImportWizard, AJanus4ListImportedThroughTheWizardReadsBackFromTheStore)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
     EXPECT_EQ(page->result()->problems, QStringList{"lista.jie · 2. rekord: Hiányos Janus 4 rekord."});
     click(page->importButton());
-    ASSERT_EQ(page->step(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 3; }));
     const RadixHoroscopePtr back = RadixHoroscope::open(*page->result()->charts[0].horoscope->id);
     EXPECT_EQ(back->name(), QStringLiteral("Anna"));
     EXPECT_EQ(back->dateTime, ChartDateTime(1961, 1, 12, 9, 7, 0));
@@ -373,7 +386,7 @@ TEST_F(ImportWizard, AnAstroSkyCollectionImportedThroughTheWizardReopensWithItsL
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
     ASSERT_EQ(page->selection(), QList<int>{0});
     click(page->importButton());
-    ASSERT_EQ(page->step(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 3; }));
     const RadixHoroscopePtr back = RadixHoroscope::open(*page->result()->charts[0].horoscope->id);
     EXPECT_EQ(back->name(), QStringLiteral("Anna"));
     EXPECT_EQ(back->location.timezoneOffset, 3600);
@@ -381,4 +394,73 @@ TEST_F(ImportWizard, AnAstroSkyCollectionImportedThroughTheWizardReopensWithItsL
     EXPECT_EQ(back->lifeEvents[0]->name, QStringLiteral("Költözés: Pecs"));
     EXPECT_EQ(back->lifeEvents[0]->dateTime, ChartDateTime(2001, 3, 4, 5, 6, 7));
     EXPECT_EQ(back->lifeEvents[0]->location.city, QStringLiteral("Pecs"));
+}
+
+// The detailed search reads the rows a save derives from a chart's computation: imported charts
+// are computed on the way in, as typed ones are, and so are found.
+TEST_F(ImportWizard, ImportedChartsAreFoundByTheDetailedSearch)
+{
+    FixtureFolder other;
+    other.write(QStringLiteral("lista.ast"), ByteWriter().latin2(QString::fromUtf8(
+                                                 "Anna,1980,1,2,3,4,47,30,19,2,x,1,első\r\n"
+                                                 "Dóra,1990,3,5,12,0,47,30,19,2,x,1,halak\r\n")));
+    picked = other.path();
+    readFolder();
+    click(page->importButton());
+    EXPECT_TRUE(page->isBusy());
+    EXPECT_TRUE(page->saveProgress()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 3; }));
+    EXPECT_FALSE(page->saveProgress()->isVisible());
+
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    for (const ImportedChart& c : page->result()->charts) {
+        SQLite::Statement rows(db, "SELECT (SELECT COUNT(*) FROM planet_positions WHERE horoscope_id = ?1), "
+                                   "(SELECT COUNT(*) FROM house_positions WHERE horoscope_id = ?1)");
+        rows.bind(1, static_cast<int64_t>(*c.horoscope->id));
+        ASSERT_TRUE(rows.executeStep());
+        EXPECT_GE(rows.getColumn(0).getInt(), 10) << c.horoscope->name().toStdString();
+        EXPECT_EQ(rows.getColumn(1).getInt(), 12) << c.horoscope->name().toStdString();
+    }
+    const Json sunInPisces = Json::parse(
+        R"({"logicGroups": [{"conditions": [{"type": "planetInZodiac", "planet": "A", "zodiac": "l"}]}]})");
+    const QList<RadixHoroscopePtr> found = ChartListReader::read(ChartListQuery::select(sunInPisces));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->name(), QStringLiteral("Dóra"));
+}
+
+// A damaged TimePassages file is named twice, by its reader and by the file loop; the summary
+// counts it once.
+TEST_F(ImportWizard, TheProblemSummaryCountsEachFileOnce)
+{
+    FixtureFolder other;
+    const QString good = QStringLiteral("TimePassages\nAnna\n3/5/75\n2:30 PM\n-1\nno\nBudapest\nHungary\n47N30\n19E02");
+    other.write(QStringLiteral("jo.chw"), ByteWriter().utf8(good));
+    other.write(QStringLiteral("rossz1.chw"), ByteWriter().utf8(QStringLiteral("TimePassages\nBéla")));
+    other.write(QStringLiteral("rossz2.chw"), ByteWriter().utf8(QStringLiteral("TimePassages\nCili")));
+    picked = other.path();
+    chooseFormat(QStringLiteral("TimePassages"));
+    click(page->chooseFolderButton());
+    click(page->readButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
+    ASSERT_EQ(page->result()->problems.size(), 4);
+    EXPECT_TRUE(page->problemCard()->text().startsWith(QStringLiteral("2 fájlt vagy rekordot nem sikerült beolvasni.")))
+        << page->problemCard()->text().toStdString();
+    EXPECT_EQ(page->chartList()->model()->rowCount(), 5); // every line is still listed
+}
+
+// The save's progress moves its bar alone: repainting the whole list at each step kept a long list
+// blank until the save ended.
+TEST_F(ImportWizard, TheSaveProgressLeavesTheListAsItIs)
+{
+    QByteArray rows;
+    for (int i = 0; i < 150; ++i)
+        rows += QStringLiteral("Személy %1,19%2,3,5,12,0,47,30,19,2,x,1,n\r\n").arg(i).arg(10 + i % 80).toLatin1();
+    FixtureFolder other;
+    other.write(QStringLiteral("lista.ast"), rows);
+    picked = other.path();
+    readFolder();
+    QSignalSpy repaints(page->chartList()->model(), &QAbstractItemModel::dataChanged);
+    click(page->importButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 3; }, 60000));
+    EXPECT_LE(repaints.count(), 2); // busy on, busy off
 }

@@ -30,6 +30,7 @@ HoroscopeImportBatch SingleFileHoroscopeImporter::importFiles(const QStringList&
         } catch (const std::exception& e) {
             batch.problems.append(base + QStringLiteral(": ") + shortImportError(e));
         }
+        batch.countProblems();
     }
     return batch;
 }

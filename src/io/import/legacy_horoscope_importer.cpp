@@ -65,7 +65,8 @@ LegacyImportResult LegacyHoroscopeImporter::scanDirectory(const QString& folder,
         return ImportFileUtils::baseName(a).toLower() < ImportFileUtils::baseName(b).toLower();
     });
     HoroscopeImportBatch batch = importer.importFiles(files, context);
-    return {batch.charts, batch.problems};
+    batch.countProblems();
+    return {batch.charts, batch.problems, batch.problemCount};
 }
 
 } // namespace orvelle

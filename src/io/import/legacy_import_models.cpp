@@ -1,5 +1,7 @@
 #include "io/import/legacy_import_models.h"
 
+#include <QSet>
+
 namespace orvelle {
 
 void HoroscopeImportBatch::add(const QList<ImportedChart>& read)
@@ -8,6 +10,28 @@ void HoroscopeImportBatch::add(const QList<ImportedChart>& read)
         charts.append(chart);
         problems.append(chart.notices);
     }
+}
+
+void HoroscopeImportBatch::countProblems()
+{
+    QSet<QString> subjects;
+    for (qsizetype i = countedProblems; i < problems.size(); ++i) {
+        const QString& line = problems[i];
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        subjects.insert(colon < 0 ? line : line.left(colon));
+    }
+    problemCount += int(subjects.size());
+    countedProblems = problems.size();
+}
+
+void HoroscopeImportBatch::append(const HoroscopeImportBatch& other)
+{
+    countProblems();
+    charts += other.charts;
+    problems += other.problems;
+    problemCount += other.problemCount;
+    countedProblems += other.countedProblems;
+    countProblems();
 }
 
 int LegacyImportResult::importableCount() const

@@ -31,14 +31,25 @@ struct ImportedChart {
 struct HoroscopeImportBatch {
     QList<ImportedChart> charts;
     QStringList problems;
+    // How many files and records the problem lines counted so far are about. One file's lines
+    // about the same subject (the text before ": ": the file, or one of its records) count once:
+    // a reader may name a file it rejects, and the file loop names it again.
+    int problemCount = 0;
+    qsizetype countedProblems = 0;
 
     // Appends the charts in order, and their notices to the problems.
     void add(const QList<ImportedChart>& read);
+    // Counts the problem lines added since the last count, as the lines of one file.
+    void countProblems();
+    // Appends another batch's charts, problems and count (counting this one's first).
+    void append(const HoroscopeImportBatch& other);
 };
 
 struct LegacyImportResult {
     QList<ImportedChart> charts;
     QStringList problems;
+    // Files and records the problems are about, each once (the summary's number).
+    int problemCount = 0;
 
     int importableCount() const;
 };

@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 #include "io/import/import_error.h"
 #include "io/import/import_file_utils.h"
+#include "io/import/imported_charts_save.h"
 #include "storage/events.h"
 #include "ui/import/import_chart_list.h"
 #include "ui/import/import_step_indicator.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -280,6 +282,12 @@ QWidget* ImportHoroscopesPage::buildChartsStep()
     m_chartsError->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_chartsError);
 
+    m_saveProgress = new QProgressBar(page);
+    m_saveProgress->setObjectName(QStringLiteral("importSaveProgress"));
+    m_saveProgress->setTextVisible(false);
+    m_saveProgress->setVisible(false);
+    column->addWidget(m_saveProgress);
+
     m_import = new QPushButton(page);
     m_import->setObjectName(QStringLiteral("importSave"));
     connect(m_import, &QPushButton::clicked, this, [this] { guarded(this, [this] { importSelected(); }); });
@@ -425,8 +433,8 @@ void ImportHoroscopesPage::refreshChartsStep()
     const int read = m_result ? int(m_result->charts.size()) : 0;
     m_readCount->setText(QString::number(read) + Texts::pick(" képlet", " charts"));
 
-    const int problems = m_result ? int(m_result->problems.size()) : 0;
-    m_problemCard->setVisible(problems > 0);
+    const int problems = m_result ? m_result->problemCount : 0;
+    m_problemCard->setVisible(m_result && !m_result->problems.isEmpty());
     m_problemCard->setText(QString::number(problems)
                            + Texts::pick(" fájlt vagy rekordot nem sikerült beolvasni. A részletek a lista végén láthatók.",
                                  " files or records could not be read. Details appear after the chart list."));
@@ -435,7 +443,9 @@ void ImportHoroscopesPage::refreshChartsStep()
     const bool hasCharts = read > 0;
     m_list->setVisible(hasCharts);
     m_empty->setVisible(m_result && !hasCharts);
-    m_model->setBusy(m_busy);
+    // Every row is repainted on a change: not for each step of the save's progress.
+    if (m_model->isBusy() != m_busy)
+        m_model->setBusy(m_busy);
 
     m_chartsError->setVisible(m_error.has_value() && m_step == 2);
     m_chartsError->setText(m_error.value_or(QString()));
@@ -447,6 +457,22 @@ void ImportHoroscopesPage::refreshChartsStep()
                           ? QString::number(m_selection.size()) + QStringLiteral(" képlet importálása")
                           : QStringLiteral("Import ") + QString::number(m_selection.size()) + QStringLiteral(" charts"));
     m_import->setIcon(m_busy ? QIcon() : Icons::icon(Icon::save, QColor(Qt::white)));
+    refreshSaveProgress();
+}
+
+void ImportHoroscopesPage::refreshSaveProgress()
+{
+    const bool saving = m_busy && m_step == 2;
+    m_saveProgress->setVisible(saving);
+    if (!saving)
+        return;
+    // Once every chart is computed, the one write that follows has no steps to show.
+    if (m_saveDone >= m_saveTotal) {
+        m_saveProgress->setRange(0, 0);
+    } else {
+        m_saveProgress->setRange(0, std::max(1, m_saveTotal));
+        m_saveProgress->setValue(m_saveDone);
+    }
 }
 
 int ImportHoroscopesPage::countExtension(const QString& extension) const
@@ -552,11 +578,7 @@ void ImportHoroscopesPage::readFiles()
         return;
     m_error.reset();
     setBusy(true);
-    if (!m_worker) {
-        m_worker = new WorkerThread(this);
-        connect(m_worker, &WorkerThread::message, this,
-                [this](const WorkerMessage& m) { guarded(this, [&] { onWorkerMessage(m); }); });
-    }
+    startWorker();
     const qint64 request = ++m_request;
     const QString folder = *m_folder;
     const HoroscopeFormatImporter* importer = m_importer;
@@ -571,6 +593,15 @@ void ImportHoroscopesPage::readFiles()
             job.send({QStringLiteral("error"), shortImportError(e), request});
         }
     });
+}
+
+void ImportHoroscopesPage::startWorker()
+{
+    if (m_worker)
+        return;
+    m_worker = new WorkerThread(this);
+    connect(m_worker, &WorkerThread::message, this,
+            [this](const WorkerMessage& m) { guarded(this, [&] { onWorkerMessage(m); }); });
 }
 
 void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
@@ -588,6 +619,20 @@ void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
         m_model->setSource(&*m_result, &m_selection);
         m_busy = false;
         openStep(2);
+        return;
+    }
+    if (message.id == QLatin1String("saving")) {
+        m_saveDone = message.value.toInt();
+        refreshSaveProgress();
+        return;
+    }
+    if (message.id == QLatin1String("saved")) {
+        tookSaved(message.value.value<QList<qint64>>());
+        return;
+    }
+    if (message.id == QLatin1String("saveError")) {
+        m_error = message.value.toString();
+        setBusy(false);
         return;
     }
     // The worker's own catch gives the bare text of any other failure.
@@ -637,25 +682,52 @@ void ImportHoroscopesPage::importSelected()
     if (m_busy || !m_result || m_selection.isEmpty())
         return;
     m_error.reset();
+    m_saveDone = 0;
+    m_saveTotal = int(m_selection.size());
     setBusy(true);
+    // The worker computes and saves copies; the page's charts take their ids when it is done.
+    QList<RadixHoroscopePtr> copies;
+    for (int i : m_selection)
+        copies << std::make_shared<RadixHoroscope>(*m_result->charts[i].horoscope);
+    startWorker();
+    const qint64 request = ++m_request;
+    m_worker->post([request, copies](const WorkerThread::Job& job) {
+        int shown = -1;
+        try {
+            ImportedChartsSave::save(copies, [&job] { return job.cancelled(); }, [&](int done, int total) {
+                // A step of the bar at most each hundredth, not a message per chart.
+                const int hundredths = done * 100 / total;
+                if (hundredths != shown) {
+                    shown = hundredths;
+                    job.send({QStringLiteral("saving"), done, request});
+                }
+            });
+            QList<qint64> ids;
+            for (const RadixHoroscopePtr& chart : copies)
+                ids << *chart->id;
+            job.send({QStringLiteral("saved"), QVariant::fromValue(ids), request});
+        } catch (const std::exception& e) {
+            qCWarning(lcUi).noquote() << QStringLiteral("Import save failed: ") + QString::fromUtf8(e.what());
+            job.send({QStringLiteral("saveError"), importErrorText(e), request});
+        }
+    });
+}
+
+void ImportHoroscopesPage::tookSaved(const QList<qint64>& ids)
+{
     QList<RadixHoroscopePtr> charts;
     for (int i : m_selection)
         charts << m_result->charts[i].horoscope;
-    try {
-        RadixHoroscope::saveAll(charts);
-        for (const RadixHoroscopePtr& chart : charts) {
-            chart->isModified = false;
-            chart->originalDateTime = chart->dateTime;
-            Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
-        }
-        m_imported = int(charts.size());
-        m_busy = false;
-        openStep(3);
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Import save failed: ") + QString::fromUtf8(e.what());
-        m_error = importErrorText(e);
-        setBusy(false);
+    for (qsizetype k = 0; k < charts.size() && k < ids.size(); ++k) {
+        charts[k]->id = ids[k];
+        charts[k]->isModified = false;
+        charts[k]->originalDateTime = charts[k]->dateTime;
     }
+    for (const RadixHoroscopePtr& chart : charts)
+        Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
+    m_imported = int(charts.size());
+    m_busy = false;
+    openStep(3);
 }
 
 void ImportHoroscopesPage::showEvent(QShowEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 // The import wizard of route "/import": a format of the registry, a folder, the charts read
 // from it, and the chosen ones saved into the chart store. The folder is read by the page's
-// worker; the save runs on the UI thread in one transaction.
+// worker, and so is the save: each chart computed for the rows the detailed search reads, then all
+// stored in one transaction.
 #include "io/import/legacy_horoscope_importer.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 
 class QLabel;
 class QListView;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -70,6 +72,7 @@ public:
     QPushButton* selectAllButton() const { return m_selectAll; }
     QPushButton* clearSelectionButton() const { return m_clearSelection; }
     QPushButton* importButton() const { return m_import; }
+    QProgressBar* saveProgress() const { return m_saveProgress; }
     QPushButton* closeButton() const { return m_close; }
     QListView* chartList() const { return m_list; }
     QLabel* selectionLabel() const { return m_selectionLabel; }
@@ -96,9 +99,13 @@ private:
     void refresh();
     void refreshFolderStep();
     void refreshChartsStep();
+    void refreshSaveProgress();
     void retranslate();
     void setBusy(bool busy);
+    void startWorker();
     void onWorkerMessage(const WorkerMessage& message);
+    // The worker's save committed: the page's charts take the ids of their saved copies.
+    void tookSaved(const QList<qint64>& ids);
     // Ticks every importable chart of the result, in the result's order.
     void selectImportable();
     void closePage();
@@ -114,6 +121,9 @@ private:
     std::optional<QString> m_error;
     int m_imported = 0;
     qint64 m_request = 0;
+    // Charts of the save under way computed so far, of all.
+    int m_saveDone = 0;
+    int m_saveTotal = 0;
 
     WorkerThread* m_worker = nullptr;
     QPointer<QWidget> m_dialog; // the dialog whose dismissals the page turns into Back
@@ -148,6 +158,7 @@ private:
     ImportChartListModel* m_model = nullptr;
     QLabel* m_empty = nullptr;
     QLabel* m_chartsError = nullptr;
+    QProgressBar* m_saveProgress = nullptr;
     QPushButton* m_import = nullptr;
 
     QLabel* m_successIcon = nullptr;

@@ -293,9 +293,7 @@ HoroscopeImportBatch SolarFireHoroscopeImporter::importFiles(const QStringList& 
     if (binary)
         batch = m_binary.importFiles(files, context);
     if (dat) {
-        const HoroscopeImportBatch more = m_dat.importFiles(files, context);
-        batch.charts += more.charts;
-        batch.problems += more.problems;
+        batch.append(m_dat.importFiles(files, context));
     }
     return batch;
 }

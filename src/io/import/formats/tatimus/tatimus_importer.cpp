@@ -70,6 +70,7 @@ HoroscopeImportBatch TatimusHoroscopeImporter::importFiles(const QStringList& fi
         throw FormatError(QStringLiteral("A mappában nem található Tatimus .ADB adatfájl."));
     HoroscopeImportBatch batch;
     for (const QString& chartFile : charts) {
+        batch.countProblems(); // the lines of the database before
         if (context.isCancelled())
             break;
         const QString name = ImportFileUtils::baseName(chartFile);

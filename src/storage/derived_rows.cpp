@@ -1,0 +1,75 @@
+#include "storage/derived_rows.h"
+
+#include "calc/calc.h"
+#include "core/db.h"
+#include "core/log.h"
+#include "storage/chart_list_reader.h"
+#include "storage/horoscope.h"
+#include "storage/horoscope_store.h"
+#include "storage/horoscopes.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace orvelle {
+
+CalculationResult DerivedRows::compute(const RadixHoroscope& chart)
+{
+    return Calc::radixFromHoroscope(chart.chartFields(), false, false);
+}
+
+QList<qint64> DerivedRows::missing()
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement q(db, "SELECT id FROM horoscopes h WHERE NOT EXISTS "
+                            "(SELECT 1 FROM planet_positions p WHERE p.horoscope_id = h.id) ORDER BY id");
+    QList<qint64> ids;
+    while (q.executeStep())
+        ids << q.getColumn(0).getInt64();
+    return ids;
+}
+
+int DerivedRows::fill(const QList<qint64>& ids, const std::function<bool()>& cancelled)
+{
+    struct Computed {
+        qint64 id;
+        QString name;
+        CalculationResult result;
+    };
+    // The list's records carry all that the computation reads, for many charts on one connection.
+    const QList<RadixHoroscopePtr> charts = ChartListReader::readIds(ids, QStringLiteral("Search rows"));
+    QList<Computed> computed;
+    computed.reserve(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (cancelled && cancelled())
+            return 0;
+        if (!charts.value(i))
+            continue; // gone meanwhile, or a row no chart can be made of (logged)
+        try {
+            computed.append({ids[i], charts[i]->name(), compute(*charts[i])});
+        } catch (const std::exception& e) {
+            qCWarning(lcStorage).noquote()
+                << QStringLiteral("Chart %1 left without search rows: %2").arg(ids[i]).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    if (computed.isEmpty() || (cancelled && cancelled()))
+        return 0;
+
+    SQLite::Database db = Horoscopes::open();
+    SQLite::Transaction transaction(db);
+    SQLite::Statement still(db, "SELECT 1 FROM horoscopes h WHERE h.id = ? AND NOT EXISTS "
+                                "(SELECT 1 FROM planet_positions p WHERE p.horoscope_id = h.id)");
+    QList<HoroscopeStore::DerivedRowsOf> rows;
+    for (const Computed& c : computed) {
+        still.bind(1, static_cast<int64_t>(c.id));
+        if (still.executeStep())
+            rows.append({c.id, c.name, &c.result});
+        still.reset();
+    }
+    HoroscopeStore::writeDerivedRows(db, rows);
+    transaction.commit();
+    return int(rows.size());
+}
+
+} // namespace orvelle

@@ -1,0 +1,140 @@
+// The one-time fill of the detailed search's rows for charts stored without them.
+#include "app/derived_rows_fill.h"
+#include "calc/calc.h"
+#include "core/app.h"
+#include "core/db.h"
+#include "core/settings/settings.h"
+#include "core/text/texts.h"
+#include "storage/horoscope.h"
+#include "support/chart_database.h"
+#include "support/key_storage.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+using namespace orvelle;
+
+namespace {
+
+class FillRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App::setSettings(Settings());
+        test::ensureKeyStorage();
+        App::keyStorage().remove(QString::fromLatin1(DerivedRowsFill::doneKey));
+        test::freshChartDatabase();
+        window.resize(900, 700);
+        window.show();
+    }
+    void TearDown() override { App::keyStorage().remove(QString::fromLatin1(DerivedRowsFill::doneKey)); }
+
+    // A chart stored as imports stored them: without a computation, so without rows.
+    qint64 storeBare(const QString& name, int year)
+    {
+        RadixHoroscope::Options o;
+        o.name = name;
+        o.location = GeoLocation(QStringLiteral("Pécs"), GeoPosition(18.23, 46.07), QStringLiteral("HU"),
+                                 QStringLiteral("Europe/Budapest"));
+        auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(year, 3, 5, 12, 0), std::move(o));
+        RadixHoroscope::saveAll({chart});
+        return *chart->id;
+    }
+
+    static int planetRows(qint64 id)
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(db, "SELECT COUNT(*) FROM planet_positions WHERE horoscope_id = ?");
+        q.bind(1, static_cast<int64_t>(id));
+        q.executeStep();
+        return q.getColumn(0).getInt();
+    }
+
+    // Runs a fill to its end and tells whether it showed its progress.
+    bool runFill(int shownFrom)
+    {
+        auto* fill = new DerivedRowsFill(&window, shownFrom);
+        QSignalSpy finished(fill, &DerivedRowsFill::finished);
+        bool shown = false;
+        fill->start();
+        if (!fill->isRunning()) {
+            delete fill;
+            return false;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (fill->progress() && fill->progress()->isVisible()) {
+                shown = true;
+                const QString text = fill->progress()->findChild<QLabel*>()->text();
+                EXPECT_TRUE(text.startsWith(QStringLiteral("Preparing the detailed search: "))) << text.toStdString();
+            }
+            return finished.count() == 1;
+        }, 60000));
+        EXPECT_EQ(fill->progress(), nullptr);
+        delete fill;
+        return shown;
+    }
+
+    QWidget window;
+};
+
+} // namespace
+
+TEST_F(FillRows, ChartsWithoutRowsGetThemOnceAndChartsWithRowsKeepTheirs)
+{
+    const qint64 anna = storeBare(QStringLiteral("Anna"), 1980);
+    const qint64 bela = storeBare(QStringLiteral("Béla"), 1990);
+    auto typed = std::make_shared<RadixHoroscope>(ChartDateTime(1970, 6, 1, 8, 0));
+    typed->result = Calc::radixFromHoroscope(typed->chartFields());
+    RadixHoroscope::saveAll({typed});
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement mark(db, "UPDATE planet_positions SET position = 123.5 WHERE horoscope_id = ? AND planet = 'A'");
+        mark.bind(1, static_cast<int64_t>(*typed->id));
+        mark.exec();
+    }
+    ASSERT_EQ(planetRows(anna), 0);
+
+    EXPECT_TRUE(runFill(2));
+    EXPECT_GE(planetRows(anna), 10);
+    EXPECT_EQ(planetRows(anna), planetRows(bela));
+    EXPECT_EQ(planetRows(anna), planetRows(*typed->id));
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement sun(db, "SELECT position, zodiac FROM planet_positions WHERE horoscope_id = ? AND planet = 'A'");
+        sun.bind(1, static_cast<int64_t>(*typed->id));
+        ASSERT_TRUE(sun.executeStep());
+        EXPECT_EQ(sun.getColumn(0).getDouble(), 123.5);
+        sun.reset();
+        sun.bind(1, static_cast<int64_t>(bela));
+        ASSERT_TRUE(sun.executeStep());
+        EXPECT_EQ(sun.getColumn(1).getString(), "l"); // 5 March: the Sun in Pisces
+    }
+    EXPECT_TRUE(App::keyStorage().value(QString::fromLatin1(DerivedRowsFill::doneKey)).toBool());
+
+    // Made once: a later start leaves a chart without rows as it is.
+    const qint64 later = storeBare(QStringLiteral("Cili"), 2000);
+    EXPECT_FALSE(runFill(1));
+    EXPECT_EQ(planetRows(later), 0);
+}
+
+TEST_F(FillRows, AFewChartsAreFilledWithoutAProgressAndAChartThatCannotBeComputedStaysWithout)
+{
+    const qint64 anna = storeBare(QStringLiteral("Anna"), 1980);
+    const qint64 far = storeBare(QStringLiteral("Messze"), 1980);
+    {
+        // A place no computation takes.
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(db, "UPDATE horoscopes SET lat_deg = 95 WHERE id = ?");
+        q.bind(1, static_cast<int64_t>(far));
+        q.exec();
+    }
+    EXPECT_FALSE(runFill(200));
+    EXPECT_GE(planetRows(anna), 10);
+    EXPECT_EQ(planetRows(far), 0);
+    EXPECT_TRUE(App::keyStorage().value(QString::fromLatin1(DerivedRowsFill::doneKey)).toBool());
+}
