@@ -664,7 +664,8 @@ TEST_F(TransitViews, NewTransitPageOpensAChartAtTheChosenMomentAndPlace)
     EXPECT_LE(dialog->box()->width(), 400);
     auto* page = dialog->findChild<TransitPage*>();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->dateText(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const ChartDateTime today = FrameSupport::nowAtPlace(App::settings().defaultLocation);
+    EXPECT_EQ(page->dateText(), QDate(today.year(), today.month(), today.day()).toString(QStringLiteral("yyyy-MM-dd")));
 
     // The date picker offers 2000 to 2100 only.
     QTest::mouseClick(page->dateField(), Qt::LeftButton);

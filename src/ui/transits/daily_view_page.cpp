@@ -222,12 +222,8 @@ protected:
             p.drawEllipse(QRectF(0, y - 4 + 1, 8, 8));
             p.fillRect(QRectF(8, y, width() - 8, 2), color);
         };
-        const QDate today = QDate::currentDate();
-        const ChartDateTime& day = m_view->transitDate();
-        if (day.year() == today.year() && day.month() == today.month() && day.day() == today.day()) {
-            const QTime now = QTime::currentTime();
-            timeLine(now.hour() + now.minute() / 60.0 + now.second() / 3600.0, QColor(0xF4, 0x43, 0x36));
-        }
+        if (const auto now = m_view->nowLineHours())
+            timeLine(*now, QColor(0xF4, 0x43, 0x36));
         if (const auto clicked = m_view->clickedTime())
             timeLine(clicked->hour() + clicked->minute() / 60.0 + clicked->second() / 3600.0, theme.colorScheme.primary);
     }
@@ -346,8 +342,8 @@ using daily_view::AllDayChip;
 using daily_view::DayGrid;
 
 DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const ChartDateTime&)> onChanged,
-                             QWidget* parent)
-    : QWidget(parent), m_hostDate(date), m_onChanged(std::move(onChanged)),
+                             QWidget* parent, InstantClock clock)
+    : QWidget(parent), m_clock(std::move(clock)), m_hostDate(date), m_onChanged(std::move(onChanged)),
       m_transitDate(ChartDateTime(date.year(), date.month(), date.day(), 0, 0, 0, 0, date.calendar(), true))
 {
     setObjectName(QStringLiteral("dailyViewPage"));
@@ -615,6 +611,15 @@ void DailyViewPage::showDay(const RoyalTransitDayResult& result)
 QString DailyViewPage::errorText() const
 {
     return m_error;
+}
+
+std::optional<double> DailyViewPage::nowLineHours() const
+{
+    const ChartDateTime now = FrameSupport::nowAt(FrameSupport::currentRadix(), m_clock);
+    const ChartDateTime day = m_transitDate.toCalendar(CalendarType::Gregorian);
+    if (day.year() != now.year() || day.month() != now.month() || day.day() != now.day())
+        return std::nullopt;
+    return now.hour() + now.minute() / 60.0 + now.second() / 3600.0;
 }
 
 void DailyViewPage::setLoading(bool loading)
