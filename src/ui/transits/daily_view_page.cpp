@@ -480,6 +480,7 @@ void DailyViewPage::setDate(const ChartDateTime& date)
     if (day == m_transitDate)
         return;
     m_transitDate = day;
+    m_wheelMoment.reset();
     rebuildHeader();
     m_grid->update();
     calculateDay();
@@ -487,7 +488,10 @@ void DailyViewPage::setDate(const ChartDateTime& date)
 
 void DailyViewPage::setTransitDate(const ChartDateTime& moment)
 {
-    m_transitDate = ChartDateTime(moment.year(), moment.month(), moment.day(), 0, 0, 0, 0, moment.calendar(), true);
+    const ChartDateTime day(moment.year(), moment.month(), moment.day(), 0, 0, 0, 0, moment.calendar(), true);
+    if (day != m_transitDate)
+        m_wheelMoment.reset();
+    m_transitDate = day;
     rebuildHeader();
     m_grid->update();
     if (m_onChanged)
@@ -503,6 +507,12 @@ double DailyViewPage::julianDayOf(const ChartDateTime& civil) const
 void DailyViewPage::selectDate(const ChartDateTime& moment)
 {
     setTransitDate(moment);
+    m_wheelMoment = moment;
+    showOnWheel(moment);
+}
+
+void DailyViewPage::showOnWheel(const ChartDateTime& moment)
+{
     const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
@@ -518,6 +528,7 @@ void DailyViewPage::selectDate(const ChartDateTime& moment)
 void DailyViewPage::clearSelection()
 {
     m_selectedKey.reset();
+    m_wheelMoment.reset();
     setClickedTime(std::nullopt);
 }
 
@@ -594,12 +605,31 @@ void DailyViewPage::onWorkerMessage(const WorkerMessage& message)
 void DailyViewPage::showDay(const RoyalTransitDayResult& result)
 {
     m_noon = result.noon;
-    AstrogramController& wheel = AstrogramController::instance();
-    wheel.setOuterPlanets(m_noon.transitPlanets);
-    wheel.setOuterFixedStars(m_noon.activeFixedStars);
-    Events::trigger(QStringLiteral("astrogram.changed"));
     m_allDay = result.allDay;
     m_timed = result.timed;
+    // The same day computed again (a settings change, a language switch) keeps a tapped event
+    // selected and the wheel at its moment; a selected event the new answer lacks is let go.
+    if (m_selectedKey) {
+        const auto same = [&](const DailyTransitEvent& e) { return e.key == *m_selectedKey; };
+        const auto timed = std::find_if(m_timed.cbegin(), m_timed.cend(), same);
+        const auto allDay = std::find_if(m_allDay.cbegin(), m_allDay.cend(), same);
+        if (timed != m_timed.cend())
+            m_wheelMoment = timed->start;
+        else if (allDay != m_allDay.cend())
+            m_wheelMoment = allDay->start;
+        else {
+            m_selectedKey.reset();
+            m_wheelMoment.reset();
+        }
+    }
+    if (m_wheelMoment) {
+        showOnWheel(*m_wheelMoment);
+    } else {
+        AstrogramController& wheel = AstrogramController::instance();
+        wheel.setOuterPlanets(m_noon.transitPlanets);
+        wheel.setOuterFixedStars(m_noon.activeFixedStars);
+        Events::trigger(QStringLiteral("astrogram.changed"));
+    }
     m_error.clear();
     m_errorLine->hide();
     setLoading(false);

@@ -131,6 +131,8 @@ private:
     void setHourHeight(double height, double anchor, double pointerY);
     void setClickedTime(const std::optional<ChartDateTime>& time);
     double julianDayOf(const ChartDateTime& civil) const;
+    // The royal transit of the moment on the wheel.
+    void showOnWheel(const ChartDateTime& moment);
 
     InstantClock m_clock;
     ChartDateTime m_hostDate;
@@ -140,6 +142,8 @@ private:
     ChartDateTime m_transitDate;
     std::optional<ChartDateTime> m_clickedTime;
     std::optional<RoyalTransitActiveKey> m_selectedKey;
+    // The tapped moment the wheel shows instead of noon, until the selection or the day goes.
+    std::optional<ChartDateTime> m_wheelMoment;
     RoyalTransitResult m_noon;
     QList<DailyTransitEvent> m_allDay;
     QList<DailyTransitEvent> m_timed;
