@@ -259,12 +259,22 @@ void HoroscopeManager::reorder(qsizetype from, qsizetype to)
 }
 
 void HoroscopeManager::newTransit(const std::optional<ChartDateTime>& dateTime,
-                                  const std::optional<GeoLocation>& location)
+                                  const std::optional<GeoLocation>& location, const InstantClock& clock)
 {
-    const ChartDateTime moment = dateTime ? *dateTime : ChartDateTime::fromQDateTime(QDateTime::currentDateTime());
     RadixHoroscope::Options o;
+    const GeoLocation place = location ? *location : App::settings().defaultLocation;
+    o.location = place;
+    ChartDateTime moment;
+    if (dateTime) {
+        moment = *dateTime;
+    } else {
+        // The instant as the clock of the chart's place under the chart's own rule, so that the
+        // chart computes back to this very instant.
+        const ChartDateTime present = clock ? clock() : ChartDateTime::currentUtc();
+        moment = DateTimeExtension::fromGMT(present.withUtc(true), o.timeZoneType, place.position, place.timezone,
+                                            place.timezoneOffset);
+    }
     o.name = Texts::pick(QStringLiteral("Tranzit - "), QStringLiteral("Transit - ")) + DateTimeExtension::YYMMDD(moment);
-    o.location = location ? *location : App::settings().defaultLocation;
     o.isModified = true;
     open(std::make_shared<RadixHoroscope>(moment, std::move(o)));
 }

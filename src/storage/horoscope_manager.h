@@ -53,9 +53,11 @@ public:
     // Moves an open chart; indexes are clamped to the list. Publishes nothing.
     static void reorder(qsizetype from, qsizetype to);
     // Opens a new, unsaved chart of a moment ("Tranzit - <date>"): now and the default place
-    // unless given.
+    // unless given. Now is the present instant (from clock, else the computer's) read as the
+    // place's civil time.
     static void newTransit(const std::optional<ChartDateTime>& dateTime = std::nullopt,
-                           const std::optional<GeoLocation>& location = std::nullopt);
+                           const std::optional<GeoLocation>& location = std::nullopt,
+                           const InstantClock& clock = {});
     // Recomputes the current chart when it is a radix chart, and announces it.
     static void reCalculate();
     // Announces a change of the chart (default: the current one) without recomputing it.

@@ -154,3 +154,34 @@ TEST(ToLocalTime, GivesTheWallClockOfTheZone)
     EXPECT_EQ(DateTimeExtension::toLocalTime(ChartDateTime(-44, 3, 15, 10, 43, 40), budapest),
               ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Gregorian, false));
 }
+
+TEST(FromGMT, GivesTheReadingThatEachRuleTurnsIntoTheInstant)
+{
+    // 09:10:21 UTC in winter and in summer: the reading under each rule, and back to the instant.
+    const GeoPosition newYork(-74.006, 40.7128);
+    struct Case {
+        ChartDateTime utc;
+        TimeZoneType type;
+        std::optional<GeoPosition> position;
+        std::optional<QString> zone;
+        int offset;
+        ChartDateTime reading;
+    };
+    const Case cases[] = {
+        {ChartDateTime(2024, 3, 5, 9, 10, 21), TimeZoneType::ZONE, std::nullopt, budapest, 0, ChartDateTime(2024, 3, 5, 10, 10, 21)},
+        {ChartDateTime(2024, 7, 5, 9, 10, 21), TimeZoneType::ZONE, std::nullopt, budapest, 0, ChartDateTime(2024, 7, 5, 11, 10, 21)},
+        {ChartDateTime(2024, 3, 5, 2, 10, 21), TimeZoneType::ZONE, newYork, QString(), 0, ChartDateTime(2024, 3, 4, 21, 10, 21)},
+        {ChartDateTime(2024, 3, 5, 9, 10, 21), TimeZoneType::GMT, budapestPosition, budapest, 3600, ChartDateTime(2024, 3, 5, 9, 10, 21)},
+        {ChartDateTime(2024, 3, 5, 9, 10, 21), TimeZoneType::MANUAL, std::nullopt, budapest, -5400, ChartDateTime(2024, 3, 5, 7, 40, 21)},
+        {ChartDateTime(2024, 5, 1, 8, 42), TimeZoneType::LMT, GeoPosition(19.5, 47.0), std::nullopt, 0, ChartDateTime(2024, 5, 1, 10, 0)},
+        {ChartDateTime(2024, 5, 1, 11, 18), TimeZoneType::LAT, GeoPosition(-19.5, 47.0), budapest, 0, ChartDateTime(2024, 5, 1, 10, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reading.toIsoString().toStdString());
+        const ChartDateTime reading = DateTimeExtension::fromGMT(c.utc, c.type, c.position, c.zone, c.offset);
+        EXPECT_EQ(reading, c.reading);
+        EXPECT_EQ(DateTimeExtension::toGMT(reading, c.type, c.position, c.zone, c.offset).time, c.utc);
+    }
+    EXPECT_THROW(DateTimeExtension::fromGMT(ChartDateTime(2024, 1, 1), TimeZoneType::ZONE, std::nullopt, std::nullopt), Error);
+    EXPECT_THROW(DateTimeExtension::fromGMT(ChartDateTime(2024, 1, 1), TimeZoneType::LMT, std::nullopt, budapest), Error);
+}

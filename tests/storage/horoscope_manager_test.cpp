@@ -21,6 +21,7 @@
 #include "support/chart_database.h"
 #include "support/qt_print.h"
 #include "support/log_capture.h"
+#include "support/process_zone.h"
 
 using namespace orvelle;
 using orvelle::test::drain;
@@ -196,10 +197,28 @@ TEST_F(Manager, NewTransitOpensAnUnsavedChartOfNow)
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->isModified);
     EXPECT_FALSE(h->id.has_value());
-    EXPECT_EQ(h->name(), Texts::pick(QStringLiteral("Tranzit - "), QStringLiteral("Transit - ")) +
-                             DateTimeExtension::YYMMDD(ChartDateTime::fromQDateTime(QDateTime::currentDateTime())));
+    EXPECT_TRUE(h->name().startsWith(Texts::pick(QStringLiteral("Tranzit - "), QStringLiteral("Transit - "))));
     EXPECT_EQ(h->location, App::settings().defaultLocation);
     EXPECT_TRUE(r.take().endsWith(QStringLiteral("onRecent")));
+}
+
+// The present is an instant: at the default place (Budapest) 23:30:21 UTC on 5 March is 00:30:21
+// on the 6th, whatever zone the computer is set to, and the chart computes back to that instant.
+TEST_F(Manager, NewTransitOfNowIsThePresentInstantAtThePlaceWhateverTheComputerZone)
+{
+    const ChartDateTime instant(2024, 3, 5, 23, 30, 21);
+    for (const char* zone : test::kProcessZones) {
+        SCOPED_TRACE(zone);
+        const test::ProcessZone processZone(zone);
+        HoroscopeManager::newTransit(std::nullopt, std::nullopt, [&] { return instant; });
+        auto h = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+        ASSERT_TRUE(h && h->result);
+        EXPECT_EQ(h->dateTime, ChartDateTime(2024, 3, 6, 0, 30, 21));
+        EXPECT_EQ(h->result->gmt.time, instant);
+        EXPECT_EQ(h->name(), Texts::pick(QStringLiteral("Tranzit - "), QStringLiteral("Transit - ")) +
+                                 DateTimeExtension::YYMMDD(ChartDateTime(2024, 3, 6)));
+        HoroscopeManager::reset();
+    }
 }
 
 // The editor hands its form over a copy of the chart; the chart changes only once it computes.

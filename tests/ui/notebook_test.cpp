@@ -64,7 +64,7 @@ protected:
 TEST_F(Notebook, ANewNotebookShowsTodayEmptyAndTheTransitOfNow)
 {
     auto* p = page();
-    const ChartDateTime now = FrameSupport::now();
+    const ChartDateTime now = FrameSupport::nowAt(chart);
     EXPECT_EQ(p->dayLabel()->text(), DateTimeExtension::YYMMDD(now));
     auto* empty = p->list()->findChild<QLabel*>(QStringLiteral("notebookEmpty"));
     ASSERT_TRUE(empty);

@@ -120,7 +120,7 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
     auto* page = hosted(new RevolutionsPage());
     ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
     ASSERT_EQ(page->results().size(), 11);
-    const double now = DateTimeExtension::toJulianDay(FrameSupport::now(), CalendarType::Gregorian);
+    const double now = DateTimeExtension::toJulianDay(FrameSupport::presentUtc(), CalendarType::Gregorian);
     EXPECT_LT(page->results()[5].julianDay, now);
     EXPECT_GT(page->results()[6].julianDay, now);
     for (int i = 1; i < 11; ++i)

@@ -821,10 +821,12 @@ TEST_F(SettingsWindow, EveryNumberFieldRefusesWhatLiesOutsideItsRangeAndShowsThe
             toasts.fireAll();
             settle();
         }
-        // Typed: each keystroke is stored while it stays in the range, the first beyond is refused.
+        // Typed: each keystroke is stored while it stays in the range; the first beyond is
+        // refused, and the field and the setting go back to the value before the edit, not to
+        // the "3" typed on the way.
         typeInto(c.field, QStringLiteral("31"));
-        EXPECT_EQ(c.stored(), 3.0);
-        EXPECT_EQ(c.field->text(), QStringLiteral("3"));
+        EXPECT_EQ(c.stored(), 30.0);
+        EXPECT_EQ(c.field->text(), QStringLiteral("30"));
         EXPECT_FALSE(shownErrors().isEmpty());
         toasts.fireAll();
         settle();
@@ -844,6 +846,46 @@ TEST_F(SettingsWindow, EveryNumberFieldRefusesWhatLiesOutsideItsRangeAndShowsThe
     typeInto(directions->orbField(), QStringLiteral("9,5"));
     QTest::keyClick(directions->orbField(), Qt::Key_Return);
     EXPECT_EQ(App::settings().primaryDirectionsSettings.orbis, 9.5);
+}
+
+// Moon trine 8, the cell clicked, all selected and "99" typed: the "9" stored on the way once
+// stayed, under a toast that said 0 to 30.
+TEST_F(SettingsWindow, ARefusedOrbOrScorePutsBackTheValueBeforeTheEdit)
+{
+    auto* page = openPage<OrbisSettingsPage>(QStringLiteral("/orbis"));
+    ASSERT_NE(page, nullptr);
+    ManualToastTimer toasts(page);
+    const QString moon = Planet(Planet::MOON).value();
+    const Aspect trine(Aspect::TRINE);
+    const double before = App::settings().orbises.planets.at(moon).value(trine);
+    ASSERT_EQ(before, 8.0);
+    TextFormFieldSelectAll* cell = page->cell(moon, trine);
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cell, QStringLiteral("99"));
+    EXPECT_EQ(App::settings().orbises.planets.at(moon).value(trine), before);
+    EXPECT_EQ(cell->text(), QStringLiteral("8"));
+    EXPECT_EQ(stored(), jsonText(App::settings().toMap())) << "what is saved is the value before the edit too";
+    // Typing on goes from there.
+    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cell, QStringLiteral("7"));
+    EXPECT_EQ(App::settings().orbises.planets.at(moon).value(trine), 7.0);
+    toasts.fireAll();
+    settle();
+
+    home->navigator()->pop();
+    auto* scores = qobject_cast<ScoresSettingsPage*>(home->navigator()->pushNamed(QStringLiteral("/scores")));
+    ASSERT_NE(scores, nullptr);
+    settle();
+    const QString mars = Planet(Planet::MARS).value();
+    TextFormFieldSelectAll* first = scores->field(mars, 0);
+    const int score = App::settings().scores.value(mars)[0];
+    QTest::mouseClick(first, Qt::LeftButton);
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(first, QStringLiteral("150"));
+    EXPECT_EQ(App::settings().scores.value(mars)[0], score);
+    EXPECT_EQ(first->text(), QString::number(score));
 }
 
 TEST_F(SettingsWindow, TheOrbRestoreShowsTheDefaultsAndALaterEditChangesOnlyItsCell)

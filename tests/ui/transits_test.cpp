@@ -27,6 +27,7 @@
 #include "ui/transits/transits_page.h"
 #include "ui/widgets/dates/date_carry_fields.h"
 #include "ui/widgets/dates/date_pickers.h"
+#include "ui/widgets/controls/language_selector.h"
 #include "ui/widgets/glyphs/glyph_grid.h"
 #include "ui/widgets/controls/save_exported_file.h"
 #include "wheel/astrogram_controller.h"
@@ -484,6 +485,61 @@ TEST_F(TransitViews, DayViewTapKeepsItsMomentOnTheWheel)
     EXPECT_EQ(day->calcId(), requests + 1);
 }
 
+// A language switch saves the settings, and every open chart is computed again: the day came
+// back with its noon on the wheel while the tapped block stayed selected.
+TEST_F(TransitViews, DayViewKeepsTheTappedMomentOnTheWheelThroughALanguageSwitch)
+{
+    HoroscopeManager::init(); // computes the open charts again on "settings.changed"
+    const auto chart = openChartInZone(QStringLiteral("Anna"));
+    auto* frame = hosted(new RoyalTransitPage(std::any(ChartDateTime(2024, 3, 5, 10, 59, 0))));
+    frame->show();
+    frame->toggleViewMode();
+    DailyViewPage* day = frame->dailyView();
+    ASSERT_NE(day, nullptr);
+    ASSERT_TRUE(waitFor([&] { return day->calcId() >= 1 && !day->isLoading(); }, 20000));
+    ASSERT_FALSE(day->timed().isEmpty());
+    const DailyTransitEvent event = day->timed().first();
+    const double top = DailyViewPage::minutesOf(event).first / 60.0 * day->hourHeight() + 8;
+    QTest::mouseClick(day->grid(), Qt::LeftButton, {}, QPoint(20, int(top) + 3));
+    ASSERT_TRUE(day->selectedKey());
+    const RoyalTransitResult atTap = getRoyalTransit(chart->result->fixedStars, chart->result->planets,
+                                                     HourlyViewPage::julianDayOf(event.start, *chart));
+    auto wheelAtTap = [&] {
+        const QList<PlanetInfoPtr> drawn = AstrogramController::instance().outerPlanets();
+        if (drawn.size() != atTap.transitPlanets.size())
+            return false;
+        for (qsizetype i = 0; i < drawn.size(); ++i)
+            if (drawn[i]->longitude != atTap.transitPlanets[i]->longitude)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(wheelAtTap());
+
+    const QString language = App::settings().languageCode;
+    LanguageSelector selector(host.get());
+    selector.setGeometry(610, 0, 120, 50);
+    selector.show();
+    for (FlagButton* flag : {selector.english(), selector.hungarian()}) {
+        SCOPED_TRACE(flag->code().toStdString());
+        const qint64 requests = day->calcId();
+        QTest::mouseClick(flag, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return day->calcId() > requests && !day->isLoading(); }, 20000));
+        settle();
+        ASSERT_TRUE(day->selectedKey());
+        EXPECT_TRUE(*day->selectedKey() == event.key);
+        EXPECT_TRUE(wheelAtTap()) << "the wheel shows the tapped moment, not the noon";
+    }
+    App::settings().languageCode = language;
+    useLanguage(QStringLiteral("hu"));
+
+    // Without a selection the day's answer draws its noon again.
+    frame->setCurrentTime();
+    frame->setTransitDate(ChartDateTime(2024, 3, 5, 10, 59, 0));
+    ASSERT_TRUE(waitFor([&] { return !day->isLoading() && !day->selectedKey(); }, 20000));
+    settle();
+    EXPECT_FALSE(wheelAtTap());
+}
+
 TEST_F(TransitViews, DayViewShowsAComputationErrorAndStopsLoading)
 {
     const auto chart = openChartInZone(QStringLiteral("Anna"));
@@ -664,7 +720,8 @@ TEST_F(TransitViews, NewTransitPageOpensAChartAtTheChosenMomentAndPlace)
     EXPECT_LE(dialog->box()->width(), 400);
     auto* page = dialog->findChild<TransitPage*>();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->dateText(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const ChartDateTime today = FrameSupport::nowAtPlace(App::settings().defaultLocation);
+    EXPECT_EQ(page->dateText(), QDate(today.year(), today.month(), today.day()).toString(QStringLiteral("yyyy-MM-dd")));
 
     // The date picker offers 2000 to 2100 only.
     QTest::mouseClick(page->dateField(), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace orvelle {
@@ -104,5 +105,9 @@ private:
     CalendarType m_calendar = CalendarType::Gregorian;
     bool m_utc = true;
 };
+
+// The present instant as a UTC reading. Pages that show "now" take one, so that a test can
+// fix the instant; none means the computer's clock (ChartDateTime::currentUtc).
+using InstantClock = std::function<ChartDateTime()>;
 
 } // namespace orvelle

@@ -102,6 +102,33 @@ ChartDateTime toLocalTime(const ChartDateTime& utc, const QString& zoneName)
     return TimeZones::toWallClock(utc, zoneName);
 }
 
+ChartDateTime fromGMT(const ChartDateTime& utc, TimeZoneType type, const std::optional<GeoPosition>& position,
+                      const std::optional<QString>& zoneName, int manualOffsetSeconds)
+{
+    const bool named = zoneName && !zoneName->isEmpty();
+    const ChartDateTime instant = utc.withUtc(true);
+    switch (type) {
+    case TimeZoneType::ZONE:
+        if (named)
+            return toLocalTime(instant, *zoneName).withUtc(true);
+        if (!position)
+            throw Error(QStringLiteral("The time zone needs a zone name or a position"));
+        return toLocalTime(instant, position->toTimeZoneName()).withUtc(true);
+    case TimeZoneType::GMT:
+        return instant;
+    case TimeZoneType::LMT:
+    case TimeZoneType::LAT: {
+        if (!position)
+            throw Error(QStringLiteral("Local mean time needs a position"));
+        position->checkRange();
+        return instant.addMSecs(qint64(std::floor(position->longitude * 240000.0)));
+    }
+    case TimeZoneType::MANUAL:
+        return instant.addSecs(qint64(manualOffsetSeconds));
+    }
+    throw Error(QStringLiteral("Unknown time-zone type %1").arg(int(type)));
+}
+
 QString YYMMDD(const ChartDateTime& d)
 {
     return yearText(d.year()) + QStringLiteral(". ") + two(d.month()) + QStringLiteral(". ")

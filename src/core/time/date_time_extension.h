@@ -28,6 +28,11 @@ TimeZoneInfo toGMT(const ChartDateTime& reading, TimeZoneType type,
 // The same instant as the wall clock of the named zone; an Error for an unknown name.
 ChartDateTime toLocalTime(const ChartDateTime& utc, const QString& zoneName);
 
+// The inverse of toGMT: the reading (UTC-flagged, as a chart's) that the same rule, position,
+// zone name and offset turn into the instant `utc`. The computer's own zone plays no part.
+ChartDateTime fromGMT(const ChartDateTime& utc, TimeZoneType type, const std::optional<GeoPosition>& position,
+                      const std::optional<QString>& zoneName, int manualOffsetSeconds = 0);
+
 // "2024. 03. 05.", "2024. 03", "09:05:07", "2024. 03. 05. 09:05:07"; a negative year shows as
 // its absolute value after "B.C. " (English) or "i.e. " (Hungarian).
 QString YYMMDD(const ChartDateTime& dateTime);

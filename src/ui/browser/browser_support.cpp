@@ -37,7 +37,7 @@ RadixHoroscopePtr errorEntry(const QString& message)
     RadixHoroscope::Options o;
     o.name = message;
     o.location = GeoLocation(QString(), GeoPosition(0, 0, 0), QString(), QStringLiteral("GMT"));
-    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime::fromQDateTime(QDateTime::currentDateTime()), std::move(o));
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime::currentUtc(), std::move(o));
     chart->extras.insert(kErrorMark, true);
     return chart;
 }

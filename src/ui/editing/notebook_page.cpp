@@ -197,8 +197,8 @@ void NotebookPage::registerFrame()
     FrameController::registerPage(QStringLiteral("notebook"), [](const FramePageContext& c) -> FrameWidget* { return new NotebookPage(c.parent); });
 }
 
-NotebookPage::NotebookPage(QWidget* parent)
-    : FrameWidget(parent), m_selected(FrameSupport::now()), m_day(new QLabel()), m_list(new QWidget()),
+NotebookPage::NotebookPage(QWidget* parent, InstantClock clock)
+    : FrameWidget(parent), m_clock(std::move(clock)), m_selected(present()), m_day(new QLabel()), m_list(new QWidget()),
       m_listLayout(new QVBoxLayout(m_list))
 {
     setObjectName(QStringLiteral("notebookPage"));
@@ -237,6 +237,11 @@ void NotebookPage::showDayDetails(const ChartDateTime& moment)
     std::stable_sort(m_dayEntries.begin(), m_dayEntries.end(), earlierInDay);
     calculate();
     rebuild();
+}
+
+ChartDateTime NotebookPage::present() const
+{
+    return FrameSupport::nowAt(FrameSupport::currentRadix(), m_clock);
 }
 
 void NotebookPage::calculate()
@@ -295,7 +300,7 @@ void NotebookPage::rebuild()
         add->setObjectName(QStringLiteral("notebookNewEntry"));
         connect(add, &QPushButton::clicked, this, [this] {
             guarded(this, [&] {
-                const ChartDateTime now = FrameSupport::now();
+                const ChartDateTime now = present();
                 newEntry(ChartDateTime(m_selected.year(), m_selected.month(), m_selected.day(), now.hour(), now.minute(), now.second()));
             });
         });
@@ -339,14 +344,14 @@ QList<FrameToolbarItem> NotebookPage::buildToolbar()
         if (!self)
             return;
         guarded(self, [&] {
-            const ChartDateTime now = FrameSupport::now();
+            const ChartDateTime now = self->present();
             const ChartDateTime& day = self->m_selected;
             self->newEntry(ChartDateTime(day.year(), day.month(), day.day(), now.hour(), now.minute(), now.second()));
         });
     });
     items << FrameToolbarItem::button(Icons::icon(Icon::clock), QStringLiteral("Beállítás mai napra"), [self] {
         if (self)
-            guarded(self, [&] { self->showDayDetails(FrameSupport::now()); });
+            guarded(self, [&] { self->showDayDetails(self->present()); });
     });
     return items;
 }

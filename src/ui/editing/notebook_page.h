@@ -61,7 +61,8 @@ private:
 class NotebookPage : public FrameWidget {
     Q_OBJECT
 public:
-    explicit NotebookPage(QWidget* parent = nullptr);
+    // clock gives the present (none: the computer's clock).
+    explicit NotebookPage(QWidget* parent = nullptr, InstantClock clock = {});
     ~NotebookPage() override;
 
     static void registerFrame();
@@ -84,7 +85,10 @@ public:
 
 private:
     void rebuild();
+    // The present at the chart's place, under its zone rule: the reading calculate takes back.
+    ChartDateTime present() const;
 
+    InstantClock m_clock;
     ChartDateTime m_selected;
     // Entries by the Julian day number of their day.
     QMap<qint64, QList<NotebookEntry>> m_store;

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/overlays/toast.h"
@@ -33,12 +34,34 @@ GeoLocation placeOfStay(const RadixHoroscopePtr& chart)
     return chart->currentLocation.value_or(chart->location);
 }
 
-ChartDateTime now()
+ChartDateTime presentUtc(const InstantClock& clock)
 {
-    const QDateTime local = QDateTime::currentDateTime();
-    const QDate d = local.date();
-    const QTime t = local.time();
-    return ChartDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0, CalendarType::Gregorian, true);
+    return (clock ? clock() : ChartDateTime::currentUtc()).withUtc(true);
+}
+
+ChartDateTime nowAt(TimeZoneType type, const GeoPosition& position, const QString& zoneName, int manualOffsetSeconds,
+                    const InstantClock& clock)
+{
+    const ChartDateTime instant = presentUtc(clock);
+    const ChartDateTime whole = instant.addMSecs(-instant.millisecond());
+    try {
+        return DateTimeExtension::fromGMT(whole, type, position, zoneName, manualOffsetSeconds);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("The present could not be placed: ") + QString::fromUtf8(e.what());
+        return whole;
+    }
+}
+
+ChartDateTime nowAt(const RadixHoroscopePtr& chart, const InstantClock& clock)
+{
+    if (!chart)
+        return nowAtPlace(App::settings().defaultLocation, clock);
+    return nowAt(chart->timeZoneType, chart->location.position, chart->location.timezone, chart->timezoneOffset(), clock);
+}
+
+ChartDateTime nowAtPlace(const GeoLocation& place, const InstantClock& clock)
+{
+    return nowAt(TimeZoneType::ZONE, place.position, place.timezone, place.timezoneOffset, clock);
 }
 
 std::optional<ChartDateTime> payloadDate(const std::any& payload)

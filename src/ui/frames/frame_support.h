@@ -1,5 +1,5 @@
 #pragma once
-// What the technique frames share: the radix chart they work on, the moment "now" as a civil
+// What the technique frames share: the radix chart they work on, the present as a place's civil
 // reading, a moment from a frame payload, the colours of their tables and a table of glyph
 // cells that grows with its rows.
 #include "calc/threads.h"
@@ -22,8 +22,17 @@ RadixHoroscopePtr currentRadix();
 // Where the chart's owner stays now: the place set for the chart, else its birth place; the
 // default place without a chart.
 GeoLocation placeOfStay(const RadixHoroscopePtr& chart);
-// The local wall clock's fields, UTC-flagged as chart readings are.
-ChartDateTime now();
+ChartDateTime presentUtc(const InstantClock& clock = {});
+// The present as the civil reading (UTC-flagged, whole seconds) that the zone rule turns back
+// into the present instant: the computer's own zone never stands for the place. A rule that
+// cannot place it (an unknown zone name) gives the UTC reading.
+ChartDateTime nowAt(TimeZoneType type, const GeoPosition& position, const QString& zoneName, int manualOffsetSeconds,
+                    const InstantClock& clock = {});
+// The present at the chart's own place under its zone rule; the settings' default place without
+// a chart.
+ChartDateTime nowAt(const RadixHoroscopePtr& chart, const InstantClock& clock = {});
+// The present at a place by its zone (its name, else its coordinates).
+ChartDateTime nowAtPlace(const GeoLocation& place, const InstantClock& clock = {});
 // The moment a frame payload carries, if any.
 std::optional<ChartDateTime> payloadDate(const std::any& payload);
 // The aspect's colour of the settings, else the theme's primary colour.

@@ -94,8 +94,9 @@ char PrimaryDirectionsPage::houseSystemLetter(int code)
     return HouseSystems::letterOf(code).value_or('O');
 }
 
-PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent)
-    : FrameWidget(parent), m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix())), m_year(QDate::currentDate().year()), m_yearLabel(new QLabel(this)), m_placeLabel(nullptr),
+PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent, InstantClock clock)
+    : FrameWidget(parent), m_clock(std::move(clock)), m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix())),
+      m_year(FrameSupport::nowAtPlace(m_location, m_clock).year()), m_yearLabel(new QLabel(this)), m_placeLabel(nullptr),
       m_positionLabel(nullptr), m_table(nullptr)
 {
     setObjectName(QStringLiteral("primaryDirectionsPage"));
@@ -273,7 +274,7 @@ void PrimaryDirectionsPage::setYear(int year)
 
 void PrimaryDirectionsPage::setCurrentYear()
 {
-    setYear(QDate::currentDate().year());
+    setYear(FrameSupport::nowAtPlace(m_location, m_clock).year());
 }
 
 void PrimaryDirectionsPage::calculate()

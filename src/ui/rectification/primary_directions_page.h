@@ -20,7 +20,8 @@ class PrimaryDirectionsGrid;
 class PrimaryDirectionsPage : public FrameWidget {
     Q_OBJECT
 public:
-    explicit PrimaryDirectionsPage(QWidget* parent = nullptr);
+    // clock gives the present (none: the computer's clock).
+    explicit PrimaryDirectionsPage(QWidget* parent = nullptr, InstantClock clock = {});
     ~PrimaryDirectionsPage() override;
 
     static void registerFrame();
@@ -61,6 +62,7 @@ private:
     // The year first shown is computed on the worker.
     WorkerThread* m_worker = nullptr;
     FrameSupport::FirstComputation m_first;
+    InstantClock m_clock;
     GeoLocation m_location;
     int m_year;
     QLabel* m_yearLabel;

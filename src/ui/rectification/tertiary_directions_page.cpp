@@ -49,8 +49,9 @@ void TertiaryDirectionsPage::registerFrame()
                                   [](const FramePageContext& c) -> FrameWidget* { return new TertiaryDirectionsPage(c.parent); });
 }
 
-TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent)
-    : FrameWidget(parent), m_transitDate(FrameSupport::now()), m_table(nullptr)
+TertiaryDirectionsPage::TertiaryDirectionsPage(QWidget* parent, InstantClock clock)
+    : FrameWidget(parent), m_clock(std::move(clock)),
+      m_transitDate(FrameSupport::nowAt(FrameSupport::currentRadix(), m_clock)), m_table(nullptr)
 {
     setObjectName(QStringLiteral("tertiaryDirectionsPage"));
     followWheelTitle(this, QStringLiteral("Tercier"), QStringLiteral("Tertiary"));
@@ -189,7 +190,7 @@ QList<FrameToolbarItem> TertiaryDirectionsPage::buildToolbar()
     QList<FrameToolbarItem> items;
     items << FrameToolbarItem::button(Icons::icon(Icon::clock), Texts::pick("Beállítás a mai napra", "Set current day"), [self] {
         if (self)
-            guarded(self, [&] { self->setTransitDate(FrameSupport::now()); });
+            guarded(self, [&] { self->setTransitDate(FrameSupport::nowAt(FrameSupport::currentRadix(), self->m_clock)); });
     });
     if (auto lifeEvents = LifeEventsDropdownButton::toolbarItem([self](const LifeEventPtr& event) {
             if (self && event)

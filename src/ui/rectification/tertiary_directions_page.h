@@ -16,7 +16,8 @@ class GlyphGrid;
 class TertiaryDirectionsPage : public FrameWidget {
     Q_OBJECT
 public:
-    explicit TertiaryDirectionsPage(QWidget* parent = nullptr);
+    // clock gives the present (none: the computer's clock).
+    explicit TertiaryDirectionsPage(QWidget* parent = nullptr, InstantClock clock = {});
     ~TertiaryDirectionsPage() override;
 
     static void registerFrame();
@@ -43,6 +44,7 @@ private:
     void rebuild();
 
     QList<TertiaryDirectionResult> m_result;
+    InstantClock m_clock;
     ChartDateTime m_transitDate;
     DateCarryFields* m_fields;
     GlyphGrid* m_table;

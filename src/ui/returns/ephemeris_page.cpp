@@ -10,6 +10,9 @@
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/route_back_button.h"
 #include "ui/returns/return_frame_support.h"
+#include "ui/frames/frame_support.h"
+#include "core/app.h"
+#include "core/settings/settings.h"
 #include "ui/widgets/overlays/engine_failure.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/glyphs/glyph_text.h"
@@ -72,10 +75,12 @@ QString EphemerisPage::positionText(double longitude, bool withSeconds)
     return EphemerisPdf::angleText(longitude, withSeconds);
 }
 
-EphemerisPage::EphemerisPage(QWidget* parent, SavePathChooser chooser, PrintRunner printRunner)
-    : QWidget(parent), m_year(QDate::currentDate().year()), m_month(QDate::currentDate().month()),
-      m_pathChooser(std::move(chooser)), m_printRunner(std::move(printRunner))
+EphemerisPage::EphemerisPage(QWidget* parent, SavePathChooser chooser, PrintRunner printRunner, InstantClock clock)
+    : QWidget(parent), m_pathChooser(std::move(chooser)), m_printRunner(std::move(printRunner))
 {
+    const ChartDateTime today = FrameSupport::nowAtPlace(App::settings().defaultLocation, clock);
+    m_year = today.year();
+    m_month = today.month();
     setObjectName(QStringLiteral("ephemerisPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

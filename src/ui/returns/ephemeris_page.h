@@ -2,6 +2,7 @@
 // The page of "/ephemeris": one month of the ephemeris at 00:00 UT, computed on the page's worker,
 // with the month saved as a PDF or printed. Only the newest load reaches the screen.
 #include "calc/monthly_ephemeris.h"
+#include "core/time/chart_date_time.h"
 #include "ui/widgets/controls/save_exported_file.h"
 
 #include <QWidget>
@@ -31,7 +32,10 @@ public:
 
     // chooser asks where the PDF goes (none: the save dialog); printRunner whether and where to
     // print (none: the print dialog).
-    explicit EphemerisPage(QWidget* parent = nullptr, SavePathChooser chooser = {}, PrintRunner printRunner = {});
+    // clock gives the present, whose month at the default place is shown first (none: the
+    // computer's clock).
+    explicit EphemerisPage(QWidget* parent = nullptr, SavePathChooser chooser = {}, PrintRunner printRunner = {},
+                           InstantClock clock = {});
     ~EphemerisPage() override;
 
     static void registerPage();

@@ -51,7 +51,8 @@ void QuartalsPage::registerPage()
     AppRouter::registerPage(QStringLiteral("QuartalsPage"), [](const RouteSettings&) -> QWidget* { return new QuartalsPage(); });
 }
 
-QuartalsPage::QuartalsPage(QWidget* parent) : QWidget(parent), m_year(QDate::currentDate().year())
+QuartalsPage::QuartalsPage(QWidget* parent, InstantClock clock)
+    : QWidget(parent), m_year(FrameSupport::nowAtPlace(App::settings().defaultLocation, clock).year())
 {
     setObjectName(QStringLiteral("quartalsPage"));
     const GeoLocation& home = App::settings().defaultLocation;

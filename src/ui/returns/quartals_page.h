@@ -2,6 +2,7 @@
 // The page of "/quartals": the four moments of a year at which the Sun enters a cardinal sign,
 // shown in the civil time of a chosen place; a tile opens its moment as a new chart there.
 #include "core/place.h"
+#include "core/time/chart_date_time.h"
 
 #include <QWidget>
 
@@ -15,7 +16,9 @@ class PlacesAutocomplete;
 class QuartalsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit QuartalsPage(QWidget* parent = nullptr);
+    // clock gives the present, whose year at the default place is shown first (none: the
+    // computer's clock).
+    explicit QuartalsPage(QWidget* parent = nullptr, InstantClock clock = {});
 
     static void registerPage();
 

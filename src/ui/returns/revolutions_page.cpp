@@ -87,8 +87,8 @@ QList<Planet> RevolutionsPage::planets()
     return list;
 }
 
-RevolutionsPage::RevolutionsPage(QWidget* parent)
-    : FrameWidget(parent), m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix()))
+RevolutionsPage::RevolutionsPage(QWidget* parent, InstantClock clock)
+    : FrameWidget(parent), m_clock(std::move(clock)), m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix()))
 {
     setObjectName(QStringLiteral("revolutionsPage"));
     followWheelTitle(this, QStringLiteral("Revolúció"), QStringLiteral("Revolution"));
@@ -210,8 +210,8 @@ void RevolutionsPage::calculate()
     // A newer request wins: the older one stops, and its answer, if on its way, is dropped.
     m_worker->cancel();
     const qint64 request = ++m_request;
-    // The clock's fields are Gregorian whatever the chart's calendar.
-    const double now = DateTimeExtension::toJulianDay(FrameSupport::now(), CalendarType::Gregorian);
+    // The present instant, which needs no zone: the returns around it are the same wherever one is.
+    const double now = DateTimeExtension::toJulianDay(FrameSupport::presentUtc(m_clock), CalendarType::Gregorian);
     // The return to be drawn is cast on the worker too, with the settings in force now.
     Answer answer;
     answer.index = m_selectedIndex;

@@ -21,7 +21,8 @@ namespace orvelle {
 class RevolutionsPage : public FrameWidget {
     Q_OBJECT
 public:
-    explicit RevolutionsPage(QWidget* parent = nullptr);
+    // clock gives the present (none: the computer's clock).
+    explicit RevolutionsPage(QWidget* parent = nullptr, InstantClock clock = {});
     ~RevolutionsPage() override;
 
     static void registerFrame();
@@ -77,6 +78,7 @@ private:
     void fillPlanets();
     QString techniqueText() const;
 
+    InstantClock m_clock;
     Planet m_planet = Planet::SUN;
     QList<RevolutionResult> m_results;
     int m_selectedIndex = 5;

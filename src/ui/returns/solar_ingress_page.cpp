@@ -65,8 +65,10 @@ void SolarIngressPage::registerFrame()
                                   [](const FramePageContext& c) -> FrameWidget* { return new SolarIngressPage(c.parent); });
 }
 
-SolarIngressPage::SolarIngressPage(QWidget* parent)
-    : FrameWidget(parent), m_date(FrameSupport::now()), m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix()))
+SolarIngressPage::SolarIngressPage(QWidget* parent, InstantClock clock)
+    : FrameWidget(parent), m_clock(std::move(clock)),
+      m_date(FrameSupport::nowAtPlace(FrameSupport::placeOfStay(FrameSupport::currentRadix()), m_clock)),
+      m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix()))
 {
     setObjectName(QStringLiteral("solarIngressPage"));
     followWheelTitle(this, QStringLiteral("Solar ingresszió"), QStringLiteral("Solar ingress"));
@@ -235,7 +237,7 @@ void SolarIngressPage::setDate(const ChartDateTime& date)
 
 void SolarIngressPage::setCurrentDay()
 {
-    setDate(FrameSupport::now());
+    setDate(FrameSupport::nowAtPlace(m_location, m_clock));
 }
 
 void SolarIngressPage::setLocation(const GeoLocation& location)

@@ -23,7 +23,8 @@ class GlyphGrid;
 class SolarIngressPage : public FrameWidget {
     Q_OBJECT
 public:
-    explicit SolarIngressPage(QWidget* parent = nullptr);
+    // clock gives the present (none: the computer's clock).
+    explicit SolarIngressPage(QWidget* parent = nullptr, InstantClock clock = {});
     ~SolarIngressPage() override;
 
     static void registerFrame();
@@ -58,6 +59,7 @@ private:
     void apply();
     void fillTable();
 
+    InstantClock m_clock;
     ChartDateTime m_date;
     GeoLocation m_location;
     SolarIngressResult m_result;

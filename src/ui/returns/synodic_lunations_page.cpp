@@ -59,12 +59,12 @@ void SynodicLunationsPage::registerFrame()
                                   [](const FramePageContext& c) -> FrameWidget* { return new SynodicLunationsPage(c.parent); });
 }
 
-SynodicLunationsPage::SynodicLunationsPage(QWidget* parent)
-    : FrameWidget(parent), m_location([] {
+SynodicLunationsPage::SynodicLunationsPage(QWidget* parent, InstantClock clock)
+    : FrameWidget(parent), m_clock(std::move(clock)), m_location([] {
           const RadixHoroscopePtr chart = FrameSupport::currentRadix();
           return chart ? chart->location : RadixHoroscope::defaultLocation();
       }()),
-      m_year(QDate::currentDate().year())
+      m_year(FrameSupport::nowAtPlace(m_location, m_clock).year())
 {
     setObjectName(QStringLiteral("synodicLunationsPage"));
     followWheelTitle(this, QStringLiteral("Holdfázis-ismétlődés"), QStringLiteral("Synodic lunation"));
@@ -291,7 +291,7 @@ QList<FrameToolbarItem> SynodicLunationsPage::buildToolbar()
                                       [self] {
                                           if (self)
                                               guarded(self, [&] {
-                                                  self->setYear(QDate::currentDate().year());
+                                                  self->setYear(FrameSupport::nowAtPlace(self->m_location, self->m_clock).year());
                                                   self->sendMessage();
                                               });
                                       });

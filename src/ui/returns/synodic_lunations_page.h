@@ -25,7 +25,8 @@ class ReturnGrid;
 class SynodicLunationsPage : public FrameWidget {
     Q_OBJECT
 public:
-    explicit SynodicLunationsPage(QWidget* parent = nullptr);
+    // clock gives the present (none: the computer's clock).
+    explicit SynodicLunationsPage(QWidget* parent = nullptr, InstantClock clock = {});
     ~SynodicLunationsPage() override;
 
     static void registerFrame();
@@ -62,6 +63,7 @@ private:
     // The year first shown is computed on the worker.
     WorkerThread* m_worker = nullptr;
     FrameSupport::FirstComputation m_first;
+    InstantClock m_clock;
     GeoLocation m_location;
     int m_year;
     ScopedSubscription m_onChange;

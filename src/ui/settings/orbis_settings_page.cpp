@@ -26,6 +26,7 @@ TextFormFieldSelectAll* orbField(const QString& name, QWidget* parent)
     auto* f = new TextFormFieldSelectAll(QString(), parent);
     f->setObjectName(name);
     f->setInputFormatters({InputFormatters::digitsOnly()});
+    keepValueBeforeEdit(f);
     return f;
 }
 
@@ -94,11 +95,8 @@ QWidget* OrbisSettingsPage::buildBody()
             f->setMinimumWidth(44);
             connect(f, &TextFormFieldSelectAll::changed, this, [this, f, key, aspect](const QString& text) {
                 guarded(this, [&] {
-                    const std::optional<qint64> value = orbOf(text);
-                    if (!value)
-                        return refuseSetting(this, f, orbText(App::settings().orbises.planets.at(key).value(aspect, 0)),
-                                             SettingRange::orb());
-                    apply([&](Settings& s) { s.orbises.planets[key][aspect] = double(*value); });
+                    takeOrb(f, text, orbText(App::settings().orbises.planets.at(key).value(aspect, 0)),
+                            [&](Settings& s, double orb) { s.orbises.planets[key][aspect] = orb; });
                 });
             });
             grid->addWidget(f, row, c + 1);
@@ -127,20 +125,15 @@ QWidget* OrbisSettingsPage::buildBody()
     labelled(Texts::pick(QStringLiteral("Közbenső házak"), QStringLiteral("Intermediate houses")), m_intermediate);
     connect(m_fixedStars, &TextFormFieldSelectAll::changed, this, [this](const QString& text) {
         guarded(this, [&] {
-            const std::optional<qint64> value = orbOf(text);
-            if (!value)
-                return refuseSetting(this, m_fixedStars, orbText(App::settings().orbises.fixedStars), SettingRange::orb());
-            apply([&](Settings& s) { s.orbises.fixedStars = double(*value); });
+            takeOrb(m_fixedStars, text, orbText(App::settings().orbises.fixedStars),
+                    [](Settings& s, double orb) { s.orbises.fixedStars = orb; });
         });
     });
     for (auto [f, cusp] : {std::pair{m_angular.data(), Cusp(Cusp::ANGULAR)}, {m_intermediate.data(), Cusp(Cusp::INTERMEDIATE)}})
         connect(f, &TextFormFieldSelectAll::changed, this, [this, f, cusp](const QString& text) {
             guarded(this, [&] {
-                const std::optional<qint64> value = orbOf(text);
-                if (!value)
-                    return refuseSetting(this, f, QString::number(App::settings().orbises.cusps.value(cusp, 0)),
-                                         SettingRange::orb());
-                apply([&](Settings& s) { s.orbises.cusps[cusp] = int(*value); });
+                takeOrb(f, text, QString::number(App::settings().orbises.cusps.value(cusp, 0)),
+                        [cusp](Settings& s, double orb) { s.orbises.cusps[cusp] = int(orb); });
             });
         });
     column->addLayout(fields);
@@ -148,6 +141,22 @@ QWidget* OrbisSettingsPage::buildBody()
     scroll->setWidget(content);
     showStored();
     return scroll;
+}
+
+void OrbisSettingsPage::takeOrb(QLineEdit* field, const QString& text, const QString& stored,
+                                const std::function<void(Settings&, double)>& store)
+{
+    if (const std::optional<qint64> value = orbOf(text)) {
+        apply([&](Settings& s) { store(s, double(*value)); });
+        return;
+    }
+    const QString before = valueBeforeEdit(field, stored);
+    refuseSetting(this, field, before, SettingRange::orb());
+    // A keystroke on the way may have stored a part of the refused value.
+    bool readable = false;
+    const double orb = before.trimmed().isEmpty() ? 0 : before.toDouble(&readable);
+    if (before != stored && (readable || before.trimmed().isEmpty()))
+        apply([&](Settings& s) { store(s, orb); });
 }
 
 void OrbisSettingsPage::showStored()

@@ -36,6 +36,10 @@ protected:
 
 private:
     void showStored();
+    // Stores the typed orb, or refuses it: the field and the setting go back to the value the
+    // field showed before the edit (stored: the setting's text now).
+    void takeOrb(QLineEdit* field, const QString& text, const QString& stored,
+                 const std::function<void(Settings&, double)>& store);
 
     QHash<QString, QPointer<TextFormFieldSelectAll>> m_cells; // row key + aspect letter
     QPointer<TextFormFieldSelectAll> m_fixedStars;

@@ -69,13 +69,20 @@ QWidget* ScoresSettingsPage::buildBody()
             f->setFixedWidth(60);
             f->setAlignment(Qt::AlignCenter);
             f->setInputFormatters({InputFormatters::digitsOnly()});
+            keepValueBeforeEdit(f);
             connect(f, &TextFormFieldSelectAll::changed, this, [this, f, key, which](const QString& text) {
                 guarded(this, [&] {
-                    const std::optional<int> value = scoreOf(text);
-                    if (!value)
-                        return refuseSetting(
-                            this, f, QString::number(App::settings().scores.value(key, ScoreWeights{0, 0})[size_t(which)]),
-                            SettingRange::score());
+                    std::optional<int> value = scoreOf(text);
+                    if (!value) {
+                        const QString stored =
+                            QString::number(App::settings().scores.value(key, ScoreWeights{0, 0})[size_t(which)]);
+                        const QString before = valueBeforeEdit(f, stored);
+                        refuseSetting(this, f, before, SettingRange::score());
+                        // A keystroke on the way may have stored a part of the refused value.
+                        value = scoreOf(before);
+                        if (!value || before == stored)
+                            return;
+                    }
                     apply([&](Settings& s) {
                         ScoreWeights w = s.scores.value(key, ScoreWeights{0, 0});
                         w[size_t(which)] = *value;

@@ -70,6 +70,48 @@ void refuseSetting(QWidget* context, QLineEdit* field, const QString& stored, co
         Toast::error(context, range.message());
 }
 
+namespace {
+
+const char* const kValueBeforeEdit = "valueBeforeEdit";
+
+// Notes a field's text where an edit begins: as the focus comes in, and before a key that
+// replaces the whole text (typing or pasting over a full selection); forgets it as the focus goes.
+class EditStartKeeper : public QObject {
+public:
+    explicit EditStartKeeper(QLineEdit* field) : QObject(field), m_field(field) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_field)
+            return QObject::eventFilter(watched, event);
+        const bool wholeSelected = m_field->hasSelectedText() && m_field->selectedText() == m_field->text();
+        if (event->type() == QEvent::FocusIn
+            || (event->type() == QEvent::KeyPress && (wholeSelected || !m_field->property(kValueBeforeEdit).isValid())))
+            m_field->setProperty(kValueBeforeEdit, m_field->text());
+        else if (event->type() == QEvent::FocusOut)
+            m_field->setProperty(kValueBeforeEdit, QVariant());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit* m_field;
+};
+
+} // namespace
+
+void keepValueBeforeEdit(QLineEdit* field)
+{
+    if (field)
+        new EditStartKeeper(field);
+}
+
+QString valueBeforeEdit(const QLineEdit* field, const QString& stored)
+{
+    const QVariant before = field ? field->property(kValueBeforeEdit) : QVariant();
+    return before.isValid() ? before.toString() : stored;
+}
+
 void restoreDefaults(QWidget* context, std::function<void(Settings&)> install, std::function<void()> after)
 {
     QPointer<QWidget> ctx(context);

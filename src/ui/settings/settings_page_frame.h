@@ -49,6 +49,13 @@ std::optional<qint64> wholeSetting(const QString& text, const SettingRange& rang
 // Refuses what was typed: the field shows stored again and an error toast gives the range.
 void refuseSetting(QWidget* context, QLineEdit* field, const QString& stored, const SettingRange& range);
 
+// A field that stores on every keystroke keeps the text it showed where the edit began (the
+// focus coming in, or typing over the whole text): a refused value goes back to that, not to a
+// part typed on the way ("9" on the way to "99").
+void keepValueBeforeEdit(QLineEdit* field);
+// The text the field showed when its edit began; `stored` while the focus is not in it.
+QString valueBeforeEdit(const QLineEdit* field, const QString& stored);
+
 // Asks the restore question; only Yes installs the defaults (through applyAndNotify) and then
 // runs after. No, Escape or a click beside the question writes and raises nothing.
 void restoreDefaults(QWidget* context, std::function<void(Settings&)> install, std::function<void()> after = {});

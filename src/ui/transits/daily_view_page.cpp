@@ -222,12 +222,8 @@ protected:
             p.drawEllipse(QRectF(0, y - 4 + 1, 8, 8));
             p.fillRect(QRectF(8, y, width() - 8, 2), color);
         };
-        const QDate today = QDate::currentDate();
-        const ChartDateTime& day = m_view->transitDate();
-        if (day.year() == today.year() && day.month() == today.month() && day.day() == today.day()) {
-            const QTime now = QTime::currentTime();
-            timeLine(now.hour() + now.minute() / 60.0 + now.second() / 3600.0, QColor(0xF4, 0x43, 0x36));
-        }
+        if (const auto now = m_view->nowLineHours())
+            timeLine(*now, QColor(0xF4, 0x43, 0x36));
         if (const auto clicked = m_view->clickedTime())
             timeLine(clicked->hour() + clicked->minute() / 60.0 + clicked->second() / 3600.0, theme.colorScheme.primary);
     }
@@ -346,8 +342,8 @@ using daily_view::AllDayChip;
 using daily_view::DayGrid;
 
 DailyViewPage::DailyViewPage(const ChartDateTime& date, std::function<void(const ChartDateTime&)> onChanged,
-                             QWidget* parent)
-    : QWidget(parent), m_hostDate(date), m_onChanged(std::move(onChanged)),
+                             QWidget* parent, InstantClock clock)
+    : QWidget(parent), m_clock(std::move(clock)), m_hostDate(date), m_onChanged(std::move(onChanged)),
       m_transitDate(ChartDateTime(date.year(), date.month(), date.day(), 0, 0, 0, 0, date.calendar(), true))
 {
     setObjectName(QStringLiteral("dailyViewPage"));
@@ -484,6 +480,7 @@ void DailyViewPage::setDate(const ChartDateTime& date)
     if (day == m_transitDate)
         return;
     m_transitDate = day;
+    m_wheelMoment.reset();
     rebuildHeader();
     m_grid->update();
     calculateDay();
@@ -491,7 +488,10 @@ void DailyViewPage::setDate(const ChartDateTime& date)
 
 void DailyViewPage::setTransitDate(const ChartDateTime& moment)
 {
-    m_transitDate = ChartDateTime(moment.year(), moment.month(), moment.day(), 0, 0, 0, 0, moment.calendar(), true);
+    const ChartDateTime day(moment.year(), moment.month(), moment.day(), 0, 0, 0, 0, moment.calendar(), true);
+    if (day != m_transitDate)
+        m_wheelMoment.reset();
+    m_transitDate = day;
     rebuildHeader();
     m_grid->update();
     if (m_onChanged)
@@ -507,6 +507,12 @@ double DailyViewPage::julianDayOf(const ChartDateTime& civil) const
 void DailyViewPage::selectDate(const ChartDateTime& moment)
 {
     setTransitDate(moment);
+    m_wheelMoment = moment;
+    showOnWheel(moment);
+}
+
+void DailyViewPage::showOnWheel(const ChartDateTime& moment)
+{
     const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
@@ -522,6 +528,7 @@ void DailyViewPage::selectDate(const ChartDateTime& moment)
 void DailyViewPage::clearSelection()
 {
     m_selectedKey.reset();
+    m_wheelMoment.reset();
     setClickedTime(std::nullopt);
 }
 
@@ -598,12 +605,31 @@ void DailyViewPage::onWorkerMessage(const WorkerMessage& message)
 void DailyViewPage::showDay(const RoyalTransitDayResult& result)
 {
     m_noon = result.noon;
-    AstrogramController& wheel = AstrogramController::instance();
-    wheel.setOuterPlanets(m_noon.transitPlanets);
-    wheel.setOuterFixedStars(m_noon.activeFixedStars);
-    Events::trigger(QStringLiteral("astrogram.changed"));
     m_allDay = result.allDay;
     m_timed = result.timed;
+    // The same day computed again (a settings change, a language switch) keeps a tapped event
+    // selected and the wheel at its moment; a selected event the new answer lacks is let go.
+    if (m_selectedKey) {
+        const auto same = [&](const DailyTransitEvent& e) { return e.key == *m_selectedKey; };
+        const auto timed = std::find_if(m_timed.cbegin(), m_timed.cend(), same);
+        const auto allDay = std::find_if(m_allDay.cbegin(), m_allDay.cend(), same);
+        if (timed != m_timed.cend())
+            m_wheelMoment = timed->start;
+        else if (allDay != m_allDay.cend())
+            m_wheelMoment = allDay->start;
+        else {
+            m_selectedKey.reset();
+            m_wheelMoment.reset();
+        }
+    }
+    if (m_wheelMoment) {
+        showOnWheel(*m_wheelMoment);
+    } else {
+        AstrogramController& wheel = AstrogramController::instance();
+        wheel.setOuterPlanets(m_noon.transitPlanets);
+        wheel.setOuterFixedStars(m_noon.activeFixedStars);
+        Events::trigger(QStringLiteral("astrogram.changed"));
+    }
     m_error.clear();
     m_errorLine->hide();
     setLoading(false);
@@ -615,6 +641,15 @@ void DailyViewPage::showDay(const RoyalTransitDayResult& result)
 QString DailyViewPage::errorText() const
 {
     return m_error;
+}
+
+std::optional<double> DailyViewPage::nowLineHours() const
+{
+    const ChartDateTime now = FrameSupport::nowAt(FrameSupport::currentRadix(), m_clock);
+    const ChartDateTime day = m_transitDate.toCalendar(CalendarType::Gregorian);
+    if (day.year() != now.year() || day.month() != now.month() || day.day() != now.day())
+        return std::nullopt;
+    return now.hour() + now.minute() / 60.0 + now.second() / 3600.0;
 }
 
 void DailyViewPage::setLoading(bool loading)

@@ -36,8 +36,9 @@ public:
     static constexpr double kMaxHourHeight = 120;
     static constexpr int kColumnWidth = 130;
 
+    // clock gives the present for the now line (none: the computer's clock).
     DailyViewPage(const ChartDateTime& date, std::function<void(const ChartDateTime&)> onChanged,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, InstantClock clock = {});
     ~DailyViewPage() override;
 
     // The host's day: a different one is shown and requested.
@@ -86,6 +87,9 @@ public:
     std::optional<ChartDateTime> clickedTime() const { return m_clickedTime; }
     std::optional<RoyalTransitActiveKey> selectedKey() const { return m_selectedKey; }
     QString errorText() const;
+    // The hour of the now line: the present at the chart's place, when the shown day is its day
+    // there; none on other days.
+    std::optional<double> nowLineHours() const;
 
     // Parts, for tests and the frame.
     QToolButton* previousButton() const { return m_previous; }
@@ -127,7 +131,10 @@ private:
     void setHourHeight(double height, double anchor, double pointerY);
     void setClickedTime(const std::optional<ChartDateTime>& time);
     double julianDayOf(const ChartDateTime& civil) const;
+    // The royal transit of the moment on the wheel.
+    void showOnWheel(const ChartDateTime& moment);
 
+    InstantClock m_clock;
     ChartDateTime m_hostDate;
     std::function<void(const ChartDateTime&)> m_onChanged;
     double m_hourHeight = 30;
@@ -135,6 +142,8 @@ private:
     ChartDateTime m_transitDate;
     std::optional<ChartDateTime> m_clickedTime;
     std::optional<RoyalTransitActiveKey> m_selectedKey;
+    // The tapped moment the wheel shows instead of noon, until the selection or the day goes.
+    std::optional<ChartDateTime> m_wheelMoment;
     RoyalTransitResult m_noon;
     QList<DailyTransitEvent> m_allDay;
     QList<DailyTransitEvent> m_timed;

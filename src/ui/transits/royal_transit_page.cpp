@@ -29,8 +29,9 @@ void RoyalTransitPage::registerFrame()
     });
 }
 
-RoyalTransitPage::RoyalTransitPage(const std::any& payload, QWidget* parent)
-    : FrameWidget(parent), m_transitDate(FrameSupport::payloadDate(payload).value_or(FrameSupport::now())),
+RoyalTransitPage::RoyalTransitPage(const std::any& payload, QWidget* parent, InstantClock clock)
+    : FrameWidget(parent), m_clock(std::move(clock)),
+      m_transitDate(FrameSupport::payloadDate(payload).value_or(FrameSupport::nowAt(FrameSupport::currentRadix(), m_clock))),
       m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("royalTransitPage"));
@@ -65,7 +66,7 @@ void RoyalTransitPage::buildView()
                 if (self)
                     self->setTransitDate(d);
             },
-            this);
+            this, m_clock);
         m_layout->addWidget(m_daily);
     }
 }
@@ -88,11 +89,12 @@ void RoyalTransitPage::toggleViewMode()
 
 void RoyalTransitPage::setCurrentTime()
 {
+    const ChartDateTime now = FrameSupport::nowAt(FrameSupport::currentRadix(), m_clock);
     if (m_daily) {
-        m_daily->setTransitDate(FrameSupport::now());
+        m_daily->setTransitDate(now);
         m_daily->clearSelection();
     } else {
-        setTransitDate(FrameSupport::now());
+        setTransitDate(now);
     }
 }
 

@@ -19,7 +19,8 @@ class RoyalTransitPage : public FrameWidget {
 public:
     enum class ViewMode { daily, hourly };
 
-    explicit RoyalTransitPage(const std::any& payload = {}, QWidget* parent = nullptr);
+    // clock gives the present (none: the computer's clock).
+    explicit RoyalTransitPage(const std::any& payload = {}, QWidget* parent = nullptr, InstantClock clock = {});
     ~RoyalTransitPage() override;
 
     static void registerFrame();
@@ -45,6 +46,7 @@ public:
 private:
     void buildView();
 
+    InstantClock m_clock;
     ChartDateTime m_transitDate;
     ViewMode m_viewMode = ViewMode::hourly;
     QVBoxLayout* m_layout;

@@ -39,7 +39,7 @@ void TransitPage::registerPage()
                             [](const RouteSettings&) -> QWidget* { return new NewTransitDialog(new TransitPage()); });
 }
 
-TransitPage::TransitPage(QWidget* parent) : QWidget(parent), m_date(FrameSupport::now())
+TransitPage::TransitPage(QWidget* parent, InstantClock clock) : QWidget(parent), m_clock(std::move(clock))
 {
     setObjectName(QStringLiteral("transitPage"));
     const GeoLocation& home = App::settings().defaultLocation;
@@ -65,7 +65,7 @@ TransitPage::TransitPage(QWidget* parent) : QWidget(parent), m_date(FrameSupport
     auto* body = new QVBoxLayout();
     body->setContentsMargins(16, 4, 16, 0);
     body->setSpacing(8);
-    m_dateField = new QLineEdit(isoDay(m_date));
+    m_dateField = new QLineEdit(isoDay(transitDate()));
     m_dateField->setObjectName(QStringLiteral("transitDateField"));
     m_dateField->setReadOnly(true);
     m_dateField->setCursor(Qt::PointingHandCursor);
@@ -87,9 +87,25 @@ std::optional<TransitPlace> TransitPage::transitPlace() const
     return TransitPlace{m_place.nameText(), *m_place.lng, *m_place.lat, m_place.countryText(), m_place.toTimeZoneName()};
 }
 
+ChartDateTime TransitPage::transitDate() const
+{
+    return m_chosen ? *m_chosen : present();
+}
+
+ChartDateTime TransitPage::present() const
+{
+    if (!m_place.hasCoordinates())
+        return FrameSupport::nowAtPlace(App::settings().defaultLocation, m_clock);
+    return FrameSupport::nowAt(TimeZoneType::ZONE, GeoPosition(*m_place.lng, *m_place.lat), m_place.toTimeZoneName(), 0,
+                               m_clock);
+}
+
 void TransitPage::setPlace(const Place& place)
 {
     m_place = place;
+    // Today is the settlement's today until a day is chosen.
+    if (!m_chosen)
+        m_dateField->setText(isoDay(present()));
 }
 
 QString TransitPage::dateText() const
@@ -109,7 +125,8 @@ bool TransitPage::eventFilter(QObject* watched, QEvent* event)
 void TransitPage::showDateTimePicker()
 {
     QPointer<TransitPage> self(this);
-    DatePickerDialog::pick(this, QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1), [self](std::optional<QDate> day) {
+    const ChartDateTime today = present();
+    DatePickerDialog::pick(this, QDate(today.year(), today.month(), today.day()), QDate(2000, 1, 1), QDate(2100, 1, 1), [self](std::optional<QDate> day) {
         if (!day) {
             if (self)
                 self->takeMoment(std::nullopt);
@@ -135,7 +152,7 @@ void TransitPage::takeMoment(const std::optional<ChartDateTime>& moment)
         return;
     }
     qCInfo(lcUi).noquote() << moment->toIsoString() << isoDay(*moment);
-    m_date = *moment;
+    m_chosen = *moment;
     m_dateField->setText(isoDay(*moment));
 }
 

@@ -15,12 +15,14 @@ class PlacesAutocomplete;
 class TransitPage : public QWidget, public TransitPageState {
     Q_OBJECT
 public:
-    explicit TransitPage(QWidget* parent = nullptr);
+    // clock gives the present (none: the computer's clock).
+    explicit TransitPage(QWidget* parent = nullptr, InstantClock clock = {});
 
     // The page of "/transit", inside its own dialog with Cancel and Open.
     static void registerPage();
 
-    ChartDateTime transitDate() const override { return m_date; }
+    // The chosen moment; until one is chosen, the present at the settlement's zone.
+    ChartDateTime transitDate() const override;
     // None while the place has no coordinates: no chart can be cast there.
     std::optional<TransitPlace> transitPlace() const override;
 
@@ -40,7 +42,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ChartDateTime m_date;
+    // The present at the settlement's zone (the default place's while it has no coordinates).
+    ChartDateTime present() const;
+
+    InstantClock m_clock;
+    std::optional<ChartDateTime> m_chosen;
     Place m_place;
     QLineEdit* m_dateField;
     PlacesAutocomplete* m_places;

@@ -71,11 +71,13 @@ void TransitsPage::prepare(int step)
     }
 }
 
-TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathChooser chooser)
-    : FrameWidget(parent), m_pathChooser(std::move(chooser)),
-      m_transitDate(FrameSupport::payloadDate(payload).value_or(FrameSupport::now())),
+TransitsPage::TransitsPage(const std::any& payload, QWidget* parent, SavePathChooser chooser, InstantClock clock)
+    : FrameWidget(parent), m_pathChooser(std::move(chooser)), m_clock(std::move(clock)),
+      m_transitDate(FrameSupport::payloadDate(payload).value_or(ChartDateTime())),
       m_location(FrameSupport::placeOfStay(FrameSupport::currentRadix()))
 {
+    if (!FrameSupport::payloadDate(payload))
+        m_transitDate = presentMoment();
     setObjectName(QStringLiteral("transitsPage"));
     followWheelTitle(this, QStringLiteral("Tranzit"), QStringLiteral("Transit"));
     auto* outer = new QVBoxLayout(this);
@@ -210,7 +212,16 @@ void TransitsPage::setLocation(const GeoLocation& location)
 
 void TransitsPage::setCurrentTime()
 {
-    setTransitDate(FrameSupport::now(), true);
+    setTransitDate(presentMoment(), true);
+}
+
+ChartDateTime TransitsPage::presentMoment() const
+{
+    const RadixHoroscopePtr radix = FrameSupport::currentRadix();
+    if (!radix)
+        return FrameSupport::nowAtPlace(m_location, m_clock);
+    return FrameSupport::nowAt(radix->timeZoneType, radix->location.position, m_location.timezone,
+                               radix->timezoneOffset(), m_clock);
 }
 
 void TransitsPage::selectLocation()

@@ -24,8 +24,9 @@ class TransitsPage : public FrameWidget {
     Q_OBJECT
 public:
     // The payload: the moment to start at (a ChartDateTime), else now.
-    // chooser asks where the export goes (none: the save dialog).
-    explicit TransitsPage(const std::any& payload = {}, QWidget* parent = nullptr, SavePathChooser chooser = {});
+    // chooser asks where the export goes (none: the save dialog); clock gives the present.
+    explicit TransitsPage(const std::any& payload = {}, QWidget* parent = nullptr, SavePathChooser chooser = {},
+                          InstantClock clock = {});
     ~TransitsPage() override;
 
     static void registerFrame();
@@ -67,8 +68,12 @@ protected:
 private:
     void onEvent(const Event& event);
     void fillTable();
+    // The present read back the way calculate reads the moment: at the place of stay's zone
+    // under the chart's rule.
+    ChartDateTime presentMoment() const;
 
     SavePathChooser m_pathChooser;
+    InstantClock m_clock;
     ChartDateTime m_transitDate;
     GeoLocation m_location;
     TransitsResult m_transits;
