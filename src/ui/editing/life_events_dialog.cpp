@@ -48,6 +48,8 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
 
 void LifeEventsDialog::accept()
 {
+    if (!m_page->checkDatesBeforeSave())
+        return; // the page says which event still needs its date
     const QList<LifeEventPtr> events = m_page->getLifeEvents();
     const HoroscopePtr previous = HoroscopeManager::current();
     closeWith(true);

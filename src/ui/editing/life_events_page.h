@@ -46,9 +46,15 @@ public:
     // Asks first; on yes removes the current event.
     void deleteCurrent();
 
-    // Why these events cannot be saved as they stand (a named event without a full date; two
-    // with the same analogies and the same second, which the chart database refuses), or empty.
+    // Why these events cannot be saved as they stand (two with the same analogies and the same
+    // second, which the chart database refuses), or empty.
     QString conflictMessage() const;
+    // That a named event has no full date (the open one before the others), or empty: it would
+    // be dropped unseen, as an unnamed one is.
+    QString missingDateMessage() const;
+    // For the host's OK: true when no named event lacks its date; otherwise opens that event,
+    // says so under the form and hands the keys to its first empty date field.
+    bool checkDatesBeforeSave();
 
     QPushButton* newButton() const { return m_new; }
     QToolButton* deleteButton() const { return m_delete; }
@@ -77,8 +83,12 @@ protected:
 
 private:
     void applyLayout(bool narrow);
+    void chainTabOrder();
     void refresh();
     void edited();
+    void showMessage();
+    // The position of a named event without a full date, the open one first; -1 for none.
+    int namedWithoutDate() const;
     Json& cur() { return m_lifeEvents[m_currentIndex]; }
 
     QList<Json> m_lifeEvents;
@@ -87,6 +97,8 @@ private:
     std::function<void()> m_onAdded;
     std::function<void()> m_onChanged;
     QString m_lastConflict;
+    // OK found a named event without its date: the message stays until the dates are whole.
+    bool m_tellingDates = false;
     bool m_refreshing = false;
 
     QPushButton* m_new;
