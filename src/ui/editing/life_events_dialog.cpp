@@ -41,7 +41,7 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
     m_ok = addButton(QStringLiteral("OK"), [this] { accept(); }, DialogButtonKind::raised);
     m_ok->setObjectName(QStringLiteral("okButton"));
     // The chart database takes no two events with the same analogies and second: OK waits.
-    m_ok->setEnabled(m_page->conflictMessage().isEmpty());
+    m_ok->setEnabled(m_page->duplicateMessage().isEmpty());
     connect(m_page, &LifeEventsPage::conflictChanged, this,
             [this](const QString& message) { m_ok->setEnabled(message.isEmpty()); });
 }

@@ -422,6 +422,12 @@ bool LifeEventsPage::checkDatesBeforeSave()
 
 QString LifeEventsPage::conflictMessage() const
 {
+    const QString missing = missingDateMessage();
+    return missing.isEmpty() ? duplicateMessage() : missing;
+}
+
+QString LifeEventsPage::duplicateMessage() const
+{
     QSet<QString> seen;
     for (const LifeEventPtr& e : getLifeEvents()) {
         const QString key = LifeEventDTO::analogiesText(e->analogies) + QLatin1Char('|') +
@@ -500,7 +506,7 @@ void LifeEventsPage::edited()
         return;
     refresh();
     showMessage();
-    const QString conflict = conflictMessage();
+    const QString conflict = duplicateMessage();
     if (conflict != m_lastConflict) {
         m_lastConflict = conflict;
         emit conflictChanged(conflict);
@@ -511,7 +517,7 @@ void LifeEventsPage::showMessage()
 {
     // A missing date is said only once OK has met it: while the event is being typed, its date
     // is simply still to come.
-    QString message = conflictMessage();
+    QString message = duplicateMessage();
     if (message.isEmpty() && m_tellingDates) {
         message = missingDateMessage();
         m_tellingDates = !message.isEmpty();

@@ -46,12 +46,15 @@ public:
     // Asks first; on yes removes the current event.
     void deleteCurrent();
 
-    // Why these events cannot be saved as they stand (two with the same analogies and the same
-    // second, which the chart database refuses), or empty.
+    // Why these events cannot be saved as they stand (a named event without a full date; two
+    // with the same analogies and the same second), or empty.
     QString conflictMessage() const;
     // That a named event has no full date (the open one before the others), or empty: it would
-    // be dropped unseen, as an unnamed one is.
+    // be dropped unseen, as an unnamed one is. Said when OK meets it, not while it is typed.
     QString missingDateMessage() const;
+    // That two events have the same analogies and the same second, which the chart database
+    // refuses, or empty; it holds OK.
+    QString duplicateMessage() const;
     // For the host's OK: true when no named event lacks its date; otherwise opens that event,
     // says so under the form and hands the keys to its first empty date field.
     bool checkDatesBeforeSave();
@@ -76,6 +79,7 @@ public:
     bool isNarrow() const;
 
 signals:
+    // The duplicate message changed.
     void conflictChanged(const QString& message);
 
 protected:
