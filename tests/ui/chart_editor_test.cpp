@@ -741,14 +741,14 @@ TEST_F(ChartEditor, ANamedEventWithoutAFullDateIsSaidAtOkInsteadOfVanishing)
     ASSERT_TRUE(test::showActive(dialog));
     LifeEventsPage* page = dialog.page();
     QLineEdit* year = page->dateEdit()->field(DateTimeEdit::Year);
-    const QPoint yearAt = year->mapTo(&dialog, QPoint());
+    const QPoint yearAt = year->mapToGlobal(QPoint());
     typeOver(page->nameField()->lineEdit(), QStringLiteral("Wedding"));
     typeOver(year, QStringLiteral("2001"));
     test::settle();
     // While the date is being typed nothing is said, and nothing moves under the pointer.
     EXPECT_TRUE(dialog.okButton()->isEnabled());
     EXPECT_TRUE(page->conflictLabel()->isHidden());
-    EXPECT_EQ(year->mapTo(&dialog, QPoint()), yearAt);
+    EXPECT_EQ(year->mapToGlobal(QPoint()), yearAt);
 
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     test::settle();
@@ -757,7 +757,7 @@ TEST_F(ChartEditor, ANamedEventWithoutAFullDateIsSaidAtOkInsteadOfVanishing)
     EXPECT_FALSE(page->conflictLabel()->isHidden());
     EXPECT_EQ(page->conflictLabel()->text(),
               QStringLiteral("The life event \"Wedding\" has no full date; it cannot be saved so."));
-    EXPECT_EQ(year->mapTo(&dialog, QPoint()), yearAt);
+    EXPECT_EQ(year->mapToGlobal(QPoint()), yearAt);
     EXPECT_EQ(QApplication::focusWidget(), page->dateEdit()->field(DateTimeEdit::Month))
         << "the keys go to the first part of the date still missing";
 

@@ -159,9 +159,11 @@ TEST_F(LifeEventKeys, TheEditorsOkOpensTheNamedEventThatLacksItsDate)
     editor->page()->tabs()->setCurrentIndex(0);
     test::settle();
     ASSERT_TRUE(editor->okButton()->isEnabled());
+    const QPoint okAt = editor->okButton()->mapToGlobal(QPoint());
 
     QTest::mouseClick(editor->okButton(), Qt::LeftButton);
     test::settle();
+    EXPECT_EQ(editor->okButton()->mapToGlobal(QPoint()), okAt) << "the dialog neither grows nor moves";
     ASSERT_EQ(test::openContent<EditHoroscopeDialog>(&m_host), editor) << "OK holds";
     EXPECT_EQ(editor->page()->tabs()->currentIndex(), 1);
     EXPECT_EQ(page->currentIndex(), 1);

@@ -307,6 +307,11 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     m_conflict->setTextFormat(Qt::PlainText);
     m_conflict->setWordWrap(true);
     m_conflict->setContentsMargins(12, 4, 12, 4);
+    // Its line is kept while it is hidden too, so that a dialog sized to the page neither grows
+    // nor moves when the message comes.
+    QSizePolicy keep = m_conflict->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_conflict->setSizePolicy(keep);
     m_conflict->hide();
     layout->addWidget(m_conflict);
     applyLayout(false);
