@@ -48,28 +48,46 @@ void LifeEventDTO::remove(SQLite::Database& db) const
     del.exec();
 }
 
+namespace {
+
+LifeEventDTO schemeOfRow(SQLite::Statement& q)
+{
+    LifeEventDTO s;
+    s.name = QString::fromUtf8(q.getColumn(0).getText());
+    s.analogies = LifeEventDTO::parseAnalogies(QString::fromUtf8(q.getColumn(1).getText()));
+    s.determines = LifeEventDTO::parseDetermines(QString::fromUtf8(q.getColumn(2).getText()));
+    // Read in 64 bits: a larger number is refused, not cut to its low bits.
+    const qint64 direction = q.getColumn(3).getInt64();
+    if (direction < -1 || direction > 1)
+        throw Error(QStringLiteral("\"aspect_direction\": %1 is no aspect direction").arg(direction));
+    s.aspectDirection = LifeEventAspectDirection::fromValue(int(direction));
+    const qint64 priority = q.getColumn(4).isNull() ? 1 : q.getColumn(4).getInt64();
+    if (priority < 1 || priority > 3)
+        throw Error(QStringLiteral("\"priority\": %1 is outside 1..3").arg(priority));
+    s.priority = int(priority);
+    return s;
+}
+
+} // namespace
+
 QList<LifeEventDTO> LifeEventDTO::all(SQLite::Database& db)
 {
     QList<LifeEventDTO> out;
     SQLite::Statement q(db, "SELECT name, analogies, determines, aspect_direction, priority "
                             "FROM life_event_schemes ORDER BY name");
-    while (q.executeStep()) {
-        LifeEventDTO s;
-        s.name = QString::fromUtf8(q.getColumn(0).getText());
-        s.analogies = parseAnalogies(QString::fromUtf8(q.getColumn(1).getText()));
-        s.determines = parseDetermines(QString::fromUtf8(q.getColumn(2).getText()));
-        // Read in 64 bits: a larger number is refused, not cut to its low bits.
-        const qint64 direction = q.getColumn(3).getInt64();
-        if (direction < -1 || direction > 1)
-            throw Error(QStringLiteral("\"aspect_direction\": %1 is no aspect direction").arg(direction));
-        s.aspectDirection = LifeEventAspectDirection::fromValue(int(direction));
-        const qint64 priority = q.getColumn(4).isNull() ? 1 : q.getColumn(4).getInt64();
-        if (priority < 1 || priority > 3)
-            throw Error(QStringLiteral("\"priority\": %1 is outside 1..3").arg(priority));
-        s.priority = int(priority);
-        out.append(s);
-    }
+    while (q.executeStep())
+        out.append(schemeOfRow(q));
     return out;
+}
+
+std::optional<LifeEventDTO> LifeEventDTO::find(SQLite::Database& db, const QString& name)
+{
+    SQLite::Statement q(db, "SELECT name, analogies, determines, aspect_direction, priority "
+                            "FROM life_event_schemes WHERE name = ?");
+    q.bind(1, name.toStdString());
+    if (!q.executeStep())
+        return std::nullopt;
+    return schemeOfRow(q);
 }
 
 QString LifeEventDTO::analogiesText(const QList<int>& analogies)

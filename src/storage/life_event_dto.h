@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace SQLite {
 class Database;
@@ -31,6 +32,8 @@ public:
     void save(SQLite::Database& db) const;
     void remove(SQLite::Database& db) const;
     static QList<LifeEventDTO> all(SQLite::Database& db);
+    // The stored scheme of that name (the key's own comparison), or none.
+    static std::optional<LifeEventDTO> find(SQLite::Database& db, const QString& name);
 
     // The stored forms: house numbers joined with ",", planet letters written together.
     static QString analogiesText(const QList<int>& analogies);

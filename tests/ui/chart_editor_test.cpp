@@ -731,7 +731,7 @@ TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
     EXPECT_EQ(switches, 1);
 }
 
-TEST_F(ChartEditor, ANamedEventWithoutAFullDateHoldsOkInsteadOfVanishing)
+TEST_F(ChartEditor, ANamedEventWithoutAFullDateIsSaidAtOkInsteadOfVanishing)
 {
     auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     chart->result = Calc::radixFromHoroscope(chart->chartFields());
@@ -740,22 +740,37 @@ TEST_F(ChartEditor, ANamedEventWithoutAFullDateHoldsOkInsteadOfVanishing)
     LifeEventsDialog dialog(nullptr, true);
     ASSERT_TRUE(test::showActive(dialog));
     LifeEventsPage* page = dialog.page();
-    EXPECT_TRUE(dialog.okButton()->isEnabled()) << "an untouched new event is simply left out";
+    QLineEdit* year = page->dateEdit()->field(DateTimeEdit::Year);
+    const QPoint yearAt = year->mapToGlobal(QPoint());
     typeOver(page->nameField()->lineEdit(), QStringLiteral("Wedding"));
-    typeOver(page->dateEdit()->field(DateTimeEdit::Year), QStringLiteral("2001"));
+    typeOver(year, QStringLiteral("2001"));
     test::settle();
-    EXPECT_FALSE(dialog.okButton()->isEnabled());
-    EXPECT_FALSE(page->conflictLabel()->isHidden());
-    EXPECT_TRUE(page->conflictLabel()->text().contains(QStringLiteral("Wedding")));
-    typeOver(page->dateEdit()->field(DateTimeEdit::Month), QStringLiteral("6"));
-    typeOver(page->dateEdit()->field(DateTimeEdit::Day), QStringLiteral("9"));
-    test::settle();
-    ASSERT_TRUE(dialog.okButton()->isEnabled());
+    // While the date is being typed nothing is said, and nothing moves under the pointer.
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
     EXPECT_TRUE(page->conflictLabel()->isHidden());
+    EXPECT_EQ(year->mapToGlobal(QPoint()), yearAt);
+
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(dialog.isVisible()) << "OK holds";
+    EXPECT_TRUE(chart->lifeEvents.isEmpty());
+    EXPECT_FALSE(page->conflictLabel()->isHidden());
+    EXPECT_EQ(page->conflictLabel()->text(),
+              QStringLiteral("The life event \"Wedding\" has no full date; it cannot be saved so."));
+    EXPECT_EQ(year->mapToGlobal(QPoint()), yearAt);
+    EXPECT_EQ(QApplication::focusWidget(), page->dateEdit()->field(DateTimeEdit::Month))
+        << "the keys go to the first part of the date still missing";
+
+    QTest::keyClicks(QApplication::focusWidget(), "6");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    test::settle();
+    EXPECT_TRUE(page->conflictLabel()->isHidden()) << "the message goes with the fault";
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     test::settle();
     ASSERT_EQ(chart->lifeEvents.size(), 1);
     EXPECT_EQ(chart->lifeEvents.first()->name, QStringLiteral("Wedding"));
+    EXPECT_EQ(chart->lifeEvents.first()->dateTime.day(), 9);
 }
 
 TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)

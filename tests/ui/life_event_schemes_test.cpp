@@ -258,6 +258,94 @@ TEST_F(LifeEventSchemes, ARenameKeepsTheOldSchemeAndDeleteAsksFirst)
     EXPECT_EQ(page->model()->record(k).value<LifeEventDTO>().name, next);
 }
 
+// A new scheme, or a rename, onto the name of another scheme asks before that scheme's values
+// are replaced; Cancel leaves it and returns to the name. A scheme saved under its own name asks
+// nothing.
+TEST_F(LifeEventSchemes, ANameAnotherSchemeHoldsIsReplacedOnlyWhenAnswered)
+{
+    open();
+    const LifeEventDTO diploma{QStringLiteral("Diploma"), {3, 9}, {Planet::MERCURY, Planet::JUPITER},
+                               LifeEventAspectDirection::ANY, 2};
+    auto stored = [] {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        return LifeEventDTO::find(db, QStringLiteral("Diploma"));
+    };
+    ASSERT_EQ(stored(), diploma);
+    auto question = [&]() -> AppDialog* {
+        AppDialog* found = nullptr;
+        waitFor([&] {
+            for (AppDialog* a : host->findChildren<AppDialog*>())
+                if (!a->isClosing() && a->content()->objectName() == QStringLiteral("schemeExistsDialog"))
+                    found = a;
+            return found != nullptr;
+        }, 2000);
+        return found;
+    };
+    auto answer = [&](AppDialog* q, const QString& button) {
+        auto* content = qobject_cast<AbstractDialog*>(q->content());
+        ASSERT_NE(content, nullptr);
+        ASSERT_NE(content->button(button), nullptr) << button.toStdString();
+        QTest::mouseClick(content->button(button), Qt::LeftButton);
+        settle();
+    };
+
+    struct Case {
+        const char* what;
+        std::optional<QString> edited; // none: a new scheme
+    };
+    for (const Case& c : {Case{"new", std::nullopt}, Case{"rename", QStringLiteral("Házasság")}}) {
+        SCOPED_TRACE(c.what);
+        if (c.edited)
+            page->editLifeEvent(page->model()->record(*rowOf(*c.edited)).value<LifeEventDTO>());
+        else
+            QTest::mouseClick(page->newButton(), Qt::LeftButton);
+        LifeEventSchemeDialog* d = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (d = editorDialog()) != nullptr; }));
+        LifeEventSchemeEditor* e = d->editor();
+        e->nameField()->setFocus();
+        e->nameField()->selectAll();
+        QTest::keyClicks(e->nameField(), "Diploma");
+        QTest::mouseClick(e->houseBox(1), Qt::LeftButton, {}, QPoint(8, e->houseBox(1)->height() / 2));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        AppDialog* q = question();
+        ASSERT_NE(q, nullptr) << "asked before replacing";
+        bool named = false;
+        for (QLabel* l : q->content()->findChildren<QLabel*>())
+            named = named || l->text().contains(QStringLiteral("\"Diploma\" already exists"));
+        EXPECT_TRUE(named);
+        answer(q, QStringLiteral("Cancel"));
+        EXPECT_EQ(editorDialog(), d) << "the editor stays, for another name";
+        EXPECT_EQ(QApplication::focusWidget(), e->nameField());
+        EXPECT_EQ(stored(), diploma);
+
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        q = question();
+        ASSERT_NE(q, nullptr);
+        answer(q, QStringLiteral("Replace"));
+        ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
+        ASSERT_TRUE(stored());
+        EXPECT_EQ(stored()->analogies.size(), c.edited ? 3 : 1) << "the edited values, house I added";
+        EXPECT_EQ(stored()->analogies.last(), 1);
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        EXPECT_EQ(countSchemes(db, QString()), 56);
+        db.exec("UPDATE life_event_schemes SET analogies = '3,9', determines = 'CF', priority = 2 "
+                "WHERE name = 'Diploma'");
+        page->model()->reset();
+        loadPages();
+    }
+
+    // Its own name: saved at once.
+    page->editLifeEvent(diploma);
+    LifeEventSchemeDialog* d = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (d = editorDialog()) != nullptr; }));
+    settle();
+    QTest::mouseClick(d->editor()->houseBox(1), Qt::LeftButton, {}, QPoint(8, d->editor()->houseBox(1)->height() / 2));
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(stored()->analogies, (QList<int>{3, 9, 1}));
+}
+
 TEST_F(LifeEventSchemes, RestoreLeavesTheDefaultsAndTheChartsEvents)
 {
     {

@@ -5,6 +5,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
+#include "ui/editing/life_events_page.h"
 #include "ui/widgets/controls/chip_input.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/navigation/app_router.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -181,6 +183,12 @@ bool EditHoroscopeDialog::accept()
 {
     // A tag typed but not yet entered is part of what OK takes.
     page()->tagInput()->commitText();
+    // A named life event still without its date would be dropped: its tab says so instead.
+    if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->missingDateMessage().isEmpty()) {
+        page()->tabs()->setCurrentWidget(events->parentWidget());
+        events->checkDatesBeforeSave();
+        return;
+    }
     // Computed before anything is closed or written: a moment the engine cannot compute keeps
     // the dialog open with the chart as it was.
     const bool isNew = !m_horoscope;

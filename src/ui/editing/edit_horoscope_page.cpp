@@ -651,7 +651,8 @@ bool EditHoroscopePage::isValid() const
 {
     if (!m_state.isValid())
         return false;
-    return !m_lifeEvents || m_lifeEvents->conflictMessage().isEmpty();
+    // A named event still without its date is said when OK is pressed.
+    return !m_lifeEvents || m_lifeEvents->duplicateMessage().isEmpty();
 }
 
 void EditHoroscopePage::report()

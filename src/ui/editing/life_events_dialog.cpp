@@ -54,7 +54,7 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
     m_ok = addButton(QStringLiteral("OK"), [this] { accept(); }, DialogButtonKind::raised);
     m_ok->setObjectName(QStringLiteral("okButton"));
     // The chart database takes no two events with the same analogies and second: OK waits.
-    m_ok->setEnabled(m_page->conflictMessage().isEmpty());
+    m_ok->setEnabled(m_page->duplicateMessage().isEmpty());
     connect(m_page, &LifeEventsPage::conflictChanged, this,
             [this](const QString& message) { m_ok->setEnabled(message.isEmpty()); });
     m_baseline = workingListPrint(*m_page);
@@ -62,6 +62,8 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
 
 void LifeEventsDialog::accept()
 {
+    if (!m_page->checkDatesBeforeSave())
+        return; // the page says which event still needs its date
     const QList<LifeEventPtr> events = m_page->getLifeEvents();
     const HoroscopePtr previous = HoroscopeManager::current();
     closeWith(true);

@@ -15,6 +15,7 @@
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/controls/headline.h"
 #include "ui/widgets/places/location_select.h"
+#include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QButtonGroup>
@@ -125,16 +126,9 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     barLine->setObjectName(QStringLiteral("divider"));
     layout->addWidget(barLine);
 
-    m_conflict = new QLabel();
-    m_conflict->setObjectName(QStringLiteral("lifeEventsConflict"));
-    m_conflict->setTextFormat(Qt::PlainText);
-    m_conflict->setWordWrap(true);
-    m_conflict->setContentsMargins(12, 4, 12, 4);
-    m_conflict->hide();
-    layout->addWidget(m_conflict);
-
     // The form
     auto* scroll = new QScrollArea();
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -190,6 +184,9 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
             for (const char* key : {"name", "analogies", "determines", "aspectDirection", "priority"})
                 m[key] = scheme.contains(key) ? scheme.at(key) : Json();
             edited();
+            // The name is complete: the keys go on to the date, so digits typed next land there.
+            if (m_name->lineEdit()->hasFocus())
+                m_date->field(DateTimeEdit::Year)->setFocus(Qt::TabFocusReason);
         });
     });
     f->addWidget(m_name);
@@ -303,7 +300,22 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     f->addStretch(1);
     scroll->setWidget(m_form);
     layout->addWidget(scroll, 1);
+
+    // Under the form, so that a message coming or going never moves a field under the pointer.
+    m_conflict = new QLabel();
+    m_conflict->setObjectName(QStringLiteral("lifeEventsConflict"));
+    m_conflict->setTextFormat(Qt::PlainText);
+    m_conflict->setWordWrap(true);
+    m_conflict->setContentsMargins(12, 4, 12, 4);
+    // Its line is kept while it is hidden too, so that a dialog sized to the page neither grows
+    // nor moves when the message comes.
+    QSizePolicy keep = m_conflict->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_conflict->setSizePolicy(keep);
+    m_conflict->hide();
+    layout->addWidget(m_conflict);
     applyLayout(false);
+    chainTabOrder();
 
     if (isNew) {
         m_lifeEvents.append(createEmptyEvent());
@@ -358,16 +370,69 @@ QList<LifeEventPtr> LifeEventsPage::getLifeEvents() const
     return out;
 }
 
+void LifeEventsPage::chainTabOrder()
+{
+    // Tab goes the way the form is read: the name, the date and time, their era (which stands
+    // before the year but comes after the time, so digits typed after a Tab land in a number
+    // field), then the place. The scheme list's button inside the name field comes last.
+    QList<QWidget*> chain{m_priority, m_active, m_name->lineEdit()};
+    for (int part = DateTimeEdit::Year; part <= DateTimeEdit::Second; ++part)
+        chain << m_date->field(DateTimeEdit::Part(part));
+    chain << m_date->eraBox() << m_place->placesField()->field()->lineEdit();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    QWidget::setTabOrder(m_approach.back(), m_settings);
+}
+
+int LifeEventsPage::namedWithoutDate() const
+{
+    auto fits = [](const Json& m) {
+        return !hasDate(m) && json::has(m, "name") && !json::string(m, "name").trimmed().isEmpty();
+    };
+    if (fits(current()))
+        return m_currentIndex;
+    for (int i = 0; i < m_lifeEvents.size(); ++i)
+        if (fits(m_lifeEvents[i]))
+            return i;
+    return -1;
+}
+
+QString LifeEventsPage::missingDateMessage() const
+{
+    const int at = namedWithoutDate();
+    if (at < 0)
+        return {};
+    return Texts::pick("A(z) „%1” életeseménynek nincs teljes dátuma; így nem menthető.",
+                       "The life event \"%1\" has no full date; it cannot be saved so.")
+        .arg(json::string(m_lifeEvents[at], "name").trimmed());
+}
+
+bool LifeEventsPage::checkDatesBeforeSave()
+{
+    const int at = namedWithoutDate();
+    if (at < 0)
+        return true;
+    if (at != m_currentIndex)
+        open(at);
+    m_tellingDates = true;
+    showMessage();
+    for (int part = DateTimeEdit::Year; part <= DateTimeEdit::Day; ++part) {
+        if (m_date->field(DateTimeEdit::Part(part))->text().isEmpty()) {
+            m_date->field(DateTimeEdit::Part(part))->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+    return false;
+}
+
 QString LifeEventsPage::conflictMessage() const
 {
-    // An event without a full date cannot be stored; one that was named would be lost unseen.
-    for (const Json& m : m_lifeEvents) {
-        const QString name = json::has(m, "name") ? json::string(m, "name").trimmed() : QString();
-        if (!hasDate(m) && !name.isEmpty())
-            return Texts::pick("A(z) „%1” életeseménynek nincs teljes dátuma; így nem menthető.",
-                               "The life event \"%1\" has no full date; it cannot be saved so.")
-                .arg(name);
-    }
+    const QString missing = missingDateMessage();
+    return missing.isEmpty() ? duplicateMessage() : missing;
+}
+
+QString LifeEventsPage::duplicateMessage() const
+{
     QSet<QString> seen;
     for (const LifeEventPtr& e : getLifeEvents()) {
         const QString key = LifeEventDTO::analogiesText(e->analogies) + QLatin1Char('|') +
@@ -445,13 +510,25 @@ void LifeEventsPage::edited()
     if (m_refreshing)
         return;
     refresh();
-    const QString conflict = conflictMessage();
-    m_conflict->setText(conflict);
-    m_conflict->setVisible(!conflict.isEmpty());
+    showMessage();
+    const QString conflict = duplicateMessage();
     if (conflict != m_lastConflict) {
         m_lastConflict = conflict;
         emit conflictChanged(conflict);
     }
+}
+
+void LifeEventsPage::showMessage()
+{
+    // A missing date is said only once OK has met it: while the event is being typed, its date
+    // is simply still to come.
+    QString message = duplicateMessage();
+    if (message.isEmpty() && m_tellingDates) {
+        message = missingDateMessage();
+        m_tellingDates = !message.isEmpty();
+    }
+    m_conflict->setText(message);
+    m_conflict->setVisible(!message.isEmpty());
 }
 
 void LifeEventsPage::refresh()

@@ -47,8 +47,17 @@ public:
     void deleteCurrent();
 
     // Why these events cannot be saved as they stand (a named event without a full date; two
-    // with the same analogies and the same second, which the chart database refuses), or empty.
+    // with the same analogies and the same second), or empty.
     QString conflictMessage() const;
+    // That a named event has no full date (the open one before the others), or empty: it would
+    // be dropped unseen, as an unnamed one is. Said when OK meets it, not while it is typed.
+    QString missingDateMessage() const;
+    // That two events have the same analogies and the same second, which the chart database
+    // refuses, or empty; it holds OK.
+    QString duplicateMessage() const;
+    // For the host's OK: true when no named event lacks its date; otherwise opens that event,
+    // says so under the form and hands the keys to its first empty date field.
+    bool checkDatesBeforeSave();
 
     QPushButton* newButton() const { return m_new; }
     QToolButton* deleteButton() const { return m_delete; }
@@ -70,6 +79,7 @@ public:
     bool isNarrow() const;
 
 signals:
+    // The duplicate message changed.
     void conflictChanged(const QString& message);
 
 protected:
@@ -77,8 +87,12 @@ protected:
 
 private:
     void applyLayout(bool narrow);
+    void chainTabOrder();
     void refresh();
     void edited();
+    void showMessage();
+    // The position of a named event without a full date, the open one first; -1 for none.
+    int namedWithoutDate() const;
     Json& cur() { return m_lifeEvents[m_currentIndex]; }
 
     QList<Json> m_lifeEvents;
@@ -87,6 +101,8 @@ private:
     std::function<void()> m_onAdded;
     std::function<void()> m_onChanged;
     QString m_lastConflict;
+    // OK found a named event without its date: the message stays until the dates are whole.
+    bool m_tellingDates = false;
     bool m_refreshing = false;
 
     QPushButton* m_new;

@@ -1,6 +1,8 @@
 #include "ui/editing/notebook_page.h"
 
 #include "calc/calc.h"
+#include "core/errors.h"
+#include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
@@ -29,9 +31,9 @@ namespace orvelle {
 
 namespace {
 
-qint64 dayKey(const ChartDateTime& d)
+bool sameDay(const ChartDateTime& a, const ChartDateTime& b)
 {
-    return julianDayNumber(d.year(), d.month(), d.day(), CalendarType::Gregorian);
+    return a.year() == b.year() && a.month() == b.month() && a.day() == b.day();
 }
 
 bool earlierInDay(const NotebookEntry& a, const NotebookEntry& b)
@@ -218,12 +220,10 @@ NotebookPage::NotebookPage(QWidget* parent, InstantClock clock)
     m_listLayout->setContentsMargins(0, 10, 0, 0);
     l->addWidget(scroll, 1);
 
+    // Another chart brings its own entries.
     m_onChange = HoroscopeManager::onChange().listen([self = QPointer<NotebookPage>(this)](const HoroscopePtr&) {
         if (self)
-            guarded(self, [&] {
-                self->calculate();
-                self->rebuild();
-            });
+            guarded(self, [&] { self->showDayDetails(self->m_selected); });
     });
     guarded(this, [&] { showDayDetails(m_selected); });
 }
@@ -233,7 +233,11 @@ NotebookPage::~NotebookPage() = default;
 void NotebookPage::showDayDetails(const ChartDateTime& moment)
 {
     m_selected = moment;
-    m_dayEntries = m_store.value(dayKey(moment));
+    m_dayEntries.clear();
+    if (const RadixHoroscopePtr chart = FrameSupport::currentRadix())
+        for (const NotebookEntry& entry : notebookEntries(*chart))
+            if (sameDay(entry.date, moment))
+                m_dayEntries << entry;
     std::stable_sort(m_dayEntries.begin(), m_dayEntries.end(), earlierInDay);
     calculate();
     rebuild();
@@ -265,6 +269,8 @@ void NotebookPage::calculate()
 
 void NotebookPage::newEntry(const ChartDateTime& moment)
 {
+    if (!FrameSupport::currentRadix())
+        throw Error(Texts::pick("Nincs megnyitott képlet a jegyzetfüzethez.", "No chart is open for the notebook."));
     QPointer<NotebookPage> self(this);
     NotebookEntryDialog::ask(this, moment, [self](const std::optional<NotebookEntry>& entry) {
         if (self && entry)
@@ -274,7 +280,10 @@ void NotebookPage::newEntry(const ChartDateTime& moment)
 
 void NotebookPage::addEntry(const NotebookEntry& entry)
 {
-    m_store[dayKey(entry.date)].append(entry);
+    const RadixHoroscopePtr chart = FrameSupport::currentRadix();
+    if (!chart)
+        throw Error(Texts::pick("Nincs megnyitott képlet a jegyzetfüzethez.", "No chart is open for the notebook."));
+    addNotebookEntry(*chart, entry);
     showDayDetails(entry.date);
 }
 

@@ -1,14 +1,13 @@
 #pragma once
-// The notebook frame: short dated notes of one day, kept in memory while the frame is open,
-// beside the transit chart of the selected moment on the wheel's outer ring; and the entry
-// form with its dialog.
+// The notebook frame: short dated notes of one day, kept in memory with the current chart while
+// it is open, beside the transit chart of the selected moment on the wheel's outer ring; and the
+// entry form with its dialog.
 #include "core/chart/calculation_result.h"
 #include "storage/notebook_entry.h"
 #include "storage/stream.h"
 #include "ui/frames/frame_widget.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 
-#include <QMap>
 #include <optional>
 
 class QLabel;
@@ -76,6 +75,7 @@ public:
     void calculate();
     // Asks for an entry at the moment; a confirmed one is stored and selected.
     void newEntry(const ChartDateTime& moment);
+    // Stores the entry with the current chart and selects it.
     void addEntry(const NotebookEntry& entry);
 
     const QList<NotebookEntry>& dayEntries() const { return m_dayEntries; }
@@ -90,8 +90,6 @@ private:
 
     InstantClock m_clock;
     ChartDateTime m_selected;
-    // Entries by the Julian day number of their day.
-    QMap<qint64, QList<NotebookEntry>> m_store;
     QList<NotebookEntry> m_dayEntries;
     std::optional<CalculationResult> m_result;
     QLabel* m_day;

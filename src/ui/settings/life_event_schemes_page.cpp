@@ -9,11 +9,13 @@
 #include "ui/settings/paged_table.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui/widgets/overlays/app_dialog.h"
+#include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/style/font_size.h"
 #include "ui/widgets/overlays/toast.h"
 #include "wheel/fonts.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -61,20 +63,70 @@ QString schemeCell(const QVariant& row, int column)
     }
 }
 
+// Asked when OK would store a scheme under a name another scheme holds: Replace gives true,
+// Cancel (a click beside it, Escape) leaves both schemes as they are.
+class SchemeExistsDialog : public AbstractDialog {
+public:
+    explicit SchemeExistsDialog(const QString& name)
+    {
+        setObjectName(QStringLiteral("schemeExistsDialog"));
+        setTitle(Tr{QStringLiteral("Létező életesemény"), QStringLiteral("Life event exists")});
+        auto* text = new QLabel(Tr{QStringLiteral("Már van „%1” nevű életesemény. Lecseréli az itt megadottra?"),
+                                   QStringLiteral("A life event named \"%1\" already exists. Replace it with this one?")}
+                                    .text()
+                                    .arg(name));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setMinimumWidth(280);
+        text->setMaximumWidth(420);
+        setContent(text);
+        addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, false);
+        addButton(Tr{QStringLiteral("Felülírás"), QStringLiteral("Replace")}, true, DialogButtonKind::raised);
+    }
+};
+
 } // namespace
 
 // --- LifeEventSchemeDialog ---
 
-LifeEventSchemeDialog::LifeEventSchemeDialog(const std::optional<LifeEventDTO>& scheme, QWidget* parent)
+LifeEventSchemeDialog::LifeEventSchemeDialog(const std::optional<LifeEventDTO>& scheme, FindScheme findScheme,
+                                             QWidget* parent)
     : RecordDialog(scheme ? Tr{QStringLiteral("Életesemény szerkesztése"), QStringLiteral("Edit life event")}
                           : Tr{QStringLiteral("Új életesemény felvétele"), QStringLiteral("New life event")},
                    QMargins(15, 15, 15, 15), parent)
+    , m_scheme(scheme)
+    , m_findScheme(std::move(findScheme))
 {
     m_editor = new LifeEventSchemeEditor(scheme, this);
     setEditor(m_editor, QSize(800, 480),
               scheme ? QString(Tr{QStringLiteral("Valóban törli ezt az eseményt?"),
                                   QStringLiteral("Do you really want to delete this life event?")})
                      : QString());
+}
+
+void LifeEventSchemeDialog::okPressed()
+{
+    guarded(this, [this] {
+        const QString name = m_editor->result().name;
+        const bool ownName = m_scheme && m_scheme->name == name;
+        if (ownName || !m_findScheme || !m_findScheme(name)) {
+            RecordDialog::okPressed();
+            return;
+        }
+        auto* question = new SchemeExistsDialog(name);
+        QPointer<LifeEventSchemeDialog> self(this);
+        question->show(this, [self](const QVariant& answer) {
+            if (!self)
+                return;
+            if (answer.toBool()) {
+                self->RecordDialog::okPressed();
+                return;
+            }
+            // Back to the name, ready for another one.
+            self->m_editor->nameField()->setFocus(Qt::OtherFocusReason);
+            self->m_editor->nameField()->selectAll();
+        });
+    });
 }
 
 // --- LifeEventSchemesPage ---
@@ -138,7 +190,10 @@ void LifeEventSchemesPage::openRecord(int row)
 
 void LifeEventSchemesPage::editLifeEvent(const std::optional<LifeEventDTO>& scheme)
 {
-    auto* dialog = new LifeEventSchemeDialog(scheme);
+    QPointer<LifeEventSchemesPage> page(this);
+    auto* dialog = new LifeEventSchemeDialog(scheme, [page](const QString& name) -> std::optional<LifeEventDTO> {
+        return page ? LifeEventDTO::find(page->database("chart database"), name) : std::nullopt;
+    });
     LifeEventSchemeEditor* editor = dialog->editor();
     // Taken when the dialog starts to close, while the editor still lives.
     auto edited = std::make_shared<LifeEventDTO>();

@@ -5,6 +5,7 @@
 #include "storage/life_event_dto.h"
 #include "ui/settings/paged_table_page.h"
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -39,14 +40,24 @@ private:
     void deleted(const LifeEventDTO& scheme);
 };
 
-// The scheme dialog: the record dialog around the scheme editor (800 x 480).
+// The scheme dialog: the record dialog around the scheme editor (800 x 480). Schemes are
+// stored by their name, so OK on a name another scheme holds asks before replacing that one.
 class LifeEventSchemeDialog : public RecordDialog {
     Q_OBJECT
 public:
-    explicit LifeEventSchemeDialog(const std::optional<LifeEventDTO>& scheme, QWidget* parent = nullptr);
+    // The stored scheme of a name, or none (none given: no name is taken).
+    using FindScheme = std::function<std::optional<LifeEventDTO>(const QString& name)>;
+
+    explicit LifeEventSchemeDialog(const std::optional<LifeEventDTO>& scheme, FindScheme findScheme = {},
+                                   QWidget* parent = nullptr);
     LifeEventSchemeEditor* editor() const { return m_editor; }
 
+protected:
+    void okPressed() override;
+
 private:
+    std::optional<LifeEventDTO> m_scheme;
+    FindScheme m_findScheme;
     LifeEventSchemeEditor* m_editor;
 };
 

@@ -188,7 +188,12 @@ void RecordDialog::setEditor(QWidget* editor, const QSize& size, const QString& 
         m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
     }
     m_cancel = addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, [this] { closeWith({}); });
-    m_ok = addButton(QStringLiteral("OK"), [this] { closeWith(QStringLiteral("ok")); }, DialogButtonKind::raised);
+    m_ok = addButton(QStringLiteral("OK"), [this] { okPressed(); }, DialogButtonKind::raised);
+}
+
+void RecordDialog::okPressed()
+{
+    closeWith(QStringLiteral("ok"));
 }
 
 void RecordDialog::setTypedWork(std::function<bool()> changed, std::function<QString()> name,

@@ -117,6 +117,8 @@ protected:
     RecordDialog(const QString& title, const QMargins& margins, QWidget* parent);
     // Sets the editor below the title, then the buttons; a question means Delete is shown.
     void setEditor(QWidget* editor, const QSize& size, const QString& deleteQuestion);
+    // OK: closes with "ok"; a record that may not be taken as it stands asks first.
+    virtual void okPressed();
 
 private:
     QPushButton* m_delete = nullptr;

@@ -6,6 +6,8 @@
 #include "core/text/texts.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
+#include "storage/notebook_entry.h"
+#include "ui/dialogs/drop_notebook_dialog.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/window/app_drawer.h"
@@ -766,16 +768,34 @@ void HomeScreen::onBeforeClose(const BeforeCloseEventPtr& e)
     const RadixHoroscopePtr chart = e->horoscope;
     if (!chart)
         return;
-    if (!chart->isModified) {
+    const bool notebook = !notebookEntries(*chart).isEmpty();
+    if (!chart->isModified && !notebook) {
         HoroscopeManager::close(chart, true);
         return;
     }
     // Within the delivery: the close manager reads the flag 50 ms later.
     e->cancel = true;
     QPointer<HomeScreen> self(this);
-    QTimer::singleShot(0, this, [self, chart] {
+    QTimer::singleShot(0, this, [self, chart, notebook] {
         if (self)
-            guarded(self, [&] { self->askUnsaved(chart); });
+            guarded(self, [&] { notebook ? self->askNotebook(chart) : self->askUnsaved(chart); });
+    });
+}
+
+void HomeScreen::askNotebook(const RadixHoroscopePtr& chart)
+{
+    // The notebook's entries live only with the open chart: closing it drops them for good.
+    QPointer<HomeScreen> self(this);
+    const int count = int(notebookEntries(*chart).size());
+    (new DropNotebookDialog(chart->name(), count))->show(this, [self, chart](const QVariant& result) {
+        if (!self || !result.toBool())
+            return; // Cancel: the chart and its notebook stay.
+        guarded(self, [&] {
+            if (chart->isModified)
+                self->askUnsaved(chart);
+            else
+                HoroscopeManager::close(chart, true);
+        });
     });
 }
 

@@ -154,6 +154,7 @@ private:
     void onBeforeClose(const BeforeCloseEventPtr& e);
     void onClosed();
     void askUnsaved(const RadixHoroscopePtr& chart);
+    void askNotebook(const RadixHoroscopePtr& chart);
 
     AstrogramController* m_wheel;
     MainController m_mainController;

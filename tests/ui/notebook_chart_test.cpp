@@ -1,0 +1,133 @@
+// The notebook's entries in the real window: they stay with their chart while it is open (the
+// frame closed with its cross and opened again shows them, another chart shows its own), and
+// closing the chart asks before it drops them for good.
+#include "open_charts_support.h"
+
+#include "storage/notebook_entry.h"
+#include "ui/dialogs/drop_notebook_dialog.h"
+#include "ui/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/editing/notebook_page.h"
+#include "ui/frames/frame_container.h"
+#include "ui/frames/main_controller.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+class NotebookWithItsChart : public MainPageWindow {
+protected:
+    void SetUp() override
+    {
+        MainPageWindow::SetUp();
+        NotebookPage::registerFrame();
+        registered << QStringLiteral("notebook");
+    }
+    NotebookPage* openNotebook()
+    {
+        screen->mainController()->showFrame(QStringLiteral("notebook"), QStringLiteral("Jegyzetfüzet"));
+        settle();
+        return root->findChild<NotebookPage*>();
+    }
+    QStringList listed(NotebookPage* notebook)
+    {
+        QStringList texts;
+        for (QLabel* l : notebook->list()->findChildren<QLabel*>(QStringLiteral("entryText")))
+            texts << l->text();
+        return texts;
+    }
+    template <class T>
+    T* question()
+    {
+        T* found = nullptr;
+        waitFor([&] { return (found = openContent<T>(root.get())) != nullptr; }, 3000);
+        return found;
+    }
+    void answer(AbstractDialog* dialog, const QString& button)
+    {
+        ASSERT_NE(dialog->button(button), nullptr) << button.toStdString();
+        QTest::mouseClick(dialog->button(button), Qt::LeftButton);
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(NotebookWithItsChart, EntriesStayWithTheChartThroughTheFramesCloseAndAChartSwitch)
+{
+    start(1400, 900);
+    const RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    settle();
+    NotebookPage* notebook = openNotebook();
+    ASSERT_NE(notebook, nullptr);
+
+    // An entry typed through the toolbar's button and the entry dialog.
+    QToolButton* add = nullptr;
+    for (QToolButton* b : page()->frameContainer()->findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("Új bejegyzés"))
+            add = b;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    NotebookEntryDialog* entry = question<NotebookEntryDialog>();
+    ASSERT_NE(entry, nullptr);
+    entry->form()->detailsField()->setFocus();
+    QTest::keyClicks(entry->form()->detailsField(), "Interview");
+    answer(entry, QStringLiteral("OK"));
+    ASSERT_EQ(listed(notebook), QStringList{QStringLiteral("Interview")});
+
+    QTest::mouseClick(page()->frameContainer()->closeButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(page()->frameContainer(), nullptr);
+    notebook = openNotebook();
+    ASSERT_NE(notebook, nullptr);
+    EXPECT_EQ(listed(notebook), QStringList{QStringLiteral("Interview")}) << "kept with the chart";
+
+    // Another chart has its own notebook; coming back shows Anna's again.
+    const RadixHoroscopePtr bela = openChart(QStringLiteral("Béla"), 2);
+    settle();
+    EXPECT_TRUE(listed(notebook).isEmpty());
+    HoroscopeManager::switchTo(anna);
+    settle();
+    EXPECT_EQ(listed(notebook), QStringList{QStringLiteral("Interview")});
+}
+
+TEST_F(NotebookWithItsChart, ClosingAChartWithEntriesAsksBeforeDroppingThem)
+{
+    start(1400, 900);
+    const RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    const RadixHoroscopePtr bela = openChart(QStringLiteral("Béla"), 2);
+    settle();
+    addNotebookEntry(*anna, {ChartDateTime(2024, 5, 10, 9, 0, 0), QStringLiteral("reggel")});
+
+    // A chart without entries closes as before.
+    HoroscopeManager::close(bela);
+    ASSERT_TRUE(waitFor([&] { return !HoroscopeManager::horoscopes().contains(bela); }, 3000));
+    EXPECT_EQ(openContent<DropNotebookDialog>(root.get()), nullptr);
+
+    HoroscopeManager::close(anna);
+    DropNotebookDialog* ask = question<DropNotebookDialog>();
+    ASSERT_NE(ask, nullptr);
+    QLabel* text = ask->findChild<QLabel*>(QStringLiteral("dialogText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("„Anna”"))) << text->text().toStdString();
+    answer(ask, QStringLiteral("Mégse"));
+    EXPECT_TRUE(HoroscopeManager::horoscopes().contains(anna));
+    EXPECT_EQ(notebookEntries(*anna).size(), 1);
+
+    // Close: a modified chart is asked about its changes next.
+    anna->isModified = true;
+    HoroscopeManager::close(anna);
+    ask = question<DropNotebookDialog>();
+    ASSERT_NE(ask, nullptr);
+    answer(ask, QStringLiteral("Bezárás"));
+    UnsavedHoroscopeDialog* unsaved = question<UnsavedHoroscopeDialog>();
+    ASSERT_NE(unsaved, nullptr);
+    EXPECT_TRUE(HoroscopeManager::horoscopes().contains(anna));
+    answer(unsaved, QStringLiteral("Nem"));
+    EXPECT_TRUE(waitFor([&] { return HoroscopeManager::horoscopes().isEmpty(); }, 3000));
+}
