@@ -504,6 +504,9 @@ TEST_F(ReturnViews, EphemerisPageShowsTheEngineMonthAndDropsStaleLoads)
 TEST_F(ReturnViews, EphemerisPageSaysAYearBeyondTheFilesInTheLanguageAndTheErrorColour)
 {
     const LogCapture quiet;
+    // The program's style for this test alone: its font and palette go back afterwards.
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
     AppStyle::apply(LightTheme().themeData);
     for (const char* language : {"hu", "en"}) {
         SCOPED_TRACE(language);
@@ -535,6 +538,8 @@ TEST_F(ReturnViews, EphemerisPageSaysAYearBeyondTheFilesInTheLanguageAndTheError
         host.reset();
     }
     qApp->setStyleSheet(QString());
+    QApplication::setFont(font);
+    QApplication::setPalette(palette);
 }
 
 TEST_F(ReturnViews, EphemerisProgressCountsTheWeeksOfTheMonth)

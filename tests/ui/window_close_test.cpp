@@ -13,6 +13,7 @@
 #include "storage/suggestions.h"
 #include "storage/horoscope_manager.h"
 #include "storage/life_event_dto.h"
+#include "storage/notebook_entry.h"
 #include "support/chart_database.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/editing/edit_horoscope_dialog.h"
@@ -253,6 +254,31 @@ TEST_F(WindowClose, SaveInTheQuitQuestionSavesWhatTheOpenEditorHolds)
         EXPECT_EQ(saved->name(), QStringLiteral("Anna Kovács"));
         HoroscopeManager::closeAll();
     }
+}
+
+TEST_F(WindowClose, ANotebookWithEntriesIsNamedBeforeTheQuitDropsIt)
+{
+    start(1600);
+    RadixHoroscopePtr anna = openAnna();
+    addNotebookEntry(*anna, NotebookEntry{ChartDateTime(2020, 3, 1, 9), QStringLiteral("Interjú")});
+    ASSERT_FALSE(anna->isModified);
+
+    closeFromDesktop(focusedWindow());
+    SaveChangesDialog* q = quitQuestion();
+    ASSERT_NE(q, nullptr) << "a chart with notebook entries and nothing else changed still asks";
+    EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("changedNames"))->text(),
+              QStringLiteral("Nem mentett változások:\nAnna jegyzetfüzete (1 bejegyzés, kilépéskor elvész)"));
+    QTest::mouseClick(q->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(questionGone());
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(notebookEntries(*anna).size(), 1);
+
+    closeFromDesktop(focusedWindow());
+    q = quitQuestion();
+    ASSERT_NE(q, nullptr);
+    QTest::mouseClick(q->discardButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+    HoroscopeManager::closeAll();
 }
 
 TEST_F(WindowClose, ChangedLifeEventsAreNamedByTheirChartAndSavedByTheQuit)

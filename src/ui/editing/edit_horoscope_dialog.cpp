@@ -187,7 +187,7 @@ bool EditHoroscopeDialog::accept()
     if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->missingDateMessage().isEmpty()) {
         page()->tabs()->setCurrentWidget(events->parentWidget());
         events->checkDatesBeforeSave();
-        return;
+        return false;
     }
     // Computed before anything is closed or written: a moment the engine cannot compute keeps
     // the dialog open with the chart as it was.

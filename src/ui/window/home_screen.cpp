@@ -843,6 +843,13 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
     for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
         if (h->isModified)
             names << h->name();
+    // A notebook's entries live only with the open chart: quitting drops them for good.
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
+        if (const qsizetype entries = notebookEntries(*h).size(); entries > 0)
+            names << Texts::pick(QStringLiteral("%1 jegyzetfüzete (%2 bejegyzés, kilépéskor elvész)"),
+                                 QStringLiteral("%1's notebook (%2 entries, lost on quitting)"))
+                         .arg(h->name())
+                         .arg(entries);
     names.removeDuplicates();
     if (names.isEmpty()) {
         if (WindowServices* services = windowServices())
