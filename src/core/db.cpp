@@ -1,4 +1,5 @@
 #include "core/db.h"
+#include "core/ending.h"
 
 #include "core/errors.h"
 #include "core/log.h"
@@ -356,6 +357,11 @@ int localizedCollation(void*, int leftLength, const void* left, int rightLength,
 }
 
 } // namespace
+
+void DB::stopAtExit(sqlite3* handle)
+{
+    sqlite3_progress_handler(handle, 4096, [](void*) { return Ending::begun() ? 1 : 0; }, nullptr);
+}
 
 void DB::registerFunctions(sqlite3* handle)
 {

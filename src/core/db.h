@@ -43,6 +43,11 @@ public:
     // delete is a keyword.
     static void remove();
 
+    // A connection whose statements the exit does not wait for (a whole file's check, an index
+    // made over a whole file): once the program is ending (Ending::begin) its statement stops
+    // with SQLITE_INTERRUPT at its next few thousand steps.
+    static void stopAtExit(sqlite3* handle);
+
     // Registers COS, SIN, SQRT, POW, LLOWER, LUPPER, REMOVE_ACCENTS, ULIKE and LOCALIZED on a
     // connection; open() does this on every connection it makes.
     static void registerFunctions(sqlite3* handle);
