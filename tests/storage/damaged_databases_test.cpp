@@ -31,6 +31,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <unistd.h>
@@ -392,6 +393,36 @@ private:
     std::vector<int> m_taken;
 };
 
+// The platform's file layer, except that the journal's folder refuses it, as an unwritable
+// folder does, until destroyed.
+class JournalRefused {
+public:
+    JournalRefused()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_real;
+        m_vfs.zName = "journal-refused";
+        m_vfs.xOpen = &openRefusingJournal;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~JournalRefused() { sqlite3_vfs_unregister(&m_vfs); }
+    JournalRefused(const JournalRefused&) = delete;
+    JournalRefused& operator=(const JournalRefused&) = delete;
+
+private:
+    static int openRefusingJournal(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
+            file->pMethods = nullptr;
+            errno = EACCES;
+            return SQLITE_CANTOPEN;
+        }
+        return s_real->xOpen(s_real, name, file, flags, outFlags);
+    }
+    static inline sqlite3_vfs* s_real = nullptr;
+    sqlite3_vfs m_vfs{};
+};
+
 } // namespace
 
 // A sound file that a save could not open or write was renamed as damaged and replaced by an
@@ -408,7 +439,9 @@ TEST_F(DamagedDatabase, ASaveThatFailsForAnotherReasonThanDamageLeavesTheFileWhe
     const Case cases[] = {
         {"no file descriptor left", [] { return std::make_shared<FileDescriptorsTaken>(); },
          QString::fromUtf8(std::strerror(EMFILE))},
-        {"the journal cannot be made",
+        {"the journal's folder refuses it", [] { return std::make_shared<JournalRefused>(); },
+         QString::fromUtf8(std::strerror(EACCES))},
+        {"a folder in the journal's place",
          [journal]() -> std::shared_ptr<void> {
              QDir().mkpath(journal + QStringLiteral("/inside"));
              return std::shared_ptr<void>(nullptr, [journal](void*) { QDir(journal).removeRecursively(); });
