@@ -20,6 +20,7 @@
 #include "storage/life_event_dto.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -425,6 +426,8 @@ void writeRecord(const std::optional<FileStamp>& stamp)
     std::lock_guard lock(g_recordMutex);
     if (g_recordPath.isEmpty() || !stamp)
         return;
+    // The preferences' folder is made when they are first written, which may be later.
+    QDir().mkpath(QFileInfo(g_recordPath).absolutePath());
     QSaveFile out(g_recordPath);
     if (out.open(QIODevice::WriteOnly)) {
         out.write(QByteArray::number(quint64(stamp->size)) + ' '

@@ -482,8 +482,10 @@ TEST_F(DamagedDatabase, ASaveThatFailsForAnotherReasonThanDamageLeavesTheFileWhe
 // runs. This program's own writes keep the record current.
 TEST_F(DamagedDatabase, OnlyAChartDatabaseChangedSinceItsLastCheckIsReadAtStart)
 {
+    // In a folder not made yet, as the preferences' is until they are first written.
     QTemporaryDir preferences;
-    HoroscopeStore::setCheckRecord(preferences.filePath(QStringLiteral("horoscopes.db.checked")));
+    const QString record = preferences.filePath(QStringLiteral("Orvelle/horoscopes.db.checked"));
+    HoroscopeStore::setCheckRecord(record);
     const QString file = DB::path(DB::horoscopesFile);
     const std::filesystem::path path(QFile::encodeName(file).toStdString());
 
@@ -506,7 +508,7 @@ TEST_F(DamagedDatabase, OnlyAChartDatabaseChangedSinceItsLastCheckIsReadAtStart)
              }
              std::filesystem::last_write_time(path, time);
          }},
-        {"no record", [&] { QFile::remove(preferences.filePath(QStringLiteral("horoscopes.db.checked"))); }},
+        {"no record", [&] { QFile::remove(record); }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
