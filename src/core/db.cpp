@@ -1,5 +1,4 @@
 #include "core/db.h"
-#include "core/ending.h"
 
 #include "core/errors.h"
 #include "core/log.h"
@@ -358,9 +357,11 @@ int localizedCollation(void*, int leftLength, const void* left, int rightLength,
 
 } // namespace
 
-void DB::stopAtExit(sqlite3* handle)
+std::unique_ptr<Ending::OnEnding> DB::stopOnEnding(sqlite3* handle)
 {
-    sqlite3_progress_handler(handle, 4096, [](void*) { return Ending::begun() ? 1 : 0; }, nullptr);
+    // A statement started after the interrupt is stopped by the progress handler.
+    sqlite3_progress_handler(handle, 1000, [](void*) { return Ending::begun() ? 1 : 0; }, nullptr);
+    return std::make_unique<Ending::OnEnding>([handle] { sqlite3_interrupt(handle); });
 }
 
 void DB::registerFunctions(sqlite3* handle)

@@ -2,7 +2,10 @@
 // The one gateway to SQLite: the per-user folder of the three databases and a fresh
 // connection per operation, with the program's SQL functions and collation on it.
 #include <QString>
+#include "core/ending.h"
+
 #include <SQLiteCpp/Database.h>
+#include <memory>
 
 struct sqlite3;
 
@@ -43,10 +46,10 @@ public:
     // delete is a keyword.
     static void remove();
 
-    // A connection whose statements the exit does not wait for (a whole file's check, an index
-    // made over a whole file): once the program is ending (Ending::begin) its statement stops
-    // with SQLITE_INTERRUPT at its next few thousand steps.
-    static void stopAtExit(sqlite3* handle);
+    // While the result lives, the connection's statement stops (SQLITE_INTERRUPT) once the
+    // program is ending (Ending): for a whole file's check, which the exit must not wait for.
+    // Made after the connection and let go before it.
+    static std::unique_ptr<Ending::OnEnding> stopOnEnding(sqlite3* handle);
 
     // Registers COS, SIN, SQRT, POW, LLOWER, LUPPER, REMOVE_ACCENTS, ULIKE and LOCALIZED on a
     // connection; open() does this on every connection it makes.

@@ -14,6 +14,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace orvelle {
 
@@ -32,7 +33,7 @@ std::optional<QString> problemOf(const QString& file, qint64& named)
     try {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
         DB::registerFunctions(db.getHandle()); // the name index is checked in the LOCALIZED order
-        DB::stopAtExit(db.getHandle());
+        const auto stop = DB::stopOnEnding(db.getHandle());
         // An empty file, or one without any table, is no gazetteer yet: it is installed over.
         if (db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() == 0)
             return std::nullopt;

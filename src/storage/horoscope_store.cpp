@@ -7,6 +7,7 @@
 #include "core/time/date_time_extension.h"
 #include "core/db.h"
 #include "core/places/dms.h"
+#include "core/ending.h"
 #include "core/errors.h"
 #include "core/assets.h"
 #include "core/whole_file.h"
@@ -520,7 +521,7 @@ void HoroscopeStore::checkAhead()
         if (before && !DB::isReadOnly(DB::horoscopesFile)) {
             SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
             // The exit does not wait for a whole file's read.
-            DB::stopAtExit(db.getHandle());
+            const auto stop = DB::stopOnEnding(db.getHandle());
             // Only a file that stayed as it was through the whole check is vouched for.
             if (db.execAndGet("PRAGMA quick_check").getString() == "ok" && stampOf(file) == before)
                 sound = before;

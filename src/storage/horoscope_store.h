@@ -35,7 +35,7 @@ public:
     // threads run it): a save needs the file found sound, and on a large file the check took
     // most of a second in the first save. A file found damaged, or changed during the check,
     // is left to the first save to check itself. A save that comes while this runs waits for
-    // it; the exit does not (DB::stopAtExit).
+    // it; the exit does not (Ending).
     static void checkAhead();
     // Whether the file is as this program last found it sound (after a check ahead under way).
     static bool checkedSound();
