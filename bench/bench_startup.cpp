@@ -4,7 +4,8 @@
 // it). Under a display when DISPLAY is set (Xvfb), else offscreen. Each run is one iteration;
 // the reported time is the whole process, idle_ms the launch to the idle window, ui_cpu_ms and
 // cpu_ms the CPU time until then (UI thread; whole process), which load inflates less, and
-// whole_cpu_ms the process's CPU from launch to exit.
+// whole_cpu_ms the process's CPU from launch to exit, exit_ms the time from the idle window (where
+// the probe quits) to the process's end: what the exit waits for.
 #include "bench_support.h"
 #include <QDir>
 #include <QDirIterator>
@@ -60,7 +61,7 @@ double valueOf(const QByteArray& out, const QByteArray& key)
 }
 
 // One start, timed as the whole process.
-Start startOnce(const QString& home, double* wholeMs)
+Start startOnce(const QString& home, double* wholeMs, bool settle = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -69,6 +70,8 @@ Start startOnce(const QString& home, double* wholeMs)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
+    if (settle)
+        env.insert(QStringLiteral("ORVELLE_PROBE_SETTLE"), QStringLiteral("1"));
     QProcess probe;
     probe.setProcessEnvironment(env);
     const double cpu0 = childrenCpuMs();
@@ -90,7 +93,7 @@ Start startOnce(const QString& home, double* wholeMs)
 
 void run(benchmark::State& state, const std::function<QString(QTemporaryDir&)>& prepare)
 {
-    double idleSum = 0, uiCpuSum = 0, cpuSum = 0, wholeCpuSum = 0;
+    double idleSum = 0, uiCpuSum = 0, cpuSum = 0, wholeCpuSum = 0, exitSum = 0;
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -108,6 +111,7 @@ void run(benchmark::State& state, const std::function<QString(QTemporaryDir&)>& 
         uiCpuSum += s.uiCpuMs;
         cpuSum += s.cpuMs;
         wholeCpuSum += s.wholeCpuMs;
+        exitSum += whole - s.idleMs;
         ++n;
     }
     state.counters["idle_ms"] = n ? idleSum / n : 0;
@@ -115,6 +119,7 @@ void run(benchmark::State& state, const std::function<QString(QTemporaryDir&)>& 
     state.counters["ui_cpu_ms"] = n ? uiCpuSum / n : 0;
     state.counters["cpu_ms"] = n ? cpuSum / n : 0;
     state.counters["whole_cpu_ms"] = n ? wholeCpuSum / n : 0;
+    state.counters["exit_ms"] = n ? exitSum / n : 0;
 }
 
 QString warmProfile(QTemporaryDir& dir, const QString& from = {})
@@ -124,7 +129,8 @@ QString warmProfile(QTemporaryDir& dir, const QString& from = {})
         bench::copyTree(from, home);
     closeTheNetwork(home);
     double whole = 0;
-    startOnce(home, &whole); // the first start makes the profile; the measured one finds it
+    // The first start makes the profile, as a session would; the measured one finds it.
+    startOnce(home, &whole, true);
     return home;
 }
 
@@ -155,3 +161,22 @@ static void BM_StartupWith50000Charts(benchmark::State& state)
     run(state, [profile](QTemporaryDir& dir) { return warmProfile(dir, profile); });
 }
 BENCHMARK(BM_StartupWith50000Charts)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The chart database changed since the last start (by other hands, or copied in): its check is
+// read on a thread of its own, which the exit does not wait for.
+static void BM_StartupWith50000ChangedCharts(benchmark::State& state)
+{
+    const QString profile = QStringLiteral(ORVELLE_BINARY_DIR "/bench_profiles/charts-50000");
+    if (!QFile::exists(profile + QStringLiteral("/done"))) {
+        state.SkipWithError("no chart profile yet: run bench_ui_stalls once");
+        return;
+    }
+    run(state, [profile](QTemporaryDir& dir) {
+        const QString home = warmProfile(dir, profile);
+        QFile db(home + QStringLiteral("/.local/share/Orvelle/Orvelle/horoscopes.db"));
+        db.open(QIODevice::ReadWrite);
+        db.setFileTime(db.fileTime(QFileDevice::FileModificationTime).addSecs(2), QFileDevice::FileModificationTime);
+        return home;
+    });
+}
+BENCHMARK(BM_StartupWith50000ChangedCharts)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);

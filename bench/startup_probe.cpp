@@ -1,8 +1,10 @@
 // The program as main starts it, ending at its first idle turn after the window's first frame.
 // It prints the milliseconds from its launch (the monotonic clock in ORVELLE_PROBE_T0, set by
 // the caller just before starting it) to that turn, and the CPU time of the UI thread and of the
-// whole process until then; bench_startup times it as a whole process.
+// whole process until then; bench_startup times it as a whole process. With ORVELLE_PROBE_SETTLE set
+// it waits for the chart database's check before it quits.
 #include "app/program.h"
+#include "storage/horoscope_store.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -40,6 +42,10 @@ public:
                 std::printf("ui_cpu_ms=%.2f\n", cpuNs(CLOCK_THREAD_CPUTIME_ID) / 1e6);
                 std::printf("cpu_ms=%.2f\n", cpuNs(CLOCK_PROCESS_CPUTIME_ID) / 1e6);
                 std::fflush(stdout);
+                // A start that makes a profile for later ones lets the chart database's check
+                // end, as a session would, so that its record is kept.
+                if (qEnvironmentVariableIsSet("ORVELLE_PROBE_SETTLE"))
+                    orvelle::HoroscopeStore::checkedSound();
                 QCoreApplication::quit();
             });
         }

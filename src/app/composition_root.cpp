@@ -55,6 +55,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QSettings>
 #include <QSet>
 #include <QTimeZone>
 #include <QWidget>
@@ -230,13 +231,17 @@ void CompositionRoot::start()
         App::openKeyStorage();
         m_copies = std::make_unique<StartupCopies>();
         runSteps(m_dialogs, [this](std::function<void()> job) { m_copies->run(std::move(job)); });
-        // The chart database's check, which its first save needs, read while nobody waits.
-        m_copies->runAside([] {
-            try {
-                HoroscopeStore::checkAhead();
-            } catch (...) {
-            }
-        });
+        // The chart database's check, which its first save needs, read while nobody waits, and
+        // only when the file changed since this program last found it sound.
+        HoroscopeStore::setCheckRecord(QFileInfo(App::keyStorage().fileName()).absolutePath()
+                                       + QStringLiteral("/horoscopes.db.checked"));
+        if (HoroscopeStore::needsCheckAhead())
+            m_copies->runAside([] {
+                try {
+                    HoroscopeStore::checkAhead();
+                } catch (...) {
+                }
+            });
 
         m_sync = makeChartSync();
         // Every committed save starts a background chart sync.

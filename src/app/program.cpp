@@ -3,6 +3,7 @@
 #include "app/composition_root.h"
 #include "app/derived_rows_fill.h"
 #include "app/startup_dialogs.h"
+#include "core/ending.h"
 #include "core/heap.h"
 #include "storage/startup_notices.h"
 #include "ui/widgets/overlays/toast.h"
@@ -44,7 +45,11 @@ int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& befor
     };
     QTimer::singleShot(0, window.get(), showNotices);
     root.whenCopiesReady(window.get(), showNotices);
-    return app.exec();
+    const int code = app.exec();
+    // The window has gone: the copies and the check still under way stop at their next step, so
+    // that the exit waits for no whole file.
+    Ending::begin();
+    return code;
 }
 
 } // namespace orvelle

@@ -1,5 +1,6 @@
 #include "core/assets.h"
 
+#include "core/ending.h"
 #include "core/errors.h"
 #include "core/whole_file.h"
 
@@ -63,6 +64,8 @@ void copyReplacing(const QString& from, const QString& to)
     if (!out.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
     while (!in.atEnd()) {
+        // Unfinished, the copy is dropped and the target left as it was.
+        Ending::check();
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
             throw Error(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
@@ -142,8 +145,13 @@ QByteArray fileSha256(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
+    while (!file.atEnd()) {
+        Ending::check();
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+            return {};
+        hash.addData(chunk);
+    }
     return hash.result().toHex();
 }
 

@@ -41,7 +41,8 @@ std::optional<ShippedRecord> readShippedRecord(const QString& copy);
 // Records the copy as it is now; false when the record could not be written (only costs a
 // check at the next start).
 bool writeShippedRecord(const QString& copy, const QByteArray& sha256);
-// SHA-256 of a file as hex; empty when it cannot be read.
+// SHA-256 of a file as hex; empty when it cannot be read. Like copyReplacing, an Error when the
+// program is ending (Ending) before it is done.
 QByteArray fileSha256(const QString& path);
 // True when the copy's size and time are the recorded ones: unchanged since it was found sound.
 bool matchesShippedRecord(const QString& copy, const ShippedRecord& record);

@@ -357,6 +357,13 @@ int localizedCollation(void*, int leftLength, const void* left, int rightLength,
 
 } // namespace
 
+std::unique_ptr<Ending::OnEnding> DB::stopOnEnding(sqlite3* handle)
+{
+    // A statement started after the interrupt is stopped by the progress handler.
+    sqlite3_progress_handler(handle, 1000, [](void*) { return Ending::begun() ? 1 : 0; }, nullptr);
+    return std::make_unique<Ending::OnEnding>([handle] { sqlite3_interrupt(handle); });
+}
+
 void DB::registerFunctions(sqlite3* handle)
 {
     struct Function {

@@ -2,7 +2,10 @@
 // The one gateway to SQLite: the per-user folder of the three databases and a fresh
 // connection per operation, with the program's SQL functions and collation on it.
 #include <QString>
+#include "core/ending.h"
+
 #include <SQLiteCpp/Database.h>
+#include <memory>
 
 struct sqlite3;
 
@@ -42,6 +45,11 @@ public:
     // Deletes "horoscopes.db" when it exists (the account changed). Named remove because
     // delete is a keyword.
     static void remove();
+
+    // While the result lives, the connection's statement stops (SQLITE_INTERRUPT) once the
+    // program is ending (Ending): for a whole file's check, which the exit must not wait for.
+    // Made after the connection and let go before it.
+    static std::unique_ptr<Ending::OnEnding> stopOnEnding(sqlite3* handle);
 
     // Registers COS, SIN, SQRT, POW, LLOWER, LUPPER, REMOVE_ACCENTS, ULIKE and LOCALIZED on a
     // connection; open() does this on every connection it makes.

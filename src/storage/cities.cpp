@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "core/db.h"
+#include "core/ending.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/text/texts.h"
@@ -13,6 +14,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace orvelle {
 
@@ -31,6 +33,7 @@ std::optional<QString> problemOf(const QString& file, qint64& named)
     try {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
         DB::registerFunctions(db.getHandle()); // the name index is checked in the LOCALIZED order
+        const auto stop = DB::stopOnEnding(db.getHandle());
         // An empty file, or one without any table, is no gazetteer yet: it is installed over.
         if (db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() == 0)
             return std::nullopt;
@@ -105,6 +108,8 @@ void Cities::init(const QString& asset)
     const std::optional<QString> problem = info.isFile()
         ? problemOf(file, named)
         : std::optional<QString>(QStringLiteral("not a file"));
+    // A check the exit stopped found nothing.
+    Ending::check();
     if (!problem) {
         if (named == 0) {
             reset(file, asset);

@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 #include "core/json.h"
 #include "core/text/texts.h"
+#include "storage/horoscopes.h"
 
 namespace orvelle {
 
@@ -51,6 +52,7 @@ RadixHoroscope::RadixHoroscope(const ChartDateTime& dateTime)
 RadixHoroscope::RadixHoroscope(const ChartDateTime& dateTime, Options o)
     : Horoscope(std::move(o.name), std::move(o.type), o.isModified)
     , id(o.id)
+    , storedIn(o.id ? Horoscopes::generation() : 0)
     , remoteId(o.remoteId)
     , genderId(o.genderId)
     , description(std::move(o.description))
@@ -101,7 +103,14 @@ RadixHoroscope RadixHoroscope::copyWith(const CopyOptions& c) const
     o.lastModified = lastModified;
     o.lastOpened = lastOpened;
     o.type = type;
-    return RadixHoroscope(c.dateTime ? *c.dateTime : dateTime, std::move(o));
+    RadixHoroscope copy(c.dateTime ? *c.dateTime : dateTime, std::move(o));
+    copy.storedIn = storedIn;
+    return copy;
+}
+
+bool RadixHoroscope::hasCurrentId() const
+{
+    return id && (storedIn == 0 || storedIn == Horoscopes::generation());
 }
 
 QString RadixHoroscope::toJson() const { return jsonText(toMap()); }

@@ -136,6 +136,11 @@ public:
     void getLifeEvents();
 
     std::optional<qint64> id;       // row in the chart database; none until first saved
+    // The chart database the id belongs to (Horoscopes::generation when it was read or given);
+    // 0 for an id set by hand, taken as the database in use.
+    quint64 storedIn = 0;
+    // An id of a row of the chart database in use: not one of a file kept aside since.
+    bool hasCurrentId() const;
     std::optional<qint64> remoteId; // id in the online account
     int genderId = 0;
     QString description;

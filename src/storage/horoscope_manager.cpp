@@ -91,11 +91,12 @@ void eachOpenRadix(Visit&& visit)
 // changes keeps them: those are the user's own work.
 void takeSaved(const RadixHoroscopePtr& saved)
 {
-    if (!saved || !saved->id)
+    if (!saved || !saved->hasCurrentId())
         return;
     QList<HoroscopePtr> changed;
     eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& copy) {
-        if (copy.get() == saved.get() || copy->id != saved->id)
+        // The same id in a file kept aside since names another chart.
+        if (copy.get() == saved.get() || copy->id != saved->id || !copy->hasCurrentId())
             return;
         if (copy->isModified) {
             qCInfo(lcStorage).noquote()
@@ -184,11 +185,17 @@ void writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
 {
     if (!id || Horoscopes::isReadOnly())
         return;
-    SQLite::Database db = DB::open(DB::horoscopesFile);
-    SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
-    update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(opened)));
-    update.bind(2, static_cast<int64_t>(*id));
-    update.exec();
+    // A file vouched for stays so through this write of ours: the next start need not read it.
+    const bool vouched = HoroscopeStore::vouchedNow();
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
+        update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(opened)));
+        update.bind(2, static_cast<int64_t>(*id));
+        update.exec();
+    }
+    if (vouched)
+        HoroscopeStore::vouchOwnWrite();
 }
 
 } // namespace
@@ -303,11 +310,12 @@ RadixHoroscopePtr HoroscopeManager::openCopyOf(std::optional<qint64> id)
 {
     if (!id)
         return nullptr;
+    const auto isCopy = [&](const RadixHoroscopePtr& r) { return r && r->id == id && r->hasCurrentId(); };
     const auto current = std::dynamic_pointer_cast<RadixHoroscope>(state().current);
-    if (current && current->id == id)
+    if (isCopy(current))
         return current;
     for (const HoroscopePtr& h : state().horoscopes)
-        if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h); radix && radix->id == id)
+        if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h); isCopy(radix))
             return radix;
     return nullptr;
 }
@@ -378,6 +386,29 @@ void HoroscopeManager::closeStoredExcept(const QList<qint64>& keep)
     });
     for (const HoroscopePtr& h : gone)
         close(h, true);
+}
+
+void HoroscopeManager::databaseReplaced()
+{
+    QList<HoroscopePtr> changed;
+    eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& r) {
+        if (!r->id || r->storedIn == Horoscopes::generation())
+            return;
+        qCInfo(lcStorage).noquote()
+            << QStringLiteral("Open chart %1 is not in the new chart database: marked unsaved").arg(*r->id);
+        r->id.reset();
+        r->storedIn = 0;
+        r->isModified = true;
+        if (!changed.contains(holder))
+            changed << holder;
+    });
+    for (const HoroscopePtr& h : changed)
+        triggerChanged(h);
+    try {
+        reloadRecent();
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Recent list not read: ") + QString::fromUtf8(e.what());
+    }
 }
 
 QList<HoroscopePtr> HoroscopeManager::modifiedStored()

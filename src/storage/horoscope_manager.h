@@ -62,8 +62,9 @@ public:
     static void reCalculate();
     // Announces a change of the chart (default: the current one) without recomputing it.
     static void triggerChanged(const HoroscopePtr& chart = nullptr);
-    // The open chart that is the stored chart with this id (the current one first, then in display
-    // order; a pair's halves are copies and not offered), or none.
+    // The open chart that is the stored chart with this id in the chart database in use (the
+    // current one first, then in display order; a pair's halves are copies and not offered), or
+    // none.
     static RadixHoroscopePtr openCopyOf(std::optional<qint64> id);
     // Announces a change of every open chart that is or holds this chart object.
     static void triggerChangedHolding(const RadixHoroscopePtr& chart);
@@ -76,6 +77,10 @@ public:
     // Closes, without the handshake, every open chart that is or holds a stored chart whose id is
     // not in `keep`: the charts of a chart database that was replaced. Unsaved charts stay open.
     static void closeStoredExcept(const QList<qint64>& keep);
+    // The chart database was replaced by a new one that holds none of its charts: every open
+    // chart read from the old file (a pair's halves too) loses its id and is marked unsaved,
+    // its holder is announced as changed, and the recent list is read again.
+    static void databaseReplaced();
     // The open charts that are or hold a stored chart with changes not yet saved.
     static QList<HoroscopePtr> modifiedStored();
 

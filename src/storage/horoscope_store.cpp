@@ -7,25 +7,32 @@
 #include "core/time/date_time_extension.h"
 #include "core/db.h"
 #include "core/places/dms.h"
+#include "core/ending.h"
 #include "core/errors.h"
 #include "core/assets.h"
+#include "core/whole_file.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "core/num_extension.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event_dto.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimeZone>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <cerrno>
 #include <cmath>
+#include <sqlite3.h>
 #include <condition_variable>
 #include <filesystem>
 #include <limits>
@@ -382,18 +389,22 @@ GeoPosition HoroscopeStore::storedPosition(const SQLite::Statement& q, int longi
 
 namespace {
 
-// The chart database as this run last found it sound: its size and time, changed since by
-// nobody but the saves of this run. Written by a save and by the check ahead, on its thread.
+// The chart database as this program last found it sound: its size, time and SQLite's change
+// counter, changed since by nobody but the writes of this program. Written by a save, by the
+// check ahead on its thread, and read from the record kept between runs.
 struct FileStamp {
     QString path;
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time;
+    quint32 changes = 0; // the file header's change counter, counted up by every write
     bool operator==(const FileStamp&) const = default;
 };
 std::mutex g_checkMutex;
 std::condition_variable g_checkEnded;
 std::optional<FileStamp> g_checked;
 bool g_checking = false;
+std::mutex g_recordMutex;
+QString g_recordPath;
 
 std::optional<FileStamp> stampOf(const QString& path)
 {
@@ -405,7 +416,55 @@ std::optional<FileStamp> stampOf(const QString& path)
     const auto time = std::filesystem::last_write_time(p, error);
     if (error)
         return std::nullopt;
-    return FileStamp{path, size, time};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(28);
+    if (header.size() < 28)
+        return std::nullopt;
+    const auto byte = [&](int i) { return quint32(quint8(header[i])); };
+    return FileStamp{path, size, time, byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27)};
+}
+
+// One line: size, time (the file clock's ticks), change counter and path.
+void writeRecord(const std::optional<FileStamp>& stamp)
+{
+    std::lock_guard lock(g_recordMutex);
+    if (g_recordPath.isEmpty() || !stamp)
+        return;
+    // The preferences' folder is made when they are first written, which may be later.
+    QDir().mkpath(QFileInfo(g_recordPath).absolutePath());
+    QSaveFile out(g_recordPath);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(QByteArray::number(quint64(stamp->size)) + ' '
+                  + QByteArray::number(qint64(stamp->time.time_since_epoch().count())) + ' '
+                  + QByteArray::number(stamp->changes) + ' ' + stamp->path.toUtf8() + '\n');
+        if (commitWhole(out))
+            return;
+    }
+    // Costs only a check at the next start.
+    qCInfo(lcStorage).noquote() << QStringLiteral("Chart database check not recorded in ") + g_recordPath;
+}
+
+std::optional<FileStamp> readRecord()
+{
+    std::lock_guard lock(g_recordMutex);
+    QFile in(g_recordPath);
+    if (g_recordPath.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = in.readLine(4096).trimmed();
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() < 4)
+        return std::nullopt;
+    bool sizeOk = false, timeOk = false, changesOk = false;
+    FileStamp r;
+    r.size = parts[0].toULongLong(&sizeOk);
+    r.time = std::filesystem::file_time_type(std::filesystem::file_time_type::duration(parts[1].toLongLong(&timeOk)));
+    r.changes = parts[2].toUInt(&changesOk);
+    r.path = QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + parts[2].size() + 3));
+    if (!sizeOk || !timeOk || !changesOk)
+        return std::nullopt;
+    return r;
 }
 
 // Waits for a check ahead under way: its answer spares the save its own.
@@ -420,11 +479,37 @@ bool checkedAsIs(const QString& path)
 void markChecked(const QString& path)
 {
     const std::optional<FileStamp> now = stampOf(path);
-    std::lock_guard lock(g_checkMutex);
-    g_checked = now;
+    {
+        std::lock_guard lock(g_checkMutex);
+        g_checked = now;
+    }
+    writeRecord(now);
 }
 
 } // namespace
+
+void HoroscopeStore::setCheckRecord(const QString& path)
+{
+    std::lock_guard lock(g_recordMutex);
+    g_recordPath = path;
+}
+
+bool HoroscopeStore::needsCheckAhead()
+{
+    if (DB::isReadOnly(DB::horoscopesFile))
+        return false;
+    const QString file = DB::path(DB::horoscopesFile);
+    const std::optional<FileStamp> now = stampOf(file);
+    if (!now)
+        return false; // nothing to read: the first save makes and checks it
+    const std::optional<FileStamp> recorded = readRecord();
+    if (!recorded || *recorded != *now)
+        return true;
+    std::lock_guard lock(g_checkMutex);
+    g_checked = now;
+    qCInfo(lcStorage).noquote() << QStringLiteral("Chart database unchanged since its last check");
+    return false;
+}
 
 void HoroscopeStore::checkAhead()
 {
@@ -440,6 +525,8 @@ void HoroscopeStore::checkAhead()
         const std::optional<FileStamp> before = stampOf(file);
         if (before && !DB::isReadOnly(DB::horoscopesFile)) {
             SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            // The exit does not wait for a whole file's read.
+            const auto stop = DB::stopOnEnding(db.getHandle());
             // Only a file that stayed as it was through the whole check is vouched for.
             if (db.execAndGet("PRAGMA quick_check").getString() == "ok" && stampOf(file) == before)
                 sound = before;
@@ -455,12 +542,55 @@ void HoroscopeStore::checkAhead()
         g_checking = false;
     }
     g_checkEnded.notify_all();
+    if (sound)
+        writeRecord(sound);
 }
 
 bool HoroscopeStore::checkedSound()
 {
     return checkedAsIs(DB::path(DB::horoscopesFile));
 }
+
+bool HoroscopeStore::vouchedNow()
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    std::lock_guard lock(g_checkMutex);
+    if (g_checking || !g_checked)
+        return false;
+    const std::optional<FileStamp> now = stampOf(file);
+    return now && *now == *g_checked;
+}
+
+void HoroscopeStore::vouchOwnWrite()
+{
+    markChecked(DB::path(DB::horoscopesFile));
+}
+
+namespace {
+
+// The chart database for a save; a refused open names the system's reason (no file descriptor
+// left, no permission), read before anything else can change errno.
+SQLite::Database openForSave()
+{
+    try {
+        return Horoscopes::open();
+    } catch (...) {
+        const int error = errno;
+        rethrowWithSystemReason(std::current_exception(), error);
+    }
+}
+
+// The open charts lose the ids of the file kept aside, on the UI thread that owns them.
+void forgetOpenIds()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        HoroscopeManager::databaseReplaced();
+    else
+        QMetaObject::invokeMethod(app, [] { HoroscopeManager::databaseReplaced(); }, Qt::QueuedConnection);
+}
+
+} // namespace
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {
@@ -472,36 +602,54 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
     struct Before {
         RadixHoroscopePtr chart;
         std::optional<qint64> id;
+        quint64 storedIn;
         std::optional<QDateTime> lastModified;
     };
     QList<Before> before;
     before.reserve(charts.size());
     for (const RadixHoroscopePtr& h : charts)
-        before.append({h, h->id, h->lastModified});
+        before.append({h, h->id, h->storedIn, h->lastModified});
+
+    // A chart read from a file kept aside since: its id names another chart's row here, or none.
+    // It is a chart this file does not hold, so it goes in as a new one.
+    for (const RadixHoroscopePtr& h : charts)
+        if (h->id && !h->hasCurrentId()) {
+            qCInfo(lcStorage).noquote()
+                << QStringLiteral("Chart %1 was read from a chart database kept aside since; stored as a new chart").arg(*h->id);
+            h->id.reset();
+        }
 
     std::optional<QString> damage;
     try {
-        SQLite::Database db = Horoscopes::open();
-        Statements st(db);
-        SQLite::Transaction transaction(db);
-        // These writes meet only the pages they touch; a file damaged elsewhere would take them
-        // and still read as malformed. Its check decides, once per run and again whenever the
-        // file changed by other hands than these saves (the check reads the whole file).
-        if (!checkedAsIs(file)) {
-            const std::string check = db.execAndGet("PRAGMA quick_check").getString();
-            if (check != "ok") {
-                damage = QString::fromStdString(check);
-                throw Error(QStringLiteral("The chart database fails its check: %1").arg(*damage));
+        SQLite::Database db = openForSave();
+        try {
+            Statements st(db);
+            SQLite::Transaction transaction(db);
+            // These writes meet only the pages they touch; a file damaged elsewhere would take
+            // them and still read as malformed. Its check decides, once for a file as this
+            // program last found it sound (the check ahead, a record kept between runs) and
+            // again whenever the file changed by other hands than these saves.
+            if (!checkedAsIs(file)) {
+                const std::string check = db.execAndGet("PRAGMA quick_check").getString();
+                if (check != "ok") {
+                    damage = QString::fromStdString(check);
+                    throw Error(QStringLiteral("The chart database fails its check: %1").arg(*damage));
+                }
             }
+            for (const RadixHoroscopePtr& h : charts)
+                writeChart(db, st, *h);
+            qCInfo(lcStorage).noquote() << QStringLiteral("Committing transaction");
+            transaction.commit();
+        } catch (...) {
+            rethrowWithSystemReason(std::current_exception(), sqlite3_system_errno(db.getHandle()));
         }
-        for (const RadixHoroscopePtr& h : charts)
-            writeChart(db, st, *h);
-        qCInfo(lcStorage).noquote() << QStringLiteral("Committing transaction");
-        transaction.commit();
         markChecked(file);
+        for (const RadixHoroscopePtr& h : charts)
+            h->storedIn = Horoscopes::generation();
     } catch (const std::exception& e) {
         for (const Before& b : before) {
             b.chart->id = b.id;
+            b.chart->storedIn = b.storedIn;
             b.chart->lastModified = b.lastModified;
         }
         if (!damage)
@@ -513,18 +661,24 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
         // Refused, and the file goes aside as at start-up; the connection is closed by now.
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged (%2); nothing was saved").arg(file, *damage);
         const QString aside = keepAside(file);
+        Horoscopes::startedAnew();
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
         Horoscopes::init();
         // Their rows went aside with the file: saved again, they are new charts of the new one.
-        for (const RadixHoroscopePtr& h : charts)
+        for (const RadixHoroscopePtr& h : charts) {
             h->id.reset();
+            h->storedIn = 0;
+        }
+        forgetOpenIds();
         const QString name = QFileInfo(aside).fileName();
         throw Error(Texts::pick(
             QStringLiteral("a horoszkóp-adatbázis sérült, semmi sem került mentésre. A sérült fájl ugyanabban a mappában "
-                           "megmaradt ezen a néven: %1. Új, üres adatbázis készült; a horoszkóp most újra menthető.")
+                           "megmaradt ezen a néven: %1. Új, üres adatbázis készült: a nyitott horoszkópok nincsenek benne, "
+                           "ezért mentetlenként jelennek meg; mentéssel kerülnek az új adatbázisba.")
                 .arg(name),
             QStringLiteral("the chart database is damaged, so nothing was saved. The damaged file was kept in the same "
-                           "folder as %1. A new, empty database was created; the chart can be saved again now.")
+                           "folder as %1. A new, empty database was created: the open charts are not in it, so they are "
+                           "marked unsaved; saving them stores them in the new database.")
                 .arg(name)));
     }
     HoroscopeStore::runAfterSave();

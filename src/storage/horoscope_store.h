@@ -29,14 +29,26 @@ public:
     static void setAfterSave(std::function<void()> starter);
     static void runAfterSave();
 
+    // The file that keeps, between runs, the chart database as this program last found it
+    // sound (its size, time and SQLite's change counter): the composition root puts it beside
+    // the preferences. Without one, every run checks the file again.
+    static void setCheckRecord(const QString& path);
+    // Start-up: whether checkAhead must read the file. A file as the record has it is vouched
+    // for at once and read by nobody; a changed or unrecorded one needs its check.
+    static bool needsCheckAhead();
     // Reads the whole chart database through SQLite's check, off the UI thread (the start-up's
-    // threads run it): a save needs the file found sound once per run, and on a large file the
-    // check took most of a second in the first save. A file found damaged, or changed during
-    // the check, is left to the first save to check itself. A save that comes while this runs
-    // waits for it.
+    // threads run it): a save needs the file found sound, and on a large file the check took
+    // most of a second in the first save. A file found damaged, or changed during the check,
+    // is left to the first save to check itself. A save that comes while this runs waits for
+    // it; the exit does not (Ending).
     static void checkAhead();
-    // Whether the file is as this run last found it sound (after a check ahead under way).
+    // Whether the file is as this program last found it sound (after a check ahead under way).
     static bool checkedSound();
+    // For a write of this program outside the saves (a chart's opened stamp): whether the file
+    // is vouched for as it stands, not waiting for a check under way; and, after the write of
+    // a file that was, the file as written vouched for again.
+    static bool vouchedNow();
+    static void vouchOwnWrite();
 
     // A reading's fields as whole UTC seconds since 1970 (halves away from zero), read in the
     // proleptic Gregorian calendar whatever the chart's calendar, as the stored charts hold them.

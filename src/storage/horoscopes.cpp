@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstring>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -241,39 +244,75 @@ bool userMayWrite(const QFileInfo& info)
     return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
 }
 
+namespace {
+
+std::atomic<quint64> g_generation{1};
+
+// SQLite's own word that a file is damaged.
+bool isDamageCode(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+quint64 Horoscopes::generation() { return g_generation.load(); }
+
+void Horoscopes::startedAnew() { ++g_generation; }
+
 std::optional<QString> damageOf(const QString& file, const std::exception& failure)
 {
-    const QString what = QString::fromUtf8(failure.what());
     // A missing file that cannot be made (a read-only folder) is no damage of a file.
     if (!QFileInfo(file).isFile())
         return std::nullopt;
-    if (const auto* e = dynamic_cast<const SQLite::Exception*>(&failure)) {
-        switch (e->getErrorCode() & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_CANTOPEN:
-            return what;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_FULL:
-        case SQLITE_NOMEM:
-        case SQLITE_INTERRUPT:
-            return std::nullopt;
-        default:
-            break;
-        }
-    }
-    // Anything else: the file's own check decides.
+    const auto* e = dynamic_cast<const SQLite::Exception*>(&failure);
+    if (!e || !isDamageCode(e->getErrorCode()))
+        return std::nullopt;
+    const QString what = QString::fromUtf8(failure.what());
+    // Confirmed by the file's own check, on a connection of its own.
     try {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
         const std::string check = db.execAndGet("PRAGMA quick_check").getString();
         if (check != "ok")
             return what + QStringLiteral(" (") + QString::fromStdString(check) + QLatin1Char(')');
-    } catch (const std::exception& e) {
-        return what + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
+    } catch (const SQLite::Exception& c) {
+        if (isDamageCode(c.getErrorCode()))
+            return what + QStringLiteral(" (") + QString::fromUtf8(c.what()) + QLatin1Char(')');
+        qCWarning(lcStorage).noquote() << QStringLiteral("%1: %2; its check could not run (%3), so it is not taken for damaged")
+                                              .arg(file, what, QString::fromUtf8(c.what()));
+        return std::nullopt;
     }
+    qCWarning(lcStorage).noquote() << QStringLiteral("%1: %2; its check finds it sound").arg(file, what);
     return std::nullopt;
+}
+
+void rethrowWithSystemReason(const std::exception_ptr& failure, int systemError)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SQLite::Exception& e) {
+        switch (e.getErrorCode() & 0xff) {
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            break;
+        default:
+            throw; // no system call failed: an errno would be an earlier one's
+        }
+        if (systemError == 0)
+            throw;
+        const std::string reason = std::string(e.what()) + " (" + std::strerror(systemError) + ")";
+        throw SQLite::Exception(reason.c_str(), e.getErrorCode());
+    }
 }
 
 namespace {
@@ -330,6 +369,7 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
         throw StartupDeclined(QStringLiteral("The chart database %1 cannot be used").arg(file).toStdString());
     }
     const QString aside = keepAside(file);
+    startedAnew();
     qCWarning(lcStorage).noquote()
         << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
     // The name alone: the folder is the one it was in, and the log holds the full path.
@@ -404,6 +444,10 @@ QString Horoscopes::setAside(const QString& why, const QList<qint64>& keep)
     } else if (QFileInfo::exists(file) && !QFile::remove(file)) {
         throw Error(QStringLiteral("Cannot replace %1").arg(file));
     }
+    // A copy keeping charts keeps their ids, and AUTOINCREMENT gives no other chart an id of the
+    // old file; anything else starts a file whose ids mean other charts.
+    if (aside.isEmpty() || keep.isEmpty())
+        startedAnew();
     if (!aside.isEmpty() && !keep.isEmpty()) {
         // A copy of the whole file, then the charts not kept taken out (their rows go with them), so
         // the kept ones keep every row and their ids: open copies of them stay valid.
@@ -427,6 +471,7 @@ QString Horoscopes::setAside(const QString& why, const QList<qint64>& keep)
             qCWarning(lcStorage).noquote()
                 << QStringLiteral("Keeping charts in the new chart database failed: ") + QString::fromUtf8(e.what());
             QFile::remove(file);
+            startedAnew();
             init();
             throw;
         }

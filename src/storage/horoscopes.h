@@ -7,6 +7,8 @@
 #include <optional>
 
 #include <SQLiteCpp/Database.h>
+#include <QtGlobal>
+#include <exception>
 #include <stdexcept>
 
 namespace orvelle {
@@ -17,9 +19,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Why a database failed, when the failure is damage (the file cannot be opened, is no database
-// or is malformed, by its error code or PRAGMA quick_check); none for other failures.
+// Why a database failed, when the failure is damage: SQLite reported the file malformed or no
+// database, and a check of the file (PRAGMA quick_check on a connection of its own) confirms it.
+// None for every other failure (a file that cannot be opened, no file descriptor left, a journal
+// that cannot be made, a full disk, a lock): those say nothing of the file's contents.
 std::optional<QString> damageOf(const QString& file, const std::exception& failure);
+
+// A failure's text with the system's reason (errno) of an open or write that the system refused,
+// which SQLite's own text ("unable to open database file") leaves out. SQLite errors keep their
+// code. Others, and a reason of 0, are passed on as they are.
+[[noreturn]] void rethrowWithSystemReason(const std::exception_ptr& failure, int systemError);
 
 // True when the user may change the file: it and its folder are writable (SQLite writes its
 // journal beside the file).
@@ -41,6 +50,13 @@ public:
     // aside (keepAside) and replaced by a new database, or StartupDeclined. Without a question,
     // or when the failure is no damage (a lock, a full disk), an Error naming the file.
     static void init(const KeepAsideQuestion& ask = {});
+    // Which chart database file the run uses: counted up whenever the file is replaced by a new
+    // one (kept aside as damaged, or set aside for an account without its charts), so that an id
+    // read from an earlier file is never taken for a row of the new one. Any thread.
+    static quint64 generation();
+    // The file was replaced by a new one: the ids read so far belong to no row of it.
+    static void startedAnew();
+
     // True while the chart database is open read-only.
     static bool isReadOnly();
     // The error a write meets while the database is read-only; nothing when it is not.

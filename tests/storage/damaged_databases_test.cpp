@@ -2,7 +2,9 @@
 // says so, the saved filters and the gazetteer are kept aside and renewed on their own, a
 // read-only chart database is read and never written, and the user's scheme edits survive starts.
 #include "core/app.h"
+#include "core/assets.h"
 #include "core/db.h"
+#include "core/ending.h"
 #include "core/errors.h"
 #include "core/settings/settings.h"
 #include "storage/cities.h"
@@ -23,13 +25,22 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <unistd.h>
+#include <sys/resource.h>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace orvelle;
 using orvelle::test::readAll;
@@ -265,6 +276,282 @@ TEST_F(DamagedDatabase, TheCheckAheadVouchesOnlyForASoundFileAsItStands)
     EXPECT_THROW(RadixHoroscope::save(chart), Error);
     EXPECT_FALSE(chart->id);
     EXPECT_EQ(keptAside(DB::horoscopesFile).size(), 1);
+}
+
+namespace {
+
+// Random bytes over pages in the middle of the file: the header reads, the charts do not.
+void damagePages(const QString& file)
+{
+    QByteArray bytes = readAll(file);
+    const qsizetype page = 4096;
+    ASSERT_GT(bytes.size(), 40 * page);
+    bytes.replace(10 * page, 20 * page, noise(20 * page));
+    writeAll(file, bytes);
+}
+
+RadixHoroscopePtr openStored(qint64 id)
+{
+    const RadixHoroscopePtr chart = RadixHoroscope::open(id);
+    HoroscopeManager::open(chart);
+    return chart;
+}
+
+QString storedName(qint64 id)
+{
+    return RadixHoroscope::open(id)->name();
+}
+
+} // namespace
+
+// The new database gives its first ids again: an open chart that kept an id of the old file
+// was replaced by the chart saved under it, and a later save overwrote another chart's row.
+TEST_F(DamagedDatabase, OpenChartsOfADatabaseKeptAsideLoseItsIdsAndOverwriteNoRow)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    storeCharts(300);
+    HoroscopeManager::init();
+    const RadixHoroscopePtr first = openStored(1);
+    const RadixHoroscopePtr second = openStored(2);
+    const RadixHoroscopePtr fourth = openStored(4);
+    // A record read before the file went aside and held elsewhere (a list, an editor).
+    const RadixHoroscopePtr heldThird = RadixHoroscope::open(3);
+    test::drain();
+    damagePages(file);
+
+    fourth->setName(QStringLiteral("Lőrincz Gyula"));
+    fourth->isModified = true;
+    try {
+        RadixHoroscope::save(fourth);
+        ADD_FAILURE() << "saved into a damaged database";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("open charts are not in it"))) << e.what();
+    }
+    ASSERT_EQ(keptAside(DB::horoscopesFile).size(), 1);
+    for (const RadixHoroscopePtr& c : {first, second, fourth}) {
+        SCOPED_TRACE(c->name().toStdString());
+        EXPECT_FALSE(c->id);
+        EXPECT_TRUE(c->isModified);
+    }
+    test::drain();
+
+    // Stored anew: the chart that had id 1 in the old file stays itself.
+    RadixHoroscope::save(fourth);
+    test::drain();
+    EXPECT_EQ(*fourth->id, 1);
+    EXPECT_EQ(first->name(), QStringLiteral("Chart 0"));
+    EXPECT_FALSE(first->id);
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 3);
+
+    RadixHoroscope::save(second);
+    test::drain();
+    EXPECT_EQ(*second->id, 2);
+    EXPECT_EQ(storedName(1), QStringLiteral("Lőrincz Gyula"));
+
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Uj Teszt");
+    const auto fresh = std::make_shared<RadixHoroscope>(ChartDateTime(2001, 2, 3, 4, 5), std::move(o));
+    RadixHoroscope::save(fresh);
+    ASSERT_EQ(*fresh->id, 3);
+
+    // The record held from the old file goes in as a new chart, not over id 3.
+    RadixHoroscope::save(heldThird);
+    EXPECT_EQ(storedName(3), QStringLiteral("Uj Teszt"));
+    ASSERT_TRUE(heldThird->id);
+    EXPECT_EQ(*heldThird->id, 4);
+    EXPECT_EQ(storedName(4), QStringLiteral("Chart 2"));
+    EXPECT_EQ(HoroscopeManager::openCopyOf(1), fourth);
+    HoroscopeManager::reset();
+}
+
+namespace {
+
+// Every free file descriptor taken, under a lowered limit, until destroyed.
+class FileDescriptorsTaken {
+public:
+    FileDescriptorsTaken()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_limit);
+        const auto open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+        rlimit lowered = m_limit;
+        lowered.rlim_cur = std::min<rlim_t>(m_limit.rlim_cur, rlim_t(open + 64));
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd = dup(0); fd >= 0; fd = dup(0))
+            m_taken.push_back(fd);
+    }
+    ~FileDescriptorsTaken()
+    {
+        for (const int fd : m_taken)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    FileDescriptorsTaken(const FileDescriptorsTaken&) = delete;
+    FileDescriptorsTaken& operator=(const FileDescriptorsTaken&) = delete;
+
+private:
+    rlimit m_limit{};
+    std::vector<int> m_taken;
+};
+
+// The platform's file layer, except that the journal's folder refuses it, as an unwritable
+// folder does, until destroyed.
+class JournalRefused {
+public:
+    JournalRefused()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_real;
+        m_vfs.zName = "journal-refused";
+        m_vfs.xOpen = &openRefusingJournal;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~JournalRefused() { sqlite3_vfs_unregister(&m_vfs); }
+    JournalRefused(const JournalRefused&) = delete;
+    JournalRefused& operator=(const JournalRefused&) = delete;
+
+private:
+    static int openRefusingJournal(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
+            file->pMethods = nullptr;
+            errno = EACCES;
+            return SQLITE_CANTOPEN;
+        }
+        return s_real->xOpen(s_real, name, file, flags, outFlags);
+    }
+    static inline sqlite3_vfs* s_real = nullptr;
+    sqlite3_vfs m_vfs{};
+};
+
+} // namespace
+
+// A sound file that a save could not open or write was renamed as damaged and replaced by an
+// empty one, with SQLite's bare "unable to open database file" for a message.
+TEST_F(DamagedDatabase, ASaveThatFailsForAnotherReasonThanDamageLeavesTheFileWhereItIs)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    const QString journal = file + QStringLiteral("-journal");
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> fail; // the failure lasts while the result lives
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no file descriptor left", [] { return std::make_shared<FileDescriptorsTaken>(); },
+         QString::fromUtf8(std::strerror(EMFILE))},
+        {"the journal's folder refuses it", [] { return std::make_shared<JournalRefused>(); },
+         QString::fromUtf8(std::strerror(EACCES))},
+        {"a folder in the journal's place",
+         [journal]() -> std::shared_ptr<void> {
+             QDir().mkpath(journal + QStringLiteral("/inside"));
+             return std::shared_ptr<void>(nullptr, [journal](void*) { QDir(journal).removeRecursively(); });
+         },
+         QString::fromUtf8(std::strerror(EISDIR))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeCharts(30);
+        const RadixHoroscopePtr chart = RadixHoroscope::open(7);
+        chart->setName(QStringLiteral("Renamed"));
+        chart->isModified = true;
+        const QByteArray before = readAll(file);
+        {
+            const std::shared_ptr<void> failing = c.fail();
+            try {
+                RadixHoroscope::save(chart);
+                ADD_FAILURE() << "saved";
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.reason)) << e.what();
+                EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QLatin1String("damaged"))) << e.what();
+            }
+        }
+        EXPECT_TRUE(keptAside(DB::horoscopesFile).isEmpty());
+        EXPECT_EQ(readAll(file), before);
+        EXPECT_TRUE(chart->isModified);
+        EXPECT_EQ(chart->id, 7);
+        // Once the cause is gone the same chart saves into the same file.
+        RadixHoroscope::save(chart);
+        EXPECT_EQ(storedName(7), QStringLiteral("Renamed"));
+        EXPECT_EQ(HoroscopeManager::all().size(), 30);
+        removeKeptAside();
+    }
+}
+
+// Every start read the whole chart database (most of a second for 50,000 charts); now only a
+// file changed since this program last found it sound is read, judged by a record kept between
+// runs. This program's own writes keep the record current.
+TEST_F(DamagedDatabase, OnlyAChartDatabaseChangedSinceItsLastCheckIsReadAtStart)
+{
+    // In a folder not made yet, as the preferences' is until they are first written.
+    QTemporaryDir preferences;
+    const QString record = preferences.filePath(QStringLiteral("Orvelle/horoscopes.db.checked"));
+    HoroscopeStore::setCheckRecord(record);
+    const QString file = DB::path(DB::horoscopesFile);
+    const std::filesystem::path path(QFile::encodeName(file).toStdString());
+
+    storeCharts(30);
+    EXPECT_FALSE(HoroscopeStore::needsCheckAhead()) << "the saves found it sound and recorded it";
+    HoroscopeManager::stampOpened(5);
+    EXPECT_FALSE(HoroscopeStore::needsCheckAhead()) << "opening a chart is a write of ours";
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"its time", [&] { std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2)); }},
+        {"its bytes by other hands, size and time kept", [&] {
+             const auto time = std::filesystem::last_write_time(path);
+             {
+                 SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+                 db.exec("UPDATE horoscopes SET note = 'y' || substr(note, 2) WHERE id = 3");
+             }
+             std::filesystem::last_write_time(path, time);
+         }},
+        {"no record", [&] { QFile::remove(record); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        EXPECT_TRUE(HoroscopeStore::needsCheckAhead());
+        HoroscopeStore::checkAhead();
+        EXPECT_TRUE(HoroscopeStore::checkedSound());
+        EXPECT_FALSE(HoroscopeStore::needsCheckAhead());
+    }
+    HoroscopeStore::setCheckRecord(QString());
+}
+
+// The exit waited for the whole-file check and the copies of the start-up's threads; once the
+// program is ending they stop at their next step, leaving nothing half done.
+TEST_F(DamagedDatabase, TheWholeFileWorkOfTheStartStopsWhenTheProgramEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    storeCharts(300);
+    const QString file = DB::path(DB::horoscopesFile);
+    // Changed by other hands: a start would check it.
+    const std::filesystem::path path(QFile::encodeName(file).toStdString());
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    const auto endWhileWorking = [&file] {
+        Ending::begin();
+        HoroscopeStore::checkAhead();
+        const bool vouched = HoroscopeStore::checkedSound();
+        const QString copy = DB::path(QStringLiteral("copy.db"));
+        bool copyStopped = false;
+        bool hashStopped = false;
+        try {
+            copyReplacing(file, copy);
+        } catch (const Error&) {
+            copyStopped = !QFileInfo::exists(copy);
+        }
+        try {
+            fileSha256(file);
+        } catch (const Error&) {
+            hashStopped = true;
+        }
+        std::fprintf(stderr, "vouched=%d copy-stopped=%d hash-stopped=%d\n", vouched, copyStopped, hashStopped);
+        std::exit(0);
+    };
+    EXPECT_EXIT(endWhileWorking(), ::testing::ExitedWithCode(0), "vouched=0 copy-stopped=1 hash-stopped=1");
 }
 
 TEST_F(DamagedDatabase, AChartDatabaseTheUserMayNotWriteOpensReadOnlyAndSavingSaysSo)
