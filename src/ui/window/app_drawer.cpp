@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <memory>
 #include <QVBoxLayout>
 
 namespace orvelle {
@@ -222,10 +223,12 @@ void AppDrawer::runSync()
 {
     QWidget* context = parentWidget() ? parentWidget() : this;
     auto* dialog = new SyncDialog();
+    auto ended = std::make_shared<bool>(false);
     // The outcome is told over the window: a toast over the dialog would close with it.
-    dialog->onShown = [sync = m_sync, window = QPointer<QWidget>(context->window())](QWidget* shown) {
+    dialog->onShown = [sync = m_sync, ended, window = QPointer<QWidget>(context->window())](QWidget* shown) {
         QPointer<QWidget> mounted(shown);
-        sync->run([mounted, window](const std::optional<QString>& error) {
+        sync->run([mounted, window, ended](const std::optional<QString>& error) {
+            *ended = true;
             if (!mounted || !window)
                 return;
             if (!error)
@@ -237,7 +240,12 @@ void AppDrawer::runSync()
                 d->closeWith();
         });
     };
-    dialog->show(context);
+    // Cancel (or Escape, or a click beside the box) before the end ends the exchange too; what it
+    // took back is nothing, so nothing is told.
+    dialog->show(context, [sync = m_sync, ended](const QVariant&) {
+        if (!*ended)
+            sync->cancel();
+    });
 }
 
 QStringList AppDrawer::entryKeys() const
