@@ -506,7 +506,8 @@ TEST_F(MainWindow, TheSyncDialogsCancelEndsTheExchange)
     ASSERT_TRUE(waitFor([&] { return bool(pending) && (dialog = openDialog(root.get())) != nullptr; }));
     auto* content = qobject_cast<SyncDialog*>(dialog->content());
     ASSERT_NE(content, nullptr);
-    QTest::mouseClick(content->button(QStringLiteral("Cancel")), Qt::LeftButton);
+    ASSERT_EQ(content->buttons().size(), 1);
+    QTest::mouseClick(content->buttons().first(), Qt::LeftButton); // Cancel
     ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
     EXPECT_EQ(cancels, 1);
     std::exchange(pending, {})(QStringLiteral("The synchronisation was cancelled"));

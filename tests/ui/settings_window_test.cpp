@@ -1213,8 +1213,7 @@ TEST_F(SignOut, SignedOutTheAccountButtonSignsInThroughTheSignInScreen)
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
     EXPECT_EQ(User::id, 0);
 
-    server.setReply("/rest/app/authenticate",
-                    {200, R"({"result":{"code":0},"id":7,"name":"Kovács Anna","token":"tk"})"});
+    server.setReply({200, R"({"result":{"code":0},"id":7,"name":"Kovács Anna","token":"tk"})"});
     QTest::mouseClick(reopenRoot()->accountButton(), Qt::LeftButton);
     login = signInScreen();
     ASSERT_NE(login, nullptr);
