@@ -44,14 +44,16 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 # Each entry point for FUZZ_SECONDS from its committed seeds; new inputs go to a scratch corpus
-# in the build folder, findings to $(FUZZ_BUILD)/findings.
+# in the build folder, findings to $(FUZZ_BUILD)/findings. A finding does not stop the others:
+# every entry point runs, and the run fails at the end naming those that found something.
 fuzz-run: fuzz
 	@mkdir -p $(FUZZ_BUILD)/findings
-	@for f in $(FUZZERS); do \
+	@failed=""; for f in $(FUZZERS); do \
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/corpus/$$f; \
 	  $(FUZZ_BUILD)/fuzz/$${f}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$f- $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f || exit 1; \
-	done
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$f- $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f || failed="$$failed $$f"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "== findings in:$$failed (see $(FUZZ_BUILD)/findings)"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,6 @@
 // The merge of a synchronisation reply: 1,000 charts into a database of 1,000 (target: under 1 s);
-// and a reply of about 1 MB holding one entry of 1,000 MiB of zeros, refused with the process's
-// peak memory over the refusal (target: under 300 MB).
+// a reply of about 1 MB holding one entry of 1,000 MiB of zeros, and replies of one entry of a
+// costly shape, refused with the process's peak memory over the refusal (target: under 300 MB).
 #include "core/db.h"
 #include "core/json.h"
 #include "online/sync.h"
@@ -218,5 +218,56 @@ void BM_SyncReplyOfOneHugeEntry(benchmark::State& state)
         state.SkipWithError("peak memory at 300 MB or above");
 }
 BENCHMARK(BM_SyncReplyOfOneHugeEntry)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One entry as large as a chart may be, of a shape that is costly to hold: nested lists or objects
+// level upon level, or a flat list of empty lists (target: every shape under 300 MB).
+QByteArray costlyEntry(int shape)
+{
+    const qsizetype size = qsizetype(Sync::maxChartBytes);
+    static const char* const pieces[] = {"[", "{\"a\":", "[],"};
+    QByteArray entry = shape == 2 ? QByteArray("[") : QByteArray();
+    while (entry.size() < size - 4)
+        entry += pieces[shape];
+    if (shape == 2)
+        entry += "[]]";
+    return entry;
+}
+
+void BM_SyncReplyOfOneCostlyShape(benchmark::State& state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+    DB::initPath();
+    QFile::remove(DB::path(DB::horoscopesFile));
+    Horoscopes::init();
+    const QByteArray entry = costlyEntry(int(state.range(0)));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(out);
+    zip_t* archive = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    zip_file_add(archive, "1.hor", zip_source_buffer(archive, entry.constData(), zip_uint64_t(entry.size()), 0), 0);
+    zip_close(archive);
+    zip_source_open(out);
+    zip_source_seek(out, 0, SEEK_END);
+    QByteArray zip(qsizetype(zip_source_tell(out)), Qt::Uninitialized);
+    zip_source_seek(out, 0, SEEK_SET);
+    zip_source_read(out, zip.data(), zip_uint64_t(zip.size()));
+    zip_source_close(out);
+    zip_source_free(out);
+    double peak = 0;
+    for (auto _ : state) {
+        resetPeak();
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        const bool taken = Sync::merge(db, zip);
+        peak = std::max(peak, peakMegabytes());
+        if (taken)
+            state.SkipWithError("the reply was taken");
+    }
+    state.counters["reply_KB"] = double(zip.size()) / 1024.0;
+    state.counters["peak_rss_MB"] = peak;
+    if (peak >= 300)
+        state.SkipWithError("peak memory at 300 MB or above");
+}
+BENCHMARK(BM_SyncReplyOfOneCostlyShape)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -88,8 +88,8 @@ void tellRepaired(const QString& text)
 }
 
 // A copy the library found damaged while its size and time still match the record (start-up
-// hashes only a copy whose size or time changed): checked against what was shipped and renewed,
-// once per file.
+// hashes only a copy whose size or time changed): every file of its period is checked against what
+// was shipped and renewed, once per file, since the library's message may name a sound one.
 std::function<bool(const QString&, const QString&)> ephemerisRepair(const QString& folder)
 {
     struct State {
@@ -102,28 +102,34 @@ std::function<bool(const QString&, const QString&)> ephemerisRepair(const QStrin
         if (QDir(used).absolutePath() != QDir(folder).absolutePath())
             return false;
         std::lock_guard lock(state->mutex);
-        if (state->renewed.contains(name))
-            return true; // by another thread: read it again
-        if (state->tried.contains(name))
-            return false;
-        state->tried.insert(name);
-        QString aside;
-        try {
-            if (!EphemerisFiles::renew(EphemerisFiles::packagedFolder(), folder, name, &aside))
-                return false;
-        } catch (const std::exception& e) {
-            qCWarning(lcUi).noquote() << QStringLiteral("Ephemeris file %1 could not be renewed: %2")
-                                             .arg(name, QString::fromUtf8(e.what()));
-            return false;
+        bool renewed = false;
+        for (const QString& file : EphemerisFiles::period(name)) {
+            if (state->renewed.contains(file)) {
+                renewed = true; // by another thread: read it again
+                continue;
+            }
+            if (state->tried.contains(file))
+                continue;
+            state->tried.insert(file);
+            QString aside;
+            try {
+                if (!EphemerisFiles::renew(EphemerisFiles::packagedFolder(), folder, file, &aside))
+                    continue;
+            } catch (const std::exception& e) {
+                qCWarning(lcUi).noquote() << QStringLiteral("Ephemeris file %1 could not be renewed: %2")
+                                                 .arg(file, QString::fromUtf8(e.what()));
+                continue;
+            }
+            state->renewed.insert(file);
+            renewed = true;
+            const QString kept = aside.isEmpty() ? QString() : QFileInfo(aside).fileName();
+            tellRepaired(Texts::pick(QStringLiteral("A(z) %1 efemerisz-fájl sérült volt, ezért új másolat készült róla; a "
+                                                    "sérült ugyanabban a mappában megmaradt ezen a néven: %2"),
+                                     QStringLiteral("The ephemeris file %1 was damaged and has been copied again; the "
+                                                    "damaged one was kept in the same folder as %2"))
+                             .arg(file, kept));
         }
-        state->renewed.insert(name);
-        const QString kept = aside.isEmpty() ? QString() : QFileInfo(aside).fileName();
-        tellRepaired(Texts::pick(QStringLiteral("A(z) %1 efemerisz-fájl sérült volt, ezért új másolat készült róla; a sérült "
-                                                "ugyanabban a mappában megmaradt ezen a néven: %2"),
-                                 QStringLiteral("The ephemeris file %1 was damaged and has been copied again; the damaged one "
-                                                "was kept in the same folder as %2"))
-                         .arg(name, kept));
-        return true;
+        return renewed;
     };
 }
 
@@ -271,7 +277,8 @@ std::shared_ptr<ChartSync> CompositionRoot::makeChartSync()
                                                            return std::nullopt;
                                                        return User::generation();
                                                    },
-                                                   .lastImport = [] { return Sync::lastHoroscopeSync(); }});
+                                                   .lastImport = [] { return Sync::lastHoroscopeSync(); }},
+                                       [] { Sync::cancel(); });
 }
 
 void CompositionRoot::whenCopiesReady(QObject* context, std::function<void()> done)

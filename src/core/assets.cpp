@@ -69,7 +69,7 @@ void copyReplacing(const QString& from, const QString& to)
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
             throw Error(QStringLiteral("Cannot read %1: %2").arg(from, in.errorString()));
-        if (out.write(chunk) != chunk.size())
+        if (!writeAll(out, chunk))
             throw Error(QStringLiteral("Cannot write %1: %2").arg(to, out.errorString()));
     }
     QString reason;

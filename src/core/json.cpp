@@ -14,6 +14,18 @@ Json parseJson(const QString& text)
     }
 }
 
+Json parseJsonBytes(const QByteArray& utf8, int maxDepth)
+{
+    const Json::parser_callback_t depthLimit = [maxDepth](int depth, Json::parse_event_t event, Json&) {
+        // The depth is that of the list or object about to open, the outermost at 0.
+        if ((event == Json::parse_event_t::array_start || event == Json::parse_event_t::object_start)
+            && depth >= maxDepth)
+            throw Error(QStringLiteral("The JSON nests deeper than %1 levels").arg(maxDepth));
+        return true;
+    };
+    return Json::parse(utf8.constBegin(), utf8.constEnd(), depthLimit);
+}
+
 namespace json {
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/json_fwd.h"
 
+#include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,13 @@ namespace orvelle {
 inline QString jsonText(const Json& j) { return fromStd(j.dump()); }
 // Parses text; throws Error with a readable message on malformed input.
 Json parseJson(const QString& text);
+
+// The deepest nesting taken from outside (a service's reply): a chart is a handful of levels deep.
+inline constexpr int maxJsonDepth = 48;
+// Parses UTF-8 bytes; a nesting deeper than maxDepth is refused while it is read, before it is
+// built (a few megabytes of "[" would otherwise hold gigabytes of empty lists). Throws Error for
+// the depth, the JSON library's exception for malformed input.
+Json parseJsonBytes(const QByteArray& utf8, int maxDepth = maxJsonDepth);
 
 // Strict readers: a present key of the wrong type is an error naming the key.
 // `real` rejects integers where a real is required; `number` accepts both.

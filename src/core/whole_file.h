@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QFileDevice;
 class QSaveFile;
 
 namespace orvelle {
@@ -13,6 +14,11 @@ namespace orvelle {
 // fails, an earlier file at path is left untouched and the failure is thrown (an Error with the
 // reason when the file itself failed).
 void writeWholeFile(const QString& path, const std::function<QByteArray()>& make);
+
+// Writes all of bytes, false when the file took less. A write the disk takes only in part leaves
+// Qt no reason ("Unknown error"): the rest is written again, so that the failure carries the
+// system's reason (no space left on the device).
+bool writeAll(QFileDevice& file, const QByteArray& bytes);
 
 // Puts a QSaveFile's bytes in place: flushed and checked first, since a write only fills Qt's
 // buffer and commit does not report a flush that failed (a full disk would leave an empty file in

@@ -11,14 +11,45 @@ namespace orvelle {
 
 namespace {
 
-enum class Cut { none, timedOut, tooLarge };
+enum class Cut { none, timedOut, tooLarge, cancelled };
+
+const char* const kCancelName = "orvelleCancel";
+
+class QtReplyTimer : public ReplyTimer {
+public:
+    explicit QtReplyTimer(QObject* parent) : ReplyTimer(parent)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &ReplyTimer::fired);
+    }
+    void start(std::chrono::milliseconds interval) override { m_timer.start(interval); }
+
+private:
+    QTimer m_timer;
+};
+
+ReplyTimer* makeTimer(const ReplyTimers& timers, QObject* parent)
+{
+    if (timers)
+        if (ReplyTimer* made = timers(parent))
+            return made;
+    return new QtReplyTimer(parent);
+}
 
 // Ends the reply with `why` unless it has ended already.
-void cut(QNetworkReply* reply, const std::shared_ptr<Cut>& state, Cut why)
+struct CutState {
+    Cut why = Cut::none;
+    // The bound a timed-out request met.
+    std::chrono::milliseconds met{0};
+};
+
+void cut(QNetworkReply* reply, const std::shared_ptr<CutState>& state, Cut why,
+         std::chrono::milliseconds met = std::chrono::milliseconds(0))
 {
-    if (*state != Cut::none || reply->isFinished())
+    if (state->why != Cut::none || reply->isFinished())
         return;
-    *state = why;
+    state->why = why;
+    state->met = met;
     reply->abort();
 }
 
@@ -29,6 +60,17 @@ QString noAnswerWithin(std::chrono::milliseconds limit)
     const QString seconds = QString::number(double(limit.count()) / 1000.0, 'g', 6);
     return Texts::pick(QStringLiteral("A szolgáltatás %1 másodpercen belül nem válaszolt.").arg(seconds),
                        QStringLiteral("The service did not answer within %1 seconds.").arg(seconds));
+}
+
+void cancelReply(QNetworkReply* reply)
+{
+    if (!reply || reply->isFinished())
+        return;
+    // The watcher's own cut, so that the failure says what happened; after the caller returns.
+    if (auto* cancel = reply->findChild<QObject*>(QString::fromLatin1(kCancelName), Qt::FindDirectChildrenOnly))
+        cancel->deleteLater();
+    else
+        reply->abort();
 }
 
 void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QString& refused, ReplyBody onBody,
@@ -42,24 +84,28 @@ void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QStri
 void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QString& refused, ReplyBody onBody,
                        std::function<void(const ReplyFailure&)> failed, ReplyLimits limits)
 {
-    auto state = std::make_shared<Cut>(Cut::none);
+    auto state = std::make_shared<CutState>();
     if (limits.idle.count() > 0) {
         // Qt's own transfer time-out cannot be told apart from other aborts; this one can.
-        auto* idle = new QTimer(reply);
-        idle->setSingleShot(true);
-        idle->setInterval(limits.idle);
-        QObject::connect(idle, &QTimer::timeout, reply, [reply, state] { cut(reply, state, Cut::timedOut); });
-        auto restart = [idle] { idle->start(); };
+        ReplyTimer* idle = makeTimer(limits.timers, reply);
+        QObject::connect(idle, &ReplyTimer::fired, reply,
+                         [reply, state, met = limits.idle] { cut(reply, state, Cut::timedOut, met); });
+        auto restart = [idle, interval = limits.idle] { idle->start(interval); };
         QObject::connect(reply, &QNetworkReply::uploadProgress, idle, restart);
         QObject::connect(reply, &QNetworkReply::downloadProgress, idle, restart);
-        idle->start();
+        idle->start(limits.idle);
     }
     if (limits.whole.count() > 0) {
-        auto* whole = new QTimer(reply);
-        whole->setSingleShot(true);
-        QObject::connect(whole, &QTimer::timeout, reply, [reply, state] { cut(reply, state, Cut::timedOut); });
+        // A peer that sends a byte now and then never lets the idle bound pass.
+        ReplyTimer* whole = makeTimer(limits.timers, reply);
+        QObject::connect(whole, &ReplyTimer::fired, reply,
+                         [reply, state, met = limits.whole] { cut(reply, state, Cut::timedOut, met); });
         whole->start(limits.whole);
     }
+    // cancelReply removes this child: the request ends as cancelled.
+    auto* cancel = new QObject(reply);
+    cancel->setObjectName(QString::fromLatin1(kCancelName));
+    QObject::connect(cancel, &QObject::destroyed, reply, [reply, state] { cut(reply, state, Cut::cancelled); });
     if (limits.maxBody > 0)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [reply, state, max = limits.maxBody](qint64 received, qint64 total) {
@@ -67,19 +113,19 @@ void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QStri
                                  cut(reply, state, Cut::tooLarge);
                          });
 
-    // The nearer of the two bounds is the one the user met.
-    std::chrono::milliseconds met = limits.idle;
-    if (limits.whole.count() > 0 && (met.count() == 0 || limits.whole < met))
-        met = limits.whole;
     QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, refused, state, met, onBody = std::move(onBody), failed = std::move(failed)]() {
+                     [reply, refused, state, onBody = std::move(onBody), failed = std::move(failed)]() {
                          reply->deleteLater();
-                         if (*state == Cut::timedOut) {
-                             const QString reason = noAnswerWithin(met);
+                         if (state->why == Cut::timedOut) {
+                             const QString reason = noAnswerWithin(state->met);
                              failed({reason, reason});
                              return;
                          }
-                         if (*state == Cut::tooLarge) {
+                         if (state->why == Cut::cancelled) {
+                             failed({cancelledText, QString()});
+                             return;
+                         }
+                         if (state->why == Cut::tooLarge) {
                              failed({QStringLiteral("The reply is larger than allowed"), QString()});
                              return;
                          }

@@ -3,12 +3,12 @@
 // failure (Qt's text), a status other than 200 the client's own refusal text, and an exception
 // from the body's reader its message.
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <chrono>
 #include <functional>
 
 class QNetworkReply;
-class QObject;
 
 namespace orvelle {
 
@@ -20,6 +20,20 @@ using ReplyFailed = std::function<void(const QString& message)>;
 void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QString& refused, ReplyBody onBody,
                        ReplyFailed failed);
 
+// A one-shot timer of a request's bounds, owned by the request. A test gives its own timers and
+// fires them by hand instead of waiting.
+class ReplyTimer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Starts the timer, or starts it again from now.
+    virtual void start(std::chrono::milliseconds interval) = 0;
+signals:
+    void fired();
+};
+// Makes a timer owned by parent; none: one of Qt's timers.
+using ReplyTimers = std::function<ReplyTimer*(QObject* parent)>;
+
 // Bounds on one request; a zero leaves that bound off.
 struct ReplyLimits {
     // No byte sent or received for this long ends the request.
@@ -28,6 +42,7 @@ struct ReplyLimits {
     std::chrono::milliseconds whole{0};
     // A reply body growing beyond this many bytes ends the request.
     qint64 maxBody = 0;
+    ReplyTimers timers;
 };
 
 // Why a request failed. `message` is for the log; `reason` is set only where the user can act on
@@ -44,5 +59,9 @@ void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QStri
 
 // "The service did not answer within N seconds." in the current language.
 QString noAnswerWithin(std::chrono::milliseconds limit);
+
+// Ends a request that whenReplyFinished watches: it fails with `cancelledText` (no reason).
+void cancelReply(QNetworkReply* reply);
+inline const QString cancelledText = QStringLiteral("The request was cancelled");
 
 } // namespace orvelle

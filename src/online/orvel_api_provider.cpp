@@ -49,9 +49,15 @@ bool OrvelApiConfig::acceptable(const QUrl& host)
 }
 
 OrvelApiProvider::OrvelApiProvider(QNetworkAccessManager* client, QUrl host, QObject* parent,
-                                   std::chrono::milliseconds timeout)
-    : QObject(parent), m_client(client), m_host(std::move(host)), m_timeout(timeout)
+                                   std::chrono::milliseconds timeout, ReplyTimers timers)
+    : QObject(parent), m_client(client), m_host(std::move(host)), m_timeout(timeout), m_timers(std::move(timers))
 {
+}
+
+void OrvelApiProvider::cancel()
+{
+    for (const QPointer<QNetworkReply>& reply : std::exchange(m_replies, {}))
+        cancelReply(reply);
 }
 
 QByteArray OrvelApiProvider::formBody(const QList<std::pair<QString, QString>>& fields)
@@ -69,7 +75,7 @@ QString OrvelApiProvider::afterField(const std::optional<QDateTime>& after)
 Json OrvelApiProvider::checkAuthenticationReply(const QByteArray& body, const QByteArray& contentType)
 {
     const QByteArray utf8 = PlaceApiProvider::decodeBody(body, contentType).toUtf8();
-    const Json reply = Json::parse(utf8.constBegin(), utf8.constEnd());
+    const Json reply = parseJsonBytes(utf8);
     if (!reply.is_object())
         throw Error(QStringLiteral("The sign-in reply is not a JSON object"));
     const Json& result = reply.at("result");
@@ -107,6 +113,9 @@ void OrvelApiProvider::finish(QNetworkReply* reply,
                               std::function<void(const QByteArray& body, const QByteArray& type)> onBody,
                               Failed failed, ReplyLimits limits)
 {
+    m_replies.removeAll(nullptr);
+    m_replies.append(reply);
+    limits.timers = m_timers;
     // Qt's network text quotes the address, which holds no secret here (no query).
     whenReplyFinished(
         reply, this, fetchFailed, std::move(onBody),
@@ -180,10 +189,11 @@ void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, cons
     // The upload ends with the provider, as its answer does.
     connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    // A large upload may take long as long as it moves; only a stall ends it.
+    // A large upload may take long as long as it moves, but not for ever: a peer sending a byte
+    // now and then would hold the run, and every run queued behind it, for good.
     finish(
         reply, [done](const QByteArray& bytes, const QByteArray&) { if (done) done(bytes); }, std::move(failed),
-        ReplyLimits{.idle = m_timeout, .maxBody = maxExchangeBytes});
+        ReplyLimits{.idle = m_timeout, .whole = OrvelApiConfig::exchangeLimit, .maxBody = maxExchangeBytes});
 }
 
 } // namespace orvelle

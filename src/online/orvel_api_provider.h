@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -29,6 +31,8 @@ struct OrvelApiConfig {
     // How long a request may go without a byte either way; a sign-in also ends this long after
     // it began.
     static constexpr std::chrono::milliseconds transferTimeout{30000};
+    // How long a chart exchange may take in all, however it moves.
+    static constexpr std::chrono::milliseconds exchangeLimit{std::chrono::minutes(3)};
 };
 
 class OrvelApiProvider : public QObject {
@@ -40,19 +44,25 @@ public:
 
     // The client belongs to the caller and must outlive the provider. Answers arrive on the
     // provider's thread after the call returns; none arrives once the provider is gone.
+    // timers: those of the requests' bounds (none: Qt's).
     explicit OrvelApiProvider(QNetworkAccessManager* client, QUrl host = OrvelApiConfig::defaultHost(),
                               QObject* parent = nullptr,
-                              std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout);
+                              std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout,
+                              ReplyTimers timers = {});
 
     // POST "/rest/app/authenticate" with email and password; the whole reply when its
     // result code is 0, else the service's message as the failure.
     void authenticate(const QString& email, const QString& password, std::function<void(const Json&)> done,
                       Failed failed);
     // POST "/rest/sync/horoscopes/zip" uploading the zip file; the reply body, possibly empty.
+    // It ends exchangeLimit after it began, however it moves.
     void horoscopesZip(const std::optional<QDateTime>& after, const QString& file,
                        std::function<void(const QByteArray&)> done, Failed failed);
 
     // Form body with every value percent-encoded on its own ("+", "&" and "=" included).
+    // Ends the requests under way: each fails with cancelledText, after the call returns.
+    void cancel();
+
     static QByteArray formBody(const QList<std::pair<QString, QString>>& fields);
     // Whole seconds since the epoch, halves away from zero; empty without a moment.
     static QString afterField(const std::optional<QDateTime>& after);
@@ -75,6 +85,8 @@ private:
     QNetworkAccessManager* m_client;
     QUrl m_host;
     std::chrono::milliseconds m_timeout;
+    ReplyTimers m_timers;
+    QList<QPointer<QNetworkReply>> m_replies;
 };
 
 } // namespace orvelle

@@ -19,7 +19,7 @@ const QString kFailedToFetch = QStringLiteral("Failed to fetch suggestion");
 
 Json parseObject(const QByteArray& utf8Json)
 {
-    Json reply = Json::parse(utf8Json.constBegin(), utf8Json.constEnd());
+    Json reply = parseJsonBytes(utf8Json);
     if (!reply.is_object())
         throw Error(QStringLiteral("The reply is not a JSON object"));
     return reply;
@@ -54,9 +54,11 @@ PlaceSearchConfig PlaceSearchConfig::fromPreferences(const QSettings& preference
 }
 
 PlaceApiProvider::PlaceApiProvider(QNetworkAccessManager* client, QString sessionToken,
-                                   QString language, QString key, QUrl host, QObject* parent)
+                                   QString language, QString key, QUrl host, QObject* parent,
+                                   std::chrono::milliseconds limit, ReplyTimers timers)
     : QObject(parent), m_client(client), m_sessionToken(std::move(sessionToken)),
-      m_language(std::move(language)), m_key(std::move(key)), m_host(std::move(host))
+      m_language(std::move(language)), m_key(std::move(key)), m_host(std::move(host)), m_limit(limit),
+      m_timers(std::move(timers))
 {
 }
 
@@ -202,7 +204,8 @@ void PlaceApiProvider::get(const QString& path, const QList<std::pair<QString, Q
         [onBody = std::move(onBody)](const QByteArray& body, const QByteArray& contentType) {
             onBody(decodeBody(body, contentType).toUtf8());
         },
-        fail);
+        [fail](const ReplyFailure& failure) { fail(failure.message); },
+        ReplyLimits{.idle = m_limit, .whole = m_limit, .timers = m_timers});
 }
 
 } // namespace orvelle

@@ -2,12 +2,14 @@
 // The client of the Places web service: settlement suggestions for typed text, and the place
 // behind a chosen suggestion.
 #include "core/place.h"
+#include "online/http_reply.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -24,6 +26,9 @@ struct PlaceSearchConfig {
 
     QUrl host = defaultHost();
     QString key;
+    // How long a request may go without a byte, and take in all: a suggestion later than that
+    // answers text typed long ago.
+    static constexpr std::chrono::milliseconds requestLimit{30000};
 
     static PlaceSearchConfig fromPreferences(const QSettings& preferences);
 };
@@ -34,14 +39,18 @@ public:
     using SuggestionsDone = std::function<void(const QList<Suggestion>&)>;
     using PlaceDone = std::function<void(const Place&)>;
     // The failure's message: the service's "error_message", "Failed to fetch suggestion" for an
-    // HTTP status other than 200, or the network error. It never holds the key.
+    // HTTP status other than 200, the network error, or the bound the request met. It never
+    // holds the key.
     using Failed = std::function<void(const QString&)>;
 
     // The client belongs to the caller and must outlive the provider. Answers arrive on the
     // provider's thread after the call returns; none arrives once the provider is gone.
+    // A request fails when it moves no byte for `limit`, and when it has not ended `limit` after
+    // it began; timers: those of these bounds (none: Qt's).
     PlaceApiProvider(QNetworkAccessManager* client, QString sessionToken, QString language,
                      QString key, QUrl host = PlaceSearchConfig::defaultHost(),
-                     QObject* parent = nullptr);
+                     QObject* parent = nullptr,
+                     std::chrono::milliseconds limit = PlaceSearchConfig::requestLimit, ReplyTimers timers = {});
 
     // "/maps/api/place/autocomplete/json" with input, types=(cities), language, key and
     // sessiontoken. "OK": a suggestion per prediction; "ZERO_RESULTS": one blank suggestion.
@@ -74,6 +83,8 @@ private:
     QString m_language;
     QString m_key;
     QUrl m_host;
+    std::chrono::milliseconds m_limit;
+    ReplyTimers m_timers;
 };
 
 } // namespace orvelle

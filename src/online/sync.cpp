@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSettings>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <zip.h>
@@ -31,8 +32,11 @@ namespace {
 bool g_running = false;
 bool g_queued = false;
 std::chrono::milliseconds g_queuedTimeout = OrvelApiConfig::transferTimeout;
+ReplyTimers g_queuedTimers;
 QList<Sync::Done> g_waiting;
 QList<Sync::Done> g_current;
+// The exchange of the run under way, while it runs.
+QPointer<OrvelApiProvider> g_exchange;
 
 // The reply archive read entry by entry. Its chart entries are listed and their stated sizes
 // checked before anything is merged; each is unpacked only when its turn comes, so no more than
@@ -265,7 +269,7 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
         if (utf8.hasError())
             throw Error(QStringLiteral("A chart file is not valid UTF-8"));
     }
-    const Json chart = Json::parse(bytes.constBegin(), bytes.constEnd());
+    const Json chart = parseJsonBytes(bytes);
     if (!chart.is_object())
         throw Error(QStringLiteral("A chart file is no JSON object"));
     const Json& remote = member(chart, "id");
@@ -373,8 +377,8 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
     }
 }
 
-void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout);
-void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout);
+void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers);
+void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers);
 
 void finishRun(const std::optional<QString>& error)
 {
@@ -384,7 +388,7 @@ void finishRun(const std::optional<QString>& error)
     // The queued run starts first, so a caller that asks for another one from its answer queues.
     if (g_queued) {
         g_queued = false;
-        startRun(std::exchange(g_waiting, {}), g_queuedTimeout);
+        startRun(std::exchange(g_waiting, {}), g_queuedTimeout, std::exchange(g_queuedTimers, {}));
     }
     for (const Sync::Done& done : callers)
         if (done)
@@ -435,15 +439,31 @@ bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
     }
 }
 
-void Sync::horoscopes(Done done, std::chrono::milliseconds timeout)
+void Sync::horoscopes(Done done, std::chrono::milliseconds timeout, ReplyTimers timers)
 {
     // The account's token may still be on its way from the secret store: the run asks with it.
-    TokenStore::afterRead([done = std::move(done), timeout] { runOrQueue(done, timeout); });
+    TokenStore::afterRead([done = std::move(done), timeout, timers = std::move(timers)] {
+        runOrQueue(done, timeout, timers);
+    });
+}
+
+void Sync::cancel()
+{
+    if (!g_running)
+        return;
+    // Those waiting for the queued run learn the outcome with the run under way.
+    if (g_queued) {
+        g_queued = false;
+        g_queuedTimers = {};
+        g_current.append(std::exchange(g_waiting, {}));
+    }
+    if (g_exchange)
+        g_exchange->cancel();
 }
 
 namespace {
 
-void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout)
+void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers)
 {
     if (User::id == 0) {
         if (done)
@@ -454,13 +474,14 @@ void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout)
         // The run under way may have exported before the latest save: one more follows it.
         g_queued = true;
         g_queuedTimeout = timeout;
+        g_queuedTimers = timers;
         g_waiting.append(done);
         return;
     }
-    startRun({done}, timeout);
+    startRun({done}, timeout, timers);
 }
 
-void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout)
+void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers)
 {
     // A queued run whose account has signed out meanwhile has nothing to do.
     if (User::id == 0) {
@@ -486,7 +507,9 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout)
     }
 
     auto* client = new QNetworkAccessManager();
-    auto* api = new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client, timeout);
+    auto* api =
+        new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client, timeout, timers);
+    g_exchange = api;
     api->horoscopesZip(
         last, upload,
         [client, upload, generation, startedAt](const QByteArray& body) {
@@ -518,6 +541,11 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout)
         [client, upload](const ReplyFailure& failure) {
             client->deleteLater();
             QFile::remove(upload);
+            if (failure.message == cancelledText) {
+                qCInfo(lcOnline) << "Sync cancelled";
+                finishRun(Sync::cancelled);
+                return;
+            }
             qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + failure.message;
             finishRun(failure.message);
         });

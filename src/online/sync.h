@@ -29,9 +29,15 @@ public:
 
     // One run; "sync.started" and "sync.ready" around it. Runs never overlap: a request while
     // one is under way queues one further run, which every such caller waits for. The exchange
-    // fails when it moves no byte for `timeout`. Without a signed-in account there is nothing to
-    // synchronise: it fails at once, before any event.
-    static void horoscopes(Done done = {}, std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout);
+    // fails when it moves no byte for `timeout`, and when it has not ended
+    // OrvelApiConfig::exchangeLimit after it began. Without a signed-in account there is nothing
+    // to synchronise: it fails at once, before any event. timers: those of the exchange's bounds
+    // (none: Qt's).
+    static void horoscopes(Done done = {}, std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout,
+                           ReplyTimers timers = {});
+    // Ends the run under way and drops the one queued behind it: their callers learn it as the
+    // failure `cancelled`, after the call returns. Nothing while no run is under way.
+    static void cancel();
     static bool inProgress();
     // The moment of the last committed import, or none.
     static std::optional<QDateTime> lastHoroscopeSync();
@@ -52,6 +58,7 @@ public:
     static constexpr qint64 maxUnpackedBytes = 1024LL * 1024 * 1024;
 
     static inline const QString signedOut = QStringLiteral("No account is signed in");
+    static inline const QString cancelled = QStringLiteral("The synchronisation was cancelled");
 };
 
 } // namespace orvelle

@@ -37,6 +37,21 @@ const QStringList& EphemerisFiles::names()
     return list;
 }
 
+QStringList EphemerisFiles::period(const QString& name)
+{
+    if (!names().contains(name))
+        return {};
+    QStringList files{name};
+    // The period is the two digits before the extension: "semo_06.se1", "seplm06.se1".
+    if (!name.endsWith(QLatin1String(".se1")))
+        return files;
+    const QString block = name.chopped(4).right(2);
+    for (const QString& other : names())
+        if (other != name && other.endsWith(QLatin1String(".se1")) && other.chopped(4).right(2) == block)
+            files << other;
+    return files;
+}
+
 QString EphemerisFiles::packagedFolder()
 {
     return QStringLiteral(ORVELLE_SWE_EPHEDIR);

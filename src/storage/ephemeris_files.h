@@ -25,6 +25,11 @@ public:
     // cannot be written.
     static QStringList install(const QString& source, const QString& target, QStringList* keptAside = nullptr);
 
+    // The shipped files of the 600-year period of `name`, `name` first (the star list alone for
+    // itself); empty for a name not among names(). The library's message after a failed read may
+    // name a sound file of the period that a damaged one failed.
+    static QStringList period(const QString& name);
+
     // One copy that failed to read: when its bytes differ from what was shipped (its record, or
     // the source file), it is kept aside and copied again. True when it was renewed, with the
     // kept path in keptAside; false for a copy as shipped or a name not among names(). Throws

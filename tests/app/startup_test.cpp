@@ -494,6 +494,49 @@ TEST_F(Start, AnEphemerisCopyDamagedWithItsSizeAndTimeKeptIsRenewedWhenItFailsTo
     eph::closeThread();
 }
 
+// A Moon file of random bytes of its own size fails the Sun's read too, and after its first failure
+// the library names the planet file of the period, which is sound: every file of the period is
+// checked, so the first read renews the Moon file and computes.
+TEST_F(Start, AReadFailureRenewsTheDamagedFileOfThePeriodWhicheverFileTheMessageNames)
+{
+    CompositionRoot::runSteps();
+    const QString moon = ephe() + QStringLiteral("/semo_06.se1");
+    const QByteArray shipped = readAll(EphemerisFiles::packagedFolder() + QStringLiteral("/semo_06.se1"));
+    {
+        QFile f(moon);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QDateTime time = f.fileTime(QFileDevice::FileModificationTime);
+        QByteArray noise(shipped.size(), Qt::Uninitialized);
+        quint32 state = 12345;
+        for (char& c : noise) {
+            state = state * 1664525u + 1013904223u;
+            c = char(state >> 24);
+        }
+        ASSERT_EQ(f.write(noise), noise.size());
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    lines.clear();
+    StartupNotices::take();
+    CompositionRoot::runSteps();
+    ASSERT_NE(readAll(moon), shipped) << "start-up does not see it";
+
+    eph::closeThread();
+    const double jan1st1000 = 2086307.5;
+    // As a chart computes: at a moment, which the library's first failure sends to the UT call.
+    EXPECT_NO_THROW(eph::calc(eph::moment(jan1st1000), eph::Sun)) << "the first read repairs and computes";
+    EXPECT_EQ(readAll(moon), shipped);
+    EXPECT_EQ(QDir(ephe()).entryList({QStringLiteral("semo_06.se1.damaged-*")}).size(), 1);
+    EXPECT_TRUE(QDir(ephe()).entryList({QStringLiteral("sepl_06.se1.damaged-*"), QStringLiteral("seas_06.se1.damaged-*"),
+                                        QStringLiteral("seplm06.se1.damaged-*")})
+                    .isEmpty())
+        << "the sound files of the period stay";
+    const QStringList notices = StartupNotices::take();
+    ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("semo_06.se1"))) << notices.first().toStdString();
+    eph::closeThread();
+}
+
 // When no copy can be made (a file where the ephemeris folder belongs), the charts compute from
 // the packaged files and the window is told.
 TEST_F(Start, WithoutACopyTheEphemerisReadsThePackagedFiles)

@@ -131,6 +131,28 @@ TEST(Settings, EmptyMapGivesTheDefaultsWithEveryDisplayCode)
     EXPECT_EQ(Settings::fromMap(Json::object()).toMap(), Settings::fromMap(parsed("{\"themeMode\":null}")).toMap());
 }
 
+// No chosen language is written as null and must read back as none while a language is in use;
+// only an absent key takes the language in use.
+TEST(Settings, TheLanguageReadsBackAsWrittenWhileALanguageIsInUse)
+{
+    App::setCurrentLanguageCode(QStringLiteral("en"));
+    struct Case {
+        const char* stored;
+        QString read;
+    } const cases[] = {
+        {"{}", QStringLiteral("en")},
+        {R"({"languageCode":null})", QString()},
+        {R"({"languageCode":""})", QString()},
+        {R"({"languageCode":"hu"})", QStringLiteral("hu")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const Settings read = Settings::fromMap(parsed(c.stored));
+        EXPECT_EQ(read.languageCode, c.read);
+        EXPECT_TRUE(Settings::fromMap(parseJson(jsonText(read.toMap()))) == read) << "its saved form reads back the same";
+    }
+}
+
 TEST(Settings, RoundTripKeepsEveryChangedValue)
 {
     const Settings changed = changedSettings();

@@ -4,6 +4,8 @@
 #include "support/full_disk.h"
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -66,6 +68,33 @@ TEST(WholeFile, AFullDiskFailsAndKeepsTheEarlierFileByteForByte)
         EXPECT_THROW(writeWholeFile(path, [&] { return QByteArray(size, 'x'); }), Error);
         EXPECT_EQ(test::fileBytes(path), earlier);
         EXPECT_EQ(disk.files(), QStringList{QStringLiteral("export.xlsx")}) << "nothing left beside it";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A write the disk takes only in part sets no reason in Qt; the user was told "Unknown error".
+TEST(WholeFile, AFullDiskFailsWithTheSystemsReason)
+{
+    const QByteArray earlier(3000, 'e');
+    // Two pages free: a larger write goes in part, and its rest fails.
+    const test::FullDisk disk({{QStringLiteral("export.xlsx"), earlier}}, 8192);
+    if (!disk.skipReason().isEmpty())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QString path = disk.path(QStringLiteral("export.xlsx"));
+    // Within Qt's write buffer (failing at the flush) and beyond it (failing at the write).
+    for (const qsizetype size : {qsizetype(12000), qsizetype(200000)}) {
+        SCOPED_TRACE(size);
+        try {
+            writeWholeFile(path, [&] { return QByteArray(size, 'x'); });
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), noSpace);
+        }
+        EXPECT_EQ(test::fileBytes(path), earlier);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "online/user.h"
 #include "support/fake_http_server.h"
 #include "support/log_capture.h"
+#include "support/manual_reply_timers.h"
 #include "support/qt_print.h"
 
 #include <QNetworkAccessManager>
@@ -158,6 +159,26 @@ TEST_F(PlaceApiProviderTest, DetailsTakeTheLocalityOverTheNameAndWholeNumberCoor
     server.setReply({200, R"({"status":"OK","result":{"name":"X"}})"});
     out = details(QStringLiteral("p3"));
     EXPECT_TRUE(out.error) << "address_components is required";
+}
+
+// A service that never answers, or answers a byte now and then, fails both requests at the bound.
+TEST_F(PlaceApiProviderTest, ARequestThatDoesNotEndFailsAtItsLimit)
+{
+    test::StallingServer stalling;
+    test::ManualReplyTimers timers;
+    PlaceApiProvider api(&client, User::uuid(), QStringLiteral("hu_HU"), kKey, stalling.url(), nullptr,
+                         PlaceSearchConfig::requestLimit, timers.factory());
+    Outcome suggestions, place;
+    api.fetchSuggestions(
+        QStringLiteral("Szeged"), [&](const QList<Suggestion>& s) { suggestions.suggestions = s; },
+        [&](const QString& e) { suggestions.error = e; });
+    api.getPlaceDetailFromId(
+        QStringLiteral("abc"), [&](const Place& p) { place.place = p; }, [&](const QString& e) { place.error = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalling.accepted() == 2; }, 10000));
+    EXPECT_GE(timers.fire(PlaceSearchConfig::requestLimit), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return suggestions.done() && place.done(); }, 10000));
+    EXPECT_EQ(suggestions.error, noAnswerWithin(PlaceSearchConfig::requestLimit));
+    EXPECT_EQ(place.error, noAnswerWithin(PlaceSearchConfig::requestLimit));
 }
 
 TEST(PlaceReplyText, IsDecodedByItsCharset)

@@ -10,6 +10,7 @@
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
 #include "support/key_storage.h"
+#include "support/manual_reply_timers.h"
 
 #include <QSettings>
 #include <QTest>
@@ -242,6 +243,26 @@ TEST_F(SyncMergeTest, AChartLargerThanAnyChartIsRefusedBeforeAnyChange)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 0);
 }
 
+// An entry of a few megabytes nested level upon level is refused as it is read, before its levels
+// are built (8 MiB of "[" once held 660 MB); a chart's few levels read as ever.
+TEST_F(SyncMergeTest, AnEntryNestedDeeperThanAChartIsRefusedWhileItIsRead)
+{
+    const qsizetype size = qsizetype(Sync::maxChartBytes);
+    QByteArray objects;
+    while (objects.size() < size)
+        objects += "{\"a\":";
+    objects.truncate(size);
+    for (const QByteArray& deep : {QByteArray(size, '['), objects}) {
+        SCOPED_TRACE(deep.left(8).constData());
+        SQLite::Database d = db();
+        QString reason;
+        EXPECT_FALSE(Sync::merge(d, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}, {QStringLiteral("2.hor"), deep}}),
+                                 &reason));
+        EXPECT_TRUE(reason.contains(QStringLiteral("nests deeper"))) << reason.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 0);
+    }
+}
+
 class SyncRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -354,6 +375,50 @@ TEST_F(SyncRunTest, ARunAgainstAPeerThatNeverAnswersFailsAndCanBeRetried)
     server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
     EXPECT_FALSE(runOnce(timeout));
     EXPECT_TRUE(App::keyStorage().contains(Sync::lastKey));
+}
+
+// A peer that sends a byte now and then never lets the idle bound pass: the whole exchange has
+// its own, and the run queued behind it goes next.
+TEST_F(SyncRunTest, AnExchangeThatNeverEndsMeetsItsWholeLimitAndTheQueuedRunFollows)
+{
+    test::StallingServer stalling;
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, stalling.url().toString());
+    test::ManualReplyTimers timers;
+    QList<std::optional<QString>> outcomes;
+    for (int i = 0; i < 2; ++i)
+        Sync::horoscopes([&](const std::optional<QString>& e) { outcomes << e; }, OrvelApiConfig::transferTimeout,
+                         timers.factory());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stalling.accepted() == run; }, 10000));
+        ASSERT_EQ(timers.fire(OrvelApiConfig::exchangeLimit), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == run; }, 10000));
+        EXPECT_EQ(outcomes.last(), noAnswerWithin(OrvelApiConfig::exchangeLimit)) << "told as a sign-in's bound is";
+    }
+    EXPECT_FALSE(Sync::inProgress());
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+}
+
+TEST_F(SyncRunTest, CancelEndsTheExchangeAndTheRunQueuedBehindIt)
+{
+    test::StallingServer stalling;
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, stalling.url().toString());
+    QList<std::optional<QString>> outcomes;
+    for (int i = 0; i < 2; ++i)
+        Sync::horoscopes([&](const std::optional<QString>& e) { outcomes << e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalling.accepted() == 1; }, 10000));
+    Sync::cancel();
+    EXPECT_TRUE(outcomes.isEmpty()) << "after the call returns";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 10000));
+    EXPECT_EQ(outcomes, (QList<std::optional<QString>>{Sync::cancelled, Sync::cancelled}));
+    EXPECT_FALSE(Sync::inProgress());
+    QTest::qWait(0);
+    EXPECT_EQ(stalling.accepted(), 1) << "the queued run never went out";
+
+    // The next run is not held behind the cancelled one.
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    EXPECT_FALSE(runOnce());
 }
 
 TEST_F(SyncRunTest, ARequestDuringARunQueuesOneMore)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -15,8 +16,9 @@ namespace orvelle::test {
 
 class FullDisk {
 public:
-    // earlier: files written before the disk fills up, name to bytes.
-    explicit FullDisk(const QList<std::pair<QString, QByteArray>>& earlier = {})
+    // earlier: files written before the disk fills up, name to bytes; room: bytes left free, so
+    // that a larger write goes in only in part.
+    explicit FullDisk(const QList<std::pair<QString, QByteArray>>& earlier = {}, qint64 room = 0)
     {
         if (!m_dir.isValid()) {
             m_skip = QStringLiteral("no temporary folder");
@@ -48,6 +50,8 @@ public:
         const QByteArray byte(1, 'f');
         while (filler.write(byte) == 1) {
         }
+        if (room > 0 && !filler.resize(std::max<qint64>(0, filler.size() - room)))
+            m_skip = QStringLiteral("cannot leave room on the full file system");
     }
     ~FullDisk()
     {

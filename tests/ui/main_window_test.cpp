@@ -485,6 +485,36 @@ TEST_F(MainWindow, TheDrawersSyncTellsItsOutcomeOverTheWindowAfterTheDialogClose
     EXPECT_EQ(shown.first()->type(), ToastType::error);
 }
 
+// Cancel in the sync dialog ends the exchange, not only the dialog; its end is then told nowhere.
+TEST_F(MainWindow, TheSyncDialogsCancelEndsTheExchange)
+{
+    ManualToastTimer toasts;
+    SyncDone pending;
+    int cancels = 0;
+    HomeScreen::registerPage(withWheelPage({.sync = std::make_shared<ChartSync>(
+                                                [&](SyncDone done) { pending = std::move(done); }, SyncAccount{},
+                                                [&] { ++cancels; })}));
+    start();
+    toasts.attach(root.get());
+    ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
+    std::exchange(pending, {})(std::nullopt);
+    EXPECT_EQ(cancels, 0);
+
+    QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return bool(pending) && (dialog = openDialog(root.get())) != nullptr; }));
+    auto* content = qobject_cast<SyncDialog*>(dialog->content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->buttons().size(), 1);
+    QTest::mouseClick(content->buttons().first(), Qt::LeftButton); // Cancel
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    EXPECT_EQ(cancels, 1);
+    std::exchange(pending, {})(QStringLiteral("The synchronisation was cancelled"));
+    settle();
+    EXPECT_TRUE(root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+}
+
 TEST_F(MainWindow, AChangeOfTheChartRebuildsOnceAndAnotherWheelChangeOnceMore)
 {
     start();

@@ -237,7 +237,7 @@ TEST_F(SettingsWindow, GridColumnsFollowTheGridAndIconsTheApplicationWindow)
     ASSERT_TRUE(waitFor([&] { return grid->iconSize() == 64; }));
 }
 
-TEST_F(SettingsWindow, TenTilesInBothLanguagesAndSignOut)
+TEST_F(SettingsWindow, TenTilesInBothLanguagesAndSignIn)
 {
     const QStringList english{"General", "Display", "Orbises", "Scores", "Colors", "Fixed stars",
                               "Cities", "Life events", "Rules", "Dignities"};
@@ -250,8 +250,8 @@ TEST_F(SettingsWindow, TenTilesInBothLanguagesAndSignOut)
     for (SettingsItem* item : grid->grid()->items())
         labels << item->label();
     EXPECT_EQ(labels, english);
-    EXPECT_EQ(grid->signOutButton()->text(), QStringLiteral("Sign Out"));
-    EXPECT_TRUE(grid->signOutButton()->isEnabled());
+    EXPECT_EQ(grid->accountButton()->text(), QStringLiteral("Sign In")) << "no account is signed in";
+    EXPECT_TRUE(grid->accountButton()->isEnabled());
     for (const char* built : {"/general", "/display", "/colors", "/dignities", "/rules", "/scores", "/orbis",
                               "/fixed_stars", "/cities", "/life_events"})
         EXPECT_TRUE(grid->tile(QLatin1String(built))->isEnabled()) << built;
@@ -262,7 +262,7 @@ TEST_F(SettingsWindow, TenTilesInBothLanguagesAndSignOut)
     for (SettingsItem* item : grid->grid()->items())
         labels << item->label();
     EXPECT_EQ(labels, hungarian);
-    EXPECT_EQ(grid->signOutButton()->text(), QStringLiteral("Kijelentkezés"));
+    EXPECT_EQ(grid->accountButton()->text(), QStringLiteral("Bejelentkezés"));
 }
 
 TEST_F(SettingsWindow, BackEscapeAndAClickBesideTheBoxGoBackAPageAndCloseOnlyFromTheGrid)
@@ -1187,7 +1187,7 @@ protected:
     // Presses Sign Out and waits, through the sync, for the question.
     SignOutDialog* askToSignOut()
     {
-        QPushButton* button = reopenRoot()->signOutButton();
+        QPushButton* button = reopenRoot()->accountButton();
         EXPECT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         SignOutDialog* question = nullptr;
@@ -1224,16 +1224,49 @@ protected:
 
 } // namespace
 
-TEST_F(SignOut, IsOfferedOnlyWhileAnAccountIsSignedIn)
+// Without an account the account button reads Sign In and leads, past the settings window, to the
+// sign-in screen: its way back needs no account, and a sign-in there brings the account home.
+TEST_F(SignOut, SignedOutTheAccountButtonSignsInThroughTheSignInScreen)
 {
     User::id = 0;
+    User::name.clear();
+    User::email.clear();
     QPointer<SettingsRoot> grid = reopenRoot();
     ASSERT_NE(grid, nullptr);
-    EXPECT_TRUE(grid->signOutButton()->isHidden());
-    nav->pop();
-    ASSERT_TRUE(waitFor([&] { return nav->depth() == 0 && !grid; }));
-    User::id = 7;
-    EXPECT_TRUE(reopenRoot()->signOutButton()->isVisible());
+    QPushButton* button = grid->accountButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("Sign In"));
+    EXPECT_TRUE(button->isEnabled());
+
+    auto signInScreen = [&]() -> LoginScreen* {
+        LoginScreen* login = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            login = nav->topDialog() == nullptr ? qobject_cast<LoginScreen*>(nav->currentPage()) : nullptr;
+            return login != nullptr && login->isVisible();
+        }));
+        return login;
+    };
+    QTest::mouseClick(button, Qt::LeftButton);
+    LoginScreen* login = signInScreen();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(nav->topRoute()->settings.name, QStringLiteral("/login"));
+    EXPECT_TRUE(server.requests().isEmpty()) << "nothing is asked before the user signs in";
+    QTest::mouseClick(login->withoutAccountButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
+    EXPECT_EQ(User::id, 0);
+
+    server.setReply({200, R"({"result":{"code":0},"id":7,"name":"Kovács Anna","token":"tk"})"});
+    QTest::mouseClick(reopenRoot()->accountButton(), Qt::LeftButton);
+    login = signInScreen();
+    ASSERT_NE(login, nullptr);
+    QTest::keyClicks(login->emailField(), QStringLiteral("anna@example.org"));
+    QTest::keyClicks(login->passwordField(), QStringLiteral("pw"));
+    QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return User::id == 7 && nav->depth() == 0; }, 10000));
+    grid = reopenRoot();
+    EXPECT_EQ(grid->accountButton()->text(), QStringLiteral("Sign Out"));
+    EXPECT_EQ(grid->findChild<ElidedLabel*>(QStringLiteral("settingsAccountName"))->fullText(),
+              QStringLiteral("Kovács Anna"));
 }
 
 // Nothing the service holds only here: the plain question; No changes nothing, Yes signs out, the

@@ -516,7 +516,12 @@ Settings Settings::fromMap(const Json& map)
             throw Error(QStringLiteral("\"themeMode\": no theme has the number %1").arg(index));
         s.themeMode = ThemeMode(index);
     }
-    s.languageCode = json::has(map, "languageCode") ? json::string(map, "languageCode") : App::currentLanguageCode();
+    // Null is how no chosen language is written: it reads back as none, not as the language now
+    // in use, which only an absent key takes.
+    if (!map.contains("languageCode"))
+        s.languageCode = App::currentLanguageCode();
+    else if (!map.at("languageCode").is_null())
+        s.languageCode = json::string(map, "languageCode");
     s.showZodiacLords = flag(map, "showZodiacLords", s.showZodiacLords);
     s.showPolarities = flag(map, "showPolarities", s.showPolarities);
     s.showElementColors = flag(map, "showElementColors", s.showElementColors);

@@ -1,6 +1,6 @@
 #pragma once
 // The progress message of a chart synchronisation started from the drawer. Cancel closes the
-// dialog only; the synchronisation goes on in the background.
+// dialog; the drawer then ends the synchronisation.
 #include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QString>

@@ -368,11 +368,18 @@ SettingsRoot::SettingsRoot(std::function<void(const QString&)> open, std::functi
     names->addWidget(m_email);
     names->addStretch();
     headerRow->addLayout(names, 1);
-    m_signOut = new QPushButton(header);
-    m_signOut->setObjectName(QStringLiteral("settingsSignOut"));
-    m_signOut->setProperty("variant", QStringLiteral("raised"));
-    connect(m_signOut, &QPushButton::clicked, this, [this] { guarded(this, [&] { signOut(); }); });
-    headerRow->addWidget(m_signOut, 0, Qt::AlignVCenter);
+    m_account = new QPushButton(header);
+    m_account->setObjectName(QStringLiteral("settingsAccountButton"));
+    m_account->setProperty("variant", QStringLiteral("raised"));
+    connect(m_account, &QPushButton::clicked, this, [this] {
+        guarded(this, [&] {
+            if (User::id == 0)
+                signIn();
+            else
+                signOut();
+        });
+    });
+    headerRow->addWidget(m_account, 0, Qt::AlignVCenter);
     inner->addWidget(header);
     inner->addWidget(styledDivider(content));
 
@@ -407,6 +414,15 @@ void SettingsRoot::buildTiles()
     m_grid->setItems(items);
 }
 
+void SettingsRoot::signIn()
+{
+    Navigator* nav = Navigator::of(this);
+    // The sign-in screen comes to the front, as after a sign-out; its way back leads home.
+    m_close();
+    if (nav)
+        nav->pushNamed(QStringLiteral("/login"));
+}
+
 void SettingsRoot::signOut()
 {
     // Open charts of this database with unsaved changes would be closed with it: saved or closed first.
@@ -423,8 +439,8 @@ void SettingsRoot::signOut()
         return;
     }
     // The account takes what it can first; the question then counts what it still does not hold.
-    m_signOut->setEnabled(false);
-    m_signOut->setText(Texts::pick(QStringLiteral("Szinkronizálás…"), QStringLiteral("Synchronising…")));
+    m_account->setEnabled(false);
+    m_account->setText(Texts::pick(QStringLiteral("Szinkronizálás…"), QStringLiteral("Synchronising…")));
     QPointer<SettingsRoot> self(this);
     Sync::horoscopes([self](const std::optional<QString>& error) {
         if (!self)
@@ -432,7 +448,7 @@ void SettingsRoot::signOut()
         guarded(self, [&] {
             if (error)
                 qCWarning(lcUi).noquote() << QStringLiteral("Sync before signing out failed: ") + *error;
-            self->m_signOut->setEnabled(true);
+            self->m_account->setEnabled(true);
             self->retranslate();
             if (User::id == 0)
                 return;
@@ -472,10 +488,9 @@ void SettingsRoot::retranslate()
     m_back->setToolTip(Texts::pick(QStringLiteral("Vissza"), QStringLiteral("Back")));
     m_back->setIcon(Icons::icon(Icon::back, themeTextColor()));
     m_accountIcon->setPixmap(Icons::pixmap(Icon::account, 64, themeTextColor(), devicePixelRatioF()));
-    if (m_signOut->isEnabled())
-        m_signOut->setText(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")));
-    // There is nothing to sign out of without an account.
-    m_signOut->setVisible(User::id != 0);
+    if (m_account->isEnabled())
+        m_account->setText(User::id != 0 ? Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out"))
+                                         : Texts::pick(QStringLiteral("Bejelentkezés"), QStringLiteral("Sign In")));
     m_name->setFullText(User::name);
     m_email->setFullText(User::email);
     const QList<SettingsItem*>& items = m_grid->items();

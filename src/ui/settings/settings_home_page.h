@@ -89,7 +89,8 @@ public:
 
     SettingsGrid* grid() const { return m_grid; }
     QToolButton* backButton() const { return m_back; }
-    QPushButton* signOutButton() const { return m_signOut; }
+    // "Sign Out" while an account is signed in, else "Sign In", which opens the sign-in screen.
+    QPushButton* accountButton() const { return m_account; }
     // The tile of a route, or null.
     SettingsItem* tile(const QString& route) const;
 
@@ -99,6 +100,7 @@ protected:
 private:
     void buildTiles();
     void retranslate();
+    void signIn();
     void signOut();
     void finishSignOut(const QList<qint64>& keep);
 
@@ -108,7 +110,7 @@ private:
     QLabel* m_accountIcon;
     ElidedLabel* m_name;
     ElidedLabel* m_email;
-    QPushButton* m_signOut;
+    QPushButton* m_account;
     SettingsGrid* m_grid;
 };
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <memory>
 #include <QVBoxLayout>
 
 namespace orvelle {
@@ -222,11 +223,27 @@ void AppDrawer::runSync()
 {
     QWidget* context = parentWidget() ? parentWidget() : this;
     auto* dialog = new SyncDialog();
+    struct Outcome {
+        bool ended = false;
+        bool cancelled = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    // Cancel (or Escape, or a click beside the box) before the end ends the exchange too; its end
+    // is then told nowhere.
+    auto cancel = [sync = m_sync, outcome] {
+        if (outcome->ended || outcome->cancelled)
+            return;
+        outcome->cancelled = true;
+        sync->cancel();
+    };
+    for (QPushButton* button : dialog->buttons())
+        connect(button, &QPushButton::clicked, this, cancel);
     // The outcome is told over the window: a toast over the dialog would close with it.
-    dialog->onShown = [sync = m_sync, window = QPointer<QWidget>(context->window())](QWidget* shown) {
+    dialog->onShown = [sync = m_sync, outcome, window = QPointer<QWidget>(context->window())](QWidget* shown) {
         QPointer<QWidget> mounted(shown);
-        sync->run([mounted, window](const std::optional<QString>& error) {
-            if (!mounted || !window)
+        sync->run([mounted, window, outcome](const std::optional<QString>& error) {
+            outcome->ended = true;
+            if (!mounted || !window || outcome->cancelled)
                 return;
             if (!error)
                 toast(window, Texts::pick("Szinkronizáció befejezve", "Sync ready"));
@@ -237,7 +254,7 @@ void AppDrawer::runSync()
                 d->closeWith();
         });
     };
-    dialog->show(context);
+    dialog->show(context, [cancel](const QVariant&) { cancel(); });
 }
 
 QStringList AppDrawer::entryKeys() const

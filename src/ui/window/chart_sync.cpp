@@ -6,9 +6,15 @@
 
 namespace orvelle {
 
-ChartSync::ChartSync(SyncRunner runner, SyncAccount account)
-    : m_runner(std::move(runner)), m_account(std::move(account))
+ChartSync::ChartSync(SyncRunner runner, SyncAccount account, std::function<void()> cancel)
+    : m_runner(std::move(runner)), m_account(std::move(account)), m_cancel(std::move(cancel))
 {
+}
+
+void ChartSync::cancel() const
+{
+    if (m_cancel && running())
+        m_cancel();
 }
 
 QString ChartSync::signedOutReason()

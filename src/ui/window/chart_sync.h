@@ -23,8 +23,8 @@ struct SyncAccount {
 
 class ChartSync {
 public:
-    // Without a runner nothing can be synchronised.
-    explicit ChartSync(SyncRunner runner = {}, SyncAccount account = {});
+    // Without a runner nothing can be synchronised. cancel ends the runner's run under way.
+    explicit ChartSync(SyncRunner runner = {}, SyncAccount account = {}, std::function<void()> cancel = {});
 
     bool available() const { return bool(m_runner); }
     // Without an account there is nothing to synchronise.
@@ -39,6 +39,8 @@ public:
     // Starts one without waiting, counted in running() and lastSync(); `ended` runs when it
     // completes or fails (not at all without a runner or an account). A failure is dropped.
     void start(std::function<void(bool ok)> ended = {});
+    // Ends the run under way; its callers learn it as a failure.
+    void cancel() const;
 
     // Why synchronising is not offered while no account is signed in, in the current language.
     static QString signedOutReason();
@@ -53,6 +55,7 @@ private:
 
     SyncRunner m_runner;
     SyncAccount m_account;
+    std::function<void()> m_cancel;
     // Answers can arrive after the object has gone.
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
