@@ -220,16 +220,18 @@ void BM_SyncReplyOfOneHugeEntry(benchmark::State& state)
 BENCHMARK(BM_SyncReplyOfOneHugeEntry)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One entry as large as a chart may be, of a shape that is costly to hold: nested lists or objects
-// level upon level, or a flat list of empty lists (target: every shape under 300 MB).
+// level upon level, or a flat list of empty lists or of empty objects (target: every shape under
+// 300 MB).
 QByteArray costlyEntry(int shape)
 {
     const qsizetype size = qsizetype(Sync::maxChartBytes);
-    static const char* const pieces[] = {"[", "{\"a\":", "[],"};
-    QByteArray entry = shape == 2 ? QByteArray("[") : QByteArray();
+    static const char* const pieces[] = {"[", "{\"a\":", "[],", "{},"};
+    const bool flat = shape >= 2;
+    QByteArray entry = flat ? QByteArray("[") : QByteArray();
     while (entry.size() < size - 4)
         entry += pieces[shape];
-    if (shape == 2)
-        entry += "[]]";
+    if (flat)
+        entry += shape == 2 ? "[]]" : "{}]";
     return entry;
 }
 
@@ -268,6 +270,6 @@ void BM_SyncReplyOfOneCostlyShape(benchmark::State& state)
     if (peak >= 300)
         state.SkipWithError("peak memory at 300 MB or above");
 }
-BENCHMARK(BM_SyncReplyOfOneCostlyShape)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SyncReplyOfOneCostlyShape)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -14,16 +14,60 @@ Json parseJson(const QString& text)
     }
 }
 
+namespace {
+
+// The library's own document builder behind a count of the open lists and objects. Its parser
+// callback would count them too, but then drops each closed object by a scan of its parent,
+// which turns a long flat list of objects quadratic.
+class DepthLimitedBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    DepthLimitedBuilder(Json& result, int maxDepth) : m_builder(result, true), m_maxDepth(maxDepth) {}
+
+    bool null() { return m_builder.null(); }
+    bool boolean(bool value) { return m_builder.boolean(value); }
+    bool number_integer(number_integer_t value) { return m_builder.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) { return m_builder.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) { return m_builder.number_float(value, text); }
+    bool string(string_t& value) { return m_builder.string(value); }
+    bool binary(binary_t& value) { return m_builder.binary(value); }
+    bool key(string_t& value) { return m_builder.key(value); }
+    bool start_object(std::size_t size) { return open() && m_builder.start_object(size); }
+    bool end_object() { --m_depth; return m_builder.end_object(); }
+    bool start_array(std::size_t size) { return open() && m_builder.start_array(size); }
+    bool end_array() { --m_depth; return m_builder.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error)
+    {
+        return m_builder.parse_error(position, token, error);
+    }
+
+private:
+    bool open()
+    {
+        if (++m_depth > m_maxDepth)
+            throw Error(QStringLiteral("The JSON nests deeper than %1 levels").arg(m_maxDepth));
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    int m_maxDepth;
+    int m_depth = 0;
+};
+
+} // namespace
+
 Json parseJsonBytes(const QByteArray& utf8, int maxDepth)
 {
-    const Json::parser_callback_t depthLimit = [maxDepth](int depth, Json::parse_event_t event, Json&) {
-        // The depth is that of the list or object about to open, the outermost at 0.
-        if ((event == Json::parse_event_t::array_start || event == Json::parse_event_t::object_start)
-            && depth >= maxDepth)
-            throw Error(QStringLiteral("The JSON nests deeper than %1 levels").arg(maxDepth));
-        return true;
-    };
-    return Json::parse(utf8.constBegin(), utf8.constEnd(), depthLimit);
+    Json result;
+    DepthLimitedBuilder builder(result, maxDepth);
+    Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
+    return result;
 }
 
 namespace json {

@@ -9,6 +9,7 @@
 #include "support/chart_database.h"
 #include "support/key_storage.h"
 
+#include <QChildEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,29 +56,42 @@ protected:
         return q.getColumn(0).getInt();
     }
 
-    // Runs a fill to its end and tells whether it showed its progress.
+    // Runs a fill to its end and tells whether it showed its progress: a small fill may show and
+    // end its progress between two looks, so the progress is caught as it shows.
     bool runFill(int shownFrom)
     {
         auto* fill = new DerivedRowsFill(&window, shownFrom);
         QSignalSpy finished(fill, &DerivedRowsFill::finished);
-        bool shown = false;
+        ProgressWatch watch;
+        window.installEventFilter(&watch);
         fill->start();
         if (!fill->isRunning()) {
+            window.removeEventFilter(&watch);
             delete fill;
             return false;
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            if (fill->progress() && fill->progress()->isVisible()) {
-                shown = true;
-                const QString text = fill->progress()->findChild<QLabel*>()->text();
-                EXPECT_TRUE(text.startsWith(QStringLiteral("Preparing the detailed search: "))) << text.toStdString();
-            }
-            return finished.count() == 1;
-        }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
+        window.removeEventFilter(&watch);
         EXPECT_EQ(fill->progress(), nullptr);
         delete fill;
-        return shown;
+        for (const QString& text : watch.shownTexts)
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Preparing the detailed search: "))) << text.toStdString();
+        return !watch.shownTexts.isEmpty();
     }
+
+    // Notes the text of each progress card as it shows over the window.
+    struct ProgressWatch : QObject {
+        QStringList shownTexts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ChildAdded && watched->isWidgetType())
+                static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+            else if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("derivedRowsProgress"))
+                if (auto* label = watched->findChild<QLabel*>())
+                    shownTexts << label->text();
+            return false;
+        }
+    };
 
     QWidget window;
 };

@@ -270,6 +270,7 @@ TEST_F(WindowClose, ANotebookWithEntriesIsNamedBeforeTheQuitDropsIt)
               QStringLiteral("Nem mentett változások:\nAnna jegyzetfüzete (1 bejegyzés, kilépéskor elvész)"));
     QTest::mouseClick(q->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(questionGone());
+    settle();
     EXPECT_TRUE(root->isVisible());
     EXPECT_EQ(notebookEntries(*anna).size(), 1);
 
