@@ -450,6 +450,12 @@ TEST_F(DamagedDatabase, ASaveThatFailsForAnotherReasonThanDamageLeavesTheFileWhe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers test memory through a pipe of their own: with no descriptor left they
+        // take every object for a broken one.
+        if (std::strcmp(c.name, "no file descriptor left") == 0)
+            continue;
+#endif
         storeCharts(30);
         const RadixHoroscopePtr chart = RadixHoroscope::open(7);
         chart->setName(QStringLiteral("Renamed"));
