@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 
+#include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -11,7 +12,10 @@ namespace orvelle {
 
 namespace {
 
-enum class Cut { none, timedOut, tooLarge, cancelled };
+enum class Cut { none, timedOut, tooLarge, cancelled, unwritten };
+
+// How far Qt may read a saved reply ahead of its writing to disk.
+constexpr qint64 kSaveChunk = 1024 * 1024;
 
 const char* const kCancelName = "orvelleCancel";
 
@@ -81,8 +85,12 @@ void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QStri
         [failed = std::move(failed)](const ReplyFailure& failure) { failed(failure.message); }, ReplyLimits{});
 }
 
-void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QString& refused, ReplyBody onBody,
-                       std::function<void(const ReplyFailure&)> failed, ReplyLimits limits)
+namespace {
+
+// The watch of both readings: with `to`, the body is written there as it comes and onBody gets
+// none.
+void watchReply(QNetworkReply* reply, const QObject* context, const QString& refused, QIODevice* to, ReplyBody onBody,
+                std::function<void(const ReplyFailure&)> failed, ReplyLimits limits)
 {
     auto state = std::make_shared<CutState>();
     if (limits.idle.count() > 0) {
@@ -113,9 +121,33 @@ void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QStri
                                  cut(reply, state, Cut::tooLarge);
                          });
 
+    // Only a good answer's body is kept; any other is read and dropped, as it is not looked at.
+    auto drain = [reply, state, to] {
+        if (!to || state->why != Cut::none)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return;
+        if (to->write(chunk) != chunk.size())
+            cut(reply, state, Cut::unwritten);
+    };
+    if (to) {
+        reply->setReadBufferSize(kSaveChunk);
+        QObject::connect(reply, &QIODevice::readyRead, context, drain);
+    }
+
     QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, refused, state, onBody = std::move(onBody), failed = std::move(failed)]() {
+                     [reply, refused, state, to, drain, onBody = std::move(onBody), failed = std::move(failed)]() {
                          reply->deleteLater();
+                         if (to) {
+                             drain();
+                             const QString unwritten = to->errorString();
+                             to->close();
+                             if (state->why == Cut::unwritten) {
+                                 failed({QStringLiteral("The reply could not be saved: ") + unwritten, QString()});
+                                 return;
+                             }
+                         }
                          if (state->why == Cut::timedOut) {
                              const QString reason = noAnswerWithin(state->met);
                              failed({reason, reason});
@@ -141,12 +173,33 @@ void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QStri
                              return;
                          }
                          try {
-                             onBody(reply->readAll(),
+                             onBody(to ? QByteArray() : reply->readAll(),
                                     reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
                          } catch (const std::exception& e) {
                              failed({QString::fromUtf8(e.what()), QString()});
                          }
                      });
+}
+
+} // namespace
+
+void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QString& refused, ReplyBody onBody,
+                       std::function<void(const ReplyFailure&)> failed, ReplyLimits limits)
+{
+    watchReply(reply, context, refused, nullptr, std::move(onBody), std::move(failed), std::move(limits));
+}
+
+void whenReplySaved(QNetworkReply* reply, const QObject* context, const QString& refused, QIODevice* to,
+                    std::function<void()> onSaved, std::function<void(const ReplyFailure&)> failed,
+                    ReplyLimits limits)
+{
+    watchReply(
+        reply, context, refused, to,
+        [onSaved = std::move(onSaved)](const QByteArray&, const QByteArray&) {
+            if (onSaved)
+                onSaved();
+        },
+        std::move(failed), std::move(limits));
 }
 
 } // namespace orvelle

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 
+class QIODevice;
 class QNetworkReply;
 
 namespace orvelle {
@@ -56,6 +57,13 @@ struct ReplyFailure {
 // As above, with the limits: a request that runs past one is aborted and fails.
 void whenReplyFinished(QNetworkReply* reply, const QObject* context, const QString& refused, ReplyBody onBody,
                        std::function<void(const ReplyFailure&)> failed, ReplyLimits limits);
+
+// As above, but the body goes to `to` (open for writing) as it arrives and is never held whole;
+// `to` is closed when the reply ends, and onSaved called once it holds the whole body. A body
+// that cannot be written fails the request.
+void whenReplySaved(QNetworkReply* reply, const QObject* context, const QString& refused, QIODevice* to,
+                    std::function<void()> onSaved, std::function<void(const ReplyFailure&)> failed,
+                    ReplyLimits limits);
 
 // "The service did not answer within N seconds." in the current language.
 QString noAnswerWithin(std::chrono::milliseconds limit);

@@ -113,17 +113,26 @@ void OrvelApiProvider::finish(QNetworkReply* reply,
                               std::function<void(const QByteArray& body, const QByteArray& type)> onBody,
                               Failed failed, ReplyLimits limits)
 {
+    watch(reply, nullptr, std::move(onBody), std::move(failed), std::move(limits));
+}
+
+void OrvelApiProvider::watch(QNetworkReply* reply, QIODevice* saveTo,
+                             std::function<void(const QByteArray& body, const QByteArray& type)> onBody, Failed failed,
+                             ReplyLimits limits)
+{
     m_replies.removeAll(nullptr);
     m_replies.append(reply);
     limits.timers = m_timers;
+    auto onFailure = [failed](const ReplyFailure& failure) {
+        if (failed)
+            failed(failure);
+    };
     // Qt's network text quotes the address, which holds no secret here (no query).
-    whenReplyFinished(
-        reply, this, fetchFailed, std::move(onBody),
-        [failed](const ReplyFailure& failure) {
-            if (failed)
-                failed(failure);
-        },
-        limits);
+    if (saveTo)
+        whenReplySaved(
+            reply, this, fetchFailed, saveTo, [onBody] { onBody(QByteArray(), QByteArray()); }, onFailure, limits);
+    else
+        whenReplyFinished(reply, this, fetchFailed, std::move(onBody), onFailure, limits);
 }
 
 void OrvelApiProvider::failLater(const Failed& failed, const QString& message)
@@ -156,7 +165,7 @@ void OrvelApiProvider::authenticate(const QString& email, const QString& passwor
 }
 
 void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, const QString& file,
-                                     std::function<void(const QByteArray&)> done, Failed failed)
+                                     const QString& replyFile, std::function<void()> done, Failed failed)
 {
     QNetworkRequest req;
     try {
@@ -169,6 +178,14 @@ void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, cons
     if (!upload->open(QIODevice::ReadOnly)) {
         delete upload;
         failLater(failed, QStringLiteral("Cannot read the upload file"));
+        return;
+    }
+    auto* saved = new QFile(replyFile);
+    if (!saved->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString why = saved->errorString();
+        delete saved;
+        delete upload;
+        failLater(failed, QStringLiteral("Cannot write the reply file: ") + why);
         return;
     }
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -186,13 +203,14 @@ void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, cons
 
     QNetworkReply* reply = m_client->post(req, multi);
     multi->setParent(reply);
+    saved->setParent(reply);
     // The upload ends with the provider, as its answer does.
     connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     // A large upload may take long as long as it moves, but not for ever: a peer sending a byte
     // now and then would hold the run, and every run queued behind it, for good.
-    finish(
-        reply, [done](const QByteArray& bytes, const QByteArray&) { if (done) done(bytes); }, std::move(failed),
+    watch(
+        reply, saved, [done](const QByteArray&, const QByteArray&) { if (done) done(); }, std::move(failed),
         ReplyLimits{.idle = m_timeout, .whole = OrvelApiConfig::exchangeLimit, .maxBody = maxExchangeBytes});
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -54,10 +55,11 @@ public:
     // result code is 0, else the service's message as the failure.
     void authenticate(const QString& email, const QString& password, std::function<void(const Json&)> done,
                       Failed failed);
-    // POST "/rest/sync/horoscopes/zip" uploading the zip file; the reply body, possibly empty.
-    // It ends exchangeLimit after it began, however it moves.
-    void horoscopesZip(const std::optional<QDateTime>& after, const QString& file,
-                       std::function<void(const QByteArray&)> done, Failed failed);
+    // POST "/rest/sync/horoscopes/zip" uploading the zip file. The reply body, possibly empty,
+    // is written to replyFile as it arrives (a body of any length is never held in memory); done
+    // once the file holds all of it. It ends exchangeLimit after it began, however it moves.
+    void horoscopesZip(const std::optional<QDateTime>& after, const QString& file, const QString& replyFile,
+                       std::function<void()> done, Failed failed);
 
     // Form body with every value percent-encoded on its own ("+", "&" and "=" included).
     // Ends the requests under way: each fails with cancelledText, after the call returns.
@@ -79,6 +81,10 @@ private:
     // Reads the reply once it finished; redirects are not followed.
     void finish(QNetworkReply* reply, std::function<void(const QByteArray& body, const QByteArray& type)> onBody,
                 Failed failed, ReplyLimits limits);
+    // As finish; with saveTo, the body is written there as it comes and onBody gets none.
+    void watch(QNetworkReply* reply, QIODevice* saveTo,
+               std::function<void(const QByteArray& body, const QByteArray& type)> onBody, Failed failed,
+               ReplyLimits limits);
     // Fails after the call has returned, as a reply would.
     void failLater(const Failed& failed, const QString& message);
 

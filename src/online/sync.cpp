@@ -14,7 +14,10 @@
 #include "storage/horoscope_manager.h"
 #include "storage/horoscope_store.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -37,6 +40,11 @@ QList<Sync::Done> g_waiting;
 QList<Sync::Done> g_current;
 // The exchange of the run under way, while it runs.
 QPointer<OrvelApiProvider> g_exchange;
+// Requests still waiting for the account token; a cancelled one is taken out and never runs.
+struct Asked {
+    Sync::Done done;
+};
+QList<std::shared_ptr<Asked>> g_asked;
 
 // The reply archive read entry by entry. Its chart entries are listed and their stated sizes
 // checked before anything is merged; each is unpacked only when its turn comes, so no more than
@@ -50,22 +58,16 @@ public:
         zip_error_t error;
         zip_error_init(&error);
         // The reply's bytes are read in place, never copied.
-        zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
-        if (!source)
-            throw Error(QStringLiteral("The sync reply cannot be read"));
-        m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-        if (!m_archive) {
-            zip_source_free(source);
-            const QString message = QString::fromUtf8(zip_error_strerror(&error));
-            zip_error_fini(&error);
-            throw Error(QStringLiteral("The sync reply is no zip archive: ") + message);
-        }
-        try {
-            list();
-        } catch (...) {
-            zip_discard(m_archive);
-            throw;
-        }
+        open(zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error), error);
+    }
+    // The reply as saved to a file: read from there piece by piece, never whole.
+    explicit ReplyArchive(const QString& path)
+    {
+        if (QFileInfo(path).size() > Sync::maxReplyBytes)
+            throw Error(QStringLiteral("The sync reply is larger than allowed"));
+        zip_error_t error;
+        zip_error_init(&error);
+        open(zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error), error);
     }
     ~ReplyArchive() { zip_discard(m_archive); }
     ReplyArchive(const ReplyArchive&) = delete;
@@ -92,6 +94,27 @@ public:
     }
 
 private:
+    void open(zip_source_t* source, zip_error_t& error)
+    {
+        if (!source) {
+            zip_error_fini(&error);
+            throw Error(QStringLiteral("The sync reply cannot be read"));
+        }
+        m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_archive) {
+            zip_source_free(source);
+            const QString message = QString::fromUtf8(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            throw Error(QStringLiteral("The sync reply is no zip archive: ") + message);
+        }
+        try {
+            list();
+        } catch (...) {
+            zip_discard(m_archive);
+            throw;
+        }
+    }
+
     void list()
     {
         const zip_int64_t count = zip_get_num_entries(m_archive, 0);
@@ -421,9 +444,10 @@ QList<qint64> Sync::unheldCharts()
     return ids;
 }
 
-bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
+namespace {
+
+bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason)
 {
-    const ReplyArchive archive(zip);
     Statements statements(db);
     db.exec("BEGIN TRANSACTION");
     try {
@@ -439,16 +463,40 @@ bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
     }
 }
 
+} // namespace
+
+bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
+{
+    return mergeArchive(db, ReplyArchive(zip), reason);
+}
+
+bool Sync::mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason)
+{
+    return mergeArchive(db, ReplyArchive(zipFile), reason);
+}
+
 void Sync::horoscopes(Done done, std::chrono::milliseconds timeout, ReplyTimers timers)
 {
     // The account's token may still be on its way from the secret store: the run asks with it.
-    TokenStore::afterRead([done = std::move(done), timeout, timers = std::move(timers)] {
-        runOrQueue(done, timeout, timers);
+    auto asked = std::make_shared<Asked>(Asked{std::move(done)});
+    g_asked.append(asked);
+    TokenStore::afterRead([asked, timeout, timers = std::move(timers)] {
+        if (g_asked.removeOne(asked))
+            runOrQueue(asked->done, timeout, timers);
     });
 }
 
 void Sync::cancel()
 {
+    if (const QList<std::shared_ptr<Asked>> asked = std::exchange(g_asked, {}); !asked.isEmpty()) {
+        auto tell = [asked] {
+            for (const std::shared_ptr<Asked>& a : asked)
+                if (a->done)
+                    a->done(Sync::cancelled);
+        };
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, tell, Qt::QueuedConnection);
+    }
     if (!g_running)
         return;
     // Those waiting for the queued run learn the outcome with the run under way.
@@ -506,13 +554,15 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
         return;
     }
 
+    // Beside the upload, in the run's private folder; runs never overlap, so one name serves.
+    const QString replyFile = QDir(QFileInfo(upload).path()).filePath(QStringLiteral("reply.zip"));
     auto* client = new QNetworkAccessManager();
     auto* api =
         new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client, timeout, timers);
     g_exchange = api;
     api->horoscopesZip(
-        last, upload,
-        [client, upload, generation, startedAt](const QByteArray& body) {
+        last, upload, replyFile,
+        [client, upload, replyFile, generation, startedAt] {
             client->deleteLater();
             QFile::remove(upload);
             std::optional<QString> error;
@@ -521,12 +571,12 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
                     // Nothing was exchanged for the account now signed in.
                     qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
                     error = QStringLiteral("The account changed during the synchronisation");
-                } else if (!body.isEmpty()) {
+                } else if (QFileInfo(replyFile).size() > 0) {
                     SQLite::Database db = DB::open(DB::horoscopesFile);
                     // A save meanwhile waits for the merge instead of failing, and the other way round.
                     db.setBusyTimeout(10000);
                     QString reason;
-                    if (Sync::merge(db, body, &reason)) {
+                    if (Sync::mergeFile(db, replyFile, &reason)) {
                         App::keyStorage().setValue(Sync::lastKey, startedAt);
                     } else {
                         qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + reason;
@@ -536,11 +586,13 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
             }
+            QFile::remove(replyFile);
             finishRun(error);
         },
-        [client, upload](const ReplyFailure& failure) {
+        [client, upload, replyFile](const ReplyFailure& failure) {
             client->deleteLater();
             QFile::remove(upload);
+            QFile::remove(replyFile);
             if (failure.message == cancelledText) {
                 qCInfo(lcOnline) << "Sync cancelled";
                 finishRun(Sync::cancelled);

@@ -35,8 +35,9 @@ public:
     // (none: Qt's).
     static void horoscopes(Done done = {}, std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout,
                            ReplyTimers timers = {});
-    // Ends the run under way and drops the one queued behind it: their callers learn it as the
-    // failure `cancelled`, after the call returns. Nothing while no run is under way.
+    // Ends the run under way and drops the one queued behind it and those still waiting for the
+    // account token: their callers learn it as the failure `cancelled`, after the call returns,
+    // and nothing of theirs is sent. Nothing while no run is asked for.
     static void cancel();
     static bool inProgress();
     // The moment of the last committed import, or none.
@@ -49,6 +50,8 @@ public:
     // archive cannot be read or exceeds the caps, or when BEGIN fails; returns false when the
     // import was rolled back, with the reason in `reason`.
     static bool merge(SQLite::Database& db, const QByteArray& zip, QString* reason = nullptr);
+    // The same for a reply saved to a file, read from there as it goes.
+    static bool mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason = nullptr);
 
     // Caps on a reply and what it may unpack to: a chart file, notes and all, stays far below
     // 8 MiB, and 100,000 charts of some 10 KiB below 1 GiB.

@@ -3,9 +3,12 @@
 // that the secret store's library keeps ends the program when its bus goes), so these tests have
 // a program of their own.
 #include "core/app.h"
+#include "online/orvel_api_provider.h"
+#include "online/sync.h"
 #include "online/token_store.h"
 #include "online/user.h"
 #include "support/chart_database.h"
+#include "support/fake_http_server.h"
 #include "support/log_capture.h"
 
 #include <QDBusConnection>
@@ -366,6 +369,45 @@ TEST_F(TokenStoreTest, AStalledSecretStoreIsWaitedOnBrieflyAndItsLateAnswerTaken
         ASSERT_TRUE(QTest::qWaitFor([&] { return User::token == token; }, 30000));
     }
     EXPECT_EQ(count(log, QStringLiteral("did not answer within 100 ms")), 1) << log.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A sync asked for while the account token is still on its way from the secret store, and
+// cancelled before it comes (the sync dialog's Cancel): nothing of it is sent, with or without a
+// token, once the answer comes; the next run asks with the token.
+TEST_F(TokenStoreTest, ASyncCancelledWhileTheTokenIsReadSendsNothing)
+{
+    const QString token = QStringLiteral("tok-for-sync");
+    signIn(token);
+    test::FakeHttpServer server;
+    server.setReply({200, QByteArray(), "application/zip"});
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+    PrivateKeyring::get().pause(true);
+    restart();
+    ASSERT_FALSE(TokenStore::idle()) << "the token is being read";
+
+    auto outcome = std::make_shared<std::optional<std::optional<QString>>>();
+    Sync::horoscopes([outcome](const std::optional<QString>& e) { *outcome = e; });
+    Sync::cancel();
+    EXPECT_FALSE(outcome->has_value()) << "told after the call returns";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->has_value(); }, 30000));
+    EXPECT_EQ(**outcome, Sync::cancelled);
+
+    PrivateKeyring::get().pause(false);
+    settle();
+    EXPECT_EQ(User::token, token);
+    EXPECT_FALSE(Sync::inProgress()) << "the cancelled run does not start once the token comes";
+
+    bool ended = false;
+    Sync::horoscopes([&](const std::optional<QString>&) { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
+    ASSERT_EQ(server.requests().size(), 1) << "only the later run went out";
+    EXPECT_EQ(server.requests().first().header("X-Orvel-Token"), token.toUtf8());
+    App::keyStorage().remove(OrvelApiConfig::hostKey);
+    App::keyStorage().remove(Sync::lastKey);
 }
 
 } // namespace

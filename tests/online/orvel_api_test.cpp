@@ -164,6 +164,7 @@ TEST_F(OrvelApiTest, ExchangeUploadsTheFileAndReturnsTheBody)
     const QByteArray zip("PK\x03\x04 zip bytes \x00\x01", 18);
     f.write(zip);
     f.close();
+    const QString replyFile = dir.filePath(QStringLiteral("reply.zip"));
 
     struct Case {
         std::optional<QDateTime> after;
@@ -181,7 +182,12 @@ TEST_F(OrvelApiTest, ExchangeUploadsTheFileAndReturnsTheBody)
         std::optional<QByteArray> body;
         std::optional<QString> error;
         api.horoscopesZip(
-            c.after, file, [&](const QByteArray& b) { body = b; }, [&](const ReplyFailure& f) { error = f.message; });
+            c.after, file, replyFile,
+            [&] {
+                QFile saved(replyFile);
+                body = saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray("unreadable");
+            },
+            [&](const ReplyFailure& f) { error = f.message; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return body || error; }, 10000));
         ASSERT_TRUE(body) << error->toStdString();
         EXPECT_EQ(*body, c.reply);
@@ -206,7 +212,7 @@ TEST_F(OrvelApiTest, ExchangeUploadsTheFileAndReturnsTheBody)
     server.setReply({404, "PK", "application/zip"});
     OrvelApiProvider api(&client, server.url());
     std::optional<QString> error;
-    api.horoscopesZip(std::nullopt, file, {}, [&](const ReplyFailure& f) { error = f.message; });
+    api.horoscopesZip(std::nullopt, file, replyFile, {}, [&](const ReplyFailure& f) { error = f.message; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 10000));
     EXPECT_EQ(*error, OrvelApiProvider::fetchFailed);
 }
@@ -227,7 +233,7 @@ TEST_F(OrvelApiTest, APeerThatNeverAnswersEndsBothRequestsWithinTheTimeOut)
     api.authenticate(
         QStringLiteral("e"), QStringLiteral("p"), [](const Json&) {}, [&](const ReplyFailure& e) { signIn = e; });
     api.horoscopesZip(
-        std::nullopt, file, [](const QByteArray&) {}, [&](const ReplyFailure& e) { exchange = e; });
+        std::nullopt, file, dir.filePath(QStringLiteral("reply.zip")), {}, [&](const ReplyFailure& e) { exchange = e; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return signIn && exchange; }, 10000));
     EXPECT_EQ(stalling.accepted(), 2);
     for (const ReplyFailure& failure : {*signIn, *exchange}) {

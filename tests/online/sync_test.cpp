@@ -12,11 +12,19 @@
 #include "support/key_storage.h"
 #include "support/manual_reply_timers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <iostream>
+#include <memory>
 
 using namespace orvelle;
 using orvelle::test::FakeHttpServer;
@@ -263,6 +271,71 @@ TEST_F(SyncMergeTest, AnEntryNestedDeeperThanAChartIsRefusedWhileItIsRead)
     }
 }
 
+// A service that answers with an endless body and no length, handed to the socket a piece at a
+// time as it drains, so that the server itself holds next to nothing.
+class EndlessReplyServer : public QObject {
+public:
+    EndlessReplyServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        socket->setParent(this);
+        auto request = std::make_shared<QByteArray>();
+        auto feed = [this, socket] {
+            static const QByteArray piece(256 * 1024, 'x');
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < piece.size())
+                m_sent += socket->write(piece);
+        };
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, request, feed] {
+            *request += socket->readAll();
+            const qsizetype headEnd = request->indexOf("\r\n\r\n");
+            if (headEnd < 0 || request->isNull())
+                return;
+            qsizetype length = 0;
+            for (const QByteArray& line : request->left(headEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (request->size() < headEnd + 4 + length)
+                return;
+            *request = QByteArray();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n\r\n");
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+            feed();
+        });
+    }
+
+    QTcpServer m_server;
+    qint64 m_sent = 0;
+};
+
+// The peak of resident memory since the last reset, in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 class SyncRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -419,6 +492,34 @@ TEST_F(SyncRunTest, CancelEndsTheExchangeAndTheRunQueuedBehindIt)
     App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
     server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
     EXPECT_FALSE(runOnce());
+}
+
+// A reply of no stated length grows while it comes: it goes to disk as it arrives, so the program
+// holds a piece of it at a time, not the 256 MiB that the reply may reach before it is refused.
+TEST_F(SyncRunTest, AnEndlessReplyWithoutALengthIsRefusedWithoutBeingHeldInMemory)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers keep freed memory in quarantine, which the peak would count";
+#endif
+    EndlessReplyServer endless;
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, endless.url().toString());
+    if (!resetPeakMemory())
+        GTEST_SKIP() << "the kernel does not let the peak of resident memory be reset";
+    const qint64 before = peakMemory();
+    std::optional<std::optional<QString>> outcome;
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 120000));
+    const qint64 grown = peakMemory() - before;
+    const std::optional<QString> error = *outcome;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, QStringLiteral("The reply is larger than allowed"));
+    EXPECT_GT(endless.sent(), Sync::maxReplyBytes) << "the whole allowance came";
+    std::cout << "peak grew by " << grown / (1024 * 1024) << " MiB during the reply\n";
+    EXPECT_LT(grown, 64LL * 1024 * 1024);
+    EXPECT_TRUE(QDir(QFileInfo(HoroscopeManager::exportChanges()).path())
+                    .entryList({QStringLiteral("reply*")}, QDir::Files)
+                    .isEmpty())
+        << "the refused reply does not stay on disk";
 }
 
 TEST_F(SyncRunTest, ARequestDuringARunQueuesOneMore)

@@ -3,6 +3,7 @@
 // store of the test's private HOME.
 #include "support/chart_database.h"
 #include "ui/dialogs/sign_out_dialog.h"
+#include "ui/dialogs/sync_dialog.h"
 #include "ui/account/login_screen.h"
 #include "online/user.h"
 #include "ui/widgets/overlays/toast.h"
@@ -1338,6 +1339,39 @@ TEST_F(SignOut, ChartsTheServiceDoesNotHoldAreNeverDeleted)
     EXPECT_TRUE(notices.join(QLatin1Char('|')).contains(aside.first()))
         << "the notice names the kept file: " << notices.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(nav->topRoute()->settings.name, QStringLiteral("/login"));
+}
+
+// A service that holds the start's sync for minutes: Sign Out ends that run rather than waiting
+// behind it, and its own shows a Cancel, which ends it too; the question comes all the same.
+TEST_F(SignOut, ASlowServiceHoldsNeitherRunCancelEndsItsOwnAndTheQuestionFollows)
+{
+    StallingServer stalling;
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, stalling.url().toString());
+    auto startRun = std::make_shared<std::optional<std::optional<QString>>>();
+    Sync::horoscopes([startRun](const std::optional<QString>& e) { *startRun = e; });
+    ASSERT_TRUE(waitFor([&] { return stalling.accepted() == 1; }, 10000));
+
+    QPushButton* button = reopenRoot()->accountButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return startRun->has_value(); }, 10000)) << "the start's run ends";
+    EXPECT_EQ(**startRun, Sync::cancelled);
+    ASSERT_TRUE(waitFor([&] { return stalling.accepted() == 2; }, 10000)) << "Sign Out's own run goes out at once";
+    EXPECT_FALSE(button->isEnabled());
+    SyncDialog* progress = openContent<SyncDialog>(root.get());
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(progress->button(QStringLiteral("Cancel")), nullptr);
+    EXPECT_EQ(openContent<SignOutDialog>(root.get()), nullptr) << "no question while the run goes on";
+
+    QTest::mouseClick(progress->button(QStringLiteral("Cancel")), Qt::LeftButton);
+    SignOutDialog* question = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (question = openContent<SignOutDialog>(root.get())) != nullptr; }, 10000));
+    EXPECT_FALSE(Sync::inProgress());
+    EXPECT_EQ(openContent<SyncDialog>(root.get()), nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("Sign Out"));
+    answer(question, QStringLiteral("Yes"));
+    EXPECT_EQ(User::id, 0);
+    EXPECT_EQ(stalling.accepted(), 2) << "nothing more was sent";
 }
 
 // Keeping them: the charts the service does not hold stay in the new database with their ids (an open

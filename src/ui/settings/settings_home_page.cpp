@@ -8,6 +8,7 @@
 #include "ui/widgets/overlays/alert_dialogs.h"
 #include "ui/widgets/overlays/toast.h"
 #include "ui/dialogs/sign_out_dialog.h"
+#include "ui/dialogs/sync_dialog.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 
@@ -439,10 +440,24 @@ void SettingsRoot::signOut()
         return;
     }
     // The account takes what it can first; the question then counts what it still does not hold.
+    // A run already under way (the start's, one after a save) may be held by a slow service: it
+    // ends, so that this one need not wait behind it, and this one can be cancelled in its turn.
+    Sync::cancel();
     m_account->setEnabled(false);
     m_account->setText(Texts::pick(QStringLiteral("Szinkronizálás…"), QStringLiteral("Synchronising…")));
     QPointer<SettingsRoot> self(this);
-    Sync::horoscopes([self](const std::optional<QString>& error) {
+    auto ended = std::make_shared<bool>(false);
+    auto* progress = new SyncDialog();
+    const QPointer<SyncDialog> shown(progress);
+    // Cancel (or Escape, or a click beside the box) ends the run; the question follows all the same.
+    progress->show(this, [ended](const QVariant&) {
+        if (!*ended)
+            Sync::cancel();
+    });
+    Sync::horoscopes([self, shown, ended](const std::optional<QString>& error) {
+        *ended = true;
+        if (shown && !shown->isClosed())
+            shown->closeWith(QVariant());
         if (!self)
             return;
         guarded(self, [&] {
