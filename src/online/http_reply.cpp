@@ -128,7 +128,12 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
-        if (to->write(chunk) != chunk.size())
+        if (to->write(chunk) == chunk.size())
+            return;
+        // The last piece is read once the reply has finished, when there is nothing left to cut.
+        if (reply->isFinished())
+            state->why = Cut::unwritten;
+        else
             cut(reply, state, Cut::unwritten);
     };
     if (to) {

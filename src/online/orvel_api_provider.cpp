@@ -181,7 +181,8 @@ void OrvelApiProvider::horoscopesZip(const std::optional<QDateTime>& after, cons
         return;
     }
     auto* saved = new QFile(replyFile);
-    if (!saved->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: a full disk shows at the write that meets it, not at a close nobody checks.
+    if (!saved->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QString why = saved->errorString();
         delete saved;
         delete upload;

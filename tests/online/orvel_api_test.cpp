@@ -4,6 +4,7 @@
 #include "online/token_store.h"
 #include "online/user.h"
 #include "support/fake_http_server.h"
+#include "support/full_disk.h"
 #include "support/key_storage.h"
 #include "support/qt_print.h"
 
@@ -215,6 +216,31 @@ TEST_F(OrvelApiTest, ExchangeUploadsTheFileAndReturnsTheBody)
     api.horoscopesZip(std::nullopt, file, replyFile, {}, [&](const ReplyFailure& f) { error = f.message; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 10000));
     EXPECT_EQ(*error, OrvelApiProvider::fetchFailed);
+}
+
+// The reply goes to disk as it comes: a disk that fills up fails the exchange rather than
+// handing on a cut archive.
+TEST_F(OrvelApiTest, AReplyThatDoesNotFitOnTheDiskFailsTheExchange)
+{
+    test::FullDisk disk;
+    if (!disk.skipReason().isEmpty())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.zip"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK");
+    f.close();
+    server.setReply({200, QByteArray(1024 * 1024, 'z'), "application/zip"});
+    OrvelApiProvider api(&client, server.url());
+    bool saved = false;
+    std::optional<QString> error;
+    api.horoscopesZip(
+        std::nullopt, file, disk.path(QStringLiteral("reply.zip")), [&] { saved = true; },
+        [&](const ReplyFailure& e) { error = e.message; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved || error; }, 10000));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->startsWith(QStringLiteral("The reply could not be saved"))) << error->toStdString();
 }
 
 TEST_F(OrvelApiTest, APeerThatNeverAnswersEndsBothRequestsWithinTheTimeOut)
