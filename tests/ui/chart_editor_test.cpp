@@ -560,7 +560,7 @@ TEST_F(ChartEditor, TheLifeEventsTabListsAndCountsOnlyTheEventsAdded)
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(events->deleteButton(), Qt::LeftButton);
         test::settle();
-        auto* question = test::openContent<ConfirmDialog>(events->window());
+        AppDialog* question = test::openDialog(events->window());
         ASSERT_NE(question, nullptr);
         question->closeWith(true);
         test::settle();
@@ -764,14 +764,14 @@ TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
     LifeEventsDialog dialog(nullptr, true);
     ASSERT_TRUE(test::showActive(dialog));
     LifeEventsPage* page = dialog.page();
-    ASSERT_EQ(page->lifeEvents().size(), 2);
+    ASSERT_EQ(page->lifeEvents().size(), 1) << "a chart without events: the new one is the blank form";
     typeOver(page->dateEdit()->field(DateTimeEdit::Year), QStringLiteral("2001"));
     typeOver(page->dateEdit()->field(DateTimeEdit::Month), QStringLiteral("2"));
     typeOver(page->dateEdit()->field(DateTimeEdit::Day), QStringLiteral("3"));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     test::settle();
-    ASSERT_EQ(chart->lifeEvents.size(), 1) << "the event without a date is dropped";
-    EXPECT_EQ(chart->lifeEvents.first()->dateTime.year(), 2001);
+    ASSERT_EQ(chart->lifeEvents.size(), 1);
+    EXPECT_EQ(chart->lifeEvents.first()->dateTime, ChartDateTime(2001, 2, 3, 12, 0, 0));
     EXPECT_TRUE(chart->isModified);
     EXPECT_EQ(switches, 1);
 }

@@ -150,7 +150,7 @@ TEST_F(LifeEventKeys, ASuggestionTakenWithEnterKeepsTheKeysAndTabReachesTheYear)
     RadixHoroscope::save(saved);
     SQLite::Database db(DB::path(DB::horoscopesFile).toStdString());
     SQLite::Statement q(db, "SELECT event, datetime FROM life_events WHERE horoscope_id = ?");
-    q.bind(1, *saved->id);
+    q.bind(1, static_cast<int64_t>(*saved->id));
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(QString::fromStdString(q.getColumn(0).getString()), QStringLiteral("Házasság"));
     EXPECT_EQ(q.getColumn(1).getInt64(), ChartDateTime(2015, 6, 20, 12, 0, 0).toSecsSinceEpoch());
@@ -217,7 +217,7 @@ TEST_F(LifeEventKeys, ADatePastItsRangesIsMarkedRefusedAtOkAndNeverStoredRolledO
     RadixHoroscope::save(saved);
     SQLite::Database db(DB::path(DB::horoscopesFile).toStdString());
     SQLite::Statement q(db, "SELECT datetime FROM life_events WHERE horoscope_id = ?");
-    q.bind(1, *saved->id);
+    q.bind(1, static_cast<int64_t>(*saved->id));
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getInt64(), ChartDateTime(2024, 2, 29, 12, 0, 0).toSecsSinceEpoch());
 }

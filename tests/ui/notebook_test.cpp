@@ -157,13 +157,15 @@ TEST_F(Notebook, ANewEntryWhoseDateIsNoRealMomentIsRefusedWithTheReason)
     ASSERT_TRUE(dialog);
     NotebookEntryPage* form = dialog->form();
     QTest::keyClicks(form->detailsField(), "Jegyzet");
+    bool first = true;
     for (const auto& [text, reason] : {std::pair("2026-02-30 10:00:00.000", "Nap: 1 és 28 között lehet"),
                                        std::pair("2026-12-17 25:61:00.000", "Óra: 0 és 23 között lehet")}) {
         SCOPED_TRACE(text);
         form->dateField()->setFocus();
         form->dateField()->selectAll();
         QTest::keyClicks(form->dateField(), text);
-        EXPECT_TRUE(form->dateError()->isHidden()) << "nothing said while it is typed";
+        // Nothing is said while it is first typed; once OK has met it, it is said as it is typed.
+        EXPECT_EQ(form->dateError()->isHidden(), std::exchange(first, false));
         QTest::mouseClick(dialog->button(QStringLiteral("OK")), Qt::LeftButton);
         settle();
         EXPECT_TRUE(dialog->isVisible()) << "OK holds";
