@@ -209,8 +209,12 @@ void DateTimeEdit::markProblems()
         if (!message.isEmpty())
             lines << message;
     }
-    m_rangeNote->setText(lines.join(QLatin1Char('\n')));
-    m_rangeNote->setVisible(!lines.isEmpty());
+    // Touched only on a change: a label set again asks its dialog to lay itself out anew.
+    const QString said = lines.join(QLatin1Char('\n'));
+    if (m_rangeNote->text() != said)
+        m_rangeNote->setText(said);
+    if (m_rangeNote->isHidden() == !said.isEmpty())
+        m_rangeNote->setVisible(!said.isEmpty());
 }
 
 void DateTimeEdit::update()
