@@ -499,8 +499,8 @@ TEST_F(ChartEditor, LifeEventsTabEditsAndCountsTheEvents)
     page.tabs()->setCurrentIndex(1);
     LifeEventsPage* events = page.lifeEventsPage();
     ASSERT_NE(events, nullptr) << "built with the default place although the form has none";
-    EXPECT_EQ(events->lifeEvents().size(), 1);
-    EXPECT_EQ(events->chooser()->currentText(), QStringLiteral("Unnamed life event"));
+    EXPECT_EQ(events->lifeEvents().size(), 1) << "a blank form stands ready";
+    EXPECT_EQ(events->eventCount(), 0);
     const Json& first = events->current();
     EXPECT_EQ(first["hour"], 12);
     EXPECT_EQ(first["minute"], 0);
@@ -511,6 +511,7 @@ TEST_F(ChartEditor, LifeEventsTabEditsAndCountsTheEvents)
     for (int h : {4, 1, 10})
         QTest::mouseClick(events->houseBox(h), Qt::LeftButton, {}, QPoint(8, events->houseBox(h)->height() / 2));
     EXPECT_EQ(events->current()["analogies"], Json::parse("[4, 1, 10]"));
+    EXPECT_EQ(events->chooser()->currentText(), QStringLiteral("Unnamed life event")) << "filled in, it is an event";
 
     QTest::mouseClick(events->newButton(), Qt::LeftButton);
     EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("Life events (2)"));
@@ -527,6 +528,46 @@ TEST_F(ChartEditor, LifeEventsTabEditsAndCountsTheEvents)
     EXPECT_TRUE(events->approachButton(-1)->isChecked());
     EXPECT_TRUE(events->planetBox(3)->isChecked());
     EXPECT_TRUE(events->houseBox(7)->isChecked());
+}
+
+TEST_F(ChartEditor, TheLifeEventsTabListsAndCountsOnlyTheEventsAdded)
+{
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    QTest::mouseClick(page.tabs()->tabBar(), Qt::LeftButton, {}, page.tabs()->tabBar()->tabRect(1).center());
+    LifeEventsPage* events = page.lifeEventsPage();
+    ASSERT_NE(events, nullptr);
+    QComboBox* chooser = events->chooser();
+    EXPECT_EQ(chooser->count(), 0) << "no event stands in the list before one is added";
+    EXPECT_EQ(chooser->currentText(), QString());
+    EXPECT_EQ(chooser->placeholderText(), QStringLiteral("No life events yet"));
+
+    // The first New event opens the blank form as that event; the second adds another.
+    struct Step {
+        int count;
+        QString title;
+    };
+    for (const Step& step : {Step{1, QStringLiteral("Life events")}, Step{2, QStringLiteral("Life events (2)")}}) {
+        QTest::mouseClick(events->newButton(), Qt::LeftButton);
+        EXPECT_EQ(chooser->count(), step.count);
+        EXPECT_EQ(chooser->currentIndex(), step.count - 1);
+        EXPECT_EQ(chooser->currentText(), QStringLiteral("Unnamed life event"));
+        EXPECT_EQ(page.tabs()->tabText(1), step.title);
+        EXPECT_EQ(QApplication::focusWidget(), events->nameField()->lineEdit());
+    }
+
+    // Deleting both leaves the blank form again, listed and counted as none.
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(events->deleteButton(), Qt::LeftButton);
+        test::settle();
+        AppDialog* question = test::openDialog(events->window());
+        ASSERT_NE(question, nullptr);
+        question->closeWith(true);
+        test::settle();
+    }
+    EXPECT_EQ(chooser->count(), 0);
+    EXPECT_EQ(page.tabs()->tabText(1), QStringLiteral("Life events"));
+    EXPECT_TRUE(events->getLifeEvents().isEmpty());
 }
 
 TEST_F(ChartEditor, AsAPageInASixHundredWindowTheLifeEventRowIsWhole)
@@ -589,8 +630,8 @@ TEST_F(ChartEditor, DeleteAsksFirst)
     auto* events = new LifeEventsPage({}, nullptr, RadixHoroscope::defaultLocation(), true, {}, {}, &host);
     events->resize(900, 700);
     events->show();
-    EXPECT_EQ(events->lifeEvents().size(), 2);
-    EXPECT_EQ(events->currentIndex(), 1);
+    EXPECT_EQ(events->lifeEvents().size(), 1) << "the new event is the blank form of a chart without events";
+    EXPECT_EQ(events->eventCount(), 1);
     QTest::mouseClick(events->deleteButton(), Qt::LeftButton);
     test::settle();
     AppDialog* question = test::openDialog(&host);
@@ -602,7 +643,7 @@ TEST_F(ChartEditor, DeleteAsksFirst)
     EXPECT_TRUE(asked);
     question->closeWith(false);
     test::settle();
-    EXPECT_EQ(events->lifeEvents().size(), 2);
+    EXPECT_EQ(events->eventCount(), 1);
 }
 
 TEST_F(ChartEditor, DeleteAnsweredYesKeepsThePlaceAndNeverEmptiesTheList)
@@ -618,7 +659,7 @@ TEST_F(ChartEditor, DeleteAnsweredYesKeepsThePlaceAndNeverEmptiesTheList)
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(events->newButton(), Qt::LeftButton);
     test::settle();
-    ASSERT_EQ(events->lifeEvents().size(), 4);
+    ASSERT_EQ(events->lifeEvents().size(), 3);
     events->open(1);
     const auto deleteYes = [&] {
         const int before = changes;
@@ -630,13 +671,17 @@ TEST_F(ChartEditor, DeleteAnsweredYesKeepsThePlaceAndNeverEmptiesTheList)
         test::settle();
         EXPECT_GT(changes, before) << "the deletion is reported";
     };
-    // {events left, position}: the position stays unless it falls off the end.
-    for (const auto& [size, index] : {std::pair{3, 1}, std::pair{2, 1}, std::pair{1, 0}, std::pair{1, 0}}) {
-        SCOPED_TRACE(size);
+    // {maps left, position, events listed}: the position stays unless it falls off the end; the
+    // last event gives way to the blank form, which is listed as none.
+    struct Left {
+        int size, index, listed;
+    };
+    for (const Left& left : {Left{2, 1, 2}, Left{1, 0, 1}, Left{1, 0, 0}}) {
+        SCOPED_TRACE(left.listed);
         deleteYes();
-        EXPECT_EQ(events->lifeEvents().size(), size);
-        EXPECT_EQ(events->currentIndex(), index);
-        EXPECT_EQ(events->chooser()->count(), size);
+        EXPECT_EQ(events->lifeEvents().size(), left.size);
+        EXPECT_EQ(events->currentIndex(), left.index);
+        EXPECT_EQ(events->chooser()->count(), left.listed);
     }
     EXPECT_EQ(events->current(), events->createEmptyEvent()) << "the only event gives way to a blank one";
 }
@@ -719,14 +764,14 @@ TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
     LifeEventsDialog dialog(nullptr, true);
     ASSERT_TRUE(test::showActive(dialog));
     LifeEventsPage* page = dialog.page();
-    ASSERT_EQ(page->lifeEvents().size(), 2);
+    ASSERT_EQ(page->lifeEvents().size(), 1) << "a chart without events: the new one is the blank form";
     typeOver(page->dateEdit()->field(DateTimeEdit::Year), QStringLiteral("2001"));
     typeOver(page->dateEdit()->field(DateTimeEdit::Month), QStringLiteral("2"));
     typeOver(page->dateEdit()->field(DateTimeEdit::Day), QStringLiteral("3"));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     test::settle();
-    ASSERT_EQ(chart->lifeEvents.size(), 1) << "the event without a date is dropped";
-    EXPECT_EQ(chart->lifeEvents.first()->dateTime.year(), 2001);
+    ASSERT_EQ(chart->lifeEvents.size(), 1);
+    EXPECT_EQ(chart->lifeEvents.first()->dateTime, ChartDateTime(2001, 2, 3, 12, 0, 0));
     EXPECT_TRUE(chart->isModified);
     EXPECT_EQ(switches, 1);
 }

@@ -1,5 +1,5 @@
 // The notebook frame on a real chart: today's empty day, entries by time of day, tapping an
-// entry moves the transit chart, and the entry form's typed date.
+// entry moves the transit chart, and the entry form's typed date, taken as typed or refused.
 #include "ui_support.h"
 #include "wheel_reset.h"
 
@@ -103,9 +103,31 @@ TEST_F(Notebook, EntriesListByTimeOfDayAndTappingOneMovesTheTransit)
     EXPECT_EQ(p->dayLabel()->text(), DateTimeExtension::YYMMDD(ChartDateTime(2024, 5, 10)));
 }
 
-TEST_F(Notebook, TheEntryFormParsesATypedDateAndKeepsTheLastGoodOne)
+TEST_F(Notebook, TheEntryFormTakesATypedDateAsTypedOrSaysWhyNot)
 {
     EXPECT_EQ(NotebookEntryPage::dateText(ChartDateTime(2024, 3, 5, 14, 7, 9, 12)), QStringLiteral("2024-03-05 14:07:09.012"));
+    struct Case {
+        const char* text;
+        std::optional<ChartDateTime> taken;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"2023-12-24 18:00", ChartDateTime(2023, 12, 24, 18, 0, 0), ""},
+        {"2024-02-29 23:59:59.250", ChartDateTime(2024, 2, 29, 23, 59, 59, 250), ""},
+        {"2026-02-30 10:00:00.000", std::nullopt, "Nap: 1 és 28 között lehet"},
+        {"2021-04-31", std::nullopt, "Nap: 1 és 30 között lehet"},
+        {"2023-13-01", std::nullopt, "Hónap: 1 és 12 között lehet"},
+        {"2026-12-17 25:61:00.000", std::nullopt, "Óra: 0 és 23 között lehet"},
+        {"2026-12-17 10:61", std::nullopt, "Perc: 0 és 59 között lehet"},
+        {"0000-01-01", std::nullopt, "Nincs 0. év: i.e. 1 után i.sz. 1 következik."},
+        {"yesterday", std::nullopt, "Nem olvasható dátum; így írja: 2026-02-28 10:00:00"},
+    };
+    for (const Case& c : cases) {
+        QString reason;
+        EXPECT_EQ(NotebookEntryPage::parseDate(QString::fromLatin1(c.text), &reason), c.taken) << c.text;
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.text;
+    }
+
     host = hostWindow(400, 400);
     std::optional<NotebookEntry> reported;
     NotebookEntryPage form(ChartDateTime(2024, 3, 5, 14, 7, 9), [&](const NotebookEntry& e) { reported = e; }, host.get());
@@ -115,16 +137,54 @@ TEST_F(Notebook, TheEntryFormParsesATypedDateAndKeepsTheLastGoodOne)
     QTest::keyClicks(date, "2023-12-24 18:00");
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->date, ChartDateTime(2023, 12, 24, 18, 0, 0));
-    // Text that does not parse keeps the date it had.
-    QTest::keyClicks(date, "x");
-    EXPECT_EQ(reported->date, ChartDateTime(2023, 12, 24, 18, 0, 0));
     QTest::keyClicks(form.detailsField(), "Hello");
     EXPECT_EQ(reported->text, QStringLiteral("Hello"));
     QTest::keyClick(form.detailsField(), Qt::Key_Tab);
     EXPECT_EQ(reported->text, QStringLiteral("Hello")) << "Tab moves on and types nothing";
     EXPECT_EQ(reported->date, ChartDateTime(2023, 12, 24, 18, 0, 0));
-    for (const char* bad : {"2023-02-30", "2023-13-01", "yesterday", "2023-01-01 25:00"})
-        EXPECT_FALSE(NotebookEntryPage::parseDate(QString::fromLatin1(bad))) << bad;
+}
+
+TEST_F(Notebook, ANewEntryWhoseDateIsNoRealMomentIsRefusedWithTheReason)
+{
+    auto* p = page();
+    const ChartDateTime offered(2026, 12, 17, 9, 0, 0);
+    p->newEntry(offered);
+    settle();
+    NotebookEntryDialog* dialog = nullptr;
+    for (auto* d : host->window()->findChildren<NotebookEntryDialog*>())
+        if (d->isVisible())
+            dialog = d;
+    ASSERT_TRUE(dialog);
+    NotebookEntryPage* form = dialog->form();
+    QTest::keyClicks(form->detailsField(), "Jegyzet");
+    bool first = true;
+    for (const auto& [text, reason] : {std::pair("2026-02-30 10:00:00.000", "Nap: 1 és 28 között lehet"),
+                                       std::pair("2026-12-17 25:61:00.000", "Óra: 0 és 23 között lehet")}) {
+        SCOPED_TRACE(text);
+        form->dateField()->setFocus();
+        form->dateField()->selectAll();
+        QTest::keyClicks(form->dateField(), text);
+        // Nothing is said while it is first typed; once OK has met it, it is said as it is typed.
+        EXPECT_EQ(form->dateError()->isHidden(), std::exchange(first, false));
+        QTest::mouseClick(dialog->button(QStringLiteral("OK")), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(dialog->isVisible()) << "OK holds";
+        EXPECT_FALSE(form->dateError()->isHidden());
+        EXPECT_EQ(form->dateError()->text(), QString::fromUtf8(reason));
+        EXPECT_TRUE(form->dateField()->property("problem").toBool());
+        EXPECT_TRUE(p->dayEntries().isEmpty());
+    }
+
+    // Mended, the reason goes as it is typed and the entry is filed under the moment typed.
+    form->dateField()->selectAll();
+    QTest::keyClicks(form->dateField(), "2026-12-17 23:15:00.000");
+    EXPECT_TRUE(form->dateError()->isHidden());
+    QTest::mouseClick(dialog->button(QStringLiteral("OK")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !p->dayEntries().isEmpty(); }));
+    EXPECT_EQ(p->selected(), ChartDateTime(2026, 12, 17, 23, 15, 0));
+    ASSERT_EQ(p->dayEntries().size(), 1);
+    EXPECT_EQ(p->dayEntries().first().date, ChartDateTime(2026, 12, 17, 23, 15, 0));
+    EXPECT_EQ(p->dayEntries().first().text, QStringLiteral("Jegyzet"));
 }
 
 TEST_F(Notebook, TheEntryDialogGivesAnEntryOnlyAfterAnEdit)

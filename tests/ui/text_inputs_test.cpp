@@ -145,7 +145,7 @@ TEST_F(DateTimeEditFixture, ABcDateShowsItsEraAndMagnitudeAndReportsTheSignedYea
     EXPECT_EQ(last(), ChartDateTime(44, 3, 15, 13, 0, 0));
 }
 
-TEST_F(DateTimeEditFixture, AnEmptyFieldReportsNoneAndMonthThirteenRollsIntoTheNextYear)
+TEST_F(DateTimeEditFixture, AnEmptyFieldOrAPartPastItsRangeReportsNoneAndNothingRollsOver)
 {
     edit.setFields({2023, 12, 5, 10, 30, 0});
     retype(DateTimeEdit::Minute, QString());
@@ -155,9 +155,37 @@ TEST_F(DateTimeEditFixture, AnEmptyFieldReportsNoneAndMonthThirteenRollsIntoTheN
     EXPECT_EQ(last(), ChartDateTime(2023, 12, 5, 10, 45, 0));
 
     retype(DateTimeEdit::Month, QStringLiteral("13"));
-    EXPECT_EQ(last(), ChartDateTime(2024, 1, 5, 10, 45, 0));
+    EXPECT_EQ(last(), std::nullopt) << "month 13 is not January of the next year";
+    EXPECT_EQ(edit.field(DateTimeEdit::Month)->text(), QStringLiteral("13"));
+    EXPECT_TRUE(edit.field(DateTimeEdit::Month)->property("problem").toBool());
+    EXPECT_EQ(edit.rangeNote()->text(), QStringLiteral("Month: must be 1 to 12"));
+    retype(DateTimeEdit::Month, QStringLiteral("12"));
+    EXPECT_EQ(last(), ChartDateTime(2023, 12, 5, 10, 45, 0));
+    EXPECT_FALSE(edit.field(DateTimeEdit::Month)->property("problem").toBool());
+    EXPECT_TRUE(edit.rangeNote()->isHidden());
     retype(DateTimeEdit::Year, QStringLiteral("99999999999999999999"));
     EXPECT_EQ(last(), std::nullopt) << "a year the arithmetic cannot hold reports none";
+
+    // The last day of February in the calendar the fields are read in, with historical years
+    // (1 B.C. is a leap year of both calendars; 1900 of the Julian one only).
+    struct Case {
+        qint64 year;
+        CalendarType calendar;
+        qint64 day;
+        bool taken;
+    };
+    for (const Case c : {Case{1900, CalendarType::Gregorian, 29, false}, Case{1900, CalendarType::Julian, 29, true},
+                         Case{-1, CalendarType::Gregorian, 29, true}, Case{-2, CalendarType::Julian, 29, false},
+                         Case{2024, CalendarType::Gregorian, 30, false}}) {
+        SCOPED_TRACE(c.year);
+        edit.setCalendar(c.calendar);
+        edit.setFields({c.year, 2, 1, 12, 0, 0});
+        retype(DateTimeEdit::Day, QString::number(c.day));
+        EXPECT_EQ(last().has_value(), c.taken);
+        if (c.taken)
+            EXPECT_EQ(last(), ChartDateTime(int(c.year), 2, int(c.day), 12, 0, 0, 0, c.calendar));
+        EXPECT_EQ(edit.rangeNote()->isHidden(), c.taken);
+    }
 }
 
 TEST_F(DateTimeEditFixture, DisabledFieldsKeepTheEraUsable)

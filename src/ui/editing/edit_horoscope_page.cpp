@@ -843,7 +843,7 @@ void EditHoroscopePage::buildLifeEventsPage()
     if (!m_state.city.trimmed().isEmpty())
         place = GeoLocation(m_state.city, m_state.position(), m_state.country);
     auto count = [this] {
-        setState([&] { m_state.lifeEventCount = int(m_lifeEvents->lifeEvents().size()); });
+        setState([&] { m_state.lifeEventCount = m_lifeEvents->eventCount(); });
     };
     m_lifeEvents = new LifeEventsPage(m_state.chartLifeEvents.value_or(QList<LifeEventPtr>()), nullptr, place, false,
                                       count, count);

@@ -35,12 +35,26 @@
 #include <QToolButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace orvelle {
 
 namespace {
 
 const char* const kPlanetLetters[10] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+// The working map's own key for a date typed past its ranges: the era, then the six texts.
+const char* const kTypedDate = "_typedDate";
+
+std::optional<std::pair<int, DateTimeEdit::PartTexts>> typedDate(const Json& m)
+{
+    if (!m.contains(kTypedDate) || !m.at(kTypedDate).is_array() || m.at(kTypedDate).size() != 7)
+        return std::nullopt;
+    const Json& a = m.at(kTypedDate);
+    DateTimeEdit::PartTexts texts;
+    for (int i = 0; i < 6; ++i)
+        texts[i] = a[i + 1].is_string() ? QString::fromStdString(a[i + 1].get<std::string>()) : QString();
+    return std::pair(a[0].is_number_integer() ? a[0].get<int>() : 1, texts);
+}
 
 Json eventMap(const LifeEvent& e)
 {
@@ -78,9 +92,10 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     , m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("lifeEventsPage"));
-    if (lifeEvents.isEmpty())
+    if (lifeEvents.isEmpty()) {
         m_lifeEvents.append(createEmptyEvent());
-    else
+        m_placeholder = true;
+    } else
         for (const LifeEventPtr& e : lifeEvents)
             m_lifeEvents.append(eventMap(*e));
 
@@ -183,10 +198,8 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
             Json& m = cur();
             for (const char* key : {"name", "analogies", "determines", "aspectDirection", "priority"})
                 m[key] = scheme.contains(key) ? scheme.at(key) : Json();
+            // The keys stay in the name, as with any completer: Tab goes on to the year.
             edited();
-            // The name is complete: the keys go on to the date, so digits typed next land there.
-            if (m_name->lineEdit()->hasFocus())
-                m_date->field(DateTimeEdit::Year)->setFocus(Qt::TabFocusReason);
         });
     });
     f->addWidget(m_name);
@@ -206,6 +219,16 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         } else {
             for (const char* key : {"year", "month", "day", "hour", "minute", "second"})
                 m[key] = Json();
+        }
+        // A date past its ranges is kept as typed beside the map, so that it is shown again
+        // when its event is opened and OK can name its fields; nothing of it is a date.
+        if (m_date->problems().isEmpty()) {
+            m.erase(kTypedDate);
+        } else {
+            Json typed = Json::array({m_date->era()});
+            for (const QString& text : m_date->texts())
+                typed.push_back(text.toStdString());
+            m[kTypedDate] = typed;
         }
         edited();
     });
@@ -318,7 +341,8 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
     chainTabOrder();
 
     if (isNew) {
-        m_lifeEvents.append(createEmptyEvent());
+        if (!std::exchange(m_placeholder, false))
+            m_lifeEvents.append(createEmptyEvent());
         open(int(m_lifeEvents.size()) - 1);
         QTimer::singleShot(0, this, [this] { m_name->lineEdit()->setFocus(); });
         if (m_onAdded)
@@ -387,6 +411,8 @@ void LifeEventsPage::chainTabOrder()
 int LifeEventsPage::namedWithoutDate() const
 {
     auto fits = [](const Json& m) {
+        if (typedDate(m))
+            return true;
         return !hasDate(m) && json::has(m, "name") && !json::string(m, "name").trimmed().isEmpty();
     };
     if (fits(current()))
@@ -402,9 +428,21 @@ QString LifeEventsPage::missingDateMessage() const
     const int at = namedWithoutDate();
     if (at < 0)
         return {};
+    const Json& m = m_lifeEvents[at];
+    QString name = json::has(m, "name") ? json::string(m, "name").trimmed() : QString();
+    if (const auto typed = typedDate(m)) {
+        QStringList said;
+        for (const DateTimeEdit::Problem& p : DateTimeEdit::problemsOf(typed->first, typed->second, m_date->calendar()))
+            said << p.message;
+        if (name.isEmpty())
+            name = Texts::pick("Névtelen esemény", "Unnamed life event");
+        return Texts::pick("A(z) „%1” életesemény dátuma így nem menthető: %2",
+                           "The date of the life event \"%1\" cannot be saved so: %2")
+            .arg(name, said.join(QStringLiteral("; ")));
+    }
     return Texts::pick("A(z) „%1” életeseménynek nincs teljes dátuma; így nem menthető.",
                        "The life event \"%1\" has no full date; it cannot be saved so.")
-        .arg(json::string(m_lifeEvents[at], "name").trimmed());
+        .arg(name);
 }
 
 bool LifeEventsPage::checkDatesBeforeSave()
@@ -416,6 +454,12 @@ bool LifeEventsPage::checkDatesBeforeSave()
         open(at);
     m_tellingDates = true;
     showMessage();
+    // The first field past its range, else the first empty one of the date.
+    const QList<DateTimeEdit::Problem> problems = m_date->problems();
+    if (!problems.isEmpty()) {
+        m_date->field(problems.first().part)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     for (int part = DateTimeEdit::Year; part <= DateTimeEdit::Day; ++part) {
         if (m_date->field(DateTimeEdit::Part(part))->text().isEmpty()) {
             m_date->field(DateTimeEdit::Part(part))->setFocus(Qt::OtherFocusReason);
@@ -457,7 +501,10 @@ void LifeEventsPage::open(int index)
     auto part = [&](const char* key) -> std::optional<qint64> {
         return json::has(m, key) ? std::optional<qint64>(json::integer(m, key)) : std::nullopt;
     };
-    m_date->setFields({part("year"), part("month"), part("day"), part("hour"), part("minute"), part("second")});
+    if (const auto typed = typedDate(m))
+        m_date->setTexts(typed->first, typed->second);
+    else
+        m_date->setFields({part("year"), part("month"), part("day"), part("hour"), part("minute"), part("second")});
     try {
         const GeoLocation where = json::has(m, "location") ? GeoLocation::fromMap(m.at("location")) : m_location;
         if (!(where == m_place->location()))
@@ -477,7 +524,9 @@ void LifeEventsPage::update()
 
 void LifeEventsPage::addNew()
 {
-    m_lifeEvents.append(createEmptyEvent());
+    // The blank form that stood in for no events becomes the first one.
+    if (!std::exchange(m_placeholder, false))
+        m_lifeEvents.append(createEmptyEvent());
     open(int(m_lifeEvents.size()) - 1);
     m_name->lineEdit()->setFocus();
     edited();
@@ -495,6 +544,7 @@ void LifeEventsPage::deleteCurrent()
         m_lifeEvents.removeAt(m_currentIndex);
         if (m_lifeEvents.isEmpty()) {
             m_lifeEvents.append(createEmptyEvent());
+            m_placeholder = true;
             open(0);
         } else {
             open(std::min(m_currentIndex, int(m_lifeEvents.size()) - 1));
@@ -509,6 +559,14 @@ void LifeEventsPage::edited()
 {
     if (m_refreshing)
         return;
+    // A field of the blank form filled in makes it an event; its place alone does not.
+    if (m_placeholder) {
+        Json typed = current();
+        Json blank = createEmptyEvent();
+        typed.erase("location");
+        blank.erase("location");
+        m_placeholder = typed == blank;
+    }
     refresh();
     showMessage();
     const QString conflict = duplicateMessage();
@@ -538,8 +596,9 @@ void LifeEventsPage::refresh()
     {
         const QSignalBlocker block(m_chooser);
         m_chooser->clear();
+        m_chooser->setPlaceholderText(Texts::pick("Még nincs életesemény", "No life events yet"));
         auto* model = qobject_cast<QStandardItemModel*>(m_chooser->model());
-        for (int i = 0; i < m_lifeEvents.size(); ++i) {
+        for (int i = 0; i < eventCount(); ++i) {
             const QString name = json::has(m_lifeEvents[i], "name") ? json::string(m_lifeEvents[i], "name") : QString();
             m_chooser->addItem(name.isEmpty() ? Texts::pick("Névtelen esemény", "Unnamed life event") : name, i);
             if (name.isEmpty() && model) {
@@ -548,7 +607,7 @@ void LifeEventsPage::refresh()
                 model->item(i)->setFont(italic);
             }
         }
-        m_chooser->setCurrentIndex(m_currentIndex);
+        m_chooser->setCurrentIndex(m_placeholder ? -1 : m_currentIndex);
     }
     const bool active = !json::has(m, "isActive") || json::boolean(m, "isActive");
     {

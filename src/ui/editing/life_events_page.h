@@ -33,8 +33,11 @@ public:
                    const GeoLocation& location, bool isNew, std::function<void()> onAdded = {},
                    std::function<void()> onChanged = {}, QWidget* parent = nullptr);
 
-    // The working list; never empty.
+    // The working list; never empty. While no event has been given or added, it holds the blank
+    // form that stands in for the first one.
     const QList<Json>& lifeEvents() const { return m_lifeEvents; }
+    // The events given or added, without that stand-in: what the chooser lists and a host counts.
+    int eventCount() const { return int(m_lifeEvents.size()) - (m_placeholder ? 1 : 0); }
     int currentIndex() const { return m_currentIndex; }
     const Json& current() const { return m_lifeEvents[m_currentIndex]; }
     // New events of every working map with a year, a month and a day, in list order.
@@ -49,14 +52,16 @@ public:
     // Why these events cannot be saved as they stand (a named event without a full date; two
     // with the same analogies and the same second), or empty.
     QString conflictMessage() const;
-    // That a named event has no full date (the open one before the others), or empty: it would
-    // be dropped unseen, as an unnamed one is. Said when OK meets it, not while it is typed.
+    // That a named event has no full date, or that an event's date was typed past its ranges
+    // (the open one before the others; the fields named), or empty: it would be dropped unseen,
+    // as an unnamed undated one is. Said when OK meets it, not while it is typed.
     QString missingDateMessage() const;
     // That two events have the same analogies and the same second, which the chart database
     // refuses, or empty; it holds OK.
     QString duplicateMessage() const;
-    // For the host's OK: true when no named event lacks its date; otherwise opens that event,
-    // says so under the form and hands the keys to its first empty date field.
+    // For the host's OK: true when no event has a date past its ranges and no named one lacks
+    // its date; otherwise opens that event, says so under the form and hands the keys to its
+    // first field past its range, else its first empty date field.
     bool checkDatesBeforeSave();
 
     QPushButton* newButton() const { return m_new; }
@@ -91,7 +96,8 @@ private:
     void refresh();
     void edited();
     void showMessage();
-    // The position of a named event without a full date, the open one first; -1 for none.
+    // The position of an event with a date past its ranges or a named one without a full date,
+    // the open one first; -1 for none.
     int namedWithoutDate() const;
     Json& cur() { return m_lifeEvents[m_currentIndex]; }
 
@@ -104,6 +110,8 @@ private:
     // OK found a named event without its date: the message stays until the dates are whole.
     bool m_tellingDates = false;
     bool m_refreshing = false;
+    // The working list's one map is the blank form standing in for no events, untouched.
+    bool m_placeholder = false;
 
     QPushButton* m_new;
     QToolButton* m_delete;

@@ -14,7 +14,6 @@
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 
-#include <QDate>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,19 +104,66 @@ QString NotebookEntryPage::dateText(const ChartDateTime& d)
         .arg(d.millisecond(), 3, 10, QLatin1Char('0'));
 }
 
-std::optional<ChartDateTime> NotebookEntryPage::parseDate(const QString& text)
+std::optional<ChartDateTime> NotebookEntryPage::parseDate(const QString& text, QString* reason)
 {
+    auto refuse = [&](const QString& why) -> std::optional<ChartDateTime> {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3})\d{0,3})?)?)?\s*$)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
-        return std::nullopt;
+        return refuse(QStringLiteral("Nem olvasható dátum; így írja: 2026-02-28 10:00:00"));
     const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
     const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
     const int ms = m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
-    if (!QDate(y, mo, d).isValid() || h > 23 || mi > 59 || s > 59)
-        return std::nullopt;
+    // Checked part by part, never carried over: 30 February is no day of March.
+    const auto range = [](const char* part, int low, int high) {
+        return QStringLiteral("%1: %2 és %3 között lehet").arg(QString::fromUtf8(part)).arg(low).arg(high);
+    };
+    if (y == 0)
+        return refuse(QStringLiteral("Nincs 0. év: i.e. 1 után i.sz. 1 következik."));
+    if (mo < 1 || mo > 12)
+        return refuse(range("Hónap", 1, 12));
+    const int last = ChartDateTime::rollOver(y, mo + 1, 0)->day();
+    if (d < 1 || d > last)
+        return refuse(range("Nap", 1, last));
+    if (h > 23)
+        return refuse(range("Óra", 0, 23));
+    if (mi > 59)
+        return refuse(range("Perc", 0, 59));
+    if (s > 59)
+        return refuse(range("Másodperc", 0, 59));
     return ChartDateTime(y, mo, d, h, mi, s, ms);
+}
+
+QString NotebookEntryPage::dateProblem() const
+{
+    QString reason;
+    parseDate(m_dateField->text(), &reason);
+    return reason;
+}
+
+bool NotebookEntryPage::checkDate()
+{
+    m_tellingDate = true;
+    showDateProblem();
+    return dateProblem().isEmpty();
+}
+
+void NotebookEntryPage::showDateProblem()
+{
+    // Said once OK has met it, and from then on as the text is mended.
+    const QString reason = m_tellingDate ? dateProblem() : QString();
+    m_dateError->setText(reason);
+    m_dateError->setVisible(!reason.isEmpty());
+    if (m_dateField->property("problem").toBool() != !reason.isEmpty()) {
+        m_dateField->setProperty("problem", !reason.isEmpty());
+        m_dateField->style()->unpolish(m_dateField);
+        m_dateField->style()->polish(m_dateField);
+    }
 }
 
 NotebookEntryPage::NotebookEntryPage(const ChartDateTime& date, std::function<void(const NotebookEntry&)> onChanged,
@@ -130,6 +177,11 @@ NotebookEntryPage::NotebookEntryPage(const ChartDateTime& date, std::function<vo
     l->setSpacing(10);
     m_dateField->setObjectName(QStringLiteral("entryDate"));
     m_dateField->setPlaceholderText(QStringLiteral("Dátum"));
+    m_dateError = new QLabel();
+    m_dateError->setObjectName(QStringLiteral("rangeNote"));
+    m_dateError->setTextFormat(Qt::PlainText);
+    m_dateError->setWordWrap(true);
+    m_dateError->setVisible(false);
     m_details->setObjectName(QStringLiteral("entryDetails"));
     m_details->setPlaceholderText(QStringLiteral("Leírás"));
     m_details->setTabChangesFocus(true); // Tab leaves the text as from the date field
@@ -137,12 +189,14 @@ NotebookEntryPage::NotebookEntryPage(const ChartDateTime& date, std::function<vo
     m_details->setMaximumHeight(250);
     l->addWidget(new QLabel(QStringLiteral("Dátum")));
     l->addWidget(m_dateField);
+    l->addWidget(m_dateError);
     l->addWidget(new QLabel(QStringLiteral("Leírás")));
     l->addWidget(m_details, 1);
     connect(m_dateField, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // A date being typed keeps the last one that parsed.
+        // Only a whole date is taken; the form's OK refuses any other text with its reason.
         if (const auto parsed = parseDate(text))
             m_entry.date = *parsed;
+        showDateProblem();
         if (m_onChanged)
             m_onChanged(m_entry);
     });
@@ -167,7 +221,9 @@ NotebookEntryDialog::NotebookEntryDialog(const ChartDateTime& date, QWidget* par
     QPushButton* ok = addButton(QStringLiteral("OK"), QVariant(), DialogButtonKind::raised);
     disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
     connect(ok, &QPushButton::clicked, this, [this, reported] {
-        // OK before any edit gives no entry.
+        // OK before any edit gives no entry; a typed date that is no real moment is refused.
+        if (reported->has_value() && !m_form->checkDate())
+            return;
         closeWith(reported->has_value() ? QVariant(true) : QVariant());
     });
     m_reported = reported;

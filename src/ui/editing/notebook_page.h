@@ -26,8 +26,14 @@ public:
                                QWidget* parent = nullptr);
     // "2024-03-05 14:07:09.000"
     static QString dateText(const ChartDateTime& date);
-    // The reading a typed date gives, none when it does not parse.
-    static std::optional<ChartDateTime> parseDate(const QString& text);
+    // The reading a typed date gives as typed; none, with the reason, when it is not a real
+    // date and time (30 February, hour 25).
+    static std::optional<ChartDateTime> parseDate(const QString& text, QString* reason = nullptr);
+    // Why the date text is not a real moment, or empty.
+    QString dateProblem() const;
+    // For OK: true when the date text is a real moment; otherwise says why under the field.
+    bool checkDate();
+    QLabel* dateError() const { return m_dateError; }
 
     const NotebookEntry& entry() const { return m_entry; }
     TextFormFieldSelectAll* dateField() const { return m_dateField; }
@@ -36,8 +42,13 @@ public:
 private:
     NotebookEntry m_entry;
     std::function<void(const NotebookEntry&)> m_onChanged;
+    void showDateProblem();
+
     TextFormFieldSelectAll* m_dateField;
+    QLabel* m_dateError;
     QPlainTextEdit* m_details;
+    // OK met a date that is no real moment: its reason stays in sight until it is mended.
+    bool m_tellingDate = false;
 };
 
 class NotebookEntryDialog : public AbstractDialog {
