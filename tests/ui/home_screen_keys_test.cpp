@@ -340,7 +340,7 @@ TEST_F(HomeKeys, EveryWayOfOpeningAStoredChartSwitchesToItsOpenCopy)
         QTest::mouseClick(anna, Qt::LeftButton);
     };
     const auto browser = [&] {
-        press(Qt::Key_O, Qt::ControlModifier);
+        QTest::mouseClick(screen->toolbar()->button(QStringLiteral("toolbarOpen")), Qt::LeftButton);
         OpenHoroscopePage* page = nullptr;
         ASSERT_TRUE(waitFor([&] {
             page = root->findChild<OpenHoroscopePage*>();
