@@ -1,6 +1,8 @@
 // The chart browser on 50,000 and 200,000 stored charts: opening it until the list is painted
 // (with the UI thread's longest turn meanwhile), the list read again and the browser closed,
 // one keystroke's new list in the name search, and one wheel-grid tile computed and painted.
+// Beside the name search, the quick search of the same charts: one keystroke until its
+// suggestions are shown, with the UI thread's longest turn meanwhile.
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/db.h"
@@ -10,6 +12,7 @@
 #include "ui/browser/browser_support.h"
 #include "ui/browser/list_layout.h"
 #include "ui/browser/open_horoscope_page.h"
+#include "ui/widgets/controls/quick_search_field.h"
 
 #include "bench_support.h"
 
@@ -25,6 +28,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 using namespace orvelle;
@@ -232,6 +236,45 @@ static void BM_NameSearchKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NameSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// One letter typed into the quick search, as a key, until the suggestions of the new text are
+// shown (without the pause after the last keystroke): "Anna" typed and erased again a letter at
+// a time. Every query scans each stored name; longest_turn_ms is the UI thread's longest turn
+// in all the keystrokes, which must stay within a frame.
+static void BM_QuickSearchKeystroke(benchmark::State& state)
+{
+    ensureDatabase();
+    QWidget window;
+    window.resize(700, 500);
+    auto* search = new QuickSearchTextField(QuickSearchOptions{.debounce = std::chrono::milliseconds(0)}, &window);
+    search->setGeometry(20, 20, 600, 50);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    search->lineEdit()->setFocus();
+    AutocompleteField* field = search->field();
+    // Each answer shown goes through the field's panel watch once.
+    int shown = 0;
+    QObject::connect(search, &QuickSearchTextField::optionsGeometryChanged, search, [&] { ++shown; });
+    const QString word = QStringLiteral("Anna");
+    // A, An, Ann, Anna, Ann, An, then again.
+    int step = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        const int length = 1 + (step < 4 ? step : 6 - step);
+        step = (step + 1) % 6;
+        const QString text = word.left(length);
+        TurnWatch turns;
+        const int before = shown;
+        if (field->text().size() < length)
+            QTest::keyClick(search->lineEdit(), text.back().toLatin1());
+        else
+            QTest::keyClick(search->lineEdit(), Qt::Key_Backspace);
+        waitUntil([&] { return field->text() == text && shown > before && field->optionsVisible(); });
+        longest = std::max(longest, turns.longestMs());
+    }
+    state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_QuickSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A tile of the default size: the chart computed and its wheel painted.
 static void BM_WheelTileComputeAndPaint(benchmark::State& state)

@@ -1,6 +1,7 @@
 // The window's stalls: the real window, built by the composition root on a profile of 50,000
-// stored charts, driven through a session (start, the chart browser, a name typed and erased,
-// scrolling, a chart opened, zoom, every technique frame, a place typed in the chart editor)
+// stored charts, driven through a session (start, a name typed into the start page's quick
+// search and erased, the chart browser, a name typed and erased, scrolling, a chart opened,
+// zoom, every technique frame, a place typed in the chart editor)
 // while a watchdog on the UI thread ticks every 4 ms. Every gap between two ticks above 16 ms is
 // a stall, reported with the step that was running and the UI thread's own CPU time within it (a
 // gap with little CPU time was the machine, not the program; busy_stalls counts the gaps with
@@ -24,6 +25,7 @@
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/overlays/app_dialog.h"
 #include "ui/widgets/controls/autocomplete_field.h"
+#include "ui/widgets/controls/quick_search_field.h"
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/window/home_page.h"
@@ -347,6 +349,34 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             state.SkipWithError("no open button on the start page");
             return;
         }
+        // The start page's quick search: "Anna" typed a letter at a time, each letter a step that
+        // ends when the suggestions of its text (after the pause) have been painted, then erased.
+        // Every query scans each stored name.
+        if (auto* quick = home->findChild<QuickSearchTextField*>()) {
+            AutocompleteField* field = quick->field();
+            int answers = 0;
+            QObject::connect(quick, &QuickSearchTextField::optionsGeometryChanged, quick, [&] { ++answers; });
+            const Shows suggestionsPainted = [field](QWidget* w) {
+                return field->optionsList() && w == field->optionsList()->viewport();
+            };
+            QTest::mouseClick(quick->lineEdit(), Qt::LeftButton);
+            const QString word = QStringLiteral("Anna");
+            for (int n = 1; n <= word.size(); ++n) {
+                const QString text = word.left(n);
+                const int before = answers;
+                session.step(QStringLiteral("quick search: type '%1'").arg(text.back()),
+                             [&] { QTest::keyClick(quick->lineEdit(), text.back().toLatin1()); },
+                             [&] { return field->text() == text && answers > before && field->optionsVisible(); }, 400,
+                             suggestionsPainted);
+            }
+            session.step(QStringLiteral("quick search: erase"),
+                         [&] {
+                             quick->lineEdit()->selectAll();
+                             QTest::keyClick(quick->lineEdit(), Qt::Key_Backspace);
+                         },
+                         [field] { return field->text().isEmpty() && !field->optionsVisible(); });
+        }
+
         // Shown: the dialog's opening fade is over and the list has been painted with every chart
         // in it (not the spinner, not an empty list before its rows came).
         OpenHoroscopePage* browser = nullptr;

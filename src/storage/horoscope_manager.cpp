@@ -209,6 +209,23 @@ void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart)
     reloadRecent();
 }
 
+RadixHoroscopePtr HoroscopeManager::openStored(qint64 id, const std::function<void(const RadixHoroscopePtr&)>& before)
+{
+    // A second copy would take edits of its own, and a save of either would lose the other's.
+    if (const RadixHoroscopePtr open = openCopyOf(id)) {
+        if (before)
+            before(open);
+        if (open != state().current)
+            switchTo(open);
+        return open;
+    }
+    const RadixHoroscopePtr chart = RadixHoroscope::open(id);
+    if (before)
+        before(chart);
+    HoroscopeManager::open(chart);
+    return chart;
+}
+
 HoroscopeManager::OpenStamp HoroscopeManager::stampOpened(std::optional<qint64> id)
 {
     OpenStamp stamp{QDateTime::currentDateTime(), std::nullopt};

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace orvelle {
@@ -34,6 +35,11 @@ public:
     static RadixHoroscopePtr calculate(RadixHoroscope edited, const RadixHoroscopePtr& chart = nullptr);
     // open() of a chart calculate() has just computed: stamped, appended and made current.
     static void openCalculated(const RadixHoroscopePtr& chart);
+    // Opens the stored chart with this id, as every way of opening a chart by its id does: a
+    // chart is open once, so its open copy (openCopyOf) is made current when there is one, else
+    // its full record is read and opened. `before` is told of the chart first. An id with no row
+    // is an Error, and nothing changes.
+    static RadixHoroscopePtr openStored(qint64 id, const std::function<void(const RadixHoroscopePtr&)>& before = {});
     // What opening a stored chart writes and reads: its row stamped as opened at a moment, and
     // the recent list read after that (none when the write failed).
     struct OpenStamp {

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/json.h"
 #include "core/time/chart_date_time.h"
+#include "storage/horoscope_store.h"
 #include "storage/suggestions.h"
 
 #include <QRegularExpression>
@@ -87,7 +88,7 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
     std::optional<SQLite::Statement> query;
     if (range) {
         query.emplace(db,
-            "SELECT h.id, h.name, h.date_time, h.city, h.country FROM horoscopes h "
+            "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
             "WHERE h.date_time >= ? AND h.date_time < ? "
             "ORDER BY h.date_time, TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
         query->bind(1, static_cast<int64_t>(range->first));
@@ -97,7 +98,7 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
         // One scan; names that start with the text come first, and every row once.
         const QString key = foldTyped(text);
         query.emplace(db,
-            "SELECT h.id, h.name, h.date_time, h.city, h.country FROM horoscopes h "
+            "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
             "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? "
             "ORDER BY CASE WHEN LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? THEN 1 ELSE 2 END, "
             "TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.date_time, h.id LIMIT ?");
@@ -113,9 +114,29 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
         row["dateTime"] = static_cast<long long>(query->getColumn(2).getInt64());
         row["city"] = textOrNull(*query, 3);
         row["country"] = textOrNull(*query, 4);
+        // As the full record reads it: anything but 0 is Gregorian.
+        row["calendarType"] = !query->getColumn(5).isNull() && query->getColumn(5).getInt64() == 0 ? 0 : 1;
         suggestions.append(std::move(row));
     }
     return suggestions;
+}
+
+std::optional<ChartDateTime> readingOf(const Json& suggestion)
+{
+    const auto seconds = suggestion.find("dateTime");
+    if (seconds == suggestion.end() || !seconds->is_number_integer())
+        return std::nullopt;
+    const auto calendar = suggestion.find("calendarType");
+    const CalendarType type = calendar != suggestion.end() && calendar->is_number_integer() && calendar->get<int>() == 0
+        ? CalendarType::Julian
+        : CalendarType::Gregorian;
+    try {
+        // The stored seconds are the reading's fields, not an instant: read back as the store
+        // reads them, a B.C. year stays the chart's own.
+        return HoroscopeStore::reading(seconds->get<qint64>(), type);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace QuickSearchQuery

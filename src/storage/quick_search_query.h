@@ -3,6 +3,7 @@
 // charts of that year, month, day, hour, minute or second; any other text matches names,
 // those that begin with it first. Typed text reaches SQLite only as bound parameters.
 #include "core/json_fwd.h"
+#include "core/time/chart_date_time.h"
 
 #include <QList>
 #include <QString>
@@ -23,9 +24,14 @@ constexpr int kLimit = 25;
 std::optional<std::pair<qint64, qint64>> tryParseDateRange(const QString& text);
 
 // At most limit suggestions {"id", "name", "dateTime" (the stored seconds), "city", "country"
-// (null when empty)}: the charts of the date range in time order, else the names starting
-// with the folded text, then those holding it, each part in LOCALIZED name order.
+// (null when empty), "calendarType" (as stored: 0 Julian, 1 Gregorian)}: the charts of the date
+// range in time order, else the names starting with the folded text, then those holding it,
+// each part in LOCALIZED name order. Callable from any thread.
 QList<Json> fetchSuggestions(const QString& text, int limit = kLimit);
+
+// A suggestion's date-time as its chart reads it (its own calendar, historical years), as the
+// chart's full record has it; none when the suggestion holds no readable date-time.
+std::optional<ChartDateTime> readingOf(const Json& suggestion);
 
 } // namespace QuickSearchQuery
 

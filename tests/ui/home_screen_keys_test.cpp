@@ -7,6 +7,8 @@
 #include "home_screen_support.h"
 
 #include "calc/calc.h"
+#include "core/db.h"
+#include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
 #include "ui/window/app_drawer.h"
@@ -24,13 +26,17 @@
 #include "ui/dialogs/open_synastry_dialog.h"
 #include "ui/window/toolbar.h"
 #include "ui/views/astrogram_page.h"
+#include "ui/browser/list_layout.h"
+#include "ui/browser/open_horoscope_page.h"
 #include "ui/widgets/controls/quick_search_field.h"
+#include "ui/widgets/controls/two_line.h"
 #include "wheel/astrogram_controller.h"
 
 #include "ui/window/home_page.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -38,6 +44,7 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
+#include <SQLiteCpp/Database.h>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -305,6 +312,70 @@ TEST_F(HomeKeys, CtrlKOpensTheQuickSearchThatFindsAndOpensAChart)
     EXPECT_FALSE(keys()->quickSearchVisible()) << "a click beside the card closes it";
 }
 
+// A chart is open once: every way of opening a stored chart by its id switches to the open copy,
+// with its unsaved edit, so that no second copy takes an edit of its own that a save would lose.
+TEST_F(HomeKeys, EveryWayOfOpeningAStoredChartSwitchesToItsOpenCopy)
+{
+    const qint64 annaId = *savedChart(QStringLiteral("Anna Kovács"))->id;
+    const qint64 belaId = *savedChart(QStringLiteral("Béla"))->id;
+    start(1400, 900);
+    const auto quickSearch = [&] {
+        press(Qt::Key_K, Qt::ControlModifier);
+        QLineEdit* edit = keys()->quickSearch()->field()->lineEdit();
+        ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }));
+        typeText(edit, QStringLiteral("Ann"));
+        AutocompleteField* field = keys()->quickSearch()->field()->field();
+        ASSERT_TRUE(waitFor([&] { return field->optionsVisible() && field->options().size() == 1; }));
+        press(Qt::Key_Return);
+    };
+    const auto recentMenu = [&] {
+        QTest::mouseClick(screen->toolbar()->button(QStringLiteral("toolbarRecent")), Qt::LeftButton);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+        HoroscopeTile* anna = nullptr;
+        for (HoroscopeTile* tile : menu->findChildren<HoroscopeTile*>())
+            if (tile->chart()->id == annaId)
+                anna = tile;
+        ASSERT_NE(anna, nullptr);
+        QTest::mouseClick(anna, Qt::LeftButton);
+    };
+    const auto browser = [&] {
+        QTest::mouseClick(screen->toolbar()->button(QStringLiteral("toolbarOpen")), Qt::LeftButton);
+        OpenHoroscopePage* page = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            page = root->findChild<OpenHoroscopePage*>();
+            return page && !page->isLoading() && page->isVisible() && page->listLayout();
+        }));
+        ListLayout* list = page->listLayout();
+        ASSERT_EQ(list->charts().size(), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(list->charts()[0].get()).center());
+        ASSERT_TRUE(waitFor([&] { return root->findChild<OpenHoroscopePage*>() == nullptr; }));
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Ctrl+K, the first letters, Enter", quickSearch},
+        {"the toolbar's recent menu", recentMenu},
+        {"the chart browser", browser},
+    };
+    for (const auto& [way, open] : ways) {
+        SCOPED_TRACE(way);
+        HoroscopeManager::closeAll();
+        HoroscopeManager::open(RadixHoroscope::open(annaId));
+        const auto anna = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+        ASSERT_NE(anna, nullptr);
+        anna->dateTime = anna->dateTime.addSecs(60);
+        anna->isModified = true;
+        HoroscopeManager::open(RadixHoroscope::open(belaId));
+        settle();
+
+        open();
+        settle();
+        EXPECT_EQ(HoroscopeManager::horoscopes().size(), 2);
+        EXPECT_EQ(HoroscopeManager::current(), anna) << "the open copy is made current";
+        EXPECT_EQ(anna->dateTime.minute(), 31) << "with its edit";
+        EXPECT_EQ(HoroscopeManager::modifiedStored().size(), 1);
+    }
+}
+
 TEST_F(HomeKeys, F11TwiceReturnsToTheWindowWithTheHeaderShown)
 {
     start();
@@ -462,6 +533,103 @@ TEST(QuickSearchField, OnlyTheLastKeystrokeBeforeThePauseQueriesAndRowsShowDateA
     ASSERT_TRUE(waitFor([&] { return queries.count() == 2; }));
     EXPECT_EQ(queries.at(1).at(0).toString(), QStringLiteral("anna"));
     HoroscopeManager::reset();
+}
+
+namespace {
+
+// A quick search of its own, shown in an active window, whose pause the test runs out.
+struct LoneQuickSearch {
+    QWidget window;
+    QuickSearchTextField* search;
+    QTimer* pause;
+    LoneQuickSearch()
+    {
+        window.resize(700, 500);
+        search = new QuickSearchTextField(QuickSearchOptions{.debounce = std::chrono::hours(1)}, &window);
+        search->setGeometry(20, 20, 500, 50);
+        EXPECT_TRUE(showActive(window));
+        search->lineEdit()->setFocus();
+        pause = search->findChild<QTimer*>(QStringLiteral("quickSearchPause"));
+    }
+    // The texts of the shown rows, each row's labels joined by " | ".
+    QStringList rows() const
+    {
+        QStringList out;
+        QListWidget* list = search->field()->optionsList();
+        for (int i = 0; list && i < list->count(); ++i) {
+            QStringList texts;
+            if (QWidget* row = list->itemWidget(list->item(i)))
+                for (QLabel* label : row->findChildren<QLabel*>())
+                    if (!label->text().isEmpty())
+                        texts << label->text();
+            out << texts.join(QStringLiteral(" | "));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// A suggestion's date is the chart's own reading, as its header shows it: a B.C. year in its
+// historical number, read in the chart's calendar, in either language.
+TEST(QuickSearchField, ASuggestionShowsTheChartsOwnDateAsItsHeaderDoes)
+{
+    quietUi();
+    freshChartDatabase();
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Caesar");
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    o.location = GeoLocation(QStringLiteral("Roma"), GeoPosition(12.4833, 41.9), QStringLiteral("IT"),
+                             QStringLiteral("Europe/Rome"));
+    auto caesar = std::make_shared<RadixHoroscope>(ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), o);
+    caesar->result = Calc::radixFromHoroscope(caesar->chartFields());
+    RadixHoroscope::save(caesar);
+    const std::pair<const char*, const char*> cases[] = {{"hu", "i.e. 44. 03. 15. 12:00:00"},
+                                                         {"en", "B.C. 44. 03. 15. 12:00:00"}};
+    for (const auto& [language, date] : cases) {
+        SCOPED_TRACE(language);
+        useLanguage(QString::fromLatin1(language));
+        LoneQuickSearch quick;
+        typeText(quick.search->lineEdit(), QStringLiteral("Caes"));
+        quick.pause->start(0);
+        ASSERT_TRUE(waitFor([&] { return quick.search->field()->optionsVisible(); }));
+        settle();
+        EXPECT_EQ(quick.rows(), QStringList{QStringLiteral("Caesar | %1, Roma").arg(QLatin1String(date))});
+        EXPECT_EQ(DateTimeExtension::YYMMDDHHmmss(RadixHoroscope::open(*caesar->id)->dateTime), QLatin1String(date))
+            << "the full record reads the same";
+    }
+    useLanguage(QStringLiteral("hu"));
+}
+
+// While another connection holds the chart database, the query waits on the field's worker and
+// the window goes on taking keys; the answer of the last text comes once the file is free.
+TEST(QuickSearchField, TheQueryWaitsOffTheWindowsThreadAndOnlyTheLastTextIsAnswered)
+{
+    quietUi();
+    useLanguage(QStringLiteral("hu"));
+    freshChartDatabase();
+    savedChart(QStringLiteral("Anna"));
+    savedChart(QStringLiteral("Dani"));
+    LoneQuickSearch quick;
+    QSignalSpy queries(quick.search, &QuickSearchTextField::queried);
+    SQLite::Database holder(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
+    holder.exec("BEGIN EXCLUSIVE");
+
+    typeText(quick.search->lineEdit(), QStringLiteral("an"));
+    quick.pause->start(0);
+    ASSERT_TRUE(waitFor([&] { return queries.count() == 1; }));
+    typeText(quick.search->lineEdit(), QStringLiteral("n"));
+    quick.pause->start(0);
+    ASSERT_TRUE(waitFor([&] { return queries.count() == 2; }));
+    settle();
+    EXPECT_FALSE(quick.search->field()->optionsVisible()) << "no answer while the file is held";
+
+    holder.exec("ROLLBACK");
+    ASSERT_TRUE(waitFor([&] { return quick.search->field()->optionsVisible(); }));
+    settle();
+    EXPECT_EQ(quick.rows(), QStringList{QStringLiteral("Anna | 1980. 06. 26. 18:30:00, Budapest")})
+        << "the answer of \"ann\", not of \"an\"";
 }
 
 TEST_F(HomeKeys, APairBecomingCurrentRemovesTheBannerAndSaveAndStepperKeysIgnoreIt)

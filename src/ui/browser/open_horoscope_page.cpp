@@ -478,18 +478,7 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
         // As when the window writes the stamp itself: the chart is open, the failure is shown.
         if (!computed.stampError.isEmpty())
             throw Error(computed.stampError);
-        // The window shows and draws the chart's page in the events this posts; the browser
-        // begins to fade out once the window has drawn it, so that the fade's first frame (the
-        // box drawn into its picture) does not add to that frame. Meanwhile no other choice
-        // counts.
-        m_closing = true;
-        const AppDialog* dialog = AppDialog::of(this);
-        QWidget* window = dialog && dialog->host() ? dialog->host()->window() : this->window();
-        QPointer<OpenHoroscopePage> self(this);
-        new AfterNextPaint(window, [self] {
-            if (self)
-                self->close();
-        });
+        closeOnceDrawn();
         return;
     }
     if (message.requestId != m_generation)
@@ -779,10 +768,32 @@ void OpenHoroscopePage::openTagsFilter()
     });
 }
 
+void OpenHoroscopePage::closeOnceDrawn()
+{
+    // The window shows and draws the chart's page in the events that opening it posts; the
+    // browser begins to fade out once the window has drawn it, so that the fade's first frame
+    // (the box drawn into its picture) does not add to that frame. Meanwhile no other choice
+    // counts.
+    m_closing = true;
+    const AppDialog* dialog = AppDialog::of(this);
+    QWidget* window = dialog && dialog->host() ? dialog->host()->window() : this->window();
+    QPointer<OpenHoroscopePage> self(this);
+    new AfterNextPaint(window, [self] {
+        if (self)
+            self->close();
+    });
+}
+
 void OpenHoroscopePage::onSelected(const RadixHoroscopePtr& chart)
 {
-    if (!chart || browser::isErrorEntry(*chart) || m_opening)
+    if (!chart || browser::isErrorEntry(*chart) || m_opening || m_closing)
         return;
+    // A chart is open once: an open one is switched to, with its unsaved changes.
+    if (const RadixHoroscopePtr open = HoroscopeManager::openCopyOf(chart->id)) {
+        HoroscopeManager::openStored(*open->id);
+        closeOnceDrawn();
+        return;
+    }
     m_opening = chart;
     // Computing the chart takes longer than a frame: the worker computes from the chart's
     // fields (a copy) and the chart opens when the result arrives. The worker also stamps the

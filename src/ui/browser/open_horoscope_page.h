@@ -114,6 +114,8 @@ private:
     void redraw();
     void updateIcons();
     void close();
+    // Closes the browser once the window has drawn the chart it opened.
+    void closeOnceDrawn();
 
     ChartList m_all;
     NameIndex m_names; // of m_all

@@ -97,7 +97,7 @@ RadixHoroscopePtr chartToSave()
 
 void openStored(qint64 id)
 {
-    HoroscopeManager::open(RadixHoroscope::open(id));
+    HoroscopeManager::openStored(id);
 }
 
 } // namespace ChartActions

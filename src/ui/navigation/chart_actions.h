@@ -26,7 +26,7 @@ bool save(QWidget* context, const RadixHoroscopePtr& chart);
 // the current pair the wheel leads with.
 RadixHoroscopePtr chartToSave();
 
-// Loads a stored chart by id and opens it.
+// Opens a stored chart by id: its open copy when it is open, else its full record.
 void openStored(qint64 id);
 
 } // namespace ChartActions

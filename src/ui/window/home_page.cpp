@@ -301,7 +301,7 @@ void HomePage::addTile(qsizetype i)
                                        guarded(this, [&] {
                                            if (!chart->id)
                                                return;
-                                           HoroscopeManager::open(RadixHoroscope::open(*chart->id));
+                                           HoroscopeManager::openStored(*chart->id);
                                        });
                                    });
     column->addWidget(tile);

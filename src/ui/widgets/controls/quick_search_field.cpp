@@ -1,5 +1,6 @@
 #include "ui/widgets/controls/quick_search_field.h"
 
+#include "calc/threads.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
@@ -54,28 +55,17 @@ QuickSearchTextField::QuickSearchTextField(QuickSearchOptions options, QWidget* 
     m_debounce = new QTimer(this);
     m_debounce->setObjectName(QStringLiteral("quickSearchPause"));
     m_debounce->setSingleShot(true);
-    connect(m_debounce, &QTimer::timeout, this, [this] {
-        OptionsReply reply = std::move(m_pendingReply);
-        m_pendingReply = nullptr;
-        const QString text = m_pendingText;
-        emit queried(text);
-        QList<Json> rows;
-        try {
-            rows = QuickSearchQuery::fetchSuggestions(text, m_options.limit);
-        } catch (const std::exception& e) {
-            // The list stays as it was for this text.
-            qCWarning(lcUi).noquote() << QStringLiteral("Quick search failed: ") + QString::fromUtf8(e.what());
-            return;
-        }
-        if (reply)
-            reply(rows);
-        watchPanel();
-    });
+    connect(m_debounce, &QTimer::timeout, this, [this] { guarded(this, [&] { query(); }); });
     connect(m_field, &AutocompleteField::selected, this,
             [this](const Json& suggestion) { guarded(this, [&] { openSuggestion(suggestion); }); });
 }
 
-QuickSearchTextField::~QuickSearchTextField() = default;
+QuickSearchTextField::~QuickSearchTextField()
+{
+    // A query under way reads the database alone: it ends by itself, its answer going nowhere.
+    if (m_worker)
+        m_worker->release();
+}
 
 QSize QuickSearchTextField::sizeHint() const
 {
@@ -95,11 +85,51 @@ void QuickSearchTextField::setMaxOptions(int maxOptions)
 
 void QuickSearchTextField::debouncedFetch(const QString& text, OptionsReply reply)
 {
-    // A request superseded within the pause is dropped: its text is no longer the field's.
+    // A request superseded within the pause is dropped, and so is the answer of a query still
+    // running: their text is no longer the field's.
     m_debounce->stop();
+    ++m_request;
+    m_answerReply = nullptr;
+    if (m_worker)
+        m_worker->cancel();
     m_pendingText = text;
     m_pendingReply = std::move(reply);
     m_debounce->start(int(m_options.debounce.count()));
+}
+
+void QuickSearchTextField::query()
+{
+    m_answerReply = std::exchange(m_pendingReply, nullptr);
+    const QString text = m_pendingText;
+    emit queried(text);
+    if (!m_worker) {
+        m_worker = new WorkerThread(this);
+        connect(m_worker, &WorkerThread::message, this,
+                [this](const WorkerMessage& m) { guarded(this, [&] { onAnswer(m); }); });
+    }
+    m_worker->post(
+        [text, limit = m_options.limit](const WorkerThread::Job& job) {
+            if (job.cancelled())
+                return;
+            const QList<Json> rows = QuickSearchQuery::fetchSuggestions(text, limit);
+            job.send({QStringLiteral("ready"), QVariant::fromValue(rows), job.requestId()});
+        },
+        m_request);
+}
+
+void QuickSearchTextField::onAnswer(const WorkerMessage& message)
+{
+    if (message.requestId != m_request)
+        return;
+    const OptionsReply reply = std::exchange(m_answerReply, nullptr);
+    if (message.id == QLatin1String("error")) {
+        // The list stays as it was for this text.
+        qCWarning(lcUi).noquote() << QStringLiteral("Quick search failed: ") + message.value.toString();
+        return;
+    }
+    if (reply)
+        reply(message.value.value<QList<Json>>());
+    watchPanel();
 }
 
 void QuickSearchTextField::openSuggestion(const Json& suggestion)
@@ -107,11 +137,9 @@ void QuickSearchTextField::openSuggestion(const Json& suggestion)
     const auto it = suggestion.find("id");
     if (it == suggestion.end() || !it->is_number_integer())
         return;
-    // A chart deleted since the query cannot be loaded: nothing opens.
-    const RadixHoroscopePtr chart = RadixHoroscope::open(it->get<qint64>());
-    if (m_options.onSelected)
-        m_options.onSelected(chart);
-    HoroscopeManager::open(chart);
+    // A chart deleted since the query cannot be loaded: nothing opens. One that is open already
+    // is switched to.
+    HoroscopeManager::openStored(it->get<qint64>(), m_options.onSelected);
 }
 
 QWidget* QuickSearchTextField::buildRow(const Json& suggestion) const
@@ -128,10 +156,8 @@ QWidget* QuickSearchTextField::buildRow(const Json& suggestion) const
     name->setObjectName(QStringLiteral("quickSearchName"));
     texts->addWidget(name);
     QString detail;
-    const auto dateTime = suggestion.find("dateTime");
-    if (dateTime != suggestion.end() && dateTime->is_number())
-        detail = DateTimeExtension::YYMMDDHHmmss(
-            ChartDateTime::fromMSecsSinceEpoch(dateTime->get<qint64>() * 1000));
+    if (const std::optional<ChartDateTime> reading = QuickSearchQuery::readingOf(suggestion))
+        detail = DateTimeExtension::YYMMDDHHmmss(*reading);
     const QString city = stringOf(suggestion, "city");
     if (!city.isEmpty())
         detail += QStringLiteral(", ") + city;

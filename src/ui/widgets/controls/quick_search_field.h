@@ -17,6 +17,9 @@ class QLineEdit;
 
 namespace orvelle {
 
+class WorkerThread;
+struct WorkerMessage;
+
 struct QuickSearchOptions {
     bool enabled = true;
     int limit = 25;
@@ -46,13 +49,15 @@ public:
     void setMaxOptions(int maxOptions);
 
     // Answers a typed text once no further keystroke came within the debounce time; a text
-    // typed on before that is never asked for.
+    // typed on before that is never asked for. The query runs on the field's worker: a scan of
+    // every stored name takes longer than a frame, and a keystroke meanwhile makes its answer
+    // stale.
     void debouncedFetch(const QString& text, OptionsReply reply);
     // Loads the suggestion's chart in full and opens it.
     void openSuggestion(const Json& suggestion);
 
 signals:
-    // A query ran for the text (after its pause).
+    // A query was started for the text (after its pause).
     void queried(const QString& text);
     // The options panel under the field appeared, changed height or went away.
     void optionsGeometryChanged();
@@ -63,6 +68,8 @@ protected:
 
 private:
     QWidget* buildRow(const Json& suggestion) const;
+    void query();
+    void onAnswer(const WorkerMessage& message);
     void applyLook();
     void watchPanel();
 
@@ -72,6 +79,11 @@ private:
     QTimer* m_debounce;
     QString m_pendingText;
     OptionsReply m_pendingReply;
+    // Made at the first query; its jobs read copies only, so it is released, not joined.
+    WorkerThread* m_worker = nullptr;
+    // The latest keystroke's request: an answer for an older one is dropped.
+    qint64 m_request = 0;
+    OptionsReply m_answerReply;
     QPointer<QFrame> m_watchedPanel;
     bool m_applying = false;
     QAction* m_searchAction = nullptr;
