@@ -146,6 +146,14 @@ Json RadixHoroscope::toMap() const
     return map;
 }
 
+Json RadixHoroscope::stateForComparison() const
+{
+    Json state = toMap();
+    state["description"] = toStd(description);
+    state["note"] = toStd(note);
+    return state;
+}
+
 RadixHoroscopePtr RadixHoroscope::inUse(const HoroscopePtr& current, SynastryPaintMode mode)
 {
     if (!current)

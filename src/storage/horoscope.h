@@ -158,6 +158,14 @@ public:
     std::optional<QDateTime> lastModified;
     std::optional<QDateTime> lastOpened;
     std::shared_ptr<PrimaryCorrectionSearchResult> primaryCorrectionSearch; // never stored
+    // The last result of the other kind of birth-time search (whole day against ±30 minutes),
+    // kept while the other kind is shown; never stored.
+    std::shared_ptr<PrimaryCorrectionSearchResult> otherKindOfSearch;
+    // The chart's state (stateForComparison) when a search candidate was adopted into it while
+    // it was unmodified: Restore back to that state leaves it unmodified again. Never stored.
+    std::shared_ptr<const Json> stateBeforeAdoption;
+    // What the user can change in the chart, for telling whether it is back as it was.
+    Json stateForComparison() const;
 
     // The manual offset of the place, seconds east of UTC.
     int timezoneOffset() const { return location.timezoneOffset; }

@@ -688,6 +688,7 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
 {
     saveAll({chart});
     chart->isModified = false;
+    chart->stateBeforeAdoption.reset();
     chart->originalDateTime = chart->dateTime;
     Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
 }

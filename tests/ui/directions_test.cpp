@@ -21,6 +21,8 @@
 #include "ui/widgets/style/app_style.h"
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/rectification/tertiary_directions_page.h"
+#include "wheel/astrogram_tertiary_painter.h"
+#include "wheel/layers/planets_layer.h"
 #include "ui/frames/frame_support.h"
 #include "ui/views/tables/table_support.h"
 #include "ui/widgets/glyphs/glyph_text.h"
@@ -500,8 +502,10 @@ TEST_F(DirectionFrames, TertiaryDateBoxesRollOverAndFeedTheWheel)
     ASSERT_EQ(page->table()->rowCount(), expected.size());
     AstrogramController& wheel = AstrogramController::instance();
     EXPECT_EQ(wheel.tertiaryDirections().size(), expected.size());
-    ASSERT_TRUE(wheel.settings()->allowedPlanets);
-    EXPECT_EQ(wheel.settings()->allowedPlanets->size(), 2 * expected.size());
+    // The wheel shows the planets of the directions, every planet on a day without any.
+    ASSERT_EQ(bool(wheel.settings()->allowedPlanets), !expected.isEmpty());
+    if (!expected.isEmpty())
+        EXPECT_EQ(wheel.settings()->allowedPlanets->size(), 2 * expected.size());
 
     QTest::keyClick(page->monthBox(), Qt::Key_Up);
     EXPECT_EQ(page->transitDate(), ChartDateTime(2021, 1, 15, 10, 0, 0));
@@ -518,7 +522,7 @@ TEST_F(DirectionFrames, TertiaryDateBoxesRollOverAndFeedTheWheel)
     EXPECT_EQ(wheel.title(), QStringLiteral("TERCIER"));
 }
 
-TEST_F(DirectionFrames, TertiaryWithoutDirectionsGivesAnEmptyTableAndAnEmptyAllowedList)
+TEST_F(DirectionFrames, TertiaryWithoutDirectionsGivesAnEmptyTableAndTheNatalPlanetsOnTheWheel)
 {
     // At the birth moment nothing has moved yet; find a date of no directions by the engine.
     const auto chart = openChartAt(QStringLiteral("Anna"));
@@ -532,9 +536,19 @@ TEST_F(DirectionFrames, TertiaryWithoutDirectionsGivesAnEmptyTableAndAnEmptyAllo
     ASSERT_TRUE(empty);
     page->setTransitDate(*empty);
     EXPECT_EQ(page->table()->rowCount(), 0);
-    ASSERT_TRUE(AstrogramController::instance().settings()->allowedPlanets);
-    EXPECT_TRUE(AstrogramController::instance().settings()->allowedPlanets->isEmpty());
-    EXPECT_TRUE(AstrogramController::instance().tertiaryDirections().isEmpty());
+    AstrogramController& wheel = AstrogramController::instance();
+    EXPECT_FALSE(wheel.settings()->allowedPlanets) << "no directions narrow nothing";
+    EXPECT_TRUE(wheel.tertiaryDirections().isEmpty());
+
+    // The wheel's tertiary painter as the controller builds it, with the page's settings.
+    const AstrogramTertiaryPainter painter(*chart->result, std::make_shared<RepaintNotifier>(true), wheel.settings(),
+                                           wheel.tertiaryDirections());
+    const PlanetsLayer* planets = nullptr;
+    for (const LayerPtr& layer : painter.layers)
+        if (const auto* p = dynamic_cast<const PlanetsLayer*>(layer.get()))
+            planets = p;
+    ASSERT_NE(planets, nullptr);
+    EXPECT_EQ(planets->planets.size(), chart->result->planets.size()) << "the faded wheel keeps its planets";
 }
 
 TEST_F(DirectionFrames, PrimaryAndTertiaryHeadingsFollowALanguageSwitch)

@@ -13,6 +13,7 @@
 #include "ui_test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -463,4 +464,25 @@ TEST_F(ImportWizard, TheSaveProgressLeavesTheListAsItIs)
     click(page->importButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 3; }, 60000));
     EXPECT_LE(repaints.count(), 2); // busy on, busy off
+}
+
+TEST_F(ImportWizard, TheFolderDialogOpensInTheHomeFolderAndThenInTheFolderChosen)
+{
+    QStringList starts;
+    page = std::make_unique<ImportHoroscopesPage>(
+        nullptr,
+        [&](QWidget*, const QString&, const QString& start) {
+            starts << start;
+            return std::optional<QString>(picked);
+        },
+        [this](const GeoPosition& at) { return zones(at); });
+    page->resize(900, 800);
+    ASSERT_TRUE(showActive(*page));
+    click(page->formatButtons().first());
+    click(page->chooseFolderButton());
+    click(page->chooseFolderButton());
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts[0], QDir::homePath());
+    EXPECT_NE(QDir::homePath(), QDir::currentPath());
+    EXPECT_EQ(starts[1], picked);
 }

@@ -328,6 +328,33 @@ TEST_F(MainPageTest, TheTransitsRingStaysWhenAChartOpensWhileTheFrameShows)
     EXPECT_DOUBLE_EQ(wheel.result()->julianDay, radix->result->julianDay) << "around the new chart";
 }
 
+// A language switch while the transits frame shows puts its place box in the new language too.
+TEST_F(MainPageTest, ALanguageSwitchRewordsTheFramesPlaceBox)
+{
+    TransitsPage::registerFrame();
+    registered << QStringLiteral("transits");
+    start();
+    openChart(QStringLiteral("A"));
+    settle();
+    screen->mainController()->showFrame(QStringLiteral("transits"), QStringLiteral("Tranzitok"));
+    settle();
+    auto* box = page()->findChild<LocationBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->titleText(), QStringLiteral("TARTÓZKODÁSI HELY"));
+    ASSERT_TRUE(box->positionText().startsWith(QStringLiteral("É "))) << box->positionText().toStdString();
+
+    switchLanguage(root.get(), QLocale(QLocale::English));
+    settle();
+    EXPECT_EQ(box->titleText(), QStringLiteral("PLACE"));
+    EXPECT_TRUE(box->positionText().startsWith(QStringLiteral("N "))) << box->positionText().toStdString();
+    EXPECT_TRUE(box->positionText().contains(QStringLiteral(" - E "))) << box->positionText().toStdString();
+
+    switchLanguage(root.get(), QLocale(QLocale::Hungarian));
+    settle();
+    EXPECT_EQ(box->titleText(), QStringLiteral("TARTÓZKODÁSI HELY"));
+    EXPECT_TRUE(box->positionText().contains(QStringLiteral(" - K "))) << box->positionText().toStdString();
+}
+
 namespace {
 
 // What the wheel and a frame's tables show, to hold one moment of a frame against another.

@@ -637,11 +637,20 @@ TEST_F(Correction, SearchTabRunsAdoptsRestoresAndSurvivesASwitch)
     EXPECT_EQ(tab->chart()->groups()[pick].bar, QColor(0xEF, 0x9A, 0x9A)) << "the present time's bar";
     EXPECT_EQ(tab->chart()->groups()[pick].segments[0], QColor(0xFF, 0x52, 0x52));
 
-    // Restore takes the original back and leaves the flag; a save shows the new original.
+    // Restore takes the original back; the chart is then as stored, so not modified. With another
+    // change beside the adopted time, Restore leaves the flag. A save shows the new original.
     QTest::mouseClick(tab->restoreButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(chart->dateTime, chart->originalDateTime);
-    EXPECT_TRUE(chart->isModified);
+    EXPECT_FALSE(chart->isModified) << "back as stored";
+    QTest::mouseClick(tab->resultTable()->viewport(), Qt::LeftButton, {}, row.center());
+    settle();
+    ASSERT_TRUE(chart->isModified);
+    chart->note = QStringLiteral("a note typed after the adoption");
+    QTest::mouseClick(tab->restoreButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(chart->dateTime, chart->originalDateTime);
+    EXPECT_TRUE(chart->isModified) << "the note is still to be saved";
     QTest::mouseClick(tab->resultTable()->viewport(), Qt::LeftButton, {}, row.center());
     settle();
     RadixHoroscope::save(chart);
@@ -940,8 +949,28 @@ TEST_F(Correction, TheModeSwitchKeepsStartInPlaceAndSetsTheOtherModesResultAside
     EXPECT_TRUE(tab->chart()->isVisible());
     EXPECT_EQ(tab->itemRows().size(), 40);
 
-    // The other chart's own result shows after a switch, with the mode kept.
+    // A 24-hour search keeps the ±30 result aside: each mode shows its own last result.
     QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(tab->mode(), PrimaryCorrectionSearchMode::fullDay);
+    ASSERT_TRUE(tab->startButton()->isEnabled());
+    QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(tab->isSearching());
+    tab->stopSearching();
+    showResult(chart, PrimaryCorrectionSearchMode::fullDay, 3, 600); // what the search found
+    EXPECT_TRUE(tab->resultTable()->isVisible());
+    EXPECT_EQ(tab->itemRows().size(), 3);
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(tab->mode(), PrimaryCorrectionSearchMode::all);
+    EXPECT_TRUE(tab->chart()->isVisible()) << "the ±30 result is back";
+    EXPECT_EQ(tab->itemRows().size(), 40);
+    QTest::mouseClick(tab->fullDaySwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(tab->resultTable()->isVisible());
+    EXPECT_EQ(tab->itemRows().size(), 3) << "and the 24-hour one again";
+
+    // The other chart's own result shows after a switch, with the mode kept.
     showResult(other, PrimaryCorrectionSearchMode::all, 2, 20);
     HoroscopeManager::switchTo(other);
     ASSERT_TRUE(waitFor([&] { return page->searchTab() && page->lifeEvents().size() == 1; }));

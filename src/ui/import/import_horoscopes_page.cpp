@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QDir>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -538,7 +539,8 @@ void ImportHoroscopesPage::chooseDirectory()
     if (m_busy)
         return;
     const QString title = Texts::pick("Válaszd ki az importálandó mappát", "Choose the folder to import");
-    const QString start = m_folder.value_or(QString());
+    // Without a folder of its own the dialog would open in the program's working folder.
+    const QString start = m_folder.value_or(QDir::homePath());
     QPointer<ImportHoroscopesPage> self(this);
     std::optional<QString> chosen;
     try {

@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
@@ -367,8 +368,12 @@ void Search::setMode(PrimaryCorrectionSearchMode mode)
 {
     m_mode = mode;
     // The other mode's result would keep its bars and rows where this mode's controls were a
-    // moment ago: it stays on the chart, out of sight until its mode is back.
+    // moment ago: it stays on the chart, out of sight until its mode is back, and this mode's
+    // own last result comes back.
     const RadixHoroscopePtr chart = currentChart();
+    if (chart && chart->otherKindOfSearch && isWholeDay(chart->otherKindOfSearch->mode) == isWholeDay(mode)
+        && (!chart->primaryCorrectionSearch || isWholeDay(chart->primaryCorrectionSearch->mode) != isWholeDay(mode)))
+        std::swap(chart->primaryCorrectionSearch, chart->otherKindOfSearch);
     const auto result = chart ? chart->primaryCorrectionSearch : nullptr;
     if (result && isWholeDay(result->mode) != isWholeDay(mode))
         m_setAside = result;
@@ -383,6 +388,9 @@ void Search::search()
     const RadixHoroscopePtr chart = currentChart();
     if (!chart || !chart->result)
         throw Error(t("Nincs kiszámolt képlet a kereséshez.", "There is no computed chart to search."));
+    // The other kind's last result stays for when its mode is back; this kind's gives way.
+    if (const auto& shown = chart->primaryCorrectionSearch; shown && isWholeDay(shown->mode) != isWholeDay(m_mode))
+        chart->otherKindOfSearch = shown;
     chart->primaryCorrectionSearch.reset();
     m_setAside.reset();
     const QVariantMap request = BirthTimeSearch::request(*chart, m_lifeEvents, m_mode, m_searchDateTime);
@@ -413,6 +421,8 @@ void Search::selectResult(const PrimaryCorrectionSearchResultItem& item)
     const RadixHoroscopePtr chart = currentChart();
     if (!chart)
         return;
+    if (!chart->isModified)
+        chart->stateBeforeAdoption = std::make_shared<const Json>(chart->stateForComparison());
     // The chart's own rule and calendar turn the instant back into its clock reading.
     chart->dateTime = DoubleExtension::toDateTimeFromHoroscope(item.julianDay, chart->chartFields()).withUtc(true);
     chart->isModified = true;
@@ -425,6 +435,9 @@ void Search::restore()
     if (!chart)
         return;
     chart->dateTime = chart->originalDateTime;
+    // Back as it stood before a candidate was adopted, the chart has nothing left to save.
+    if (chart->isModified && chart->stateBeforeAdoption && *chart->stateBeforeAdoption == chart->stateForComparison())
+        chart->isModified = false;
     HoroscopeManager::reCalculate();
 }
 

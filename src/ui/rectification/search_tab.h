@@ -44,7 +44,8 @@ public:
     // The candidate's time becomes the chart's (converted by the chart's own rules), marked
     // modified and recomputed.
     void selectResult(const PrimaryCorrectionSearchResultItem& item);
-    // The chart's date-time as loaded or last saved, recomputed; the modified flag stays.
+    // The chart's date-time as loaded or last saved, recomputed; a chart back as it stood before a
+    // candidate was adopted is no longer modified, else the modified flag stays.
     void restore();
 
     PrimaryCorrectionSearchMode mode() const { return m_mode; }

@@ -142,7 +142,8 @@ void TertiaryDirectionsPage::calculate()
                 planets << info->planet;
     }
     AstrogramController& wheel = AstrogramController::instance();
-    wheel.settings()->allowedPlanets = planets;
+    // A day without directions still shows the natal planets, not an empty ring.
+    wheel.settings()->allowedPlanets = planets.isEmpty() ? std::nullopt : std::optional<QList<Planet>>(planets);
     wheel.setTertiaryDirections(m_result);
     Events::trigger(QStringLiteral("astrogram.changed"));
     rebuild();

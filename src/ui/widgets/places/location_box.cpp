@@ -25,10 +25,9 @@ void useHint(QLabel* label, double pointSize)
 
 } // namespace
 
-LocationBox::LocationBox(const GeoLocation& place, QWidget* parent) : QFrame(parent)
+LocationBox::LocationBox(const GeoLocation& place, QWidget* parent) : QFrame(parent), m_location(place)
 {
-    const Tr title{QStringLiteral("Tartózkodási hely"), QStringLiteral("Place")};
-    m_title = new ElidedLabel(title.text().toUpper(), this);
+    m_title = new ElidedLabel(QString(), this);
     QFont font = m_title->font();
     font.setPointSizeF(8.25); // 11 logical pixels
     font.setWeight(QFont::DemiBold);
@@ -46,13 +45,27 @@ LocationBox::LocationBox(const GeoLocation& place, QWidget* parent) : QFrame(par
     layout->addWidget(m_title);
     layout->addWidget(m_place);
     layout->addWidget(m_position);
-    setPlace(place);
+    retranslate();
 }
 
 void LocationBox::setPlace(const GeoLocation& place)
 {
-    m_place->setFullText(place.toString());
-    m_position->setFullText(place.position.toString());
+    m_location = place;
+    retranslate();
+}
+
+void LocationBox::retranslate()
+{
+    m_title->setFullText(Tr{QStringLiteral("Tartózkodási hely"), QStringLiteral("Place")}.text().toUpper());
+    m_place->setFullText(m_location.toString());
+    m_position->setFullText(m_location.position.toString()); // the hemisphere letters are words too
+}
+
+void LocationBox::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
 }
 
 void LocationBox::prepare()
@@ -113,6 +126,13 @@ void HoroscopeLocation::refresh()
     const std::optional<CalculationResult> result = AstrogramController::instance().currentResult();
     m_place->setFullText(result ? result->location.toString() : QString());
     m_position->setFullText(result ? result->location.position.toString() : QString());
+}
+
+void HoroscopeLocation::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
 }
 
 QString HoroscopeLocation::placeText() const { return m_place->fullText(); }

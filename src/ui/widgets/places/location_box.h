@@ -25,8 +25,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
+
+    GeoLocation m_location;
     ElidedLabel* m_title;
     ElidedLabel* m_place;
     ElidedLabel* m_position;
@@ -43,6 +47,9 @@ public:
     QString placeText() const;
     QString positionText() const;
     void refresh();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     ElidedLabel* m_place;
