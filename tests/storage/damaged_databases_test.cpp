@@ -398,6 +398,8 @@ TEST_F(DamagedDatabase, DamageTheCheckRecordCannotSeeIsKeptAsideWhenAReadMeetsIt
         HoroscopeManager::init();
         const RadixHoroscopePtr open = openStored(4);
         test::drain();
+        // Found sound and recorded, as by the check of a start.
+        HoroscopeStore::checkAhead();
         const auto time = std::filesystem::last_write_time(path);
         const QByteArray header = readAll(file).left(100);
         damagePages(file);
