@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QToolButton>
 
 using namespace orvelle;
