@@ -25,7 +25,7 @@ GeoLocation place(const QString& city, double longitude, double latitude)
 }
 
 // Enough charts for the file to span a few hundred pages; ids 1, 2 and 4 are named charts.
-void storeCharts()
+void storeNamedCharts()
 {
     freshChartDatabase();
     QList<RadixHoroscopePtr> charts;
@@ -92,7 +92,7 @@ protected:
 TEST_F(DamagedChartDatabaseWindow, CtrlSIntoADamagedFileLeavesEveryOpenChartUnsavedAndTheViewsOnTheCurrentOne)
 {
     useLanguage(QStringLiteral("en"));
-    storeCharts();
+    storeNamedCharts();
     start(1200, 800);
     // Lőrincz in the middle of the strip: the charts announced after it must not take the views.
     for (const qint64 id : {1, 4, 2})
