@@ -461,12 +461,14 @@ QList<RadixHoroscopePtr> HoroscopeManager::all(const Json& filter)
 {
     // Reading the filter comes first: a filter that cannot be read runs no SQL.
     const QList<SqlText> clauses = ChartListQuery::alternatives(filter, sideBySide());
-    if (clauses.size() > 1)
-        return ChartListReader::readAny(statementsOf(clauses, &ChartListQuery::selectWhere));
-    const bool whole = clauses.front().isEmpty();
-    return ChartListReader::read(ChartListQuery::selectWhere(clauses.front()), QStringLiteral("Chart list"),
-                                 ChartListReader::Order::byName,
-                                 whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
+    return HoroscopeStore::checkedRead([&clauses] {
+        if (clauses.size() > 1)
+            return ChartListReader::readAny(statementsOf(clauses, &ChartListQuery::selectWhere));
+        const bool whole = clauses.front().isEmpty();
+        return ChartListReader::read(ChartListQuery::selectWhere(clauses.front()), QStringLiteral("Chart list"),
+                                     ChartListReader::Order::byName,
+                                     whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
+    });
 }
 
 QList<RadixHoroscopePtr> HoroscopeManager::all() { return all(Json::object()); }
@@ -474,18 +476,20 @@ QList<RadixHoroscopePtr> HoroscopeManager::all() { return all(Json::object()); }
 ChartListOrder HoroscopeManager::allOrder(const Json& filter)
 {
     const QList<SqlText> clauses = ChartListQuery::alternatives(filter, sideBySide());
-    if (clauses.size() > 1)
-        return ChartListReader::readOrderAny(statementsOf(clauses, &ChartListQuery::selectOrderWhere));
-    const bool whole = clauses.front().isEmpty();
-    return ChartListReader::readOrder(ChartListQuery::selectOrderWhere(clauses.front()),
-                                      whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
+    return HoroscopeStore::checkedRead([&clauses] {
+        if (clauses.size() > 1)
+            return ChartListReader::readOrderAny(statementsOf(clauses, &ChartListQuery::selectOrderWhere));
+        const bool whole = clauses.front().isEmpty();
+        return ChartListReader::readOrder(ChartListQuery::selectOrderWhere(clauses.front()),
+                                          whole ? ChartListReader::Span::wholeTable : ChartListReader::Span::filtered);
+    });
 }
 
 ChartListOrder HoroscopeManager::allOrder() { return allOrder(Json::object()); }
 
 QList<RadixHoroscopePtr> HoroscopeManager::records(const QList<qint64>& ids)
 {
-    return ChartListReader::readIds(ids);
+    return HoroscopeStore::checkedRead([&ids] { return ChartListReader::readIds(ids); });
 }
 
 QString HoroscopeManager::exportChanges(const std::optional<QDateTime>& since) { return ChartExport::write(since); }

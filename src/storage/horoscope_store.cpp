@@ -590,7 +590,64 @@ void forgetOpenIds()
         QMetaObject::invokeMethod(app, [] { HoroscopeManager::databaseReplaced(); }, Qt::QueuedConnection);
 }
 
+// One keep-aside at a time: a save and the readers of a list may meet the same damage together,
+// and only the first may move the file; the others would move the new one made after it.
+std::mutex g_asideMutex;
+
+// The chart database found damaged by a save or a read that began on the file `began`: kept
+// aside as at start-up, a new one made, the vouch for the old one dropped, and the open charts
+// read from it marked unsaved (before the caller forgets any id, so that they are all found).
+// The kept file's name; none when another's keep-aside replaced that file already.
+std::optional<QString> keepDamagedAside(const QString& file, const QString& damage, quint64 began)
+{
+    std::lock_guard lock(g_asideMutex);
+    if (Horoscopes::generation() != began)
+        return std::nullopt;
+    qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged (%2)").arg(file, damage);
+    const QString aside = keepAside(file);
+    Horoscopes::startedAnew();
+    {
+        std::lock_guard checked(g_checkMutex);
+        g_checked.reset();
+    }
+    qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
+    Horoscopes::init();
+    forgetOpenIds();
+    return QFileInfo(aside).fileName();
+}
+
+QString keptAsideMessage(const QString& name)
+{
+    return Texts::pick(
+        QStringLiteral("A sérült fájl ugyanabban a mappában megmaradt ezen a néven: %1. Új, üres adatbázis készült: a "
+                       "nyitott horoszkópok nincsenek benne, ezért mentetlenként jelennek meg; mentéssel kerülnek az új "
+                       "adatbázisba.")
+            .arg(name),
+        QStringLiteral("The damaged file was kept in the same folder as %1. A new, empty database was created: the "
+                       "open charts are not in it, so they are marked unsaved; saving them stores them in the new "
+                       "database.")
+            .arg(name));
+}
+
 } // namespace
+
+quint64 HoroscopeStore::fileInUse() { return Horoscopes::generation(); }
+
+void HoroscopeStore::readFailed(const std::exception& failure, quint64 began)
+{
+    // A file the user may not write is not moved; its reads fail as they are.
+    if (Horoscopes::isReadOnly())
+        return;
+    const QString file = DB::path(DB::horoscopesFile);
+    const std::optional<QString> damage = damageOf(file, failure);
+    if (!damage)
+        return;
+    const std::optional<QString> name = keepDamagedAside(file, *damage, began);
+    if (!name)
+        return;
+    throw Error(Texts::pick(QStringLiteral("A horoszkóp-adatbázis sérült. "), QStringLiteral("The chart database is damaged. "))
+                + keptAsideMessage(*name));
+}
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {
@@ -607,6 +664,7 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
     };
     QList<Before> before;
     before.reserve(charts.size());
+    const quint64 began = Horoscopes::generation();
     for (const RadixHoroscopePtr& h : charts)
         before.append({h, h->id, h->storedIn, h->lastModified});
 
@@ -659,27 +717,24 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
     }
     if (damage) {
         // Refused, and the file goes aside as at start-up; the connection is closed by now.
-        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged (%2); nothing was saved").arg(file, *damage);
-        const QString aside = keepAside(file);
-        Horoscopes::startedAnew();
-        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
-        Horoscopes::init();
-        // Their rows went aside with the file: saved again, they are new charts of the new one.
+        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged; nothing was saved").arg(file);
+        const std::optional<QString> name = keepDamagedAside(file, *damage, began);
+        // Their rows went aside with the file: they are stored nowhere in use now, unsaved, and
+        // saved again they are new charts of the new one.
         for (const RadixHoroscopePtr& h : charts) {
+            if (h->id)
+                h->isModified = true;
             h->id.reset();
             h->storedIn = 0;
         }
-        forgetOpenIds();
-        const QString name = QFileInfo(aside).fileName();
-        throw Error(Texts::pick(
-            QStringLiteral("a horoszkóp-adatbázis sérült, semmi sem került mentésre. A sérült fájl ugyanabban a mappában "
-                           "megmaradt ezen a néven: %1. Új, üres adatbázis készült: a nyitott horoszkópok nincsenek benne, "
-                           "ezért mentetlenként jelennek meg; mentéssel kerülnek az új adatbázisba.")
-                .arg(name),
-            QStringLiteral("the chart database is damaged, so nothing was saved. The damaged file was kept in the same "
-                           "folder as %1. A new, empty database was created: the open charts are not in it, so they are "
-                           "marked unsaved; saving them stores them in the new database.")
-                .arg(name)));
+        if (!name)
+            throw Error(Texts::pick(QStringLiteral("a horoszkóp-adatbázis mentés közben sérültnek bizonyult és újra cserélődött, "
+                                                   "semmi sem került mentésre; újbóli mentéssel az új adatbázisba kerül."),
+                                    QStringLiteral("the chart database was found damaged and replaced during the save, so "
+                                                   "nothing was saved; saving again stores it in the new database.")));
+        throw Error(Texts::pick(QStringLiteral("a horoszkóp-adatbázis sérült, semmi sem került mentésre. "),
+                                QStringLiteral("the chart database is damaged, so nothing was saved. "))
+                    + keptAsideMessage(*name));
     }
     HoroscopeStore::runAfterSave();
 }
@@ -693,8 +748,11 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
     Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
 }
 
-RadixHoroscopePtr RadixHoroscope::open(qint64 id)
+namespace {
+
+RadixHoroscopePtr openStored(qint64 id)
 {
+    using Options = RadixHoroscope::Options;
     RadixHoroscopePtr h;
     {
         SQLite::Database db = DB::open(DB::horoscopesFile);
@@ -755,19 +813,36 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
     return h;
 }
 
+} // namespace
+
+RadixHoroscopePtr RadixHoroscope::open(qint64 id)
+{
+    return HoroscopeStore::checkedRead([id] { return openStored(id); });
+}
+
 namespace {
 LifeEventPtr storedLifeEvent(SQLite::Statement& q);
+void readLifeEvents(RadixHoroscope& chart);
 } // namespace
 
 void RadixHoroscope::getLifeEvents()
 {
     if (!id)
         return;
+    HoroscopeStore::checkedRead([this] { readLifeEvents(*this); });
+}
+
+namespace {
+
+void readLifeEvents(RadixHoroscope& chart)
+{
+    const qint64 id = *chart.id;
+    QList<LifeEventPtr>& lifeEvents = chart.lifeEvents;
     SQLite::Database db = DB::open(DB::horoscopesFile);
     SQLite::Statement q(db, "SELECT event, analogies, priority, determining, approaching, datetime, city, country, "
                             "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec FROM life_events "
                             "WHERE horoscope_id = ? ORDER BY priority ASC, datetime ASC");
-    q.bind(1, static_cast<int64_t>(*id));
+    q.bind(1, static_cast<int64_t>(id));
     lifeEvents.clear();
     while (q.executeStep()) {
         // A damaged event costs itself, not its chart.
@@ -775,13 +850,11 @@ void RadixHoroscope::getLifeEvents()
             lifeEvents.append(storedLifeEvent(q));
         } catch (const Error& e) {
             qCWarning(lcStorage).noquote() << QStringLiteral("Chart %1: life event \"%2\" left out: %3")
-                                                  .arg(*id)
+                                                  .arg(id)
                                                   .arg(text(q.getColumn(0)), e.message());
         }
     }
 }
-
-namespace {
 
 LifeEventPtr storedLifeEvent(SQLite::Statement& q)
 {

@@ -50,6 +50,28 @@ public:
     static bool vouchedNow();
     static void vouchOwnWrite();
 
+    // A read of the chart database. The check record cannot see every damage (a failing disk
+    // changes a page and keeps the file's size, time and change counter), so damage a read meets
+    // (SQLite's word, confirmed by the file's check) is dealt with as a save's: the file is kept
+    // aside, a new one made, the open charts read from it marked unsaved, and the read fails with
+    // the message that tells so. Other failures pass as they are. Any thread.
+    template <class Read>
+    static auto checkedRead(Read&& read) -> decltype(read())
+    {
+        const quint64 file = fileInUse();
+        try {
+            return read();
+        } catch (const std::exception& e) {
+            readFailed(e, file);
+            throw;
+        }
+    }
+    // Which chart database file a read began on (Horoscopes::generation).
+    static quint64 fileInUse();
+    // The damage handling of checkedRead: returns when the failure is no damage of the file the
+    // read began on (the caller passes it on), else throws the kept-aside message.
+    static void readFailed(const std::exception& failure, quint64 fileInUse);
+
     // A reading's fields as whole UTC seconds since 1970 (halves away from zero), read in the
     // proleptic Gregorian calendar whatever the chart's calendar, as the stored charts hold them.
     static qint64 storedSeconds(const ChartDateTime& reading);

@@ -364,6 +364,71 @@ TEST_F(DamagedDatabase, OpenChartsOfADatabaseKeptAsideLoseItsIdsAndOverwriteNoRo
     HoroscopeManager::reset();
 }
 
+// A failing disk changes a page and keeps the file's size, time and change counter, so the
+// record of the last check vouches for it: saves went on saying "Saved!" over it and re-recorded
+// it, and the damage showed only as "database disk image is malformed" in the list. A read that
+// meets it now keeps the file aside as a save does, and the open charts of it become unsaved.
+TEST_F(DamagedDatabase, DamageTheCheckRecordCannotSeeIsKeptAsideWhenAReadMeetsIt)
+{
+    QTemporaryDir preferences;
+    HoroscopeStore::setCheckRecord(preferences.filePath(QStringLiteral("horoscopes.db.checked")));
+    const QString file = DB::path(DB::horoscopesFile);
+    const std::filesystem::path path(QFile::encodeName(file).toStdString());
+    struct Read {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Read reads[] = {
+        {"the chart list", [] { HoroscopeManager::all(); }},
+        {"the chart list's order", [] { HoroscopeManager::allOrder(); }},
+        {"the list's records", [] {
+             QList<qint64> ids;
+             for (qint64 id = 1; id <= 300; ++id)
+                 ids << id;
+             HoroscopeManager::records(ids);
+         }},
+        {"opening charts one by one", [] {
+             for (qint64 id = 1; id <= 300; ++id)
+                 RadixHoroscope::open(id);
+         }},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        storeCharts(300);
+        HoroscopeManager::init();
+        const RadixHoroscopePtr open = openStored(4);
+        test::drain();
+        // Found sound and recorded, as by the check of a start.
+        HoroscopeStore::checkAhead();
+        const auto time = std::filesystem::last_write_time(path);
+        const QByteArray header = readAll(file).left(100);
+        damagePages(file);
+        std::filesystem::last_write_time(path, time);
+        ASSERT_EQ(readAll(file).left(100), header);
+        ASSERT_FALSE(HoroscopeStore::needsCheckAhead()) << "the record cannot see this damage";
+        lines.clear();
+
+        try {
+            r.run();
+            ADD_FAILURE() << "read a damaged database";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("kept in the same folder"))) << e.what();
+        }
+        const QStringList aside = keptAside(DB::horoscopesFile);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(readAll(QDir(DB::folder()).filePath(aside[0])).startsWith(header));
+        EXPECT_EQ(linesWith(QStringLiteral("kept aside as ")), 1);
+        EXPECT_FALSE(open->id);
+        EXPECT_TRUE(open->isModified);
+        // The new file is read as it stands, and no record vouches for it before its check.
+        EXPECT_TRUE(HoroscopeManager::all().isEmpty());
+        EXPECT_TRUE(HoroscopeStore::needsCheckAhead());
+        HoroscopeManager::reset();
+        removeKeptAside();
+    }
+    HoroscopeStore::setCheckRecord(QString());
+}
+
 namespace {
 
 // Every free file descriptor taken, under a lowered limit, until destroyed.

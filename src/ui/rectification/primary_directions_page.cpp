@@ -182,7 +182,7 @@ PrimaryDirectionsPage::PrimaryDirectionsPage(QWidget* parent, InstantClock clock
             return;
         // A pair has no place of its own to direct from; the frame waits for a radix chart.
         const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(changed);
-        if (!radix)
+        if (!radix || changed != HoroscopeManager::current())
             return;
         guarded(self, [&] {
             self->m_location = radix->location;

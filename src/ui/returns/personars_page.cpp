@@ -109,7 +109,8 @@ PersonarsPage::PersonarsPage(QWidget* parent, int longPressMs, SavePathChooser c
 
     QPointer<PersonarsPage> self(this);
     m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& chart) {
-        if (!self || !std::dynamic_pointer_cast<RadixHoroscope>(chart))
+        // The frame follows the current chart, not another open one that changed.
+        if (!self || !std::dynamic_pointer_cast<RadixHoroscope>(chart) || chart != HoroscopeManager::current())
             return;
         guarded(self, [&] {
             self->calculate();

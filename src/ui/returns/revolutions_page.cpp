@@ -139,8 +139,9 @@ RevolutionsPage::RevolutionsPage(QWidget* parent, InstantClock clock)
 
     QPointer<RevolutionsPage> self(this);
     m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& chart) {
+        // The frame follows the current chart, not another open one that changed.
         auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart);
-        if (!self || !radix)
+        if (!self || !radix || chart != HoroscopeManager::current())
             return;
         guarded(self, [&] {
             self->m_location = radix->location;

@@ -111,8 +111,9 @@ SynodicLunationsPage::SynodicLunationsPage(QWidget* parent, InstantClock clock)
 
     QPointer<SynodicLunationsPage> self(this);
     m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& chart) {
+        // The frame follows the current chart, not another open one that changed.
         auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart);
-        if (!self || !radix)
+        if (!self || !radix || chart != HoroscopeManager::current())
             return;
         guarded(self, [&] {
             self->m_location = radix->location;

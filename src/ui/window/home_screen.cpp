@@ -267,6 +267,13 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
         if (!self)
             return;
         guarded(self, [&] {
+            // The wheel's result is what the tables, the header, print and export show: another
+            // open chart's change (an edit from the open list, a database kept aside) leaves it
+            // on the current chart, and only the marks of the strip and the header follow.
+            if (h != HoroscopeManager::current()) {
+                self->rebuild();
+                return;
+            }
             if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h)) {
                 self->m_wheel->setResult(radix->result);
                 ++self->m_ownWheelChanges;

@@ -159,7 +159,8 @@ AspectsTable::AspectsTable(QWidget* parent)
     QPointer<AspectsTable> self(this);
     connect(m_segments, &SegmentController::changed, this, [this] { guarded(this, [&] { onSegmentChanged(); }); });
     m_onChange = HoroscopeManager::onChange().listen([self](const HoroscopePtr& chart) {
-        if (self)
+        // The table shows the current chart, whatever other open chart changed.
+        if (self && chart == HoroscopeManager::current())
             guarded(self, [&] {
                 self->m_result = resultOf(chart);
                 self->refresh();

@@ -1,0 +1,152 @@
+// The window when the chart database turns out damaged while it runs: a save that meets the
+// damage keeps the file aside and leaves every open chart unsaved, the current one too, and the
+// views go on showing the current chart whatever other open chart announced a change.
+#include "open_charts_support.h"
+
+#include "core/db.h"
+#include "storage/horoscope_store.h"
+#include "ui/open_charts/open_charts_strip.h"
+#include "ui/views/tables/aspects_table.h"
+#include "ui/widgets/places/location_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace orvelle;
+using namespace orvelle::test;
+
+namespace {
+
+GeoLocation place(const QString& city, double longitude, double latitude)
+{
+    return GeoLocation(city, GeoPosition(longitude, latitude), QStringLiteral("HU"), QStringLiteral("Europe/Budapest"));
+}
+
+// Enough charts for the file to span a few hundred pages; ids 1, 2 and 4 are named charts.
+void storeNamedCharts()
+{
+    freshChartDatabase();
+    QList<RadixHoroscopePtr> charts;
+    for (int i = 0; i < 300; ++i) {
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Chart %1").arg(i + 1);
+        o.note = QString(400, QLatin1Char('x'));
+        o.location = place(QStringLiteral("Szeged"), 20.15, 46.25);
+        ChartDateTime at(1950 + i % 60, 1 + i % 12, 1 + i % 28, 12);
+        if (i == 0)
+            o.name = QStringLiteral("Kovács Anna");
+        if (i == 1) {
+            o.name = QStringLiteral("Szűcs Béla");
+            o.location = place(QStringLiteral("Debrecen"), 21.63, 47.53);
+            at = ChartDateTime(1968, 7, 21, 2, 15);
+        }
+        if (i == 3) {
+            o.name = QStringLiteral("Lőrincz Gyula");
+            o.location = place(QStringLiteral("Pécs"), 18.23, 46.07);
+            at = ChartDateTime(1975, 3, 9, 8, 40);
+        }
+        charts << std::make_shared<RadixHoroscope>(at, std::move(o));
+    }
+    RadixHoroscope::saveAll(charts);
+}
+
+// Random bytes over pages in the middle of the file: the header reads, the charts do not.
+void damagePages(const QString& file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    ASSERT_GT(f.size(), 40 * page);
+    QByteArray noise(20 * page, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    f.seek(10 * page);
+    f.write(noise);
+}
+
+void removeKeptAside()
+{
+    for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files))
+        QFile::remove(QDir(DB::folder()).filePath(name));
+}
+
+class DamagedChartDatabaseWindow : public MainPageWindow {
+protected:
+    void TearDown() override
+    {
+        MainPageWindow::TearDown();
+        removeKeptAside();
+        freshChartDatabase();
+    }
+};
+
+} // namespace
+
+TEST_F(DamagedChartDatabaseWindow, CtrlSIntoADamagedFileLeavesEveryOpenChartUnsavedAndTheViewsOnTheCurrentOne)
+{
+    useLanguage(QStringLiteral("en"));
+    storeNamedCharts();
+    start(1200, 800);
+    // Lőrincz in the middle of the strip: the charts announced after it must not take the views.
+    for (const qint64 id : {1, 4, 2})
+        HoroscopeManager::open(RadixHoroscope::open(id));
+    settle();
+    const auto lorincz = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::horoscopes().at(1));
+    ASSERT_EQ(lorincz->name(), QStringLiteral("Lőrincz Gyula"));
+    ASSERT_NE(page()->strip(), nullptr);
+    QTest::mouseClick(page()->strip()->cardOf(lorincz), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(HoroscopeManager::current(), lorincz);
+    page()->tableMenu()->actions().at(0)->trigger();
+    settle();
+    auto* aspects = root->findChild<AspectsTable*>();
+    ASSERT_NE(aspects, nullptr) << "the Aspects table is shown";
+    ASSERT_FALSE(lorincz->isModified);
+    QToolButton* save = root->findChild<QToolButton*>(QStringLiteral("toolbarSave"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+
+    damagePages(DB::path(DB::horoscopesFile));
+    QTest::keyClick(root->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.damaged-*")}, QDir::Files).size(), 1);
+
+    // Every chart of the kept file is unsaved now, the one whose save met the damage too.
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes()) {
+        SCOPED_TRACE(h->name().toStdString());
+        EXPECT_TRUE(h->isModified);
+        EXPECT_FALSE(std::dynamic_pointer_cast<RadixHoroscope>(h)->id);
+    }
+    save = root->findChild<QToolButton*>(QStringLiteral("toolbarSave"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isEnabled()) << "the current chart can be saved into the new database";
+
+    // The views stay on the current chart: the wheel's result, which the tables, the header,
+    // print and export read, the aspect table and the header's place box.
+    ASSERT_EQ(HoroscopeManager::current(), lorincz);
+    const auto shown = AstrogramController::instance().currentResult();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->dateTime, lorincz->result->dateTime);
+    aspects = root->findChild<AspectsTable*>();
+    ASSERT_NE(aspects, nullptr);
+    ASSERT_TRUE(aspects->result());
+    EXPECT_EQ(aspects->result()->dateTime, lorincz->result->dateTime);
+    const QList<HoroscopeLocation*> places = root->findChildren<HoroscopeLocation*>();
+    ASSERT_FALSE(places.isEmpty()) << "the header's place box";
+    for (const HoroscopeLocation* box : places)
+        EXPECT_TRUE(box->placeText().contains(QStringLiteral("Pécs"))) << box->placeText().toStdString();
+
+    // Saved again, it goes into the new database.
+    QTest::keyClick(root->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(lorincz->isModified);
+    ASSERT_TRUE(lorincz->id);
+    EXPECT_EQ(RadixHoroscope::open(*lorincz->id)->name(), QStringLiteral("Lőrincz Gyula"));
+}
