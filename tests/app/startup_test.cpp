@@ -663,7 +663,7 @@ TEST_F(Start, AChartOrPlaceAskedForDuringTheCopiesWaitsForThem)
             t.join();
         EXPECT_EQ(jobs.size(), 2u);
         EXPECT_EQ(path, blocked ? EphemerisFiles::packagedFolder() : ephe());
-        EXPECT_EQ(filesSeen, blocked ? 0 : 72);
+        EXPECT_EQ(filesSeen, blocked ? 0 : 2 * EphemerisFiles::names().size());
         ASSERT_TRUE(place.has_value());
         EXPECT_EQ(place->city, QStringLiteral("Budapest"));
         EXPECT_EQ(StartupNotices::take().size(), blocked ? 1 : 0);
