@@ -1,8 +1,9 @@
 #pragma once
 // Once per profile, at a start: the stored charts that have no rows for the detailed search
-// (charts imported before an import computed them) get them, on a worker that asks its cancel
-// flag between charts, so that closing the window does not wait for it. When there are more
-// charts than a moment's work, a bar at the foot of the window shows how far it has come.
+// (charts imported before an import computed them, and charts stored before saves wrote their
+// house lords) get them, on a worker that asks its cancel flag between charts, so that closing
+// the window does not wait for it. When there are more charts than a moment's work, a bar at the
+// foot of the window shows how far it has come.
 #include <QFrame>
 #include <QObject>
 #include <QPointer>
@@ -19,8 +20,9 @@ struct WorkerMessage;
 class DerivedRowsFill : public QObject {
     Q_OBJECT
 public:
-    // The preferences store's key that says the fill has been made.
-    static constexpr const char* doneKey = "search.derivedRowsFilled";
+    // The preferences store's key that says the fill has been made. A new key where the fill
+    // came to write more rows: the profiles filled before get the fill once again.
+    static constexpr const char* doneKey = "search.derivedRowsWithHouseLordsFilled";
 
     // shownFrom: from this many charts on, the progress shows.
     explicit DerivedRowsFill(QWidget* window, int shownFrom = 200);

@@ -23,7 +23,8 @@ QList<qint64> DerivedRows::missing()
 {
     SQLite::Database db = DB::open(DB::horoscopesFile);
     SQLite::Statement q(db, "SELECT id FROM horoscopes h WHERE NOT EXISTS "
-                            "(SELECT 1 FROM planet_positions p WHERE p.horoscope_id = h.id) ORDER BY id");
+                            "(SELECT 1 FROM planet_positions p WHERE p.horoscope_id = h.id) OR NOT EXISTS "
+                            "(SELECT 1 FROM house_lord_positions l WHERE l.horoscope_id = h.id) ORDER BY id");
     QList<qint64> ids;
     while (q.executeStep())
         ids << q.getColumn(0).getInt64();
@@ -58,13 +59,20 @@ int DerivedRows::fill(const QList<qint64>& ids, const std::function<bool()>& can
 
     SQLite::Database db = Horoscopes::open();
     SQLite::Transaction transaction(db);
-    SQLite::Statement still(db, "SELECT 1 FROM horoscopes h WHERE h.id = ? AND NOT EXISTS "
-                                "(SELECT 1 FROM planet_positions p WHERE p.horoscope_id = h.id)");
+    // What each chart lacks now: a chart with planet rows (its own or the sync's) keeps them and
+    // gets its house lords alone.
+    SQLite::Statement still(db, "SELECT EXISTS (SELECT 1 FROM planet_positions p WHERE p.horoscope_id = h.id), "
+                                "EXISTS (SELECT 1 FROM house_lord_positions l WHERE l.horoscope_id = h.id) "
+                                "FROM horoscopes h WHERE h.id = ?");
     QList<HoroscopeStore::DerivedRowsOf> rows;
     for (const Computed& c : computed) {
         still.bind(1, static_cast<int64_t>(c.id));
-        if (still.executeStep())
-            rows.append({c.id, c.name, &c.result});
+        if (still.executeStep()) {
+            const bool planets = still.getColumn(0).getInt() != 0;
+            const bool lords = still.getColumn(1).getInt() != 0;
+            if (!planets || !lords)
+                rows.append({c.id, c.name, &c.result, planets});
+        }
         still.reset();
     }
     HoroscopeStore::writeDerivedRows(db, rows);

@@ -1,7 +1,8 @@
 #pragma once
-// The rows the detailed search reads of a stored chart (houses, planets, aspects, patterns),
-// for charts that reach the store without a computation: an import computes its charts for
-// them, and the charts imported before it did get theirs once, at a later start.
+// The rows the detailed search reads of a stored chart (houses, planets, house lords, aspects,
+// patterns), for charts that reach the store without a computation: an import computes its
+// charts for them, and the charts stored before a save wrote them all get theirs once, at a
+// later start.
 #include "core/chart/calculation_result.h"
 
 #include <QList>
@@ -18,11 +19,12 @@ public:
     // throws.
     static CalculationResult compute(const RadixHoroscope& chart);
 
-    // The stored charts that have no planet rows, in id order.
+    // The stored charts that have no planet rows or no house-lord rows, in id order.
     static QList<qint64> missing();
 
     // Reads, computes and stores the rows of each chart of `ids` that still has none (a chart
-    // saved meanwhile has its own by then), in one transaction. A chart that cannot be opened
+    // saved meanwhile has its own by then), in one transaction; a chart that has planet rows but
+    // no house-lord rows gets those alone. A chart that cannot be opened
     // or computed is logged and passed over. Between charts `cancelled` is asked: once it says
     // so, nothing more is computed and nothing is written. Returns how many charts got rows.
     // Meant for a few dozen charts at a time: their results are held until the write.

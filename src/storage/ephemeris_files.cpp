@@ -23,13 +23,17 @@ const QStringList& EphemerisFiles::names()
 {
     static const QStringList list = [] {
         QStringList out;
-        for (const char* block : {"00", "06", "12", "18", "24", "30", "36", "42", "48"}) {
-            const QString b = QString::fromLatin1(block);
-            out << QStringLiteral("seas_") + b + QStringLiteral(".se1")
-                << QStringLiteral("semo_") + b + QStringLiteral(".se1")
-                << QStringLiteral("sepl_") + b + QStringLiteral(".se1");
-            if (b != QLatin1String("00"))
-                out << QStringLiteral("seplm") + b + QStringLiteral(".se1");
+        // Block "_NN" begins in A.D. NN00, block "mNN" in NN00 B.C.: together 5400 B.C. to A.D. 5400.
+        // A body whose file is missing would quietly come from the library's analytical theory.
+        for (int century = 0; century <= 54; century += 6) {
+            const QString b = QStringLiteral("%1").arg(century, 2, 10, QLatin1Char('0'));
+            for (const char* kind : {"_", "m"}) {
+                if ((century == 0 && *kind == 'm') || (century == 54 && *kind == '_'))
+                    continue;
+                const QString suffix = QLatin1String(kind) + b + QStringLiteral(".se1");
+                out << QStringLiteral("seas") + suffix << QStringLiteral("semo") + suffix
+                    << QStringLiteral("sepl") + suffix;
+            }
         }
         out << QStringLiteral("sefstars.txt");
         return out;
@@ -42,12 +46,13 @@ QStringList EphemerisFiles::period(const QString& name)
     if (!names().contains(name))
         return {};
     QStringList files{name};
-    // The period is the two digits before the extension: "semo_06.se1", "seplm06.se1".
+    // The period is the era mark and the two digits before the extension: "semo_06.se1" (A.D.
+    // 600 on) shares it with "sepl_06.se1", "semom06.se1" (600 B.C. on) with "seplm06.se1".
     if (!name.endsWith(QLatin1String(".se1")))
         return files;
-    const QString block = name.chopped(4).right(2);
+    const QString block = name.chopped(4).right(3);
     for (const QString& other : names())
-        if (other != name && other.endsWith(QLatin1String(".se1")) && other.chopped(4).right(2) == block)
+        if (other != name && other.endsWith(QLatin1String(".se1")) && other.chopped(4).right(3) == block)
             files << other;
     return files;
 }

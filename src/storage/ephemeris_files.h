@@ -8,9 +8,9 @@ namespace orvelle {
 
 class EphemerisFiles {
 public:
-    // The 36 file names in copy order: per 600-year block the asteroid, moon and planet
-    // files (and the long-term planet file for every block but the first), then the
-    // fixed-star list.
+    // The 55 file names in copy order: per 600-year block from the era on, the asteroid, moon
+    // and planet files of the years after it, then those of the years before it (the package's
+    // whole range, 5400 B.C. to A.D. 5400), then the fixed-star list.
     static const QStringList& names();
 
     // The packaged data folder of the Swiss Ephemeris.

@@ -2,6 +2,7 @@
 #include "storage/horoscope_store.h"
 
 #include "calc/aspect_patterns.h"
+#include "calc/calc.h"
 #include "core/json.h"
 #include "core/json_fwd.h"
 #include "core/time/date_time_extension.h"
@@ -177,6 +178,9 @@ struct Statements {
                            "VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(horoscope_id, planet) DO UPDATE SET "
                            "position = excluded.position, zodiac = excluded.zodiac, decade = excluded.decade, "
                            "house = excluded.house"),
+          upsertLord(db, "INSERT INTO house_lord_positions (horoscope_id, lord_type, house, in_house) "
+                         "VALUES(?, ?, ?, ?) ON CONFLICT(horoscope_id, lord_type, house) DO UPDATE SET "
+                         "in_house = excluded.in_house"),
           insertAspect(db, "INSERT INTO aspects (horoscope_id, planet1, planet2, aspect, angle, ratio, lower_planet, "
                            "approaching, parallel) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           deleteAspects(db, "DELETE FROM aspects WHERE horoscope_id = ?"),
@@ -185,7 +189,7 @@ struct Statements {
     {
     }
     SQLite::Statement insertChart, updateChart, insertTag, deleteTags, insertEvent, deleteEvents, upsertHouse,
-        upsertPlanet, insertAspect, deleteAspects, insertPattern, deletePatterns;
+        upsertPlanet, upsertLord, insertAspect, deleteAspects, insertPattern, deletePatterns;
 };
 
 void run(SQLite::Statement& s)
@@ -199,6 +203,31 @@ void deleteFor(SQLite::Statement& s, qint64 id)
 {
     s.bind(1, static_cast<int64_t>(id));
     run(s);
+}
+
+// The horizon house lords, under our own lord type: rows of other types (the sync's) stay as they came.
+void writeHouseLords(Statements& st, qint64 id, const QString& name, const CalculationResult& result)
+{
+    qCDebug(lcStorage).noquote() << QStringLiteral("Updating house lord positions for horoscope: ") + name;
+    HouseLords lords;
+    try {
+        lords = Calc::houseLords(result.houses, result.planets, result.aspects);
+    } catch (const std::exception& e) {
+        // A result without a traditional ruler has no lords to search by; the chart itself still saves.
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("Horoscope %1 saved without house lord rows: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        return;
+    }
+    for (const auto& [house, inHouse] : lords) {
+        st.upsertLord.bind(1, static_cast<int64_t>(id));
+        st.upsertLord.bind(2, HoroscopeStore::horizonLordType);
+        st.upsertLord.bind(3, house);
+        if (inHouse)
+            st.upsertLord.bind(4, *inHouse);
+        else
+            st.upsertLord.bind(4); // the parity rule drops the ruler
+        run(st.upsertLord);
+    }
 }
 
 void writeDerived(Statements& st, qint64 id, const QString& name, const CalculationResult& result)
@@ -223,6 +252,8 @@ void writeDerived(Statements& st, qint64 id, const QString& name, const Calculat
         st.upsertPlanet.bind(6, p->house);
         run(st.upsertPlanet);
     }
+
+    writeHouseLords(st, id, name, result);
 
     qCDebug(lcStorage).noquote() << QStringLiteral("Updating aspects for horoscope: ") + name;
     deleteFor(st.deleteAspects, id);
@@ -891,8 +922,12 @@ LifeEventPtr storedLifeEvent(SQLite::Statement& q)
 void HoroscopeStore::writeDerivedRows(SQLite::Database& db, const QList<DerivedRowsOf>& charts)
 {
     Statements st(db);
-    for (const DerivedRowsOf& chart : charts)
-        writeDerived(st, chart.id, chart.name, *chart.result);
+    for (const DerivedRowsOf& chart : charts) {
+        if (chart.houseLordsOnly)
+            writeHouseLords(st, chart.id, chart.name, *chart.result);
+        else
+            writeDerived(st, chart.id, chart.name, *chart.result);
+    }
 }
 
 } // namespace orvelle

@@ -89,12 +89,18 @@ public:
     // A stamp as stored: seconds since the epoch, rounded to the nearest second.
     static qint64 stampSeconds(const QDateTime& stamp);
 
-    // The rows a save derives from a computed result (houses, planets, aspects, patterns), written
-    // for the stored chart `id` on `db` inside the caller's transaction, as a save writes them.
+    // The lord_type of the house-lord rows a save writes: the horizon houses' lords as
+    // Calc::houseLords gives them. Rows of any other type come from the sync.
+    static constexpr const char* horizonLordType = "H";
+
+    // The rows a save derives from a computed result (houses, planets, house lords, aspects,
+    // patterns), written for the stored chart `id` on `db` inside the caller's transaction, as a
+    // save writes them; with houseLordsOnly the house-lord rows alone.
     struct DerivedRowsOf {
         qint64 id = 0;
         QString name;
         const CalculationResult* result = nullptr;
+        bool houseLordsOnly = false;
     };
     static void writeDerivedRows(SQLite::Database& db, const QList<DerivedRowsOf>& charts);
 

@@ -152,3 +152,55 @@ TEST_F(FillRows, AFewChartsAreFilledWithoutAProgressAndAChartThatCannotBeCompute
     EXPECT_EQ(planetRows(far), 0);
     EXPECT_TRUE(App::keyStorage().value(QString::fromLatin1(DerivedRowsFill::doneKey)).toBool());
 }
+
+// A profile filled before saves wrote house lords: its charts have their other rows but none for
+// "House lord in house". They get those alone; a chart with the sync's house-lord rows keeps them.
+TEST_F(FillRows, ChartsWithoutHouseLordRowsGetThemAloneOnceMore)
+{
+    auto typedChart = [](int year) {
+        auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(year, 6, 1, 8, 0));
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        RadixHoroscope::saveAll({chart});
+        return chart;
+    };
+    const RadixHoroscopePtr earlier = typedChart(1970);
+    const RadixHoroscopePtr synced = typedChart(1985);
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement drop(db, "DELETE FROM house_lord_positions WHERE horoscope_id = ?");
+        drop.bind(1, static_cast<int64_t>(*earlier->id));
+        drop.exec();
+        SQLite::Statement mark(db, "UPDATE planet_positions SET position = 123.5 WHERE horoscope_id = ? AND planet = 'A'");
+        mark.bind(1, static_cast<int64_t>(*earlier->id));
+        mark.exec();
+        SQLite::Statement sync(db, "UPDATE house_lord_positions SET lord_type = 'A', in_house = NULL WHERE horoscope_id = ?");
+        sync.bind(1, static_cast<int64_t>(*synced->id));
+        sync.exec();
+    }
+    App::keyStorage().setValue(QStringLiteral("search.derivedRowsFilled"), true); // the earlier fill's mark
+
+    EXPECT_FALSE(runFill(200));
+    const HouseLords lords = Calc::houseLords(earlier->result->houses, earlier->result->planets, earlier->result->aspects);
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement q(db, "SELECT house, in_house FROM house_lord_positions WHERE horoscope_id = ? AND lord_type = 'H' "
+                            "ORDER BY house");
+    q.bind(1, static_cast<int64_t>(*earlier->id));
+    HouseLords stored;
+    while (q.executeStep())
+        stored.insert(q.getColumn(0).getInt(),
+                      q.getColumn(1).isNull() ? std::nullopt : std::optional<int>(q.getColumn(1).getInt()));
+    EXPECT_EQ(stored, lords);
+    SQLite::Statement sun(db, "SELECT position FROM planet_positions WHERE horoscope_id = ? AND planet = 'A'");
+    sun.bind(1, static_cast<int64_t>(*earlier->id));
+    ASSERT_TRUE(sun.executeStep());
+    EXPECT_EQ(sun.getColumn(0).getDouble(), 123.5) << "its other rows stay as they were";
+    SQLite::Statement kept(db, "SELECT COUNT(*), COUNT(in_house), MIN(lord_type) FROM house_lord_positions "
+                               "WHERE horoscope_id = ?");
+    kept.bind(1, static_cast<int64_t>(*synced->id));
+    ASSERT_TRUE(kept.executeStep());
+    EXPECT_EQ(kept.getColumn(0).getInt(), 12);
+    EXPECT_EQ(kept.getColumn(1).getInt(), 0);
+    EXPECT_EQ(kept.getColumn(2).getString(), "A");
+    App::keyStorage().remove(QStringLiteral("search.derivedRowsFilled"));
+}
+

@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 #include "app/startup_dialogs.h"
+#include "calc/calc.h"
 #include "calc/ephemeris.h"
 #include "calc/threads.h"
 #include "core/app.h"
@@ -29,6 +30,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <thread>
+#include <algorithm>
 #include <optional>
 
 using namespace orvelle;
@@ -81,8 +83,8 @@ TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyO
     CompositionRoot::runSteps();
     for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
         EXPECT_TRUE(QFile::exists(DB::path(f))) << f.toStdString();
-    EXPECT_EQ(QDir(ephe()).entryList(QDir::Files).size(), 72) << "the 36 files and their records";
-    EXPECT_TRUE(lines.contains(QStringLiteral("Ephemeris files copied: 36")));
+    EXPECT_EQ(QDir(ephe()).entryList(QDir::Files).size(), 110) << "the 55 files and their records";
+    EXPECT_TRUE(lines.contains(QStringLiteral("Ephemeris files copied: 55")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Texts init")));
     EXPECT_TRUE(lines.contains(QStringLiteral("DB init")));
     EXPECT_EQ(eph::defaultDataPath(), ephe());
@@ -99,6 +101,68 @@ TEST_F(Start, FirstStartCreatesTheDatabasesAndCopiesTheEphemerisLaterStartsCopyO
     ASSERT_TRUE(QFile::resize(moon, full / 3));
     EXPECT_EQ(CompositionRoot::installEphemeris(), QStringList{QStringLiteral("semo_00.se1")});
     EXPECT_EQ(QFileInfo(moon).size(), full);
+}
+
+// The copied files cover the package's whole range: charts from 5000 B.C. on compute every body
+// from them (before, the Moon came from the library's analytical theory before the era, and no
+// body computed before about 3000 B.C.).
+TEST_F(Start, ChartsBeforeTheEraComputeEveryBodyFromTheCopiedFiles)
+{
+    CompositionRoot::runSteps();
+    ASSERT_EQ(eph::defaultDataPath(), ephe());
+    const GeoLocation rome(QStringLiteral("Roma"), GeoPosition(12.4833, 41.9), QStringLiteral("IT"),
+                           QStringLiteral("Europe/Rome"));
+    auto noonAtRome = [&rome](int year, CalendarType calendar) {
+        RadixHoroscope::Options o;
+        o.location = rome;
+        o.timeZoneType = TimeZoneType::LMT;
+        o.calendarType = calendar;
+        return RadixHoroscope(ChartDateTime(year, 3, 15, 12, 0, 0, 0, calendar), std::move(o)).chartFields();
+    };
+
+    QStringList failures;
+    bool fellBack = true;
+    std::optional<CalculationResult> idesOfMarch;
+    const EngineContext context = EngineContext::capture();
+    std::thread worker([&] {
+        context.install();
+        eph::initThread(ephe());
+        if (eph::threadDataPath() != ephe())
+            failures << QStringLiteral("computed from ") + eph::threadDataPath();
+        for (const int year : {-5000, -4001, -3500, -3001, -2000, -1000, -44, -1, 1, 600, 1200, 1800}) {
+            try {
+                const CalendarType calendar = year < 1583 ? CalendarType::Julian : CalendarType::Gregorian;
+                const CalculationResult r = Calc::radixFromHoroscope(noonAtRome(year, calendar));
+                if (year == -44)
+                    idesOfMarch = r;
+            } catch (const std::exception& e) {
+                failures << QStringLiteral("%1: %2").arg(year).arg(QString::fromUtf8(e.what()));
+            }
+        }
+        fellBack = eph::fellBackToAnalytical();
+        eph::closeThread();
+    });
+    worker.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(fellBack) << "a body came from the analytical theory: "
+                           << lines.filter(QStringLiteral("analytical")).join(QLatin1Char('\n')).toStdString();
+
+    // B.C. 44-03-15 12:00 LMT at Rome: the Moon as the library's own test program gives it from the
+    // package's full set of files, at the same moment.
+    ASSERT_TRUE(idesOfMarch);
+    QProcess swetest;
+    swetest.start(QStringLiteral("swetest"),
+                  {QStringLiteral("-edir") + EphemerisFiles::packagedFolder(),
+                   QStringLiteral("-bj%1").arg(idesOfMarch->julianDay, 0, 'f', 8), QStringLiteral("-ut"),
+                   QStringLiteral("-p1"), QStringLiteral("-fl"), QStringLiteral("-head")});
+    ASSERT_TRUE(swetest.waitForFinished(60000)) << "swetest (scripts/install-deps) did not run";
+    bool read = false;
+    const double reference = QString::fromLatin1(swetest.readAllStandardOutput()).trimmed().toDouble(&read);
+    ASSERT_TRUE(read);
+    const PlanetInfoPtr moon = *std::find_if(idesOfMarch->planets.begin(), idesOfMarch->planets.end(),
+                                             [](const PlanetInfoPtr& p) { return p->planet == Planet::MOON; });
+    EXPECT_NEAR(moon->longitude, reference, 1.0 / 3600.0);
+    EXPECT_NEAR(moon->longitude, 299.5585, 0.01) << "29 Capricorn 33";
 }
 
 TEST_F(Start, UnreadableSettingsTextGivesTheDefaultsAndStartGoesOn)
@@ -599,7 +663,7 @@ TEST_F(Start, AChartOrPlaceAskedForDuringTheCopiesWaitsForThem)
             t.join();
         EXPECT_EQ(jobs.size(), 2u);
         EXPECT_EQ(path, blocked ? EphemerisFiles::packagedFolder() : ephe());
-        EXPECT_EQ(filesSeen, blocked ? 0 : 72);
+        EXPECT_EQ(filesSeen, blocked ? 0 : 2 * EphemerisFiles::names().size());
         ASSERT_TRUE(place.has_value());
         EXPECT_EQ(place->city, QStringLiteral("Budapest"));
         EXPECT_EQ(StartupNotices::take().size(), blocked ? 1 : 0);

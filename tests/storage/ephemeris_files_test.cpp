@@ -19,16 +19,26 @@ void writeFile(const QString& path, const QByteArray& data)
 }
 } // namespace
 
-TEST(EphemerisFiles, TheThirtySixFilesInCopyOrder)
+// Every data file the package installs, B.C. blocks included: a body without its file would come
+// from the library's analytical theory, and before 3000 B.C. would not compute at all.
+TEST(EphemerisFiles, EveryDataFileOfThePackageInCopyOrder)
 {
     const QStringList& n = EphemerisFiles::names();
-    ASSERT_EQ(n.size(), 36);
-    EXPECT_EQ(n.mid(0, 7), (QStringList{"seas_00.se1", "semo_00.se1", "sepl_00.se1", "seas_06.se1",
-                                        "semo_06.se1", "sepl_06.se1", "seplm06.se1"}));
-    EXPECT_EQ(n[34], QStringLiteral("seplm48.se1"));
-    EXPECT_EQ(n[35], QStringLiteral("sefstars.txt"));
+    ASSERT_EQ(n.size(), 55);
+    EXPECT_EQ(n.mid(0, 9), (QStringList{"seas_00.se1", "semo_00.se1", "sepl_00.se1", "seas_06.se1", "semo_06.se1",
+                                        "sepl_06.se1", "seasm06.se1", "semom06.se1", "seplm06.se1"}));
+    EXPECT_EQ(n.mid(51), (QStringList{"seasm54.se1", "semom54.se1", "seplm54.se1", "sefstars.txt"}));
+    const QDir packaged(EphemerisFiles::packagedFolder());
     for (const QString& name : n)
-        EXPECT_TRUE(QFileInfo(QDir(EphemerisFiles::packagedFolder()).filePath(name)).isFile()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(packaged.filePath(name)).isFile()) << name.toStdString();
+    for (const QString& name : packaged.entryList({QStringLiteral("*.se1")}, QDir::Files))
+        EXPECT_TRUE(n.contains(name)) << name.toStdString() << " is not shipped";
+
+    // A period is one era's block: the B.C. files of a century are not those after the era.
+    EXPECT_EQ(EphemerisFiles::period(QStringLiteral("semom06.se1")),
+              (QStringList{"semom06.se1", "seasm06.se1", "seplm06.se1"}));
+    EXPECT_EQ(EphemerisFiles::period(QStringLiteral("sepl_06.se1")),
+              (QStringList{"sepl_06.se1", "seas_06.se1", "semo_06.se1"}));
 }
 
 // Only the data files, not their records or what was kept aside.
@@ -81,7 +91,7 @@ TEST(EphemerisFiles, CopiesWhatIsMissingAndRepairsEveryKindOfDamageKeepingTheDam
     for (const QString& kept : aside)
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     EXPECT_TRUE(QFileInfo(aside[0] + "/inside").isDir()) << "the folder is kept with what it held";
-    EXPECT_EQ(dataFiles(target).size(), 36);
+    EXPECT_EQ(dataFiles(target).size(), EphemerisFiles::names().size());
     EXPECT_TRUE(EphemerisFiles::install(src, target).isEmpty());
 
     // A copy made before records were kept is checked against the source once, then recorded.

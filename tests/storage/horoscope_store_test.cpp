@@ -3,9 +3,11 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/settings/settings.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 #include "storage_support.h"
 #include "support/chart_database.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -183,6 +186,62 @@ TEST_F(ChartStore, UpdateOfAChartThatIsNotStoredIsAnError)
 }
 
 // The progress lines of a save name the person, the tags and the life events only at debug level.
+// The detailed search's "House lord in house" reads what a save writes: the horizon house lords
+// of the chart's result, null where the parity rule drops the ruler. Rows of another lord type
+// (the sync's) stay as they came.
+TEST_F(ChartStore, SavedChartsAreFoundByTheirHouseLords)
+{
+    auto idsWithLord = [](int house, std::optional<int> inHouse) {
+        Json condition = Json::object();
+        condition["type"] = "houseLordInHouse";
+        condition["lordOf"] = house;
+        condition["inHouse"] = inHouse ? Json(*inHouse) : Json(nullptr);
+        Json group = Json::object();
+        group["conditions"] = Json::array({condition});
+        Json filter = Json::object();
+        filter["logicGroups"] = Json::array({group});
+        QSet<qint64> ids;
+        for (const RadixHoroscopePtr& h : HoroscopeManager::all(filter))
+            ids.insert(*h->id);
+        return ids;
+    };
+    auto lordsOf = [](const RadixHoroscope& h) {
+        return Calc::houseLords(h.result->houses, h.result->planets, h.result->aspects);
+    };
+
+    RadixHoroscopePtr h = london();
+    h->result = computed(*h);
+    RadixHoroscope::saveAll({h});
+    const HouseLords lords = lordsOf(*h);
+    ASSERT_EQ(lords.size(), 12);
+    for (const auto& [house, inHouse] : lords) {
+        SCOPED_TRACE(house);
+        EXPECT_TRUE(idsWithLord(house, inHouse).contains(*h->id));
+        const std::optional<int> other = inHouse ? std::optional<int>() : std::optional<int>(house);
+        EXPECT_FALSE(idsWithLord(house, other).contains(*h->id));
+    }
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM house_lord_positions WHERE lord_type = 'H'"), 12);
+
+    // Saved again at another time: its own rows follow the new result, the sync's row stays.
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(db, "INSERT INTO house_lord_positions VALUES (?, 'A', 1, 11)");
+        q.bind(1, static_cast<int64_t>(*h->id));
+        q.exec();
+    }
+    h->dateTime = ChartDateTime(1990, 5, 17, 2, 30, 0);
+    h->result = computed(*h);
+    const HouseLords later = lordsOf(*h);
+    ASSERT_NE(later, lords) << "the test wants a chart whose lords change";
+    RadixHoroscope::saveAll({h});
+    for (const auto& [house, inHouse] : later) {
+        SCOPED_TRACE(house);
+        EXPECT_TRUE(idsWithLord(house, inHouse).contains(*h->id));
+    }
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM house_lord_positions WHERE lord_type = 'H'"), 12);
+    EXPECT_EQ(countInChartDb("SELECT in_house FROM house_lord_positions WHERE lord_type = 'A' AND house = 1"), 11);
+}
+
 TEST_F(ChartStore, SaveNamesThePersonOnlyInDebugLines)
 {
     const QStringList personal{QStringLiteral("Anna"), QStringLiteral("O'Brien"), QStringLiteral("Házasság")};

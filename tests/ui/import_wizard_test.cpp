@@ -1,9 +1,11 @@
 // The import wizard driven with real clicks: a format, a folder, the charts read, the save.
+#include "calc/calc.h"
 #include "core/db.h"
 #include "core/json.h"
 #include "io/byte_writer.h"
 #include "storage/chart_list_query.h"
 #include "storage/chart_list_reader.h"
+#include "storage/derived_rows.h"
 #include "storage/events.h"
 #include "support/chart_database.h"
 #include "ui/import/import_chart_list.h"
@@ -427,6 +429,25 @@ TEST_F(ImportWizard, ImportedChartsAreFoundByTheDetailedSearch)
     const QList<RadixHoroscopePtr> found = ChartListReader::read(ChartListQuery::select(sunInPisces));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0]->name(), QStringLiteral("Dóra"));
+
+    // "House lord in house" finds each chart by the lords its house-rulers table shows.
+    for (const ImportedChart& c : page->result()->charts) {
+        const CalculationResult r = DerivedRows::compute(*c.horoscope);
+        for (const auto& [house, inHouse] : Calc::houseLords(r.houses, r.planets, r.aspects)) {
+            Json condition = Json::object();
+            condition["type"] = "houseLordInHouse";
+            condition["lordOf"] = house;
+            condition["inHouse"] = inHouse ? Json(*inHouse) : Json(nullptr);
+            Json group = Json::object();
+            group["conditions"] = Json::array({condition});
+            Json lord = Json::object();
+            lord["logicGroups"] = Json::array({group});
+            QList<qint64> ids;
+            for (const RadixHoroscopePtr& h : ChartListReader::read(ChartListQuery::select(lord)))
+                ids << *h->id;
+            EXPECT_TRUE(ids.contains(*c.horoscope->id)) << c.horoscope->name().toStdString() << " house " << house;
+        }
+    }
 }
 
 // A damaged TimePassages file is named twice, by its reader and by the file loop; the summary
