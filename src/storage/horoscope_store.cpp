@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/json_fwd.h"
 #include "core/time/date_time_extension.h"
+#include "core/time/time_zones.h"
 #include "core/db.h"
 #include "core/places/dms.h"
 #include "core/ending.h"
@@ -692,6 +693,26 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
     Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
 }
 
+namespace {
+
+// A reading its zone shows twice was stored with the daylight saving of its instant: stored
+// without it, it stands for the later instant, the one after the clocks went back.
+ChartDateTime laterIfStandardTime(const ChartDateTime& reading, const GeoLocation& place)
+{
+    try {
+        const QString name = place.timezone.isEmpty() ? place.position.toTimeZoneName() : place.timezone;
+        const TimeZones::WallClock later =
+            TimeZones::resolveWallClock(TimeZones::zone(name), reading.toMSecsSinceEpoch(), true);
+        if (later.fit == TimeZones::Fit::Repeated && !later.isDST)
+            return reading.withFold(true);
+    } catch (const Error&) {
+        // No zone to ask: the reading is taken as the zone database takes it.
+    }
+    return reading;
+}
+
+} // namespace
+
 RadixHoroscopePtr RadixHoroscope::open(qint64 id)
 {
     RadixHoroscopePtr h;
@@ -700,7 +721,7 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
         SQLite::Statement q(db, "SELECT id, remote_id, name, description, note, gender_id, date_time, house_system, "
                                 "calendar_type, time_zone_type, NULLIF(time_zone_name, '') AS time_zone_name, "
                                 "time_zone_offset, city, country, long_deg, long_min, long_sec, lat_deg, lat_min, "
-                                "lat_sec, created_on, last_opened_on, modified_on FROM horoscopes WHERE id = ?");
+                                "lat_sec, created_on, last_opened_on, modified_on, dst FROM horoscopes WHERE id = ?");
         q.bind(1, static_cast<int64_t>(id));
         if (!q.executeStep())
             throw Error(QStringLiteral("No horoscope with id %1").arg(id));
@@ -747,8 +768,10 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
         while (tags.executeStep())
             o.tags << text(tags.getColumn(0));
 
-        h = std::make_shared<RadixHoroscope>(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
-                                             std::move(o));
+        ChartDateTime reading = HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar);
+        if (o.timeZoneType == TimeZoneType::ZONE && wholeAt(23, 0) == 0)
+            reading = laterIfStandardTime(reading, *o.location);
+        h = std::make_shared<RadixHoroscope>(reading, std::move(o));
     }
     h->getLifeEvents();
     return h;
