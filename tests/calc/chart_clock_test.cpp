@@ -29,14 +29,14 @@ RadixChartFields sydneyNoon(TimeZoneType rule)
     return f;
 }
 
-class ChartClockTest : public ::testing::Test {
+class SundialTime : public ::testing::Test {
 protected:
     void SetUp() override { App::setSettings(Settings()); }
 };
 
 } // namespace
 
-TEST_F(ChartClockTest, ApparentNoonPutsTheSunOnTheMeridianAndMeanNoonIsTheLongitudesHours)
+TEST_F(SundialTime, ApparentNoonPutsTheSunOnTheMeridianAndMeanNoonIsTheLongitudesHours)
 {
     const CalculationResult apparent = Calc::radixFromHoroscope(sydneyNoon(TimeZoneType::LAT), false, false);
     ASSERT_FALSE(apparent.planets.isEmpty());
@@ -46,19 +46,20 @@ TEST_F(ChartClockTest, ApparentNoonPutsTheSunOnTheMeridianAndMeanNoonIsTheLongit
         << "MC " << apparent.MC->longitude << " Sun " << sun;
     EXPECT_EQ(apparent.gmt.timezone, QString());
     EXPECT_FALSE(apparent.gmt.isDST);
-    // About 01:59:31 UT: the equation of time of that day, some 4 min 19 s, after mean noon.
+    // 11 August 1456 of the Julian calendar is the 20th of the Gregorian: the sundial is then some
+    // 2 min 40 s behind the mean clock, so apparent noon comes at about 01:57:52 UT.
     const qint64 afterMeanNoon = apparent.gmt.time.toMSecsSinceEpoch()
         - ChartDateTime(1456, 8, 11, 1, 55, 12, 0, CalendarType::Julian).toMSecsSinceEpoch();
-    EXPECT_NEAR(afterMeanNoon / 1000.0, 4 * 60 + 19, 3);
+    EXPECT_NEAR(afterMeanNoon / 1000.0, 160, 3);
 
     // Local mean time stays the longitude's hours, to the millisecond.
     const CalculationResult mean = Calc::radixFromHoroscope(sydneyNoon(TimeZoneType::LMT), false, false);
     EXPECT_EQ(mean.gmt.time, ChartDateTime(1456, 8, 11, 1, 55, 12, 0, CalendarType::Julian));
-    EXPECT_GT(std::abs(std::remainder(mean.MC->longitude - mean.planets.first()->longitude, 360.0)), 1.0);
+    EXPECT_GT(std::abs(std::remainder(mean.MC->longitude - mean.planets.first()->longitude, 360.0)), 0.6);
 }
 
 // The sign and size of the equation of time over a year, and the reading back from the instant.
-TEST_F(ChartClockTest, TheSundialRunsAheadInNovemberAndBehindInFebruaryAndReadsBack)
+TEST_F(SundialTime, TheSundialRunsAheadInNovemberAndBehindInFebruaryAndReadsBack)
 {
     struct Case {
         int month, day;

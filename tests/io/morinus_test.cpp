@@ -8,6 +8,7 @@
 #include "io/import/legacy_horoscope_importer.h"
 
 #include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace orvelle;
@@ -176,8 +177,8 @@ TEST(Morinus, ValueRules)
     }
 }
 
-// A file that says LAT keeps sundial time: Sydney's apparent noon of 11 August 1456 (Julian) comes
-// the equation of time, some 4 min 19 s, after its mean noon at 01:55:12 UT.
+// A file that says LAT keeps sundial time: at Sydney's apparent noon of 11 August 1456 (Julian) the
+// Sun culminates, the equation of time (some 2 min 40 s) after its mean noon at 01:55:12 UT.
 TEST(Morinus, ALocalApparentTimeChartIsCastBySundial)
 {
     QList<QVariant> values = chartValues();
@@ -192,8 +193,9 @@ TEST(Morinus, ALocalApparentTimeChartIsCastBySundial)
     const RadixHoroscope& h = *charts[0].horoscope;
     ASSERT_EQ(h.timeZoneType, TimeZoneType::LAT);
     const CalculationResult r = Calc::radixFromHoroscope(h.chartFields(), false, false);
+    EXPECT_LT(std::abs(std::remainder(r.MC->longitude - r.planets.first()->longitude, 360.0)), 0.005);
     const ChartDateTime meanNoon(1456, 8, 11, 1, 55, 12, 0, CalendarType::Julian);
-    EXPECT_NEAR((r.gmt.time.toMSecsSinceEpoch() - meanNoon.toMSecsSinceEpoch()) / 1000.0, 4 * 60 + 19, 3);
+    EXPECT_NEAR((r.gmt.time.toMSecsSinceEpoch() - meanNoon.toMSecsSinceEpoch()) / 1000.0, 160, 3);
 }
 
 TEST(Morinus, ARefusedFileIsOnlyAFileWithoutAChart)

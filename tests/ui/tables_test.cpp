@@ -617,12 +617,15 @@ TEST_F(Tables, TheDetailsShiftIsTheOneTheChartWasCastWith)
             EXPECT_EQ(time->text(2, 1), QString::fromLatin1(c.shift));
             continue;
         }
-        // Apparent noon: 01:59:3x UT, the shift 10:00:2x.
+        // Apparent noon: 01:57:5x UT, the shift 10:02:0x.
         const ChartDateTime gmt = sydney->result->gmt.time;
         EXPECT_EQ(time->text(1, 1), DateTimeExtension::YYMMDDHHmmss(gmt));
-        EXPECT_TRUE(time->text(1, 1).startsWith(QStringLiteral("1456. 08. 11. 01:59:"))) << time->text(1, 1).toStdString();
-        const qint64 shift = 12 * 3600 - (gmt.hour() * 3600 + gmt.minute() * 60 + gmt.second());
-        EXPECT_EQ(time->text(2, 1), QStringLiteral("+10:00:%1").arg(shift - 36000, 2, 10, QLatin1Char('0')));
+        EXPECT_TRUE(time->text(1, 1).startsWith(QStringLiteral("1456. 08. 11. 01:57:"))) << time->text(1, 1).toStdString();
+        const int shift = 12 * 3600 - (gmt.hour() * 3600 + gmt.minute() * 60 + gmt.second());
+        EXPECT_EQ(time->text(2, 1), QStringLiteral("+%1:%2:%3")
+                                        .arg(shift / 3600)
+                                        .arg(shift / 60 % 60, 2, 10, QLatin1Char('0'))
+                                        .arg(shift % 60, 2, 10, QLatin1Char('0')));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/editing/edit_horoscope_state.h"
 
+#include "calc/chart_clock.h"
 #include "core/log.h"
 #include "core/places/dms.h"
 #include "core/time/date_time_extension.h"
@@ -155,7 +156,8 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
     skipped.reset();
     if (t) {
         try {
-            const TimeZoneInfo u = DateTimeExtension::toGMT(*t, timeZoneType, p, timezoneName.value_or(QString()));
+            const TimeZoneInfo u = ChartClock::toUniversal(*t, timeZoneType, p, timezoneName.value_or(QString()), 0,
+                                                           calendarType);
             shift = int((t->toMSecsSinceEpoch() - u.time.toMSecsSinceEpoch()) / 1000);
             // What the zone's rules say at this very moment, not a comparison with 1 January,
             // which takes a southern summer for standard time and its winter for summer time.
