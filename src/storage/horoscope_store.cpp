@@ -112,7 +112,11 @@ ZoneColumns zoneColumns(const RadixHoroscope& h)
                                                                      h.location.timezone, h.location.timezoneOffset);
         z.dst = gmt.isDST;
         const QTimeZone zone(h.location.timezone.toUtf8());
-        if (zone.isValid())
+        // Under zone time the clock the reading was taken by, which in a skipped hour is the one
+        // before the gap.
+        if (h.timeZoneType == TimeZoneType::ZONE && zone.isValid())
+            z.offset = int((h.dateTime.toMSecsSinceEpoch() - gmt.time.toMSecsSinceEpoch()) / 1000) - (z.dst ? 3600 : 0);
+        else if (zone.isValid())
             z.offset = zone.offsetFromUtc(gmt.time.toQDateTime()) - (z.dst ? 3600 : 0);
     } catch (const Error& e) {
         qCDebug(lcStorage).noquote() << QStringLiteral("No zone for %1: %2").arg(h.name(), e.message());

@@ -329,7 +329,15 @@ TEST(ChartClock, AJulianDayGivesBackTheChartsOwnReading)
         const double jd = DateTimeExtension::toJulianDay(gmt.time, calendar);
         for (const int seconds : {0, 1, -1800, 1800}) {
             const ChartDateTime back = DoubleExtension::toDateTimeFromHoroscope(jd + seconds / 86400.0, chart);
-            EXPECT_EQ(back.toIsoString().toStdString(), c.reading.addSecs(seconds).toIsoString().toStdString()) << seconds;
+            // The sundial does not keep the mean clock's pace: half an hour on gains or loses a
+            // fraction of a second of the equation of time.
+            if (c.type == TimeZoneType::LAT && seconds != 0) {
+                EXPECT_LE(std::abs(back.toMSecsSinceEpoch() - c.reading.addSecs(seconds).toMSecsSinceEpoch()), 1000)
+                    << seconds;
+            } else {
+                EXPECT_EQ(back.toIsoString().toStdString(), c.reading.addSecs(seconds).toIsoString().toStdString())
+                    << seconds;
+            }
         }
     }
 }
