@@ -2,6 +2,8 @@
 // Python in protocols 0, 2 and 4 (fixtures/morinus/make_fixtures.py).
 #include "byte_writer.h"
 #include "calc/calc.h"
+#include "core/app.h"
+#include "core/settings/settings.h"
 #include "io/import/formats/morinus/legacy_marker_reader.h"
 #include "io/import/formats/morinus/morinus_importer.h"
 #include "io/import/import_error.h"
@@ -181,6 +183,7 @@ TEST(Morinus, ValueRules)
 // Sun culminates, the equation of time (some 2 min 40 s) after its mean noon at 01:55:12 UT.
 TEST(Morinus, ALocalApparentTimeChartIsCastBySundial)
 {
+    App::setSettings(Settings());
     QList<QVariant> values = chartValues();
     values[4] = 1456, values[5] = 8, values[6] = 11, values[7] = 12, values[8] = 0, values[9] = 0;
     values[10] = 1, values[11] = 3;

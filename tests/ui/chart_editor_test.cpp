@@ -1406,7 +1406,11 @@ TEST_F(ChartEditor, AClockTimeTheZoneSkippedIsSaidWithTheInstantUsed)
     auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 3, 25, 2, 30, 0), o);
     HoroscopeManager::open(chart);
     test::settle();
-    AstrogramController::instance().setResult(chart->result);
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.setType(AstrogramType::radix);
+    wheel.setSynastryPaintMode(SynastryPaintMode::innerOuter);
+    wheel.setOuterResult(std::nullopt);
+    wheel.setResult(chart->result);
     HoroscopeDetailsTable details;
     details.resize(900, 1200);
     EXPECT_EQ(details.timeGrid()->text(1, 1), QStringLiteral("1990. 03. 25. 01:30:00"));

@@ -216,7 +216,12 @@ TEST_F(PresentMoment, NowInAnHourTheClockRepeatsIsThePresentInstant)
         EXPECT_EQ(transit->dateTime.withFold(false), c.reading);
         EXPECT_EQ(transit->result->gmt.time, c.instant);
 
-        AstrogramController::instance().setResult(transit->result);
+        // The wheel shows the transit alone, whatever a frame before left on it.
+        AstrogramController& wheel = AstrogramController::instance();
+        wheel.setType(AstrogramType::radix);
+        wheel.setSynastryPaintMode(SynastryPaintMode::innerOuter);
+        wheel.setOuterResult(std::nullopt);
+        wheel.setResult(transit->result);
         HoroscopeDetailsTable details;
         details.resize(900, 1200);
         EXPECT_EQ(details.timeGrid()->text(1, 1), DateTimeExtension::YYMMDDHHmmss(c.instant));

@@ -607,7 +607,7 @@ TEST_F(Tables, TheDetailsShiftIsTheOneTheChartWasCastWith)
         o.timeZoneType = c.rule;
         o.calendarType = CalendarType::Julian;
         auto sydney = std::make_shared<RadixHoroscope>(ChartDateTime(1456, 8, 11, 12, 0, 0, 0, CalendarType::Julian), o);
-        HoroscopeManager::open(sydney);
+        sydney->result = Calc::radixFromHoroscope(sydney->chartFields());
         use(sydney);
         HoroscopeDetailsTable table;
         table.resize(900, 1200);
