@@ -1,4 +1,5 @@
 #include "calc/calc.h"
+#include "calc/chart_clock.h"
 
 #include "calc/ephemeris.h"
 #include "calc/house_systems.h"
@@ -284,10 +285,10 @@ CalculationResult Calc::radixFromHoroscope(const RadixChartFields& chart, bool d
     const GeoLocation& place = chart.location;
     // Before the clock conversion, which reads the longitude for local mean time.
     requirePlace(place.position.latitude, place.position.longitude);
-    const TimeZoneInfo gmt = DateTimeExtension::toGMT(chart.dateTime, chart.timeZoneType, place.position,
-                                                      place.timezone, place.timezoneOffset);
-    const double jd = DateTimeExtension::toJulianDay(
-        gmt.time, chart.calendarType == 0 ? CalendarType::Julian : CalendarType::Gregorian);
+    const CalendarType calendar = chart.calendarType == 0 ? CalendarType::Julian : CalendarType::Gregorian;
+    const TimeZoneInfo gmt = ChartClock::toUniversal(chart.dateTime, chart.timeZoneType, place.position,
+                                                     place.timezone, place.timezoneOffset, calendar);
+    const double jd = DateTimeExtension::toJulianDay(gmt.time, calendar);
     CalculationResult r = radix(place.position, chart.houseSystem, jd, doCalcFixedStars, doCalcMundaneCorrection);
     r.location = place;
     r.gmt = gmt;

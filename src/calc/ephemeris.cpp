@@ -631,6 +631,34 @@ double deltaT(double jdUt)
     return swe_deltat(jdUt);
 }
 
+double apparentToMeanTime(double jdApparent, double longitude)
+{
+    return rereading([&] {
+        requireFinite(jdApparent, "the Julian day");
+        requireFinite(longitude, "the longitude");
+        ensureThread();
+        double mean = 0;
+        char serr[AS_MAXCH] = {};
+        if (swe_lat_to_lmt(jdApparent, longitude, &mean, serr) < 0)
+            raise(jdApparent, serr);
+        return mean;
+    });
+}
+
+double meanToApparentTime(double jdMean, double longitude)
+{
+    return rereading([&] {
+        requireFinite(jdMean, "the Julian day");
+        requireFinite(longitude, "the longitude");
+        ensureThread();
+        double apparent = 0;
+        char serr[AS_MAXCH] = {};
+        if (swe_lmt_to_lat(jdMean, longitude, &apparent, serr) < 0)
+            raise(jdMean, serr);
+        return apparent;
+    });
+}
+
 double ayanamsa(double jdUt)
 {
     requireFinite(jdUt, "the Julian day");

@@ -124,6 +124,10 @@ double siderealTime(double jdUt);   // Greenwich apparent sidereal time, hours
 double siderealTime(double jdUt, const EclipticNutation& nutation);
 
 double deltaT(double jdUt);         // days
+// Local apparent time (sundial time) to local mean time at a longitude, and back, each a Julian day of
+// the local clock: the equation of time of the moment is applied.
+double apparentToMeanTime(double jdApparent, double longitude);
+double meanToApparentTime(double jdMean, double longitude);
 double ayanamsa(double jdUt);       // degrees
 
 // A fixed star by catalogue name, or by designation with a leading comma (", alTau").

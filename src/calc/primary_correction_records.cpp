@@ -1,6 +1,7 @@
 // The primary correction's enumerations and records: their text and map forms and verdicts, and the
 // chart's own clock in which the search shows its moments.
 #include "calc/primary_correction.h"
+#include "calc/chart_clock.h"
 
 #include "core/json.h"
 #include "core/time/date_time_extension.h"
@@ -155,8 +156,14 @@ ChartDateTime toDateTimeFromHoroscope(double julianDay, const RadixChartFields& 
     }
     case TimeZoneType::GMT:
         break;
-    case TimeZoneType::LMT:
     case TimeZoneType::LAT: {
+        // The sundial's shift is the equation of time of the moment: to the nearest second.
+        clock = ChartClock::toReading(utc, TimeZoneType::LAT, place.position, place.timezone, place.timezoneOffset,
+                                      calendar);
+        clock = clock.addMSecs((clock.millisecond() >= 500 ? 1000 : 0) - clock.millisecond());
+        break;
+    }
+    case TimeZoneType::LMT: {
         // The reading's conversion subtracts the offset to the millisecond, and the Julian day then drops
         // the milliseconds of the instant: adding the offset back and rounding up to the second gives the
         // reading again.

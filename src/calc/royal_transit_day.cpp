@@ -1,5 +1,6 @@
 #include "calc/royal_transit_day.h"
 
+#include "calc/chart_clock.h"
 #include "calc/calc.h"
 #include "core/time/date_time_extension.h"
 
@@ -55,7 +56,7 @@ RoyalTransitDayRequest RoyalTransitDayRequest::detached() const
 
 double royalTransitDayJulianDay(const RoyalTransitDayRequest& request, const ChartDateTime& civil)
 {
-    const TimeZoneInfo gmt = DateTimeExtension::toGMT(civil, request.timeZoneType, request.position,
+    const TimeZoneInfo gmt = ChartClock::toUniversal(civil, request.timeZoneType, request.position,
                                                       request.timezone, request.manualOffsetSeconds);
     return DateTimeExtension::toJulianDay(gmt.time, CalendarType::Gregorian);
 }

@@ -1,5 +1,6 @@
 #include "calc/transits.h"
 
+#include "calc/chart_clock.h"
 #include "calc/calc.h"
 #include "calc/lunar_nodes.h"
 #include "core/time/date_time_extension.h"
@@ -84,7 +85,7 @@ TransitsResult getTransits(const CuspCollection& natalCusps, const ChartDateTime
     chart = Calc::radix(location.position, houseSystem, julianDay, true, true);
     chart.title = Tr{QStringLiteral("Tranzit"), QStringLiteral("Transit")}.text();
     chart.location = location;
-    chart.gmt = DateTimeExtension::toGMT(dateTime, zoneRule.type, location.position, location.timezone,
+    chart.gmt = ChartClock::toUniversal(dateTime, zoneRule.type, location.position, location.timezone,
                                          zoneRule.manualOffsetSeconds);
     chart.dateTime = dateTime.withUtc(true);
 

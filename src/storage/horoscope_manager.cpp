@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 
 #include "calc/calc.h"
+#include "calc/chart_clock.h"
 #include "calc/threads.h"
 #include "core/app.h"
 #include "core/time/date_time_extension.h"
@@ -294,9 +295,7 @@ void HoroscopeManager::newTransit(const std::optional<ChartDateTime>& dateTime,
     } else {
         // The instant as the clock of the chart's place under the chart's own rule, so that the
         // chart computes back to this very instant.
-        const ChartDateTime present = clock ? clock() : ChartDateTime::currentUtc();
-        moment = DateTimeExtension::fromGMT(present.withUtc(true), o.timeZoneType, place.position, place.timezone,
-                                            place.timezoneOffset);
+        moment = ChartClock::present(o.timeZoneType, place.position, place.timezone, place.timezoneOffset, clock);
     }
     o.name = Texts::pick(QStringLiteral("Tranzit - "), QStringLiteral("Transit - ")) + DateTimeExtension::YYMMDD(moment);
     o.isModified = true;

@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/json_fwd.h"
 #include "core/time/date_time_extension.h"
+#include "core/time/time_zones.h"
 #include "core/db.h"
 #include "core/places/dms.h"
 #include "core/ending.h"
@@ -112,7 +113,11 @@ ZoneColumns zoneColumns(const RadixHoroscope& h)
                                                                      h.location.timezone, h.location.timezoneOffset);
         z.dst = gmt.isDST;
         const QTimeZone zone(h.location.timezone.toUtf8());
-        if (zone.isValid())
+        // Under zone time the clock the reading was taken by, which in a skipped hour is the one
+        // before the gap.
+        if (h.timeZoneType == TimeZoneType::ZONE && zone.isValid())
+            z.offset = int((h.dateTime.toMSecsSinceEpoch() - gmt.time.toMSecsSinceEpoch()) / 1000) - (z.dst ? 3600 : 0);
+        else if (zone.isValid())
             z.offset = zone.offsetFromUtc(gmt.time.toQDateTime()) - (z.dst ? 3600 : 0);
     } catch (const Error& e) {
         qCDebug(lcStorage).noquote() << QStringLiteral("No zone for %1: %2").arg(h.name(), e.message());
@@ -781,6 +786,22 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
 
 namespace {
 
+// A reading its zone shows twice was stored with the daylight saving of its instant: stored
+// without it, it stands for the later instant, the one after the clocks went back.
+ChartDateTime laterIfStandardTime(const ChartDateTime& reading, const GeoLocation& place)
+{
+    try {
+        const QString name = place.timezone.isEmpty() ? place.position.toTimeZoneName() : place.timezone;
+        const TimeZones::WallClock later =
+            TimeZones::resolveWallClock(TimeZones::zone(name), reading.toMSecsSinceEpoch(), true);
+        if (later.fit == TimeZones::Fit::Repeated && !later.isDST)
+            return reading.withFold(true);
+    } catch (const Error&) {
+        // No zone to ask: the reading is taken as the zone database takes it.
+    }
+    return reading;
+}
+
 RadixHoroscopePtr openStored(qint64 id)
 {
     using Options = RadixHoroscope::Options;
@@ -790,7 +811,7 @@ RadixHoroscopePtr openStored(qint64 id)
         SQLite::Statement q(db, "SELECT id, remote_id, name, description, note, gender_id, date_time, house_system, "
                                 "calendar_type, time_zone_type, NULLIF(time_zone_name, '') AS time_zone_name, "
                                 "time_zone_offset, city, country, long_deg, long_min, long_sec, lat_deg, lat_min, "
-                                "lat_sec, created_on, last_opened_on, modified_on FROM horoscopes WHERE id = ?");
+                                "lat_sec, created_on, last_opened_on, modified_on, dst FROM horoscopes WHERE id = ?");
         q.bind(1, static_cast<int64_t>(id));
         if (!q.executeStep())
             throw Error(QStringLiteral("No horoscope with id %1").arg(id));
@@ -837,8 +858,10 @@ RadixHoroscopePtr openStored(qint64 id)
         while (tags.executeStep())
             o.tags << text(tags.getColumn(0));
 
-        h = std::make_shared<RadixHoroscope>(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
-                                             std::move(o));
+        ChartDateTime reading = HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar);
+        if (o.timeZoneType == TimeZoneType::ZONE && wholeAt(23, 0) == 0)
+            reading = laterIfStandardTime(reading, *o.location);
+        h = std::make_shared<RadixHoroscope>(reading, std::move(o));
     }
     h->getLifeEvents();
     return h;

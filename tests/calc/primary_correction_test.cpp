@@ -1,3 +1,4 @@
+#include "calc/chart_clock.h"
 #include "calc/calc.h"
 #include "calc/primary_correction.h"
 #include "core/app.h"
@@ -322,13 +323,21 @@ TEST(ChartClock, AJulianDayGivesBackTheChartsOwnReading)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RadixChartFields chart{c.reading, c.type, c.place, c.calendar, 80};
-        const TimeZoneInfo gmt = DateTimeExtension::toGMT(c.reading, c.type, c.place.position, c.place.timezone,
-                                                          c.place.timezoneOffset);
-        const double jd = DateTimeExtension::toJulianDay(gmt.time, c.calendar == 0 ? CalendarType::Julian
-                                                                                    : CalendarType::Gregorian);
+        const CalendarType calendar = c.calendar == 0 ? CalendarType::Julian : CalendarType::Gregorian;
+        const TimeZoneInfo gmt = ChartClock::toUniversal(c.reading, c.type, c.place.position, c.place.timezone,
+                                                         c.place.timezoneOffset, calendar);
+        const double jd = DateTimeExtension::toJulianDay(gmt.time, calendar);
         for (const int seconds : {0, 1, -1800, 1800}) {
             const ChartDateTime back = DoubleExtension::toDateTimeFromHoroscope(jd + seconds / 86400.0, chart);
-            EXPECT_EQ(back.toIsoString().toStdString(), c.reading.addSecs(seconds).toIsoString().toStdString()) << seconds;
+            // The sundial does not keep the mean clock's pace: half an hour on gains or loses a
+            // fraction of a second of the equation of time.
+            if (c.type == TimeZoneType::LAT && seconds != 0) {
+                EXPECT_LE(std::abs(back.toMSecsSinceEpoch() - c.reading.addSecs(seconds).toMSecsSinceEpoch()), 1000)
+                    << seconds;
+            } else {
+                EXPECT_EQ(back.toIsoString().toStdString(), c.reading.addSecs(seconds).toIsoString().toStdString())
+                    << seconds;
+            }
         }
     }
 }

@@ -76,7 +76,7 @@ TEST(ToGMT, NamedZoneIncludingWartimeAndOldSummerTime)
     }
 }
 
-TEST(ToGMT, GapTakesTheOffsetBeforeAndOverlapTheFirstInstant)
+TEST(ToGMT, GapTakesTheOffsetBeforeAndOverlapTheInstantOfItsFold)
 {
     // 2024-03-31: clocks jump 02:00 -> 03:00; 2024-10-27: 03:00 -> 02:00.
     struct Case {
@@ -85,19 +85,33 @@ TEST(ToGMT, GapTakesTheOffsetBeforeAndOverlapTheFirstInstant)
         bool isDST;
     };
     const Case cases[] = {
-        // The instant lies after the change, so it is summer time.
-        {ChartDateTime(2024, 3, 31, 2, 30), ChartDateTime(2024, 3, 31, 1, 30), true},
+        // Read by the winter clock before the gap, so that reading less instant is its offset.
+        {ChartDateTime(2024, 3, 31, 2, 30), ChartDateTime(2024, 3, 31, 1, 30), false},
         {ChartDateTime(2024, 3, 31, 1, 59, 59), ChartDateTime(2024, 3, 31, 0, 59, 59), false},
         {ChartDateTime(2024, 3, 31, 3, 0), ChartDateTime(2024, 3, 31, 1, 0), true},
         {ChartDateTime(2024, 10, 27, 2, 30), ChartDateTime(2024, 10, 27, 0, 30), true},
+        {ChartDateTime(2024, 10, 27, 2, 30).withFold(true), ChartDateTime(2024, 10, 27, 1, 30), false},
         {ChartDateTime(2024, 10, 27, 3, 0), ChartDateTime(2024, 10, 27, 2, 0), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reading.toIsoString().toStdString());
-        const auto info = DateTimeExtension::toGMT(c.reading, TimeZoneType::ZONE, budapestPosition, budapest);
-        EXPECT_EQ(info.time, c.utc);
-        EXPECT_EQ(info.isDST, c.isDST);
+        SCOPED_TRACE(c.reading.toIsoString().toStdString() + (c.reading.fold() ? " fold" : ""));
+        for (const auto& zone : {std::optional<QString>(budapest), std::optional<QString>()}) {
+            const auto info = DateTimeExtension::toGMT(c.reading, TimeZoneType::ZONE, budapestPosition, zone);
+            EXPECT_EQ(info.time, c.utc);
+            if (zone) {
+                EXPECT_EQ(info.isDST, c.isDST);
+            }
+        }
     }
+    // Both instants of the repeated hour read back as 02:30, the later one folded.
+    for (const int hour : {0, 1}) {
+        const ChartDateTime reading = DateTimeExtension::fromGMT(ChartDateTime(2024, 10, 27, hour, 30), TimeZoneType::ZONE,
+                                                                 std::nullopt, budapest);
+        EXPECT_EQ(reading, ChartDateTime(2024, 10, 27, 2, 30).withFold(hour == 1));
+        EXPECT_EQ(DateTimeExtension::toGMT(reading, TimeZoneType::ZONE, std::nullopt, budapest).time,
+                  ChartDateTime(2024, 10, 27, hour, 30));
+    }
+    EXPECT_FALSE(ChartDateTime(2024, 10, 27, 2, 30).withFold(true).addSecs(60).fold()) << "a new reading";
 }
 
 TEST(ToGMT, SouthernSummerTimeFlagsDependOnTheRule)

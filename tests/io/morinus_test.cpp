@@ -1,12 +1,16 @@
 // Morinus files: the value reader over hand-made pickles, and whole charts pickled by
 // Python in protocols 0, 2 and 4 (fixtures/morinus/make_fixtures.py).
 #include "byte_writer.h"
+#include "calc/calc.h"
+#include "core/app.h"
+#include "core/settings/settings.h"
 #include "io/import/formats/morinus/legacy_marker_reader.h"
 #include "io/import/formats/morinus/morinus_importer.h"
 #include "io/import/import_error.h"
 #include "io/import/legacy_horoscope_importer.h"
 
 #include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace orvelle;
@@ -173,6 +177,28 @@ TEST(Morinus, ValueRules)
         ASSERT_EQ(charts.size(), 1);
         c.check(*charts[0].horoscope);
     }
+}
+
+// A file that says LAT keeps sundial time: at Sydney's apparent noon of 11 August 1456 (Julian) the
+// Sun culminates, the equation of time (some 2 min 40 s) after its mean noon at 01:55:12 UT.
+TEST(Morinus, ALocalApparentTimeChartIsCastBySundial)
+{
+    App::setSettings(Settings());
+    QList<QVariant> values = chartValues();
+    values[4] = 1456, values[5] = 8, values[6] = 11, values[7] = 12, values[8] = 0, values[9] = 0;
+    values[10] = 1, values[11] = 3;
+    values[16] = QStringLiteral("Sydney");
+    values[17] = 151, values[18] = 12, values[19] = 0, values[20] = 1;
+    values[21] = 33, values[22] = 52, values[23] = 0, values[24] = 0;
+    const QList<ImportedChart> charts =
+        MorinusHoroscopeImporter::parse(textChart(values), QStringLiteral("/x/k.hor"), fixedZone());
+    ASSERT_EQ(charts.size(), 1);
+    const RadixHoroscope& h = *charts[0].horoscope;
+    ASSERT_EQ(h.timeZoneType, TimeZoneType::LAT);
+    const CalculationResult r = Calc::radixFromHoroscope(h.chartFields(), false, false);
+    EXPECT_LT(std::abs(std::remainder(r.MC->longitude - r.planets.first()->longitude, 360.0)), 0.005);
+    const ChartDateTime meanNoon(1456, 8, 11, 1, 55, 12, 0, CalendarType::Julian);
+    EXPECT_NEAR((r.gmt.time.toMSecsSinceEpoch() - meanNoon.toMSecsSinceEpoch()) / 1000.0, 160, 3);
 }
 
 TEST(Morinus, ARefusedFileIsOnlyAFileWithoutAChart)

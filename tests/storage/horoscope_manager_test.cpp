@@ -221,6 +221,24 @@ TEST_F(Manager, NewTransitOfNowIsThePresentInstantAtThePlaceWhateverTheComputerZ
     }
 }
 
+// 01:30 UTC on 25 October 2026 is Budapest's second 02:30, after the clocks went back: the chart
+// of now, saved and read again, stands for that instant and not the hour before.
+TEST_F(Manager, NowInTheRepeatedHourStaysThatInstantThroughASave)
+{
+    for (const ChartDateTime instant : {ChartDateTime(2026, 10, 25, 1, 30, 0), ChartDateTime(2026, 10, 25, 0, 30, 0)}) {
+        SCOPED_TRACE(instant.toIsoString().toStdString());
+        HoroscopeManager::newTransit(std::nullopt, std::nullopt, [&] { return instant; });
+        auto h = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+        ASSERT_TRUE(h && h->result);
+        EXPECT_EQ(h->dateTime.withFold(false), ChartDateTime(2026, 10, 25, 2, 30, 0));
+        EXPECT_EQ(h->result->gmt.time, instant);
+        RadixHoroscope::save(h);
+        const RadixHoroscopePtr again = RadixHoroscope::open(*h->id);
+        EXPECT_EQ(Calc::radixFromHoroscope(again->chartFields(), false, false).gmt.time, instant);
+        HoroscopeManager::reset();
+    }
+}
+
 // The editor hands its form over a copy of the chart; the chart changes only once it computes.
 TEST_F(Manager, AnEditIsComputedOnACopyAndWrittenWithTheOffsetItsComputationFound)
 {

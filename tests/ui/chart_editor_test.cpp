@@ -7,6 +7,8 @@
 #include "ui/editing/life_events_page.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/life_events_dialog.h"
+#include "ui/views/tables/horoscope_details_table.h"
+#include "wheel/astrogram_controller.h"
 #include "ui/dialogs/open_synastry_dialog.h"
 #include "ui/navigation/app_router.h"
 #include "ui/widgets/style/app_style.h"
@@ -1397,4 +1399,69 @@ TEST_F(ChartEditor, EachSectionToggleShowsOrHidesItsPartAndEveryEditorStartsFold
             EXPECT_FALSE(next.countryField()->isVisibleTo(&next));
         }
     }
+}
+
+// Budapest put its clocks from 02:00 to 03:00 on 25 March 1990: 02:30 never was. The editor says
+// so and names the instant the chart is cast for, and the details agree with its shift.
+TEST_F(ChartEditor, AClockTimeTheZoneSkippedIsSaidWithTheInstantUsed)
+{
+    struct Case {
+        const char* language;
+        const char* skipped;
+        const char* daylight;
+    } cases[] = {
+        {"en", "This time did not exist here (the clocks were put forward); the chart is cast for 03:30:00 local "
+               "time, 01:30:00 UT.",
+         "Daylight saving time applies"},
+        {"hu", "Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja 03:30:00 helyi idő, "
+               "01:30:00 világidő.",
+         "Van nyári időszámítás"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        test::useLanguage(c.language);
+        EditHoroscopePage page(nullptr, {}, {});
+        ASSERT_TRUE(test::showActive(page));
+        page.choosePlace(budapest());
+        typeOver(page.field(S::Year), QStringLiteral("1990"));
+        typeOver(page.field(S::Month), QStringLiteral("3"));
+        typeOver(page.field(S::Day), QStringLiteral("25"));
+        typeOver(page.field(S::Hour), QStringLiteral("2"));
+        typeOver(page.field(S::Minute), QStringLiteral("30"));
+        typeOver(page.field(S::Second), QStringLiteral("0"));
+        // Folded, the time settings hide the time line: the date's note tells it.
+        EXPECT_TRUE(page.dateNote()->isVisible());
+        EXPECT_EQ(page.dateNote()->text(), QString::fromUtf8(c.skipped));
+        expand(page, 1);
+        EXPECT_TRUE(page.dstLabel()->isVisible());
+        EXPECT_EQ(page.dstLabel()->text(), QString::fromUtf8(c.skipped));
+        EXPECT_FALSE(page.dateNote()->isVisible()) << "said once";
+        // Reading minus instant: the clock before the gap.
+        EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "1", "0", "0"}));
+        typeOver(page.field(S::Hour), QStringLiteral("3"));
+        EXPECT_EQ(page.dstLabel()->text(), QString::fromUtf8(c.daylight));
+        EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "2", "0", "0"}));
+    }
+
+    // The chart cast for it shows a GMT and a shift that add up to its reading.
+    test::useLanguage("en");
+    RadixHoroscope::Options o;
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 3, 25, 2, 30, 0), o);
+    HoroscopeManager::open(chart);
+    test::settle();
+    AstrogramController& wheel = AstrogramController::instance();
+    wheel.setType(AstrogramType::radix);
+    wheel.setSynastryPaintMode(SynastryPaintMode::innerOuter);
+    wheel.setOuterResult(std::nullopt);
+    wheel.setResult(chart->result);
+    HoroscopeDetailsTable details;
+    details.resize(900, 1200);
+    EXPECT_EQ(details.timeGrid()->text(1, 1), QStringLiteral("1990. 03. 25. 01:30:00"));
+    EXPECT_EQ(details.timeGrid()->text(2, 1), QStringLiteral("+1:00:00"));
+    EXPECT_EQ(details.timeGrid()->text(3, 1), QStringLiteral("No"));
+    AstrogramController::instance().setResult(std::nullopt);
+    HoroscopeManager::close(chart, true);
+    test::settle();
 }

@@ -23,6 +23,9 @@
 #include "ui/transits/royal_transit_page.h"
 #include "ui/transits/transit_page.h"
 #include "ui/transits/transits_page.h"
+#include "ui/views/tables/horoscope_details_table.h"
+#include "ui/window/chart_sync.h"
+#include "ui/window/home_page.h"
 #include "wheel/astrogram_controller.h"
 
 using namespace orvelle;
@@ -179,5 +182,56 @@ TEST_F(PresentMoment, TheCurrentYearIsTheYearAtThePlace)
         auto* ephemeris = hosted(new EphemerisPage(nullptr, {}, {}, eve));
         EXPECT_EQ(ephemeris->year(), 2025);
         EXPECT_EQ(ephemeris->month(), 1);
+    }
+}
+
+// In the hour the clocks go back each reading comes twice: "now" is the present instant in
+// either, from the current transit to the frames.
+TEST_F(PresentMoment, NowInAnHourTheClockRepeatsIsThePresentInstant)
+{
+    struct Case {
+        GeoLocation place;
+        ChartDateTime instant;
+        ChartDateTime reading;
+        const char* shift;
+    } cases[] = {
+        {kBudapest, ChartDateTime(2026, 10, 25, 1, 30, 0), ChartDateTime(2026, 10, 25, 2, 30, 0), "+1:00:00"},
+        {kBudapest, ChartDateTime(2026, 10, 25, 0, 30, 0), ChartDateTime(2026, 10, 25, 2, 30, 0), "+2:00:00"},
+        {kNewYork, ChartDateTime(2026, 11, 1, 6, 30, 0), ChartDateTime(2026, 11, 1, 1, 30, 0), "-5:00:00"},
+        {kNewYork, ChartDateTime(2026, 11, 1, 5, 30, 0), ChartDateTime(2026, 11, 1, 1, 30, 0), "-4:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place.city.toStdString() + " " + c.instant.toIsoString().toStdString());
+        App::settings().defaultLocation = c.place;
+        const InstantClock now = [t = c.instant] { return t; };
+        host = hostWindow(900, 800);
+        auto* home = new HomePage(std::make_shared<ChartSync>(), {}, host.get(), now);
+        home->setGeometry(0, 0, 900, 800);
+        home->show();
+        settle();
+        QTest::mouseClick(home->transitButton(), Qt::LeftButton);
+        settle();
+        const auto transit = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+        ASSERT_TRUE(transit && transit->result);
+        EXPECT_EQ(transit->dateTime.withFold(false), c.reading);
+        EXPECT_EQ(transit->result->gmt.time, c.instant);
+
+        // The wheel shows the transit alone, whatever a frame before left on it.
+        AstrogramController& wheel = AstrogramController::instance();
+        wheel.setType(AstrogramType::radix);
+        wheel.setSynastryPaintMode(SynastryPaintMode::innerOuter);
+        wheel.setOuterResult(std::nullopt);
+        wheel.setResult(transit->result);
+        HoroscopeDetailsTable details;
+        details.resize(900, 1200);
+        EXPECT_EQ(details.timeGrid()->text(1, 1), DateTimeExtension::YYMMDDHHmmss(c.instant));
+        EXPECT_EQ(details.timeGrid()->text(2, 1), QString::fromLatin1(c.shift));
+
+        // A transit frame of a chart at the place starts at the same instant.
+        auto* transits = hosted(new TransitsPage({}, nullptr, {}, now));
+        EXPECT_EQ(transits->transits().transitChart.gmt.time, c.instant);
+        AstrogramController::instance().setResult(std::nullopt);
+        HoroscopeManager::close(transit, true);
+        settle();
     }
 }

@@ -585,6 +585,50 @@ TEST_F(Tables, DetailsShowTheVerdictsAndTheTime)
                                      NumExtension::toZodiacAngle(result.vertex).toString());
 }
 
+// The shift beside GMT is the one the chart was cast with, so that the two add up to its reading:
+// the sundial's equation of time, the longitude's hours, none for Greenwich time.
+TEST_F(Tables, TheDetailsShiftIsTheOneTheChartWasCastWith)
+{
+    struct Case {
+        TimeZoneType rule;
+        const char* gmt; // empty: whatever the sundial gives, checked against the shift
+        const char* shift;
+    } cases[] = {
+        {TimeZoneType::LMT, "1456. 08. 11. 01:55:12", "+10:04:48"},
+        {TimeZoneType::GMT, "1456. 08. 11. 12:00:00", "+0:00:00"},
+        {TimeZoneType::LAT, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rule));
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Sydney");
+        o.location = GeoLocation(QStringLiteral("Sydney"), GeoPosition(151.2, -33.87), QStringLiteral("AU"),
+                                 QStringLiteral("Australia/Sydney"));
+        o.timeZoneType = c.rule;
+        o.calendarType = CalendarType::Julian;
+        auto sydney = std::make_shared<RadixHoroscope>(ChartDateTime(1456, 8, 11, 12, 0, 0, 0, CalendarType::Julian), o);
+        sydney->result = Calc::radixFromHoroscope(sydney->chartFields());
+        use(sydney);
+        HoroscopeDetailsTable table;
+        table.resize(900, 1200);
+        const PaintedGrid* time = table.timeGrid();
+        if (*c.gmt) {
+            EXPECT_EQ(time->text(1, 1), QString::fromLatin1(c.gmt));
+            EXPECT_EQ(time->text(2, 1), QString::fromLatin1(c.shift));
+            continue;
+        }
+        // Apparent noon: 01:57:5x UT, the shift 10:02:0x.
+        const ChartDateTime gmt = sydney->result->gmt.time;
+        EXPECT_EQ(time->text(1, 1), DateTimeExtension::YYMMDDHHmmss(gmt));
+        EXPECT_TRUE(time->text(1, 1).startsWith(QStringLiteral("1456. 08. 11. 01:57:"))) << time->text(1, 1).toStdString();
+        const int shift = 12 * 3600 - (gmt.hour() * 3600 + gmt.minute() * 60 + gmt.second());
+        EXPECT_EQ(time->text(2, 1), QStringLiteral("+%1:%2:%3")
+                                        .arg(shift / 3600)
+                                        .arg(shift / 60 % 60, 2, 10, QLatin1Char('0'))
+                                        .arg(shift % 60, 2, 10, QLatin1Char('0')));
+    }
+}
+
 // The details name the house system the houses were computed in; where the chart's own cannot be
 // computed (Placidus inside the polar circle) they say that Porphyry stands in for it and why.
 TEST_F(Tables, DetailsNameTheHouseSystemAndAPorphyryStandIn)

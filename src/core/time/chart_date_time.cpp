@@ -254,9 +254,16 @@ ChartDateTime ChartDateTime::withUtc(bool utc) const
     return copy;
 }
 
+ChartDateTime ChartDateTime::withFold(bool fold) const
+{
+    ChartDateTime copy = *this;
+    copy.m_fold = fold;
+    return copy;
+}
+
 ChartDateTime ChartDateTime::toCalendar(CalendarType calendar) const
 {
-    return fromMSecsSinceEpoch(toMSecsSinceEpoch(), calendar).withUtc(m_utc);
+    return fromMSecsSinceEpoch(toMSecsSinceEpoch(), calendar).withUtc(m_utc).withFold(m_fold);
 }
 
 QString ChartDateTime::toIsoString() const

@@ -68,6 +68,11 @@ public:
     int millisecond() const { return m_millisecond; }
     CalendarType calendar() const { return m_calendar; }
     bool isUtc() const { return m_utc; }
+    // A reading that its zone's clock shows twice (the hour after the clocks go back) stands for
+    // the later of its two instants when set; arithmetic on the fields makes a new reading, which
+    // does not carry it.
+    bool fold() const { return m_fold; }
+    ChartDateTime withFold(bool fold) const;
 
     // Milliseconds since the epoch with the fields read as UTC.
     qint64 toMSecsSinceEpoch() const;
@@ -89,7 +94,7 @@ public:
     // "2024-03-05T09:05:07.000Z" (no "Z" for a local reading); negative years signed.
     QString toIsoString() const;
 
-    // Equal when every field, the calendar and the UTC flag agree.
+    // Equal when every field, the calendar, the UTC flag and the fold agree.
     bool operator==(const ChartDateTime& other) const = default;
 
 private:
@@ -104,6 +109,7 @@ private:
     int m_millisecond = 0;
     CalendarType m_calendar = CalendarType::Gregorian;
     bool m_utc = true;
+    bool m_fold = false;
 };
 
 // The present instant as a UTC reading. Pages that show "now" take one, so that a test can

@@ -32,7 +32,7 @@ TimeZoneInfo TimeZoneInfo::fromZoneReference(const ChartDateTime& reading, const
 {
     const QTimeZone zone = TimeZones::zone(zoneName);
     const CalendarType calendar = reading.calendar();
-    const qint64 instant = TimeZones::utcFromWallClock(zone, reading.toMSecsSinceEpoch());
+    const qint64 instant = TimeZones::utcFromWallClock(zone, reading.toMSecsSinceEpoch(), reading.fold());
     const ChartDateTime newYear(reading.year(), 1, 1, reading.hour(), reading.minute(),
                                 reading.second(), reading.millisecond(), calendar);
     const qint64 reference = TimeZones::utcFromWallClock(zone, newYear.toMSecsSinceEpoch());
@@ -67,9 +67,12 @@ TimeZoneInfo toGMT(const ChartDateTime& reading, TimeZoneType type,
     case TimeZoneType::ZONE: {
         if (named) {
             const QTimeZone zone = TimeZones::zone(*zoneName);
-            const qint64 instant = TimeZones::utcFromWallClock(zone, reading.toMSecsSinceEpoch());
-            return TimeZoneInfo{*zoneName, TimeZones::isDaylightTime(zone, instant),
-                                ChartDateTime::fromMSecsSinceEpoch(instant, reading.calendar())};
+            // A skipped reading is read by the clock before the gap, so that its daylight saving
+            // and the shift (reading minus instant) tell the same.
+            const TimeZones::WallClock wall =
+                TimeZones::resolveWallClock(zone, reading.toMSecsSinceEpoch(), reading.fold());
+            return TimeZoneInfo{*zoneName, wall.isDST,
+                                ChartDateTime::fromMSecsSinceEpoch(wall.utcMSecs, reading.calendar())};
         }
         if (!position)
             throw Error(QStringLiteral("The time zone needs a zone name or a position"));

@@ -58,30 +58,41 @@ bool TimeZones::isDaylightTime(const QTimeZone& zone, qint64 utcMSecs)
     return zone.isDaylightTime(QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc()));
 }
 
-qint64 TimeZones::utcFromWallClock(const QTimeZone& zone, qint64 wallMSecs)
+TimeZones::WallClock TimeZones::resolveWallClock(const QTimeZone& zone, qint64 wallMSecs, bool later)
 {
     constexpr qint64 day = 86400000;
     // Transitions are far apart: the offsets a day before and a day after are the only
     // candidates.
-    const qint64 before = offsetSeconds(zone, wallMSecs - day) * qint64(1000);
+    const qint64 dayBefore = wallMSecs - day;
+    const qint64 before = offsetSeconds(zone, dayBefore) * qint64(1000);
     const qint64 after = offsetSeconds(zone, wallMSecs + day) * qint64(1000);
     const qint64 early = wallMSecs - before;
     const qint64 late = wallMSecs - after;
     const bool earlyFits = offsetSeconds(zone, early) * qint64(1000) == before;
     const bool lateFits = offsetSeconds(zone, late) * qint64(1000) == after;
-    if (earlyFits && lateFits)
-        return std::min(early, late);
+    const auto at = [&](qint64 utc, Fit fit) {
+        return WallClock{utc, fit, offsetSeconds(zone, utc), isDaylightTime(zone, utc)};
+    };
+    if (earlyFits && lateFits && early != late) {
+        const qint64 first = std::min(early, late), second = std::max(early, late);
+        return at(later ? second : first, Fit::Repeated);
+    }
+    if (earlyFits)
+        return at(early, Fit::Once);
     if (lateFits)
-        return late;
-    return early; // fits, or the reading is in a gap: the offset before it
+        return at(late, Fit::Once);
+    // A gap: the clock before it reads the instant.
+    return WallClock{early, Fit::Skipped, int(before / 1000), isDaylightTime(zone, dayBefore)};
 }
 
 ChartDateTime TimeZones::toWallClock(const ChartDateTime& utc, const QString& zoneName)
 {
     const QTimeZone z = zone(zoneName);
     const qint64 ms = utc.toMSecsSinceEpoch();
-    return ChartDateTime::fromMSecsSinceEpoch(ms + offsetSeconds(z, ms) * qint64(1000), utc.calendar())
-        .withUtc(false);
+    const qint64 wall = ms + offsetSeconds(z, ms) * qint64(1000);
+    const WallClock first = resolveWallClock(z, wall);
+    const bool fold = first.fit == Fit::Repeated && first.utcMSecs != ms;
+    return ChartDateTime::fromMSecsSinceEpoch(wall, utc.calendar()).withUtc(false).withFold(fold);
 }
 
 } // namespace orvelle

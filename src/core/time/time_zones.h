@@ -17,13 +17,28 @@ public:
     static int offsetSeconds(const QTimeZone& zone, qint64 utcMSecs);
     static bool isDaylightTime(const QTimeZone& zone, qint64 utcMSecs);
 
+    // How a wall-clock reading falls in its zone: once, never (the clocks went forward over it)
+    // or twice (they went back over it).
+    enum class Fit { Once, Skipped, Repeated };
+    struct WallClock {
+        qint64 utcMSecs = 0;
+        Fit fit = Fit::Once;
+        // The offset from UTC (seconds) and the daylight saving of the clock that the instant
+        // was read with: in a gap the clock before it, which puts the reading past the gap.
+        int offsetSeconds = 0;
+        bool isDST = false;
+    };
     // The instant of a wall-clock reading (its fields read as UTC milliseconds). A reading the
-    // zone skips (a gap) takes the offset in effect just before the gap; a reading it repeats
-    // (an overlap) is the first of the two instants.
-    static qint64 utcFromWallClock(const QTimeZone& zone, qint64 wallMSecs);
+    // zone skips takes the offset in effect just before the gap; a reading it repeats is the
+    // first of its two instants, or the later one with `later`.
+    static WallClock resolveWallClock(const QTimeZone& zone, qint64 wallMSecs, bool later = false);
+    static qint64 utcFromWallClock(const QTimeZone& zone, qint64 wallMSecs, bool later = false)
+    {
+        return resolveWallClock(zone, wallMSecs, later).utcMSecs;
+    }
 
     // The wall-clock reading of a UTC reading in the named zone (not UTC-flagged), in the
-    // reading's calendar.
+    // reading's calendar; in a repeated hour it carries the fold of the later instant.
     static ChartDateTime toWallClock(const ChartDateTime& utc, const QString& zoneName);
 };
 

@@ -250,7 +250,9 @@ void EditHoroscopeDialog::writeForm(RadixHoroscope& chart, const ChartDateTime& 
     chart.setName(s.name);
     chart.description = s.description;
     chart.genderId = s.genderId;
-    chart.dateTime = when;
+    // An unchanged reading keeps which instant of a repeated hour it stands for.
+    if (when != chart.dateTime.withFold(false))
+        chart.dateTime = when;
     auto axis = [](int sign, int degrees, int minutes, double seconds) {
         return sign * (std::abs(degrees) + minutes / 60.0 + std::trunc(seconds) / 3600.0);
     };

@@ -500,6 +500,7 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     ts->addLayout(shift);
     m_dst = new QLabel(m_timeSettings);
     m_dst->setObjectName(QStringLiteral("dstLine"));
+    m_dst->setWordWrap(true);
     ts->addWidget(m_dst);
     col->addWidget(m_timeSettings);
 }
@@ -971,8 +972,16 @@ void EditHoroscopePage::refresh()
     const bool manual = s.timeZoneType == TimeZoneType::MANUAL;
     m_zoneNameRow->setVisible(zone);
     m_dst->setVisible(zone);
-    m_dst->setText(s.isDST ? Texts::pick("Van nyári időszámítás", "Daylight saving time applies")
-                           : Texts::pick("Nincs nyári időszámítás", "No daylight saving time applies"));
+    // A clock time that never was at the place says so, and which instant stands for it.
+    const QString skipped = !zone || !s.skipped ? QString()
+        : Texts::pick("Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja %1 helyi idő, "
+                      "%2 világidő.",
+                      "This time did not exist here (the clocks were put forward); the chart is cast for %1 local "
+                      "time, %2 UT.")
+              .arg(DateTimeExtension::HHmmss(s.skipped->local), DateTimeExtension::HHmmss(s.skipped->utc));
+    m_dst->setText(!skipped.isEmpty() ? skipped
+                   : s.isDST          ? Texts::pick("Van nyári időszámítás", "Daylight saving time applies")
+                                      : Texts::pick("Nincs nyári időszámítás", "No daylight saving time applies"));
     for (int i : {S::ShiftHours, S::ShiftMinutes, S::ShiftSeconds})
         m_fields[i]->setEnabled(manual);
     m_shiftSign->setEnabled(manual);
@@ -990,6 +999,9 @@ void EditHoroscopePage::refresh()
             note = Texts::pick("Ilyen nap nincs; a képlet dátuma ez lesz: ", "No such day; the chart will be dated ") +
                    DateTimeExtension::YYMMDD(*when);
     }
+    // The time line is folded away with the time settings: the date's note tells it then.
+    if (note.isEmpty() && !s.expandedTimeSettings)
+        note = skipped;
     m_dateNote->setText(note);
     m_dateNote->setVisible(!note.isEmpty());
     markProblem(m_dateNote, !m_dateError.isEmpty());

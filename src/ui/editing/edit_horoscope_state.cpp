@@ -1,5 +1,6 @@
 #include "ui/editing/edit_horoscope_state.h"
 
+#include "calc/chart_clock.h"
 #include "core/log.h"
 #include "core/places/dms.h"
 #include "core/time/date_time_extension.h"
@@ -152,14 +153,21 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
     }
 
     int shift = 0;
+    skipped.reset();
     if (t) {
         try {
-            const TimeZoneInfo u = DateTimeExtension::toGMT(*t, timeZoneType, p, timezoneName.value_or(QString()));
+            const TimeZoneInfo u = ChartClock::toUniversal(*t, timeZoneType, p, timezoneName.value_or(QString()), 0,
+                                                           calendarType);
             shift = int((t->toMSecsSinceEpoch() - u.time.toMSecsSinceEpoch()) / 1000);
             // What the zone's rules say at this very moment, not a comparison with 1 January,
             // which takes a southern summer for standard time and its winter for summer time.
-            if (timeZoneType == TimeZoneType::ZONE)
-                isDST = TimeZones::isDaylightTime(TimeZones::zone(u.timezone), u.time.toMSecsSinceEpoch());
+            if (timeZoneType == TimeZoneType::ZONE) {
+                const QTimeZone zone = TimeZones::zone(u.timezone);
+                const TimeZones::WallClock wall = TimeZones::resolveWallClock(zone, t->toMSecsSinceEpoch());
+                isDST = wall.isDST;
+                if (wall.fit == TimeZones::Fit::Skipped)
+                    skipped = Skipped{u.time, TimeZones::toWallClock(u.time, u.timezone)};
+            }
         } catch (const std::exception& e) {
             // An empty zone name or one the system's tzdata does not hold: no shift, no
             // daylight saving, and the rest of the form as the run left it.

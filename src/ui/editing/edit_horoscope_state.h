@@ -38,6 +38,13 @@ struct EditHoroscopePageState {
     int month = 0, day = 0, hour = 0, minute = 0, second = 0;
     bool isBC = false;
     bool isDST = false;
+    // Under zone time, a clock time the zone skipped (the clocks went forward over it): the
+    // instant the chart is cast for, as UT and as the zone's clock shows it.
+    struct Skipped {
+        ChartDateTime utc;
+        ChartDateTime local;
+    };
+    std::optional<Skipped> skipped;
     int timezoneOffsetSign = 1;
     QString city;
     QString country;

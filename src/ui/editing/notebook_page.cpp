@@ -1,5 +1,6 @@
 #include "ui/editing/notebook_page.h"
 
+#include "calc/chart_clock.h"
 #include "calc/calc.h"
 #include "core/errors.h"
 #include "core/text/texts.h"
@@ -309,7 +310,7 @@ void NotebookPage::calculate()
     const RadixHoroscopePtr radix = FrameSupport::currentRadix();
     if (!radix)
         return;
-    const TimeZoneInfo gmt = DateTimeExtension::toGMT(m_selected, radix->timeZoneType, radix->location.position,
+    const TimeZoneInfo gmt = ChartClock::toUniversal(m_selected, radix->timeZoneType, radix->location.position,
                                                       radix->location.timezone, radix->timezoneOffset());
     const double jd = DateTimeExtension::toJulianDay(gmt.time, CalendarType::Gregorian);
     CalculationResult r = Calc::radix(radix->location.position, radix->houseSystem, jd);

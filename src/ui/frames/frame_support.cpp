@@ -1,5 +1,6 @@
 #include "ui/frames/frame_support.h"
 
+#include "calc/chart_clock.h"
 #include "core/app.h"
 #include "core/log.h"
 #include "core/settings/settings.h"
@@ -42,13 +43,12 @@ ChartDateTime presentUtc(const InstantClock& clock)
 ChartDateTime nowAt(TimeZoneType type, const GeoPosition& position, const QString& zoneName, int manualOffsetSeconds,
                     const InstantClock& clock)
 {
-    const ChartDateTime instant = presentUtc(clock);
-    const ChartDateTime whole = instant.addMSecs(-instant.millisecond());
     try {
-        return DateTimeExtension::fromGMT(whole, type, position, zoneName, manualOffsetSeconds);
+        return ChartClock::present(type, position, zoneName, manualOffsetSeconds, clock);
     } catch (const std::exception& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("The present could not be placed: ") + QString::fromUtf8(e.what());
-        return whole;
+        const ChartDateTime instant = presentUtc(clock);
+        return instant.addMSecs(-instant.millisecond());
     }
 }
 

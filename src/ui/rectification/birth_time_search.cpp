@@ -1,5 +1,6 @@
 #include "ui/rectification/birth_time_search.h"
 
+#include "calc/chart_clock.h"
 #include "core/errors.h"
 #include "core/time/date_time_extension.h"
 
@@ -33,7 +34,7 @@ QVariantMap BirthTimeSearch::request(const RadixHoroscope& chart, const QList<Li
                                      PrimaryCorrectionSearchMode mode, const ChartDateTime& searchDateTime)
 {
     const GeoLocation& place = chart.location;
-    const TimeZoneInfo gmt = DateTimeExtension::toGMT(searchDateTime, chart.timeZoneType, place.position,
+    const TimeZoneInfo gmt = ChartClock::toUniversal(searchDateTime, chart.timeZoneType, place.position,
                                                       place.timezone, place.timezoneOffset);
     const double julianDay = DateTimeExtension::toJulianDay(gmt.time, chart.calendarType);
 

@@ -1,5 +1,6 @@
 #include "ui/transits/hourly_view_page.h"
 
+#include "calc/chart_clock.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "storage/events.h"
@@ -51,7 +52,7 @@ GlyphCell::Block starBlock(const QList<FixedStarObjectPtr>& stars, const QColor&
 
 double HourlyViewPage::julianDayOf(const ChartDateTime& civil, const RadixHoroscope& chart)
 {
-    const TimeZoneInfo gmt = DateTimeExtension::toGMT(civil, chart.timeZoneType, chart.location.position,
+    const TimeZoneInfo gmt = ChartClock::toUniversal(civil, chart.timeZoneType, chart.location.position,
                                                       chart.location.timezone, chart.timezoneOffset());
     return DateTimeExtension::toJulianDay(gmt.time, CalendarType::Gregorian);
 }

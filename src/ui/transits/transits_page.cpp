@@ -1,5 +1,6 @@
 #include "ui/transits/transits_page.h"
 
+#include "calc/chart_clock.h"
 #include "calc/calc.h"
 #include "calc/ephemeris.h"
 #include "core/json.h"
@@ -151,7 +152,7 @@ void TransitsPage::calculate(bool silent)
     if (!radix)
         return;
     const CalculationResult& natal = *radix->result;
-    const TimeZoneInfo gmt = DateTimeExtension::toGMT(m_transitDate, radix->timeZoneType, radix->location.position,
+    const TimeZoneInfo gmt = ChartClock::toUniversal(m_transitDate, radix->timeZoneType, radix->location.position,
                                                       m_location.timezone, radix->timezoneOffset());
     const double jd = DateTimeExtension::toJulianDay(gmt.time, radix->calendarType);
     CuspCollection cusps;

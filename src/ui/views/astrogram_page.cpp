@@ -1,7 +1,9 @@
 #include "ui/views/astrogram_page.h"
 
+#include "calc/chart_clock.h"
 #include "core/app.h"
 #include "core/log.h"
+#include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "ui/views/pair_labels.h"
 #include "ui/widgets/style/app_style.h"
@@ -64,7 +66,7 @@ AstrogramPage::AstrogramPage(SynastryToggleButtonsPtr synastryToggleButtons, Ast
       m_controller(controller),
       m_flags(synastryToggleButtons ? std::move(synastryToggleButtons)
                                     : std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false})),
-      m_year(ChartDateTime::currentUtc().year())
+      m_year(ChartClock::presentAt(App::settings().defaultLocation).year())
 {
     m_ribbonClip = new QWidget(this);
     m_ribbonClip->hide();

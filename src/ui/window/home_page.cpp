@@ -45,8 +45,9 @@ QFrame* listDivider(QWidget* parent)
 
 } // namespace
 
-HomePage::HomePage(std::shared_ptr<ChartSync> sync, std::function<QWidget*(QWidget* parent)> quickSearch, QWidget* parent)
-    : QWidget(parent), m_sync(std::move(sync))
+HomePage::HomePage(std::shared_ptr<ChartSync> sync, std::function<QWidget*(QWidget* parent)> quickSearch, QWidget* parent,
+                   InstantClock now)
+    : QWidget(parent), m_sync(std::move(sync)), m_now(std::move(now))
 {
     setObjectName(QStringLiteral("homePage"));
     auto* outer = new QVBoxLayout(this);
@@ -122,7 +123,7 @@ HomePage::HomePage(std::shared_ptr<ChartSync> sync, std::function<QWidget*(QWidg
                 nav->pushNamed(QStringLiteral("/open"), {{QStringLiteral("context"), QPointer<QWidget>(this)}});
         });
     });
-    connect(m_transit, &QPushButton::clicked, this, [this] { guarded(this, [] { HoroscopeManager::newTransit(); }); });
+    connect(m_transit, &QPushButton::clicked, this, [this] { guarded(this, [this] { HoroscopeManager::newTransit(std::nullopt, std::nullopt, m_now); }); });
 
     m_recentHolder = new QWidget(m_main);
     auto* holderLayout = new QVBoxLayout(m_recentHolder);

@@ -3,6 +3,7 @@
 // charts, the three ways to begin, the recently opened charts (which can be hidden; the
 // choice is a setting), and a footer with the version and the last sync. Pulling the page
 // down past its top starts a sync.
+#include "core/time/chart_date_time.h"
 #include "storage/stream.h"
 
 #include <QDateTime>
@@ -26,9 +27,10 @@ public:
     static constexpr int kRecentMaxWidth = 500;
     static constexpr int kPullDisplacement = 40;
 
-    // quickSearch builds the quick search of the stored charts; none: the slot stays empty.
+    // quickSearch builds the quick search of the stored charts; none: the slot stays empty. now is
+    // the present of the current transit; none: the computer's clock.
     explicit HomePage(std::shared_ptr<ChartSync> sync, std::function<QWidget*(QWidget* parent)> quickSearch = {},
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, InstantClock now = {});
     ~HomePage() override;
 
     // Reads the recent list, the setting and the sync time again.
@@ -58,6 +60,7 @@ protected:
 
 private:
     std::shared_ptr<ChartSync> m_sync;
+    InstantClock m_now;
     void buildRecent();
     void addTiles();
     void addTile(qsizetype i);

@@ -247,7 +247,7 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("homeBody"));
     column->addWidget(m_body, 1);
-    m_homePage = new HomePage(m_sync, std::move(services.quickSearch), m_body);
+    m_homePage = new HomePage(m_sync, std::move(services.quickSearch), m_body, services.now);
     m_body->addWidget(m_homePage);
     // The main page is built once the start page has been drawn, apart from that frame, so
     // that opening the first chart only shows it.
@@ -319,7 +319,7 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
     });
 
     m_mainController.setCurrentTableTitle(Texts::pick(QStringLiteral("Fényszögek"), QStringLiteral("Aspects")));
-    m_keys = new HomeScreenKeys(this, std::move(services.clock));
+    m_keys = new HomeScreenKeys(this, std::move(services.clock), std::move(services.now));
     rebuildNow();
 }
 

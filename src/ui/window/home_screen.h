@@ -65,6 +65,8 @@ struct HomeScreenServices {
     std::shared_ptr<ChartSync> sync;
     // Milliseconds since the epoch for the quick-action pause; none: the system clock.
     std::function<qint64()> clock;
+    // The present instant of the current transit; none: the computer's clock.
+    InstantClock now;
     // Builds the main page (the tabs and frames of the current chart); none: the body stays empty.
     MainPageBuilder mainPage;
     // Builds the start page's quick search of the stored charts; none: the start page has none.

@@ -45,9 +45,9 @@ KeyTextStyle helpTextStyle()
 
 } // namespace
 
-HomeScreenKeys::HomeScreenKeys(HomeScreen* screen, std::function<qint64()> clock)
+HomeScreenKeys::HomeScreenKeys(HomeScreen* screen, std::function<qint64()> clock, InstantClock now)
     : QObject(screen), m_screen(screen),
-      m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+      m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); }), m_now(std::move(now))
 {
     QPointer<HomeScreenKeys> self(this);
     m_quickSearch = new QuickSearchOverlay(screen, [self] {
@@ -380,7 +380,7 @@ void HomeScreenKeys::handleQuickAction(const QString& type)
         if (type == QStringLiteral("new_horoscope"))
             newHoroscope();
         else if (type == QStringLiteral("today_transit"))
-            HoroscopeManager::newTransit();
+            HoroscopeManager::newTransit(std::nullopt, std::nullopt, m_now);
     });
 }
 

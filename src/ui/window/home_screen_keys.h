@@ -3,6 +3,7 @@
 // with their help overlay (F1), the launcher's quick actions, the quick-search overlay
 // (Ctrl+K), full screen with its sliding header (F11) and the radix-stepper banner (F12).
 // Owned by the home screen, which forwards its full-screen toggle and stepper entries here.
+#include "core/time/chart_date_time.h"
 #include "ui/widgets/input/keyboard_widget.h"
 
 #include <QObject>
@@ -28,7 +29,7 @@ public:
 
     // The clock of the quick-action pause gives milliseconds since the epoch; none: the
     // system clock.
-    explicit HomeScreenKeys(HomeScreen* screen, std::function<qint64()> clock = {});
+    explicit HomeScreenKeys(HomeScreen* screen, std::function<qint64()> clock = {}, InstantClock now = {});
     ~HomeScreenKeys() override;
 
     // The ten shortcuts in their order, texts in the language of this moment.
@@ -70,6 +71,7 @@ private:
 
     HomeScreen* m_screen;
     std::function<qint64()> m_clock;
+    InstantClock m_now; // the present of the current transit
     KeyboardWidget* m_keyboard = nullptr;
     QuickSearchOverlay* m_quickSearch = nullptr;
     bool m_quickSearchVisible = false;

@@ -1,8 +1,10 @@
 #include "ui/window/main_page.h"
 
+#include "calc/chart_clock.h"
 #include "core/app.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
@@ -383,7 +385,7 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
     m_panelTimer->setInterval(0);
     connect(m_panelTimer, &QTimer::timeout, this, [this] { guarded(this, [&] { putWaitingFrameUp(); }); });
     m_synastryToggleButtons = std::make_shared<SynastryToggleButtons>(SynastryToggleButtons{false, true, false});
-    m_year = QDate::currentDate().year();
+    m_year = ChartClock::presentAt(App::settings().defaultLocation).year();
 
     m_left = new QWidget();
     m_left->setObjectName(QStringLiteral("mainLeft"));

@@ -322,16 +322,11 @@ QList<QList<Cell>> HoroscopeDetailsTable::timeRows(const std::optional<Calculati
     const QString dash = QStringLiteral("-");
     QString shift = dash;
     if (r) {
-        const RadixHoroscopePtr chart = chartInUse();
-        const CalendarType calendar = chart ? chart->calendarType : CalendarType::Gregorian;
-        try {
-            const QString zone = r->location.timezone.isEmpty() ? QStringLiteral("UTC") : r->location.timezone;
-            const qint64 local = DoubleExtension::toDateTime(r->julianDay, calendar, zone).toMSecsSinceEpoch();
-            const qint64 utc = DoubleExtension::toDateTime(r->julianDay, calendar).toMSecsSinceEpoch();
-            shift = DurationExtension::toShortString(std::chrono::milliseconds(local - utc));
-        } catch (const std::exception& e) {
-            qCWarning(lcUi).noquote() << QStringLiteral("Chart details: no time shift: %1").arg(QString::fromUtf8(e.what()));
-        }
+        // The shift the chart was cast with: its reading less the instant shown beside it, so
+        // that the two add up under every rule (the sundial's equation of time, a clock time a
+        // zone skipped), to the second shown.
+        const qint64 seconds = r->dateTime.toSecsSinceEpoch() - r->gmt.time.toSecsSinceEpoch();
+        shift = DurationExtension::toShortString(std::chrono::seconds(seconds));
     }
     return {
         row(Texts::pick(QStringLiteral("Julián nap"), QStringLiteral("Julian day")),

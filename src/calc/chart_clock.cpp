@@ -1,0 +1,71 @@
+#include "calc/chart_clock.h"
+
+#include "calc/ephemeris.h"
+#include "core/errors.h"
+#include "core/time/date_time_extension.h"
+
+#include <cmath>
+
+namespace orvelle::ChartClock {
+
+namespace {
+
+constexpr double kMSecsPerDay = 86400000.0;
+
+// The reading moved by the equation of time, which the ephemeris gives between two Julian days
+// of the local clock.
+template <class Convert>
+ChartDateTime sundialShift(const ChartDateTime& reading, std::optional<CalendarType> calendar, Convert convert)
+{
+    const double from = DateTimeExtension::toJulianDay(reading, calendar);
+    const double to = convert(from);
+    return reading.addMSecs(std::llround((to - from) * kMSecsPerDay));
+}
+
+const GeoPosition& requirePosition(const std::optional<GeoPosition>& position)
+{
+    if (!position)
+        throw Error(QStringLiteral("Local apparent time needs a position"));
+    return *position;
+}
+
+} // namespace
+
+TimeZoneInfo toUniversal(const ChartDateTime& reading, TimeZoneType type, const std::optional<GeoPosition>& position,
+                         const std::optional<QString>& zoneName, int manualOffsetSeconds,
+                         std::optional<CalendarType> calendar)
+{
+    if (type != TimeZoneType::LAT)
+        return DateTimeExtension::toGMT(reading, type, position, zoneName, manualOffsetSeconds);
+    const GeoPosition& place = requirePosition(position);
+    place.checkRange();
+    const ChartDateTime mean = sundialShift(
+        reading, calendar, [&](double jd) { return eph::apparentToMeanTime(jd, place.longitude); });
+    return DateTimeExtension::toGMT(mean, TimeZoneType::LMT, place, zoneName, manualOffsetSeconds);
+}
+
+ChartDateTime toReading(const ChartDateTime& utc, TimeZoneType type, const std::optional<GeoPosition>& position,
+                        const std::optional<QString>& zoneName, int manualOffsetSeconds,
+                        std::optional<CalendarType> calendar)
+{
+    if (type != TimeZoneType::LAT)
+        return DateTimeExtension::fromGMT(utc, type, position, zoneName, manualOffsetSeconds);
+    const GeoPosition& place = requirePosition(position);
+    const ChartDateTime mean = DateTimeExtension::fromGMT(utc, TimeZoneType::LMT, place, zoneName, manualOffsetSeconds);
+    return sundialShift(mean, calendar, [&](double jd) { return eph::meanToApparentTime(jd, place.longitude); });
+}
+
+ChartDateTime present(TimeZoneType type, const std::optional<GeoPosition>& position, const QString& zoneName,
+                      int manualOffsetSeconds, const InstantClock& clock)
+{
+    const ChartDateTime instant = (clock ? clock() : ChartDateTime::currentUtc()).withUtc(true);
+    const ChartDateTime whole = instant.addMSecs(-instant.millisecond());
+    return toReading(whole, type, position, zoneName, manualOffsetSeconds);
+}
+
+ChartDateTime presentAt(const GeoLocation& place, const InstantClock& clock)
+{
+    return present(TimeZoneType::ZONE, place.position, place.timezone, place.timezoneOffset, clock);
+}
+
+} // namespace orvelle::ChartClock
