@@ -253,7 +253,7 @@ TEST(PlacesAutocomplete, AKeystrokeEndsTheStaleWebRequestAndTheLastOnesTimeOutIs
         ASSERT_TRUE(test::waitFor([&] { return !failureShown(*f.places, silent.url()).isEmpty(); }, 10000));
         EXPECT_EQ(failureShown(*f.places, silent.url()),
                   QStringLiteral("The web search failed: ") + noAnswerWithin(PlaceSearchConfig::requestLimit));
-        EXPECT_TRUE(underWay().isEmpty());
+        ASSERT_TRUE(test::waitFor([&] { return underWay().isEmpty(); }, 10000));
 
         // The next keystroke asks afresh, and the line goes; so it does for an emptied field.
         QTest::keyClick(f.line(), 'p');

@@ -414,9 +414,8 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
 
 void PlacesAutocomplete::colourIcons()
 {
-    QPalette palette = m_failure->palette();
-    palette.setColor(QPalette::WindowText, ThemeData::current().colorScheme.error);
-    m_failure->setPalette(palette);
+    // The application's style sheet colours every label; this one takes the theme's error colour.
+    m_failure->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeData::current().colorScheme.error.name()));
     const QColor text = ThemeData::current().textColor.value_or(QColor());
     m_add->setIcon(Icons::icon(Icon::addLocation, text, 20));
     for (QAction* action : m_service->menu()->actions())
