@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/text/texts.h"
 #include "online/http_reply.h"
 
 #include <QNetworkAccessManager>
@@ -16,6 +17,30 @@ namespace orvelle {
 namespace {
 
 const QString kFailedToFetch = QStringLiteral("Failed to fetch suggestion");
+
+// The service answered, and its status was not the one asked for (a refused key, a quota).
+class ServiceRefusal : public Error {
+public:
+    using Error::Error;
+};
+
+QString refusedReason()
+{
+    return Texts::pick(QStringLiteral("A helykereső szolgáltatás elutasította a kérést."),
+                       QStringLiteral("The place search service refused the request."));
+}
+
+QString httpErrorReason()
+{
+    return Texts::pick(QStringLiteral("A helykereső szolgáltatás hibával válaszolt."),
+                       QStringLiteral("The place search service answered with an error."));
+}
+
+QString unreadableReason()
+{
+    return Texts::pick(QStringLiteral("A helykereső szolgáltatás válasza nem olvasható."),
+                       QStringLiteral("The place search service's answer could not be read."));
+}
 
 Json parseObject(const QByteArray& utf8Json)
 {
@@ -62,26 +87,26 @@ PlaceApiProvider::PlaceApiProvider(QNetworkAccessManager* client, QString sessio
 {
 }
 
-void PlaceApiProvider::fetchSuggestions(const QString& input, SuggestionsDone done, Failed failed)
+PlaceApiProvider::Request PlaceApiProvider::fetchSuggestions(const QString& input, SuggestionsDone done, Failed failed)
 {
-    get(QStringLiteral("/maps/api/place/autocomplete/json"),
-        {{QStringLiteral("input"), input},
-         {QStringLiteral("types"), QStringLiteral("(cities)")},
-         {QStringLiteral("language"), m_language},
-         {QStringLiteral("key"), m_key},
-         {QStringLiteral("sessiontoken"), m_sessionToken}},
-        [done](const QByteArray& body) { done(parseSuggestions(body)); }, std::move(failed));
+    return get<QList<Suggestion>>(QStringLiteral("/maps/api/place/autocomplete/json"),
+                                  {{QStringLiteral("input"), input},
+                                   {QStringLiteral("types"), QStringLiteral("(cities)")},
+                                   {QStringLiteral("language"), m_language},
+                                   {QStringLiteral("key"), m_key},
+                                   {QStringLiteral("sessiontoken"), m_sessionToken}},
+                                  &PlaceApiProvider::parseSuggestions, std::move(done), std::move(failed));
 }
 
-void PlaceApiProvider::getPlaceDetailFromId(const QString& placeId, PlaceDone done, Failed failed)
+PlaceApiProvider::Request PlaceApiProvider::getPlaceDetailFromId(const QString& placeId, PlaceDone done, Failed failed)
 {
-    get(QStringLiteral("/maps/api/place/details/json"),
-        {{QStringLiteral("place_id"), placeId},
-         {QStringLiteral("fields"), QStringLiteral("address_component,name,geometry")},
-         {QStringLiteral("language"), m_language},
-         {QStringLiteral("key"), m_key},
-         {QStringLiteral("sessiontoken"), m_sessionToken}},
-        [done](const QByteArray& body) { done(parsePlace(body)); }, std::move(failed));
+    return get<Place>(QStringLiteral("/maps/api/place/details/json"),
+                      {{QStringLiteral("place_id"), placeId},
+                       {QStringLiteral("fields"), QStringLiteral("address_component,name,geometry")},
+                       {QStringLiteral("language"), m_language},
+                       {QStringLiteral("key"), m_key},
+                       {QStringLiteral("sessiontoken"), m_sessionToken}},
+                      &PlaceApiProvider::parsePlace, std::move(done), std::move(failed));
 }
 
 QList<Suggestion> PlaceApiProvider::parseSuggestions(const QByteArray& utf8Json)
@@ -92,7 +117,7 @@ QList<Suggestion> PlaceApiProvider::parseSuggestions(const QByteArray& utf8Json)
         if (status == "ZERO_RESULTS")
             return {Suggestion{}};
         if (status != "OK")
-            throw Error(json::textOrEmpty(reply, "error_message"));
+            throw ServiceRefusal(json::textOrEmpty(reply, "error_message"));
         QList<Suggestion> suggestions;
         for (const Json& prediction : reply.at("predictions")) {
             const Json& formatting = prediction.at("structured_formatting");
@@ -111,7 +136,7 @@ Place PlaceApiProvider::parsePlace(const QByteArray& utf8Json)
     try {
         const Json reply = parseObject(utf8Json);
         if (reply.at("status").get<std::string>() != "OK")
-            throw Error(json::textOrEmpty(reply, "error_message"));
+            throw ServiceRefusal(json::textOrEmpty(reply, "error_message"));
         const Json& result = reply.at("result");
         const Json& components = result.at("address_components");
         if (!components.is_array())
@@ -180,8 +205,10 @@ QString PlaceApiProvider::redact(QString text, const QUrl& url) const
     return text;
 }
 
-void PlaceApiProvider::get(const QString& path, const QList<std::pair<QString, QString>>& parameters,
-                           std::function<void(const QByteArray&)> onBody, Failed failed)
+template <typename T>
+PlaceApiProvider::Request PlaceApiProvider::get(const QString& path, const QList<std::pair<QString, QString>>& parameters,
+                                                T (*parse)(const QByteArray&), std::function<void(const T&)> done,
+                                                Failed failed)
 {
     QUrl url = m_host;
     url.setPath(path);
@@ -193,19 +220,39 @@ void PlaceApiProvider::get(const QString& path, const QList<std::pair<QString, Q
                          QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_client->get(request);
 
-    auto fail = [this, failed, url](const QString& message) {
-        const QString safe = redact(message, url);
-        qCWarning(lcOnline).noquote() << QStringLiteral("Place search failed: ") + safe;
+    auto fail = [this, failed, url](const ReplyFailure& failure) {
+        const QString safe = redact(failure.message, url);
+        // Ended by the caller for a newer request: nothing failed.
+        if (failure.message != cancelledText)
+            qCWarning(lcOnline).noquote() << QStringLiteral("Place search failed: ") + safe;
         if (failed)
-            failed(safe);
+            failed({safe, failure.reason});
     };
     whenReplyFinished(
         reply, this, kFailedToFetch,
-        [onBody = std::move(onBody)](const QByteArray& body, const QByteArray& contentType) {
-            onBody(decodeBody(body, contentType).toUtf8());
+        [parse, done = std::move(done), fail](const QByteArray& body, const QByteArray& contentType) {
+            std::optional<T> value;
+            try {
+                value = parse(decodeBody(body, contentType).toUtf8());
+            } catch (const ServiceRefusal& e) {
+                fail({e.message(), refusedReason()});
+                return;
+            } catch (const std::exception& e) {
+                fail({QString::fromUtf8(e.what()), unreadableReason()});
+                return;
+            }
+            done(*value);
         },
-        [fail](const ReplyFailure& failure) { fail(failure.message); },
+        [fail](const ReplyFailure& failure) {
+            if (!failure.reason.isEmpty() || failure.message == cancelledText)
+                fail(failure);
+            else if (failure.message == kFailedToFetch)
+                fail({failure.message, httpErrorReason()}); // an HTTP status other than 200
+            else
+                fail({failure.message, unreadableReason()});
+        },
         ReplyLimits{.idle = m_limit, .whole = m_limit, .timers = m_timers});
+    return reply;
 }
 
 } // namespace orvelle

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -38,10 +40,15 @@ class PlaceApiProvider : public QObject {
 public:
     using SuggestionsDone = std::function<void(const QList<Suggestion>&)>;
     using PlaceDone = std::function<void(const Place&)>;
-    // The failure's message: the service's "error_message", "Failed to fetch suggestion" for an
-    // HTTP status other than 200, the network error, or the bound the request met. It never
-    // holds the key.
-    using Failed = std::function<void(const QString&)>;
+    // The failure. Its message, for the log: the service's "error_message", "Failed to fetch
+    // suggestion" for an HTTP status other than 200, the network error, the decoding fault, or
+    // the bound the request met. Its reason, a line for the user in the current language that
+    // says which of these happened and never quotes the service, the address or the key; empty
+    // only for a request the caller cancelled.
+    using Failed = std::function<void(const ReplyFailure&)>;
+    // A request under way, to be ended with cancelReply (it then fails with cancelledText);
+    // null once it has ended.
+    using Request = QPointer<QNetworkReply>;
 
     // The client belongs to the caller and must outlive the provider. Answers arrive on the
     // provider's thread after the call returns; none arrives once the provider is gone.
@@ -54,10 +61,10 @@ public:
 
     // "/maps/api/place/autocomplete/json" with input, types=(cities), language, key and
     // sessiontoken. "OK": a suggestion per prediction; "ZERO_RESULTS": one blank suggestion.
-    void fetchSuggestions(const QString& input, SuggestionsDone done, Failed failed);
+    Request fetchSuggestions(const QString& input, SuggestionsDone done, Failed failed);
     // "/maps/api/place/details/json" with place_id, fields, language, key and sessiontoken.
     // The locality's long name wins over the result's name; no zone name.
-    void getPlaceDetailFromId(const QString& placeId, PlaceDone done, Failed failed);
+    Request getPlaceDetailFromId(const QString& placeId, PlaceDone done, Failed failed);
 
     // Reply bodies, decoded already; a malformed one throws Error with the decoding fault.
     static QList<Suggestion> parseSuggestions(const QByteArray& utf8Json);
@@ -75,8 +82,11 @@ private:
     // whole address.
     QString redact(QString text, const QUrl& url) const;
 
-    void get(const QString& path, const QList<std::pair<QString, QString>>& parameters,
-             std::function<void(const QByteArray&)> onBody, Failed failed);
+    // The reply body read by `parse` (on failure: the service's refusal or the decoding fault)
+    // and handed to `done`.
+    template <typename T>
+    Request get(const QString& path, const QList<std::pair<QString, QString>>& parameters,
+                T (*parse)(const QByteArray&), std::function<void(const T&)> done, Failed failed);
 
     QNetworkAccessManager* m_client;
     QString m_sessionToken;

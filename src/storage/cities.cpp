@@ -6,9 +6,11 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/text/texts.h"
+#include "core/whole_file.h"
 #include "storage/startup_notices.h"
 #include "storage/city_list_query.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <SQLiteCpp/Transaction.h>
@@ -86,12 +88,89 @@ std::optional<int> carryAddedSettlements(const QString& from, const QString& to)
     }
 }
 
+// Beside the gazetteer while a repair is under way: the name of the kept-aside file whose added
+// settlements the fresh copy has yet to take. Written before the shipped copy replaces the file
+// and removed only once the carry-over has been committed and told, so a start that ends half-way
+// (the window closed meanwhile) leaves it for the next start to finish.
+QString repairMarker(const QString& file) { return file + QStringLiteral(".repairing"); }
+
+void markRepair(const QString& file, const QString& aside)
+{
+    try {
+        writeWholeFile(repairMarker(file), [&] { return QFileInfo(aside).fileName().toUtf8() + '\n'; });
+    } catch (const std::exception& e) {
+        // The repair goes on; only an exit half-way would now leave it unfinished.
+        qCWarning(lcStorage).noquote() << QStringLiteral("Gazetteer repair not marked: ") + QString::fromUtf8(e.what());
+    }
+}
+
+// The shipped copy in place of the kept-aside file, the user's settlements carried from it, the
+// notice, and last the marker's removal. Each step may run again: the copy replaces whatever an
+// earlier, unfinished run left, so nothing is carried twice.
+void repair(const QString& file, const QString& aside, const QString& asset)
+{
+    Cities::reset(file, asset);
+    const std::optional<int> carried = QFileInfo(aside).isFile() ? carryAddedSettlements(aside, file) : std::nullopt;
+    if (carried) {
+        qCInfo(lcStorage).noquote() << QStringLiteral("Carried %1 added settlements over from %2").arg(*carried).arg(aside);
+        writeShippedRecord(file, fileSha256(file));
+    }
+    const QString name = QFileInfo(aside).fileName();
+    if (carried)
+        StartupNotices::add(Texts::pick(
+            QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került (átmásolt saját "
+                           "települések: %1). A sérült fájl ugyanabban a mappában megmaradt: %2")
+                .arg(*carried)
+                .arg(name),
+            QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program "
+                           "(settlements you added, carried over: %1). The damaged file was kept in the same folder as %2")
+                .arg(*carried)
+                .arg(name)));
+    else
+        StartupNotices::add(Texts::pick(
+            QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került. A saját települések "
+                           "nem voltak kiolvashatók; a sérült fájl ugyanabban a mappában megmaradt: %1")
+                .arg(name),
+            QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program. The "
+                           "settlements you added could not be read; the damaged file was kept in the same folder as %1")
+                .arg(name)));
+    // The window went before the notice could be shown: the next start repairs again and tells.
+    Ending::check();
+    if (!QFile::remove(repairMarker(file)))
+        qCWarning(lcStorage).noquote() << QStringLiteral("Cannot remove %1").arg(repairMarker(file));
+}
+
+// Finishes a repair an earlier start began; false when there is none to finish.
+bool resumeRepair(const QString& file, const QString& asset)
+{
+    QFile marker(repairMarker(file));
+    if (!marker.open(QIODevice::ReadOnly))
+        return false;
+    const QString name = QString::fromUtf8(marker.read(4096)).trimmed();
+    marker.close();
+    const QDir folder = QFileInfo(file).absoluteDir();
+    const QString aside = folder.filePath(name);
+    // Only a kept-aside gazetteer beside this one is read; one that has gone leaves nothing to carry.
+    if (!name.startsWith(QFileInfo(file).fileName() + QLatin1Char('.')) || name.contains(QLatin1Char('/'))
+        || (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Gazetteer repair not resumed: %1 names no kept-aside file")
+                                              .arg(marker.fileName());
+        QFile::remove(marker.fileName());
+        return false;
+    }
+    qCWarning(lcStorage).noquote() << QStringLiteral("Resuming the repair of the cities DB from %1").arg(aside);
+    repair(file, aside, asset);
+    return true;
+}
+
 } // namespace
 
 void Cities::init(const QString& asset)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Init cities DB");
     const QString file = DB::path(DB::citiesFile);
+    if (resumeRepair(file, asset))
+        return;
     const QFileInfo info(file);
     if (!info.exists() && !info.isSymLink()) {
         reset(file, asset);
@@ -123,31 +202,10 @@ void Cities::init(const QString& asset)
 
     // Damaged: kept aside, never deleted; the shipped copy takes its place.
     const QString aside = keepAside(file);
+    markRepair(file, aside);
     qCWarning(lcStorage).noquote()
         << QStringLiteral("Cities DB %1 cannot be used (%2); kept aside as %3").arg(file, *problem, aside);
-    reset(file, asset);
-    const std::optional<int> carried = QFileInfo(aside).isFile() ? carryAddedSettlements(aside, file) : std::nullopt;
-    if (carried)
-        writeShippedRecord(file, fileSha256(file));
-    const QString name = QFileInfo(aside).fileName();
-    if (carried)
-        StartupNotices::add(Texts::pick(
-            QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került (átmásolt saját "
-                           "települések: %1). A sérült fájl ugyanabban a mappában megmaradt: %2")
-                .arg(*carried)
-                .arg(name),
-            QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program "
-                           "(settlements you added, carried over: %1). The damaged file was kept in the same folder as %2")
-                .arg(*carried)
-                .arg(name)));
-    else
-        StartupNotices::add(Texts::pick(
-            QStringLiteral("A településadatbázis sérült volt, helyére a programmal érkezett került. A saját települések "
-                           "nem voltak kiolvashatók; a sérült fájl ugyanabban a mappában megmaradt: %1")
-                .arg(name),
-            QStringLiteral("The gazetteer was damaged and has been replaced by the one shipped with the program. The "
-                           "settlements you added could not be read; the damaged file was kept in the same folder as %1")
-                .arg(name)));
+    repair(file, aside, asset);
 }
 
 void Cities::reset(const QString& file, const QString& asset)

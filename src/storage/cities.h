@@ -14,8 +14,10 @@ public:
     // changed since it was last found sound is checked (quick_check): one that cannot be read as
     // a gazetteer, or a folder in its place, is kept aside (keepAside) and the shipped copy
     // installed, with the settlements the user added carried over when the old file can still be
-    // read; a startup notice says so. Errors of the copy pass to the caller. The shipped copy is
-    // "db/cities.db" among the assets unless another file is named.
+    // read; a startup notice names the kept-aside file. A repair the exit cut short (the window
+    // closed meanwhile) is finished from the kept-aside file at the next start, whose notice says
+    // so. Errors of the copy pass to the caller. The shipped copy is "db/cities.db" among the
+    // assets unless another file is named.
     static void init(const QString& asset = QString());
 
     // Replaces a gazetteer file with the shipped copy (atomically: written beside it, then

@@ -22,6 +22,7 @@ struct Outcome {
     std::optional<QList<Suggestion>> suggestions;
     std::optional<Place> place;
     std::optional<QString> error;
+    QString reason; // the line for the user
     bool done() const { return suggestions || place || error; }
 };
 
@@ -39,7 +40,7 @@ protected:
         Outcome out;
         api.fetchSuggestions(
             input, [&](const QList<Suggestion>& s) { out.suggestions = s; },
-            [&](const QString& e) { out.error = e; });
+            [&](const ReplyFailure& e) { out.error = e.message; out.reason = e.reason; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return out.done(); }, 10000));
         return out;
     }
@@ -48,7 +49,8 @@ protected:
         PlaceApiProvider api(&client, User::uuid(), QStringLiteral("hu_HU"), kKey, server.url());
         Outcome out;
         api.getPlaceDetailFromId(
-            id, [&](const Place& p) { out.place = p; }, [&](const QString& e) { out.error = e; });
+            id, [&](const Place& p) { out.place = p; },
+            [&](const ReplyFailure& e) { out.error = e.message; out.reason = e.reason; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return out.done(); }, 10000));
         return out;
     }
@@ -101,21 +103,29 @@ TEST_F(PlaceApiProviderTest, RepliesOtherThanOk)
         FakeHttpServer::Reply reply;
         std::optional<QList<Suggestion>> suggestions;
         QString error;
+        QString reason;
     };
     const Case cases[] = {
         {"no result is one blank suggestion", {200, R"({"status":"ZERO_RESULTS","predictions":[]})"},
-         QList<Suggestion>{Suggestion{}}, {}},
-        {"a refused request gives the service's message",
+         QList<Suggestion>{Suggestion{}}, {}, {}},
+        {"a refused request gives the service's message, and the user a line of our own",
          {200, R"({"status":"REQUEST_DENIED","error_message":"The provided API key is invalid."})"}, std::nullopt,
-         QStringLiteral("The provided API key is invalid.")},
-        {"an HTTP error", {500, "oops", "text/plain"}, std::nullopt, QStringLiteral("Failed to fetch suggestion")},
+         QStringLiteral("The provided API key is invalid."), QStringLiteral("The place search service refused the request.")},
+        {"an HTTP error", {500, "oops", "text/plain"}, std::nullopt, QStringLiteral("Failed to fetch suggestion"),
+         QStringLiteral("The place search service answered with an error.")},
+        {"an unreadable reply", {200, "<html>", "text/html"}, std::nullopt, QString(),
+         QStringLiteral("The place search service's answer could not be read.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setReply(c.reply);
         const Outcome out = suggest(QStringLiteral("x"), server.url());
         EXPECT_EQ(out.suggestions, c.suggestions);
-        EXPECT_EQ(out.error.value_or(QString()), c.error);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(out.error.value_or(QString()), c.error);
+        }
+        EXPECT_EQ(out.error.has_value(), !c.reason.isEmpty());
+        EXPECT_EQ(out.reason, c.reason);
     }
     EXPECT_FALSE(log.join('\n').contains(kKey));
 }
@@ -129,6 +139,7 @@ TEST_F(PlaceApiProviderTest, ANetworkErrorReachesTheCallerAndTheLogWithoutTheKey
     }
     const Outcome out = suggest(QStringLiteral("Buda"), closed);
     ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.reason, QStringLiteral("The service cannot be reached."));
     EXPECT_FALSE(out.error->isEmpty());
     EXPECT_FALSE(out.error->contains(kKey)) << out.error->toStdString();
     EXPECT_FALSE(out.error->contains(QStringLiteral("key="))) << out.error->toStdString();
@@ -171,14 +182,32 @@ TEST_F(PlaceApiProviderTest, ARequestThatDoesNotEndFailsAtItsLimit)
     Outcome suggestions, place;
     api.fetchSuggestions(
         QStringLiteral("Szeged"), [&](const QList<Suggestion>& s) { suggestions.suggestions = s; },
-        [&](const QString& e) { suggestions.error = e; });
+        [&](const ReplyFailure& e) { suggestions.error = e.message; suggestions.reason = e.reason; });
     api.getPlaceDetailFromId(
-        QStringLiteral("abc"), [&](const Place& p) { place.place = p; }, [&](const QString& e) { place.error = e; });
+        QStringLiteral("abc"), [&](const Place& p) { place.place = p; }, [&](const ReplyFailure& e) { place.error = e.message; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return stalling.accepted() == 2; }, 10000));
     EXPECT_GE(timers.fire(PlaceSearchConfig::requestLimit), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return suggestions.done() && place.done(); }, 10000));
     EXPECT_EQ(suggestions.error, noAnswerWithin(PlaceSearchConfig::requestLimit));
     EXPECT_EQ(place.error, noAnswerWithin(PlaceSearchConfig::requestLimit));
+    EXPECT_EQ(suggestions.reason, noAnswerWithin(PlaceSearchConfig::requestLimit));
+}
+
+// The field ends a request a keystroke made stale: it fails at once, for nobody to show or log.
+TEST_F(PlaceApiProviderTest, ACancelledRequestFailsWithoutAReasonOrALogLine)
+{
+    test::StallingServer stalling;
+    PlaceApiProvider api(&client, User::uuid(), QStringLiteral("hu_HU"), kKey, stalling.url());
+    Outcome out;
+    const PlaceApiProvider::Request request = api.fetchSuggestions(
+        QStringLiteral("Bud"), [&](const QList<Suggestion>& s) { out.suggestions = s; },
+        [&](const ReplyFailure& e) { out.error = e.message; out.reason = e.reason; });
+    ASSERT_TRUE(request);
+    cancelReply(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return out.done(); }, 10000));
+    EXPECT_EQ(out.error, cancelledText);
+    EXPECT_TRUE(out.reason.isEmpty());
+    EXPECT_FALSE(log.join('\n').contains(QStringLiteral("Place search failed"))) << log.join('\n').toStdString();
 }
 
 TEST(PlaceReplyText, IsDecodedByItsCharset)

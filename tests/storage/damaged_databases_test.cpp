@@ -19,9 +19,12 @@
 #include "support/chart_database.h"
 #include "support/log_capture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
@@ -765,9 +768,44 @@ protected:
         q.executeStep();
         return q.getColumn(0).getInt64();
     }
+    // The gazetteer installed, a settlement the user added, and damage that quick_check finds
+    // while the rows still read by id: an index page overwritten.
+    void installWithAnAddedSettlementAndADamagedPage()
+    {
+        const QString file = DB::path(DB::citiesFile);
+        Cities::init(asset);
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            DB::registerFunctions(db.getHandle());
+            db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
+                    "VALUES ('Tanya', 'Hungary', 'Europe/Budapest', 46.5, 20.1)");
+            db.exec("CREATE INDEX cities_name ON cities (name)");
+        }
+        qint64 pageSize, root;
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            pageSize = db.execAndGet("PRAGMA page_size").getInt64();
+            root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'cities_name'").getInt64();
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * pageSize));
+        f.write(noise(pageSize));
+    }
     QTemporaryDir assets;
     QString asset;
 };
+
+const char* const kEndAtLine = "ORVELLE_CITIES_END_AT";
+const char* const kCitiesAsset = "ORVELLE_CITIES_ASSET";
+
+// The window closing at the moment the log shows a line: the program's ending begins there.
+QString g_endAt;
+void endAtLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains(g_endAt))
+        Ending::begin();
+}
 
 } // namespace
 
@@ -814,28 +852,7 @@ TEST_F(GazetteerRepair, IsKeptAsideAndReinstalledCarryingTheSettlementsTheUserAd
 
 TEST_F(GazetteerRepair, AnAddedSettlementIsCarriedFromADamagedButReadableCopy)
 {
-    const QString file = DB::path(DB::citiesFile);
-    Cities::init(asset);
-    {
-        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
-        DB::registerFunctions(db.getHandle());
-        db.exec("INSERT INTO cities (name, country, time_zone_name, latitude, longitude) "
-                "VALUES ('Tanya', 'Hungary', 'Europe/Budapest', 46.5, 20.1)");
-        // Damage that quick_check finds while the rows still read by id: an index page overwritten.
-        db.exec("CREATE INDEX cities_name ON cities (name)");
-    }
-    {
-        qint64 pageSize, root;
-        {
-            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
-            pageSize = db.execAndGet("PRAGMA page_size").getInt64();
-            root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'cities_name'").getInt64();
-        }
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek((root - 1) * pageSize));
-        f.write(noise(pageSize));
-    }
+    installWithAnAddedSettlementAndADamagedPage();
     Cities::init(asset);
     ASSERT_EQ(keptAside(DB::citiesFile).size(), 1);
     EXPECT_EQ(countNamed(QStringLiteral("Tanya")), 1);
@@ -843,4 +860,64 @@ TEST_F(GazetteerRepair, AnAddedSettlementIsCarriedFromADamagedButReadableCopy)
     const QStringList notices = StartupNotices::take();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(QLatin1String(": 1)"))) << notices[0].toStdString();
+}
+
+// The child's part of the test below: a start whose window closes as soon as the log shows the
+// line it is given.
+TEST(GazetteerEarlyClose, Child)
+{
+    if (qEnvironmentVariableIsEmpty(kEndAtLine))
+        GTEST_SKIP() << "run by GazetteerRepair.AWindowClosedEarlyLosesNoSettlementTheUserAdded";
+    App::setSettings(Settings());
+    DB::initPath();
+    g_endAt = qEnvironmentVariable(kEndAtLine);
+    qInstallMessageHandler(endAtLine);
+    try {
+        Cities::init(qEnvironmentVariable(kCitiesAsset));
+    } catch (const std::exception&) {
+        // Stopped by the ending, as the start-up's thread is.
+    }
+    std::printf("ended=%d\n", int(Ending::begun()));
+}
+
+// The window may close at any moment of the repair: the user's settlements reach the new
+// gazetteer at the latest at the next start, whose notice names the kept-aside file, and nothing
+// is carried twice.
+TEST_F(GazetteerRepair, AWindowClosedEarlyLosesNoSettlementTheUserAdded)
+{
+    const char* const moments[] = {"kept aside as", "Copy cities DB", "Carried 1 added settlements"};
+    for (const char* moment : moments) {
+        SCOPED_TRACE(moment);
+        removeGazetteer();
+        removeKeptAside();
+        installWithAnAddedSettlementAndADamagedPage();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kEndAtLine), QString::fromLatin1(moment));
+        env.insert(QString::fromLatin1(kCitiesAsset), asset);
+        env.insert(QStringLiteral("ORVELLE_TEST_HOME"), qEnvironmentVariable("HOME"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=GazetteerEarlyClose.Child")});
+        ASSERT_TRUE(child.waitForFinished(-1));
+        ASSERT_TRUE(child.readAllStandardOutput().contains("ended=1")) << "the child closed at the moment";
+        const QStringList aside = keptAside(DB::citiesFile);
+        ASSERT_EQ(aside.size(), 1);
+
+        StartupNotices::take();
+        Cities::init(asset);
+        EXPECT_EQ(keptAside(DB::citiesFile), aside);
+        EXPECT_EQ(countNamed(QStringLiteral("Tanya")), 1);
+        EXPECT_EQ(countNamed(QStringLiteral("Győr")), 1);
+        const QStringList notices = StartupNotices::take();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(aside[0])) << notices[0].toStdString();
+
+        // Finished: the start after it finds the gazetteer as it was left.
+        lines.clear();
+        Cities::init(asset);
+        EXPECT_TRUE(lines.contains(QStringLiteral("Cities DB exists")));
+        EXPECT_EQ(countNamed(QStringLiteral("Tanya")), 1);
+        EXPECT_TRUE(StartupNotices::take().isEmpty());
+    }
 }

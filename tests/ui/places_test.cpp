@@ -10,6 +10,7 @@
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "support/fake_http_server.h"
+#include "support/manual_reply_timers.h"
 #include "support/qt_print.h"
 #include "ui_support.h"
 #include "ui_test_support.h"
@@ -20,9 +21,11 @@
 #include <QGeoPositionInfoSource>
 #include <QListWidget>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -66,11 +69,11 @@ struct Field {
     QLineEdit* other = new QLineEdit;
     std::unique_ptr<QSignalSpy> taken;
 
-    explicit Field(Geolocation* geolocation = nullptr)
+    explicit Field(Geolocation* geolocation = nullptr, ReplyTimers timers = {})
     {
         test::quietUi();
         test::useLanguage(QStringLiteral("en"));
-        places = new PlacesAutocomplete(QStringLiteral("hu_HU"), nullptr, geolocation);
+        places = new PlacesAutocomplete(QStringLiteral("hu_HU"), nullptr, geolocation, std::move(timers));
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(places);
         layout->addWidget(other);
@@ -193,6 +196,130 @@ TEST(PlacesAutocomplete, SwitchingToTheWebServiceAsksItForTheTypedTextAtOnce)
     EXPECT_EQ(f.place().name, QStringLiteral("Budapest"));
     EXPECT_FALSE(f.place().timeZoneName);
     EXPECT_EQ(f.place().toTimeZoneName(), QStringLiteral("Europe/Budapest"));
+}
+
+namespace {
+
+const QString kPlaceKey = QStringLiteral("FAKE_key_0123456789_abcdefghijklmnopqrs");
+
+// The web service at the given address, with a key.
+void useWebService(const QUrl& host)
+{
+    test::ensureKeyStorage();
+    App::keyStorage().setValue(PlaceSearchConfig::hostKey, host.toString());
+    App::keyStorage().setValue(PlaceSearchConfig::keyKey, kPlaceKey);
+}
+
+void forgetWebService()
+{
+    App::keyStorage().remove(PlaceSearchConfig::hostKey);
+    App::keyStorage().remove(PlaceSearchConfig::keyKey);
+}
+
+// The line under the field, checked for what it must never show.
+QString failureShown(const PlacesAutocomplete& places, const QUrl& host)
+{
+    const QLabel* line = places.failureLine();
+    if (!line->isVisible())
+        return QString();
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(line->text().contains(kPlaceKey));
+    EXPECT_FALSE(line->text().contains(host.host())) << "no address";
+    EXPECT_FALSE(line->text().contains(QStringLiteral("key="))) << "no query";
+    return line->text();
+}
+
+} // namespace
+
+// A silent service: every keystroke ends the request it made stale, so only the last text's
+// request runs; when that one meets its bound the field says so under itself.
+TEST(PlacesAutocomplete, AKeystrokeEndsTheStaleWebRequestAndTheLastOnesTimeOutIsTold)
+{
+    makeGazetteer();
+    test::StallingServer silent;
+    useWebService(silent.url());
+    test::ManualReplyTimers timers;
+    {
+        Field f(nullptr, timers.factory());
+        f.places->serviceButton()->menu()->actions().last()->trigger();
+        QTest::keyClicks(f.line(), QStringLiteral("Buda"));
+        const auto underWay = [&] { return f.places->findChildren<QNetworkReply*>(); };
+        ASSERT_TRUE(test::waitFor([&] { return underWay().size() == 1; }, 10000))
+            << underWay().size() << " requests under way";
+        EXPECT_EQ(QUrlQuery(underWay()[0]->url()).queryItemValue(QStringLiteral("input")), QStringLiteral("Buda"));
+        EXPECT_FALSE(f.places->failureLine()->isVisible()) << "the ended requests failed for nobody";
+
+        EXPECT_EQ(timers.fire(PlaceSearchConfig::requestLimit), 2) << "the idle and the whole bound of one request";
+        ASSERT_TRUE(test::waitFor([&] { return !failureShown(*f.places, silent.url()).isEmpty(); }, 10000));
+        EXPECT_EQ(failureShown(*f.places, silent.url()),
+                  QStringLiteral("The web search failed: ") + noAnswerWithin(PlaceSearchConfig::requestLimit));
+        ASSERT_TRUE(test::waitFor([&] { return underWay().isEmpty(); }, 10000));
+
+        // The next keystroke asks afresh, and the line goes; so it does for an emptied field.
+        QTest::keyClick(f.line(), 'p');
+        EXPECT_FALSE(f.places->failureLine()->isVisible());
+        EXPECT_EQ(timers.fire(PlaceSearchConfig::requestLimit), 2);
+        ASSERT_TRUE(test::waitFor([&] { return f.places->failureLine()->isVisible(); }, 10000));
+        f.line()->selectAll();
+        QTest::keyClick(f.line(), Qt::Key_Backspace);
+        EXPECT_FALSE(f.places->failureLine()->isVisible());
+    }
+    forgetWebService();
+}
+
+// Every other way a web search or its details request fails is told the same way, in words of
+// our own: never the service's text, the address or the key.
+TEST(PlacesAutocomplete, EveryFailedWebRequestIsToldUnderTheField)
+{
+    makeGazetteer();
+    const QByteArray found = R"({"status":"OK","predictions":[
+        {"place_id":"w1","structured_formatting":{"main_text":"Budapest","secondary_text":"Magyarország"}}]})";
+    struct Case {
+        const char* name;
+        std::optional<test::FakeHttpServer::Reply> suggestions; // none: no service at the address
+        std::optional<test::FakeHttpServer::Reply> details;     // the choice's request, when one is made
+        QString said;
+    };
+    const Case cases[] = {
+        {"a refused connection", std::nullopt, std::nullopt, QStringLiteral("The service cannot be reached.")},
+        {"an HTTP error", test::FakeHttpServer::Reply{503, "busy", "text/plain"}, std::nullopt,
+         QStringLiteral("The place search service answered with an error.")},
+        {"an unreadable reply", test::FakeHttpServer::Reply{200, "<html>key=" + kPlaceKey.toUtf8() + "</html>", "text/html"},
+         std::nullopt, QStringLiteral("The place search service's answer could not be read.")},
+        {"the service's refusal, whose own text is not shown",
+         test::FakeHttpServer::Reply{200, R"({"status":"REQUEST_DENIED","error_message":"Bad key )" + kPlaceKey.toUtf8() + R"("})"},
+         std::nullopt, QStringLiteral("The place search service refused the request.")},
+        {"a failed details request", test::FakeHttpServer::Reply{200, found}, test::FakeHttpServer::Reply{500, "oops", "text/plain"},
+         QStringLiteral("The place search service answered with an error.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<test::FakeHttpServer> server;
+        QUrl host;
+        if (c.suggestions) {
+            server.emplace();
+            server->setReply(*c.suggestions);
+            if (c.details)
+                server->setReply("/maps/api/place/details/json", *c.details);
+            host = server->url();
+        } else {
+            test::FakeHttpServer gone;
+            host = gone.url();
+        }
+        useWebService(host);
+        Field f;
+        f.places->serviceButton()->menu()->actions().last()->trigger();
+        QTest::keyClicks(f.line(), QStringLiteral("Buda"));
+        if (c.details) {
+            ASSERT_TRUE(f.waitForOptions());
+            QTest::keyClick(f.line(), Qt::Key_Return);
+        }
+        ASSERT_TRUE(test::waitFor([&] { return !failureShown(*f.places, host).isEmpty(); }, 10000));
+        EXPECT_EQ(failureShown(*f.places, host), QStringLiteral("The web search failed: ") + c.said);
+        EXPECT_FALSE(f.places->field()->optionsVisible()) << "no options of an earlier text cover the line";
+        EXPECT_EQ(f.taken->count(), 0);
+    }
+    forgetWebService();
 }
 
 TEST(PlacesAutocomplete, ADisabledFieldDisablesLocationAndServiceButNotAdding)

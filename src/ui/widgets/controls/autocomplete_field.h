@@ -70,6 +70,9 @@ public:
     // options only for a text the user typed.
     void requery();
 
+    // Closes the options' list, as Escape does.
+    void hideOptions() { hidePanel(); }
+
     // Takes the option as a click on its row does.
     void choose(int index);
 

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <utility>
 #include <QPushButton>
@@ -296,7 +297,8 @@ QString textOf(const Json& option, const char* key)
 
 // ---- PlacesAutocomplete
 
-PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent, Geolocation* geolocation)
+PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent, Geolocation* geolocation,
+                                       ReplyTimers requestTimers)
     : QWidget(parent), m_language(language)
 {
     m_network = new QNetworkAccessManager(this);
@@ -307,7 +309,8 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
         // No preferences store in this thread: the web service answers without a key.
     }
     // Every request asks in Hungarian, whatever the host passes.
-    m_api = std::make_unique<PlaceApiProvider>(m_network, User::uuid(), QStringLiteral("hu_HU"), config.key, config.host);
+    m_api = std::make_unique<PlaceApiProvider>(m_network, User::uuid(), QStringLiteral("hu_HU"), config.key, config.host,
+                                               nullptr, PlaceSearchConfig::requestLimit, std::move(requestTimers));
 
     m_add = new QToolButton;
     m_add->setAutoRaise(true);
@@ -389,15 +392,30 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     });
     connect(m_field, &AutocompleteField::selected, this, [this](const Json& option) { choose(option); });
     connect(m_field, &AutocompleteField::focusChanged, this, [this] { paintServiceIcon(); });
+    // An emptied field asks nothing: what it asked before is dropped here.
+    connect(m_field, &AutocompleteField::changed, this, [this](const QString& text) {
+        if (text.isEmpty())
+            dropWebRequest();
+    });
+
+    m_failure = new QLabel(this);
+    m_failure->setObjectName(QStringLiteral("placeSearchFailure"));
+    m_failure->setTextFormat(Qt::PlainText);
+    m_failure->setWordWrap(true);
+    m_failure->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     layout->addWidget(m_field);
+    layout->addWidget(m_failure);
     colourIcons();
 }
 
 void PlacesAutocomplete::colourIcons()
 {
+    // The application's style sheet colours every label; this one takes the theme's error colour.
+    m_failure->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeData::current().colorScheme.error.name()));
     const QColor text = ThemeData::current().textColor.value_or(QColor());
     m_add->setIcon(Icons::icon(Icon::addLocation, text, 20));
     for (QAction* action : m_service->menu()->actions())
@@ -447,6 +465,7 @@ void PlacesAutocomplete::setWebService(bool web)
         if (!a->isSeparator())
             a->setChecked((a->data().toString() == QLatin1String("googlemaps")) == web);
     paintServiceIcon();
+    dropWebRequest();
     // A text the user typed is asked again from the new service.
     m_field->requery();
 }
@@ -466,16 +485,34 @@ void PlacesAutocomplete::paintServiceIcon()
     m_service->setIcon(Icons::icon(m_web ? Icon::googleMaps : Icon::map, tint, 24));
 }
 
+void PlacesAutocomplete::dropWebRequest()
+{
+    ++m_request;
+    cancelReply(m_webRequest);
+    m_webRequest = nullptr;
+    m_failure->hide();
+}
+
+void PlacesAutocomplete::tellFailure(const QString& reason)
+{
+    // The options stand for an earlier text; they would cover the line.
+    m_field->hideOptions();
+    m_failure->setText(Texts::pick(QStringLiteral("A webes keresés nem sikerült: "), QStringLiteral("The web search failed: "))
+                       + reason);
+    m_failure->show();
+}
+
 void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)
 {
     // Whatever was asked before is superseded, from either service.
-    ++m_request;
+    dropWebRequest();
     m_reply = {};
     if (m_search)
         m_search->cancel();
     if (m_web) {
-        // A failed search leaves the options as they were; the client has logged it.
-        m_api->fetchSuggestions(
+        const qint64 request = m_request;
+        QPointer<PlacesAutocomplete> self(this);
+        m_webRequest = m_api->fetchSuggestions(
             text,
             [reply](const QList<Suggestion>& suggestions) {
                 Options options;
@@ -483,7 +520,12 @@ void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)
                     options.append(optionOf(s));
                 reply(options);
             },
-            {});
+            [self, request, text](const ReplyFailure& failure) {
+                // A request a newer text ended, or one whose text the field no longer holds,
+                // failed for nobody.
+                if (self && self->m_request == request && self->text() == text && !failure.reason.isEmpty())
+                    self->tellFailure(failure.reason);
+            });
         return;
     }
     // The gazetteer is scanned off the window's thread: the first letter matches thousands of
@@ -544,7 +586,11 @@ void PlacesAutocomplete::choose(const Json& option)
     if (m_web) {
         QPointer<PlacesAutocomplete> self(this);
         m_api->getPlaceDetailFromId(
-            placeId, [self](const Place& place) { if (self) self->take(place); }, {});
+            placeId, [self](const Place& place) { if (self) self->take(place); },
+            [self](const ReplyFailure& failure) {
+                if (self && !failure.reason.isEmpty())
+                    self->tellFailure(failure.reason);
+            });
         return;
     }
     guarded(this, [&] {

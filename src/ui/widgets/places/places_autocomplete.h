@@ -4,6 +4,7 @@
 // use-my-location button and the search-service menu. A choice reaches the host as a Place
 // with both coordinates; a place without them is never handed over.
 #include "core/place.h"
+#include "online/http_reply.h"
 #include "ui/widgets/controls/autocomplete_field.h"
 
 #include <QPointer>
@@ -11,7 +12,9 @@
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace orvelle {
 
@@ -84,9 +87,10 @@ private:
 class PlacesAutocomplete : public QWidget {
     Q_OBJECT
 public:
-    // The location button reads the position through the given service (none: the program's).
+    // The location button reads the position through the given service (none: the program's);
+    // the web requests' bounds run on the given timers (none: Qt's).
     explicit PlacesAutocomplete(const QString& language = QStringLiteral("hu_HU"), QWidget* parent = nullptr,
-                                Geolocation* geolocation = nullptr);
+                                Geolocation* geolocation = nullptr, ReplyTimers requestTimers = {});
     ~PlacesAutocomplete() override;
 
     // Disables the field, the location button and the service menu; adding stays possible.
@@ -101,6 +105,9 @@ public:
     QToolButton* addButton() const { return m_add; }
     QToolButton* serviceButton() const { return m_service; }
     GetLocationButton* locationButton() const { return m_location; }
+    // The line under the field that tells why the web service gave nothing; hidden while there
+    // is nothing to tell.
+    QLabel* failureLine() const { return m_failure; }
 
     // The gazetteer row of the id as a place; none when there is no such row.
     static std::optional<Place> getPlace(const QString& placeId);
@@ -122,6 +129,9 @@ private:
     void choose(const Json& option);
     void take(const Place& place);
     void paintServiceIcon();
+    // Ends the web request under way, whose answer no text in the field waits for any more.
+    void dropWebRequest();
+    void tellFailure(const QString& reason);
 
     QString m_language;
     QNetworkAccessManager* m_network;
@@ -136,6 +146,9 @@ private:
     WorkerThread* m_search = nullptr;
     qint64 m_request = 0;
     OptionsReply m_reply;
+    // The web search under way: a keystroke ends it, so that only the last text's runs.
+    QPointer<QNetworkReply> m_webRequest;
+    QLabel* m_failure;
 };
 
 } // namespace orvelle
