@@ -391,6 +391,7 @@ TEST_F(LifeEventSchemes, CancelWithChangesAsksAsTheChartEditorDoesAndEnterInTheN
     EXPECT_EQ(q->titleLabel()->text(), QStringLiteral("Unsaved changes"));
     QTest::mouseClick(q->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return openContent<SaveChangesDialog>(host.get()) == nullptr; }));
+    settle();
     ASSERT_EQ(editorDialog(), d);
     EXPECT_TRUE(d->editor()->houseBox(5)->isChecked());
     QTest::keyClick(d->editor()->nameField(), Qt::Key_Escape);
@@ -427,8 +428,7 @@ TEST_F(LifeEventSchemes, CancelWithChangesAsksAsTheChartEditorDoesAndEnterInTheN
     QTest::keyClicks(d->editor()->nameField(), "Diploma2");
     tick(d->editor()->houseBox(10));
     QTest::keyClick(d->editor()->nameField(), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
-    ASSERT_TRUE(stored(QStringLiteral("Diploma2")));
+    ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr && stored(QStringLiteral("Diploma2")); }));
     EXPECT_EQ(stored(QStringLiteral("Diploma2"))->analogies, QList<int>{10});
 }
 

@@ -1297,7 +1297,7 @@ TEST_F(SignOut, SyncsFirstThenAsksAndShowsTheSignInScreenInFront)
 }
 
 // An open stored chart whose notebook holds entries closes with the account: the question names
-// the notebook, and No keeps it.
+// the notebook, and Cancel keeps it.
 TEST_F(SignOut, TheQuestionNamesTheNotebooksTheSignOutDrops)
 {
     server.setReply({200, QByteArray(), "application/zip"});
@@ -1309,7 +1309,7 @@ TEST_F(SignOut, TheQuestionNamesTheNotebooksTheSignOutDrops)
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(questionText(question).contains(QStringLiteral("Anna's notebook (1 entry, lost on closing)")))
         << questionText(question).toStdString();
-    answer(question, QStringLiteral("No"));
+    answer(question, QStringLiteral("Cancel"));
     EXPECT_EQ(User::id, 7);
     EXPECT_EQ(notebookEntries(*anna).size(), 1);
 }
