@@ -277,9 +277,13 @@ TEST_F(WindowClose, ANotebookWithEntriesIsNamedBeforeTheQuitDropsIt)
     EXPECT_TRUE(root->isVisible());
     EXPECT_EQ(notebookEntries(*anna).size(), 1);
 
+    // One entry in English is one entry.
+    useLanguage(QStringLiteral("en"));
     closeFromDesktop(focusedWindow());
     q = quitQuestion();
     ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("changedNames"))->text(),
+              QStringLiteral("Unsaved changes:\nAnna's notebook (1 entry, lost on quitting)"));
     QTest::mouseClick(q->discardButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
     HoroscopeManager::closeAll();
