@@ -8,6 +8,7 @@
 #include "storage/horoscope.h"
 #include "ui/editing/life_events_page.h"
 #include "ui/dialogs/restore_confirm_dialog.h"
+#include "ui/dialogs/save_changes_dialog.h"
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/life_event_schemes_page.h"
 #include "ui/settings/paged_table.h"
@@ -135,9 +136,12 @@ TEST_F(LifeEventSchemes, TheEditorStartsEmptyKeepsTheOrderOfTickingAndStacksAt60
     EXPECT_EQ(e->result().analogies, (QList<int>{5, 1}));
     EXPECT_TRUE(e->result().determines.isEmpty());
 
-    // Cancel stores nothing.
+    // Cancel, its question answered Discard, stores nothing.
     QTest::keyClicks(e->nameField(), QStringLiteral("Unsaved"));
     QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    SaveChangesDialog* asked = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (asked = openContent<SaveChangesDialog>(host.get())) != nullptr; }));
+    QTest::mouseClick(asked->discardButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
     SQLite::Database db = DB::open(DB::horoscopesFile);
     EXPECT_EQ(countSchemes(db, QStringLiteral("Unsaved")), 0);
@@ -344,6 +348,88 @@ TEST_F(LifeEventSchemes, ANameAnotherSchemeHoldsIsReplacedOnlyWhenAnswered)
     ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
     settle();
     EXPECT_EQ(stored()->analogies, (QList<int>{3, 9, 1}));
+}
+
+TEST_F(LifeEventSchemes, CancelWithChangesAsksAsTheChartEditorDoesAndEnterInTheNameTakesTheForm)
+{
+    open();
+    const LifeEventDTO diploma{QStringLiteral("Diploma"), {3, 9}, {Planet::MERCURY, Planet::JUPITER},
+                               LifeEventAspectDirection::ANY, 2};
+    auto stored = [](const QString& name) {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        return LifeEventDTO::find(db, name);
+    };
+    auto opened = [&] {
+        LifeEventSchemeDialog* d = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (d = editorDialog()) != nullptr; }));
+        settle();
+        return d;
+    };
+    auto asked = [&] {
+        SaveChangesDialog* q = nullptr;
+        waitFor([&] { return (q = openContent<SaveChangesDialog>(host.get())) != nullptr; }, 2000);
+        return q;
+    };
+    auto tick = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); };
+
+    // Unchanged, Cancel leaves at once.
+    page->editLifeEvent(diploma);
+    LifeEventSchemeDialog* d = opened();
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
+    EXPECT_EQ(openContent<SaveChangesDialog>(host.get()), nullptr);
+
+    // Changed, Cancel and Escape ask; the question's Cancel keeps the editor as it was left.
+    page->editLifeEvent(diploma);
+    d = opened();
+    ASSERT_NE(d, nullptr);
+    tick(d->editor()->houseBox(5));
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    SaveChangesDialog* q = asked();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->titleLabel()->text(), QStringLiteral("Unsaved changes"));
+    QTest::mouseClick(q->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return openContent<SaveChangesDialog>(host.get()) == nullptr; }));
+    settle();
+    ASSERT_EQ(editorDialog(), d);
+    EXPECT_TRUE(d->editor()->houseBox(5)->isChecked());
+    QTest::keyClick(d->editor()->nameField(), Qt::Key_Escape);
+    q = asked();
+    ASSERT_NE(q, nullptr) << "Escape asks as Cancel does";
+    QTest::mouseClick(q->discardButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr; }));
+    EXPECT_EQ(stored(QStringLiteral("Diploma")), diploma) << "discarded";
+
+    // Save in the question goes through OK: a name another scheme holds is asked about too.
+    QTest::mouseClick(page->newButton(), Qt::LeftButton);
+    d = opened();
+    ASSERT_NE(d, nullptr);
+    QTest::keyClicks(d->editor()->nameField(), "Diploma");
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    q = asked();
+    ASSERT_NE(q, nullptr);
+    QTest::mouseClick(q->saveButton(), Qt::LeftButton);
+    auto existsQuestion = [&]() -> AbstractDialog* {
+        for (AppDialog* a : host->findChildren<AppDialog*>())
+            if (!a->isClosing() && a->content()->objectName() == QStringLiteral("schemeExistsDialog"))
+                return qobject_cast<AbstractDialog*>(a->content());
+        return nullptr;
+    };
+    AbstractDialog* exists = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (exists = existsQuestion()) != nullptr; }));
+    QTest::mouseClick(exists->button(QStringLiteral("Cancel")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return existsQuestion() == nullptr; }));
+    EXPECT_EQ(editorDialog(), d);
+    EXPECT_EQ(stored(QStringLiteral("Diploma")), diploma);
+
+    // Enter in the name field is OK: a new name is stored, the dialog closes.
+    d->editor()->nameField()->selectAll();
+    QTest::keyClicks(d->editor()->nameField(), "Diploma2");
+    tick(d->editor()->houseBox(10));
+    QTest::keyClick(d->editor()->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return editorDialog() == nullptr && stored(QStringLiteral("Diploma2")); }));
+    EXPECT_EQ(stored(QStringLiteral("Diploma2"))->analogies, QList<int>{10});
 }
 
 TEST_F(LifeEventSchemes, RestoreLeavesTheDefaultsAndTheChartsEvents)

@@ -8,9 +8,14 @@
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/editing/notebook_page.h"
 #include "ui/frames/frame_container.h"
+#include "ui/frames/frame_menu.h"
 #include "ui/frames/main_controller.h"
+#include "ui/open_charts/open_charts_preview_dialog.h"
+#include "ui/widgets/controls/two_line.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -131,3 +136,76 @@ TEST_F(NotebookWithItsChart, ClosingAChartWithEntriesAsksBeforeDroppingThem)
     answer(unsaved, QStringLiteral("Nem"));
     EXPECT_TRUE(waitFor([&] { return HoroscopeManager::horoscopes().isEmpty(); }, 3000));
 }
+
+TEST_F(NotebookWithItsChart, CloseAllNamesTheNotebooksFromTheCountersMenuAndFromThePreview)
+{
+    start(1400, 900);
+    const RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    openChart(QStringLiteral("Béla"), 2);
+    settle();
+    addNotebookEntry(*anna, {ChartDateTime(2024, 5, 10, 9, 0, 0), QStringLiteral("reggel")});
+    addNotebookEntry(*anna, {ChartDateTime(2024, 5, 10, 18, 0, 0), QStringLiteral("este")});
+    ASSERT_FALSE(anna->isModified);
+    FrameMenu* group = screen->rightMenuSlot()->findChild<FrameMenu*>();
+    ASSERT_NE(group, nullptr);
+
+    // A right click on the counter, as the window system sends it, then the menu's "Close all".
+    QWidget* counter = group->counter();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), counter->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(counter, &rightClick);
+    QMenu* menu = group->counterMenu();
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    QAction* closeAll = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Mind bezárása"))
+            closeAll = a;
+    ASSERT_NE(closeAll, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(closeAll).center());
+    CloseAllDialog* ask = question<CloseAllDialog>();
+    ASSERT_NE(ask, nullptr) << "notebook entries alone are asked about";
+    const QString text = ask->findChild<QLabel*>(QStringLiteral("dialogText"))->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Anna jegyzetfüzete (2 bejegyzés, bezáráskor elvész)")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Béla"))) << "no notebook, not named";
+    answer(ask, QStringLiteral("Mégse"));
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 2);
+    EXPECT_EQ(notebookEntries(*anna).size(), 2);
+
+    // The preview's "Close all" asks the same; Yes closes everything.
+    QTest::mouseClick(counter, Qt::LeftButton);
+    HoroscopesPreviewDialog* preview = question<HoroscopesPreviewDialog>();
+    ASSERT_NE(preview, nullptr);
+    QTest::mouseClick(preview->closeAllButton(), Qt::LeftButton);
+    ask = question<CloseAllDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 2) << "nothing closed before the answer";
+    answer(ask, QStringLiteral("Igen"));
+    EXPECT_TRUE(waitFor([&] { return HoroscopeManager::isEmpty(); }));
+}
+
+// The question is as tall as its text wherever it wraps: no line of it is cut at the bottom.
+TEST_F(NotebookWithItsChart, TheNotebooksQuestionShowsItsWholeText)
+{
+    for (const auto& [width, language] : {std::pair{600, QStringLiteral("hu")}, std::pair{600, QStringLiteral("en")},
+                                          std::pair{1600, QStringLiteral("hu")}, std::pair{1600, QStringLiteral("en")}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(width).arg(language).toStdString());
+        useLanguage(language);
+        start(width, 800);
+        const RadixHoroscopePtr anna = openChart(QStringLiteral("Anna Margit Kovácsné Szabó"));
+        settle();
+        addNotebookEntry(*anna, {ChartDateTime(2024, 5, 10, 9, 0, 0), QStringLiteral("reggel")});
+        HoroscopeManager::close(anna);
+        DropNotebookDialog* ask = question<DropNotebookDialog>();
+        ASSERT_NE(ask, nullptr);
+        settle();
+        QLabel* text = ask->findChild<QLabel*>(QStringLiteral("dialogText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text().contains(QStringLiteral("1 entry,")), language == QLatin1String("en"));
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        EXPECT_GE(text->parentWidget()->height(), text->geometry().bottom() + 1) << "the box around it cuts nothing";
+        answer(ask, ask->buttons().first()->text());
+        HoroscopeManager::reset();
+        root.reset();
+    }
+}
+

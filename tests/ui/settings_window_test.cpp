@@ -9,6 +9,7 @@
 #include "ui/widgets/overlays/toast.h"
 #include "support/fake_http_server.h"
 #include "storage/horoscope_manager.h"
+#include "storage/notebook_entry.h"
 #include "online/orvel_api_provider.h"
 #include "online/sync.h"
 #include "ui_support.h"
@@ -1294,6 +1295,24 @@ TEST_F(SignOut, SyncsFirstThenAsksAndShowsTheSignInScreenInFront)
 
     QTest::mouseClick(login->withoutAccountButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
+}
+
+// An open stored chart whose notebook holds entries closes with the account: the question names
+// the notebook, and Cancel keeps it.
+TEST_F(SignOut, TheQuestionNamesTheNotebooksTheSignOutDrops)
+{
+    server.setReply({200, QByteArray(), "application/zip"});
+    const RadixHoroscopePtr anna = RadixHoroscope::open(*storedChart(QStringLiteral("Anna"))->id);
+    HoroscopeManager::open(anna);
+    addNotebookEntry(*anna, {ChartDateTime(2024, 5, 10, 9, 0, 0), QStringLiteral("reggel")});
+
+    SignOutDialog* question = askToSignOut();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(questionText(question).contains(QStringLiteral("Anna's notebook (1 entry, lost on closing)")))
+        << questionText(question).toStdString();
+    answer(question, QStringLiteral("Cancel"));
+    EXPECT_EQ(User::id, 7);
+    EXPECT_EQ(notebookEntries(*anna).size(), 1);
 }
 
 // Two charts the service never took (its sync fails): the question counts them, and nothing is

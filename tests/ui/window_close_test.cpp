@@ -24,6 +24,8 @@
 #include "ui/navigation/app_router.h"
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/life_event_schemes_page.h"
+#include "ui/settings/settings_home_page.h"
+#include "ui/settings/settings_navigator.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/widgets/places/city.h"
 #include "ui/widgets/places/places_autocomplete.h"
@@ -31,6 +33,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/window/my_app.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QToolButton>
@@ -274,9 +277,13 @@ TEST_F(WindowClose, ANotebookWithEntriesIsNamedBeforeTheQuitDropsIt)
     EXPECT_TRUE(root->isVisible());
     EXPECT_EQ(notebookEntries(*anna).size(), 1);
 
+    // One entry in English is one entry.
+    useLanguage(QStringLiteral("en"));
     closeFromDesktop(focusedWindow());
     q = quitQuestion();
     ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("changedNames"))->text(),
+              QStringLiteral("Unsaved changes:\nAnna's notebook (1 entry, lost on quitting)"));
     QTest::mouseClick(q->discardButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
     HoroscopeManager::closeAll();
@@ -408,6 +415,152 @@ TEST_F(WindowClose, ASettingsRecordBeingTypedIsNamedAndSavedByTheQuit)
     for (const LifeEventDTO& s : LifeEventDTO::all())
         names << s.name;
     EXPECT_TRUE(names.contains(QStringLiteral("Költözés külföldre")));
+}
+
+// The default scheme of a name, read back from the chart database.
+std::optional<LifeEventDTO> storedScheme(const QString& name)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    return LifeEventDTO::find(db, name);
+}
+
+TEST_F(WindowClose, SaveInTheQuitQuestionAsksAsTheSchemeEditorsOkBeforeReplacingAScheme)
+{
+    for (const auto& [width, name] : {std::pair{700, QStringLiteral("Baleset")}, std::pair{1600, QStringLiteral("Diploma")}}) {
+        SCOPED_TRACE(width);
+        start(width);
+        const std::optional<LifeEventDTO> before = storedScheme(name);
+        ASSERT_TRUE(before);
+        ASSERT_NE(before->analogies, QList<int>{1});
+
+        // F10, the life events' tile, New.
+        press(Qt::Key_F10);
+        SettingsPage* settings = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (settings = root->findChild<SettingsPage*>()) && settings->isVisible(); }));
+        QTest::mouseClick(settings->home()->rootPage()->tile(QStringLiteral("/life_events")), Qt::LeftButton);
+        LifeEventSchemesPage* schemes = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            schemes = qobject_cast<LifeEventSchemesPage*>(settings->home()->navigator()->currentPage());
+            return schemes && schemes->newButton() && schemes->newButton()->isVisible();
+        }));
+        QTest::mouseClick(schemes->newButton(), Qt::LeftButton);
+        LifeEventSchemeDialog* record = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (record = openContent<LifeEventSchemeDialog>(root.get())) != nullptr; }));
+        settle();
+        typeKeyByKey(record->editor()->nameField(), name);
+        QCheckBox* first = record->editor()->houseBox(1);
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(8, first->height() / 2));
+
+        auto saveFromTheQuitQuestion = [&] {
+            closeFromDesktop(focusedWindow());
+            SaveChangesDialog* q = quitQuestion();
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("changedNames"))->text(),
+                      QStringLiteral("Nem mentett változások:\n") + name);
+            QTest::mouseClick(q->saveButton(), Qt::LeftButton);
+        };
+        auto existsQuestion = [&]() -> AbstractDialog* {
+            AbstractDialog* found = nullptr;
+            waitFor([&] {
+                for (AppDialog* a : root->findChildren<AppDialog*>())
+                    if (!a->isClosing() && a->content()->objectName() == QStringLiteral("schemeExistsDialog"))
+                        found = qobject_cast<AbstractDialog*>(a->content());
+                return found != nullptr;
+            }, 3000);
+            return found;
+        };
+
+        // The editor's own question; its Cancel stops the quit and returns to the editor.
+        saveFromTheQuitQuestion();
+        AbstractDialog* exists = existsQuestion();
+        ASSERT_NE(exists, nullptr) << "the quit's Save asks as OK does";
+        QTest::mouseClick(exists->button(QStringLiteral("Mégse")), Qt::LeftButton);
+        ASSERT_TRUE(questionGone());
+        settle();
+        EXPECT_TRUE(root->isVisible());
+        EXPECT_EQ(openContent<LifeEventSchemeDialog>(root.get()), record);
+        EXPECT_EQ(QApplication::focusWidget(), record->editor()->nameField());
+        EXPECT_EQ(storedScheme(name), before);
+
+        // Replace: stored as typed, and the window closes.
+        saveFromTheQuitQuestion();
+        exists = existsQuestion();
+        ASSERT_NE(exists, nullptr);
+        QTest::mouseClick(exists->button(QStringLiteral("Felülírás")), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+        const std::optional<LifeEventDTO> after = storedScheme(name);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->analogies, QList<int>{1});
+        EXPECT_EQ(after->priority, 1);
+        freshChartDatabase();
+    }
+}
+
+TEST_F(WindowClose, SaveSavesAModifiedChartBesideAHalfTypedNewOneAndStaysOnTheForm)
+{
+    for (const auto& [width, language] : {std::pair{600, QStringLiteral("hu")}, std::pair{1600, QStringLiteral("en")}}) {
+        SCOPED_TRACE(width);
+        useLanguage(language);
+        start(width);
+        RadixHoroscopePtr anna = openAnna();
+
+        // The stored chart changed through its editor and Enter.
+        press(Qt::Key_F4);
+        EditHoroscopeDialog* dialog = editor();
+        ASSERT_NE(dialog, nullptr);
+        typeKeyByKey(dialog->page()->commentField(), QStringLiteral("Megjegyzés"));
+        dialog->page()->nameField()->setFocus();
+        QPointer<EditHoroscopeDialog> edited(dialog);
+        QTest::keyClick(dialog->page()->nameField(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !edited || edited->isClosed(); }));
+        settle();
+        ASSERT_TRUE(anna->isModified);
+
+        // A new chart with only its name.
+        press(Qt::Key_N, Qt::ControlModifier);
+        EditHoroscopeDialog* fresh = editor();
+        ASSERT_NE(fresh, nullptr);
+        typeKeyByKey(fresh->page()->nameField(), QStringLiteral("Félkész"));
+
+        closeFromDesktop(focusedWindow());
+        SaveChangesDialog* q = quitQuestion();
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("changedNames"))->text(),
+                  language == QLatin1String("hu") ? QStringLiteral("Nem mentett változások:\nFélkész\nAnna")
+                                                  : QStringLiteral("Unsaved changes:\nFélkész\nAnna"));
+        ASSERT_TRUE(q->saveButton()->isEnabled()) << "Anna can be saved";
+        QTest::mouseClick(q->saveButton(), Qt::LeftButton);
+
+        // Anna is saved; the window stays on the form, which says what it still lacks.
+        AbstractDialog* told = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (AppDialog* a : root->findChildren<AppDialog*>())
+                if (!a->isClosing() && a->content()->objectName() == QStringLiteral("alert"))
+                    told = qobject_cast<AbstractDialog*>(a->content());
+            return told != nullptr;
+        }, 3000));
+        const QString text = told->findChild<QLabel*>(QStringLiteral("dialogText"))->text();
+        EXPECT_TRUE(text.contains(QStringLiteral("Félkész"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(fresh->typedWorkProblem())) << text.toStdString();
+        EXPECT_TRUE(root->isVisible());
+        EXPECT_FALSE(anna->isModified);
+        EXPECT_EQ(RadixHoroscope::open(*anna->id)->description, QStringLiteral("Megjegyzés"));
+        ASSERT_EQ(editor(), fresh);
+        EXPECT_EQ(fresh->page()->nameField()->text(), QStringLiteral("Félkész"));
+
+        // Once told, the form is there to finish; the next close asks about it alone.
+        QPointer<AbstractDialog> alert(told);
+        QTest::mouseClick(told->buttons().last(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !alert || alert->isClosed(); }));
+        settle();
+        closeFromDesktop(focusedWindow());
+        q = quitQuestion();
+        ASSERT_NE(q, nullptr);
+        EXPECT_FALSE(q->saveButton()->isEnabled());
+        QTest::mouseClick(q->discardButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
+        HoroscopeManager::closeAll();
+    }
 }
 
 } // namespace

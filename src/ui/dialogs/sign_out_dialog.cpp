@@ -5,7 +5,7 @@
 
 namespace orvelle {
 
-SignOutDialog::SignOutDialog(int unheld, QWidget* parent) : AbstractDialog(parent)
+SignOutDialog::SignOutDialog(int unheld, const QStringList& notebooks, QWidget* parent) : AbstractDialog(parent)
 {
     setObjectName(QStringLiteral("signOutDialog"));
     setTitle(Texts::pick(QStringLiteral("Megerősítés"), QStringLiteral("Confirm")));
@@ -29,10 +29,14 @@ SignOutDialog::SignOutDialog(int unheld, QWidget* parent) : AbstractDialog(paren
                              QStringLiteral("The chart database is kept in the program's folder either way. Keep these "
                                             "charts here to go on working with them without an account?"));
     }
-    QWidget* question = questionContent(text);
-    // The count and the offer take more than the plain question's lines.
-    question->setMaximumSize(600, QWIDGETSIZE_MAX);
-    setContent(question);
+    if (!notebooks.isEmpty())
+        text += QStringLiteral("\n\n")
+                + Texts::pick(QStringLiteral("A kijelentkezés bezárja a nyitott képleteket, és ezek a jegyzetfüzet-"
+                                             "bejegyzések elvesznek:"),
+                              QStringLiteral("Signing out closes the open horoscopes, and these notebook entries are "
+                                             "lost:"))
+                + QLatin1Char('\n') + notebooks.join(QLatin1Char('\n'));
+    setContent(questionContent(text));
     if (unheld > 0) {
         addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), int(Answer::stay));
         addButton(Texts::pick(QStringLiteral("Kijelentkezés"), QStringLiteral("Sign Out")), int(Answer::signOut));
@@ -45,9 +49,10 @@ SignOutDialog::SignOutDialog(int unheld, QWidget* parent) : AbstractDialog(paren
     }
 }
 
-AppDialog* SignOutDialog::show(QWidget* context, int unheld, std::function<void(Answer)> onAnswer)
+AppDialog* SignOutDialog::show(QWidget* context, int unheld, const QStringList& notebooks,
+                               std::function<void(Answer)> onAnswer)
 {
-    auto* dialog = new SignOutDialog(unheld);
+    auto* dialog = new SignOutDialog(unheld, notebooks);
     return dialog->AbstractDialog::show(context, [onAnswer = std::move(onAnswer)](const QVariant& v) {
         if (onAnswer)
             onAnswer(v.isValid() ? Answer(v.toInt()) : Answer::stay);

@@ -10,7 +10,8 @@ namespace orvelle {
 QWidget* questionContent(const QString& text)
 {
     auto* box = new QWidget();
-    box->setMaximumSize(600, 80);
+    // As tall as the text wraps to: a narrow window or a longer question takes more lines.
+    box->setMaximumWidth(600);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(text, box);

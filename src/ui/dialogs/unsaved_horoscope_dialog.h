@@ -11,7 +11,7 @@ public:
     explicit UnsavedHoroscopeDialog(QWidget* parent = nullptr);
 };
 
-// A text in the box the question dialogs share: at most 600 by 80.
+// A text in the box the question dialogs share: at most 600 wide, as tall as its lines.
 QWidget* questionContent(const QString& text);
 
 } // namespace orvelle

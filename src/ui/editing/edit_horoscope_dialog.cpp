@@ -222,9 +222,9 @@ QString EditHoroscopeDialog::typedWorkProblem() const
     return m_valid || !m_page ? QString() : m_page->problems().join(QLatin1Char('\n'));
 }
 
-bool EditHoroscopeDialog::saveTypedWork()
+void EditHoroscopeDialog::saveTypedWork(std::function<void(bool saved)> done)
 {
-    return m_valid && accept();
+    done(m_valid && accept());
 }
 
 namespace {

@@ -91,12 +91,14 @@ QString LifeEventsDialog::typedWorkProblem() const
     return m_page->conflictMessage();
 }
 
-bool LifeEventsDialog::saveTypedWork()
+void LifeEventsDialog::saveTypedWork(std::function<void(bool saved)> done)
 {
-    if (!m_page->conflictMessage().isEmpty())
-        return false;
+    if (!m_page->conflictMessage().isEmpty()) {
+        done(false);
+        return;
+    }
     accept();
-    return true;
+    done(isClosed());
 }
 
 } // namespace orvelle

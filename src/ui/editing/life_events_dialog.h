@@ -33,7 +33,7 @@ public:
     bool hasTypedWork() const override;
     QString typedWorkName() const override;
     QString typedWorkProblem() const override;
-    bool saveTypedWork() override;
+    void saveTypedWork(std::function<void(bool saved)> done) override;
 
 private:
     void accept();

@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
+#include "ui/dialogs/drop_notebook_dialog.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/open_charts/open_charts_strip.h"
@@ -54,14 +55,29 @@ QPushButton* barButton(QWidget* parent, Icon icon, const QString& text, const ch
 
 } // namespace
 
-CloseAllDialog::CloseAllDialog(QWidget* parent) : AbstractDialog(parent)
+CloseAllDialog::CloseAllDialog(bool modified, const QStringList& notebooks, QWidget* parent) : AbstractDialog(parent)
 {
     setObjectName(QStringLiteral("closeAllDialog"));
     setTitle(Texts::pick(QStringLiteral("Mind bezárása"), QStringLiteral("Close all")));
-    setContent(questionContent(
-        Texts::pick(QStringLiteral("Egy vagy több nyitott képlet nem mentett változásokat tartalmaz. Bezárod mindet "
-                                   "mentés nélkül?"),
-                    QStringLiteral("One or more open horoscopes have unsaved changes. Close them all without saving?"))));
+    QString text;
+    if (notebooks.isEmpty())
+        text = Texts::pick(QStringLiteral("Egy vagy több nyitott képlet nem mentett változásokat tartalmaz. Bezárod "
+                                          "mindet mentés nélkül?"),
+                           QStringLiteral("One or more open horoscopes have unsaved changes. Close them all without "
+                                          "saving?"));
+    else if (modified)
+        text = Texts::pick(QStringLiteral("Egy vagy több nyitott képlet nem mentett változásokat tartalmaz, és ezek a "
+                                          "jegyzetfüzet-bejegyzések is elvesznek. Bezárod mindet mentés nélkül?"),
+                           QStringLiteral("One or more open horoscopes have unsaved changes, and these notebook "
+                                          "entries are lost too. Close them all without saving?"));
+    else
+        text = Texts::pick(QStringLiteral("Ezek a jegyzetfüzet-bejegyzések a képletekkel együtt elvesznek. Bezárod "
+                                          "mindet?"),
+                           QStringLiteral("These notebook entries are lost with the horoscopes. Close them all?"));
+    // The chart names are the user's text, one notebook a line.
+    if (!notebooks.isEmpty())
+        text += QStringLiteral("\n\n") + notebooks.join(QLatin1Char('\n'));
+    setContent(questionContent(text));
     addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
     addButton(Texts::pick(QStringLiteral("Igen"), QStringLiteral("Yes")), true, DialogButtonKind::raised);
 }
@@ -70,14 +86,16 @@ void closeAllHoroscopes(QWidget* context, std::function<void()> afterClose)
 {
     const QList<HoroscopePtr>& open = HoroscopeManager::horoscopes();
     const bool modified = std::any_of(open.begin(), open.end(), [](const HoroscopePtr& h) { return h->isModified; });
-    if (!modified) {
+    // A notebook's entries live only with its open chart.
+    const QStringList notebooks = notebooksLost(open, false);
+    if (!modified && notebooks.isEmpty()) {
         HoroscopeManager::closeAll();
         if (afterClose)
             afterClose();
         return;
     }
     // Unsaved work is dropped only on an explicit Yes, asked once for all of it.
-    (new CloseAllDialog())->show(context, [afterClose](const QVariant& result) {
+    (new CloseAllDialog(modified, notebooks))->show(context, [afterClose](const QVariant& result) {
         if (!result.isValid() || !result.toBool())
             return;
         HoroscopeManager::closeAll();

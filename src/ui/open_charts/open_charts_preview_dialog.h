@@ -14,15 +14,17 @@ namespace orvelle {
 class PreviewStrip;
 class FlowLayout;
 
-// Closes every open chart at once. When any of them holds unsaved changes it asks once first,
-// and closes nothing unless the answer is Yes. `afterClose` runs once the charts are closed.
+// Closes every open chart at once. When any of them holds unsaved changes or notebook entries
+// it asks once first, and closes nothing unless the answer is Yes. `afterClose` runs once the
+// charts are closed.
 void closeAllHoroscopes(QWidget* context, std::function<void()> afterClose = {});
 
 // The question of closeAllHoroscopes: Cancel (or a click outside) gives none, Yes gives true.
+// The notebooks whose entries go with the charts are named under it, one a line.
 class CloseAllDialog : public AbstractDialog {
     Q_OBJECT
 public:
-    explicit CloseAllDialog(QWidget* parent = nullptr);
+    explicit CloseAllDialog(bool modified = true, const QStringList& notebooks = {}, QWidget* parent = nullptr);
 };
 
 class HoroscopesPreviewDialog : public AbstractDialog {

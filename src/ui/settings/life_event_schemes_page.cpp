@@ -7,6 +7,7 @@
 #include "ui/dialogs/restore_confirm_dialog.h"
 #include "ui/settings/life_event_scheme_editor.h"
 #include "ui/settings/paged_table.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui/widgets/overlays/app_dialog.h"
 #include "ui/widgets/overlays/guarded.h"
@@ -102,30 +103,35 @@ LifeEventSchemeDialog::LifeEventSchemeDialog(const std::optional<LifeEventDTO>& 
               scheme ? QString(Tr{QStringLiteral("Valóban törli ezt az eseményt?"),
                                   QStringLiteral("Do you really want to delete this life event?")})
                      : QString());
+    setChangedQuestion(Tr{QStringLiteral("Az életesemény adatai megváltoztak. Menti a változásokat?"),
+                          QStringLiteral("The life event's data have changed. Save the changes?")});
+    connect(m_editor->nameField(), &TextFormFieldSelectAll::fieldSubmitted, this,
+            [this] { guarded(this, [this] { okPressed(); }); });
 }
 
-void LifeEventSchemeDialog::okPressed()
+void LifeEventSchemeDialog::confirmOk(std::function<void(bool proceed)> proceed)
 {
-    guarded(this, [this] {
-        const QString name = m_editor->result().name;
-        const bool ownName = m_scheme && m_scheme->name == name;
-        if (ownName || !m_findScheme || !m_findScheme(name)) {
-            RecordDialog::okPressed();
-            return;
-        }
-        auto* question = new SchemeExistsDialog(name);
-        QPointer<LifeEventSchemeDialog> self(this);
-        question->show(this, [self](const QVariant& answer) {
-            if (!self)
-                return;
-            if (answer.toBool()) {
-                self->RecordDialog::okPressed();
-                return;
-            }
+    const QString name = m_editor->result().name;
+    const bool ownName = m_scheme && m_scheme->name == name;
+    bool taken = false;
+    // A failed look-up is shown and keeps the editor: the name might be taken.
+    if (!ownName && m_findScheme && !guarded(this, [&] { taken = m_findScheme(name).has_value(); })) {
+        proceed(false);
+        return;
+    }
+    if (!taken) {
+        proceed(true);
+        return;
+    }
+    auto* question = new SchemeExistsDialog(name);
+    QPointer<LifeEventSchemeDialog> self(this);
+    question->show(this, [self, proceed](const QVariant& answer) {
+        if (self && !answer.toBool()) {
             // Back to the name, ready for another one.
             self->m_editor->nameField()->setFocus(Qt::OtherFocusReason);
             self->m_editor->nameField()->selectAll();
-        });
+        }
+        proceed(self && answer.toBool());
     });
 }
 

@@ -42,6 +42,7 @@ private:
 
 // The scheme dialog: the record dialog around the scheme editor (800 x 480). Schemes are
 // stored by their name, so OK on a name another scheme holds asks before replacing that one.
+// Enter in the name field is OK; Cancel with changes asks whether to save them.
 class LifeEventSchemeDialog : public RecordDialog {
     Q_OBJECT
 public:
@@ -53,7 +54,7 @@ public:
     LifeEventSchemeEditor* editor() const { return m_editor; }
 
 protected:
-    void okPressed() override;
+    void confirmOk(std::function<void(bool proceed)> proceed) override;
 
 private:
     std::optional<LifeEventDTO> m_scheme;

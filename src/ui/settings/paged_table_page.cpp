@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/log.h"
 #include "core/num_extension.h"
+#include "ui/dialogs/save_changes_dialog.h"
 #include "ui/settings/paged_table.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui/widgets/overlays/alert_dialogs.h"
@@ -187,13 +188,58 @@ void RecordDialog::setEditor(QWidget* editor, const QSize& size, const QString& 
         m_delete->setFlat(true);
         m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; }"));
     }
-    m_cancel = addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, [this] { closeWith({}); });
+    m_cancel = addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, [this] {
+        if (!keepOnClose())
+            closeWith({});
+    });
     m_ok = addButton(QStringLiteral("OK"), [this] { okPressed(); }, DialogButtonKind::raised);
+}
+
+void RecordDialog::showEvent(QShowEvent* event)
+{
+    AbstractDialog::showEvent(event);
+    // Escape and a click beside the box go through Cancel's question.
+    if (AppDialog* holder = AppDialog::of(this)) {
+        QPointer<RecordDialog> self(this);
+        holder->setCloseGuard([self] { return self && self->keepOnClose(); });
+    }
 }
 
 void RecordDialog::okPressed()
 {
-    closeWith(QStringLiteral("ok"));
+    if (isClosed())
+        return;
+    QPointer<RecordDialog> self(this);
+    confirmOk([self](bool proceed) {
+        if (self && proceed && !self->isClosed())
+            self->closeWith(QStringLiteral("ok"));
+    });
+}
+
+bool RecordDialog::keepOnClose()
+{
+    if (m_asking)
+        return true;
+    if (m_changedQuestion.isEmpty() || !hasTypedWork())
+        return false;
+    m_asking = true;
+    auto* question = new SaveChangesDialog(Tr{QStringLiteral("Nem mentett változások"), QStringLiteral("Unsaved changes")},
+                                           m_changedQuestion);
+    QPointer<RecordDialog> self(this);
+    question->show(this, [self](const QVariant& answer) {
+        if (!self)
+            return;
+        self->m_asking = false;
+        if (!answer.isValid())
+            return; // Cancel: the editor stays as typed
+        guarded(self, [&] {
+            if (answer.toBool())
+                self->okPressed();
+            else
+                self->closeWith({});
+        });
+    });
+    return true;
 }
 
 void RecordDialog::setTypedWork(std::function<bool()> changed, std::function<QString()> name,
@@ -214,12 +260,21 @@ QString RecordDialog::typedWorkName() const
     return m_name ? m_name() : QString();
 }
 
-bool RecordDialog::saveTypedWork()
+void RecordDialog::saveTypedWork(std::function<void(bool saved)> done)
 {
-    if (!m_save || !m_save())
-        return false;
-    closeWith({});
-    return true;
+    if (!m_save) {
+        done(false);
+        return;
+    }
+    QPointer<RecordDialog> self(this);
+    confirmOk([self, done](bool proceed) {
+        if (!self || !proceed || !self->m_save()) {
+            done(false);
+            return;
+        }
+        self->closeWith({});
+        done(true);
+    });
 }
 
 } // namespace orvelle

@@ -95,7 +95,8 @@ private:
 
 // A record dialog's content: the title, the page's editor, Delete for a stored record, Cancel
 // and OK. Closes with "ok" or "delete" (after the question); Cancel, Escape or a click beside:
-// none. The editor is placed by setEditor from the derived dialog's constructor.
+// none, asking first about changes when the dialog has a question for them. The editor is
+// placed by setEditor from the derived dialog's constructor.
 class RecordDialog : public AbstractDialog, public TypedWork {
     Q_OBJECT
 public:
@@ -110,21 +111,36 @@ public:
     void setTypedWork(std::function<bool()> changed, std::function<QString()> name, std::function<bool()> save);
     bool hasTypedWork() const override;
     QString typedWorkName() const override;
-    // Saves as OK would, and closes without asking the page to save again.
-    bool saveTypedWork() override;
+    // Saves as OK would, after the questions OK asks, and closes without asking the page to
+    // save again.
+    void saveTypedWork(std::function<void(bool saved)> done) override;
+
+    // OK: the record taken (after the questions of confirmOk), the dialog closed with "ok".
+    void okPressed();
+    // Asked when the dialog is to close otherwise than by OK (Cancel, Escape, a click beside
+    // it): with a question for changes and changes in the editor, asks whether to save them.
+    // True when the dialog stays.
+    bool keepOnClose();
 
 protected:
     RecordDialog(const QString& title, const QMargins& margins, QWidget* parent);
     // Sets the editor below the title, then the buttons; a question means Delete is shown.
     void setEditor(QWidget* editor, const QSize& size, const QString& deleteQuestion);
-    // OK: closes with "ok"; a record that may not be taken as it stands asks first.
-    virtual void okPressed();
+    // The question Cancel asks when the editor holds changes; none: Cancel leaves at once.
+    void setChangedQuestion(const QString& question) { m_changedQuestion = question; }
+    // Asked before OK takes the record: `proceed` gets true to take it, false to stay on the
+    // editor. A record that may not be taken as it stands asks first; by default it proceeds.
+    virtual void confirmOk(std::function<void(bool proceed)> proceed) { proceed(true); }
+
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_ok = nullptr;
     QString m_titleText;
+    QString m_changedQuestion;
+    bool m_asking = false;
     std::function<bool()> m_changed;
     std::function<QString()> m_name;
     std::function<bool()> m_save;

@@ -7,6 +7,7 @@
 #include "storage/horoscope_manager.h"
 #include "ui/widgets/overlays/alert_dialogs.h"
 #include "ui/widgets/overlays/toast.h"
+#include "ui/dialogs/drop_notebook_dialog.h"
 #include "ui/dialogs/sign_out_dialog.h"
 #include "ui/dialogs/sync_dialog.h"
 #include "ui/navigation/app_router.h"
@@ -468,7 +469,13 @@ void SettingsRoot::signOut()
             if (User::id == 0)
                 return;
             const QList<qint64> unheld = Sync::unheldCharts();
-            SignOutDialog::show(self, int(unheld.size()), [self, unheld](SignOutDialog::Answer answer) {
+            // The stored charts close with the account, their notebooks' entries with them.
+            QList<HoroscopePtr> stored;
+            for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
+                if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(h); radix && radix->id)
+                    stored << h;
+            const QStringList notebooks = notebooksLost(stored, false);
+            SignOutDialog::show(self, int(unheld.size()), notebooks, [self, unheld](SignOutDialog::Answer answer) {
                 if (answer == SignOutDialog::Answer::stay || !self || User::id == 0)
                     return;
                 guarded(self, [&] { self->finishSignOut(answer == SignOutDialog::Answer::keepAndSignOut ? unheld

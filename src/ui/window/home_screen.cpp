@@ -29,6 +29,7 @@
 #include "ui/rectification/primary_directions_page.h"
 #include "ui/transits/transits_page.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/alert_dialogs.h"
 #include "ui/widgets/style/app_style.h"
 #include "ui/widgets/glyphs/glyph_grid.h"
 #include "ui/widgets/glyphs/glyph_text.h"
@@ -48,6 +49,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -117,16 +119,65 @@ void prepareWheelIcons(const QColor& color, qreal dpr)
 
 // The quit question over the modified charts and the typed work, named: Cancel keeps the
 // window, Discard quits without saving, Save takes and saves everything and quits. Typed work
-// that Save cannot take as it stands holds Save, with the reasons on hover.
-SaveChangesDialog* quitQuestion(const QStringList& names, const QStringList& problems)
+// that Save cannot take as it stands is left open by Save, which then keeps the window; when
+// nothing else is to be saved, Save waits, the reasons on hover.
+SaveChangesDialog* quitQuestion(const QStringList& names, const QStringList& problems, bool somethingToSave)
 {
+    const QString reasons = problems.join(QLatin1Char('\n'));
     auto* dialog = new SaveChangesDialog(
         Texts::pick(QStringLiteral("Kilépés megerősítése"), QStringLiteral("Confirm quit")),
         Texts::pick(QStringLiteral("Biztosan ki akarsz lépni az alkalmazásból?"),
                     QStringLiteral("Are you sure you want to quit the application?")),
-        names, problems.join(QLatin1Char('\n')));
+        names, somethingToSave ? QString() : reasons);
+    if (somethingToSave && !reasons.isEmpty())
+        dialog->saveButton()->setToolTip(Texts::pick(QStringLiteral("Nem menthető még, nyitva marad:\n"),
+                                                     QStringLiteral("Cannot be saved yet, stays open:\n"))
+                                         + reasons);
     dialog->setObjectName(QStringLiteral("quitConfirmDialog"));
     return dialog;
+}
+
+// What a page or dialog holds typed that Save can take as it stands, and what it cannot take
+// yet: a name and the reasons.
+struct TypedWorkAtQuit {
+    QList<QPointer<QWidget>> takeable;
+    QStringList left;
+    QStringList leftProblems;
+};
+
+TypedWorkAtQuit typedWorkAt(QWidget* window)
+{
+    TypedWorkAtQuit found;
+    for (TypedWork* work : TypedWork::within(window)) {
+        if (!work->hasTypedWork())
+            continue;
+        if (const QString problem = work->typedWorkProblem(); !problem.isEmpty()) {
+            found.left << work->typedWorkName();
+            found.leftProblems << problem;
+        } else if (auto* widget = dynamic_cast<QWidget*>(work)) {
+            found.takeable << widget;
+        }
+    }
+    return found;
+}
+
+// Takes the typed work in, one holder after another, each through its own OK with the
+// questions it asks; `done` gets false as soon as one is kept (a question's Cancel, a failure).
+void takeTypedWork(QList<QPointer<QWidget>> pending, std::function<void(bool taken)> done)
+{
+    while (!pending.isEmpty()) {
+        auto* work = dynamic_cast<TypedWork*>(pending.takeFirst().data());
+        if (!work || !work->hasTypedWork())
+            continue;
+        work->saveTypedWork([pending, done](bool saved) {
+            if (saved)
+                takeTypedWork(pending, done);
+            else
+                done(false);
+        });
+        return;
+    }
+    done(true);
 }
 
 // Saves every modified chart among the open ones (a pair's modified charts); false when a save
@@ -149,13 +200,9 @@ bool saveModified(QWidget* context, const QList<HoroscopePtr>& charts)
     return saved;
 }
 
-// Takes the typed work of the window's pages and dialogs in (an editor's form into its chart),
-// then saves every modified chart; false when anything failed, which has been shown.
-bool saveEverything(QWidget* context, QWidget* window)
+// Every modified chart among the open ones saved; false when a save failed, which it has shown.
+bool saveModifiedCharts(QWidget* context)
 {
-    for (TypedWork* work : TypedWork::within(window))
-        if (work->hasTypedWork() && !work->saveTypedWork())
-            return false;
     QList<HoroscopePtr> modified;
     for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
         if (h->isModified)
@@ -835,28 +882,43 @@ void HomeScreen::onClosed()
     rebuild();
 }
 
+namespace {
+
+// The topmost dialog of the window, where the typed work stands, else the context. A dialog
+// fading out (the answered question) is passed for the one beneath it.
+QWidget* topmostOf(QWidget* window, QWidget* context)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || AppDialog::rootWindow(modal) != window)
+        return context;
+    auto* dialog = qobject_cast<AppDialog*>(modal);
+    while (dialog && dialog->isClosing() && dialog->host()) {
+        modal = dialog->host()->window();
+        dialog = qobject_cast<AppDialog*>(modal);
+    }
+    return modal == window ? context : modal;
+}
+
+} // namespace
+
 void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
 {
     QWidget* window = MyApp::of(this);
     // What the pages and dialogs hold typed comes first: an editor on a chart names it once.
+    const TypedWorkAtQuit typed = typedWorkAt(window);
     QStringList names;
-    QStringList problems;
-    for (TypedWork* work : TypedWork::within(window))
-        if (work->hasTypedWork()) {
-            names << work->typedWorkName();
-            if (const QString problem = work->typedWorkProblem(); !problem.isEmpty())
-                problems << problem;
-        }
+    for (const QPointer<QWidget>& w : typed.takeable)
+        names << dynamic_cast<TypedWork*>(w.data())->typedWorkName();
+    names << typed.left;
+    bool modified = false;
     for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
-        if (h->isModified)
+        if (h->isModified) {
             names << h->name();
+            modified = true;
+        }
     // A notebook's entries live only with the open chart: quitting drops them for good.
-    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
-        if (const qsizetype entries = notebookEntries(*h).size(); entries > 0)
-            names << Texts::pick(QStringLiteral("%1 jegyzetfüzete (%2 bejegyzés, kilépéskor elvész)"),
-                                 QStringLiteral("%1's notebook (%2 entries, lost on quitting)"))
-                         .arg(h->name())
-                         .arg(entries);
+    const QStringList notebooks = notebooksLost(HoroscopeManager::horoscopes(), true);
+    names << notebooks;
     names.removeDuplicates();
     if (names.isEmpty()) {
         if (WindowServices* services = windowServices())
@@ -864,21 +926,52 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
         answer(true);
         return;
     }
-    // Over the topmost dialog of the window, where the typed work stands.
-    QWidget* context = this;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && AppDialog::rootWindow(modal) == window)
-        context = modal;
+    // Save is worth pressing while anything can be saved, or nothing waits to be completed (a
+    // notebook alone: Save quits as Discard does).
+    const bool somethingToSave = !typed.takeable.isEmpty() || modified || typed.left.isEmpty();
     QPointer<HomeScreen> self(this);
     QPointer<QWidget> root(window);
-    quitQuestion(names, problems)->show(context, [self, root, answer](const QVariant& result) {
-        bool quit = result.isValid();
-        if (quit && result.toBool())
-            quit = self && root && saveEverything(self, root); // a failed save keeps the window
-        if (quit && self)
+    auto quit = [self, answer](bool proceed) {
+        if (proceed && self)
             if (WindowServices* services = self->windowServices())
                 services->setPreventClose(false);
-        answer(quit);
-    });
+        answer(proceed);
+    };
+    quitQuestion(names, typed.leftProblems, somethingToSave)
+        ->show(topmostOf(window, this), [self, root, quit, takeable = typed.takeable](const QVariant& result) {
+            if (!result.isValid() || !result.toBool()) {
+                quit(result.isValid()); // Cancel keeps the window, Discard quits
+                return;
+            }
+            // Save: the typed work through its own OK, then the charts; a question's Cancel or a
+            // failed save keeps the window.
+            takeTypedWork(takeable, [self, root, quit](bool taken) {
+                bool saved = false;
+                if (self && root && taken)
+                    guarded(self, [&] { saved = saveModifiedCharts(self); });
+                if (!saved || !self || !root) {
+                    quit(false);
+                    return;
+                }
+                // A form that cannot make its record yet keeps the window, on it, saying what it lacks.
+                const TypedWorkAtQuit left = typedWorkAt(root);
+                if (!left.left.isEmpty()) {
+                    QStringList lines;
+                    for (qsizetype i = 0; i < left.left.size(); ++i)
+                        lines << left.left[i] + QLatin1Char('\n') + left.leftProblems[i];
+                    alert(topmostOf(root, self),
+                          Texts::pick(QStringLiteral("A többi mentve. Ez még nem menthető, ezért az ablak nyitva marad:"),
+                                      QStringLiteral("Everything else is saved. This cannot be saved yet, so the "
+                                                     "window stays open:"))
+                              + QStringLiteral("\n\n") + lines.join(QStringLiteral("\n\n")),
+                          Texts::pick(QStringLiteral("Nem mentett változások"), QStringLiteral("Unsaved changes")), {},
+                          500);
+                    quit(false);
+                    return;
+                }
+                quit(true);
+            });
+        });
 }
 
 void HomeScreen::doSave()

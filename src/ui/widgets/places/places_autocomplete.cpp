@@ -254,7 +254,7 @@ public:
                                  : QString(Tr{QStringLiteral("Név nélkül a település nem menthető."),
                                               QStringLiteral("A settlement without a name cannot be saved.")});
     }
-    bool saveTypedWork() override
+    void saveTypedWork(std::function<void(bool saved)> done) override
     {
         CityDTO added = city();
         try {
@@ -262,10 +262,11 @@ public:
         } catch (const std::exception& e) {
             qCInfo(lcUi).noquote() << QStringLiteral("New settlement not stored: ") + QString::fromUtf8(e.what());
             Toast::error(this, QString::fromUtf8(e.what()));
-            return false;
+            done(false);
+            return;
         }
         closeWith(false);
-        return true;
+        done(true);
     }
 
 protected:
