@@ -1428,6 +1428,14 @@ TEST_F(SignOut, KeptChartsStayToWorkOnWithoutAnAccount)
 TEST(DropdownTiles, AChoiceWiderThanTheClosedFieldEndsInAnEllipsisNotACutLetter)
 {
     quietUi();
+    // The style's font and palette go back with the sheet, so that no later test lays out in them.
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
     AppStyle::apply(LightTheme().themeData);
     auto host = hostWindow(600, 200);
     auto* tile = new DropdownTile(QStringLiteral("Fényszögerősség jelzése"), QStringLiteral("opacity"),
@@ -1442,5 +1450,4 @@ TEST(DropdownTiles, AChoiceWiderThanTheClosedFieldEndsInAnEllipsisNotACutLetter)
     // The closed field draws no arrow: its text is the only ink in it.
     const QImage shot = combo->grab().toImage();
     EXPECT_FALSE(endsInACutLetter(shot, combo->rect()));
-    qApp->setStyleSheet(QString());
 }
