@@ -631,32 +631,34 @@ double deltaT(double jdUt)
     return swe_deltat(jdUt);
 }
 
-double apparentToMeanTime(double jdApparent, double longitude)
+namespace {
+
+// The library's sundial conversions share one shape: a Julian day of the local clock in, the
+// other clock's out.
+double sundialConversion(int32 (*convert)(double, double, double*, char*), double jd, double longitude)
 {
     return rereading([&] {
-        requireFinite(jdApparent, "the Julian day");
+        requireFinite(jd, "the Julian day");
         requireFinite(longitude, "the longitude");
         ensureThread();
-        double mean = 0;
+        double out = 0;
         char serr[AS_MAXCH] = {};
-        if (swe_lat_to_lmt(jdApparent, longitude, &mean, serr) < 0)
-            raise(jdApparent, serr);
-        return mean;
+        if (convert(jd, longitude, &out, serr) < 0)
+            raise(jd, serr);
+        return out;
     });
+}
+
+} // namespace
+
+double apparentToMeanTime(double jdApparent, double longitude)
+{
+    return sundialConversion(swe_lat_to_lmt, jdApparent, longitude);
 }
 
 double meanToApparentTime(double jdMean, double longitude)
 {
-    return rereading([&] {
-        requireFinite(jdMean, "the Julian day");
-        requireFinite(longitude, "the longitude");
-        ensureThread();
-        double apparent = 0;
-        char serr[AS_MAXCH] = {};
-        if (swe_lmt_to_lat(jdMean, longitude, &apparent, serr) < 0)
-            raise(jdMean, serr);
-        return apparent;
-    });
+    return sundialConversion(swe_lmt_to_lat, jdMean, longitude);
 }
 
 double ayanamsa(double jdUt)

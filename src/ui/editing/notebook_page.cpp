@@ -12,6 +12,7 @@
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/dates/date_time_edit.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 
@@ -120,23 +121,13 @@ std::optional<ChartDateTime> NotebookEntryPage::parseDate(const QString& text, Q
     const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
     const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
     const int ms = m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
-    // Checked part by part, never carried over: 30 February is no day of March.
-    const auto range = [](const char* part, int low, int high) {
-        return QStringLiteral("%1: %2 és %3 között lehet").arg(QString::fromUtf8(part)).arg(low).arg(high);
-    };
-    if (y == 0)
-        return refuse(QStringLiteral("Nincs 0. év: i.e. 1 után i.sz. 1 következik."));
-    if (mo < 1 || mo > 12)
-        return refuse(range("Hónap", 1, 12));
-    const int last = ChartDateTime::rollOver(y, mo + 1, 0)->day();
-    if (d < 1 || d > last)
-        return refuse(range("Nap", 1, last));
-    if (h > 23)
-        return refuse(range("Óra", 0, 23));
-    if (mi > 59)
-        return refuse(range("Perc", 0, 59));
-    if (s > 59)
-        return refuse(range("Másodperc", 0, 59));
+    // Checked part by part as the date fields check them, never carried over: 30 February is no
+    // day of March.
+    const DateTimeEdit::PartTexts parts{QString::number(y), QString::number(mo), QString::number(d),
+                                        QString::number(h), QString::number(mi), QString::number(s)};
+    if (const QList<DateTimeEdit::Problem> problems = DateTimeEdit::problemsOf(1, parts, CalendarType::Gregorian);
+        !problems.isEmpty())
+        return refuse(problems.first().message);
     return ChartDateTime(y, mo, d, h, mi, s, ms);
 }
 
