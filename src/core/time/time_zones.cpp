@@ -55,7 +55,21 @@ int TimeZones::offsetSeconds(const QTimeZone& zone, qint64 utcMSecs)
 
 bool TimeZones::isDaylightTime(const QTimeZone& zone, qint64 utcMSecs)
 {
-    return zone.isDaylightTime(QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc()));
+    // Daylight saving is a clock ahead of the zone's winter time. The database gives Irish
+    // winters (and Morocco's Ramadan, Namibia's winters) a negative saving instead, with the
+    // summer clock as standard time: that winter saves nothing, and the summer clock above it
+    // does.
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc());
+    if (zone.isDaylightTime(at))
+        return zone.daylightTimeOffset(at) >= 0;
+    const int offset = zone.offsetFromUtc(at);
+    const int year = at.date().year();
+    for (const int month : {1, 7}) {
+        const QDateTime winter(QDate(year, month, 15), QTime(12, 0), QTimeZone::utc());
+        if (zone.isDaylightTime(winter) && zone.daylightTimeOffset(winter) < 0 && zone.offsetFromUtc(winter) < offset)
+            return true;
+    }
+    return false;
 }
 
 TimeZones::WallClock TimeZones::resolveWallClock(const QTimeZone& zone, qint64 wallMSecs, bool later)
