@@ -249,6 +249,9 @@ TEST_F(SavedReadings, DaylightSavingIsAClockAheadOfTheZonesWinterTime)
         {"Africa/Windhoek", ChartDateTime(2000, 7, 15, 12, 0, 0), false, 3600},
         {"Africa/Windhoek", ChartDateTime(2000, 1, 15, 12, 0, 0), true, 3600},
         {"Europe/Moscow", ChartDateTime(2014, 7, 15, 12, 0, 0), false, 14400},
+        // Morocco's month of Ramadan is no winter: the rest of the year saves nothing.
+        {"Africa/Casablanca", ChartDateTime(2026, 7, 15, 12, 0, 0), false, 3600},
+        {"Africa/Casablanca", ChartDateTime(2029, 7, 15, 12, 0, 0), false, 3600},
     };
     for (const Case& c : cases) {
         const QString zone = QString::fromLatin1(c.zone);
