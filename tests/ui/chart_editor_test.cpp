@@ -1427,7 +1427,11 @@ TEST_F(ChartEditor, TheEditorShowsKeepsAndChoosesTheReadingOfARepeatedHour)
     EditHoroscopeDialog* dialog = openEditor(&host, chart);
     ASSERT_NE(dialog, nullptr);
     EditHoroscopePage& page = *dialog->page();
+    // Folded, the time settings hide the choice: the date's note tells it.
+    EXPECT_EQ(page.dateNote()->text(), QStringLiteral("This time came twice here (the clocks were put back); the "
+                                                      "chart is cast for the second, 01:30:13 UT."));
     expand(page, 1);
+    EXPECT_FALSE(page.dateNote()->isVisible()) << "said once";
     EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "1", "0", "0"}));
     EXPECT_EQ(page.dstLabel()->text(), QStringLiteral("No daylight saving time applies"));
     const auto readingBox = [](EditHoroscopePage& p) { return p.findChild<QComboBox*>(QStringLiteral("readingBox")); };

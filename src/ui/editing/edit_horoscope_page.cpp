@@ -1024,9 +1024,20 @@ void EditHoroscopePage::refresh()
             note = Texts::pick("Ilyen nap nincs; a képlet dátuma ez lesz: ", "No such day; the chart will be dated ") +
                    DateTimeExtension::YYMMDD(*when);
     }
-    // The time line is folded away with the time settings: the date's note tells it then.
+    // The time line and the choice of a repeated hour's reading are folded away with the time
+    // settings: the date's note tells them then.
     if (note.isEmpty() && !s.expandedTimeSettings)
         note = skipped;
+    if (note.isEmpty() && !s.expandedTimeSettings && zone && s.repeated)
+        note = (s.later ? Texts::pick("Ez az időpont itt kétszer volt (az órákat visszaállították); a képlet a "
+                                      "másodikra szól, %1 világidő.",
+                                      "This time came twice here (the clocks were put back); the chart is cast for "
+                                      "the second, %1 UT.")
+                        : Texts::pick("Ez az időpont itt kétszer volt (az órákat visszaállították); a képlet az "
+                                      "elsőre szól, %1 világidő.",
+                                      "This time came twice here (the clocks were put back); the chart is cast for "
+                                      "the first, %1 UT."))
+                   .arg(DateTimeExtension::HHmmss(s.later ? s.repeated->second : s.repeated->first));
     m_dateNote->setText(note);
     m_dateNote->setVisible(!note.isEmpty());
     markProblem(m_dateNote, !m_dateError.isEmpty());
