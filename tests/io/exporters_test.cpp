@@ -211,7 +211,7 @@ TEST_F(Exporters, RevolutionsWriteRealDatesHousesAndPlaces)
 TEST_F(Exporters, RevolutionsWriteADateTheSheetCannotHoldAsTheTextShown)
 {
     const auto G = CalendarType::Gregorian, J = CalendarType::Julian;
-    const GeoLocation utc(QStringLiteral("Greenwich"), GeoPosition(0, 51.48), QStringLiteral("UK"), QString());
+    const GeoLocation utc(QStringLiteral("Greenwich"), GeoPosition(0, 51.48), QStringLiteral("UK"), QStringLiteral("UTC"));
     struct Case {
         const char* what;
         CalendarType calendar;
