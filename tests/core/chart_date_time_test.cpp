@@ -188,11 +188,14 @@ TEST(DateTexts, PadFieldsPrefixTheEraAndNameTheJulianCalendarAfter1582)
         {"en", ChartDateTime(-44, 3, 15, 12, 0, 0, 0, J), DateTimeExtension::YYMMDDHHmmss, "B.C. 44. 03. 15. 12:00:00"},
         {"en", julianReturn.toCalendar(CalendarType::Gregorian), DateTimeExtension::YYMMDD, "2026. 03. 13."},
     };
+    const QString language = App::currentLanguageCode();
     for (const Case& c : cases) {
         App::setCurrentLanguageCode(QString::fromUtf8(c.language));
         Texts::init();
         EXPECT_EQ(c.format(c.dateTime), QString::fromUtf8(c.expected)) << c.language << " " << c.expected;
     }
+    App::setCurrentLanguageCode(language);
+    Texts::init();
 }
 
 TEST(ChartDateTime, RollOverCarriesFieldsPastTheirRangesWithHistoricalYears)
