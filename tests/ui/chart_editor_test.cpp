@@ -756,6 +756,45 @@ TEST_F(ChartEditor, TwoEventsTheDatabaseWouldTakeForOneAreRefusedBeforeOk)
     EXPECT_FALSE(chart->id);
 }
 
+// The message names the moment as the chart's header does: a B.C. year with its era, whole.
+TEST_F(ChartEditor, TheDuplicateEventsMessageDatesTheEventAsTheHeaderDoes)
+{
+    struct Case {
+        const char* language;
+        ChartDateTime when;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"en", ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), "(B.C. 44. 03. 15. 12:00:00)"},
+        {"hu", ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), "(i.e. 44. 03. 15. 12:00:00)"},
+        {"en", ChartDateTime(2010, 6, 1, 12, 0, 0), "(2010. 06. 01. 12:00:00)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        test::useLanguage(QString::fromUtf8(c.language));
+        auto event = [&](const QString& name) {
+            LifeEvent::Options o;
+            o.name = name;
+            o.analogies = {7};
+            return std::make_shared<LifeEvent>(c.when, RadixHoroscope::defaultLocation(), o);
+        };
+        auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
+        chart->lifeEvents = {event(QStringLiteral("A")), event(QStringLiteral("B"))};
+        EditHoroscopeDialog dialog(chart, [](const RadixHoroscopePtr&, bool) {});
+        ASSERT_TRUE(test::showActive(dialog));
+        test::settle();
+        dialog.page()->tabs()->setCurrentIndex(1);
+        LifeEventsPage* events = dialog.page()->lifeEventsPage();
+        ASSERT_NE(events, nullptr);
+        events->houseBox(7)->click(); // settles the conflict check for the loaded list
+        events->houseBox(7)->click();
+        ASSERT_FALSE(events->conflictLabel()->isHidden());
+        EXPECT_TRUE(events->conflictLabel()->text().contains(QString::fromUtf8(c.shown)))
+            << events->conflictLabel()->text().toStdString();
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+    }
+}
+
 TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
 {
     auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);

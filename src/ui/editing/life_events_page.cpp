@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
 #include "storage/horoscope_store.h"
 #include "storage/life_event_dto.h"
 #include "storage/suggestions.h"
@@ -484,7 +485,7 @@ QString LifeEventsPage::duplicateMessage() const
         if (seen.contains(key))
             return Texts::pick("Két életeseménynek azonos az analógiája és az időpontja (%1); így nem menthető.",
                      "Two life events have the same analogies and the same time (%1); they cannot be saved so.")
-                .arg(e->dateTime.toIsoString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')));
+                .arg(DateTimeExtension::YYMMDDHHmmss(e->dateTime));
         seen.insert(key);
     }
     return {};
