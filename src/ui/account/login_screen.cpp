@@ -245,7 +245,10 @@ void LoginScreen::doAuthentication()
     m_question = question;
     QPointer<LoginScreen> self(this);
     question->show(this, [self, closing](const QVariant& result) {
-        if (!self || !result.isValid())
+        if (!self)
+            return;
+        self->m_question = nullptr;
+        if (!result.isValid())
             return; // Cancel: everything stays as it was
         guarded(self, [&] {
             if (result.toBool() && !saveBeforeSignIn(self, closing))
