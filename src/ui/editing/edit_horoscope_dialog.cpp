@@ -183,10 +183,11 @@ bool EditHoroscopeDialog::accept()
 {
     // A tag typed but not yet entered is part of what OK takes.
     page()->tagInput()->commitText();
-    // A named life event still without its date would be dropped: its tab says so instead.
-    if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->missingDateMessage().isEmpty()) {
+    // A named life event still without its date would be dropped, and a place typed there but not
+    // chosen left unseen: its tab says so instead.
+    if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->refusalMessage().isEmpty()) {
         page()->tabs()->setCurrentWidget(events->parentWidget());
-        events->checkDatesBeforeSave();
+        events->checkBeforeSave();
         return false;
     }
     // Computed before anything is closed or written: a moment the engine cannot compute keeps

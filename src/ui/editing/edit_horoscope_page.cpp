@@ -710,7 +710,7 @@ bool EditHoroscopePage::outOfRange(S::Text text) const
         return false;
     if (text >= S::LongitudeDegree && text <= S::LatitudeSecond)
         return !m_state.coordinateInRange(text);
-    const std::optional<std::pair<int, int>> range = S::dateRange(text);
+    const std::optional<std::pair<int, int>> range = m_state.typedRange(text);
     const int v = S::readInt(m_state.texts[text]);
     return range && (v < range->first || v > range->second);
 }
@@ -721,7 +721,7 @@ QString EditHoroscopePage::rangeMessage(S::Text text) const
     int high = 0;
     if (text >= S::LongitudeDegree && text <= S::LatitudeSecond) {
         high = S::coordinateTop(text);
-    } else if (const auto range = S::dateRange(text)) {
+    } else if (const auto range = m_state.typedRange(text)) {
         low = range->first;
         high = range->second;
     }
@@ -1012,18 +1012,8 @@ void EditHoroscopePage::refresh()
     m_shiftSign->setEnabled(manual);
     m_tabs->setTabText(1, lifeEventsTitle());
 
-    // A day the month lacks rolls over on OK (31 April is 1 May): the date that will be
-    // stored is shown before that, and an engine refusal takes the same place.
-    QString note;
-    if (!m_dateError.isEmpty()) {
-        note = m_dateError;
-    } else if (S::filled(s.texts[S::Year]) && S::filled(s.texts[S::Month]) && S::filled(s.texts[S::Day]) &&
-               !outOfRange(S::Month) && !outOfRange(S::Day)) {
-        const std::optional<ChartDateTime> when = s.year != 0 ? s.clockTime() : std::nullopt;
-        if (when && (when->year() != s.year || when->month() != s.month || when->day() != s.day))
-            note = Texts::pick("Ilyen nap nincs; a képlet dátuma ez lesz: ", "No such day; the chart will be dated ") +
-                   DateTimeExtension::YYMMDD(*when);
-    }
+    // An engine refusal is said under the date; a day the month lacks is refused beside it.
+    QString note = m_dateError;
     // The time line and the choice of a repeated hour's reading are folded away with the time
     // settings: the date's note tells them then.
     if (note.isEmpty() && !s.expandedTimeSettings)

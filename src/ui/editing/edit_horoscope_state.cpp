@@ -43,8 +43,8 @@ bool EditHoroscopePageState::isValid() const
     for (int t : {Year, Month, Day, Hour, Minute, Second})
         if (!filled(texts[t]))
             return false;
-    const bool date = year != 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
-                      minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    const bool date = year != 0 && month >= 1 && month <= 12 && day >= 1 && day <= typedRange(Day)->second &&
+                      hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
     if (!date || !filled(city))
         return false;
     for (int t : {LatitudeDegree, LatitudeMinute, LatitudeSecond, LongitudeDegree, LongitudeMinute, LongitudeSecond})
@@ -63,6 +63,15 @@ std::optional<std::pair<int, int>> EditHoroscopePageState::dateRange(Text text)
     case Second: return std::pair(0, 59);
     default: return std::nullopt;
     }
+}
+
+std::optional<std::pair<int, int>> EditHoroscopePageState::typedRange(Text text) const
+{
+    if (text != Day || year == 0 || month < 1 || month > 12)
+        return dateRange(text);
+    // A typed day is taken as it stands or refused: the last day is day 0 of the month after.
+    const std::optional<ChartDateTime> end = ChartDateTime::rollOver(year, month + 1, 0, 0, 0, 0, calendarType);
+    return std::pair(1, end ? end->day() : 31);
 }
 
 int EditHoroscopePageState::coordinateTop(Text text)

@@ -80,13 +80,16 @@ struct EditHoroscopePageState {
     // 1890-10-01 00:00:00: earlier clock times are local mean time.
     static ChartDateTime lmtLimit();
 
-    // The six date texts filled with a non-zero year and parts in range, a city and the six
-    // coordinate texts filled and within their range (a coordinate typed beyond it is kept as
-    // typed and refused here). The name is not checked, nor the length of the month.
+    // The six date texts filled with a non-zero year and parts in range (the day within its
+    // month), a city and the six coordinate texts filled and within their range (a coordinate
+    // typed beyond it is kept as typed and refused here). The name is not checked.
     bool isValid() const;
     // The range of a date or time part (month 1 to 12, ..., second 0 to 59); none for the year
     // and the other texts.
     static std::optional<std::pair<int, int>> dateRange(Text text);
+    // dateRange, with the day's range the length of the month typed, in the form's calendar
+    // and with historical years (31 while the year or the month is not one).
+    std::optional<std::pair<int, int>> typedRange(Text text) const;
     // The largest value a coordinate text takes: 90 or 180 for the degrees, else 59.
     static int coordinateTop(Text text);
     // Whether a coordinate part's value is within its range.
