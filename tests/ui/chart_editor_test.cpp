@@ -1487,6 +1487,81 @@ TEST_F(ChartEditor, EachSectionToggleShowsOrHidesItsPartAndEveryEditorStartsFold
     }
 }
 
+// Budapest put its clocks from 03:00 back to 02:00 on 25 October 2026: 02:30:13 came twice. A
+// stored chart of the second shows that reading in its editor, keeps it through OK and an edit,
+// and the editor chooses the first in its place.
+TEST_F(ChartEditor, TheEditorShowsKeepsAndChoosesTheReadingOfARepeatedHour)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Visszaállítás");
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto saved = std::make_shared<RadixHoroscope>(ChartDateTime(2026, 10, 25, 2, 30, 13).withFold(true), o);
+    saved->result = Calc::radixFromHoroscope(saved->chartFields());
+    RadixHoroscope::save(saved);
+    const RadixHoroscopePtr chart = RadixHoroscope::open(*saved->id);
+    HoroscopeManager::open(chart);
+    test::settle();
+    ASSERT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 1, 30, 13));
+    const auto instantStored = [&] {
+        return Calc::radixFromHoroscope(RadixHoroscope::open(*chart->id)->chartFields(), false, false).gmt.time;
+    };
+
+    QWidget host;
+    host.resize(1200, 900);
+    ASSERT_TRUE(test::showActive(host));
+    EditHoroscopeDialog* dialog = openEditor(&host, chart);
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage& page = *dialog->page();
+    // Folded, the time settings hide the choice: the date's note tells it.
+    EXPECT_EQ(page.dateNote()->text(), QStringLiteral("This time came twice here (the clocks were put back); the "
+                                                      "chart is cast for the second, 01:30:13 UT."));
+    expand(page, 1);
+    EXPECT_FALSE(page.dateNote()->isVisible()) << "said once";
+    EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "1", "0", "0"}));
+    EXPECT_EQ(page.dstLabel()->text(), QStringLiteral("No daylight saving time applies"));
+    const auto readingBox = [](EditHoroscopePage& p) { return p.findChild<QComboBox*>(QStringLiteral("readingBox")); };
+    ASSERT_NE(readingBox(page), nullptr);
+    ASSERT_TRUE(readingBox(page)->isVisible());
+    EXPECT_EQ(readingBox(page)->currentText(), QStringLiteral("The second, 01:30:13 UT"));
+    EXPECT_EQ(readingBox(page)->itemText(0), QStringLiteral("The first, 00:30:13 UT"));
+
+    // OK on the form as it came changes nothing.
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(chart->isModified);
+    EXPECT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 1, 30, 13));
+
+    // An edit of the second keeps the second reading.
+    dialog = openEditor(&host, chart);
+    ASSERT_NE(dialog, nullptr);
+    typeOver(dialog->page()->field(S::Second), QStringLiteral("14"));
+    QTest::keyClick(dialog->page()->field(S::Second), Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(test::openDialog(&host), nullptr);
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 1, 30, 14));
+    EXPECT_FALSE(chart->result->gmt.isDST);
+    RadixHoroscope::save(chart);
+    EXPECT_EQ(instantStored(), ChartDateTime(2026, 10, 25, 1, 30, 14));
+
+    // The first reading, chosen with the keyboard: an hour earlier, in summer time.
+    dialog = openEditor(&host, chart);
+    ASSERT_NE(dialog, nullptr);
+    expand(*dialog->page(), 1);
+    choose(readingBox(*dialog->page()), QStringLiteral("The first, 00:30:14 UT"));
+    EXPECT_EQ(shiftOf(dialog->page()->state()), (QStringList{"+", "2", "0", "0"}));
+    EXPECT_EQ(dialog->page()->dstLabel()->text(), QStringLiteral("Daylight saving time applies"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 0, 30, 14));
+    EXPECT_TRUE(chart->result->gmt.isDST);
+    RadixHoroscope::save(chart);
+    EXPECT_EQ(instantStored(), ChartDateTime(2026, 10, 25, 0, 30, 14));
+    HoroscopeManager::close(chart, true);
+    test::settle();
+}
+
 // Budapest put its clocks from 02:00 to 03:00 on 25 March 1990: 02:30 never was. The editor says
 // so and names the instant the chart is cast for, and the details agree with its shift.
 TEST_F(ChartEditor, AClockTimeTheZoneSkippedIsSaidWithTheInstantUsed)

@@ -45,6 +45,15 @@ struct EditHoroscopePageState {
         ChartDateTime local;
     };
     std::optional<Skipped> skipped;
+    // Under zone time, a clock time the zone showed twice (the clocks went back over it): the
+    // instants of its first and second reading, as UT. `later` says which one the form stands
+    // for; it stays through edits, and counts only while the clock time is repeated.
+    struct Repeated {
+        ChartDateTime first;
+        ChartDateTime second;
+    };
+    std::optional<Repeated> repeated;
+    bool later = false;
     int timezoneOffsetSign = 1;
     QString city;
     QString country;
@@ -89,7 +98,8 @@ struct EditHoroscopePageState {
     int timezoneOffset() const;
     // Each coordinate its direction × (|degrees| + minutes / 60 + whole seconds / 3600).
     GeoPosition position() const;
-    // The clock time of the six parts in the form's calendar, carried past their ranges;
+    // The clock time of the six parts in the form's calendar, carried past their ranges, with
+    // the fold of the later reading when the zone repeats it and the form stands for that one;
     // none for year 0 or a year beyond what a reading holds.
     std::optional<ChartDateTime> clockTime() const;
 
