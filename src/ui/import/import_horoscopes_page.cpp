@@ -725,8 +725,13 @@ void ImportHoroscopesPage::tookSaved(const QList<qint64>& ids)
         charts[k]->isModified = false;
         charts[k]->originalDateTime = charts[k]->dateTime;
     }
+    // One announcement for the whole import: one per chart had the recent list read and the
+    // start page built again for each of them.
+    SavedCharts saved;
+    saved.reserve(charts.size());
     for (const RadixHoroscopePtr& chart : charts)
-        Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
+        saved << chart;
+    Events::trigger(QStringLiteral("horoscope.saved"), saved);
     m_imported = int(charts.size());
     m_busy = false;
     openStep(3);
