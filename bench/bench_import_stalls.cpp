@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -140,6 +141,8 @@ public:
     void setStep(const QString& step) { m_step = step; }
     const QList<Stall>& stalls() const { return m_stalls; }
     double worstTurnMs() const { return m_worstTurn / 1e6; }
+    // The worst turn of one step.
+    double worstTurnMs(const QString& step) const { return m_stepWorst.value(step) / 1e6; }
     const QString& worstTurnStep() const { return m_worstTurnStep; }
     qint64 lastStallAt() const { return m_lastStallAt; }
     qint64 now() const { return m_clock.nsecsElapsed(); }
@@ -153,6 +156,7 @@ private:
             m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6});
             m_lastStallAt = t;
         }
+        m_stepWorst[m_step] = std::max(m_stepWorst.value(m_step), cpu - m_lastCpu);
         if (cpu - m_lastCpu > m_worstTurn) {
             m_worstTurn = cpu - m_lastCpu;
             m_worstTurnStep = m_step;
@@ -168,6 +172,7 @@ private:
     qint64 m_worstTurn = 0;
     QString m_step;
     QString m_worstTurnStep;
+    QHash<QString, qint64> m_stepWorst;
     QList<Stall> m_stalls;
 };
 
@@ -283,8 +288,9 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
         const int storedBefore = storedCharts();
         const double before = statusMiB("VmRSS");
         peak = before;
+        const QString importing = QStringLiteral("import the charts");
         const double importMs =
-            step(dog, QStringLiteral("import the charts"), [&] { QTest::mouseClick(wizard->importButton(), Qt::LeftButton); },
+            step(dog, importing, [&] { QTest::mouseClick(wizard->importButton(), Qt::LeftButton); },
                  [&] { return wizard->step() == 3 && wizard->successLabel()->isVisible(); }, &peak);
 
         const int stored = storedCharts() - storedBefore;
@@ -298,6 +304,7 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
         }
         std::printf("  %lld in all; the worst turn %.1f ms of CPU (%s)\n", static_cast<long long>(dog.stalls().size()),
                     dog.worstTurnMs(), qPrintable(dog.worstTurnStep()));
+        std::printf("the import's worst turn %.1f ms of CPU\n", dog.worstTurnMs(importing));
         std::printf("the import shown done %.1f ms after its click; %d charts stored by it; resident %.0f MiB before, "
                     "%.0f MiB at the peak\n",
                     importMs, stored, before, peak);
@@ -306,6 +313,7 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
         state.counters["busy_stalls"] = busy;
         state.counters["worst_ms"] = worst;
         state.counters["worst_turn_cpu_ms"] = dog.worstTurnMs();
+        state.counters["import_worst_turn_cpu_ms"] = dog.worstTurnMs(importing);
         state.counters["import_ms"] = importMs;
         state.counters["stored"] = stored;
         state.counters["rss_before_mib"] = before;
