@@ -3,6 +3,7 @@
 // close manager publish on their own streams.
 #include "storage/stream.h"
 
+#include <QList>
 #include <QString>
 #include <any>
 #include <memory>
@@ -40,6 +41,10 @@ public:
 private:
     static Stream<Event>& bus();
 };
+
+// The payload of one "horoscope.saved" for many charts stored at once (an import): they are
+// announced as one change, so the recent list and what shows it are read and built once.
+using SavedCharts = QList<HoroscopePtr>;
 
 // Published when a chart joins the open charts; `silent` when it did not become current.
 struct HoroscopeOpenEvent {

@@ -146,6 +146,9 @@ void HoroscopeManager::init()
         } else if (e.name == QLatin1String("horoscope.saved")) {
             if (const HoroscopePtr* saved = e.as<HoroscopePtr>())
                 takeSaved(std::dynamic_pointer_cast<RadixHoroscope>(*saved));
+            else if (const SavedCharts* many = e.as<SavedCharts>())
+                for (const HoroscopePtr& each : *many)
+                    takeSaved(std::dynamic_pointer_cast<RadixHoroscope>(each));
             reloadRecent();
         }
     });

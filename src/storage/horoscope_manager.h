@@ -20,9 +20,9 @@ namespace orvelle {
 class HoroscopeManager {
 public:
     // Start-up: logs "HoroscopeManager init", listens to the bus for the run ("settings.changed"
-    // recomputes, "sync.ready" and "horoscope.saved" reload the recent list; a saved chart also
-    // replaces the other open copies of its row that hold no unsaved change), loads the recent
-    // list and announces it.
+    // recomputes, "sync.ready" and "horoscope.saved" reload the recent list; a saved chart, or
+    // each chart of a SavedCharts payload, also replaces the other open copies of its row that
+    // hold no unsaved change), loads the recent list and announces it.
     static void init();
 
     // Computes the chart, stamps it as opened now, appends it as the current chart, stores the

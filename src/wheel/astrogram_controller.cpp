@@ -224,10 +224,17 @@ HoroscopePtr AstrogramController::currentChart() const
 
 std::optional<CalculationResult> AstrogramController::currentResult() const
 {
-    const auto& own = m_synastryPaintMode == SynastryPaintMode::innerOuter ? m_result : m_outerResult;
+    // A frame's second chart is the main one only while the wheel draws the two: a chart opened
+    // meanwhile puts its bare radix on the wheel, and a frame's paint mode left behind must not
+    // put the frame's chart in its place.
+    const HoroscopePtr current = currentChart();
+    const bool pair = std::dynamic_pointer_cast<SynastryHoroscope>(current) != nullptr;
+    const bool outerMain =
+        m_synastryPaintMode != SynastryPaintMode::innerOuter && (m_type == AstrogramType::synastry || pair);
+    const auto& own = outerMain ? m_outerResult : m_result;
     if (own)
         return own;
-    const RadixHoroscopePtr chart = RadixHoroscope::inUse(currentChart(), m_synastryPaintMode);
+    const RadixHoroscopePtr chart = RadixHoroscope::inUse(current, m_synastryPaintMode);
     if (!chart)
         return std::nullopt;
     return chart->result;

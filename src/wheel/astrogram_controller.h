@@ -123,8 +123,9 @@ public:
     const std::optional<ThemeData>& theme() const { return m_theme; }
     void setTheme(std::optional<ThemeData> theme);
 
-    // The chart the wheel presents as the main one: `result` in innerOuter mode, else
-    // `outerResult`; when that is none, the result of the radix chart in use, if any.
+    // The chart the wheel presents as the main one: `outerResult` in the modes not led by the
+    // first chart while the wheel draws a pair (or a pair is current), else `result`; when that
+    // is none, the result of the radix chart in use, if any.
     std::optional<CalculationResult> currentResult() const;
     // The current chart of the source given at construction, or null.
     HoroscopePtr currentChart() const;

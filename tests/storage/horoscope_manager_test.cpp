@@ -439,6 +439,16 @@ TEST_F(Manager, ASavedChartReplacesItsOtherOpenCopiesThatHoldNoUnsavedChange)
     EXPECT_EQ(third->name(), QStringLiteral("Anna"));
     EXPECT_EQ(third->note, QStringLiteral("typed, not saved"));
     EXPECT_TRUE(third->isModified);
+
+    // Stored among many and announced with them at once (an import), it reaches its copies the
+    // same way, and the list is read once.
+    first->setName(QStringLiteral("Anna K."));
+    RadixHoroscope::saveAll({first});
+    Events::trigger(QStringLiteral("horoscope.saved"), SavedCharts{stored(QStringLiteral("Cili")), first});
+    EXPECT_EQ(r.take(), (QStringList{"horoscope.saved", "onChange Anna K.", "horoscope.changed",
+                                     "onChange Anna K. - Béla", "horoscope.changed", "onRecent"}));
+    EXPECT_EQ(second->name(), QStringLiteral("Anna K."));
+    EXPECT_EQ(third->name(), QStringLiteral("Anna"));
 }
 
 TEST_F(Manager, AllListsLightRecordsAndRefusesABadFilterBeforeAnySql)

@@ -156,13 +156,22 @@ TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
     EXPECT_EQ(page->selection(), (QList<int>{1, 3, 0}));
     EXPECT_EQ(page->importButton()->text(), QStringLiteral("3 képlet importálása"));
 
+    // The import is announced once, with every chart it stored: the recent list and the start
+    // page are read and built once, not once per chart.
     QList<HoroscopePtr> saved;
+    int announcements = 0;
     ScopedSubscription sub = Events::on([&](const Event& e) {
-        if (e.name == QLatin1String("horoscope.saved"))
-            saved << *e.as<HoroscopePtr>();
+        if (e.name != QLatin1String("horoscope.saved"))
+            return;
+        ++announcements;
+        if (const SavedCharts* charts = e.as<SavedCharts>())
+            saved << *charts;
+        else if (const HoroscopePtr* chart = e.as<HoroscopePtr>())
+            saved << *chart;
     });
     click(page->importButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 3; }));
+    EXPECT_EQ(announcements, 1);
     EXPECT_EQ(page->step(), 3);
     EXPECT_EQ(page->successLabel()->text(), QStringLiteral("Sikeresen importált képletek száma: 3"));
     EXPECT_EQ(storedCharts(), 3);
@@ -176,6 +185,7 @@ TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(saved.size(), 3);
+    EXPECT_EQ(announcements, 1);
 }
 
 TEST_F(ImportWizard, AReadErrorStaysOnTheFolderStepWithoutThePrefix)

@@ -3,6 +3,7 @@
 // closing the chart asks before it drops them for good.
 #include "open_charts_support.h"
 
+#include "calc/calc.h"
 #include "storage/notebook_entry.h"
 #include "ui/dialogs/drop_notebook_dialog.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
@@ -11,6 +12,8 @@
 #include "ui/frames/frame_menu.h"
 #include "ui/frames/main_controller.h"
 #include "ui/open_charts/open_charts_preview_dialog.h"
+#include "ui/views/tables/aspects_table.h"
+#include "ui/views/tables/house_lords_table.h"
 #include "ui/widgets/controls/two_line.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace orvelle;
@@ -52,6 +56,36 @@ protected:
         T* found = nullptr;
         waitFor([&] { return (found = openContent<T>(root.get())) != nullptr; }, 3000);
         return found;
+    }
+    // Picks the table through the tab bar's table menu, as a click does.
+    void pickTable(int index)
+    {
+        // The menu runs its own loop from the button's press: the entry is clicked from within it.
+        QMenu* menu = page()->tableMenu();
+        bool clicked = false;
+        QTimer::singleShot(0, menu, [&] {
+            if (!waitFor([&] { return menu->isVisible(); }))
+                return;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && a->data().toInt() == index) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    clicked = true;
+                    return;
+                }
+            menu->close();
+        });
+        QTest::mouseClick(page()->tabBar()->tableMenuButton(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(clicked) << index;
+        ASSERT_EQ(screen->mainController()->currentTableIndex(), index);
+    }
+    QList<int> tableIndexes()
+    {
+        QList<int> indexes;
+        for (QAction* a : page()->tableMenu()->actions())
+            if (!a->isSeparator())
+                indexes << a->data().toInt();
+        return indexes;
     }
     void answer(AbstractDialog* dialog, const QString& button)
     {
@@ -209,3 +243,64 @@ TEST_F(NotebookWithItsChart, TheNotebooksQuestionShowsItsWholeText)
     }
 }
 
+
+// A chart opened while the notebook shows its transit puts its bare radix on the wheel: every
+// table describes that chart, not the transit the notebook keeps computing beside it.
+TEST_F(NotebookWithItsChart, EveryTableShowsAChartOpenedBesideTheNotebook)
+{
+    start(1400, 900);
+    openChart(QStringLiteral("Anna"));
+    settle();
+    NotebookPage* notebook = openNotebook();
+    ASSERT_NE(notebook, nullptr);
+    pickTable(2);
+
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Teszt2");
+    o.location = GeoLocation(QStringLiteral("Szeged"), GeoPosition(20.15, 46.25), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto teszt = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 6, 15, 8, 0), o);
+    HoroscopeManager::open(teszt);
+    settle();
+    ASSERT_EQ(HoroscopeManager::current(), teszt);
+    ASSERT_EQ(AstrogramController::instance().type(), AstrogramType::radix);
+    ASSERT_TRUE(notebook->result().has_value()) << "the notebook still computes its transit";
+    const CalculationResult& own = *teszt->result;
+
+    // The house rulers as they stand for the chart itself.
+    HouseLordsTable* lords = root->findChild<HouseLordsTable*>();
+    ASSERT_NE(lords, nullptr);
+    QStringList expected, shown;
+    for (const auto& [house, value] : Calc::houseLords(own.houses, own.planets, own.aspects))
+        expected << HouseLordsTable::row(house, value).at(1).plainText();
+    for (int row = 0; row < lords->horizonGrid()->rowCount(); ++row)
+        shown << lords->horizonGrid()->text(row, 1);
+    EXPECT_EQ(shown, expected);
+
+    // Every table of the menu reads the chart's own result.
+    const QList<int> indexes = tableIndexes();
+    ASSERT_GE(indexes.size(), 9);
+    for (const int index : indexes) {
+        SCOPED_TRACE(index);
+        pickTable(index);
+        const std::optional<CalculationResult> described = tables::currentTableResult();
+        ASSERT_TRUE(described.has_value());
+        EXPECT_EQ(described->dateTime, own.dateTime);
+        EXPECT_DOUBLE_EQ(described->planets.first()->longitude, own.planets.first()->longitude);
+        if (auto* aspects = root->findChild<AspectsTable*>(); aspects && aspects->isVisible()) {
+            ASSERT_TRUE(aspects->result().has_value());
+            EXPECT_EQ(aspects->result()->dateTime, own.dateTime);
+        }
+    }
+
+    // Closing the frame changes nothing of it.
+    QTest::mouseClick(page()->frameContainer()->closeButton(), Qt::LeftButton);
+    settle();
+    pickTable(2);
+    lords = root->findChild<HouseLordsTable*>();
+    ASSERT_NE(lords, nullptr);
+    shown.clear();
+    for (int row = 0; row < lords->horizonGrid()->rowCount(); ++row)
+        shown << lords->horizonGrid()->text(row, 1);
+    EXPECT_EQ(shown, expected);
+}

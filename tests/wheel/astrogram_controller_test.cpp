@@ -273,7 +273,7 @@ TEST_F(Controller, AGlahnPainterStaysCurrentUntilTheChartsDirectionsChange)
     EXPECT_TRUE(c.painterCurrent());
 }
 
-TEST_F(Controller, CurrentResultFollowsThePaintModeThenTheOpenChart)
+TEST_F(Controller, CurrentResultFollowsThePaintModeOfAPairThenTheOpenChart)
 {
     AstrogramController c;
     EXPECT_FALSE(c.currentResult()); // nothing open
@@ -291,8 +291,13 @@ TEST_F(Controller, CurrentResultFollowsThePaintModeThenTheOpenChart)
     c.setResult(inner);
     c.setOuterResult(outer);
     EXPECT_EQ(c.currentResult()->title, QStringLiteral("inner"));
+    // The mode a frame leaves behind picks nothing while the wheel draws the chart alone.
     c.setSynastryPaintMode(SynastryPaintMode::outerInner);
+    EXPECT_EQ(c.currentResult()->title, QStringLiteral("inner"));
+    c.setType(AstrogramType::synastry);
     EXPECT_EQ(c.currentResult()->title, QStringLiteral("outer"));
+    c.setType(AstrogramType::radix);
+    EXPECT_EQ(c.currentResult()->title, QStringLiteral("inner"));
 }
 
 TEST_F(Controller, HitLookupFindsThePlanetBoxes)

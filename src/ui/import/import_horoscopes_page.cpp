@@ -348,15 +348,19 @@ void ImportHoroscopesPage::refresh()
     m_indicator->setStep(m_step);
     // Without a result the charts step shows the success content, as the route would.
     m_steps->setCurrentIndex(m_step == 2 && !m_result ? 3 : m_step);
+    const QColor line = theme.dividerColor;
+    const QString formatSheet =
+        QStringLiteral("QPushButton#importFormatButton { border: 1px solid rgba(%1, %2, %3, %4); "
+                       "border-radius: 8px; padding: 0px; min-height: 60px; }")
+            .arg(line.red())
+            .arg(line.green())
+            .arg(line.blue())
+            .arg(line.alpha());
     for (QPushButton* b : m_formatButtons) {
         b->setEnabled(!m_busy);
-        const QColor line = theme.dividerColor;
-        b->setStyleSheet(QStringLiteral("QPushButton#importFormatButton { border: 1px solid rgba(%1, %2, %3, %4); "
-                                        "border-radius: 8px; padding: 0px; min-height: 60px; }")
-                             .arg(line.red())
-                             .arg(line.green())
-                             .arg(line.blue())
-                             .arg(line.alpha()));
+        // A style sheet set again polishes the button again, even when it is the same.
+        if (b->styleSheet() != formatSheet)
+            b->setStyleSheet(formatSheet);
     }
     refreshFolderStep();
     refreshChartsStep();
@@ -687,15 +691,22 @@ void ImportHoroscopesPage::importSelected()
     m_saveDone = 0;
     m_saveTotal = int(m_selection.size());
     setBusy(true);
-    // The worker computes and saves copies; the page's charts take their ids when it is done.
-    QList<RadixHoroscopePtr> copies;
+    // The worker copies, computes and saves; the page's charts take their ids when it is done.
+    // Ten thousand copies are a frame's time and more: they are made there too, from charts that
+    // nothing changes while the page is busy.
+    QList<RadixHoroscopePtr> picked;
+    picked.reserve(m_selection.size());
     for (int i : m_selection)
-        copies << std::make_shared<RadixHoroscope>(*m_result->charts[i].horoscope);
+        picked << m_result->charts[i].horoscope;
     startWorker();
     const qint64 request = ++m_request;
-    m_worker->post([request, copies](const WorkerThread::Job& job) {
+    m_worker->post([request, picked](const WorkerThread::Job& job) {
         int shown = -1;
         try {
+            QList<RadixHoroscopePtr> copies;
+            copies.reserve(picked.size());
+            for (const RadixHoroscopePtr& chart : picked)
+                copies << std::make_shared<RadixHoroscope>(*chart);
             ImportedChartsSave::save(copies, [&job] { return job.cancelled(); }, [&](int done, int total) {
                 // A step of the bar at most each hundredth, not a message per chart.
                 const int hundredths = done * 100 / total;
@@ -725,8 +736,13 @@ void ImportHoroscopesPage::tookSaved(const QList<qint64>& ids)
         charts[k]->isModified = false;
         charts[k]->originalDateTime = charts[k]->dateTime;
     }
+    // One announcement for the whole import: one per chart had the recent list read and the
+    // start page built again for each of them.
+    SavedCharts saved;
+    saved.reserve(charts.size());
     for (const RadixHoroscopePtr& chart : charts)
-        Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
+        saved << chart;
+    Events::trigger(QStringLiteral("horoscope.saved"), saved);
     m_imported = int(charts.size());
     m_busy = false;
     openStep(3);
