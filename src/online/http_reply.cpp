@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -128,7 +129,12 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
-        if (to->write(chunk) == chunk.size())
+        const qint64 written = to->write(chunk);
+        if (written == chunk.size())
+            return;
+        // A write that stops short says no reason; the rest, tried again, fails with the system's
+        // (a full disk), or goes through.
+        if (written > 0 && to->write(chunk.constData() + written, chunk.size() - written) == chunk.size() - written)
             return;
         // The last piece is read once the reply has finished, when there is nothing left to cut.
         if (reply->isFinished())
@@ -147,9 +153,16 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
                          if (to) {
                              drain();
                              const QString unwritten = to->errorString();
+                             const auto* file = qobject_cast<QFileDevice*>(to);
+                             const bool full = file && file->error() == QFileDevice::ResourceError;
                              to->close();
                              if (state->why == Cut::unwritten) {
-                                 failed({QStringLiteral("The reply could not be saved: ") + unwritten, QString()});
+                                 failed({QStringLiteral("The reply could not be saved: ") + unwritten,
+                                         full ? Texts::pick(QStringLiteral("A válasz nem menthető: a lemez megtelt."),
+                                                            QStringLiteral("The reply could not be saved: the disk is full."))
+                                              : Texts::pick(QStringLiteral("A válasz nem menthető: %1"),
+                                                            QStringLiteral("The reply could not be saved: %1"))
+                                                    .arg(unwritten)});
                                  return;
                              }
                          }
