@@ -123,12 +123,22 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
                          });
 
     // Only a good answer's body is kept; any other is read and dropped, as it is not looked at.
-    auto drain = [reply, state, to] {
+    auto saved = std::make_shared<qint64>(0);
+    auto drain = [reply, state, to, saved, max = limits.maxBody] {
         if (!to || state->why != Cut::none)
             return;
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
+        // Counted as it is written: the progress signal that cuts the rest may come late.
+        *saved += chunk.size();
+        if (max > 0 && *saved > max) {
+            if (reply->isFinished())
+                state->why = Cut::tooLarge;
+            else
+                cut(reply, state, Cut::tooLarge);
+            return;
+        }
         const qint64 written = to->write(chunk);
         if (written == chunk.size())
             return;
@@ -144,6 +154,11 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
     };
     if (to) {
         reply->setReadBufferSize(kSaveChunk);
+        // Qt passes the bound on to its network thread only once the request is under way there:
+        // given again as soon as it is, before any answer comes, it throttles the socket.
+        auto bound = [reply] { reply->setReadBufferSize(kSaveChunk); };
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, bound);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, bound);
         QObject::connect(reply, &QIODevice::readyRead, context, drain);
     }
 

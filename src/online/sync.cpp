@@ -24,6 +24,7 @@
 #include <QStringDecoder>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QThread>
 #include <QSettings>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -42,8 +43,25 @@ std::chrono::milliseconds g_queuedTimeout = OrvelApiConfig::transferTimeout;
 ReplyTimers g_queuedTimers;
 QList<Sync::Done> g_waiting;
 QList<Sync::Done> g_current;
-// The exchange of the run under way, while it runs.
-QPointer<OrvelApiProvider> g_exchange;
+// The exchange of the run under way runs on a thread of its own, whose only work is to take the
+// reply from the network and write it to disk: a window thread busy for seconds then never lets
+// Qt's network thread queue the reply up for it in memory. The anchor lives on that thread and
+// owns the exchange's client; both are the window thread's to start and end.
+QPointer<QThread> g_exchangeThread;
+QPointer<QObject> g_exchangeAnchor;
+
+// Ends the exchange's thread (its objects go with it), at the run's end and at exit.
+void endExchange()
+{
+    QThread* thread = g_exchangeThread;
+    g_exchangeThread.clear();
+    g_exchangeAnchor.clear();
+    if (!thread)
+        return;
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
 // Requests still waiting for the account token; a cancelled one is taken out and never runs.
 struct Asked {
     Sync::Done done;
@@ -598,8 +616,11 @@ void Sync::cancel()
         g_queuedTimers = {};
         g_current.append(std::exchange(g_waiting, {}));
     }
-    if (g_exchange)
-        g_exchange->cancel();
+    if (QObject* anchor = g_exchangeAnchor)
+        QMetaObject::invokeMethod(anchor, [anchor] {
+            for (OrvelApiProvider* api : anchor->findChildren<OrvelApiProvider*>())
+                api->cancel();
+        });
 }
 
 namespace {
@@ -664,14 +685,32 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
 
     // Beside the upload, in the run's private folder; runs never overlap, so one name serves.
     const QString replyFile = QDir(QFileInfo(upload).path()).filePath(QStringLiteral("reply.zip"));
-    auto* client = new QNetworkAccessManager();
-    auto* api =
-        new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client, timeout, timers);
-    g_exchange = api;
-    api->horoscopesZip(
-        last, upload, replyFile,
-        [client, upload, replyFile, generation, startedAt, began] {
-            client->deleteLater();
+    // Taken here: the exchange's thread reads nothing that the window's thread may change.
+    const QUrl host = OrvelApiConfig::fromPreferences(App::keyStorage());
+    const int account = User::id;
+    const QString token = User::token;
+
+    static const bool joinedAtExit = [] {
+        qAddPostRoutine(&endExchange);
+        return true;
+    }();
+    Q_UNUSED(joinedAtExit);
+    auto* thread = new QThread();
+    thread->setObjectName(QStringLiteral("Chart sync exchange"));
+    auto* anchor = new QObject();
+    anchor->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, anchor, &QObject::deleteLater);
+    g_exchangeThread = thread;
+    g_exchangeAnchor = anchor;
+    thread->start();
+
+    // The answers go back to the window's thread, where the run ends.
+    auto back = [](std::function<void()> then) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(then), Qt::QueuedConnection);
+    };
+    auto onSaved = [upload, replyFile, generation, startedAt, began] {
+            endExchange();
             QFile::remove(upload);
             std::optional<QString> error;
             QString reason;
@@ -707,9 +746,9 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             }
             QFile::remove(replyFile);
             finishRun(error, reason);
-        },
-        [client, upload, replyFile](const ReplyFailure& failure) {
-            client->deleteLater();
+        };
+    auto onFailed = [upload, replyFile](const ReplyFailure& failure) {
+            endExchange();
             QFile::remove(upload);
             QFile::remove(replyFile);
             if (failure.message == cancelledText) {
@@ -719,7 +758,15 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             }
             qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + failure.message;
             finishRun(failure.message, failure.reason);
-        });
+        };
+    QMetaObject::invokeMethod(anchor, [=] {
+        auto* client = new QNetworkAccessManager(anchor);
+        auto* api = new OrvelApiProvider(client, host, anchor, timeout, timers);
+        api->useAccount(account, token);
+        api->horoscopesZip(
+            last, upload, replyFile, [back, onSaved] { back(onSaved); },
+            [back, onFailed](const ReplyFailure& failure) { back([onFailed, failure] { onFailed(failure); }); });
+    });
 }
 
 } // namespace

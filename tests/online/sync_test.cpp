@@ -17,6 +17,8 @@
 #include "support/manual_reply_timers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -640,6 +642,61 @@ TEST_F(SyncRunTest, AnEndlessReplyWithoutALengthIsRefusedWithoutBeingHeldInMemor
                     .entryList({QStringLiteral("reply*")}, QDir::Files)
                     .isEmpty())
         << "the refused reply does not stay on disk";
+}
+
+// The same while the window's thread is held busy for seconds at a time as the reply comes, by a
+// peer on a thread of its own: the cap holds where the reply is taken from the socket.
+TEST_F(SyncRunTest, AnEndlessReplyIsCappedWhileTheWindowsThreadIsBusy)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers keep freed memory in quarantine, which the peak would count";
+#endif
+    QThread peer;
+    QObject onPeer;
+    onPeer.moveToThread(&peer);
+    std::unique_ptr<EndlessReplyServer> endless;
+    peer.start();
+    QMetaObject::invokeMethod(
+        &onPeer, [&] { endless = std::make_unique<EndlessReplyServer>(); }, Qt::BlockingQueuedConnection);
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, endless->url().toString());
+    if (!resetPeakMemory())
+        GTEST_SKIP() << "the kernel does not let the peak of resident memory be reset";
+    const qint64 before = peakMemory();
+    const QDir runFolder(QFileInfo(HoroscopeManager::exportChanges()).path());
+    qint64 largest = 0;
+    auto look = [&] {
+        for (const QFileInfo& f : runFolder.entryInfoList({QStringLiteral("reply*")}, QDir::Files))
+            largest = std::max(largest, f.size());
+    };
+    std::optional<std::optional<QString>> outcome;
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    for (int round = 0; round < 200 && !outcome; ++round) {
+        // Busy: no event of the window's thread is handled for a while.
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 1500)
+            look();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        look();
+    }
+    ASSERT_TRUE(outcome.has_value());
+    const qint64 grown = peakMemory() - before;
+    QThread* here = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        &onPeer,
+        [&] {
+            endless.reset();
+            onPeer.moveToThread(here);
+        },
+        Qt::BlockingQueuedConnection);
+    peer.quit();
+    peer.wait();
+    ASSERT_TRUE(*outcome);
+    EXPECT_EQ(**outcome, QStringLiteral("The reply is larger than allowed"));
+    std::cout << "peak grew by " << grown / (1024 * 1024) << " MiB, the reply file reached "
+              << largest / (1024 * 1024) << " MiB\n";
+    EXPECT_LE(largest, Sync::maxReplyBytes);
+    EXPECT_LT(grown, 64LL * 1024 * 1024);
 }
 
 TEST_F(SyncRunTest, ARequestDuringARunQueuesOneMore)
