@@ -307,9 +307,10 @@ void linkOpenCharts(qint64 localId, qint64 remoteId)
 }
 
 // A chart of the reply that the program could not read once stored: it is left out, and named.
-struct Unreadable {
+class Unreadable : public Error {
+public:
+    Unreadable(const QString& name, const QString& why) : Error(why), name(name) {}
     QString name;
-    QString why;
 };
 
 // The chart as stored, read as every list and the wheel will read it; its rows for the detailed
@@ -326,7 +327,7 @@ void readAndDerive(SQLite::Database& db, int64_t id, const Json& chart, int64_t 
         QString shown = name.is_string() ? fromStd(name.get<std::string>()).trimmed() : QString();
         if (shown.isEmpty())
             shown = QStringLiteral("#%1").arg(remoteId);
-        throw Unreadable{shown, QString::fromUtf8(e.what())};
+        throw Unreadable(shown, QString::fromUtf8(e.what()));
     }
     CalculationResult result;
     try {
@@ -547,7 +548,7 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
             } catch (const Unreadable& unreadable) {
                 db.exec("ROLLBACK TO chart");
                 qCWarning(lcOnline).noquote() << QStringLiteral("Synced chart \"%1\" not stored: it cannot be read (%2)")
-                                                     .arg(unreadable.name, unreadable.why);
+                                                     .arg(unreadable.name, unreadable.message());
                 if (refused)
                     refused->append(unreadable.name);
                 statements.upsert.reset();
@@ -710,55 +711,55 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             QMetaObject::invokeMethod(app, std::move(then), Qt::QueuedConnection);
     };
     auto onSaved = [upload, replyFile, generation, startedAt, began] {
-            endExchange();
-            QFile::remove(upload);
-            std::optional<QString> error;
-            QString reason;
-            try {
-                if (generation != User::generation()) {
-                    // Nothing was exchanged for the account now signed in.
-                    qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
-                    error = QStringLiteral("The account changed during the synchronisation");
-                } else if (QFileInfo(replyFile).size() > 0) {
-                    QStringList refused;
-                    HoroscopeStore::checkedRead([&] {
-                        SQLite::Database db = DB::open(DB::horoscopesFile);
-                        // A save meanwhile waits for the merge instead of failing, and the other way round.
-                        db.setBusyTimeout(10000);
-                        QString why;
-                        if (Sync::mergeFile(db, replyFile, &why, &refused)) {
-                            App::keyStorage().setValue(Sync::lastKey, startedAt);
-                        } else {
-                            qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + why;
-                            error = QStringLiteral("The synchronisation was rolled back: ") + why;
-                        }
-                    });
-                    if (!refused.isEmpty()) {
-                        reason = Sync::refusedCharts(refused);
-                        error = reason;
+        endExchange();
+        QFile::remove(upload);
+        std::optional<QString> error;
+        QString reason;
+        try {
+            if (generation != User::generation()) {
+                // Nothing was exchanged for the account now signed in.
+                qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
+                error = QStringLiteral("The account changed during the synchronisation");
+            } else if (QFileInfo(replyFile).size() > 0) {
+                QStringList refused;
+                HoroscopeStore::checkedRead([&] {
+                    SQLite::Database db = DB::open(DB::horoscopesFile);
+                    // A save meanwhile waits for the merge instead of failing, and the other way round.
+                    db.setBusyTimeout(10000);
+                    QString why;
+                    if (Sync::mergeFile(db, replyFile, &why, &refused)) {
+                        App::keyStorage().setValue(Sync::lastKey, startedAt);
+                    } else {
+                        qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + why;
+                        error = QStringLiteral("The synchronisation was rolled back: ") + why;
                     }
+                });
+                if (!refused.isEmpty()) {
+                    reason = Sync::refusedCharts(refused);
+                    error = reason;
                 }
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-                qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + *error;
-                if (Horoscopes::generation() != began)
-                    reason = *error;
             }
-            QFile::remove(replyFile);
-            finishRun(error, reason);
-        };
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + *error;
+            if (Horoscopes::generation() != began)
+                reason = *error;
+        }
+        QFile::remove(replyFile);
+        finishRun(error, reason);
+    };
     auto onFailed = [upload, replyFile](const ReplyFailure& failure) {
-            endExchange();
-            QFile::remove(upload);
-            QFile::remove(replyFile);
-            if (failure.message == cancelledText) {
-                qCInfo(lcOnline) << "Sync cancelled";
-                finishRun(Sync::cancelled);
-                return;
-            }
-            qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + failure.message;
-            finishRun(failure.message, failure.reason);
-        };
+        endExchange();
+        QFile::remove(upload);
+        QFile::remove(replyFile);
+        if (failure.message == cancelledText) {
+            qCInfo(lcOnline) << "Sync cancelled";
+            finishRun(Sync::cancelled);
+            return;
+        }
+        qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + failure.message;
+        finishRun(failure.message, failure.reason);
+    };
     QMetaObject::invokeMethod(anchor, [=] {
         auto* client = new QNetworkAccessManager(anchor);
         auto* api = new OrvelApiProvider(client, host, anchor, timeout, timers);
