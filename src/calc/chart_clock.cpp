@@ -3,6 +3,7 @@
 #include "calc/ephemeris.h"
 #include "core/errors.h"
 #include "core/time/date_time_extension.h"
+#include "core/time/time_zones.h"
 
 #include <cmath>
 
@@ -53,6 +54,27 @@ ChartDateTime toReading(const ChartDateTime& utc, TimeZoneType type, const std::
     const GeoPosition& place = requirePosition(position);
     const ChartDateTime mean = DateTimeExtension::fromGMT(utc, TimeZoneType::LMT, place, zoneName, manualOffsetSeconds);
     return sundialShift(mean, calendar, [&](double jd) { return eph::meanToApparentTime(jd, place.longitude); });
+}
+
+ChartDateTime stepped(const ChartDateTime& reading, qint64 seconds, TimeZoneType type,
+                      const std::optional<GeoPosition>& position, const std::optional<QString>& zoneName,
+                      int manualOffsetSeconds, std::optional<CalendarType> calendar)
+{
+    if (type != TimeZoneType::ZONE)
+        return reading.addSecs(seconds);
+    if (seconds % 86400 != 0) {
+        const TimeZoneInfo from = toUniversal(reading, type, position, zoneName, manualOffsetSeconds, calendar);
+        return toReading(from.time.addSecs(seconds), type, position, zoneName, manualOffsetSeconds, calendar)
+            .withUtc(reading.isUtc());
+    }
+    const ChartDateTime next = reading.addSecs(seconds);
+    if (!reading.fold())
+        return next;
+    const QString name = zoneName && !zoneName->isEmpty() ? *zoneName
+        : position                                       ? position->toTimeZoneName()
+                                                         : QString();
+    const TimeZones::WallClock wall = TimeZones::resolveWallClock(TimeZones::zone(name), next.toMSecsSinceEpoch(), true);
+    return next.withFold(wall.fit == TimeZones::Fit::Repeated);
 }
 
 ChartDateTime present(TimeZoneType type, const std::optional<GeoPosition>& position, const QString& zoneName,

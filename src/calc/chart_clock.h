@@ -27,6 +27,14 @@ ChartDateTime toReading(const ChartDateTime& utc, TimeZoneType type, const std::
                         const std::optional<QString>& zoneName, int manualOffsetSeconds = 0,
                         std::optional<CalendarType> calendar = {});
 
+// The reading `seconds` on (back when negative) under a rule. Under zone time a step that is no
+// whole number of days moves the instant by exactly that, across a change of the clocks too; a
+// step of whole days moves the calendar day and keeps the clock time. A reading still repeated
+// after a step keeps the fold it had.
+ChartDateTime stepped(const ChartDateTime& reading, qint64 seconds, TimeZoneType type,
+                      const std::optional<GeoPosition>& position, const std::optional<QString>& zoneName,
+                      int manualOffsetSeconds = 0, std::optional<CalendarType> calendar = {});
+
 // The present instant (from clock, else the computer's), to the whole second, as the reading of a
 // place under a rule; the computer's own zone plays no part. A chart made of it computes back to
 // this very instant, in a repeated hour too.

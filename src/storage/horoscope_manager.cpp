@@ -393,15 +393,28 @@ void HoroscopeManager::closeAll()
     App::setTitle(kNoChartTitle);
 }
 
+QList<HoroscopePtr> HoroscopeManager::holdingStoredExcept(const QList<qint64>& keep)
+{
+    QList<HoroscopePtr> out;
+    eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& r) {
+        if (r->id && !keep.contains(*r->id) && !out.contains(holder))
+            out << holder;
+    });
+    return out;
+}
+
 void HoroscopeManager::closeStoredExcept(const QList<qint64>& keep)
 {
-    QList<HoroscopePtr> gone;
-    eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& r) {
-        if (r->id && !keep.contains(*r->id) && !gone.contains(holder))
-            gone << holder;
-    });
-    for (const HoroscopePtr& h : gone)
+    for (const HoroscopePtr& h : holdingStoredExcept(keep))
         close(h, true);
+    // The list named rows of the file set aside: a click would open another chart of the new one.
+    try {
+        reloadRecent();
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Recent list not read: ") + QString::fromUtf8(e.what());
+        state().recent.clear();
+        onRecentListRefreshed().add(true);
+    }
 }
 
 void HoroscopeManager::databaseReplaced()

@@ -80,8 +80,12 @@ public:
     static void close(const HoroscopePtr& chart = nullptr, bool force = false);
     // Closes every open chart at once, without the handshake.
     static void closeAll();
+    // The open charts that are or hold a stored chart whose id is not in `keep`: what
+    // closeStoredExcept closes, for the question asked before it.
+    static QList<HoroscopePtr> holdingStoredExcept(const QList<qint64>& keep);
     // Closes, without the handshake, every open chart that is or holds a stored chart whose id is
     // not in `keep`: the charts of a chart database that was replaced. Unsaved charts stay open.
+    // The recent list is read again from the database now in use.
     static void closeStoredExcept(const QList<qint64>& keep);
     // The chart database was replaced by a new one that holds none of its charts: every open
     // chart read from the old file (a pair's halves too) loses its id and is marked unsaved,

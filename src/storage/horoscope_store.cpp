@@ -3,6 +3,7 @@
 
 #include "calc/aspect_patterns.h"
 #include "calc/calc.h"
+#include "calc/chart_clock.h"
 #include "core/json.h"
 #include "core/json_fwd.h"
 #include "core/time/date_time_extension.h"
@@ -88,6 +89,15 @@ void bindCoordinate(SQLite::Statement& s, int first, double value)
     s.bind(first + 2, dms.seconds());
 }
 
+// A whole number of seconds stays an integer in the row, as it always was.
+void bindStoredSeconds(SQLite::Statement& s, int index, double seconds)
+{
+    if (seconds == std::trunc(seconds))
+        s.bind(index, static_cast<int64_t>(seconds));
+    else
+        s.bind(index, seconds);
+}
+
 constexpr auto positionOf = &HoroscopeStore::storedPosition;
 
 struct ZoneColumns {
@@ -95,8 +105,12 @@ struct ZoneColumns {
     int offset = 0;
 };
 
-// Daylight saving and the standard offset of the place's zone at the chart's moment. A zone the
-// conversion cannot resolve does not stop the save: the chart is stored without daylight saving.
+// Daylight saving and the standard offset of the place's zone at the chart's moment, from the
+// reading, its rule, its zone and its fold alone: a computed result may belong to another
+// reading. Under zone time the offset is that of the clock the reading was taken by (in a
+// skipped hour the one before the gap), less an hour of daylight saving, so that a load tells
+// the two readings of a repeated hour apart. A zone the conversion cannot resolve does not stop
+// the save: the chart is stored without daylight saving.
 ZoneColumns zoneColumns(const RadixHoroscope& h)
 {
     ZoneColumns z;
@@ -106,19 +120,22 @@ ZoneColumns zoneColumns(const RadixHoroscope& h)
         return z;
     }
     try {
-        // A computed chart carries its UTC moment; only one stored without a computation (an
-        // import) is converted here.
-        const TimeZoneInfo gmt = h.result ? h.result->gmt
-                                          : DateTimeExtension::toGMT(h.dateTime, h.timeZoneType, h.location.position,
-                                                                     h.location.timezone, h.location.timezoneOffset);
-        z.dst = gmt.isDST;
-        const QTimeZone zone(h.location.timezone.toUtf8());
-        // Under zone time the clock the reading was taken by, which in a skipped hour is the one
-        // before the gap.
-        if (h.timeZoneType == TimeZoneType::ZONE && zone.isValid())
-            z.offset = int((h.dateTime.toMSecsSinceEpoch() - gmt.time.toMSecsSinceEpoch()) / 1000) - (z.dst ? 3600 : 0);
-        else if (zone.isValid())
-            z.offset = zone.offsetFromUtc(gmt.time.toQDateTime()) - (z.dst ? 3600 : 0);
+        const QString name =
+            h.location.timezone.isEmpty() ? h.location.position.toTimeZoneName() : h.location.timezone;
+        const QTimeZone zone = TimeZones::zone(name);
+        if (h.timeZoneType == TimeZoneType::ZONE) {
+            const TimeZones::WallClock wall =
+                TimeZones::resolveWallClock(zone, h.dateTime.toMSecsSinceEpoch(), h.dateTime.fold());
+            z.dst = wall.isDST;
+            z.offset = wall.offsetSeconds - (z.dst ? 3600 : 0);
+        } else {
+            const CalendarType calendar = h.calendarType == CalendarType::Julian ? CalendarType::Julian
+                                                                                 : CalendarType::Gregorian;
+            const TimeZoneInfo gmt = ChartClock::toUniversal(h.dateTime, h.timeZoneType, h.location.position,
+                                                             h.location.timezone, h.location.timezoneOffset, calendar);
+            z.dst = gmt.isDST;
+            z.offset = TimeZones::offsetSeconds(zone, gmt.time.toMSecsSinceEpoch()) - (z.dst ? 3600 : 0);
+        }
     } catch (const Error& e) {
         qCDebug(lcStorage).noquote() << QStringLiteral("No zone for %1: %2").arg(h.name(), e.message());
     }
@@ -150,7 +167,7 @@ void bindChart(SQLite::Statement& s, const RadixHoroscope& h)
     s.bind(6, toStd(h.location.city));
     s.bind(7, toStd(h.location.country));
     s.bind(8, h.calendarType == CalendarType::Julian ? 0 : 1);
-    s.bind(9, static_cast<int64_t>(HoroscopeStore::storedSeconds(h.dateTime)));
+    bindStoredSeconds(s, 9, HoroscopeStore::storedSeconds(h.dateTime));
     s.bind(10, zone.dst ? 1 : 0);
     s.bind(11, h.timeZoneType.value());
     s.bind(12, zone.offset);
@@ -364,9 +381,35 @@ void HoroscopeStore::runAfterSave()
     }
 }
 
-qint64 HoroscopeStore::storedSeconds(const ChartDateTime& reading)
+namespace {
+
+// The stored form reads a reading's fields as a proleptic Gregorian date, which lacks the 29
+// February of a Julian century year (1500) and of every B.C. leap year: that day would be stored
+// as 1 March. It is stored as the 28th's number with half a second away from zero instead, which
+// no whole-second reading has, which a reader that cuts to whole seconds takes for the 28th, and
+// which sorts beside the 28th.
+bool storedFormLacksDay(const ChartDateTime& r)
 {
-    return std::llround(double(gregorianMSecs(reading)) / 1000.0);
+    if (r.month() != 2 || r.day() != 29)
+        return false;
+    int y, m, d;
+    civilFromJulianDayNumber(julianDayNumber(r.year(), 2, 29, CalendarType::Gregorian), CalendarType::Gregorian, y, m,
+                             d);
+    return d != 29;
+}
+
+constexpr double kLeapDayMark = 0.5;
+
+} // namespace
+
+double HoroscopeStore::storedSeconds(const ChartDateTime& reading)
+{
+    if (!storedFormLacksDay(reading))
+        return double(std::llround(double(gregorianMSecs(reading)) / 1000.0));
+    const ChartDateTime eve(reading.year(), 2, 28, reading.hour(), reading.minute(), reading.second(), 0,
+                            reading.calendar(), true);
+    const qint64 seconds = gregorianMSecs(eve) / 1000;
+    return double(seconds) + (seconds < 0 ? -kLeapDayMark : kLeapDayMark);
 }
 
 qint64 HoroscopeStore::storedSecondsFloor(const ChartDateTime& reading)
@@ -390,7 +433,16 @@ ChartDateTime HoroscopeStore::storedReading(double seconds, CalendarType calenda
     // Every whole number of seconds below 2^53 is exact in a real; the reading checks the rest.
     if (!(std::fabs(seconds) < 9007199254740992.0))
         throw Error(QStringLiteral("The stored date-time %1 seconds is out of range").arg(seconds));
-    return reading(qint64(std::trunc(seconds)), calendar);
+    const double whole = std::trunc(seconds);
+    const ChartDateTime cut = reading(qint64(whole), calendar);
+    if (std::fabs(seconds - whole) != kLeapDayMark || cut.month() != 2 || cut.day() != 28)
+        return cut;
+    // A 29 February the stored form lacks (storedSeconds); an impossible day is the cut reading.
+    try {
+        return ChartDateTime(cut.year(), 2, 29, cut.hour(), cut.minute(), cut.second(), 0, calendar, true);
+    } catch (const Error&) {
+        return cut;
+    }
 }
 
 TimeZoneType HoroscopeStore::storedTimeZoneType(qint64 value)
@@ -786,16 +838,26 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
 
 namespace {
 
-// A reading its zone shows twice was stored with the daylight saving of its instant: stored
-// without it, it stands for the later instant, the one after the clocks went back.
-ChartDateTime laterIfStandardTime(const ChartDateTime& reading, const GeoLocation& place)
+// A reading its zone shows twice stands for the instant whose clock was stored with it: the
+// stored offset and its hour of daylight saving (zoneColumns). A row that names neither clock
+// (one written elsewhere) is told apart by its daylight-saving flag, else it is the earlier.
+ChartDateTime storedFold(const ChartDateTime& reading, const GeoLocation& place, int storedOffset, bool storedDst)
 {
     try {
         const QString name = place.timezone.isEmpty() ? place.position.toTimeZoneName() : place.timezone;
-        const TimeZones::WallClock later =
-            TimeZones::resolveWallClock(TimeZones::zone(name), reading.toMSecsSinceEpoch(), true);
-        if (later.fit == TimeZones::Fit::Repeated && !later.isDST)
-            return reading.withFold(true);
+        const QTimeZone zone = TimeZones::zone(name);
+        const qint64 wall = reading.toMSecsSinceEpoch();
+        const TimeZones::WallClock later = TimeZones::resolveWallClock(zone, wall, true);
+        if (later.fit != TimeZones::Fit::Repeated)
+            return reading;
+        const TimeZones::WallClock earlier = TimeZones::resolveWallClock(zone, wall, false);
+        const int clock = storedOffset + (storedDst ? 3600 : 0);
+        bool fold = false;
+        if (later.offsetSeconds == clock || earlier.offsetSeconds == clock)
+            fold = later.offsetSeconds == clock;
+        else if (later.isDST != earlier.isDST)
+            fold = later.isDST == storedDst;
+        return reading.withFold(fold);
     } catch (const Error&) {
         // No zone to ask: the reading is taken as the zone database takes it.
     }
@@ -858,8 +920,8 @@ RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
             o.tags << text(tags.getColumn(0));
 
         ChartDateTime reading = HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar);
-        if (o.timeZoneType == TimeZoneType::ZONE && wholeAt(23, 0) == 0)
-            reading = laterIfStandardTime(reading, *o.location);
+        if (o.timeZoneType == TimeZoneType::ZONE)
+            reading = storedFold(reading, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
         h = std::make_shared<RadixHoroscope>(reading, std::move(o));
     }
     return h;

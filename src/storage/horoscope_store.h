@@ -76,14 +76,16 @@ public:
 
     // A reading's fields as whole UTC seconds since 1970 (halves away from zero), read in the
     // proleptic Gregorian calendar whatever the chart's calendar, as the stored charts hold them.
-    static qint64 storedSeconds(const ChartDateTime& reading);
+    // A 29 February that calendar lacks is the 28th's seconds and half a second away from zero.
+    static double storedSeconds(const ChartDateTime& reading);
     // The same, the fraction of a second dropped towards the past (life events).
     static qint64 storedSecondsFloor(const ChartDateTime& reading);
     // The reading back from stored seconds, flagged with the chart's calendar; an Error for
     // seconds beyond the years a reading holds.
     static ChartDateTime reading(qint64 seconds, CalendarType calendar = CalendarType::Gregorian);
-    // The same from the chart table's date_time (a real), cut to whole seconds; an Error when it
-    // is not a number or out of range.
+    // The same from the chart table's date_time (a real), cut to whole seconds (a half second
+    // after a 28 February marks the 29th, see storedSeconds); an Error when it is not a number or
+    // out of range.
     static ChartDateTime storedReading(double seconds, CalendarType calendar = CalendarType::Gregorian);
     // The chart table's time_zone_type; an Error for a number that names no rule.
     static TimeZoneType storedTimeZoneType(qint64 value);

@@ -111,7 +111,11 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
         Json row;
         row["id"] = static_cast<long long>(query->getColumn(0).getInt64());
         row["name"] = query->getColumn(1).isNull() ? std::string() : std::string(query->getColumn(1).getText());
-        row["dateTime"] = static_cast<long long>(query->getColumn(2).getInt64());
+        // As stored: a real number may carry the half second of a 29 February (HoroscopeStore).
+        if (query->getColumn(2).isFloat())
+            row["dateTime"] = query->getColumn(2).getDouble();
+        else
+            row["dateTime"] = static_cast<long long>(query->getColumn(2).getInt64());
         row["city"] = textOrNull(*query, 3);
         row["country"] = textOrNull(*query, 4);
         // As the full record reads it: anything but 0 is Gregorian.
@@ -124,7 +128,7 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
 std::optional<ChartDateTime> readingOf(const Json& suggestion)
 {
     const auto seconds = suggestion.find("dateTime");
-    if (seconds == suggestion.end() || !seconds->is_number_integer())
+    if (seconds == suggestion.end() || !seconds->is_number())
         return std::nullopt;
     const auto calendar = suggestion.find("calendarType");
     const CalendarType type = calendar != suggestion.end() && calendar->is_number_integer() && calendar->get<int>() == 0
@@ -133,7 +137,9 @@ std::optional<ChartDateTime> readingOf(const Json& suggestion)
     try {
         // The stored seconds are the reading's fields, not an instant: read back as the store
         // reads them, a B.C. year stays the chart's own.
-        return HoroscopeStore::reading(seconds->get<qint64>(), type);
+        if (seconds->is_number_integer())
+            return HoroscopeStore::reading(seconds->get<qint64>(), type);
+        return HoroscopeStore::storedReading(seconds->get<double>(), type);
     } catch (const Error&) {
         return std::nullopt;
     }

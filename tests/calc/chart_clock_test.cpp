@@ -82,3 +82,39 @@ TEST_F(SundialTime, TheSundialRunsAheadInNovemberAndBehindInFebruaryAndReadsBack
                   DateTimeExtension::toGMT(reading, rule, GeoPosition(19.04, 47.5), QStringLiteral("Europe/Budapest"), 5400));
     EXPECT_THROW(ChartClock::toUniversal(reading, TimeZoneType::LAT, std::nullopt, QString()), Error);
 }
+
+// Under zone time a step shorter than a day moves the instant by exactly the step, across the
+// hour the clocks go back; a whole day keeps the clock time; other rules step the fields.
+TEST(ChartClockSteps, StepsMoveTheInstantAndKeepTheFoldOfAReadingStillRepeated)
+{
+    const QString budapest = QStringLiteral("Europe/Budapest");
+    const GeoPosition place(19.04, 47.5);
+    struct Case {
+        ChartDateTime from;
+        qint64 step;
+        ChartDateTime to;
+    } const cases[] = {
+        {ChartDateTime(2026, 10, 25, 2, 30, 11).withFold(true), 1, ChartDateTime(2026, 10, 25, 2, 30, 12).withFold(true)},
+        {ChartDateTime(2026, 10, 25, 2, 30, 11).withFold(true), -3600, ChartDateTime(2026, 10, 25, 2, 30, 11)},
+        {ChartDateTime(2026, 10, 25, 2, 30, 11), 3600, ChartDateTime(2026, 10, 25, 2, 30, 11).withFold(true)},
+        {ChartDateTime(2026, 10, 25, 2, 59, 59), 1, ChartDateTime(2026, 10, 25, 2, 0, 0).withFold(true)},
+        {ChartDateTime(2026, 10, 25, 2, 0, 0).withFold(true), -1, ChartDateTime(2026, 10, 25, 2, 59, 59)},
+        {ChartDateTime(2026, 10, 25, 1, 30, 0), 36000, ChartDateTime(2026, 10, 25, 10, 30, 0)},
+        {ChartDateTime(2026, 10, 25, 2, 30, 0).withFold(true), 86400, ChartDateTime(2026, 10, 26, 2, 30, 0)},
+        {ChartDateTime(2026, 10, 24, 2, 30, 0), 86400, ChartDateTime(2026, 10, 25, 2, 30, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toIsoString().toStdString() + (c.from.fold() ? " later" : "") + " by " +
+                     std::to_string(c.step));
+        const ChartDateTime to = ChartClock::stepped(c.from, c.step, TimeZoneType::ZONE, place, budapest);
+        EXPECT_EQ(to, c.to);
+        EXPECT_EQ(to.fold(), c.to.fold());
+        if (c.step % 86400 != 0)
+            EXPECT_EQ(ChartClock::toUniversal(to, TimeZoneType::ZONE, place, budapest).time.toMSecsSinceEpoch() -
+                          ChartClock::toUniversal(c.from, TimeZoneType::ZONE, place, budapest).time.toMSecsSinceEpoch(),
+                      c.step * 1000);
+    }
+    EXPECT_EQ(ChartClock::stepped(ChartDateTime(1500, 2, 28, 23, 59, 59, 0, CalendarType::Julian), 1,
+                                  TimeZoneType::LMT, place, budapest),
+              ChartDateTime(1500, 2, 29, 0, 0, 0, 0, CalendarType::Julian));
+}

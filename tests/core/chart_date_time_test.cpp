@@ -156,11 +156,13 @@ TEST(DecimalHours, AsTimeText)
         EXPECT_EQ(DoubleExtension::toTimeString(hours), QString::fromUtf8(text)) << hours;
 }
 
-TEST(DateTexts, PadFieldsAndPrefixTheEraInTheCurrentLanguage)
+TEST(DateTexts, PadFieldsPrefixTheEraAndNameTheJulianCalendarAfter1582)
 {
+    const auto J = CalendarType::Julian;
     const ChartDateTime modern(2024, 3, 5, 9, 5, 7);
     const ChartDateTime caesar(-44, 3, 15, 12, 0, 0);
     const ChartDateTime early(33, 1, 2);
+    const ChartDateTime julianReturn(2026, 2, 28, 0, 44, 30, 0, J);
     struct Case {
         const char* language;
         ChartDateTime dateTime;
@@ -178,12 +180,22 @@ TEST(DateTexts, PadFieldsAndPrefixTheEraInTheCurrentLanguage)
         {"hu", caesar, DateTimeExtension::YYMMDD, "i.e. 44. 03. 15."},
         {"hu", caesar, DateTimeExtension::YYMMDDHHmmss, "i.e. 44. 03. 15. 12:00:00"},
         {"hu", modern, DateTimeExtension::YYMMDD, "2024. 03. 05."},
+        // Read as Gregorian after 1582 unless the date says otherwise.
+        {"en", julianReturn, DateTimeExtension::YYMMDDHHmmss, "2026. 02. 28. 00:44:30 (Julian)"},
+        {"hu", julianReturn, DateTimeExtension::YYMMDD, "2026. 02. 28. (Julián)"},
+        {"en", ChartDateTime(1583, 1, 1, 0, 0, 0, 0, J), DateTimeExtension::YYMMDD, "1583. 01. 01. (Julian)"},
+        {"en", ChartDateTime(1582, 12, 31, 0, 0, 0, 0, J), DateTimeExtension::YYMMDD, "1582. 12. 31."},
+        {"en", ChartDateTime(-44, 3, 15, 12, 0, 0, 0, J), DateTimeExtension::YYMMDDHHmmss, "B.C. 44. 03. 15. 12:00:00"},
+        {"en", julianReturn.toCalendar(CalendarType::Gregorian), DateTimeExtension::YYMMDD, "2026. 03. 13."},
     };
+    const QString language = App::currentLanguageCode();
     for (const Case& c : cases) {
         App::setCurrentLanguageCode(QString::fromUtf8(c.language));
         Texts::init();
         EXPECT_EQ(c.format(c.dateTime), QString::fromUtf8(c.expected)) << c.language << " " << c.expected;
     }
+    App::setCurrentLanguageCode(language);
+    Texts::init();
 }
 
 TEST(ChartDateTime, RollOverCarriesFieldsPastTheirRangesWithHistoricalYears)

@@ -206,6 +206,52 @@ TEST_F(Exporters, RevolutionsWriteRealDatesHousesAndPlaces)
     EXPECT_THROW(RevolutionsExporter::exportToXLSX(returns, QStringLiteral("x"), CalendarType::Gregorian), Error);
 }
 
+// A cell holds a date as a date only where every spreadsheet reads its number as that day
+// (Gregorian, from March 1900 to 9999); any other moment is the text the program shows.
+TEST_F(Exporters, RevolutionsWriteADateTheSheetCannotHoldAsTheTextShown)
+{
+    const auto G = CalendarType::Gregorian, J = CalendarType::Julian;
+    const GeoLocation utc(QStringLiteral("Greenwich"), GeoPosition(0, 51.48), QStringLiteral("UK"), QStringLiteral("UTC"));
+    struct Case {
+        const char* what;
+        CalendarType calendar;
+        double julianDay; // UT
+        GeoLocation place;
+        const char* text;  // the text cell, or none for a date cell
+        double serialDays; // the date cell's number
+    };
+    const Case cases[] = {
+        {"a leap year before 1900", G, julianDay(1892, 5, 14, 19 + 45 / 60.0 + 2 / 3600.0, G), kBudapest,
+         "1892. 05. 14. 20:45:02", 0},
+        {"1896", G, julianDay(1896, 5, 14, 3.0, G), kBudapest, "1896. 05. 14. 04:00:00", 0},
+        {"February 1900, read as another day by some", G, julianDay(1900, 2, 28, 22.0, G), kBudapest,
+         "1900. 02. 28. 23:00:00", 0},
+        {"the first of March 1900", G, julianDay(1900, 2, 28, 23.5, G), kBudapest, nullptr, serial(1900, 3, 1, 0, 30)},
+        {"a modern return", G, julianDay(2024, 3, 5, 13.5, G), kBudapest, nullptr, serial(2024, 3, 5, 14, 30)},
+        {"past the sheet's last year", G, julianDay(10000, 1, 1, 12.0, G), utc, "10000. 01. 01. 12:00:00", 0},
+        {"a Julian chart's return after 1582", J, julianDay(2026, 2, 28, 0.5, J), utc,
+         "2026. 02. 28. 00:30:00 (Julián)", 0},
+        {"a Julian chart's return before the era", J, julianDay(-43, 3, 15, 11.0, J), utc,
+         "i.e. 44. 03. 15. 11:00:00", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const XlsxBook book = readXlsx(RevolutionsExporter::exportToXLSX(
+            {RevolutionResult{c.julianDay, 4, false, false, c.place}}, QStringLiteral("Nap revolúció"), c.calendar));
+        const XlsxCell cell = book.cells.value(QStringLiteral("A2"));
+        if (c.text) {
+            EXPECT_EQ(cell.type, QStringLiteral("s")) << "text, never a number of another day";
+            EXPECT_EQ(cell.value, QString::fromUtf8(c.text));
+        }
+        else {
+            EXPECT_EQ(cell.type, QString()) << "a date";
+            EXPECT_EQ(book.style(QStringLiteral("A2")).numFmt, 22);
+            EXPECT_NEAR(cell.value.toDouble(), c.serialDays, 1e-6);
+        }
+        EXPECT_EQ(book.text(QStringLiteral("B2")), QStringLiteral("IV"));
+    }
+}
+
 TEST_F(Exporters, PersonarsWriteThirteenRowsInKeyOrder)
 {
     OrderedMap<QString, PersonarResult> personars;

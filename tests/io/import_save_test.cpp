@@ -1,7 +1,9 @@
 // Imported charts go into a real chart database in one save.
 #include "byte_writer.h"
 #include "core/db.h"
+#include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
+#include "io/import/imported_charts_save.h"
 #include "io/import/imported_chart_factory.h"
 #include "support/chart_database.h"
 
@@ -43,4 +45,32 @@ TEST(ImportSave, ImportedChartsWithCollidingLifeEventsSaveInOneTransaction)
     const RadixHoroscopePtr back = RadixHoroscope::open(*regio.horoscope->id);
     EXPECT_EQ(back->name(), QStringLiteral("Béla"));
     EXPECT_EQ(back->dateTime, ChartDateTime(1950, 1, 1));
+}
+
+// A day is judged in the calendar the file gives it in: the Julian 29 Februaries of 1500 and of
+// 45 B.C. are days, imported and stored as such, and read back as that day.
+TEST(ImportSave, JulianLeapDaysOfAJanus4ListAreImportedAndStoredAsThatDay)
+{
+    freshChartDatabase();
+    QStringList problems;
+    const QList<ImportedChart> charts = Janus4HoroscopeImporter::parse(
+        ByteWriter().latin2(QStringLiteral("Szökőnap 1500^29 FEB 1500 AD JC^12:00:00^GMT+01:00^Budapest^Magyarország^"
+                                           "19E03^47N30\r\n"
+                                           "Szökőnap 45^29 FEB 45 BC JC^12:00:00^GMT+01:00^Roma^Italia^12E30^41N54\r\n"
+                                           "Nincs ilyen^29 FEB 46 BC JC^12:00:00^GMT+01:00^Roma^Italia^12E30^41N54\r\n")),
+        QStringLiteral("/x/lista.jie"), problems, fixedZone());
+    EXPECT_EQ(problems, QStringList{"lista.jie · 3. rekord: Érvénytelen naptári dátum."});
+    ASSERT_EQ(charts.size(), 2);
+    const ChartDateTime expected[] = {ChartDateTime(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian),
+                                      ChartDateTime(-45, 2, 29, 12, 0, 0, 0, CalendarType::Julian)};
+    QList<RadixHoroscopePtr> saved;
+    for (const ImportedChart& c : charts)
+        saved << c.horoscope;
+    ImportedChartsSave::save(saved);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(charts[i].horoscope->dateTime, expected[i]);
+        ASSERT_TRUE(charts[i].horoscope->id.has_value());
+        EXPECT_EQ(RadixHoroscope::open(*charts[i].horoscope->id)->dateTime, expected[i]);
+    }
 }

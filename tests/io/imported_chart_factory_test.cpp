@@ -49,8 +49,8 @@ TEST(ImportedChartFactory, RefusesClockFieldsAndDaysThatDoNotExist)
     const Case cases[] = {
         {"29 Feb 2023", [](auto& i) { i.year = 2023, i.month = 2, i.day = 29; }, noSuchDay},
         {"29 Feb 1500 Gregorian", [](auto& i) { i.year = 1500, i.month = 2, i.day = 29; }, noSuchDay},
-        {"29 Feb 1500 Julian",
-         [](auto& i) { i.year = 1500, i.month = 2, i.day = 29, i.calendarType = CalendarType::Julian; }, noSuchDay},
+        {"29 Feb 46 B.C. Julian",
+         [](auto& i) { i.year = -46, i.month = 2, i.day = 29, i.calendarType = CalendarType::Julian; }, noSuchDay},
         {"31 April", [](auto& i) { i.month = 4, i.day = 31; }, noSuchDay},
         {"hour 24", [](auto& i) { i.hour = 24; }, invalid},
         {"minute 60", [](auto& i) { i.minute = 60; }, invalid},

@@ -480,6 +480,17 @@ TEST_F(ChartBrowser, TheViewModeIsKeptAndCtrlLAndArrowDownMoveTheFocus)
     again->setViewMode(ViewMode::list);
 }
 
+TEST(ChartBrowserGrid, AnUncomputedTileDatesABeforeTheEraChartInHistoricalYears)
+{
+    const ChartDateTime caesar(-44, 3, 15, 10, 50, 0, 0, CalendarType::Julian, true);
+    const ChartDateTime modern(1980, 5, 17, 14, 30, 0, 0, CalendarType::Gregorian, true);
+    useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(uncomputedTileDateText(caesar), QStringLiteral("B.C. 44-03-15 10:50:00.000Z"));
+    EXPECT_EQ(uncomputedTileDateText(modern), QStringLiteral("1980-05-17 14:30:00.000Z"));
+    useLanguage(QStringLiteral("hu"));
+    EXPECT_EQ(uncomputedTileDateText(caesar), QStringLiteral("i.e. 44-03-15 10:50:00.000Z"));
+}
+
 TEST(ChartBrowserGrid, ColumnsRowHeightAndTheSizeControl)
 {
     quietUi();

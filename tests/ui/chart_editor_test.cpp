@@ -239,7 +239,7 @@ TEST_F(ChartEditor, ANewChartIsInvalidUntilDateAndPlaceAreFilled)
     typeOver(page.field(S::Month), QStringLiteral("13"));
     EXPECT_EQ(page.field(S::Month)->text(), QStringLiteral("13"));
     typeOver(page.field(S::Year), QStringLiteral("0"));
-    typeOver(page.field(S::Day), QStringLiteral("31"));
+    typeOver(page.field(S::Day), QStringLiteral("30"));
     typeOver(page.field(S::Month), QStringLiteral("4"));
     typeOver(page.field(S::Hour), QStringLiteral("14"));
     typeOver(page.field(S::Minute), QStringLiteral("0"));
@@ -288,14 +288,13 @@ TEST_F(ChartEditor, OkWritesTheFormIntoTheChartForTheCallback)
     ASSERT_TRUE(test::showActive(dialog));
     test::settle();
     EXPECT_TRUE(dialog.okButton()->isEnabled());
-    typeOver(dialog.page()->field(S::Day), QStringLiteral("31"));
-    EXPECT_TRUE(dialog.okButton()->isEnabled()) << "31 April passes the form";
+    typeOver(dialog.page()->field(S::Day), QStringLiteral("29"));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     ASSERT_EQ(saved, chart);
     EXPECT_FALSE(savedNew);
     EXPECT_DOUBLE_EQ(chart->location.position.longitude, -0.5);
     EXPECT_DOUBLE_EQ(chart->location.position.latitude, 47.5 + 59.0 / 3600.0);
-    EXPECT_EQ(chart->dateTime, ChartDateTime(1990, 5, 1, 12));
+    EXPECT_EQ(chart->dateTime, ChartDateTime(1990, 4, 29, 12));
     EXPECT_EQ(chart->timeZoneType, TimeZoneType::GMT);
     EXPECT_FALSE(chart->location.timezone.isEmpty()) << "an empty zone name is looked up";
     EXPECT_TRUE(chart->isModified);
@@ -373,9 +372,16 @@ TEST_F(ChartEditor, TheTagFieldsAnswerLeavesOkInSight)
 TEST_F(ChartEditor, OpeningTheEditorRestylesNoListBox)
 {
     // Under the program's style sheet, as it runs: without one, a move restyles nothing.
+    // The style's font and palette go back with the sheet, so that no later test lays out in them.
     const QString before = qApp->styleSheet();
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(before);
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
     AppStyle::apply(LightTheme().themeData);
-    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(before); });
     QWidget host;
     host.resize(1400, 1000);
     ASSERT_TRUE(test::showActive(host));
@@ -756,6 +762,45 @@ TEST_F(ChartEditor, TwoEventsTheDatabaseWouldTakeForOneAreRefusedBeforeOk)
     EXPECT_FALSE(chart->id);
 }
 
+// The message names the moment as the chart's header does: a B.C. year with its era, whole.
+TEST_F(ChartEditor, TheDuplicateEventsMessageDatesTheEventAsTheHeaderDoes)
+{
+    struct Case {
+        const char* language;
+        ChartDateTime when;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"en", ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), "(B.C. 44. 03. 15. 12:00:00)"},
+        {"hu", ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), "(i.e. 44. 03. 15. 12:00:00)"},
+        {"en", ChartDateTime(2010, 6, 1, 12, 0, 0), "(2010. 06. 01. 12:00:00)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        test::useLanguage(QString::fromUtf8(c.language));
+        auto event = [&](const QString& name) {
+            LifeEvent::Options o;
+            o.name = name;
+            o.analogies = {7};
+            return std::make_shared<LifeEvent>(c.when, RadixHoroscope::defaultLocation(), o);
+        };
+        auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
+        chart->lifeEvents = {event(QStringLiteral("A")), event(QStringLiteral("B"))};
+        EditHoroscopeDialog dialog(chart, [](const RadixHoroscopePtr&, bool) {});
+        ASSERT_TRUE(test::showActive(dialog));
+        test::settle();
+        dialog.page()->tabs()->setCurrentIndex(1);
+        LifeEventsPage* events = dialog.page()->lifeEventsPage();
+        ASSERT_NE(events, nullptr);
+        events->houseBox(7)->click(); // settles the conflict check for the loaded list
+        events->houseBox(7)->click();
+        ASSERT_FALSE(events->conflictLabel()->isHidden());
+        EXPECT_TRUE(events->conflictLabel()->text().contains(QString::fromUtf8(c.shown)))
+            << events->conflictLabel()->text().toStdString();
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+    }
+}
+
 TEST_F(ChartEditor, LifeEventsDialogOkWritesTheEventsAndSwitches)
 {
     auto chart = editorChartAt(19.05, TimeZoneType::ZONE, 0);
@@ -970,18 +1015,53 @@ TEST_F(ChartEditor, ANewChartOrTheBrowsersEditWithAnImpossibleYearLosesNothing)
     EXPECT_NE(test::openDialog(&host), nullptr);
 }
 
-TEST_F(ChartEditor, AnImpossibleDayIsShownAsTheDateItBecomes)
+// A day its month lacks is refused as typed, never moved to another date: its range stands beside
+// the field and OK is greyed. The month's length follows the year and the calendar (1500 is Julian,
+// where every fourth year has its 29 February).
+TEST_F(ChartEditor, ATypedDayItsMonthLacksIsRefusedBesideTheField)
 {
-    EditHoroscopePage page(nullptr, {}, {});
-    ASSERT_TRUE(test::showActive(page));
-    typeOver(page.field(S::Year), QStringLiteral("2023"));
-    typeOver(page.field(S::Month), QStringLiteral("2"));
-    typeOver(page.field(S::Day), QStringLiteral("28"));
-    EXPECT_FALSE(page.dateNote()->isVisible()) << "a real date needs no word";
-    typeOver(page.field(S::Day), QStringLiteral("30"));
-    EXPECT_TRUE(page.dateNote()->isVisible());
-    EXPECT_TRUE(page.dateNote()->text().contains(QStringLiteral("2023. 03. 02."))) << page.dateNote()->text().toStdString();
-    EXPECT_FALSE(page.dateNote()->property("problem").toBool()) << "a hint, not an error";
+    QWidget host;
+    host.resize(1400, 1000);
+    ASSERT_TRUE(test::showActive(host));
+    EditHoroscopeDialog* dialog = openEditor(&host, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage* page = dialog->page();
+    typeOver(page->nameField(), QStringLiteral("Typed"));
+    for (auto [field, text] : {std::pair{S::Hour, "9"}, {S::Minute, "15"}, {S::Second, "0"}})
+        typeOver(page->field(field), QString::fromLatin1(text));
+    page->choosePlace(budapest());
+
+    struct Case {
+        const char* year;
+        const char* month;
+        const char* day;
+        const char* refusal; // none: a real day
+    };
+    const Case cases[] = {
+        {"1985", "4", "31", "Day: must be 1 to 30"}, {"2023", "2", "30", "Day: must be 1 to 28"},
+        {"1900", "2", "29", "Day: must be 1 to 28"}, {"1984", "2", "29", nullptr},
+        {"1500", "2", "29", nullptr},                {"1985", "4", "30", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1-%2-%3").arg(c.year, c.month, c.day).toStdString());
+        typeOver(page->field(S::Year), QString::fromLatin1(c.year));
+        typeOver(page->field(S::Month), QString::fromLatin1(c.month));
+        typeOver(page->field(S::Day), QString::fromLatin1(c.day));
+        EXPECT_EQ(dialog->okButton()->isEnabled(), c.refusal == nullptr);
+        EXPECT_EQ(page->field(S::Day)->property("problem").toBool(), c.refusal != nullptr);
+        EXPECT_EQ(page->dateRangeNote()->isVisible(), c.refusal != nullptr);
+        if (c.refusal)
+            EXPECT_EQ(page->dateRangeNote()->text(), QString::fromLatin1(c.refusal));
+        EXPECT_FALSE(page->dateNote()->isVisible()) << page->dateNote()->text().toStdString();
+        EXPECT_EQ(page->field(S::Day)->text(), QString::fromLatin1(c.day)) << "kept as typed";
+    }
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+    const auto opened = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->dateTime.year(), 1985);
+    EXPECT_EQ(opened->dateTime.month(), 4);
+    EXPECT_EQ(opened->dateTime.day(), 30);
 }
 
 TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
@@ -1099,8 +1179,14 @@ TEST_F(ChartEditor, TheEraControlShowsTheChosenEraPlainly)
 TEST_F(ChartEditor, TheFocusTheTabKeyMovesIsSeenOnButtons)
 {
     KeyboardFocusMark::install();
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    const auto restyle = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
     AppStyle::apply(LightTheme().themeData);
-    const auto restyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     auto look = [](QWidget* w) { return w->grab().toImage(); };
 
     EditHoroscopePage page(nullptr, {}, {});
@@ -1399,6 +1485,81 @@ TEST_F(ChartEditor, EachSectionToggleShowsOrHidesItsPartAndEveryEditorStartsFold
             EXPECT_FALSE(next.countryField()->isVisibleTo(&next));
         }
     }
+}
+
+// Budapest put its clocks from 03:00 back to 02:00 on 25 October 2026: 02:30:13 came twice. A
+// stored chart of the second shows that reading in its editor, keeps it through OK and an edit,
+// and the editor chooses the first in its place.
+TEST_F(ChartEditor, TheEditorShowsKeepsAndChoosesTheReadingOfARepeatedHour)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Visszaállítás");
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979), QStringLiteral("HU"),
+                             QStringLiteral("Europe/Budapest"));
+    auto saved = std::make_shared<RadixHoroscope>(ChartDateTime(2026, 10, 25, 2, 30, 13).withFold(true), o);
+    saved->result = Calc::radixFromHoroscope(saved->chartFields());
+    RadixHoroscope::save(saved);
+    const RadixHoroscopePtr chart = RadixHoroscope::open(*saved->id);
+    HoroscopeManager::open(chart);
+    test::settle();
+    ASSERT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 1, 30, 13));
+    const auto instantStored = [&] {
+        return Calc::radixFromHoroscope(RadixHoroscope::open(*chart->id)->chartFields(), false, false).gmt.time;
+    };
+
+    QWidget host;
+    host.resize(1200, 900);
+    ASSERT_TRUE(test::showActive(host));
+    EditHoroscopeDialog* dialog = openEditor(&host, chart);
+    ASSERT_NE(dialog, nullptr);
+    EditHoroscopePage& page = *dialog->page();
+    // Folded, the time settings hide the choice: the date's note tells it.
+    EXPECT_EQ(page.dateNote()->text(), QStringLiteral("This time came twice here (the clocks were put back); the "
+                                                      "chart is cast for the second, 01:30:13 UT."));
+    expand(page, 1);
+    EXPECT_FALSE(page.dateNote()->isVisible()) << "said once";
+    EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "1", "0", "0"}));
+    EXPECT_EQ(page.dstLabel()->text(), QStringLiteral("No daylight saving time applies"));
+    const auto readingBox = [](EditHoroscopePage& p) { return p.findChild<QComboBox*>(QStringLiteral("readingBox")); };
+    ASSERT_NE(readingBox(page), nullptr);
+    ASSERT_TRUE(readingBox(page)->isVisible());
+    EXPECT_EQ(readingBox(page)->currentText(), QStringLiteral("The second, 01:30:13 UT"));
+    EXPECT_EQ(readingBox(page)->itemText(0), QStringLiteral("The first, 00:30:13 UT"));
+
+    // OK on the form as it came changes nothing.
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(chart->isModified);
+    EXPECT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 1, 30, 13));
+
+    // An edit of the second keeps the second reading.
+    dialog = openEditor(&host, chart);
+    ASSERT_NE(dialog, nullptr);
+    typeOver(dialog->page()->field(S::Second), QStringLiteral("14"));
+    QTest::keyClick(dialog->page()->field(S::Second), Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(test::openDialog(&host), nullptr);
+    EXPECT_TRUE(chart->isModified);
+    EXPECT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 1, 30, 14));
+    EXPECT_FALSE(chart->result->gmt.isDST);
+    RadixHoroscope::save(chart);
+    EXPECT_EQ(instantStored(), ChartDateTime(2026, 10, 25, 1, 30, 14));
+
+    // The first reading, chosen with the keyboard: an hour earlier, in summer time.
+    dialog = openEditor(&host, chart);
+    ASSERT_NE(dialog, nullptr);
+    expand(*dialog->page(), 1);
+    choose(readingBox(*dialog->page()), QStringLiteral("The first, 00:30:14 UT"));
+    EXPECT_EQ(shiftOf(dialog->page()->state()), (QStringList{"+", "2", "0", "0"}));
+    EXPECT_EQ(dialog->page()->dstLabel()->text(), QStringLiteral("Daylight saving time applies"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 0, 30, 14));
+    EXPECT_TRUE(chart->result->gmt.isDST);
+    RadixHoroscope::save(chart);
+    EXPECT_EQ(instantStored(), ChartDateTime(2026, 10, 25, 0, 30, 14));
+    HoroscopeManager::close(chart, true);
+    test::settle();
 }
 
 // Budapest put its clocks from 02:00 to 03:00 on 25 March 1990: 02:30 never was. The editor says

@@ -633,7 +633,7 @@ TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheCha
     for (int r = 0; r < house.size(); ++r) {
         EXPECT_EQ(rows->cellText(r, 0), house[r].aspect.value() + QLatin1Char(' ') + house[r].glyph);
         EXPECT_EQ(rows->cellText(r, 1), house[r].zodiac.value());
-        EXPECT_EQ(rows->cellText(r, 2), house[r].date);
+        EXPECT_EQ(rows->cellText(r, 2), QString(house[r].date).replace(QLatin1Char('-'), QStringLiteral(". ")));
         EXPECT_EQ(rows->cellText(r, 3), Texts::get()->lblAge(int(house[r].age)));
     }
     if (!first.isEmpty() && first[0]->property("house").toInt() == 12) {
@@ -652,6 +652,53 @@ TEST_F(DirectionFrames, GlahnQuartersListHouseCardsAndLeaveTheDirectionsInTheCha
     delete page;
     ASSERT_TRUE(AstrogramController::glahnDirectionsOf(chart));
     EXPECT_EQ(AstrogramController::glahnDirectionsOf(chart)->size(), expected.size());
+}
+
+// A life begun before the era is dated as the chart's header dates its birth ("i.e. 44."), with
+// no year 0 between 1 B.C. and A.D. 1, and each card's rows run as time does.
+TEST_F(DirectionFrames, GlahnDatesBeforeTheEraReadAsTheHeaderReads)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Julius Caesar");
+    o.location = GeoLocation(QStringLiteral("Roma"), GeoPosition(12.4833, 41.9), QStringLiteral("Italy"),
+                             QStringLiteral("Europe/Rome"));
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    const auto chart =
+        std::make_shared<RadixHoroscope>(ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), o);
+    HoroscopeManager::open(chart);
+    settle();
+    auto* page = hosted(new GlahnDirectionsPage());
+    GlahnDirectionsTable* table = page->table();
+    ASSERT_FALSE(table->directions().isEmpty());
+    // Months counted by QDate, which has no year 0 either.
+    const QDate born(-44, 3, 1);
+    int rows = 0, beforeTheEra = 0, after = 0;
+    for (int q = 0; q < 4; ++q) {
+        QTest::mouseClick(table->tabBar(), Qt::LeftButton, {}, table->tabBar()->tabRect(q).center());
+        settle();
+        for (QWidget* card : table->quarterPage(q)->findChildren<QWidget*>(QStringLiteral("glahnHouseCard"))) {
+            const auto* grid = card->findChild<GlyphGrid*>(QStringLiteral("glahnHouseTable"));
+            const QList<GlahnDirection> house = table->grouped().value(q + 1).value(card->property("house").toInt());
+            ASSERT_EQ(grid->rowCount(), house.size());
+            int previous = -1;
+            for (int r = 0; r < house.size(); ++r) {
+                const int months = int(std::floor(house[r].age * 12 + 0.5));
+                const QDate reached = born.addMonths(months);
+                const QString year = reached.year() < 0 ? QStringLiteral("i.e. %1").arg(-reached.year())
+                                                        : QString::number(reached.year());
+                EXPECT_EQ(grid->cellText(r, 2), year + QStringLiteral(". %1").arg(reached.month(), 2, 10, QLatin1Char('0')))
+                    << "house " << card->property("house").toInt() << ", age " << house[r].age;
+                EXPECT_GE(months, previous) << "in time order";
+                previous = months;
+                ++rows;
+                (reached.year() < 0 ? beforeTheEra : after)++;
+            }
+        }
+    }
+    EXPECT_EQ(rows, table->directions().size());
+    EXPECT_GT(beforeTheEra, 0);
+    EXPECT_GT(after, 0);
 }
 
 TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)

@@ -466,6 +466,50 @@ TEST_F(HomeKeys, StepsMoveTheCivilDateTimeInTheChartsOwnCalendarMarkItModifiedAn
     }
 }
 
+// Budapest's clocks went back from 03:00 to 02:00 on 25 October 2026: 02:30:11 came twice. A
+// stored chart of the later one, stepped, moves its instant by the step, whichever hour it
+// reaches; a day is a calendar day.
+TEST_F(HomeKeys, StepsInTheRepeatedHourMoveTheInstantByTheStep)
+{
+    start(1200, 800);
+    const RadixHoroscopePtr saved = savedChart(QStringLiteral("Visszaállítás"),
+                                               ChartDateTime(2026, 10, 25, 2, 30, 11).withFold(true));
+    ASSERT_EQ(saved->result->gmt.time, ChartDateTime(2026, 10, 25, 1, 30, 11));
+    HoroscopeManager::open(RadixHoroscope::open(*saved->id));
+    settle();
+    const auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_TRUE(chart && chart->result);
+    ASSERT_EQ(chart->result->gmt.time, ChartDateTime(2026, 10, 25, 1, 30, 11)) << "opened as saved";
+    press(Qt::Key_F12);
+    ASSERT_NE(keys()->stepperBanner(), nullptr);
+    struct Case {
+        const char* name;
+        qint64 step;
+        ChartDateTime instant;
+        ChartDateTime reading;
+        bool dst;
+    } const cases[] = {
+        {"+1 s", 1, ChartDateTime(2026, 10, 25, 1, 30, 12), ChartDateTime(2026, 10, 25, 2, 30, 12).withFold(true), false},
+        {"-1 h", -3600, ChartDateTime(2026, 10, 25, 0, 30, 12), ChartDateTime(2026, 10, 25, 2, 30, 12), true},
+        {"+1 min", 60, ChartDateTime(2026, 10, 25, 0, 31, 12), ChartDateTime(2026, 10, 25, 2, 31, 12), true},
+        {"+1 h", 3600, ChartDateTime(2026, 10, 25, 1, 31, 12), ChartDateTime(2026, 10, 25, 2, 31, 12).withFold(true), false},
+        {"-1 day", -86400, ChartDateTime(2026, 10, 24, 0, 31, 12), ChartDateTime(2026, 10, 24, 2, 31, 12), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* b : keys()->stepperBanner()->stepper()->buttons())
+            if (RadixStepper::stepOf(b) == c.step)
+                button = b;
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(chart->result->gmt.time, c.instant);
+        EXPECT_EQ(chart->dateTime, c.reading);
+        EXPECT_EQ(chart->result->gmt.isDST, c.dst);
+    }
+}
+
 TEST_F(HomeKeys, TheStepperShowsOnlyTheOneSecondToOneDayStepsUpTo800Wide)
 {
     for (const int width : {800, 801}) {

@@ -40,6 +40,27 @@ RadixHoroscopePtr storedEva()
     return RadixHoroscope::open(*chart->id);
 }
 
+// A gazetteer of two settlements in place of the run's own, given back at the end of the scope.
+struct TwoSettlements {
+    QString file = DB::path(DB::citiesFile);
+    QString kept = file + QStringLiteral(".kept-by-test");
+    TwoSettlements()
+    {
+        QFile::remove(kept);
+        QFile::rename(file, kept);
+        SQLite::Database db = DB::open(DB::citiesFile);
+        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, latitude "
+                "REAL, longitude REAL);"
+                "INSERT INTO cities VALUES (1, 'Budapest', 'Magyarország', 'Europe/Budapest', 47.4979, 19.0402),"
+                " (2, 'Szeged', 'Magyarország', 'Europe/Budapest', 46.253, 20.1414)");
+    }
+    ~TwoSettlements()
+    {
+        QFile::remove(file);
+        QFile::rename(kept, file);
+    }
+};
+
 void pressKey(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -293,4 +314,64 @@ TEST_F(LifeEventKeys, TheEditorsOkOpensTheNamedEventThatLacksItsDate)
               QStringLiteral("A(z) „Baleset” életeseménynek nincs teljes dátuma; így nem menthető."));
     EXPECT_FALSE(page->conflictLabel()->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), page->dateEdit()->field(DateTimeEdit::Year));
+}
+
+// A settlement typed over the event's place but not chosen names no place: the field is marked, and
+// OK holds with the reason and hands the keys to the field, the event keeping its place. Chosen, it
+// is the place stored.
+TEST_F(LifeEventKeys, APlaceTypedButNotChosenIsMarkedAndRefusedAtOk)
+{
+    TwoSettlements gazetteer;
+    auto chart = storedEva();
+    LifeEvent::Options o;
+    o.name = QStringLiteral("Költözés");
+    chart->lifeEvents = {std::make_shared<LifeEvent>(ChartDateTime(2010, 6, 1, 12), chart->location, o)};
+    RadixHoroscope::save(chart);
+    EditHoroscopeDialog::show(&m_host, RadixHoroscope::open(*chart->id), {});
+    test::settle();
+    auto* editor = test::openContent<EditHoroscopeDialog>(&m_host);
+    ASSERT_NE(editor, nullptr);
+    editor->page()->tabs()->setCurrentIndex(1);
+    test::settle();
+    LifeEventsPage* page = editor->page()->lifeEventsPage();
+    PlacesAutocomplete* places = page->placeEdit()->placesField();
+    QLineEdit* line = places->field()->lineEdit();
+    EXPECT_FALSE(line->property("problem").toBool());
+
+    line->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    typeAtFocus(QStringLiteral("Szeged"));
+    ASSERT_TRUE(test::waitFor([&] { return places->field()->optionsVisible(); }, 5000)) << "the suggestion shows";
+    EXPECT_TRUE(line->property("problem").toBool());
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(test::openContent<EditHoroscopeDialog>(&m_host), editor) << "OK holds";
+    EXPECT_EQ(page->conflictLabel()->text(),
+              QStringLiteral("A(z) „Költözés” életesemény helye („Szeged”) beírva, de nincs kiválasztva; mentéshez "
+                             "válassza ki a javaslatok közül."));
+    EXPECT_FALSE(page->conflictLabel()->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), line);
+    EXPECT_EQ(GeoLocation::fromMap(page->current().at("location")).city, QStringLiteral("Budapest"))
+        << "the event keeps the place taken";
+
+    line->selectAll();
+    typeAtFocus(QStringLiteral("Szeg"));
+    ASSERT_TRUE(test::waitFor([&] { return places->field()->optionsVisible(); }, 5000));
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(line->text(), QStringLiteral("Szeged"));
+    EXPECT_FALSE(line->property("problem").toBool());
+    EXPECT_TRUE(page->conflictLabel()->isHidden());
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(test::openContent<EditHoroscopeDialog>(&m_host), nullptr);
+    auto saved = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+    ASSERT_TRUE(saved);
+    RadixHoroscope::save(saved);
+    SQLite::Database db(DB::path(DB::horoscopesFile).toStdString());
+    SQLite::Statement q(db, "SELECT city, lat_deg FROM life_events WHERE horoscope_id = ?");
+    q.bind(1, static_cast<int64_t>(*saved->id));
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getString(), "Szeged");
+    EXPECT_EQ(q.getColumn(1).getInt(), 46);
 }

@@ -116,6 +116,8 @@ TEST(LocationSelect, APlaceWithoutZoneTakesTheZoneAtItsCoordinatesAndTypingWitho
     EXPECT_EQ(select->moreButton()->text(), QStringLiteral("Less"));
     typeOver(select->placesField()->field()->lineEdit(), QStringLiteral("Paris"));
     EXPECT_EQ(select->location().city, QStringLiteral("London"));
+    EXPECT_EQ(select->typedText(), QStringLiteral("Paris"));
+    EXPECT_TRUE(select->placesField()->field()->lineEdit()->property("problem").toBool()) << "typed, not chosen";
     typeOver(select->countryField()->lineEdit(), QStringLiteral("Fr"));
     EXPECT_EQ(select->location().country, QStringLiteral("Fr")) << "every keystroke in the country counts";
 }

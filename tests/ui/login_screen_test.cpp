@@ -3,9 +3,13 @@
 #include "online/orvel_api_provider.h"
 #include "online/token_store.h"
 #include "online/user.h"
+#include "storage/horoscope_manager.h"
+#include "storage/notebook_entry.h"
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
 #include "ui/account/login_screen.h"
+#include "ui/dialogs/save_changes_dialog.h"
+#include "ui/views/radix_stepper.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui_support.h"
 
@@ -43,6 +47,9 @@ protected:
     void TearDown() override
     {
         host.reset();
+        HoroscopeManager::reset();
+        for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.*")}, QDir::Files))
+            QFile::remove(DB::path(name));
         // A sign-in's token may still be on its way to the store: it would land in the next test.
         EXPECT_TRUE(test::waitFor([] { return TokenStore::idle(); }, 10000));
         QSettings& store = App::keyStorage();
@@ -67,6 +74,29 @@ protected:
     {
         SQLite::Database db = DB::open(DB::horoscopesFile);
         return db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name = 'marker'").getInt();
+    }
+
+    // A chart stored in the database in use and opened, as the recent list shows it.
+    static RadixHoroscopePtr openStoredChart(const QString& name)
+    {
+        RadixHoroscope::Options o;
+        o.name = name;
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                                 QStringLiteral("Europe/Budapest"));
+        auto saved = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+        RadixHoroscope::save(saved);
+        return HoroscopeManager::openStored(*saved->id);
+    }
+    static QString keptAsideFile()
+    {
+        const QStringList aside =
+            QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.before-sign-in-*")}, QDir::Files);
+        return aside.size() == 1 ? DB::path(aside.first()) : QString();
+    }
+    static int storedMinute(const QString& file)
+    {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        return int(db.execAndGet("SELECT date_time FROM horoscopes").getInt64() / 60 % 60);
     }
 
     FakeHttpServer server;
@@ -180,6 +210,61 @@ TEST_F(LoginScreenTest, ASignInKeepsTheChartsMadeWithoutAnAccountAside)
         EXPECT_EQ(kept.execAndGet("SELECT name FROM horoscopes").getString(), "Local");
     }
     QFile::remove(DB::path(aside.first()));
+}
+
+// Signing in closes the open charts of the database it sets aside: a stepped minute and a
+// notebook's entries are named first. Cancel sends nothing and keeps both; Save stores the edit
+// in the database set aside before the account's new one takes its place.
+TEST_F(LoginScreenTest, ASignInAsksBeforeItClosesChangedChartsAndNotebooks)
+{
+    test::useLanguage(QStringLiteral("en"));
+    const RadixHoroscopePtr anna = openStoredChart(QStringLiteral("Anna"));
+    RadixStepper::radixStep(60);
+    ASSERT_TRUE(anna->isModified);
+    addNotebookEntry(*anna, {ChartDateTime(2024, 5, 10, 9, 0, 0), QStringLiteral("reggel")});
+    server.setReply({200, R"({"result":{"code":0},"id":7,"name":"Kovács Anna","token":"tk"})"});
+    type(QStringLiteral("anna@example.org"), QStringLiteral("pw"));
+
+    QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+    auto* question = test::openContent<SaveChangesDialog>(host.get());
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(dialogText().contains(QStringLiteral("Anna\nAnna's notebook (1 entry, lost on closing)")))
+        << dialogText().toStdString();
+    QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return test::openDialog(host.get()) == nullptr; }));
+    test::settle();
+    EXPECT_TRUE(server.requests().isEmpty()) << "Cancel signs nobody in";
+    EXPECT_EQ(User::id, 0);
+    EXPECT_EQ(HoroscopeManager::current(), anna);
+    EXPECT_TRUE(anna->isModified);
+    EXPECT_EQ(notebookEntries(*anna).size(), 1);
+
+    QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+    question = test::openContent<SaveChangesDialog>(host.get());
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return User::id == 7 && !screen->pending(); }, 10000));
+    test::settle();
+    EXPECT_TRUE(HoroscopeManager::isEmpty());
+    const QString aside = keptAsideFile();
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(storedMinute(aside), 31) << "the stepped minute was saved before the file was set aside";
+}
+
+// Nothing to lose, no question; and the recent list leaves the file set aside at once, so that
+// no row of it opens a chart of the new database under its name.
+TEST_F(LoginScreenTest, ASignInWithNothingToLoseAsksNothingAndTheRecentListFollowsTheNewDatabase)
+{
+    openStoredChart(QStringLiteral("Anna"));
+    ASSERT_EQ(HoroscopeManager::recent().size(), 1);
+    server.setReply({200, R"({"result":{"code":0},"id":7,"name":"Kovács Anna","token":"tk"})"});
+
+    QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+    EXPECT_EQ(test::openDialog(host.get()), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return User::id == 7 && !screen->pending(); }, 10000));
+    test::settle();
+    EXPECT_TRUE(HoroscopeManager::isEmpty());
+    EXPECT_TRUE(HoroscopeManager::recent().isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "chart_places.h"
 
 #include "support/chart_database.h"
+#include "support/xlsx_reader.h"
 
 #include "calc/calc.h"
 #include "calc/monthly_ephemeris.h"
@@ -159,6 +160,63 @@ TEST_F(ReturnViews, RevolutionsListElevenSunReturnsAroundNowWithTheSixthSelected
     EXPECT_EQ(page->selectedIndex(), 2);
     ASSERT_TRUE(AstrogramController::instance().outerResult());
     EXPECT_NEAR(AstrogramController::instance().outerResult()->julianDay, page->results()[2].julianDay, 1e-9);
+}
+
+// Each row's date in the sheet is the date the frame shows on that row: a date cell where the
+// sheet holds that day, else the frame's own text, in the same calendar.
+TEST_F(ReturnViews, RevolutionsSheetShowsEveryRowsDateAsTheFrameDoes)
+{
+    struct Case {
+        const char* what;
+        CalendarType calendar;
+        ChartDateTime birth;
+        std::optional<int> backBefore; // « (five returns back) until the list starts before this year
+    };
+    const Case cases[] = {
+        {"a chart of 1990 listed back to the 1890s", CalendarType::Gregorian, ChartDateTime(1990, 5, 15, 14, 30), 1895},
+        {"a Julian chart before the era, listed around now", CalendarType::Julian, ChartDateTime(-44, 3, 15, 12, 0), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HoroscopeManager::reset();
+        openChartOnCalendar(QStringLiteral("Anna"), c.calendar, c.birth);
+        auto* page = hosted(new RevolutionsPage());
+        ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
+        for (int i = 0; c.backBefore && i < 40
+                        && page->results().first().julianDay > julianDay(*c.backBefore, 1, 1, 0, CalendarType::Gregorian);
+             ++i)
+            QTest::mouseClick(page->stepButton(-5), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(page->results().size(), 11);
+        const XlsxBook book = readXlsx(page->exportBytes());
+        int texts = 0, dates = 0;
+        for (int row = 0; row < 11; ++row) {
+            const QString shown = page->table()->cellText(row, 0);
+            const XlsxCell cell = book.cells.value(QStringLiteral("A%1").arg(row + 2));
+            SCOPED_TRACE(shown.toStdString());
+            if (cell.type.isEmpty()) {
+                ++dates;
+                const qint64 ms = std::llround(cell.value.toDouble() * 86400.0) * 1000;
+                const QDateTime read = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addMSecs(ms);
+                EXPECT_TRUE(shown.startsWith(read.toString(QStringLiteral("yyyy. MM. dd. HH:mm:ss"))));
+            }
+            else {
+                ++texts;
+                EXPECT_TRUE(shown.startsWith(cell.value + QLatin1Char(' ')) || shown.startsWith(cell.value + QLatin1Char('\n')))
+                    << cell.value.toStdString();
+            }
+        }
+        if (c.calendar == CalendarType::Julian) {
+            EXPECT_EQ(texts, 11);
+            EXPECT_TRUE(page->table()->cellText(0, 0).contains(QStringLiteral("(Julián)")));
+        }
+        else {
+            EXPECT_GT(texts, 0) << "the years before 1900";
+            EXPECT_GT(dates, 0) << "the years after";
+        }
+        host.reset();
+        settle();
+    }
 }
 
 // The planet box's list, first opened by a click, has the font that a plain box given the same

@@ -440,6 +440,13 @@ TEST(GlahnWheel, ClockLabelsRunTwentyFiveMonthsApartFromTheBirthMonth)
          QStringLiteral("1990. 01"), QStringLiteral("2085. 11")},
         {"a birth before the common era", ChartDateTime(-99, 3, 1), QStringLiteral("B.C. 99. 03"),
          QStringLiteral("B.C. 97. 04"), QStringLiteral("B.C. 1. 02")},
+        // 1 B.C. is followed by A.D. 1: no year 0 on the clock.
+        {"Julius Caesar", ChartDateTime(-44, 3, 15, 12, 0), QStringLiteral("B.C. 44. 03"),
+         QStringLiteral("B.C. 42. 04"), QStringLiteral("55. 02")},
+        {"a birth in the last month before the era", ChartDateTime(-1, 12, 1), QStringLiteral("B.C. 1. 12"),
+         QStringLiteral("3. 01"), QStringLiteral("98. 11")},
+        {"a second mark in A.D. 1", ChartDateTime(-2, 1, 1), QStringLiteral("B.C. 2. 01"), QStringLiteral("1. 02"),
+         QStringLiteral("96. 12")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

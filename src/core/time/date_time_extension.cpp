@@ -26,6 +26,20 @@ QString yearText(int year)
     return prefix + QString::number(-qint64(year));
 }
 
+// After 1582 a date is read as Gregorian unless it says otherwise.
+QString calendarMark(const ChartDateTime& d)
+{
+    if (d.calendar() != CalendarType::Julian || d.year() <= 1582)
+        return {};
+    return Texts::pick(QStringLiteral(" (Julián)"), QStringLiteral(" (Julian)"));
+}
+
+QString dayText(const ChartDateTime& d)
+{
+    return yearText(d.year()) + QStringLiteral(". ") + two(d.month()) + QStringLiteral(". ")
+        + two(d.day()) + QLatin1Char('.');
+}
+
 } // namespace
 
 TimeZoneInfo TimeZoneInfo::fromZoneReference(const ChartDateTime& reading, const QString& zoneName)
@@ -134,8 +148,7 @@ ChartDateTime fromGMT(const ChartDateTime& utc, TimeZoneType type, const std::op
 
 QString YYMMDD(const ChartDateTime& d)
 {
-    return yearText(d.year()) + QStringLiteral(". ") + two(d.month()) + QStringLiteral(". ")
-        + two(d.day()) + QLatin1Char('.');
+    return dayText(d) + calendarMark(d);
 }
 
 QString YYMM(const ChartDateTime& d)
@@ -150,7 +163,7 @@ QString HHmmss(const ChartDateTime& d)
 
 QString YYMMDDHHmmss(const ChartDateTime& d)
 {
-    return YYMMDD(d) + QLatin1Char(' ') + HHmmss(d);
+    return dayText(d) + QLatin1Char(' ') + HHmmss(d) + calendarMark(d);
 }
 
 } // namespace DateTimeExtension

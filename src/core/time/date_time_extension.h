@@ -34,7 +34,8 @@ ChartDateTime fromGMT(const ChartDateTime& utc, TimeZoneType type, const std::op
                       const std::optional<QString>& zoneName, int manualOffsetSeconds = 0);
 
 // "2024. 03. 05.", "2024. 03", "09:05:07", "2024. 03. 05. 09:05:07"; a negative year shows as
-// its absolute value after "B.C. " (English) or "i.e. " (Hungarian).
+// its absolute value after "B.C. " (English) or "i.e. " (Hungarian). A reading in the Julian
+// calendar after 1582 ends in " (Julian)" (" (Julián)"): there a plain date reads as Gregorian.
 QString YYMMDD(const ChartDateTime& dateTime);
 QString YYMM(const ChartDateTime& dateTime);
 QString HHmmss(const ChartDateTime& dateTime);

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace orvelle {
 
@@ -53,9 +55,49 @@ int TimeZones::offsetSeconds(const QTimeZone& zone, qint64 utcMSecs)
     return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc()));
 }
 
+namespace {
+
+// The winter clock of a zone whose database gives its winter a negative saving (Ireland since
+// 1971, Namibia 1994 to 2017), for the year: the offset in force through a season of it. A
+// month of negative saving alone (Morocco's Ramadan) is no winter. None for every other zone.
+std::optional<int> negativeWinterOffset(const QTimeZone& zone, int year)
+{
+    static QMutex mutex;
+    static QHash<QPair<QByteArray, int>, std::optional<int>> known;
+    const QPair<QByteArray, int> key(zone.id(), year);
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
+    }
+    int months = 0;
+    std::optional<int> lowest;
+    for (int month = 1; month <= 12; ++month) {
+        const QDateTime mid(QDate(year, month, 15), QTime(12, 0), QTimeZone::utc());
+        if (zone.isDaylightTime(mid) && zone.daylightTimeOffset(mid) < 0) {
+            ++months;
+            const int offset = zone.offsetFromUtc(mid);
+            lowest = lowest ? std::min(*lowest, offset) : offset;
+        }
+    }
+    const std::optional<int> winter = months >= 3 ? lowest : std::nullopt;
+    QMutexLocker lock(&mutex);
+    known.insert(key, winter);
+    return winter;
+}
+
+} // namespace
+
 bool TimeZones::isDaylightTime(const QTimeZone& zone, qint64 utcMSecs)
 {
-    return zone.isDaylightTime(QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc()));
+    // Daylight saving is a clock ahead of the zone's winter time. Where the database gives the
+    // winter a negative saving instead, with the summer clock as standard time, that winter saves
+    // nothing and the summer clock above it does.
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc());
+    if (zone.isDaylightTime(at))
+        return zone.daylightTimeOffset(at) >= 0;
+    const std::optional<int> winter = negativeWinterOffset(zone, at.date().year());
+    return winter && zone.offsetFromUtc(at) > *winter;
 }
 
 TimeZones::WallClock TimeZones::resolveWallClock(const QTimeZone& zone, qint64 wallMSecs, bool later)

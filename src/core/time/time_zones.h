@@ -15,6 +15,7 @@ public:
 
     // Offset from UTC in seconds in effect at an instant (milliseconds since the epoch).
     static int offsetSeconds(const QTimeZone& zone, qint64 utcMSecs);
+    // Whether the clock at the instant stands ahead of the zone's winter time.
     static bool isDaylightTime(const QTimeZone& zone, qint64 utcMSecs);
 
     // How a wall-clock reading falls in its zone: once, never (the clocks went forward over it)

@@ -1,6 +1,7 @@
 #include "io/exporters/xlsx_writer.h"
 
 #include "core/errors.h"
+#include "core/time/date_time_extension.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,11 +93,30 @@ void XlsxWriter::write(int row, int column, const QString& text, CellKind kind)
     d->measure(column, text);
 }
 
+namespace {
+
+bool fitsSheetDates(const ChartDateTime& dateTime)
+{
+    // The sheet counts Gregorian days from 1900. Before March 1900 spreadsheets read a count as
+    // different days (one takes 1900 for a leap year, another does not), before 1900 a count is
+    // negative and shown as no date, and after 9999 there is none.
+    if (dateTime.calendar() != CalendarType::Gregorian)
+        return false;
+    const int y = dateTime.year();
+    return (y > 1900 || (y == 1900 && dateTime.month() >= 3)) && y <= 9999;
+}
+
+} // namespace
+
 void XlsxWriter::writeDate(int row, int column, const ChartDateTime& dateTime)
 {
-    // The sheet's date system is Gregorian.
-    const ChartDateTime g = dateTime.toCalendar(CalendarType::Gregorian);
-    lxw_datetime value{g.year(), g.month(), g.day(), g.hour(), g.minute(), double(g.second())};
+    if (!fitsSheetDates(dateTime)) {
+        // The same day in the same calendar as the program shows it.
+        write(row, column, DateTimeExtension::YYMMDDHHmmss(dateTime), CellKind::text);
+        return;
+    }
+    lxw_datetime value{dateTime.year(), dateTime.month(), dateTime.day(), dateTime.hour(), dateTime.minute(),
+                       double(dateTime.second())};
     d->check(worksheet_write_datetime(d->sheet, lxw_row_t(row), lxw_col_t(column), &value, d->format(CellKind::date)));
     d->measure(column, QStringLiteral("00/00/00 00:00"));
 }

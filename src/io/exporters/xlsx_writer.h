@@ -24,7 +24,8 @@ public:
 
     // Rows and columns from 0.
     void write(int row, int column, const QString& text, CellKind kind);
-    // A real date-time value in the built-in format 22 ("m/d/yy h:mm").
+    // A real date-time value in the built-in format 22 ("m/d/yy h:mm") where the sheet's dates
+    // hold it; otherwise the text the program shows for it, never a number of another day.
     void writeDate(int row, int column, const ChartDateTime& dateTime);
     void merge(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text, CellKind kind);
     // The columns' widths follow their longest line.

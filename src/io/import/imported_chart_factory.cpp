@@ -74,13 +74,14 @@ ImportedChart ImportedChartFactory::create(const Input& in, const ZoneLookup& zo
     const int year = int(in.year);
     const int month = int(in.month), day = int(in.day), hour = int(in.hour), minute = int(in.minute),
               second = int(in.second);
-    try {
-        ChartDateTime(year, month, day, hour, minute, second, 0, CalendarType::Gregorian, true);
-    } catch (const Error&) {
-        throw FormatError(QStringLiteral("Érvénytelen naptári dátum."));
-    }
-    // Every Gregorian date exists in the Julian calendar too.
-    const ChartDateTime dateTime(year, month, day, hour, minute, second, 0, in.calendarType, true);
+    // The day is judged in the calendar the file gives it in: 29 February 1500 is a Julian day.
+    const ChartDateTime dateTime = [&] {
+        try {
+            return ChartDateTime(year, month, day, hour, minute, second, 0, in.calendarType, true);
+        } catch (const Error&) {
+            throw FormatError(QStringLiteral("Érvénytelen naptári dátum."));
+        }
+    }();
 
     const GeoPosition position = in.position.value_or(
         GeoPosition(angleOf(in.longitudeDegree, in.longitudeMinute, in.longitudeSecond),

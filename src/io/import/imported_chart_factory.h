@@ -43,7 +43,7 @@ public:
     };
 
     // Format errors: "Érvénytelen dátum vagy idő." for a field out of its range, "Érvénytelen
-    // naptári dátum." for a day the month lacks (always judged in the Gregorian calendar),
+    // naptári dátum." for a day the month lacks in the chart's calendar,
     // "Érvénytelen évszám." for a year a chart date-time cannot hold. A failed zone lookup gives
     // "Europe/Budapest". A place the chart store would refuse (a coordinate out of range, an
     // offset beyond a day) makes the chart not importable instead of failing the file.

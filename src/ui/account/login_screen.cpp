@@ -6,6 +6,9 @@
 #include "online/user.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
+#include "ui/dialogs/drop_notebook_dialog.h"
+#include "ui/dialogs/save_changes_dialog.h"
+#include "ui/navigation/chart_actions.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/overlays/alert_dialogs.h"
@@ -47,6 +50,33 @@ void alertTryLater(QWidget* context, const QString& reason = QString())
     if (!reason.isEmpty())
         text = reason + QStringLiteral("\n\n") + text;
     alert(context, text, Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
+}
+
+// A chart (or a pair's half) with changes not yet saved.
+bool holdsChanges(const HoroscopePtr& chart)
+{
+    if (chart->isModified)
+        return true;
+    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart))
+        return (pair->inner && pair->inner->isModified) || (pair->outer && pair->outer->isModified);
+    return false;
+}
+
+// Saves the modified charts among these (a pair's halves); false once a save failed, which the
+// save has shown.
+bool saveBeforeSignIn(QWidget* context, const QList<HoroscopePtr>& charts)
+{
+    for (const HoroscopePtr& chart : charts) {
+        QList<RadixHoroscopePtr> halves;
+        if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart))
+            halves = {pair->inner, pair->outer};
+        else
+            halves = {std::dynamic_pointer_cast<RadixHoroscope>(chart)};
+        for (const RadixHoroscopePtr& radix : halves)
+            if (radix && radix->isModified && !ChartActions::save(context, radix))
+                return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -191,8 +221,45 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
 void LoginScreen::doAuthentication()
 {
     // A second press while the first request is under way would sign in twice.
-    if (m_pending)
+    if (m_pending || m_question)
         return;
+    const QList<HoroscopePtr> closing = HoroscopeManager::holdingStoredExcept({});
+    QStringList names;
+    for (const HoroscopePtr& h : closing)
+        if (holdsChanges(h))
+            names << h->name();
+    names << notebooksLost(closing, false);
+    if (names.isEmpty()) {
+        authenticate();
+        return;
+    }
+    auto* question = new SaveChangesDialog(
+        Texts::pick(QStringLiteral("Belépés"), QStringLiteral("Sign In")),
+        Texts::pick(QStringLiteral("A belépés a fiók horoszkópjainak új adatbázist kezd; a mostani a program mappájában "
+                                   "megmarad. Az abból megnyitott képletek bezárulnak: menti előbb a változásokat?"),
+                    QStringLiteral("Signing in starts a new database for the account's charts; the present one is kept "
+                                   "in the program's folder. The charts opened from it close: save their changes "
+                                   "first?")),
+        names);
+    question->setObjectName(QStringLiteral("signInQuestion"));
+    m_question = question;
+    QPointer<LoginScreen> self(this);
+    question->show(this, [self, closing](const QVariant& result) {
+        if (!self)
+            return;
+        self->m_question = nullptr;
+        if (!result.isValid())
+            return; // Cancel: everything stays as it was
+        guarded(self, [&] {
+            if (result.toBool() && !saveBeforeSignIn(self, closing))
+                return; // the failed save has said why; nothing is closed
+            self->authenticate();
+        });
+    });
+}
+
+void LoginScreen::authenticate()
+{
     setPending(true);
     QPointer<LoginScreen> self(this);
     User::authenticate(

@@ -4,6 +4,7 @@
 // aside) and goes home; the program can also be used without signing in.
 #include "online/orvel_api_provider.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -34,7 +35,9 @@ public:
     bool pending() const { return m_pending; }
 
     // One sign-in attempt with the present texts; nothing while one is under way, when the
-    // button shows that it is busy.
+    // button shows that it is busy. The account's new database would close the open charts of
+    // this one: with any of them modified or holding notebook entries, asked first (Save saves
+    // them, Cancel sends nothing).
     void doAuthentication();
 
 protected:
@@ -44,6 +47,7 @@ protected:
 private:
     void retranslate();
     void refreshLogo();
+    void authenticate();
     void signedIn();
     void setPending(bool pending);
     // Back to the program (the page below, else the home screen).
@@ -57,6 +61,7 @@ private:
     QPushButton* m_signIn;
     QPushButton* m_withoutAccount = nullptr;
     bool m_pending = false;
+    QPointer<QWidget> m_question;
     std::chrono::milliseconds m_timeout;
 };
 

@@ -4,6 +4,7 @@
 #include "core/app.h"
 #include "core/log.h"
 #include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/guarded.h"
@@ -32,15 +33,25 @@ constexpr double kTileGap = 8;
 constexpr double kTileAspect = 0.78;
 constexpr double kBottom = 80;
 
-// The standard text of a UTC date-time: 1980-05-17 14:30:00.000Z.
-QString utcText(const ChartDateTime& dateTime)
+} // namespace
+
+// The standard text of a UTC date-time: 1980-05-17 14:30:00.000Z. A year before the era keeps its
+// historical number, as every other date does ("B.C. 44-03-15 ..."): the ISO "-0044" reads as 45 B.C.
+QString uncomputedTileDateText(const ChartDateTime& dateTime)
 {
     QString iso = dateTime.withUtc(true).toIsoString();
     const qsizetype t = iso.indexOf(QLatin1Char('T'));
     if (t >= 0)
         iso[t] = QLatin1Char(' ');
+    if (dateTime.year() < 0) {
+        const qsizetype dash = iso.indexOf(QLatin1Char('-'), 1);
+        iso = Texts::pick(QStringLiteral("i.e. "), QStringLiteral("B.C. "))
+              + QString::number(-qint64(dateTime.year())) + iso.mid(dash);
+    }
     return iso;
 }
+
+namespace {
 
 // Text cut to at most two lines with an ellipsis, centred in the rectangle.
 void drawTwoLines(QPainter& p, const QRectF& rect, const QString& text)
@@ -636,7 +647,7 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
     y += smallMetrics.lineSpacing() + 4;
     p.setFont(smallerFont);
     drawTwoLines(p, QRectF(column.left(), y, column.width(), 2 * smallerMetrics.lineSpacing() + 1),
-                 utcText(chart.dateTime));
+                 uncomputedTileDateText(chart.dateTime));
 }
 
 int AstrogramGridLayout::tileAt(const QPoint& pos) const

@@ -23,6 +23,11 @@ class QVariantAnimation;
 
 namespace orvelle {
 
+class ChartDateTime;
+
+// The UTC date-time a tile shows while its chart is not yet computed.
+QString uncomputedTileDateText(const ChartDateTime& dateTime);
+
 // Tells the tiles whether scrolling is idle; idle at start. Only a change notifies.
 class ScrollIdleGate : public QObject {
     Q_OBJECT

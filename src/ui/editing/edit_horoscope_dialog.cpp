@@ -183,10 +183,11 @@ bool EditHoroscopeDialog::accept()
 {
     // A tag typed but not yet entered is part of what OK takes.
     page()->tagInput()->commitText();
-    // A named life event still without its date would be dropped: its tab says so instead.
-    if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->missingDateMessage().isEmpty()) {
+    // A named life event still without its date would be dropped, and a place typed there but not
+    // chosen left unseen: its tab says so instead.
+    if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->refusalMessage().isEmpty()) {
         page()->tabs()->setCurrentWidget(events->parentWidget());
-        events->checkDatesBeforeSave();
+        events->checkBeforeSave();
         return false;
     }
     // Computed before anything is closed or written: a moment the engine cannot compute keeps
@@ -250,9 +251,8 @@ void EditHoroscopeDialog::writeForm(RadixHoroscope& chart, const ChartDateTime& 
     chart.setName(s.name);
     chart.description = s.description;
     chart.genderId = s.genderId;
-    // An unchanged reading keeps which instant of a repeated hour it stands for.
-    if (when != chart.dateTime.withFold(false))
-        chart.dateTime = when;
+    // The form's clock time carries which reading of a repeated hour it stands for.
+    chart.dateTime = when;
     auto axis = [](int sign, int degrees, int minutes, double seconds) {
         return sign * (std::abs(degrees) + minutes / 60.0 + std::trunc(seconds) / 3600.0);
     };
@@ -265,7 +265,9 @@ void EditHoroscopeDialog::writeForm(RadixHoroscope& chart, const ChartDateTime& 
     chart.calendarType = s.calendarType;
     chart.lifeEvents = m_page->lifeEvents();
     chart.tags = s.tags;
-    chart.isModified = true;
+    // OK on a form left as it came is no change to the chart.
+    if (!m_horoscope || m_page->hasChanges())
+        chart.isModified = true;
 }
 
 RadixHoroscopePtr EditHoroscopeDialog::calculate()

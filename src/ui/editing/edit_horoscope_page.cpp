@@ -502,6 +502,21 @@ void EditHoroscopePage::buildBasic(QWidget* column)
     m_dst->setObjectName(QStringLiteral("dstLine"));
     m_dst->setWordWrap(true);
     ts->addWidget(m_dst);
+    // A clock time that came twice at the place: which of the two the chart is cast for.
+    m_reading = new QComboBox(fieldBox(m_timeSettings));
+    m_reading->setObjectName(QStringLiteral("readingBox"));
+    m_reading->addItem(QString(), false);
+    m_reading->addItem(QString(), true);
+    connect(m_reading, &QComboBox::activated, this, [this](int i) {
+        guarded(this, [&] {
+            m_state.later = m_reading->itemData(i).toBool();
+            dateTimeCheck(true, true, true);
+        });
+    });
+    m_readingRow = labelled(Texts::pick("Ez az időpont itt kétszer volt (az órákat visszaállították)",
+                                        "This time came twice here (the clocks were put back)"),
+                            m_reading);
+    ts->addWidget(m_readingRow);
     col->addWidget(m_timeSettings);
 }
 
@@ -695,7 +710,7 @@ bool EditHoroscopePage::outOfRange(S::Text text) const
         return false;
     if (text >= S::LongitudeDegree && text <= S::LatitudeSecond)
         return !m_state.coordinateInRange(text);
-    const std::optional<std::pair<int, int>> range = S::dateRange(text);
+    const std::optional<std::pair<int, int>> range = m_state.typedRange(text);
     const int v = S::readInt(m_state.texts[text]);
     return range && (v < range->first || v > range->second);
 }
@@ -706,7 +721,7 @@ QString EditHoroscopePage::rangeMessage(S::Text text) const
     int high = 0;
     if (text >= S::LongitudeDegree && text <= S::LatitudeSecond) {
         high = S::coordinateTop(text);
-    } else if (const auto range = S::dateRange(text)) {
+    } else if (const auto range = m_state.typedRange(text)) {
         low = range->first;
         high = range->second;
     }
@@ -873,6 +888,7 @@ QByteArray EditHoroscopePage::fingerprint() const
     form["zone"] = toStd(s.timezoneName.value_or(QString()));
     form["rule"] = s.timeZoneType.value();
     form["calendar"] = int(s.calendarType);
+    form["later"] = s.later && s.repeated.has_value();
     Json tags = Json::array();
     for (const QString& tag : s.tags)
         tags.push_back(toStd(tag));
@@ -944,6 +960,15 @@ void EditHoroscopePage::refresh()
         setComboData(m_lonDirection, s.longitudeDirection);
         setComboData(m_houseSystem, s.houseSystem);
     }
+    m_readingRow->setVisible(s.timeZoneType == TimeZoneType::ZONE && s.repeated);
+    if (s.repeated) {
+        const QSignalBlocker block(m_reading);
+        m_reading->setItemText(0, Texts::pick("Az első, %1 világidő", "The first, %1 UT")
+                                      .arg(DateTimeExtension::HHmmss(s.repeated->first)));
+        m_reading->setItemText(1, Texts::pick("A második, %1 világidő", "The second, %1 UT")
+                                      .arg(DateTimeExtension::HHmmss(s.repeated->second)));
+        m_reading->setCurrentIndex(s.later ? 1 : 0);
+    }
     m_bc->setProperty("current", s.isBC);
     m_ad->setProperty("current", !s.isBC);
     const QColor primary = palette().color(QPalette::Highlight);
@@ -987,21 +1012,22 @@ void EditHoroscopePage::refresh()
     m_shiftSign->setEnabled(manual);
     m_tabs->setTabText(1, lifeEventsTitle());
 
-    // A day the month lacks rolls over on OK (31 April is 1 May): the date that will be
-    // stored is shown before that, and an engine refusal takes the same place.
-    QString note;
-    if (!m_dateError.isEmpty()) {
-        note = m_dateError;
-    } else if (S::filled(s.texts[S::Year]) && S::filled(s.texts[S::Month]) && S::filled(s.texts[S::Day]) &&
-               !outOfRange(S::Month) && !outOfRange(S::Day)) {
-        const std::optional<ChartDateTime> when = s.year != 0 ? s.clockTime() : std::nullopt;
-        if (when && (when->year() != s.year || when->month() != s.month || when->day() != s.day))
-            note = Texts::pick("Ilyen nap nincs; a képlet dátuma ez lesz: ", "No such day; the chart will be dated ") +
-                   DateTimeExtension::YYMMDD(*when);
-    }
-    // The time line is folded away with the time settings: the date's note tells it then.
+    // An engine refusal is said under the date; a day the month lacks is refused beside it.
+    QString note = m_dateError;
+    // The time line and the choice of a repeated hour's reading are folded away with the time
+    // settings: the date's note tells them then.
     if (note.isEmpty() && !s.expandedTimeSettings)
         note = skipped;
+    if (note.isEmpty() && !s.expandedTimeSettings && zone && s.repeated)
+        note = (s.later ? Texts::pick("Ez az időpont itt kétszer volt (az órákat visszaállították); a képlet a "
+                                      "másodikra szól, %1 világidő.",
+                                      "This time came twice here (the clocks were put back); the chart is cast for "
+                                      "the second, %1 UT.")
+                        : Texts::pick("Ez az időpont itt kétszer volt (az órákat visszaállították); a képlet az "
+                                      "elsőre szól, %1 világidő.",
+                                      "This time came twice here (the clocks were put back); the chart is cast for "
+                                      "the first, %1 UT."))
+                   .arg(DateTimeExtension::HHmmss(s.later ? s.repeated->second : s.repeated->first));
     m_dateNote->setText(note);
     m_dateNote->setVisible(!note.isEmpty());
     markProblem(m_dateNote, !m_dateError.isEmpty());

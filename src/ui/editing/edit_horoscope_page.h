@@ -171,6 +171,8 @@ private:
     QComboBox* m_zoneName = nullptr;
     QComboBox* m_shiftSign = nullptr;
     QLabel* m_dst = nullptr;
+    QWidget* m_readingRow = nullptr;
+    QComboBox* m_reading = nullptr;
     QComboBox* m_latDirection = nullptr;
     QComboBox* m_lonDirection = nullptr;
     QComboBox* m_houseSystem = nullptr;

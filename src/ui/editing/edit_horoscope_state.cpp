@@ -43,8 +43,8 @@ bool EditHoroscopePageState::isValid() const
     for (int t : {Year, Month, Day, Hour, Minute, Second})
         if (!filled(texts[t]))
             return false;
-    const bool date = year != 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
-                      minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    const bool date = year != 0 && month >= 1 && month <= 12 && day >= 1 && day <= typedRange(Day)->second &&
+                      hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
     if (!date || !filled(city))
         return false;
     for (int t : {LatitudeDegree, LatitudeMinute, LatitudeSecond, LongitudeDegree, LongitudeMinute, LongitudeSecond})
@@ -63,6 +63,15 @@ std::optional<std::pair<int, int>> EditHoroscopePageState::dateRange(Text text)
     case Second: return std::pair(0, 59);
     default: return std::nullopt;
     }
+}
+
+std::optional<std::pair<int, int>> EditHoroscopePageState::typedRange(Text text) const
+{
+    if (text != Day || year == 0 || month < 1 || month > 12)
+        return dateRange(text);
+    // A typed day is taken as it stands or refused: the last day is day 0 of the month after.
+    const std::optional<ChartDateTime> end = ChartDateTime::rollOver(year, month + 1, 0, 0, 0, 0, calendarType);
+    return std::pair(1, end ? end->day() : 31);
 }
 
 int EditHoroscopePageState::coordinateTop(Text text)
@@ -102,7 +111,20 @@ GeoPosition EditHoroscopePageState::position() const
 
 std::optional<ChartDateTime> EditHoroscopePageState::clockTime() const
 {
-    return ChartDateTime::rollOver(year, month, day, hour, minute, second, calendarType, true);
+    const std::optional<ChartDateTime> t =
+        ChartDateTime::rollOver(year, month, day, hour, minute, second, calendarType, true);
+    if (!t || !later || timeZoneType != TimeZoneType::ZONE)
+        return t;
+    try {
+        const QString name = timezoneName && !timezoneName->isEmpty() ? *timezoneName : position().toTimeZoneName();
+        const TimeZones::WallClock wall =
+            TimeZones::resolveWallClock(TimeZones::zone(name), t->toMSecsSinceEpoch(), true);
+        if (wall.fit == TimeZones::Fit::Repeated)
+            return t->withFold(true);
+    } catch (const std::exception&) {
+        // No zone to ask: the reading as the zone database takes it.
+    }
+    return t;
 }
 
 void EditHoroscopePageState::setShift(int seconds)
@@ -154,6 +176,7 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
 
     int shift = 0;
     skipped.reset();
+    repeated.reset();
     if (t) {
         try {
             const TimeZoneInfo u = ChartClock::toUniversal(*t, timeZoneType, p, timezoneName.value_or(QString()), 0,
@@ -163,10 +186,17 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
             // which takes a southern summer for standard time and its winter for summer time.
             if (timeZoneType == TimeZoneType::ZONE) {
                 const QTimeZone zone = TimeZones::zone(u.timezone);
-                const TimeZones::WallClock wall = TimeZones::resolveWallClock(zone, t->toMSecsSinceEpoch());
+                const TimeZones::WallClock wall =
+                    TimeZones::resolveWallClock(zone, t->toMSecsSinceEpoch(), t->fold());
                 isDST = wall.isDST;
                 if (wall.fit == TimeZones::Fit::Skipped)
                     skipped = Skipped{u.time, TimeZones::toWallClock(u.time, u.timezone)};
+                if (wall.fit == TimeZones::Fit::Repeated) {
+                    const qint64 first = TimeZones::utcFromWallClock(zone, t->toMSecsSinceEpoch(), false);
+                    const qint64 second = TimeZones::utcFromWallClock(zone, t->toMSecsSinceEpoch(), true);
+                    repeated = Repeated{ChartDateTime::fromMSecsSinceEpoch(first, t->calendar()),
+                                        ChartDateTime::fromMSecsSinceEpoch(second, t->calendar())};
+                }
             }
         } catch (const std::exception& e) {
             // An empty zone name or one the system's tzdata does not hold: no shift, no
@@ -230,6 +260,7 @@ void EditHoroscopePageState::load(const RadixHoroscope& chart)
     hour = chart.dateTime.hour();
     minute = chart.dateTime.minute();
     second = chart.dateTime.second();
+    later = chart.dateTime.fold();
     isBC = year < 0;
     city = chart.location.city;
     country = chart.location.country;

@@ -45,6 +45,15 @@ struct EditHoroscopePageState {
         ChartDateTime local;
     };
     std::optional<Skipped> skipped;
+    // Under zone time, a clock time the zone showed twice (the clocks went back over it): the
+    // instants of its first and second reading, as UT. `later` says which one the form stands
+    // for; it stays through edits, and counts only while the clock time is repeated.
+    struct Repeated {
+        ChartDateTime first;
+        ChartDateTime second;
+    };
+    std::optional<Repeated> repeated;
+    bool later = false;
     int timezoneOffsetSign = 1;
     QString city;
     QString country;
@@ -71,13 +80,16 @@ struct EditHoroscopePageState {
     // 1890-10-01 00:00:00: earlier clock times are local mean time.
     static ChartDateTime lmtLimit();
 
-    // The six date texts filled with a non-zero year and parts in range, a city and the six
-    // coordinate texts filled and within their range (a coordinate typed beyond it is kept as
-    // typed and refused here). The name is not checked, nor the length of the month.
+    // The six date texts filled with a non-zero year and parts in range (the day within its
+    // month), a city and the six coordinate texts filled and within their range (a coordinate
+    // typed beyond it is kept as typed and refused here). The name is not checked.
     bool isValid() const;
     // The range of a date or time part (month 1 to 12, ..., second 0 to 59); none for the year
     // and the other texts.
     static std::optional<std::pair<int, int>> dateRange(Text text);
+    // dateRange, with the day's range the length of the month typed, in the form's calendar
+    // and with historical years (31 while the year or the month is not one).
+    std::optional<std::pair<int, int>> typedRange(Text text) const;
     // The largest value a coordinate text takes: 90 or 180 for the degrees, else 59.
     static int coordinateTop(Text text);
     // Whether a coordinate part's value is within its range.
@@ -86,7 +98,8 @@ struct EditHoroscopePageState {
     int timezoneOffset() const;
     // Each coordinate its direction × (|degrees| + minutes / 60 + whole seconds / 3600).
     GeoPosition position() const;
-    // The clock time of the six parts in the form's calendar, carried past their ranges;
+    // The clock time of the six parts in the form's calendar, carried past their ranges, with
+    // the fold of the later reading when the zone repeats it and the form stands for that one;
     // none for year 0 or a year beyond what a reading holds.
     std::optional<ChartDateTime> clockTime() const;
 

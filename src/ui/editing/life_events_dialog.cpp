@@ -62,7 +62,7 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
 
 void LifeEventsDialog::accept()
 {
-    if (!m_page->checkDatesBeforeSave())
+    if (!m_page->checkBeforeSave())
         return; // the page says which event still needs its date
     const QList<LifeEventPtr> events = m_page->getLifeEvents();
     const HoroscopePtr previous = HoroscopeManager::current();

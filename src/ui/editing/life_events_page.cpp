@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
+#include "core/time/date_time_extension.h"
 #include "storage/horoscope_store.h"
 #include "storage/life_event_dto.h"
 #include "storage/suggestions.h"
@@ -44,6 +45,8 @@ namespace {
 const char* const kPlanetLetters[10] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
 // The working map's own key for a date typed past its ranges: the era, then the six texts.
 const char* const kTypedDate = "_typedDate";
+// The working map's own key for a place text typed over the place taken, not chosen.
+const char* const kTypedPlace = "_typedPlace";
 
 std::optional<std::pair<int, DateTimeEdit::PartTexts>> typedDate(const Json& m)
 {
@@ -239,6 +242,19 @@ LifeEventsPage::LifeEventsPage(const QList<LifeEventPtr>& lifeEvents, const Life
         if (m_refreshing)
             return;
         cur()["location"] = where.toMap();
+        edited();
+    });
+    connect(m_place, &LocationSelect::typedTextChanged, this, [this] {
+        if (m_refreshing)
+            return;
+        const QString typed = m_place->typedText();
+        Json& m = cur();
+        if (typed.isNull() && !m.contains(kTypedPlace))
+            return;
+        if (typed.isNull())
+            m.erase(kTypedPlace);
+        else
+            m[kTypedPlace] = typed.toStdString();
         edited();
     });
     f->addWidget(m_place);
@@ -445,11 +461,61 @@ QString LifeEventsPage::missingDateMessage() const
         .arg(name);
 }
 
-bool LifeEventsPage::checkDatesBeforeSave()
+int LifeEventsPage::typedPlaceAt() const
+{
+    // An event without its date is not stored, or is told for its date first.
+    auto fits = [](const Json& m) { return m.contains(kTypedPlace) && hasDate(m) && !typedDate(m); };
+    if (fits(current()))
+        return m_currentIndex;
+    for (int i = 0; i < m_lifeEvents.size(); ++i)
+        if (fits(m_lifeEvents[i]))
+            return i;
+    return -1;
+}
+
+QString LifeEventsPage::typedPlaceMessage() const
+{
+    const int at = typedPlaceAt();
+    if (at < 0)
+        return {};
+    const Json& m = m_lifeEvents[at];
+    QString name = json::has(m, "name") ? json::string(m, "name").trimmed() : QString();
+    if (name.isEmpty())
+        name = Texts::pick("Névtelen esemény", "Unnamed life event");
+    const QString typed = m.at(kTypedPlace).is_string() ? QString::fromStdString(m.at(kTypedPlace).get<std::string>()).trimmed()
+                                                        : QString();
+    if (typed.isEmpty())
+        return Texts::pick("A(z) „%1” életeseménynek nincs kiválasztott helye; mentéshez válasszon egyet a javaslatok "
+                           "közül.",
+                           "The life event \"%1\" has no place chosen; choose one from the suggestions to save it.")
+            .arg(name);
+    return Texts::pick("A(z) „%1” életesemény helye („%2”) beírva, de nincs kiválasztva; mentéshez válassza ki a "
+                       "javaslatok közül.",
+                       "The place \"%2\" of the life event \"%1\" is typed, not chosen; choose it from the "
+                       "suggestions to save it.")
+        .arg(name, typed);
+}
+
+QString LifeEventsPage::refusalMessage() const
+{
+    const QString date = missingDateMessage();
+    return date.isEmpty() ? typedPlaceMessage() : date;
+}
+
+bool LifeEventsPage::checkBeforeSave()
 {
     const int at = namedWithoutDate();
-    if (at < 0)
-        return true;
+    if (at < 0) {
+        const int typedAt = typedPlaceAt();
+        if (typedAt < 0)
+            return true;
+        if (typedAt != m_currentIndex)
+            open(typedAt);
+        m_tellingDates = true;
+        showMessage();
+        m_place->placesField()->field()->lineEdit()->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     if (at != m_currentIndex)
         open(at);
     m_tellingDates = true;
@@ -471,8 +537,8 @@ bool LifeEventsPage::checkDatesBeforeSave()
 
 QString LifeEventsPage::conflictMessage() const
 {
-    const QString missing = missingDateMessage();
-    return missing.isEmpty() ? duplicateMessage() : missing;
+    const QString refusal = refusalMessage();
+    return refusal.isEmpty() ? duplicateMessage() : refusal;
 }
 
 QString LifeEventsPage::duplicateMessage() const
@@ -484,7 +550,7 @@ QString LifeEventsPage::duplicateMessage() const
         if (seen.contains(key))
             return Texts::pick("Két életeseménynek azonos az analógiája és az időpontja (%1); így nem menthető.",
                      "Two life events have the same analogies and the same time (%1); they cannot be saved so.")
-                .arg(e->dateTime.toIsoString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')));
+                .arg(DateTimeExtension::YYMMDDHHmmss(e->dateTime));
         seen.insert(key);
     }
     return {};
@@ -512,6 +578,9 @@ void LifeEventsPage::open(int index)
     } catch (const std::exception& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("Life event place unreadable: ") + QString::fromUtf8(e.what());
     }
+    m_place->setTypedText(m.contains(kTypedPlace) && m.at(kTypedPlace).is_string()
+                              ? QString::fromStdString(m.at(kTypedPlace).get<std::string>())
+                              : QString());
     m_refreshing = false;
     refresh();
 }
@@ -564,6 +633,7 @@ void LifeEventsPage::edited()
         Json typed = current();
         Json blank = createEmptyEvent();
         typed.erase("location");
+        typed.erase(kTypedPlace);
         blank.erase("location");
         m_placeholder = typed == blank;
     }
@@ -582,7 +652,7 @@ void LifeEventsPage::showMessage()
     // is simply still to come.
     QString message = duplicateMessage();
     if (message.isEmpty() && m_tellingDates) {
-        message = missingDateMessage();
+        message = refusalMessage();
         m_tellingDates = !message.isEmpty();
     }
     m_conflict->setText(message);

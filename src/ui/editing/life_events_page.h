@@ -56,13 +56,19 @@ public:
     // (the open one before the others; the fields named), or empty: it would be dropped unseen,
     // as an unnamed undated one is. Said when OK meets it, not while it is typed.
     QString missingDateMessage() const;
+    // That an event to be stored has a place typed but not chosen (the open one before the
+    // others), or empty: its place would be the one taken before, unseen.
+    QString typedPlaceMessage() const;
+    // The missing-date message, else the typed-place message: why OK cannot take the events.
+    QString refusalMessage() const;
     // That two events have the same analogies and the same second, which the chart database
     // refuses, or empty; it holds OK.
     QString duplicateMessage() const;
-    // For the host's OK: true when no event has a date past its ranges and no named one lacks
-    // its date; otherwise opens that event, says so under the form and hands the keys to its
-    // first field past its range, else its first empty date field.
-    bool checkDatesBeforeSave();
+    // For the host's OK: true when no event has a date past its ranges, no named one lacks its
+    // date and none to be stored has a place typed but not chosen; otherwise opens that event,
+    // says so under the form and hands the keys to its first field past its range, else its
+    // first empty date field, else its place field.
+    bool checkBeforeSave();
 
     QPushButton* newButton() const { return m_new; }
     QToolButton* deleteButton() const { return m_delete; }
@@ -99,6 +105,9 @@ private:
     // The position of an event with a date past its ranges or a named one without a full date,
     // the open one first; -1 for none.
     int namedWithoutDate() const;
+    // The position of an event with a date and a place typed but not chosen, the open one
+    // first; -1 for none.
+    int typedPlaceAt() const;
     Json& cur() { return m_lifeEvents[m_currentIndex]; }
 
     QList<Json> m_lifeEvents;
@@ -107,7 +116,8 @@ private:
     std::function<void()> m_onAdded;
     std::function<void()> m_onChanged;
     QString m_lastConflict;
-    // OK found a named event without its date: the message stays until the dates are whole.
+    // OK found a named event without its date, or a place not chosen: the message stays until
+    // that is mended.
     bool m_tellingDates = false;
     bool m_refreshing = false;
     // The working list's one map is the blank form standing in for no events, untouched.

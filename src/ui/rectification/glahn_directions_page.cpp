@@ -1,6 +1,7 @@
 #include "ui/rectification/glahn_directions_page.h"
 
 #include "core/num_extension.h"
+#include "core/time/date_time_extension.h"
 #include "core/text/texts.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
@@ -28,6 +29,32 @@ namespace orvelle {
 
 namespace {
 
+// A direction's month ("-38-06": a historical year, no year 0) as a count of months, so that
+// years before the era and below 1000 sort as time runs; none for a text of another form.
+std::optional<qint64> glahnMonthCount(const QString& date, int* year = nullptr, int* month = nullptr)
+{
+    const qsizetype dash = date.lastIndexOf(QLatin1Char('-'));
+    bool yearOk = false, monthOk = false;
+    const int y = dash > 0 ? date.left(dash).toInt(&yearOk) : 0;
+    const int m = dash > 0 ? date.mid(dash + 1).toInt(&monthOk) : 0;
+    if (!yearOk || !monthOk || y == 0 || m < 1 || m > 12)
+        return std::nullopt;
+    if (year)
+        *year = y;
+    if (month)
+        *month = m;
+    return qint64(astronomicalYear(y)) * 12 + (m - 1);
+}
+
+// The month as every date of the program reads ("i.e. 38. 06" for B.C. 38).
+QString glahnDateText(const QString& date)
+{
+    int year = 0, month = 0;
+    if (!glahnMonthCount(date, &year, &month))
+        return date;
+    return DateTimeExtension::YYMM(ChartDateTime(year, month, 1));
+}
+
 // Made straight into its parent: a finished card given a parent would take the style again,
 // widget by widget.
 QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* parent)
@@ -51,7 +78,7 @@ QWidget* houseCard(int house, const QList<GlahnDirection>& directions, QWidget* 
         const GlahnDirection& d = directions[row];
         table->setCell(row, 0, GlyphCell::line({GlyphRun{d.aspect.value() + QLatin1Char(' ') + d.glyph, true}}));
         table->setCell(row, 1, GlyphCell::line({GlyphRun{d.zodiac.value(), true}}));
-        table->setText(row, 2, d.date);
+        table->setText(row, 2, glahnDateText(d.date));
         table->setText(row, 3, Texts::get()->lblAge(int(d.age)));
     }
     l->addWidget(table);
@@ -248,7 +275,10 @@ QMap<int, QMap<int, QList<GlahnDirection>>> GlahnDirectionsTable::grouped() cons
     for (auto& houses : quarters)
         for (auto& list : houses)
             std::stable_sort(list.begin(), list.end(),
-                             [](const GlahnDirection& a, const GlahnDirection& b) { return a.date < b.date; });
+                             [](const GlahnDirection& a, const GlahnDirection& b) {
+                                 const std::optional<qint64> ma = glahnMonthCount(a.date), mb = glahnMonthCount(b.date);
+                                 return ma && mb ? *ma < *mb : a.date < b.date;
+                             });
     return quarters;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/views/radix_stepper.h"
 
+#include "calc/chart_clock.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
 #include "ui/widgets/style/icons.h"
@@ -135,9 +136,10 @@ void RadixStepper::radixStep(qint64 seconds)
         return;
     const ChartDateTime before = chart->dateTime;
     const bool wasModified = chart->isModified;
-    // The reading is civil time held as UTC: a day is always one calendar day, and no step
-    // meets a daylight-saving jump.
-    chart->dateTime = chart->dateTime.addSecs(seconds);
+    // A day is always one calendar day; a shorter step moves the chart's instant by exactly that.
+    chart->dateTime = ChartClock::stepped(chart->dateTime, seconds, chart->timeZoneType, chart->location.position,
+                                          chart->location.timezone, chart->location.timezoneOffset,
+                                          chart->calendarType);
     chart->isModified = true;
     try {
         HoroscopeManager::reCalculate();

@@ -10,13 +10,14 @@ namespace orvelle {
 
 namespace {
 
-// The first day of the month `months` after the reading's month, in its calendar.
+// The first day of the month `months` after the reading's month, in its calendar. Counted in
+// astronomical years, so that 1 B.C. is followed by A.D. 1 with no year 0 between them.
 ChartDateTime monthsLater(const ChartDateTime& start, int months)
 {
-    const int count = start.year() * 12 + (start.month() - 1) + months;
-    const int year = int(std::floor(count / 12.0));
-    const int month = count - year * 12 + 1;
-    return ChartDateTime(year, month, 1, 0, 0, 0, 0, start.calendar());
+    const qint64 count = qint64(astronomicalYear(start.year())) * 12 + (start.month() - 1) + months;
+    const qint64 year = count >= 0 ? count / 12 : -((-count + 11) / 12);
+    const int month = int(count - year * 12) + 1;
+    return ChartDateTime(historicalYear(int(year)), month, 1, 0, 0, 0, 0, start.calendar());
 }
 
 } // namespace

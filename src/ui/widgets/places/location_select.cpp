@@ -11,12 +11,28 @@
 #include "ui/widgets/controls/text_form_field_select_all.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStyle>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace orvelle {
+
+namespace {
+
+// The style sheet's problem look, repolished only on a change.
+void lookUnchosen(QWidget* w, bool unchosen)
+{
+    if (w->property("problem").toBool() == unchosen)
+        return;
+    w->setProperty("problem", unchosen);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+} // namespace
 
 double LocationSelect::Coordinate::value() const
 {
@@ -46,6 +62,10 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), this);
     m_places->setFieldEnabled(enabled);
     connect(m_places, &PlacesAutocomplete::placeSelected, this, &LocationSelect::updatePlace);
+    connect(m_places->field()->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        markTyped();
+        emit typedTextChanged();
+    });
 
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) { reply(fetchCountrySuggestions(text)); }, this);
     m_country->setDecoration(Tr{QStringLiteral("Ország"), QStringLiteral("Country")});
@@ -96,7 +116,9 @@ void LocationSelect::setLocation(const GeoLocation& location)
     m_latitude = Coordinate::of(location.position.latitude);
     m_timeZone = location.timezone.isEmpty() ? std::nullopt : std::optional<QString>(location.timezone);
     m_city = location.city;
+    m_takenText = location.city;
     m_places->setText(location.city);
+    markTyped();
     m_countryName = location.country;
     m_country->setText(location.country);
     m_form->setPosition(GeoPosition(m_longitude.value(), m_latitude.value()));
@@ -120,7 +142,34 @@ void LocationSelect::updatePlace(const Place& place)
     m_city = place.nameText();
     m_timeZone = place.timeZoneName && !place.timeZoneName->isEmpty() ? place.timeZoneName : std::nullopt;
     m_form->setPosition(GeoPosition(m_longitude.value(), m_latitude.value()));
+    // The field shows the choice as the search wrote it there.
+    m_takenText = m_places->text();
+    markTyped();
+    emit typedTextChanged();
     report();
+}
+
+QString LocationSelect::typedText() const
+{
+    const QString text = m_places->text();
+    return text.trimmed() == m_takenText.trimmed() ? QString() : text;
+}
+
+void LocationSelect::setTypedText(const QString& text)
+{
+    m_places->setText(text.isNull() ? m_takenText : text);
+    markTyped();
+}
+
+void LocationSelect::markTyped()
+{
+    QLineEdit* field = m_places->field()->lineEdit();
+    const bool typed = !typedText().isNull();
+    lookUnchosen(field, typed);
+    field->setToolTip(typed ? Texts::pick(QStringLiteral("Beírva, de nincs kiválasztva: válassza ki a helyet a "
+                                                         "javaslatok közül."),
+                                          QStringLiteral("Typed, not chosen: choose the place from the suggestions."))
+                            : QString());
 }
 
 void LocationSelect::setExpanded(bool expanded)

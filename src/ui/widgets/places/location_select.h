@@ -30,6 +30,12 @@ public:
     GeoLocation location() const;
     // Takes a place chosen in the settlement search.
     void updatePlace(const Place& place);
+    // The settlement search's text while it is not the place taken (typed or erased since): it
+    // names no place, location() still reports the one taken, and the field is marked. Null
+    // while the field shows the place taken.
+    QString typedText() const;
+    // Shows a text typed earlier over the place taken; a null text shows the place taken.
+    void setTypedText(const QString& text);
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -41,6 +47,8 @@ public:
 
 signals:
     void changed(const GeoLocation& location);
+    // The settlement search's text became, or stopped being, or changed as, a typed text.
+    void typedTextChanged();
 
 private:
     // A coordinate as unsigned degrees, minutes and seconds with the sign apart, so a value
@@ -52,8 +60,11 @@ private:
         static Coordinate of(double value);
     };
     void report();
+    void markTyped();
 
     QString m_city;
+    // What the settlement search showed when the place was taken.
+    QString m_takenText;
     QString m_countryName;
     std::optional<QString> m_timeZone;
     Coordinate m_longitude;
