@@ -277,7 +277,8 @@ std::shared_ptr<ChartSync> CompositionRoot::makeChartSync()
                                                            return std::nullopt;
                                                        return User::generation();
                                                    },
-                                                   .lastImport = [] { return Sync::lastHoroscopeSync(); }},
+                                                   .lastImport = [] { return Sync::lastHoroscopeSync(); },
+                                                   .failureReason = [] { return Sync::failureReason(); }},
                                        [] { Sync::cancel(); });
 }
 

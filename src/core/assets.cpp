@@ -91,7 +91,14 @@ QString asideName(const QString& path, const QString& why)
 
 QString keepAside(const QString& path, const QString& why)
 {
+    return keepAside(path, why, {});
+}
+
+QString keepAside(const QString& path, const QString& why, const std::function<void(const QString&)>& beforeRename)
+{
     const QString target = asideName(path, why);
+    if (beforeRename)
+        beforeRename(target);
     // A folder is moved the same way as a file.
     if (!QDir().rename(path, target))
         throw Error(QStringLiteral("Cannot rename %1 to %2").arg(path, target));

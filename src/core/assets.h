@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace orvelle {
@@ -25,6 +26,9 @@ void copyReplacing(const QString& from, const QString& to);
 // "<name>.<why>-YYYYMMDD-HHMMSS" in the same folder (a counter added when that name is taken),
 // never deleted. Returns the new path; an Error names the file when the rename fails.
 QString keepAside(const QString& path, const QString& why = QStringLiteral("damaged"));
+// The same, with `beforeRename` given the new path before the file moves: a record of the move
+// written there is never missing while the file stands under its new name.
+QString keepAside(const QString& path, const QString& why, const std::function<void(const QString&)>& beforeRename);
 // The same name for a copy, the file itself staying where it is: for a file whose readable part
 // is still in use. Returns the copy's path; an Error names the file when the copy fails.
 QString copyAside(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "core/text/texts.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -122,13 +123,28 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
                          });
 
     // Only a good answer's body is kept; any other is read and dropped, as it is not looked at.
-    auto drain = [reply, state, to] {
+    auto saved = std::make_shared<qint64>(0);
+    auto drain = [reply, state, to, saved, max = limits.maxBody] {
         if (!to || state->why != Cut::none)
             return;
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
-        if (to->write(chunk) == chunk.size())
+        // Counted as it is written: the progress signal that cuts the rest may come late.
+        *saved += chunk.size();
+        if (max > 0 && *saved > max) {
+            if (reply->isFinished())
+                state->why = Cut::tooLarge;
+            else
+                cut(reply, state, Cut::tooLarge);
+            return;
+        }
+        const qint64 written = to->write(chunk);
+        if (written == chunk.size())
+            return;
+        // A write that stops short says no reason; the rest, tried again, fails with the system's
+        // (a full disk), or goes through.
+        if (written > 0 && to->write(chunk.constData() + written, chunk.size() - written) == chunk.size() - written)
             return;
         // The last piece is read once the reply has finished, when there is nothing left to cut.
         if (reply->isFinished())
@@ -138,6 +154,11 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
     };
     if (to) {
         reply->setReadBufferSize(kSaveChunk);
+        // Qt passes the bound on to its network thread only once the request is under way there:
+        // given again as soon as it is, before any answer comes, it throttles the socket.
+        auto bound = [reply] { reply->setReadBufferSize(kSaveChunk); };
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, bound);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, bound);
         QObject::connect(reply, &QIODevice::readyRead, context, drain);
     }
 
@@ -147,9 +168,16 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
                          if (to) {
                              drain();
                              const QString unwritten = to->errorString();
+                             const auto* file = qobject_cast<QFileDevice*>(to);
+                             const bool full = file && file->error() == QFileDevice::ResourceError;
                              to->close();
                              if (state->why == Cut::unwritten) {
-                                 failed({QStringLiteral("The reply could not be saved: ") + unwritten, QString()});
+                                 failed({QStringLiteral("The reply could not be saved: ") + unwritten,
+                                         full ? Texts::pick(QStringLiteral("A válasz nem menthető: a lemez megtelt."),
+                                                            QStringLiteral("The reply could not be saved: the disk is full."))
+                                              : Texts::pick(QStringLiteral("A válasz nem menthető: %1"),
+                                                            QStringLiteral("The reply could not be saved: %1"))
+                                                    .arg(unwritten)});
                                  return;
                              }
                          }

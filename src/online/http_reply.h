@@ -47,8 +47,8 @@ struct ReplyLimits {
 };
 
 // Why a request failed. `message` is for the log; `reason` is set only where the user can act on
-// it (no answer in time, no connection) and says so in the current language. A service's own
-// refusal text is never a reason.
+// it (no answer in time, no connection, a reply that cannot be saved) and says so in the current
+// language. A service's own refusal text is never a reason.
 struct ReplyFailure {
     QString message;
     QString reason;

@@ -54,6 +54,8 @@ OrvelApiProvider::OrvelApiProvider(QNetworkAccessManager* client, QUrl host, QOb
 {
 }
 
+void OrvelApiProvider::useAccount(int id, const QString& token) { m_account = {id, token}; }
+
 void OrvelApiProvider::cancel()
 {
     for (const QPointer<QNetworkReply>& reply : std::exchange(m_replies, {}))
@@ -100,9 +102,9 @@ QNetworkRequest OrvelApiProvider::request(const QString& path) const
     QNetworkRequest request(url);
     // A redirect is a failure: the password and the token never travel further.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("X-Orvel-User-Id", QByteArray::number(User::id));
+    request.setRawHeader("X-Orvel-User-Id", QByteArray::number(m_account ? m_account->first : User::id));
     // Sent even when empty (signed out); a null value would drop the header.
-    QByteArray token = User::token.toUtf8();
+    QByteArray token = (m_account ? m_account->second : User::token).toUtf8();
     if (token.isNull())
         token = QByteArray("");
     request.setRawHeader("X-Orvel-Token", token);

@@ -61,9 +61,14 @@ public:
     void horoscopesZip(const std::optional<QDateTime>& after, const QString& file, const QString& replyFile,
                        std::function<void()> done, Failed failed);
 
-    // Form body with every value percent-encoded on its own ("+", "&" and "=" included).
     // Ends the requests under way: each fails with cancelledText, after the call returns.
     void cancel();
+    // The account the requests are sent for, taken now instead of at each request from the
+    // signed-in account: a provider on a thread of its own never reads what the window's thread
+    // changes.
+    void useAccount(int id, const QString& token);
+
+    // Form body with every value percent-encoded on its own ("+", "&" and "=" included).
 
     static QByteArray formBody(const QList<std::pair<QString, QString>>& fields);
     // Whole seconds since the epoch, halves away from zero; empty without a moment.
@@ -93,6 +98,7 @@ private:
     std::chrono::milliseconds m_timeout;
     ReplyTimers m_timers;
     QList<QPointer<QNetworkReply>> m_replies;
+    std::optional<std::pair<int, QString>> m_account;
 };
 
 } // namespace orvelle

@@ -6,13 +6,16 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/text/texts.h"
 #include "online/orvel_api_provider.h"
 #include "online/token_store.h"
 #include "online/user.h"
+#include "storage/derived_rows.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscope_store.h"
+#include "storage/horoscopes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,8 +24,10 @@
 #include <QStringDecoder>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QThread>
 #include <QSettings>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <initializer_list>
@@ -38,8 +43,25 @@ std::chrono::milliseconds g_queuedTimeout = OrvelApiConfig::transferTimeout;
 ReplyTimers g_queuedTimers;
 QList<Sync::Done> g_waiting;
 QList<Sync::Done> g_current;
-// The exchange of the run under way, while it runs.
-QPointer<OrvelApiProvider> g_exchange;
+// The exchange of the run under way runs on a thread of its own, whose only work is to take the
+// reply from the network and write it to disk: a window thread busy for seconds then never lets
+// Qt's network thread queue the reply up for it in memory. The anchor lives on that thread and
+// owns the exchange's client; both are the window thread's to start and end.
+QPointer<QThread> g_exchangeThread;
+QPointer<QObject> g_exchangeAnchor;
+
+// Ends the exchange's thread (its objects go with it), at the run's end and at exit.
+void endExchange()
+{
+    QThread* thread = g_exchangeThread;
+    g_exchangeThread.clear();
+    g_exchangeAnchor.clear();
+    if (!thread)
+        return;
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
 // Requests still waiting for the account token; a cancelled one is taken out and never runs.
 struct Asked {
     Sync::Done done;
@@ -284,7 +306,42 @@ void linkOpenCharts(qint64 localId, qint64 remoteId)
             r->remoteId = remoteId;
 }
 
-void mergeEntry(Statements& s, const QByteArray& bytes)
+// A chart of the reply that the program could not read once stored: it is left out, and named.
+class Unreadable : public Error {
+public:
+    Unreadable(const QString& name, const QString& why) : Error(why), name(name) {}
+    QString name;
+};
+
+// The chart as stored, read as every list and the wheel will read it; its rows for the detailed
+// search computed as a save writes them (rows of another lord type, the service's own, stay).
+void readAndDerive(SQLite::Database& db, int64_t id, const Json& chart, int64_t remoteId)
+{
+    RadixHoroscopePtr stored;
+    try {
+        stored = HoroscopeStore::readStored(db, id);
+    } catch (const SQLite::Exception&) {
+        throw;
+    } catch (const std::exception& e) {
+        const Json& name = member(chart, "name");
+        QString shown = name.is_string() ? fromStd(name.get<std::string>()).trimmed() : QString();
+        if (shown.isEmpty())
+            shown = QStringLiteral("#%1").arg(remoteId);
+        throw Unreadable(shown, QString::fromUtf8(e.what()));
+    }
+    CalculationResult result;
+    try {
+        result = DerivedRows::compute(*stored);
+    } catch (const std::exception& e) {
+        // Read, so shown and opened; only the detailed search cannot find it by its sky.
+        qCWarning(lcOnline).noquote()
+            << QStringLiteral("Synced chart %1 left without search rows: %2").arg(id).arg(QString::fromUtf8(e.what()));
+        return;
+    }
+    HoroscopeStore::writeDerivedRows(db, {{id, stored->name(), &result, false}});
+}
+
+void mergeEntry(SQLite::Database& db, Statements& s, const QByteArray& bytes)
 {
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -305,8 +362,6 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
         s.link.bind(1, remoteId);
         bind(s.link, 2, local);
         execAndReuse(s.link);
-        if (local.is_number_integer())
-            linkOpenCharts(local.get<int64_t>(), remoteId);
     }
 
     // Without a letter a stored row keeps its system: our upload sends none for the Sun-based
@@ -398,12 +453,19 @@ void mergeEntry(Statements& s, const QByteArray& bytes)
         execAndReuse(s.deletePatterns);
         insertEach(s.insertPattern, id, list, {"pattern", "planets"});
     }
+    readAndDerive(db, id, chart, remoteId);
+    if (local.is_number_integer())
+        linkOpenCharts(local.get<int64_t>(), remoteId);
 }
 
 void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers);
 void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers);
 
-void finishRun(const std::optional<QString>& error)
+// The reason of the run being told to its callers.
+QString g_reason;
+
+// reason: what the user can act on, in the current language; it is the text the callers get.
+void finishRun(const std::optional<QString>& error, const QString& reason = QString())
 {
     const QList<Sync::Done> callers = std::exchange(g_current, {});
     g_running = false;
@@ -413,14 +475,35 @@ void finishRun(const std::optional<QString>& error)
         g_queued = false;
         startRun(std::exchange(g_waiting, {}), g_queuedTimeout, std::exchange(g_queuedTimers, {}));
     }
+    const QString before = std::exchange(g_reason, reason);
+    const std::optional<QString> told = error && !reason.isEmpty() ? std::optional<QString>(reason) : error;
     for (const Sync::Done& done : callers)
         if (done)
-            done(error);
+            done(told);
+    g_reason = before;
 }
 
 } // namespace
 
 bool Sync::inProgress() { return g_running; }
+
+QString Sync::failureReason() { return g_reason; }
+
+QString Sync::refusedCharts(const QStringList& names)
+{
+    return Texts::pick(QStringLiteral("A szolgáltatástól érkezett horoszkópok közül ezek nem olvashatók, ezért nem "
+                                      "kerültek mentésre: "),
+                       QStringLiteral("These charts from the service cannot be read and were not stored: "))
+        + names.join(QStringLiteral(", "));
+}
+
+QString Sync::tokenUnread()
+{
+    return Texts::pick(QStringLiteral("A fiók azonosítója nem olvasható ki a rendszer jelszótárából, ezért semmi "
+                                      "sem ment el. Próbálja újra, vagy jelentkezzen be ismét."),
+                       QStringLiteral("The account's token could not be read from the system's secret store, so "
+                                      "nothing was sent. Try again, or sign in once more."));
+}
 
 std::optional<QDateTime> Sync::lastHoroscopeSync()
 {
@@ -446,33 +529,62 @@ QList<qint64> Sync::unheldCharts()
 
 namespace {
 
-bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason)
+bool isDamage(const SQLite::Exception& e)
+{
+    const int code = e.getErrorCode() & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason, QStringList* refused)
 {
     Statements statements(db);
     db.exec("BEGIN TRANSACTION");
     try {
-        for (const auto& [index, size] : archive.charts())
-            mergeEntry(statements, archive.read(index, size));
+        for (const auto& [index, size] : archive.charts()) {
+            const QByteArray bytes = archive.read(index, size);
+            db.exec("SAVEPOINT chart");
+            try {
+                mergeEntry(db, statements, bytes);
+            } catch (const Unreadable& unreadable) {
+                db.exec("ROLLBACK TO chart");
+                qCWarning(lcOnline).noquote() << QStringLiteral("Synced chart \"%1\" not stored: it cannot be read (%2)")
+                                                     .arg(unreadable.name, unreadable.message());
+                if (refused)
+                    refused->append(unreadable.name);
+                statements.upsert.reset();
+                statements.upsert.clearBindings();
+            }
+            db.exec("RELEASE chart");
+        }
         db.exec("COMMIT");
         return true;
     } catch (const std::exception& e) {
         if (reason)
             *reason = QString::fromUtf8(e.what());
-        db.exec("ROLLBACK");
+        if (refused)
+            refused->clear();
+        try {
+            db.exec("ROLLBACK");
+        } catch (const SQLite::Exception&) {
+            // A damaged file may refuse even that; the transaction ends with the connection.
+        }
+        // Damage is the file's, not the reply's: the caller deals with it as every read does.
+        if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&e); sqlite && isDamage(*sqlite))
+            throw;
         return false;
     }
 }
 
 } // namespace
 
-bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason)
+bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason, QStringList* refused)
 {
-    return mergeArchive(db, ReplyArchive(zip), reason);
+    return mergeArchive(db, ReplyArchive(zip), reason, refused);
 }
 
-bool Sync::mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason)
+bool Sync::mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason, QStringList* refused)
 {
-    return mergeArchive(db, ReplyArchive(zipFile), reason);
+    return mergeArchive(db, ReplyArchive(zipFile), reason, refused);
 }
 
 void Sync::horoscopes(Done done, std::chrono::milliseconds timeout, ReplyTimers timers)
@@ -505,8 +617,11 @@ void Sync::cancel()
         g_queuedTimers = {};
         g_current.append(std::exchange(g_waiting, {}));
     }
-    if (g_exchange)
-        g_exchange->cancel();
+    if (QObject* anchor = g_exchangeAnchor)
+        QMetaObject::invokeMethod(anchor, [anchor] {
+            for (OrvelApiProvider* api : anchor->findChildren<OrvelApiProvider*>())
+                api->cancel();
+        });
 }
 
 namespace {
@@ -538,69 +653,121 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
                 done(Sync::signedOut);
         return;
     }
+    // A secret store that did not answer leaves no token: the service is not asked without one.
+    if (User::token.isEmpty()) {
+        const QString reason = Sync::tokenUnread();
+        qCWarning(lcOnline) << "Sync not started: the account token could not be read";
+        const QString before = std::exchange(g_reason, reason);
+        for (const Sync::Done& done : callers)
+            if (done)
+                done(reason);
+        g_reason = before;
+        return;
+    }
     g_running = true;
     g_current = std::move(callers);
     Events::trigger(QStringLiteral("sync.started"));
 
     const int generation = User::generation();
+    // A chart database kept aside meanwhile was damaged: its notice is the failure's reason.
+    const quint64 began = Horoscopes::generation();
     // Taken before the export, so a chart saved during the run is sent by the next one.
     const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
     const std::optional<QDateTime> last = Sync::lastHoroscopeSync();
     QString upload;
     try {
-        upload = HoroscopeManager::exportChanges(last);
+        upload = HoroscopeStore::checkedRead([&] { return HoroscopeManager::exportChanges(last); });
     } catch (const std::exception& e) {
-        finishRun(QString::fromUtf8(e.what()));
+        const QString what = QString::fromUtf8(e.what());
+        qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + what;
+        finishRun(what, Horoscopes::generation() != began ? what : QString());
         return;
     }
 
     // Beside the upload, in the run's private folder; runs never overlap, so one name serves.
     const QString replyFile = QDir(QFileInfo(upload).path()).filePath(QStringLiteral("reply.zip"));
-    auto* client = new QNetworkAccessManager();
-    auto* api =
-        new OrvelApiProvider(client, OrvelApiConfig::fromPreferences(App::keyStorage()), client, timeout, timers);
-    g_exchange = api;
-    api->horoscopesZip(
-        last, upload, replyFile,
-        [client, upload, replyFile, generation, startedAt] {
-            client->deleteLater();
-            QFile::remove(upload);
-            std::optional<QString> error;
-            try {
-                if (generation != User::generation()) {
-                    // Nothing was exchanged for the account now signed in.
-                    qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
-                    error = QStringLiteral("The account changed during the synchronisation");
-                } else if (QFileInfo(replyFile).size() > 0) {
+    // Taken here: the exchange's thread reads nothing that the window's thread may change.
+    const QUrl host = OrvelApiConfig::fromPreferences(App::keyStorage());
+    const int account = User::id;
+    const QString token = User::token;
+
+    static const bool joinedAtExit = [] {
+        qAddPostRoutine(&endExchange);
+        return true;
+    }();
+    Q_UNUSED(joinedAtExit);
+    auto* thread = new QThread();
+    thread->setObjectName(QStringLiteral("Chart sync exchange"));
+    auto* anchor = new QObject();
+    anchor->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, anchor, &QObject::deleteLater);
+    g_exchangeThread = thread;
+    g_exchangeAnchor = anchor;
+    thread->start();
+
+    // The answers go back to the window's thread, where the run ends.
+    auto back = [](std::function<void()> then) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(then), Qt::QueuedConnection);
+    };
+    auto onSaved = [upload, replyFile, generation, startedAt, began] {
+        endExchange();
+        QFile::remove(upload);
+        std::optional<QString> error;
+        QString reason;
+        try {
+            if (generation != User::generation()) {
+                // Nothing was exchanged for the account now signed in.
+                qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
+                error = QStringLiteral("The account changed during the synchronisation");
+            } else if (QFileInfo(replyFile).size() > 0) {
+                QStringList refused;
+                HoroscopeStore::checkedRead([&] {
                     SQLite::Database db = DB::open(DB::horoscopesFile);
                     // A save meanwhile waits for the merge instead of failing, and the other way round.
                     db.setBusyTimeout(10000);
-                    QString reason;
-                    if (Sync::mergeFile(db, replyFile, &reason)) {
+                    QString why;
+                    if (Sync::mergeFile(db, replyFile, &why, &refused)) {
                         App::keyStorage().setValue(Sync::lastKey, startedAt);
                     } else {
-                        qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + reason;
-                        error = QStringLiteral("The synchronisation was rolled back: ") + reason;
+                        qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + why;
+                        error = QStringLiteral("The synchronisation was rolled back: ") + why;
                     }
+                });
+                if (!refused.isEmpty()) {
+                    reason = Sync::refusedCharts(refused);
+                    error = reason;
                 }
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
             }
-            QFile::remove(replyFile);
-            finishRun(error);
-        },
-        [client, upload, replyFile](const ReplyFailure& failure) {
-            client->deleteLater();
-            QFile::remove(upload);
-            QFile::remove(replyFile);
-            if (failure.message == cancelledText) {
-                qCInfo(lcOnline) << "Sync cancelled";
-                finishRun(Sync::cancelled);
-                return;
-            }
-            qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + failure.message;
-            finishRun(failure.message);
-        });
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + *error;
+            if (Horoscopes::generation() != began)
+                reason = *error;
+        }
+        QFile::remove(replyFile);
+        finishRun(error, reason);
+    };
+    auto onFailed = [upload, replyFile](const ReplyFailure& failure) {
+        endExchange();
+        QFile::remove(upload);
+        QFile::remove(replyFile);
+        if (failure.message == cancelledText) {
+            qCInfo(lcOnline) << "Sync cancelled";
+            finishRun(Sync::cancelled);
+            return;
+        }
+        qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + failure.message;
+        finishRun(failure.message, failure.reason);
+    };
+    QMetaObject::invokeMethod(anchor, [=] {
+        auto* client = new QNetworkAccessManager(anchor);
+        auto* api = new OrvelApiProvider(client, host, anchor, timeout, timers);
+        api->useAccount(account, token);
+        api->horoscopesZip(
+            last, upload, replyFile, [back, onSaved] { back(onSaved); },
+            [back, onFailed](const ReplyFailure& failure) { back([onFailed, failure] { onFailed(failure); }); });
+    });
 }
 
 } // namespace

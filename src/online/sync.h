@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -40,6 +41,11 @@ public:
     // and nothing of theirs is sent. Nothing while no run is asked for.
     static void cancel();
     static bool inProgress();
+    // While a run's callers are told: the reason of its failure that the user can act on (a full
+    // disk, a damaged chart database kept aside, an unread token, charts refused, no answer), in
+    // the current language, which is then the text they get; empty for a failure the log alone
+    // needs, for a success and at any other time.
+    static QString failureReason();
     // The moment of the last committed import, or none.
     static std::optional<QDateTime> lastHoroscopeSync();
     // The stored charts the account on the service does not hold as they are: never linked to
@@ -49,9 +55,15 @@ public:
     // The merge of a reply zip into an open connection: throws (before any change) when the
     // archive cannot be read or exceeds the caps, or when BEGIN fails; returns false when the
     // import was rolled back, with the reason in `reason`.
-    static bool merge(SQLite::Database& db, const QByteArray& zip, QString* reason = nullptr);
+    // Every chart is read back as the program reads a stored chart, and its rows for the detailed
+    // search computed as a save writes them; a chart that cannot be read is not stored, and its
+    // name goes to `refused` (the rest are merged). Damage of the chart database passes as
+    // SQLite's exception, after the rollback.
+    static bool merge(SQLite::Database& db, const QByteArray& zip, QString* reason = nullptr,
+                      QStringList* refused = nullptr);
     // The same for a reply saved to a file, read from there as it goes.
-    static bool mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason = nullptr);
+    static bool mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason = nullptr,
+                          QStringList* refused = nullptr);
 
     // Caps on a reply and what it may unpack to: a chart file, notes and all, stays far below
     // 8 MiB, and 100,000 charts of some 10 KiB below 1 GiB.
@@ -59,6 +71,11 @@ public:
     static constexpr qint64 maxEntries = 100000;
     static constexpr qint64 maxChartBytes = 8LL * 1024 * 1024;
     static constexpr qint64 maxUnpackedBytes = 1024LL * 1024 * 1024;
+
+    // The failure of a run whose account has no token to send: the secret store did not give it.
+    static QString tokenUnread();
+    // The failure of a run that left out charts of the reply that cannot be read.
+    static QString refusedCharts(const QStringList& names);
 
     static inline const QString signedOut = QStringLiteral("No account is signed in");
     static inline const QString cancelled = QStringLiteral("The synchronisation was cancelled");

@@ -89,8 +89,8 @@ std::optional<int> carryAddedSettlements(const QString& from, const QString& to)
 }
 
 // Beside the gazetteer while a repair is under way: the name of the kept-aside file whose added
-// settlements the fresh copy has yet to take. Written before the shipped copy replaces the file
-// and removed only once the carry-over has been committed and told, so a start that ends half-way
+// settlements the fresh copy has yet to take. Written before the damaged file is moved aside and
+// removed only once the carry-over has been committed and told, so a start that ends half-way
 // (the window closed meanwhile) leaves it for the next start to finish.
 QString repairMarker(const QString& file) { return file + QStringLiteral(".repairing"); }
 
@@ -200,9 +200,16 @@ void Cities::init(const QString& asset)
         return;
     }
 
-    // Damaged: kept aside, never deleted; the shipped copy takes its place.
-    const QString aside = keepAside(file);
-    markRepair(file, aside);
+    // Damaged: kept aside, never deleted; the shipped copy takes its place. The marker comes
+    // first: an end between the two then finds the damaged file still in place, never a moved
+    // one that nothing names.
+    QString aside;
+    try {
+        aside = keepAside(file, QStringLiteral("damaged"), [&](const QString& target) { markRepair(file, target); });
+    } catch (...) {
+        QFile::remove(repairMarker(file));
+        throw;
+    }
     qCWarning(lcStorage).noquote()
         << QStringLiteral("Cities DB %1 cannot be used (%2); kept aside as %3").arg(file, *problem, aside);
     repair(file, aside, asset);

@@ -864,12 +864,11 @@ ChartDateTime storedFold(const ChartDateTime& reading, const GeoLocation& place,
     return reading;
 }
 
-RadixHoroscopePtr openStored(qint64 id)
+RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
 {
     using Options = RadixHoroscope::Options;
     RadixHoroscopePtr h;
     {
-        SQLite::Database db = DB::open(DB::horoscopesFile);
         SQLite::Statement q(db, "SELECT id, remote_id, name, description, note, gender_id, date_time, house_system, "
                                 "calendar_type, time_zone_type, NULLIF(time_zone_name, '') AS time_zone_name, "
                                 "time_zone_offset, city, country, long_deg, long_min, long_sec, lat_deg, lat_min, "
@@ -925,11 +924,26 @@ RadixHoroscopePtr openStored(qint64 id)
             reading = storedFold(reading, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
         h = std::make_shared<RadixHoroscope>(reading, std::move(o));
     }
+    return h;
+}
+
+RadixHoroscopePtr openStored(qint64 id)
+{
+    RadixHoroscopePtr h;
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        h = readStoredRow(db, id);
+    }
     h->getLifeEvents();
     return h;
 }
 
 } // namespace
+
+RadixHoroscopePtr HoroscopeStore::readStored(SQLite::Database& db, qint64 id)
+{
+    return readStoredRow(db, id);
+}
 
 RadixHoroscopePtr RadixHoroscope::open(qint64 id)
 {

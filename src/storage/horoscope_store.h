@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace SQLite {
@@ -20,6 +21,7 @@ class Statement;
 namespace orvelle {
 
 struct CalculationResult;
+class RadixHoroscope;
 
 class HoroscopeStore {
 public:
@@ -105,6 +107,11 @@ public:
         bool houseLordsOnly = false;
     };
     static void writeDerivedRows(SQLite::Database& db, const QList<DerivedRowsOf>& charts);
+
+    // The stored chart of `id` as a read of the program makes it, with its tags but without its
+    // life events, on the caller's connection: inside its transaction it sees the rows written
+    // there. An Error for an unknown id or a row no chart can be made of.
+    static std::shared_ptr<RadixHoroscope> readStored(SQLite::Database& db, qint64 id);
 
     // A stored text; NULL reads as the null text.
     static QString columnText(const SQLite::Column& column);

@@ -63,6 +63,7 @@ TEST(AccountSync, SignedOutNoSyncRunsAndNoSyncTimeIsShown)
 
     // Signed in, an exchange with the service is the last sync, until the account signs out.
     User::id = 7;
+    User::token = QStringLiteral("t");
     User::bumpGeneration();
     drawer.rebuild();
     EXPECT_TRUE(drawer.entry(QStringLiteral("sync"))->isEnabled());
@@ -76,6 +77,7 @@ TEST(AccountSync, SignedOutNoSyncRunsAndNoSyncTimeIsShown)
     page->rebuild();
     EXPECT_FALSE(noTime());
     User::id = 0;
+    User::token.clear();
     User::bumpGeneration();
     page->rebuild();
     EXPECT_TRUE(noTime());

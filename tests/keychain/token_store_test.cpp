@@ -411,3 +411,40 @@ TEST_F(TokenStoreTest, ASyncCancelledWhileTheTokenIsReadSendsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A secret store that does not answer within the wait leaves the run without the account's
+// token: nothing is sent (neither the account nor the upload), and the run says why.
+TEST_F(TokenStoreTest, ASyncWhoseTokenTheSecretStoreDoesNotGiveSendsNothingAndSaysSo)
+{
+    signIn(QStringLiteral("tok-unread"));
+    test::FakeHttpServer server;
+    server.setReply({200, QByteArray(), "application/zip"});
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+    App::keyStorage().remove(Sync::lastKey);
+    TokenStore::setWait(std::chrono::milliseconds(100));
+    PrivateKeyring::get().pause(true);
+    restart();
+
+    std::optional<std::optional<QString>> outcome;
+    QString reason;
+    Sync::horoscopes([&](const std::optional<QString>& e) {
+        outcome = e;
+        reason = Sync::failureReason();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
+    EXPECT_EQ(*outcome, Sync::tokenUnread());
+    EXPECT_EQ(reason, Sync::tokenUnread()) << "a reason the screen tells";
+    QTest::qWait(0);
+    EXPECT_TRUE(server.requests().isEmpty()) << "nothing went out without the token";
+    EXPECT_FALSE(Sync::inProgress());
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+    EXPECT_TRUE(Sync::failureReason().isEmpty()) << "told only while the callers are";
+
+    PrivateKeyring::get().pause(false);
+    settle();
+    App::keyStorage().remove(OrvelApiConfig::hostKey);
+}
+
+} // namespace

@@ -219,12 +219,9 @@ TEST_F(OrvelApiTest, ExchangeUploadsTheFileAndReturnsTheBody)
 }
 
 // The reply goes to disk as it comes: a disk that fills up fails the exchange rather than
-// handing on a cut archive.
-TEST_F(OrvelApiTest, AReplyThatDoesNotFitOnTheDiskFailsTheExchange)
+// handing on a cut archive, and says that the disk is full, also when a write went in part.
+TEST_F(OrvelApiTest, AReplyThatDoesNotFitOnTheDiskFailsTheExchangeSayingWhy)
 {
-    test::FullDisk disk;
-    if (!disk.skipReason().isEmpty())
-        GTEST_SKIP() << disk.skipReason().toStdString();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.zip"));
     QFile f(file);
@@ -232,15 +229,22 @@ TEST_F(OrvelApiTest, AReplyThatDoesNotFitOnTheDiskFailsTheExchange)
     f.write("PK");
     f.close();
     server.setReply({200, QByteArray(1024 * 1024, 'z'), "application/zip"});
-    OrvelApiProvider api(&client, server.url());
-    bool saved = false;
-    std::optional<QString> error;
-    api.horoscopesZip(
-        std::nullopt, file, disk.path(QStringLiteral("reply.zip")), [&] { saved = true; },
-        [&](const ReplyFailure& e) { error = e.message; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saved || error; }, 10000));
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->startsWith(QStringLiteral("The reply could not be saved"))) << error->toStdString();
+    for (const qint64 room : {qint64(0), qint64(100000)}) {
+        SCOPED_TRACE(room);
+        test::FullDisk disk({}, room);
+        if (!disk.skipReason().isEmpty())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        OrvelApiProvider api(&client, server.url());
+        bool saved = false;
+        std::optional<ReplyFailure> error;
+        api.horoscopesZip(
+            std::nullopt, file, disk.path(QStringLiteral("reply.zip")), [&] { saved = true; },
+            [&](const ReplyFailure& e) { error = e; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved || error; }, 10000));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message, QStringLiteral("The reply could not be saved: No space left on device"));
+        EXPECT_EQ(error->reason, QStringLiteral("The reply could not be saved: the disk is full."));
+    }
 }
 
 TEST_F(OrvelApiTest, APeerThatNeverAnswersEndsBothRequestsWithinTheTimeOut)

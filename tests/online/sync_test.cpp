@@ -1,9 +1,13 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "core/json.h"
+#include "core/settings/settings.h"
 #include "online/orvel_api_provider.h"
 #include "online/sync.h"
 #include "online/user.h"
+#include "storage/chart_list_query.h"
+#include "storage/chart_list_reader.h"
+#include "storage/derived_rows.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
@@ -13,6 +17,8 @@
 #include "support/manual_reply_timers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -101,7 +107,12 @@ QByteArray bytes(const Json& j) { return QByteArray::fromStdString(j.dump()); }
 
 class SyncMergeTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::freshChartDatabase(); }
+    void SetUp() override
+    {
+        // The merge computes each chart's search rows as a save does, with the default settings.
+        App::setSettings(Settings());
+        test::freshChartDatabase();
+    }
 
     SQLite::Database db() { return DB::open(DB::horoscopesFile); }
     qint64 insertRow(std::optional<qint64> remote = std::nullopt)
@@ -220,18 +231,67 @@ TEST_F(SyncMergeTest, AFaultyEntryRollsBackTheWholeImport)
     }
 }
 
-TEST_F(SyncMergeTest, AspectsGoOnlyWhenTheListIsSent)
+// The names of the stored charts the detailed search finds with the Sun in the sign of this index.
+QStringList sunIn(int signIndex)
 {
-    Json c = chart(900);
-    c["aspects"] = Json::parse(R"([{"planet1":"a","planet2":"b","aspect":"c","angle":1.5,"ratio":0.5,
-                                    "lowerPlanet":"a","approaching":1,"parallel":null}])");
+    Json condition = Json::object();
+    condition["type"] = "planetInZodiac";
+    condition["planet"] = "A";
+    condition["zodiac"] = toStd(Zodiac::fromIndex(signIndex).value());
+    Json filter = Json::object();
+    filter["logicGroups"] = Json::array({Json::object({{"conditions", Json::array({condition})}})});
+    QStringList names;
+    for (const RadixHoroscopePtr& h : ChartListReader::read(ChartListQuery::select(filter)))
+        names << h->name();
+    return names;
+}
+
+// Every chart the merge writes, new or changed, with or without the service's lists, is found by
+// the detailed search by its own sky, as a saved chart is; house-lord rows of the service's other
+// lord types stay as they came.
+TEST_F(SyncMergeTest, EveryChartTheMergeWritesIsSearchedByItsOwnSky)
+{
+    const int capricorn = 9, cancer = 3;
+    Json c = chart(900, QStringLiteral("Anna"));
+    c["dateTime"] = 129600; // 1970-01-02 12:00
     ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
-    c.erase("aspects");
+    EXPECT_EQ(sunIn(capricorn), QStringList{QStringLiteral("Anna")}) << "a chart that came without lists";
+    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM house_positions")), 0);
+    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM house_lord_positions WHERE lord_type = 'H'")), 0);
+
+    // Another device moved the chart; the service sends no positions, but a lord row of its own type.
+    c["dateTime"] = 489067200; // 1985-07-01 12:00
+    c["houseLordPositions"] = Json::parse(R"([{"lordType":"T","house":1,"inHouse":5}])");
     ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspects")), 1);
-    c["aspects"] = Json::array();
-    ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspects")), 0);
+    EXPECT_EQ(sunIn(capricorn), QStringList()) << "not by its old sky";
+    EXPECT_EQ(sunIn(cancer), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT in_house FROM house_lord_positions WHERE lord_type = 'T' AND house = 1")), 5);
+
+    // The rows are those a save of the chart writes.
+    const RadixHoroscopePtr stored = RadixHoroscope::open(scalar(QStringLiteral("SELECT id FROM horoscopes")));
+    const CalculationResult result = DerivedRows::compute(*stored);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspects")), result.aspects.size());
+}
+
+// A chart the program could not read (a year 0, as a client counting years astronomically writes
+// 1 B.C.) is never stored: the rest of the reply is, and the refused one is named.
+TEST_F(SyncMergeTest, AChartThatCannotBeReadIsNotStoredAndIsNamed)
+{
+    Json zero = chart(901, QStringLiteral("Nulla"));
+    zero["dateTime"] = -62154043200.0; // 0-06-01 12:00, proleptic Gregorian
+    Json good = chart(902, QStringLiteral("Béla"));
+    SQLite::Database d = db();
+    QString reason;
+    QStringList refused;
+    ASSERT_TRUE(Sync::merge(d, zipOf({{QStringLiteral("1.hor"), bytes(zero)}, {QStringLiteral("2.hor"), bytes(good)}}),
+                            &reason, &refused))
+        << reason.toStdString();
+    EXPECT_EQ(refused, QStringList{QStringLiteral("Nulla")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT remote_id FROM horoscopes")), 902);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tags")), 1) << "nothing of the refused chart stays";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM life_events")), 1);
+    EXPECT_EQ(ChartListReader::read(ChartListQuery::select(Json::object())).size(), 1);
 }
 
 TEST_F(SyncMergeTest, ABrokenArchiveFailsBeforeAnyChange)
@@ -341,6 +401,7 @@ protected:
     void SetUp() override
     {
         ensureKeyStorage();
+        App::setSettings(Settings());
         test::freshChartDatabase();
         App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
         App::keyStorage().remove(Sync::lastKey);
@@ -416,6 +477,67 @@ TEST_F(SyncRunTest, FailuresReachTheCaller)
         EXPECT_TRUE(runOnce()) << c.what;
         EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey)) << c.what;
     }
+}
+
+// What the user can act on reaches the caller as the failure's text and as its reason: charts of
+// the reply that cannot be read, by name, the rest merged.
+TEST_F(SyncRunTest, ChartsRefusedByTheMergeAreNamedToTheCaller)
+{
+    Json zero = chart(901, QStringLiteral("Nulla"));
+    zero["dateTime"] = -62154043200.0;
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(zero)}, {QStringLiteral("2.hor"), bytes(chart(902))}}),
+                     "application/zip"});
+    std::optional<std::optional<QString>> outcome;
+    QString reason;
+    Sync::horoscopes([&](const std::optional<QString>& e) {
+        outcome = e;
+        reason = Sync::failureReason();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_EQ(*outcome, Sync::refusedCharts({QStringLiteral("Nulla")}));
+    EXPECT_EQ(reason, Sync::refusedCharts({QStringLiteral("Nulla")}));
+    SQLite::Database d = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
+    EXPECT_TRUE(App::keyStorage().contains(Sync::lastKey)) << "the rest was merged";
+}
+
+// A chart database that turns out damaged when the sync reads it goes aside as any read's does,
+// and the sync says so.
+TEST_F(SyncRunTest, ADamagedChartDatabaseIsKeptAsideAndTold)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    {
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        d.exec("BEGIN");
+        for (int i = 0; i < 300; ++i)
+            d.exec("INSERT INTO horoscopes (name, date_time, created_on, modified_on, house_system) VALUES ('"
+                   + std::string(200, 'n') + "', 1.0, 1, 1, 80)");
+        d.exec("COMMIT");
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_TRUE(f.seek(size / 2));
+    f.write(QByteArray(size / 2, '\x5a'));
+    f.close();
+
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    std::optional<std::optional<QString>> outcome;
+    QString reason;
+    Sync::horoscopes([&](const std::optional<QString>& e) {
+        outcome = e;
+        reason = Sync::failureReason();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    ASSERT_TRUE(*outcome);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(**outcome, reason);
+    const QStringList aside =
+        QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(reason.contains(aside.first())) << reason.toStdString();
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+    QFile::remove(QDir(DB::folder()).filePath(aside.first()));
 }
 
 TEST_F(SyncRunTest, SignedOutNothingIsSentAndNothingCountsAsASync)
@@ -520,6 +642,61 @@ TEST_F(SyncRunTest, AnEndlessReplyWithoutALengthIsRefusedWithoutBeingHeldInMemor
                     .entryList({QStringLiteral("reply*")}, QDir::Files)
                     .isEmpty())
         << "the refused reply does not stay on disk";
+}
+
+// The same while the window's thread is held busy for seconds at a time as the reply comes, by a
+// peer on a thread of its own: the cap holds where the reply is taken from the socket.
+TEST_F(SyncRunTest, AnEndlessReplyIsCappedWhileTheWindowsThreadIsBusy)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers keep freed memory in quarantine, which the peak would count";
+#endif
+    QThread peer;
+    QObject onPeer;
+    onPeer.moveToThread(&peer);
+    std::unique_ptr<EndlessReplyServer> endless;
+    peer.start();
+    QMetaObject::invokeMethod(
+        &onPeer, [&] { endless = std::make_unique<EndlessReplyServer>(); }, Qt::BlockingQueuedConnection);
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, endless->url().toString());
+    if (!resetPeakMemory())
+        GTEST_SKIP() << "the kernel does not let the peak of resident memory be reset";
+    const qint64 before = peakMemory();
+    const QDir runFolder(QFileInfo(HoroscopeManager::exportChanges()).path());
+    qint64 largest = 0;
+    auto look = [&] {
+        for (const QFileInfo& f : runFolder.entryInfoList({QStringLiteral("reply*")}, QDir::Files))
+            largest = std::max(largest, f.size());
+    };
+    std::optional<std::optional<QString>> outcome;
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    for (int round = 0; round < 200 && !outcome; ++round) {
+        // Busy: no event of the window's thread is handled for a while.
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 1500)
+            look();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        look();
+    }
+    ASSERT_TRUE(outcome.has_value());
+    const qint64 grown = peakMemory() - before;
+    QThread* here = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        &onPeer,
+        [&] {
+            endless.reset();
+            onPeer.moveToThread(here);
+        },
+        Qt::BlockingQueuedConnection);
+    peer.quit();
+    peer.wait();
+    ASSERT_TRUE(*outcome);
+    EXPECT_EQ(**outcome, QStringLiteral("The reply is larger than allowed"));
+    std::cout << "peak grew by " << grown / (1024 * 1024) << " MiB, the reply file reached "
+              << largest / (1024 * 1024) << " MiB\n";
+    EXPECT_LE(largest, Sync::maxReplyBytes);
+    EXPECT_LT(grown, 64LL * 1024 * 1024);
 }
 
 TEST_F(SyncRunTest, ARequestDuringARunQueuesOneMore)

@@ -41,6 +41,8 @@
 #include <sys/resource.h>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -919,5 +921,104 @@ TEST_F(GazetteerRepair, AWindowClosedEarlyLosesNoSettlementTheUserAdded)
         EXPECT_TRUE(lines.contains(QStringLiteral("Cities DB exists")));
         EXPECT_EQ(countNamed(QStringLiteral("Tanya")), 1);
         EXPECT_TRUE(StartupNotices::take().isEmpty());
+    }
+}
+
+// The process ending by SIGKILL right after its n-th rename of a file (the moves of a repair: the
+// marker's write, the damaged file's move aside, the shipped copy's install): the renames of this
+// program are taken here, before the C library's, only in the child that arms them.
+namespace {
+
+int g_killAfterRename = 0;
+
+void renamed(int result)
+{
+    if (result == 0 && g_killAfterRename > 0 && --g_killAfterRename == 0)
+        ::raise(SIGKILL);
+}
+
+template <class F>
+F nextSymbol(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto real = nextSymbol<int (*)(const char*, const char*)>("rename");
+    const int result = real(from, to);
+    renamed(result);
+    return result;
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    static const auto real = nextSymbol<int (*)(int, const char*, int, const char*)>("renameat");
+    const int result = real(fromDir, from, toDir, to);
+    renamed(result);
+    return result;
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    static const auto real = nextSymbol<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    const int result = real(fromDir, from, toDir, to, flags);
+    renamed(result);
+    return result;
+}
+
+namespace {
+
+const char* const kKillAfterRename = "ORVELLE_CITIES_KILL_AFTER_RENAME";
+
+// The child's part of the test below: a start killed after its n-th rename.
+TEST(GazetteerKilled, Child)
+{
+    if (qEnvironmentVariableIsEmpty(kKillAfterRename))
+        GTEST_SKIP() << "run by GazetteerRepair.AKillAtAnyMoveLosesNoSettlementTheUserAdded";
+    App::setSettings(Settings());
+    DB::initPath();
+    g_killAfterRename = qEnvironmentVariableIntValue(kKillAfterRename);
+    Cities::init(qEnvironmentVariable(kCitiesAsset));
+    g_killAfterRename = 0;
+    std::printf("finished\n");
+}
+
+} // namespace
+
+// The process may be killed at any move of a repair: the next start finds a record of it, carries
+// the user's settlements over and names the kept-aside file.
+TEST_F(GazetteerRepair, AKillAtAnyMoveLosesNoSettlementTheUserAdded)
+{
+    const QString file = DB::path(DB::citiesFile);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        removeGazetteer();
+        removeKeptAside();
+        QFile::remove(file + QStringLiteral(".repairing"));
+        installWithAnAddedSettlementAndADamagedPage();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKillAfterRename), QString::number(n));
+        env.insert(QString::fromLatin1(kCitiesAsset), asset);
+        env.insert(QStringLiteral("ORVELLE_TEST_HOME"), qEnvironmentVariable("HOME"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=GazetteerKilled.Child")});
+        ASSERT_TRUE(child.waitForFinished(-1));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "killed after move " << n;
+
+        StartupNotices::take();
+        Cities::init(asset);
+        EXPECT_EQ(countNamed(QStringLiteral("Tanya")), 1);
+        EXPECT_EQ(countNamed(QStringLiteral("Győr")), 1);
+        const QStringList aside = keptAside(DB::citiesFile);
+        ASSERT_EQ(aside.size(), 1);
+        const QStringList notices = StartupNotices::take();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(aside[0])) << notices[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".repairing")));
     }
 }

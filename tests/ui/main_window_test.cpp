@@ -485,6 +485,60 @@ TEST_F(MainWindow, TheDrawersSyncTellsItsOutcomeOverTheWindowAfterTheDialogClose
     EXPECT_EQ(shown.first()->type(), ToastType::error);
 }
 
+// A failure the user can act on (a full disk under the reply) is told with its reason, by the
+// start's sync, which otherwise says nothing, and by the drawer's.
+TEST_F(MainWindow, ASyncFailureWithAReasonIsToldWithIt)
+{
+    ManualToastTimer toasts;
+    SyncDone pending;
+    QString reason;
+    HomeScreen::registerPage(withWheelPage({.sync = std::make_shared<ChartSync>(
+                                                [&](SyncDone done) { pending = std::move(done); },
+                                                SyncAccount{.failureReason = [&] { return reason; }})}));
+    start();
+    toasts.attach(root.get());
+    const QString full = QStringLiteral("The reply could not be saved: the disk is full.");
+    auto errorToasts = [&] {
+        QStringList titles;
+        for (Toast* t : root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+            if (t->type() == ToastType::error && !t->isClosing())
+                titles << t->title();
+        return titles;
+    };
+    ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
+    reason = full;
+    std::exchange(pending, {})(QStringLiteral("The reply could not be saved: No space left on device"));
+    reason.clear();
+    settle();
+    EXPECT_EQ(errorToasts(), QStringList{ChartSync::failureText(full)});
+    EXPECT_TRUE(errorToasts().value(0).contains(full));
+    for (Toast* t : root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+        t->dismiss();
+    settle();
+
+    QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return bool(pending) && openDialog(root.get()) != nullptr; }));
+    reason = full;
+    std::exchange(pending, {})(QStringLiteral("The reply could not be saved: No space left on device"));
+    reason.clear();
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    settle();
+    EXPECT_EQ(errorToasts(), QStringList{ChartSync::failureText(full)});
+
+    // A failure for the log alone stays as it was told: that an error occurred.
+    for (Toast* t : root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+        t->dismiss();
+    settle();
+    QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return bool(pending) && openDialog(root.get()) != nullptr; }));
+    std::exchange(pending, {})(QStringLiteral("Failed to fetch Orvel API"));
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    settle();
+    EXPECT_EQ(errorToasts(), QStringList{ChartSync::failureText(QString())});
+}
+
 // Cancel in the sync dialog ends the exchange, not only the dialog; its end is then told nowhere.
 TEST_F(MainWindow, TheSyncDialogsCancelEndsTheExchange)
 {

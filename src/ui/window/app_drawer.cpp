@@ -241,15 +241,14 @@ void AppDrawer::runSync()
     // The outcome is told over the window: a toast over the dialog would close with it.
     dialog->onShown = [sync = m_sync, outcome, window = QPointer<QWidget>(context->window())](QWidget* shown) {
         QPointer<QWidget> mounted(shown);
-        sync->run([mounted, window, outcome](const std::optional<QString>& error) {
+        sync->run([sync, mounted, window, outcome](const std::optional<QString>& error) {
             outcome->ended = true;
             if (!mounted || !window || outcome->cancelled)
                 return;
             if (!error)
                 toast(window, Texts::pick("Szinkronizáció befejezve", "Sync ready"));
             else
-                Toast::error(window, Texts::pick("Hiba történt a horoszkópok letöltése közben.",
-                                         "An error occurred while syncing horoscopes."));
+                Toast::error(window, ChartSync::failureText(sync->failureReason()));
             if (AppDialog* d = AppDialog::of(mounted))
                 d->closeWith();
         });

@@ -66,13 +66,30 @@ void ChartSync::run(SyncDone done) const
     });
 }
 
-void ChartSync::start(std::function<void(bool ok)> ended)
+QString ChartSync::failureReason() const
+{
+    return m_account.failureReason ? m_account.failureReason() : QString();
+}
+
+QString ChartSync::failureText(const QString& reason)
+{
+    const QString occurred = Texts::pick(QStringLiteral("Hiba történt a horoszkópok letöltése közben."),
+                                         QStringLiteral("An error occurred while syncing horoscopes."));
+    return reason.isEmpty() ? occurred : occurred + QLatin1Char(' ') + reason;
+}
+
+void ChartSync::start(std::function<void(bool ok)> ended, std::function<void(const QString& text)> told)
 {
     if (!available() || !signedIn())
         return;
-    run([ended = std::move(ended)](const std::optional<QString>& error) {
+    run([ended = std::move(ended), told = std::move(told), reason = m_account.failureReason](
+            const std::optional<QString>& error) {
+        // Read while the run tells its callers, before anything else may start one.
+        const QString why = error && reason ? reason() : QString();
         if (ended)
             ended(!error);
+        if (told && !why.isEmpty())
+            told(failureText(why));
     });
 }
 

@@ -19,6 +19,9 @@ struct SyncAccount {
     std::function<std::optional<int>()> session;
     // The moment of the account's last committed import, kept between runs.
     std::function<std::optional<QDateTime>()> lastImport;
+    // While a run's callers are told of its failure: the reason the user can act on, in the
+    // current language, or empty when the failure is for the log alone.
+    std::function<QString()> failureReason;
 };
 
 class ChartSync {
@@ -37,8 +40,13 @@ public:
     // its text. Without a runner or an account it fails at once and runs nothing.
     void run(SyncDone done) const;
     // Starts one without waiting, counted in running() and lastSync(); `ended` runs when it
-    // completes or fails (not at all without a runner or an account). A failure is dropped.
-    void start(std::function<void(bool ok)> ended = {});
+    // completes or fails (not at all without a runner or an account). A failure is dropped,
+    // unless it has a reason the user can act on: `told` gets failureText of it.
+    void start(std::function<void(bool ok)> ended = {}, std::function<void(const QString& text)> told = {});
+    // The reason of the failure being told to run's callers, or empty (see SyncAccount).
+    QString failureReason() const;
+    // The failure as the screen says it: that an error occurred, with the reason when it has one.
+    static QString failureText(const QString& reason);
     // Ends the run under way; its callers learn it as a failure.
     void cancel() const;
 

@@ -984,10 +984,15 @@ void HomeScreen::doSave()
 void HomeScreen::doSync()
 {
     QPointer<HomeScreen> self(this);
-    m_sync->start([self](bool) {
-        if (self)
-            guarded(self, [&] { self->rebuild(); });
-    });
+    m_sync->start(
+        [self](bool) {
+            if (self)
+                guarded(self, [&] { self->rebuild(); });
+        },
+        [self](const QString& text) {
+            if (self)
+                Toast::error(self->window(), text);
+        });
     rebuild();
 }
 
