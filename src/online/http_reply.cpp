@@ -155,8 +155,12 @@ void watchReply(QNetworkReply* reply, const QObject* context, const QString& ref
     if (to) {
         reply->setReadBufferSize(kSaveChunk);
         // Qt passes the bound on to its network thread only once the request is under way there:
-        // given again as soon as it is, before any answer comes, it throttles the socket.
+        // given again as soon as it is, before any answer comes, it throttles the socket. The
+        // reply starts its request by a queued call, so a bound queued now reaches the network
+        // thread right behind the start, however late this thread runs; the signals below only
+        // repeat it.
         auto bound = [reply] { reply->setReadBufferSize(kSaveChunk); };
+        QMetaObject::invokeMethod(reply, bound, Qt::QueuedConnection);
         QObject::connect(reply, &QNetworkReply::requestSent, reply, bound);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, bound);
         QObject::connect(reply, &QIODevice::readyRead, context, drain);
