@@ -83,7 +83,7 @@ void tellRepaired(const QString& text)
         QMetaObject::invokeMethod(app, [] {
             if (QWidget* window = noticeWindow())
                 for (const QString& notice : StartupNotices::take())
-                    toast(window, notice, ToastType::error);
+                    toast(window, notice, ToastType::error, ToastLife::untilClosed);
         }, Qt::QueuedConnection);
 }
 
@@ -216,6 +216,7 @@ CompositionRoot::~CompositionRoot()
     App::setWindowTitleListener({});
     App::setProgressListener({});
     HoroscopeStore::setAfterSave({});
+    HoroscopeStore::setOnKeptAside({});
 }
 
 void CompositionRoot::start()
@@ -252,6 +253,8 @@ void CompositionRoot::start()
         m_sync = makeChartSync();
         // Every committed save starts a background chart sync.
         HoroscopeStore::setAfterSave([sync = m_sync] { sync->start(); });
+        // A chart database that a save or a read of the run found damaged and kept aside.
+        HoroscopeStore::setOnKeptAside([](const QString& notice) { tellRepaired(notice); });
 
         // Every worker is joined before the program ends.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { WorkerThread::stopAll(); });
@@ -385,7 +388,7 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void
             return keep;
         };
     Databases::init(ask, !onWorker);
-    HoroscopeManager::init();
+    HoroscopeManager::init(ask);
     if (onWorker) {
         // After Databases::init, which sets the folder this reads.
         DB::holdOpen(DB::citiesFile);
