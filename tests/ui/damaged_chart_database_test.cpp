@@ -8,6 +8,7 @@
 #include "ui/browser/open_horoscope_page.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
+#include "ui/editing/life_events_page.h"
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/controls/chip_input.h"
 #include "ui/widgets/controls/quick_search_field.h"
@@ -162,36 +163,54 @@ TEST_F(DamagedChartDatabaseWindow, CtrlSIntoADamagedFileLeavesEveryOpenChartUnsa
     EXPECT_EQ(RadixHoroscope::open(*lorincz->id)->name(), QStringLiteral("Lőrincz Gyula"));
 }
 
-// A tag typed into the chart editor over a damaged file: the suggestions' read threw SQLite's
-// "database disk image is malformed" out of the text's change and the program ended, taking every
-// unsaved chart with it. The file is kept aside as a save's is, and the editor goes on.
-TEST_F(DamagedChartDatabaseWindow, ATagTypedOverADamagedFileKeepsItAsideAndTheEditorGoesOn)
+// A tag typed into the chart editor, or a life event's name, over a damaged file: the
+// suggestions' read threw SQLite's "database disk image is malformed" out of the text's change
+// and the program ended, taking every unsaved chart with it. The file is kept aside as a save's
+// is, and the editor goes on.
+TEST_F(DamagedChartDatabaseWindow, ASuggestionTypedOverADamagedFileKeepsItAsideAndTheEditorGoesOn)
 {
     useLanguage(QStringLiteral("en"));
-    storeNamedCharts();
-    test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("tags")});
-    QWidget host;
-    host.resize(1600, 1000);
-    auto* layout = new QVBoxLayout(&host);
-    RadixHoroscope::Options o;
-    o.name = QStringLiteral("Unsaved");
-    o.location = place(QStringLiteral("Szeged"), 20.15, 46.25);
-    auto* dialog = new EditHoroscopeDialog(std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 14, 30), std::move(o)));
-    layout->addWidget(dialog);
-    host.show();
-    QApplication::setActiveWindow(&host);
-    settle();
-    QLineEdit* tags = dialog->page()->tagInput()->field()->lineEdit();
-    QTest::mouseClick(tags, Qt::LeftButton);
-    QTest::keyClicks(tags, QStringLiteral("fi"));
-    settle();
-    EXPECT_EQ(keptCharts().size(), 1);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(tags->text(), QStringLiteral("fi"));
-    // The new database answers the next letters.
-    QTest::keyClick(tags, Qt::Key_R);
-    settle();
-    EXPECT_EQ(keptCharts().size(), 1);
+    struct Case {
+        const char* field;
+        const char* table;
+    };
+    for (const Case& c : {Case{"the chart's tags", "tags"}, Case{"a life event's name", "life_event_schemes"}}) {
+        SCOPED_TRACE(c.field);
+        storeNamedCharts();
+        test::damageLeavesOf(DB::path(DB::horoscopesFile), {QString::fromLatin1(c.table)});
+        QWidget host;
+        host.resize(1600, 1000);
+        auto* layout = new QVBoxLayout(&host);
+        QWidget* editor = nullptr;
+        QLineEdit* field = nullptr;
+        if (QLatin1String(c.table) == QLatin1String("tags")) {
+            RadixHoroscope::Options o;
+            o.name = QStringLiteral("Unsaved");
+            o.location = place(QStringLiteral("Szeged"), 20.15, 46.25);
+            auto* dialog = new EditHoroscopeDialog(std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 14, 30), std::move(o)));
+            editor = dialog;
+            field = dialog->page()->tagInput()->field()->lineEdit();
+        } else {
+            auto* events = new LifeEventsPage({}, nullptr, RadixHoroscope::defaultLocation(), true, {}, {});
+            editor = events;
+            field = events->nameField()->lineEdit();
+        }
+        layout->addWidget(editor);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        settle();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("fi"));
+        settle();
+        EXPECT_EQ(keptCharts().size(), 1);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(field->text(), QStringLiteral("fi"));
+        // The new database answers the next letter.
+        QTest::keyClick(field, Qt::Key_R);
+        settle();
+        EXPECT_EQ(keptCharts().size(), 1);
+        removeKeptAside();
+    }
 }
 
 // The quick search over a damaged file showed nothing, no row and no word; it tells the failure
@@ -203,11 +222,16 @@ TEST_F(DamagedChartDatabaseWindow, TheQuickSearchTellsTheFailureUnderTheField)
     test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("horoscopes")});
     QWidget host;
     host.resize(700, 500);
+    // Centred at the top, as the start page holds it.
+    auto* layout = new QVBoxLayout(&host);
+    layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* search = new QuickSearchTextField(QuickSearchOptions{.debounce = std::chrono::hours(1)}, &host);
-    search->setGeometry(20, 20, 500, 120);
+    search->setMaximumWidth(500);
+    layout->addWidget(search, 0, Qt::AlignHCenter);
     host.show();
     QApplication::setActiveWindow(&host);
     settle();
+    const int fieldHeight = search->lineEdit()->height();
     QTest::mouseClick(search->lineEdit(), Qt::LeftButton);
     QTest::keyClicks(search->lineEdit(), QStringLiteral("Chart"));
     auto* pause = search->findChild<QTimer*>(QStringLiteral("quickSearchPause"));
@@ -218,7 +242,8 @@ TEST_F(DamagedChartDatabaseWindow, TheQuickSearchTellsTheFailureUnderTheField)
     auto* under = search->findChild<QLabel*>(QStringLiteral("quickSearchFailure"));
     ASSERT_NE(under, nullptr);
     EXPECT_TRUE(under->isVisible());
-    EXPECT_GT(under->mapTo(&host, QPoint()).y(), search->lineEdit()->mapTo(&host, QPoint()).y());
+    settle();
+    EXPECT_GE(under->mapTo(&host, QPoint()).y(), search->lineEdit()->mapTo(&host, QPoint(0, fieldHeight)).y());
     EXPECT_EQ(keptCharts().size(), 1);
     // The next keystroke asks again, of the new file.
     QTest::keyClick(search->lineEdit(), Qt::Key_1);

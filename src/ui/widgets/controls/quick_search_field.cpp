@@ -126,8 +126,8 @@ void QuickSearchTextField::query()
             } catch (const ChartDatabaseKeptAside&) {
                 // Its notice names the kept file; under the field, what became of the search.
                 job.send({QStringLiteral("error"),
-                          Texts::pick(QStringLiteral("A horoszkóp-adatbázis sérült: félre lett téve, és új, üres adatbázis készült."),
-                                      QStringLiteral("The chart database is damaged: it was kept aside and a new, empty one was created.")),
+                          Texts::pick(QStringLiteral("a horoszkóp-adatbázis sérült: félre lett téve, és új, üres adatbázis készült."),
+                                      QStringLiteral("the chart database is damaged: it was kept aside and a new, empty one was created.")),
                           job.requestId()});
                 return;
             }
@@ -164,6 +164,9 @@ void QuickSearchTextField::tellFailure(const QString& text)
     if (text.isEmpty() && m_failure->isHidden())
         return;
     m_failure->setText(text);
+    // The lines it wraps into at the field's width: a host that centres the field gives it its
+    // size hint, in which a wrapping label counts one line, and the field itself would be cut.
+    m_failure->setMinimumHeight(text.isEmpty() ? 0 : m_failure->heightForWidth(std::max(1, width())));
     m_failure->setVisible(!text.isEmpty());
     // A host that places the field (the overlay's card) follows its new height.
     emit optionsGeometryChanged();
