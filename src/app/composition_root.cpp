@@ -50,6 +50,7 @@
 #include "ui/window/app_window_caption.h"
 #include "wheel/fonts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -75,15 +76,26 @@ QPointer<QWidget>& noticeWindow()
     return window;
 }
 
-// Any thread: start-up shows the notice when the window is not up yet.
+// Any thread: start-up shows the notice when the window is not up yet. A dialog over the window
+// shows it too, since it hides the window's own; the window's stays after the dialog has gone.
 void tellRepaired(const QString& text)
 {
     StartupNotices::add(text);
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] {
-            if (QWidget* window = noticeWindow())
-                for (const QString& notice : StartupNotices::take())
-                    toast(window, notice, ToastType::error);
+            QWidget* window = noticeWindow();
+            if (!window)
+                return;
+            QWidget* over = QApplication::activeModalWidget();
+            if (!over)
+                over = QApplication::activeWindow();
+            if (over && over->window() == window->window())
+                over = nullptr;
+            for (const QString& notice : StartupNotices::take()) {
+                toast(window, notice, ToastType::error, ToastLife::untilClosed);
+                if (over)
+                    toast(over, notice, ToastType::error, ToastLife::untilClosed);
+            }
         }, Qt::QueuedConnection);
 }
 
@@ -216,6 +228,7 @@ CompositionRoot::~CompositionRoot()
     App::setWindowTitleListener({});
     App::setProgressListener({});
     HoroscopeStore::setAfterSave({});
+    HoroscopeStore::setOnKeptAside({});
 }
 
 void CompositionRoot::start()
@@ -333,6 +346,8 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
 void CompositionRoot::attachWindow(QWidget& window)
 {
     noticeWindow() = &window;
+    // A chart database that a save or a read of the run found damaged and kept aside.
+    HoroscopeStore::setOnKeptAside([](const QString& notice) { tellRepaired(notice); });
     App::setWindowTitleListener([w = QPointer<QWidget>(&window)](const QString& title) {
         if (w)
             w->setWindowTitle(title);
@@ -386,7 +401,7 @@ void CompositionRoot::runSteps(StartupDialogs* dialogs, const std::function<void
             return keep;
         };
     Databases::init(ask, !onWorker);
-    HoroscopeManager::init();
+    HoroscopeManager::init(ask);
     if (onWorker) {
         // After Databases::init, which sets the folder this reads.
         DB::holdOpen(DB::citiesFile);

@@ -1,5 +1,7 @@
 #include "app/derived_rows_fill.h"
 
+#include "storage/horoscope_store.h"
+
 #include "calc/threads.h"
 #include "core/app.h"
 #include "core/log.h"
@@ -44,17 +46,20 @@ void DerivedRowsFill::start()
     m_worker = new WorkerThread(this);
     connect(m_worker, &WorkerThread::message, this, [this](const WorkerMessage& m) { onMessage(m); });
     m_worker->post([](const WorkerThread::Job& job) {
-        const QList<qint64> ids = DerivedRows::missing();
-        job.send({QStringLiteral("total"), int(ids.size())});
-        int filled = 0;
-        for (qsizetype from = 0; from < ids.size(); from += kChartsPerWrite) {
-            const QList<qint64> part = ids.mid(from, kChartsPerWrite);
-            filled += DerivedRows::fill(part, [&job] { return job.cancelled(); });
-            if (job.cancelled())
-                return;
-            job.send({QStringLiteral("progress"), int(from + part.size())});
-        }
-        job.send({QStringLiteral("done"), filled});
+        // Damage it meets is kept aside and told as any read's; the new file is filled next start.
+        HoroscopeStore::checkedRead([&job] {
+            const QList<qint64> ids = DerivedRows::missing();
+            job.send({QStringLiteral("total"), int(ids.size())});
+            int filled = 0;
+            for (qsizetype from = 0; from < ids.size(); from += kChartsPerWrite) {
+                const QList<qint64> part = ids.mid(from, kChartsPerWrite);
+                filled += DerivedRows::fill(part, [&job] { return job.cancelled(); });
+                if (job.cancelled())
+                    return;
+                job.send({QStringLiteral("progress"), int(from + part.size())});
+            }
+            job.send({QStringLiteral("done"), filled});
+        });
     });
 }
 

@@ -38,10 +38,10 @@ int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& befor
     // Stored charts without the detailed search's rows get them, once, behind the window.
     (new DerivedRowsFill(window.get()))->start();
     // What start-up repaired on its own (a file kept aside, a shipped copy renewed), also on its
-    // workers.
+    // workers: each stays until the user closes it.
     const auto showNotices = [w = window.get()] {
         for (const QString& notice : StartupNotices::take())
-            toast(w, notice, ToastType::error);
+            toast(w, notice, ToastType::error, ToastLife::untilClosed);
     };
     QTimer::singleShot(0, window.get(), showNotices);
     root.whenCopiesReady(window.get(), showNotices);

@@ -231,34 +231,37 @@ QString ChartExport::write(const std::optional<QDateTime>& since)
 
 void ChartExport::write(const QString& zipPath, const std::optional<QDateTime>& since)
 {
-    const qint64 threshold = since ? HoroscopeStore::stampSeconds(*since) : 0;
-
-    QList<Entry> entries;
-    {
-        SQLite::Database db = DB::open(DB::horoscopesFile);
-        SQLite::Statement charts(db, chartsSql);
-        SQLite::Statement tags(db, tagsSql);
-        SQLite::Statement events(db, lifeEventsSql);
-        charts.bind(1, static_cast<int64_t>(threshold));
-        charts.bind(2, static_cast<int64_t>(threshold));
-        while (charts.executeStep()) {
-            const qint64 id = charts.getColumn(0).getInt64();
-            Json j = chart(charts);
-
-            tags.reset();
-            tags.bind(1, static_cast<int64_t>(id));
-            while (tags.executeStep())
-                j["tags"].push_back(value(tags.getColumn(0)));
-
-            events.reset();
-            events.bind(1, static_cast<int64_t>(id));
-            while (events.executeStep())
-                j["lifeEvents"].push_back(lifeEvent(events));
-
-            entries.append({QString::number(id) + QStringLiteral(".hor"), QByteArray::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace))});
+    // Damage the read meets is kept aside as a save's is.
+    HoroscopeStore::checkedRead([&] {
+        const qint64 threshold = since ? HoroscopeStore::stampSeconds(*since) : 0;
+    
+        QList<Entry> entries;
+        {
+            SQLite::Database db = DB::open(DB::horoscopesFile);
+            SQLite::Statement charts(db, chartsSql);
+            SQLite::Statement tags(db, tagsSql);
+            SQLite::Statement events(db, lifeEventsSql);
+            charts.bind(1, static_cast<int64_t>(threshold));
+            charts.bind(2, static_cast<int64_t>(threshold));
+            while (charts.executeStep()) {
+                const qint64 id = charts.getColumn(0).getInt64();
+                Json j = chart(charts);
+    
+                tags.reset();
+                tags.bind(1, static_cast<int64_t>(id));
+                while (tags.executeStep())
+                    j["tags"].push_back(value(tags.getColumn(0)));
+    
+                events.reset();
+                events.bind(1, static_cast<int64_t>(id));
+                while (events.executeStep())
+                    j["lifeEvents"].push_back(lifeEvent(events));
+    
+                entries.append({QString::number(id) + QStringLiteral(".hor"), QByteArray::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace))});
+            }
         }
-    }
-    writeZip(zipPath, entries);
+        writeZip(zipPath, entries);
+    });
 }
 
 } // namespace orvelle

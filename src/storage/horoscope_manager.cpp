@@ -119,15 +119,43 @@ void takeSaved(const RadixHoroscopePtr& saved)
 
 } // namespace
 
-void HoroscopeManager::init()
+namespace {
+
+// Read as the chart list reads them, so that a chart it leaves out (and open refuses) is not
+// offered here either; the list is read at every start and a damaged row must not stop it.
+QList<RadixHoroscopePtr> recentRead()
+{
+    SqlText query = ChartListQuery::select(Json::object());
+    query.sql += QStringLiteral(" ORDER BY h.last_opened_on DESC LIMIT 5");
+    return ChartListReader::read(query, QStringLiteral("Recent list"), ChartListReader::Order::asSelected);
+}
+
+} // namespace
+
+void HoroscopeManager::init(const std::function<bool(const QString& file, const QString& reason)>& askKeepAside)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("HoroscopeManager init");
-    if (!Horoscopes::isReadOnly()) {
-        // The recent list sorts by this column; the index is an addition older files accept.
-        SQLite::Database db = DB::open(DB::horoscopesFile);
-        db.exec("CREATE INDEX IF NOT EXISTS horoscopes_last_opened_idx ON horoscopes (last_opened_on)");
+    // The first reads of every page of the charts a start makes: the start-up check of the whole
+    // file runs only when the file changed, and the damage of a failing disk changes neither its
+    // size, its time nor its change counter.
+    const auto firstReads = [] {
+        if (!Horoscopes::isReadOnly()) {
+            // The recent list sorts by this column; the index is an addition older files accept.
+            SQLite::Database db = DB::open(DB::horoscopesFile);
+            db.exec("CREATE INDEX IF NOT EXISTS horoscopes_last_opened_idx ON horoscopes (last_opened_on)");
+        }
+        return recentRead();
+    };
+    QList<RadixHoroscopePtr> recent;
+    try {
+        recent = firstReads();
+    } catch (const std::exception& e) {
+        if (!Horoscopes::replaceDamaged(e, askKeepAside))
+            throw;
+        recent = firstReads();
     }
     State& s = state();
+    s.recent = std::move(recent);
     s.bus.cancel();
     s.bus = Events::on([](const Event& e) {
         if (e.name == QLatin1String("settings.changed")) {
@@ -152,7 +180,7 @@ void HoroscopeManager::init()
             reloadRecent();
         }
     });
-    reloadRecent();
+    onRecentListRefreshed().add(true);
 }
 
 void HoroscopeManager::reloadRecent()
@@ -511,11 +539,7 @@ QString HoroscopeManager::exportChanges(const std::optional<QDateTime>& since) {
 
 QList<RadixHoroscopePtr> HoroscopeManager::getRecentList()
 {
-    // Read as the chart list reads them, so that a chart it leaves out (and open refuses) is not
-    // offered here either; the list is read at every start and a damaged row must not stop it.
-    SqlText query = ChartListQuery::select(Json::object());
-    query.sql += QStringLiteral(" ORDER BY h.last_opened_on DESC LIMIT 5");
-    return ChartListReader::read(query, QStringLiteral("Recent list"), ChartListReader::Order::asSelected);
+    return HoroscopeStore::checkedRead([] { return recentRead(); });
 }
 
 const QList<HoroscopePtr>& HoroscopeManager::horoscopes() { return state().horoscopes; }

@@ -22,8 +22,10 @@ public:
     // Start-up: logs "HoroscopeManager init", listens to the bus for the run ("settings.changed"
     // recomputes, "sync.ready" and "horoscope.saved" reload the recent list; a saved chart, or
     // each chart of a SavedCharts payload, also replaces the other open copies of its row that
-    // hold no unsaved change), loads the recent list and announces it.
-    static void init();
+    // hold no unsaved change), loads the recent list and announces it. Damage its first reads meet
+    // goes to the question of the chart database's own start-up (Horoscopes::init): kept aside,
+    // and the manager starts on the new file; without a question, an Error.
+    static void init(const std::function<bool(const QString& file, const QString& reason)>& askKeepAside = {});
 
     // Computes the chart, stamps it as opened now, appends it as the current chart, stores the
     // stamp and reloads the recent list. A failing computation changes nothing.

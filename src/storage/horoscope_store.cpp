@@ -363,7 +363,19 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
 
 } // namespace
 
+namespace {
+
+std::function<void(const QString&)>& onKeptAside()
+{
+    static std::function<void(const QString&)> tell;
+    return tell;
+}
+
+} // namespace
+
 void HoroscopeStore::setAfterSave(std::function<void()> starter) { afterSave() = std::move(starter); }
+
+void HoroscopeStore::setOnKeptAside(std::function<void(const QString&)> tell) { onKeptAside() = std::move(tell); }
 
 void HoroscopeStore::runAfterSave()
 {
@@ -682,28 +694,6 @@ void forgetOpenIds()
 // and only the first may move the file; the others would move the new one made after it.
 std::mutex g_asideMutex;
 
-// The chart database found damaged by a save or a read that began on the file `began`: kept
-// aside as at start-up, a new one made, the vouch for the old one dropped, and the open charts
-// read from it marked unsaved (before the caller forgets any id, so that they are all found).
-// The kept file's name; none when another's keep-aside replaced that file already.
-std::optional<QString> keepDamagedAside(const QString& file, const QString& damage, quint64 began)
-{
-    std::lock_guard lock(g_asideMutex);
-    if (Horoscopes::generation() != began)
-        return std::nullopt;
-    qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged (%2)").arg(file, damage);
-    const QString aside = keepAside(file);
-    Horoscopes::startedAnew();
-    {
-        std::lock_guard checked(g_checkMutex);
-        g_checked.reset();
-    }
-    qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
-    Horoscopes::init();
-    forgetOpenIds();
-    return QFileInfo(aside).fileName();
-}
-
 QString keptAsideMessage(const QString& name)
 {
     return Texts::pick(
@@ -715,6 +705,45 @@ QString keptAsideMessage(const QString& name)
                        "open charts are not in it, so they are marked unsaved; saving them stores them in the new "
                        "database.")
             .arg(name));
+}
+
+QString damagedHeadline()
+{
+    return Texts::pick(QStringLiteral("A horoszkóp-adatbázis sérült. "), QStringLiteral("The chart database is damaged. "));
+}
+
+// The chart database found damaged by a save or a read that began on the file `began`: kept
+// aside as at start-up, a new one made, the vouch for the old one dropped, the open charts read
+// from it marked unsaved (before the caller forgets any id, so that they are all found), and the
+// keep-aside told. The kept file's name; none when another's keep-aside replaced that file already.
+std::optional<QString> keepDamagedAside(const QString& file, const QString& damage, quint64 began)
+{
+    QString name;
+    {
+        std::lock_guard lock(g_asideMutex);
+        if (Horoscopes::generation() != began)
+            return std::nullopt;
+        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged (%2)").arg(file, damage);
+        const QString aside = keepAside(file);
+        Horoscopes::startedAnew();
+        {
+            std::lock_guard checked(g_checkMutex);
+            g_checked.reset();
+        }
+        qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
+        Horoscopes::init();
+        name = QFileInfo(aside).fileName();
+    }
+    // Outside the lock: the open charts' lists are read again from the new file.
+    forgetOpenIds();
+    if (const auto& tell = onKeptAside()) {
+        try {
+            tell(damagedHeadline() + keptAsideMessage(name));
+        } catch (const std::exception& e) {
+            qCWarning(lcStorage).noquote() << QStringLiteral("The keep-aside could not be told: ") + QString::fromUtf8(e.what());
+        }
+    }
+    return name;
 }
 
 } // namespace
@@ -732,9 +761,12 @@ void HoroscopeStore::readFailed(const std::exception& failure, quint64 began)
         return;
     const std::optional<QString> name = keepDamagedAside(file, *damage, began);
     if (!name)
-        return;
-    throw Error(Texts::pick(QStringLiteral("A horoszkóp-adatbázis sérült. "), QStringLiteral("The chart database is damaged. "))
-                + keptAsideMessage(*name));
+        // Another's read or save moved it meanwhile and told so; what this one read is gone too.
+        throw ChartDatabaseKeptAside(
+            Texts::pick(QStringLiteral("A horoszkóp-adatbázis sérültnek bizonyult, és új adatbázis lépett a helyébe."),
+                        QStringLiteral("The chart database was found damaged and replaced by a new one.")),
+            QString());
+    throw ChartDatabaseKeptAside(damagedHeadline() + keptAsideMessage(*name), *name);
 }
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
@@ -816,13 +848,16 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
             h->storedIn = 0;
         }
         if (!name)
-            throw Error(Texts::pick(QStringLiteral("a horoszkóp-adatbázis mentés közben sérültnek bizonyult és újra cserélődött, "
-                                                   "semmi sem került mentésre; újbóli mentéssel az új adatbázisba kerül."),
-                                    QStringLiteral("the chart database was found damaged and replaced during the save, so "
-                                                   "nothing was saved; saving again stores it in the new database.")));
-        throw Error(Texts::pick(QStringLiteral("a horoszkóp-adatbázis sérült, semmi sem került mentésre. "),
-                                QStringLiteral("the chart database is damaged, so nothing was saved. "))
-                    + keptAsideMessage(*name));
+            throw ChartDatabaseKeptAside(
+                Texts::pick(QStringLiteral("a horoszkóp-adatbázis mentés közben sérültnek bizonyult és újra cserélődött, "
+                                           "semmi sem került mentésre; újbóli mentéssel az új adatbázisba kerül."),
+                            QStringLiteral("the chart database was found damaged and replaced during the save, so "
+                                           "nothing was saved; saving again stores it in the new database.")),
+                QString());
+        throw ChartDatabaseKeptAside(Texts::pick(QStringLiteral("a horoszkóp-adatbázis sérült, semmi sem került mentésre. "),
+                                                 QStringLiteral("the chart database is damaged, so nothing was saved. "))
+                                         + keptAsideMessage(*name),
+                                     *name);
     }
     HoroscopeStore::runAfterSave();
 }

@@ -3,6 +3,7 @@
 #include "core/time/chart_date_time.h"
 #include "core/places/geo_position.h"
 #include "core/enums.h"
+#include "core/errors.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,6 +24,19 @@ namespace orvelle {
 struct CalculationResult;
 class RadixHoroscope;
 
+// A save or a read met damage and the chart database was kept aside (or had been by another's
+// read meanwhile): nothing of the old file is to be shown any longer. The text names the kept
+// file, as the notice of the keep-aside does; the kept file's name is empty when another's
+// keep-aside moved it.
+class ChartDatabaseKeptAside : public Error {
+public:
+    ChartDatabaseKeptAside(const QString& message, const QString& keptName) : Error(message), m_keptName(keptName) {}
+    const QString& keptName() const { return m_keptName; }
+
+private:
+    QString m_keptName;
+};
+
 class HoroscopeStore {
 public:
     // Started after every committed save and not waited for: the online layer's chart
@@ -30,6 +44,10 @@ public:
     // save.
     static void setAfterSave(std::function<void()> starter);
     static void runAfterSave();
+    // Told of each keep-aside of a damaged chart database that a save or a read met, with the
+    // text that names the kept file in full: set by the composition root alone, which shows it
+    // until the user has read it. Called on the thread that met the damage.
+    static void setOnKeptAside(std::function<void(const QString& notice)> tell);
 
     // The file that keeps, between runs, the chart database as this program last found it
     // sound (its size, time and SQLite's change counter): the composition root puts it beside
@@ -55,8 +73,9 @@ public:
     // A read of the chart database. The check record cannot see every damage (a failing disk
     // changes a page and keeps the file's size, time and change counter), so damage a read meets
     // (SQLite's word, confirmed by the file's check) is dealt with as a save's: the file is kept
-    // aside, a new one made, the open charts read from it marked unsaved, and the read fails with
-    // the message that tells so. Other failures pass as they are. Any thread.
+    // aside, a new one made, the open charts read from it marked unsaved, the keep-aside told
+    // (setOnKeptAside), and the read fails with ChartDatabaseKeptAside. Other failures pass as
+    // they are. Any thread.
     template <class Read>
     static auto checkedRead(Read&& read) -> decltype(read())
     {
@@ -71,7 +90,7 @@ public:
     // Which chart database file a read began on (Horoscopes::generation).
     static quint64 fileInUse();
     // The damage handling of checkedRead: returns when the failure is no damage of the file the
-    // read began on (the caller passes it on), else throws the kept-aside message.
+    // read began on (the caller passes it on), else throws ChartDatabaseKeptAside.
     static void readFailed(const std::exception& failure, quint64 fileInUse);
 
     // A reading's fields as whole UTC seconds since 1970 (halves away from zero), read in the

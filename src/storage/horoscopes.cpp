@@ -360,11 +360,26 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
         if (!damage)
             throw Error(QStringLiteral("Cannot prepare the chart database %1: %2").arg(file, QString::fromUtf8(e.what())));
     }
+    replaceDamaged(file, *damage, ask);
+}
+
+bool Horoscopes::replaceDamaged(const std::exception& failure, const KeepAsideQuestion& ask)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    const std::optional<QString> damage = damageOf(file, failure);
+    if (!damage)
+        return false;
+    replaceDamaged(file, *damage, ask);
+    return true;
+}
+
+void Horoscopes::replaceDamaged(const QString& file, const QString& damage, const KeepAsideQuestion& ask)
+{
     DB::setReadOnly(DB::horoscopesFile, false);
-    qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 cannot be used: %2").arg(file, *damage);
+    qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 cannot be used: %2").arg(file, damage);
     if (!ask)
-        throw Error(QStringLiteral("Cannot prepare the chart database %1: %2").arg(file, *damage));
-    if (!ask(file, *damage)) {
+        throw Error(QStringLiteral("Cannot prepare the chart database %1: %2").arg(file, damage));
+    if (!ask(file, damage)) {
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 left as it is; start-up ends").arg(file);
         throw StartupDeclined(QStringLiteral("The chart database %1 cannot be used").arg(file).toStdString());
     }

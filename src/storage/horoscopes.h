@@ -50,6 +50,10 @@ public:
     // aside (keepAside) and replaced by a new database, or StartupDeclined. Without a question,
     // or when the failure is no damage (a lock, a full disk), an Error naming the file.
     static void init(const KeepAsideQuestion& ask = {});
+    // Start-up's answer to damage that a read after init meets (the open-chart manager's first
+    // reads reach pages that init's own do not): init's question, keep-aside and new database.
+    // False when the failure is no damage, which the caller passes on.
+    static bool replaceDamaged(const std::exception& failure, const KeepAsideQuestion& ask);
     // Which chart database file the run uses: counted up whenever the file is replaced by a new
     // one (kept aside as damaged, or set aside for an account without its charts), so that an id
     // read from an earlier file is never taken for a row of the new one. Any thread.
@@ -80,6 +84,9 @@ public:
     static void init(SQLite::Database& db);
     // Leaves exactly the default schemes, in one transaction; charts are not touched.
     static void resetLifeEvents(SQLite::Database& db);
+
+private:
+    static void replaceDamaged(const QString& file, const QString& damage, const KeepAsideQuestion& ask);
 };
 
 } // namespace orvelle

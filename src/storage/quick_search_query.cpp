@@ -83,46 +83,49 @@ std::optional<std::pair<qint64, qint64>> tryParseDateRange(const QString& text)
 
 QList<Json> fetchSuggestions(const QString& text, int limit)
 {
-    SQLite::Database db = DB::open(DB::horoscopesFile);
-    const auto range = tryParseDateRange(text);
-    std::optional<SQLite::Statement> query;
-    if (range) {
-        query.emplace(db,
-            "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
-            "WHERE h.date_time >= ? AND h.date_time < ? "
-            "ORDER BY h.date_time, TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
-        query->bind(1, static_cast<int64_t>(range->first));
-        query->bind(2, static_cast<int64_t>(range->second));
-        query->bind(3, limit);
-    } else {
-        // One scan; names that start with the text come first, and every row once.
-        const QString key = foldTyped(text);
-        query.emplace(db,
-            "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
-            "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? "
-            "ORDER BY CASE WHEN LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? THEN 1 ELSE 2 END, "
-            "TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.date_time, h.id LIMIT ?");
-        query->bind(1, toStd(QLatin1Char('%') + key + QLatin1Char('%')));
-        query->bind(2, toStd(key + QLatin1Char('%')));
-        query->bind(3, limit);
-    }
-    QList<Json> suggestions;
-    while (query->executeStep()) {
-        Json row;
-        row["id"] = static_cast<long long>(query->getColumn(0).getInt64());
-        row["name"] = query->getColumn(1).isNull() ? std::string() : std::string(query->getColumn(1).getText());
-        // As stored: a real number may carry the half second of a 29 February (HoroscopeStore).
-        if (query->getColumn(2).isFloat())
-            row["dateTime"] = query->getColumn(2).getDouble();
-        else
-            row["dateTime"] = static_cast<long long>(query->getColumn(2).getInt64());
-        row["city"] = textOrNull(*query, 3);
-        row["country"] = textOrNull(*query, 4);
-        // As the full record reads it: anything but 0 is Gregorian.
-        row["calendarType"] = !query->getColumn(5).isNull() && query->getColumn(5).getInt64() == 0 ? 0 : 1;
-        suggestions.append(std::move(row));
-    }
-    return suggestions;
+    // Damage the read meets is kept aside as a save's is.
+    return HoroscopeStore::checkedRead([&]() -> QList<Json> {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        const auto range = tryParseDateRange(text);
+        std::optional<SQLite::Statement> query;
+        if (range) {
+            query.emplace(db,
+                "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
+                "WHERE h.date_time >= ? AND h.date_time < ? "
+                "ORDER BY h.date_time, TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
+            query->bind(1, static_cast<int64_t>(range->first));
+            query->bind(2, static_cast<int64_t>(range->second));
+            query->bind(3, limit);
+        } else {
+            // One scan; names that start with the text come first, and every row once.
+            const QString key = foldTyped(text);
+            query.emplace(db,
+                "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
+                "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? "
+                "ORDER BY CASE WHEN LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? THEN 1 ELSE 2 END, "
+                "TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.date_time, h.id LIMIT ?");
+            query->bind(1, toStd(QLatin1Char('%') + key + QLatin1Char('%')));
+            query->bind(2, toStd(key + QLatin1Char('%')));
+            query->bind(3, limit);
+        }
+        QList<Json> suggestions;
+        while (query->executeStep()) {
+            Json row;
+            row["id"] = static_cast<long long>(query->getColumn(0).getInt64());
+            row["name"] = query->getColumn(1).isNull() ? std::string() : std::string(query->getColumn(1).getText());
+            // As stored: a real number may carry the half second of a 29 February (HoroscopeStore).
+            if (query->getColumn(2).isFloat())
+                row["dateTime"] = query->getColumn(2).getDouble();
+            else
+                row["dateTime"] = static_cast<long long>(query->getColumn(2).getInt64());
+            row["city"] = textOrNull(*query, 3);
+            row["country"] = textOrNull(*query, 4);
+            // As the full record reads it: anything but 0 is Gregorian.
+            row["calendarType"] = !query->getColumn(5).isNull() && query->getColumn(5).getInt64() == 0 ? 0 : 1;
+            suggestions.append(std::move(row));
+        }
+        return suggestions;
+    });
 }
 
 std::optional<ChartDateTime> readingOf(const Json& suggestion)

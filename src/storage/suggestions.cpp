@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/text/string_extension.h"
 #include "core/text/texts.h"
+#include "storage/horoscope_store.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -52,7 +53,9 @@ QString foldTyped(const QString& text)
     return StringExtension::removeAccents(text.toLower()).remove(QLatin1Char('%')).trimmed();
 }
 
-QList<Json> fetchTagSuggestions(const QString& text)
+namespace {
+
+QList<Json> tagSuggestionsRead(const QString& text)
 {
     const QString folded = foldTyped(text);
     SQLite::Database db = DB::open(DB::horoscopesFile);
@@ -72,7 +75,7 @@ QList<Json> fetchTagSuggestions(const QString& text)
     return suggestions;
 }
 
-QStringList fetchAllTags()
+QStringList allTagsRead()
 {
     SQLite::Database db = DB::open(DB::horoscopesFile);
     // Grouped rather than DISTINCT: SQLite then promises one row per LOCALIZED-equal tag, and
@@ -87,7 +90,7 @@ QStringList fetchAllTags()
     return tags;
 }
 
-QList<Json> fetchLifeEventSuggestions(const QString& text)
+QList<Json> lifeEventSuggestionsRead(const QString& text)
 {
     const QString folded = foldTyped(text);
     SQLite::Database db = DB::open(DB::horoscopesFile);
@@ -112,6 +115,24 @@ QList<Json> fetchLifeEventSuggestions(const QString& text)
         suggestions.append(std::move(suggestion));
     }
     return suggestions;
+}
+
+} // namespace
+
+// Reads of the chart database: damage they meet is kept aside as a save's is.
+QList<Json> fetchTagSuggestions(const QString& text)
+{
+    return HoroscopeStore::checkedRead([&text] { return tagSuggestionsRead(text); });
+}
+
+QStringList fetchAllTags()
+{
+    return HoroscopeStore::checkedRead([] { return allTagsRead(); });
+}
+
+QList<Json> fetchLifeEventSuggestions(const QString& text)
+{
+    return HoroscopeStore::checkedRead([&text] { return lifeEventSuggestionsRead(text); });
 }
 
 QList<Json> fetchCountrySuggestions(const QString& text)

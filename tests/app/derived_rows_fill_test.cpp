@@ -6,10 +6,13 @@
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/horoscope.h"
+#include "storage/horoscope_store.h"
 #include "support/chart_database.h"
 #include "support/key_storage.h"
 
 #include <QChildEvent>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -204,3 +207,23 @@ TEST_F(FillRows, ChartsWithoutHouseLordRowsGetThemAloneOnceMore)
     App::keyStorage().remove(QStringLiteral("search.derivedRowsFilled"));
 }
 
+
+// The fill behind the window at start reads every chart: damage it met was only logged, the file
+// stayed in use and nobody was told. It is kept aside and told as any read's, and the fill runs
+// again at the next start, on the new file.
+TEST_F(FillRows, DamageTheFillMeetsIsKeptAsideAndTold)
+{
+    for (int i = 0; i < 200; ++i)
+        storeBare(QStringLiteral("Bare %1").arg(i), 1900 + i % 100);
+    test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("horoscopes")});
+    QStringList notices;
+    HoroscopeStore::setOnKeptAside([&notices](const QString& notice) { notices << notice; });
+    runFill(1000);
+    HoroscopeStore::setOnKeptAside({});
+    const QStringList kept = QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(kept[0])) << notices[0].toStdString();
+    EXPECT_FALSE(App::keyStorage().value(QString::fromLatin1(DerivedRowsFill::doneKey)).toBool());
+    QFile::remove(DB::path(kept[0]));
+}

@@ -14,7 +14,11 @@
 #include "storage/filters.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/startup_notices.h"
+#include "storage/suggestions.h"
+#include "support/chart_database.h"
+#include "ui/widgets/overlays/toast.h"
 #include <SQLiteCpp/Database.h>
 #include "support/log_capture.h"
 
@@ -26,6 +30,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
+#include <QTest>
+#include <QToolButton>
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -735,4 +741,83 @@ TEST(AppState, TheAttachedWindowFollowsTheTitleUntilTheRootGoes)
     }
     App::setTitle(QStringLiteral("Orvelle"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Anna :: Orvelle"));
+}
+
+namespace {
+
+QStringList keptCharts()
+{
+    return QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
+}
+
+void storeTaggedCharts(int count)
+{
+    QList<RadixHoroscopePtr> charts;
+    for (int i = 0; i < count; ++i) {
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Stored %1").arg(i);
+        o.note = QString(300, QLatin1Char('n'));
+        o.tags = {QStringLiteral("first %1").arg(i % 5)};
+        charts << std::make_shared<RadixHoroscope>(ChartDateTime(1980, 3, 1 + i % 28, 12), std::move(o));
+    }
+    RadixHoroscope::saveAll(charts);
+}
+
+} // namespace
+
+// A failing disk changes the charts' pages and keeps the file's size, time and change counter, so
+// the start's record of the file still matches and its own reads never reach them; the recent
+// list, read at every start, met the damage outside the start's question, and every start ended
+// with "database disk image is malformed".
+TEST_F(Start, DamageInTheChartsPagesIsAskedAboutAndTheProgramStarts)
+{
+    CompositionRoot::runSteps();
+    storeTaggedCharts(200);
+    HoroscopeManager::reset();
+    StartupNotices::take();
+    test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("horoscopes"), QStringLiteral("tags")});
+
+    FakeDialogs dialogs;
+    ASSERT_NO_THROW(CompositionRoot::runSteps(&dialogs));
+    EXPECT_EQ(dialogs.asked, QStringList{DB::path(DB::horoscopesFile)});
+    EXPECT_TRUE(dialogs.failures.isEmpty());
+    const QStringList kept = keptCharts();
+    ASSERT_EQ(kept.size(), 1);
+    const QStringList notices = StartupNotices::take();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(kept[0])) << notices[0].toStdString();
+    EXPECT_TRUE(HoroscopeManager::recent().isEmpty());
+    EXPECT_TRUE(HoroscopeManager::all().isEmpty()) << "the new database";
+    HoroscopeManager::reset();
+}
+
+// A read of the running program that meets damage keeps the file aside; the window tells it with
+// the kept file's whole name, and the notice stays until the user closes it.
+TEST_F(Start, AKeepAsideOfTheRunningProgramStaysOnTheWindowUntilClosed)
+{
+    CompositionRoot::runSteps();
+    storeTaggedCharts(200);
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    int timed = 0;
+    new ToastHost(&window, [&timed](std::chrono::milliseconds, QObject*, std::function<void()>) { ++timed; });
+    {
+        CompositionRoot root;
+        root.attachWindow(window);
+        test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("tags")});
+        EXPECT_THROW(fetchTagSuggestions(QStringLiteral("fi")), ChartDatabaseKeptAside);
+        const QStringList kept = keptCharts();
+        ASSERT_EQ(kept.size(), 1);
+        QTRY_COMPARE(window.findChildren<Toast*>().size(), 1);
+        Toast* notice = window.findChildren<Toast*>().first();
+        EXPECT_TRUE(notice->title().contains(kept[0])) << notice->title().toStdString();
+        EXPECT_EQ(notice->type(), ToastType::error);
+        EXPECT_EQ(timed, 0) << "no timer closes it";
+        // Read, and closed by its button.
+        QTest::mouseClick(notice->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+        EXPECT_TRUE(notice->isClosing());
+    }
+    HoroscopeManager::reset();
+    StartupNotices::take();
 }

@@ -14,6 +14,8 @@
 #include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event_dto.h"
+#include "storage/quick_search_query.h"
+#include "storage/suggestions.h"
 #include "storage/startup_notices.h"
 #include "storage_support.h"
 #include "support/chart_database.h"
@@ -142,6 +144,7 @@ protected:
     void TearDown() override
     {
         capture.reset();
+        HoroscopeStore::setOnKeptAside({});
         DB::setReadOnly(DB::horoscopesFile, false);
         QDir(DB::path(DB::horoscopesFile)).removeRecursively();
         QDir(DB::path(DB::filtersFile)).removeRecursively();
@@ -382,7 +385,9 @@ TEST_F(DamagedDatabase, DamageTheCheckRecordCannotSeeIsKeptAsideWhenAReadMeetsIt
     struct Read {
         const char* name;
         std::function<void()> run;
+        QStringList damaged; // the leaves of these; none: pages in the middle of the file
     };
+    const QStringList charts{QStringLiteral("horoscopes")};
     const Read reads[] = {
         {"the chart list", [] { HoroscopeManager::all(); }},
         {"the chart list's order", [] { HoroscopeManager::allOrder(); }},
@@ -396,7 +401,16 @@ TEST_F(DamagedDatabase, DamageTheCheckRecordCannotSeeIsKeptAsideWhenAReadMeetsIt
              for (qint64 id = 1; id <= 300; ++id)
                  RadixHoroscope::open(id);
          }},
+        {"the tag suggestions", [] { fetchTagSuggestions(QStringLiteral("t")); }, {QStringLiteral("tags")}},
+        {"every tag", [] { fetchAllTags(); }, {QStringLiteral("tags")}},
+        {"the life-event suggestions", [] { fetchLifeEventSuggestions(QStringLiteral("a")); },
+         {QStringLiteral("life_event_schemes")}},
+        {"the quick search", [] { QuickSearchQuery::fetchSuggestions(QStringLiteral("Chart"), 25); }, charts},
+        {"the recent list", [] { HoroscopeManager::getRecentList(); }, charts},
+        {"the change export", [] { HoroscopeManager::exportChanges(); }, charts},
     };
+    QStringList notices;
+    HoroscopeStore::setOnKeptAside([&notices](const QString& notice) { notices << notice; });
     for (const Read& r : reads) {
         SCOPED_TRACE(r.name);
         storeCharts(300);
@@ -407,9 +421,13 @@ TEST_F(DamagedDatabase, DamageTheCheckRecordCannotSeeIsKeptAsideWhenAReadMeetsIt
         HoroscopeStore::checkAhead();
         const auto time = std::filesystem::last_write_time(path);
         const QByteArray header = readAll(file).left(100);
-        damagePages(file);
+        if (r.damaged.isEmpty())
+            damagePages(file);
+        else
+            test::damageLeavesOf(file, r.damaged);
         std::filesystem::last_write_time(path, time);
         ASSERT_EQ(readAll(file).left(100), header);
+        notices.clear();
         ASSERT_FALSE(HoroscopeStore::needsCheckAhead()) << "the record cannot see this damage";
         lines.clear();
 
@@ -423,6 +441,9 @@ TEST_F(DamagedDatabase, DamageTheCheckRecordCannotSeeIsKeptAsideWhenAReadMeetsIt
         ASSERT_EQ(aside.size(), 1);
         EXPECT_TRUE(readAll(QDir(DB::folder()).filePath(aside[0])).startsWith(header));
         EXPECT_EQ(linesWith(QStringLiteral("kept aside as ")), 1);
+        // Told once, naming the kept file in full.
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(aside[0])) << notices[0].toStdString();
         EXPECT_FALSE(open->id);
         EXPECT_TRUE(open->isModified);
         // The new file is read as it stands, and no record vouches for it before its check.
@@ -431,6 +452,7 @@ TEST_F(DamagedDatabase, DamageTheCheckRecordCannotSeeIsKeptAsideWhenAReadMeetsIt
         HoroscopeManager::reset();
         removeKeptAside();
     }
+    HoroscopeStore::setOnKeptAside({});
     HoroscopeStore::setCheckRecord(QString());
 }
 

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
+#include <filesystem>
+#include <random>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -29,6 +32,41 @@ inline QByteArray storedRowBytes(SQLite::Statement& q)
         bytes += '|';
     }
     return bytes;
+}
+
+// Random bytes over the leaf pages of these tables and indexes, as a failing disk leaves a file:
+// its size, its time and the header's change counter stay, so that the start-up's record of the
+// file as found sound still matches it.
+inline void damageLeavesOf(const QString& file, const QStringList& names)
+{
+    QList<qint64> pages;
+    qint64 pageSize = 0;
+    {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        pageSize = db.execAndGet("PRAGMA page_size").getInt64();
+        SQLite::Statement q(db, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf'");
+        for (const QString& name : names) {
+            q.bind(1, name.toStdString());
+            while (q.executeStep())
+                pages << q.getColumn(0).getInt64();
+            q.reset();
+        }
+    }
+    const std::filesystem::path path(QFile::encodeName(file).toStdString());
+    const auto time = std::filesystem::last_write_time(path);
+    QFile f(file);
+    if (pages.isEmpty() || !f.open(QIODevice::ReadWrite))
+        throw std::runtime_error("nothing to damage in " + file.toStdString());
+    std::mt19937 noise(7);
+    for (const qint64 page : pages) {
+        QByteArray bytes(pageSize, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(noise());
+        f.seek((page - 1) * pageSize);
+        f.write(bytes);
+    }
+    f.close();
+    std::filesystem::last_write_time(path, time);
 }
 
 } // namespace orvelle::test

@@ -5,7 +5,13 @@
 
 #include "core/db.h"
 #include "storage/horoscope_store.h"
+#include "ui/browser/open_horoscope_page.h"
+#include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/editing/edit_horoscope_page.h"
+#include "ui/editing/life_events_page.h"
 #include "ui/open_charts/open_charts_strip.h"
+#include "ui/widgets/controls/chip_input.h"
+#include "ui/widgets/controls/quick_search_field.h"
 #include "ui/views/tables/aspects_table.h"
 #include "ui/widgets/places/location_box.h"
 
@@ -33,6 +39,7 @@ void storeNamedCharts()
         RadixHoroscope::Options o;
         o.name = QStringLiteral("Chart %1").arg(i + 1);
         o.note = QString(400, QLatin1Char('x'));
+        o.tags = {QStringLiteral("first %1").arg(i % 5)};
         o.location = place(QStringLiteral("Szeged"), 20.15, 46.25);
         ChartDateTime at(1950 + i % 60, 1 + i % 12, 1 + i % 28, 12);
         if (i == 0)
@@ -75,6 +82,11 @@ void removeKeptAside()
 {
     for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files))
         QFile::remove(QDir(DB::folder()).filePath(name));
+}
+
+QStringList keptCharts()
+{
+    return QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.damaged-*")}, QDir::Files);
 }
 
 class DamagedChartDatabaseWindow : public MainPageWindow {
@@ -149,4 +161,112 @@ TEST_F(DamagedChartDatabaseWindow, CtrlSIntoADamagedFileLeavesEveryOpenChartUnsa
     EXPECT_FALSE(lorincz->isModified);
     ASSERT_TRUE(lorincz->id);
     EXPECT_EQ(RadixHoroscope::open(*lorincz->id)->name(), QStringLiteral("Lőrincz Gyula"));
+}
+
+// A tag typed into the chart editor, or a life event's name, over a damaged file: the
+// suggestions' read threw SQLite's "database disk image is malformed" out of the text's change
+// and the program ended, taking every unsaved chart with it. The file is kept aside as a save's
+// is, and the editor goes on.
+TEST_F(DamagedChartDatabaseWindow, ASuggestionTypedOverADamagedFileKeepsItAsideAndTheEditorGoesOn)
+{
+    useLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* field;
+        const char* table;
+    };
+    for (const Case& c : {Case{"the chart's tags", "tags"}, Case{"a life event's name", "life_event_schemes"}}) {
+        SCOPED_TRACE(c.field);
+        storeNamedCharts();
+        test::damageLeavesOf(DB::path(DB::horoscopesFile), {QString::fromLatin1(c.table)});
+        QWidget host;
+        host.resize(1600, 1000);
+        auto* layout = new QVBoxLayout(&host);
+        QWidget* editor = nullptr;
+        QLineEdit* field = nullptr;
+        if (QLatin1String(c.table) == QLatin1String("tags")) {
+            RadixHoroscope::Options o;
+            o.name = QStringLiteral("Unsaved");
+            o.location = place(QStringLiteral("Szeged"), 20.15, 46.25);
+            auto* dialog = new EditHoroscopeDialog(std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 14, 30), std::move(o)));
+            editor = dialog;
+            field = dialog->page()->tagInput()->field()->lineEdit();
+        } else {
+            auto* events = new LifeEventsPage({}, nullptr, RadixHoroscope::defaultLocation(), true, {}, {});
+            editor = events;
+            field = events->nameField()->lineEdit();
+        }
+        layout->addWidget(editor);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        settle();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("fi"));
+        settle();
+        EXPECT_EQ(keptCharts().size(), 1);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(field->text(), QStringLiteral("fi"));
+        // The new database answers the next letter.
+        QTest::keyClick(field, Qt::Key_R);
+        settle();
+        EXPECT_EQ(keptCharts().size(), 1);
+        removeKeptAside();
+    }
+}
+
+// The quick search over a damaged file showed nothing, no row and no word; it tells the failure
+// under the field, and the file is kept aside as a list's read keeps it.
+TEST_F(DamagedChartDatabaseWindow, TheQuickSearchTellsTheFailureUnderTheField)
+{
+    useLanguage(QStringLiteral("en"));
+    storeNamedCharts();
+    test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("horoscopes")});
+    QWidget host;
+    host.resize(700, 500);
+    // Centred at the top, as the start page holds it.
+    auto* layout = new QVBoxLayout(&host);
+    layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    auto* search = new QuickSearchTextField(QuickSearchOptions{.debounce = std::chrono::hours(1)}, &host);
+    search->setMaximumWidth(500);
+    layout->addWidget(search, 0, Qt::AlignHCenter);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    settle();
+    const int fieldHeight = search->lineEdit()->height();
+    QTest::mouseClick(search->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("Chart"));
+    auto* pause = search->findChild<QTimer*>(QStringLiteral("quickSearchPause"));
+    ASSERT_NE(pause, nullptr);
+    pause->start(0);
+    ASSERT_TRUE(waitFor([&] { return !search->failure().isEmpty(); }));
+    EXPECT_TRUE(search->failure().contains(QLatin1String("damaged"))) << search->failure().toStdString();
+    auto* under = search->findChild<QLabel*>(QStringLiteral("quickSearchFailure"));
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under->isVisible());
+    settle();
+    EXPECT_GE(under->mapTo(&host, QPoint()).y(), search->lineEdit()->mapTo(&host, QPoint(0, fieldHeight)).y());
+    EXPECT_EQ(keptCharts().size(), 1);
+    // The next keystroke asks again, of the new file.
+    QTest::keyClick(search->lineEdit(), Qt::Key_1);
+    EXPECT_TRUE(search->failure().isEmpty());
+}
+
+// The chart list over a damaged file: the only word on screen was a red row standing in the list
+// as a chart (counted, sorted, dated now). The file is kept aside and told by its notice; the
+// list is read again from the new file, and no chart stands for the failure.
+TEST_F(DamagedChartDatabaseWindow, TheChartListOfADamagedFileShowsNoChartForTheFailure)
+{
+    useLanguage(QStringLiteral("en"));
+    storeNamedCharts();
+    test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("horoscopes")});
+    QWidget host;
+    host.resize(800, 700);
+    auto* layout = new QVBoxLayout(&host);
+    auto* browser = new OpenHoroscopePage(&host);
+    layout->addWidget(browser);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(waitFor([&] { return keptCharts().size() == 1 && !browser->isLoading(); }));
+    settle();
+    EXPECT_TRUE(browser->allCharts().isEmpty()) << browser->allCharts().value(0)->name().toStdString();
+    EXPECT_TRUE(browser->shownCharts().isEmpty());
 }

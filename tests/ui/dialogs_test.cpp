@@ -8,6 +8,7 @@
 #include "ui/widgets/overlays/guarded.h"
 
 #include <QLabel>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -445,6 +446,41 @@ TEST_F(DialogsTest, AToastClosesOnItsButtonAndWithTheRealTimer)
     QPointer<Toast> gone(t);
     QTest::mouseClick(t->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+}
+
+// A notice that must be read (a file kept aside) stays until its button closes it, and a file's
+// name longer than its line wraps whole instead of being cut at the toast's edge
+// ("horoscopes.db.damaged-20261217-170…").
+TEST_F(DialogsTest, ANoticeToBeReadStaysAndShowsALongFileNameWhole)
+{
+    ManualToastTimer timer(window.get());
+    // Wider than a line in any font the test may have: in the program's, the plain name was.
+    const QString name = QStringLiteral("horoscopes.db.damaged-20261217-170022.damaged-20261218-093011");
+    const QString text = QStringLiteral("The damaged file was kept in the same folder as %1. A new, empty database was created.").arg(name);
+    toast(window.get(), text, ToastType::error, ToastLife::untilClosed);
+    Toast* t = window->findChild<Toast*>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(timer.pending.empty()) << "no timer closes it";
+    EXPECT_EQ(t->title(), text);
+    settle();
+    auto* label = t->findChild<QLabel*>(QStringLiteral("toastTitle"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(name), label->contentsRect().width());
+    // Every line of the label fits its width: the name's pieces wrap instead of running off.
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    EXPECT_LE(widest, label->contentsRect().width());
+    QTest::mouseClick(t->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+    EXPECT_TRUE(t->isClosing());
 }
 
 TEST_F(DialogsTest, GuardedTurnsAnExceptionIntoALogLineAndAnErrorToast)

@@ -9,6 +9,7 @@
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "ui/browser/astrogram_grid_layout.h"
 #include "ui/browser/list_layout.h"
 #include "ui/browser/tags_layout.h"
@@ -448,6 +449,10 @@ void OpenHoroscopePage::refresh()
             if (job.cancelled())
                 return;
             read.charts = HoroscopeManager::all(filters);
+        } catch (const ChartDatabaseKeptAside&) {
+            // Its notice tells it; the list is read again from the new file, never standing as a chart.
+            job.send({QStringLiteral("keptAside"), QVariant(), generation});
+            return;
         } catch (const std::exception& e) {
             job.send({QStringLiteral("error"), QString::fromUtf8(e.what()), generation});
             return;
@@ -490,6 +495,8 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
         ReadCharts read = message.value.value<ReadCharts>();
         m_spareSections = std::move(read.spare);
         applyCharts(read.charts, std::move(read.names), std::move(read.sections));
+    } else if (message.id == QStringLiteral("keptAside")) {
+        refresh();
     } else if (message.id == QStringLiteral("error")) {
         const QString text = message.value.toString();
         qCWarning(lcUi).noquote() << QStringLiteral("Chart list query failed: ") + text;
@@ -555,6 +562,17 @@ void OpenHoroscopePage::askForRecords(const QList<int>& rows)
         ChartList records;
         try {
             records = HoroscopeManager::records(ids);
+        } catch (const ChartDatabaseKeptAside&) {
+            // The rows shown belong to the kept file: the list is read again from the new one.
+            QMetaObject::invokeMethod(
+                qApp,
+                [self = std::move(self), generation] {
+                    OpenHoroscopePage* page = *self;
+                    if (page && page->m_generation == generation)
+                        page->refresh();
+                },
+                Qt::QueuedConnection);
+            return;
         } catch (const std::exception& e) {
             qCWarning(lcUi).noquote() << QStringLiteral("Chart list rows could not be read: ") + QString::fromUtf8(e.what());
             return;

@@ -1,5 +1,7 @@
 #include "ui/navigation/chart_actions.h"
 
+#include "storage/horoscope_store.h"
+
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "storage/horoscope_manager.h"
@@ -79,6 +81,12 @@ bool save(QWidget* context, const RadixHoroscopePtr& chart)
         return false;
     try {
         RadixHoroscope::save(chart);
+    } catch (const ChartDatabaseKeptAside& e) {
+        // The keep-aside's own notice names the kept file and stays until read.
+        qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
+        Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: a horoszkóp-adatbázis sérült, semmi sem került mentésre."),
+                                          QStringLiteral("Saving failed: the chart database is damaged, so nothing was saved.")));
+        return false;
     } catch (const std::exception& e) {
         // The store clears the modified flag only after a commit, so the chart stays marked.
         qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());

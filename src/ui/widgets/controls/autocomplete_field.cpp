@@ -1,5 +1,7 @@
 #include "ui/widgets/controls/autocomplete_field.h"
 
+#include "ui/widgets/overlays/guarded.h"
+
 #include "core/app.h"
 #include "core/text/texts.h"
 #include "ui/widgets/controls/elided_label.h"
@@ -165,10 +167,13 @@ void AutocompleteField::ask(const QString& text)
         return;
     }
     QPointer<AutocompleteField> self(this);
-    m_suggestions(text, [self, text](const Options& options) {
-        // An answer for a text the field no longer holds is stale: the user typed on.
-        if (self && self->m_field->text() == text)
-            self->show(options);
+    // Asked from the text's change: a failed search is told and leaves the options as they were.
+    guarded(this, [&] {
+        m_suggestions(text, [self, text](const Options& options) {
+            // An answer for a text the field no longer holds is stale: the user typed on.
+            if (self && self->m_field->text() == text)
+                self->show(options);
+        });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/quick_search_query.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/controls/elided_label.h"
@@ -50,6 +51,13 @@ QuickSearchTextField::QuickSearchTextField(QuickSearchOptions options, QWidget* 
     // Not focused by itself.
     m_field->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(m_field);
+    m_failure = new QLabel(this);
+    m_failure->setObjectName(QStringLiteral("quickSearchFailure"));
+    m_failure->setTextFormat(Qt::PlainText);
+    m_failure->setWordWrap(true);
+    m_failure->setContentsMargins(20, 2, 20, 0);
+    m_failure->hide();
+    layout->addWidget(m_failure);
     applyLook();
 
     m_debounce = new QTimer(this);
@@ -88,6 +96,7 @@ void QuickSearchTextField::debouncedFetch(const QString& text, OptionsReply repl
     // A request superseded within the pause is dropped, and so is the answer of a query still
     // running: their text is no longer the field's.
     m_debounce->stop();
+    tellFailure(QString());
     ++m_request;
     m_answerReply = nullptr;
     if (m_worker)
@@ -111,7 +120,17 @@ void QuickSearchTextField::query()
         [text, limit = m_options.limit](const WorkerThread::Job& job) {
             if (job.cancelled())
                 return;
-            const QList<Json> rows = QuickSearchQuery::fetchSuggestions(text, limit);
+            QList<Json> rows;
+            try {
+                rows = QuickSearchQuery::fetchSuggestions(text, limit);
+            } catch (const ChartDatabaseKeptAside&) {
+                // Its notice names the kept file; under the field, what became of the search.
+                job.send({QStringLiteral("error"),
+                          Texts::pick(QStringLiteral("a horoszkóp-adatbázis sérült: félre lett téve, és új, üres adatbázis készült."),
+                                      QStringLiteral("the chart database is damaged: it was kept aside and a new, empty one was created.")),
+                          job.requestId()});
+                return;
+            }
             job.send({QStringLiteral("ready"), QVariant::fromValue(rows), job.requestId()});
         },
         m_request);
@@ -123,13 +142,34 @@ void QuickSearchTextField::onAnswer(const WorkerMessage& message)
         return;
     const OptionsReply reply = std::exchange(m_answerReply, nullptr);
     if (message.id == QLatin1String("error")) {
-        // The list stays as it was for this text.
+        // The list stays as it was for this text; the failure is told under the field.
         qCWarning(lcUi).noquote() << QStringLiteral("Quick search failed: ") + message.value.toString();
+        tellFailure(Texts::pick(QStringLiteral("A gyorskeresés nem sikerült: %1"), QStringLiteral("Quick search failed: %1"))
+                        .arg(message.value.toString()));
         return;
     }
+    tellFailure(QString());
     if (reply)
         reply(message.value.value<QList<Json>>());
     watchPanel();
+}
+
+QString QuickSearchTextField::failure() const
+{
+    return m_failure->isHidden() ? QString() : m_failure->text();
+}
+
+void QuickSearchTextField::tellFailure(const QString& text)
+{
+    if (text.isEmpty() && m_failure->isHidden())
+        return;
+    m_failure->setText(text);
+    // The lines it wraps into at the field's width: a host that centres the field gives it its
+    // size hint, in which a wrapping label counts one line, and the field itself would be cut.
+    m_failure->setMinimumHeight(text.isEmpty() ? 0 : m_failure->heightForWidth(std::max(1, width())));
+    m_failure->setVisible(!text.isEmpty());
+    // A host that places the field (the overlay's card) follows its new height.
+    emit optionsGeometryChanged();
 }
 
 void QuickSearchTextField::openSuggestion(const Json& suggestion)
@@ -185,6 +225,7 @@ void QuickSearchTextField::applyLook()
         m_searchAction = edit->addAction(Icons::icon(Icon::search, theme.colorScheme.onSurfaceVariant, 24), QLineEdit::LeadingPosition);
     else
         m_searchAction->setIcon(Icons::icon(Icon::search, theme.colorScheme.onSurfaceVariant, 24));
+    m_failure->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colorScheme.error.name(QColor::HexArgb)));
     edit->setObjectName(QStringLiteral("quickSearchEdit"));
     edit->setStyleSheet(QStringLiteral("#quickSearchEdit { border: 1px solid %1; border-radius: 25px; "
                                        "padding: 0px 16px 0px 8px; background: %2; min-height: 48px; }")

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 
 namespace orvelle {
@@ -55,6 +56,9 @@ public:
     void debouncedFetch(const QString& text, OptionsReply reply);
     // Loads the suggestion's chart in full and opens it.
     void openSuggestion(const Json& suggestion);
+    // The failure of the last query, told under the field until the next answer or keystroke;
+    // empty when there is none.
+    QString failure() const;
 
 signals:
     // A query was started for the text (after its pause).
@@ -70,6 +74,7 @@ private:
     QWidget* buildRow(const Json& suggestion) const;
     void query();
     void onAnswer(const WorkerMessage& message);
+    void tellFailure(const QString& text);
     void applyLook();
     void watchPanel();
 
@@ -87,6 +92,7 @@ private:
     QPointer<QFrame> m_watchedPanel;
     bool m_applying = false;
     QAction* m_searchAction = nullptr;
+    QLabel* m_failure = nullptr;
 };
 
 // The start page's quick search: limit 25, five rows, 300 ms, elevation 4.

@@ -1,6 +1,7 @@
 #include "ui/widgets/overlays/guarded.h"
 
 #include "core/log.h"
+#include "storage/horoscope_store.h"
 #include "ui/widgets/overlays/toast.h"
 
 #include <QPointer>
@@ -16,6 +17,10 @@ bool guarded(QWidget* context, const std::function<void()>& call)
     try {
         call();
         return true;
+    } catch (const ChartDatabaseKeptAside& e) {
+        // Its notice, which stays until read, tells it; a second toast would only repeat it.
+        qCWarning(lcUi).noquote() << QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+        return false;
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {

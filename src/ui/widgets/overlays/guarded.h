@@ -9,7 +9,8 @@ class QWidget;
 namespace orvelle {
 
 // Runs the call. An escaping exception becomes one log line and an error toast over the
-// context (none: the log line only); the return is false then.
+// context (none: the log line only); the return is false then. A chart database kept aside is
+// told by its own notice (HoroscopeStore::setOnKeptAside), not again.
 bool guarded(QWidget* context, const std::function<void()>& call);
 
 } // namespace orvelle

@@ -22,6 +22,25 @@ constexpr int kToastMargin = 16;
 constexpr int kToastGap = 8;
 constexpr int kWidth = 360;
 
+// A word wider than a toast's line (a kept file's name) is given places to wrap after its dots,
+// dashes and underscores, so that it is read whole instead of cut at the toast's edge.
+QString wrappable(const QString& text, const QFontMetrics& metrics, int line)
+{
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (metrics.horizontalAdvance(word) <= line)
+            continue;
+        QString broken;
+        for (const QChar c : word) {
+            broken += c;
+            if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_'))
+                broken += QChar(0x200B);
+        }
+        word = broken;
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 QWidget* hostFor(QWidget* context)
 {
     return context ? context->window() : nullptr;
@@ -70,8 +89,8 @@ void Toast::error(QWidget* context, const QString& text)
     toast(context, text, ToastType::error);
 }
 
-Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastScheduler& scheduler)
-    : QFrame(host), m_type(type)
+Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastScheduler& scheduler, ToastLife life)
+    : QFrame(host), m_type(type), m_life(life)
 {
     setObjectName(QStringLiteral("toast"));
     setProperty("kind", type == ToastType::error ? "error" : "success");
@@ -87,8 +106,10 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastSch
     icon->setPixmap(Icons::pixmap(type == ToastType::error ? Icon::error : Icon::success, 22, ink,
                                      devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
-    m_title = new QLabel(title, this);
+    m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("toastTitle"));
+    // Half the toast: what is left of its width beside the icon and the close button.
+    m_title->setText(wrappable(title, m_title->fontMetrics(), kWidth / 2));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
@@ -114,6 +135,8 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastSch
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
+    if (life == ToastLife::untilClosed)
+        return;
     QPointer<Toast> self(this);
     auto fire = [self] {
         if (self)
@@ -127,7 +150,7 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastSch
 
 QString Toast::title() const
 {
-    return m_title->text();
+    return m_title->text().remove(QChar(0x200B));
 }
 
 void Toast::dismiss()
@@ -156,13 +179,13 @@ void Toast::dismiss()
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void toast(QWidget* context, const QString& text, ToastType type)
+void toast(QWidget* context, const QString& text, ToastType type, ToastLife life)
 {
     QWidget* host = hostFor(context);
     if (!host)
         return;
     ToastHost* stack = ToastHost::of(host);
-    auto* t = new Toast(host, text, type, stack->scheduler());
+    auto* t = new Toast(host, text, type, stack->scheduler(), life);
     stack->relayout();
     t->show();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Short notices at the top right of the window: a title, a kind, a close button; each one
-// closes itself after three seconds.
+// closes itself after three seconds, except one that must be read (a file kept aside), which
+// stays until its close button is pressed.
 #include <QFrame>
 #include <chrono>
 #include <functional>
@@ -11,6 +12,7 @@ class QToolButton;
 namespace orvelle {
 
 enum class ToastType { success, error };
+enum class ToastLife { timed, untilClosed };
 
 // Starts the self-closing timer of a toast: after the delay, call the function unless the
 // context object is gone.
@@ -25,11 +27,13 @@ public:
     // An error toast over the context's window.
     static void error(QWidget* context, const QString& text);
 
-    // The scheduler starts the timer that closes the toast; none: a QTimer.
-    Toast(QWidget* host, const QString& title, ToastType type, const ToastScheduler& scheduler = {});
+    // The scheduler starts the timer that closes a timed toast; none: a QTimer.
+    Toast(QWidget* host, const QString& title, ToastType type, const ToastScheduler& scheduler = {},
+          ToastLife life = ToastLife::timed);
 
     QString title() const;
     ToastType type() const { return m_type; }
+    ToastLife life() const { return m_life; }
     // Fades out and deletes itself; closed() is emitted when it starts to go.
     void dismiss();
     bool isClosing() const { return m_closing; }
@@ -40,6 +44,7 @@ signals:
 private:
     QLabel* m_title = nullptr;
     ToastType m_type;
+    ToastLife m_life;
     bool m_closing = false;
 };
 
@@ -64,6 +69,7 @@ private:
 };
 
 // A notice over the context's window (the topmost window holding it), success unless said.
-void toast(QWidget* context, const QString& text, ToastType type = ToastType::success);
+void toast(QWidget* context, const QString& text, ToastType type = ToastType::success,
+           ToastLife life = ToastLife::timed);
 
 } // namespace orvelle
