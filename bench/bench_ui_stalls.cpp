@@ -1,6 +1,6 @@
 // The window's stalls: the real window, built by the composition root on a profile of 50,000
 // stored charts, driven through a session (start, a name typed into the start page's quick
-// search and erased, the chart browser, a name typed and erased, scrolling, a chart opened,
+// search and erased, the same in the Ctrl+K quick search, the chart browser, a name typed and erased, scrolling, a chart opened,
 // zoom, every technique frame, a place typed in the chart editor)
 // while a watchdog on the UI thread ticks every 4 ms. Every gap between two ticks above 16 ms is
 // a stall, reported with the step that was running and the UI thread's own CPU time within it (a
@@ -30,7 +30,9 @@
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen.h"
+#include "ui/window/home_screen_keys.h"
 #include "ui/window/my_app.h"
+#include "ui/window/quick_search_overlay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -307,26 +309,96 @@ void wheel(QWidget* target, int notches)
     }
 }
 
+// A quick search typed into a letter at a time: each letter a step that ends when the suggestions
+// of its text (after the pause) have been painted, then the text erased. Every query scans each
+// stored name.
+void typeIntoQuickSearch(Session& session, const QString& name, QuickSearchTextField* quick, const QString& word)
+{
+    AutocompleteField* field = quick->field();
+    int answers = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(quick, &QuickSearchTextField::optionsGeometryChanged, quick, [&] { ++answers; });
+    const Shows suggestionsPainted = [field](QWidget* w) {
+        return field->optionsList() && w == field->optionsList()->viewport();
+    };
+    for (int n = 1; n <= word.size(); ++n) {
+        const QString text = word.left(n);
+        const int before = answers;
+        session.step(QStringLiteral("%1: type '%2'").arg(name, text.back()),
+                     [&] { QTest::keyClick(quick->lineEdit(), text.back().toLatin1()); },
+                     [&] { return field->text() == text && answers > before && field->optionsVisible(); }, 400,
+                     suggestionsPainted);
+    }
+    session.step(QStringLiteral("%1: erase").arg(name),
+                 [&] {
+                     quick->lineEdit()->selectAll();
+                     QTest::keyClick(quick->lineEdit(), Qt::Key_Backspace);
+                 },
+                 [field] { return field->text().isEmpty() && !field->optionsVisible(); });
+    QObject::disconnect(counting);
+}
+
+// The home screen's Ctrl+K quick search over the start page: opened by its key, a name typed
+// and erased, closed by Escape. Opened: the card has slid into place, been painted and its
+// field holds the focus.
+bool useQuickSearchOverlay(Session& session, MyApp& window, const QString& word)
+{
+    auto* screen = window.findChild<HomeScreen*>();
+    if (!screen || !screen->keys())
+        return false;
+    QuickSearchOverlay* overlay = screen->keys()->quickSearch();
+    const QString name = QStringLiteral("Ctrl+K quick search");
+    screen->setFocus();
+    session.step(QStringLiteral("%1: open").arg(name),
+                 [&] { QTest::keyClick(window.windowHandle(), Qt::Key_K, Qt::ControlModifier); },
+                 [overlay] { return overlay->isVisible() && overlay->progress() >= 1 && overlay->field()->lineEdit()->hasFocus(); },
+                 400, [overlay](QWidget* w) { return w == overlay->card() || overlay->card()->isAncestorOf(w); });
+    if (!overlay->field()->lineEdit()->hasFocus())
+        return false;
+    typeIntoQuickSearch(session, name, overlay->field(), word);
+    session.step(QStringLiteral("%1: close").arg(name),
+                 [&] { QTest::keyClick(overlay->field()->lineEdit(), Qt::Key_Escape); },
+                 [overlay] { return !overlay->isVisible(); });
+    return true;
+}
+
+// The longest turn of the UI thread, in CPU milliseconds, within the steps whose name starts so.
+double longestTurnMs(const Watchdog& dog, const QString& prefix)
+{
+    double longest = 0;
+    for (const auto& [step, cpuMs] : dog.turns())
+        if (step.startsWith(prefix))
+            for (const double ms : cpuMs)
+                longest = std::max(longest, ms);
+    return longest;
+}
+
+// The kept profile in a private home, with nothing leaving this machine; false when it could not
+// be made.
+bool useChartProfile()
+{
+    const QString profile = chartProfile();
+    if (profile.isEmpty())
+        return false;
+    bench::copyTree(profile, QDir::homePath());
+    // Nothing leaves this machine: the update check and the place search ask a closed port.
+    QSettings prefs;
+    prefs.setValue(QStringLiteral("vendorHost"), QStringLiteral("https://127.0.0.1:9"));
+    prefs.setValue(QStringLiteral("placeSearch.host"), QStringLiteral("https://127.0.0.1:9"));
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+    return true;
+}
+
 } // namespace
 
 // One session; the counters are the stalls above 16 and 100 ms, the worst, the milliseconds
 // from the click to the browser's list shown, and from the window's creation to its first idle.
 static void BM_WindowSessionStalls(benchmark::State& state)
 {
-    const QString profile = chartProfile();
-    if (profile.isEmpty()) {
+    if (!useChartProfile()) {
         state.SkipWithError("the chart profile could not be made");
         return;
     }
-    bench::copyTree(profile, QDir::homePath());
-    {
-        // Nothing leaves this machine: the update check and the place search ask a closed port.
-        QSettings prefs;
-        prefs.setValue(QStringLiteral("vendorHost"), QStringLiteral("https://127.0.0.1:9"));
-        prefs.setValue(QStringLiteral("placeSearch.host"), QStringLiteral("https://127.0.0.1:9"));
-    }
-    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
-
     for (auto _ : state) {
         Watchdog dog;
         Session session(dog);
@@ -349,32 +421,14 @@ static void BM_WindowSessionStalls(benchmark::State& state)
             state.SkipWithError("no open button on the start page");
             return;
         }
-        // The start page's quick search: "Anna" typed a letter at a time, each letter a step that
-        // ends when the suggestions of its text (after the pause) have been painted, then erased.
-        // Every query scans each stored name.
+        // The start page's quick search, then the Ctrl+K one over the start page.
         if (auto* quick = home->findChild<QuickSearchTextField*>()) {
-            AutocompleteField* field = quick->field();
-            int answers = 0;
-            QObject::connect(quick, &QuickSearchTextField::optionsGeometryChanged, quick, [&] { ++answers; });
-            const Shows suggestionsPainted = [field](QWidget* w) {
-                return field->optionsList() && w == field->optionsList()->viewport();
-            };
             QTest::mouseClick(quick->lineEdit(), Qt::LeftButton);
-            const QString word = QStringLiteral("Anna");
-            for (int n = 1; n <= word.size(); ++n) {
-                const QString text = word.left(n);
-                const int before = answers;
-                session.step(QStringLiteral("quick search: type '%1'").arg(text.back()),
-                             [&] { QTest::keyClick(quick->lineEdit(), text.back().toLatin1()); },
-                             [&] { return field->text() == text && answers > before && field->optionsVisible(); }, 400,
-                             suggestionsPainted);
-            }
-            session.step(QStringLiteral("quick search: erase"),
-                         [&] {
-                             quick->lineEdit()->selectAll();
-                             QTest::keyClick(quick->lineEdit(), Qt::Key_Backspace);
-                         },
-                         [field] { return field->text().isEmpty() && !field->optionsVisible(); });
+            typeIntoQuickSearch(session, QStringLiteral("quick search"), quick, QStringLiteral("Anna"));
+        }
+        if (!useQuickSearchOverlay(session, *window, QStringLiteral("Anna"))) {
+            state.SkipWithError("the Ctrl+K quick search did not open");
+            return;
         }
 
         // Shown: the dialog's opening fade is over and the list has been painted with every chart
@@ -532,7 +586,56 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         state.counters["browser_open_ms"] = browserMs;
         state.counters["start_to_idle_ms"] = startMs;
         state.counters["unfinished_steps"] = session.unfinished();
+        // Every keystroke, answer and opening of either quick search within a frame.
+        state.counters["quick_search_longest_turn_ms"] =
+            std::max(longestTurnMs(dog, QStringLiteral("quick search")), longestTurnMs(dog, QStringLiteral("Ctrl+K")));
         window.reset();
     }
 }
 BENCHMARK(BM_WindowSessionStalls)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The Ctrl+K quick search alone, as a user types into it over the start page of the real window:
+// opened, "Anna" typed a letter at a time and erased, closed, three times. longest_turn_ms is the
+// UI thread's longest turn of CPU in any of it (the watchdog ticks every 4 ms), busy_turns the
+// turns above a frame.
+static void BM_CtrlKQuickSearchTurns(benchmark::State& state)
+{
+    if (!useChartProfile()) {
+        state.SkipWithError("the chart profile could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        Watchdog dog;
+        Session session(dog);
+        CompositionRoot root;
+        root.start();
+        std::unique_ptr<MyApp> window = root.createWindow();
+        window->resize(1600, 1000);
+        dog.start();
+        session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600,
+                     [&](QWidget* w) { return w->window() == window.get(); });
+        for (int round = 0; round < 3; ++round)
+            if (!useQuickSearchOverlay(session, *window, QStringLiteral("Anna"))) {
+                state.SkipWithError("the Ctrl+K quick search did not open");
+                return;
+            }
+        int busy = 0;
+        std::printf("UI-thread turns above 2 ms of CPU:\n");
+        for (const auto& [step, cpuMs] : dog.turns()) {
+            if (!step.startsWith(QStringLiteral("Ctrl+K")))
+                continue;
+            QStringList each;
+            for (const double ms : cpuMs) {
+                each.append(QString::number(ms, 'f', 1));
+                busy += ms > 16;
+            }
+            std::printf("  %s  (%s)\n", qPrintable(step), qPrintable(each.join(QStringLiteral(" "))));
+        }
+        std::fflush(stdout);
+        state.counters["longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("Ctrl+K"));
+        state.counters["busy_turns"] = busy;
+        state.counters["unfinished_steps"] = session.unfinished();
+        window.reset();
+    }
+}
+BENCHMARK(BM_CtrlKQuickSearchTurns)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
