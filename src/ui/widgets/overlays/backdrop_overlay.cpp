@@ -410,7 +410,9 @@ void BackdropOverlay::paintEvent(QPaintEvent* event)
         return;
     p.setOpacity(m_progress);
     startBlur();
-    takeBlur(m_progress >= 1);
+    // The blur of this window's own picture, veiled on the pool, is not waited for: until it
+    // comes the veil alone is painted, and its arrival paints again.
+    takeBlur(m_progress >= 1 && !(m_blurJob && m_blurJob->veiled));
     const QSize device = (QSizeF(size()) * dpr).toSize();
     if (m_progress >= 1 && !m_veiledFull.isNull() && m_veiledFull.size() == device) {
         eachPart([&](const QRect&) { p.drawImage(QPointF(0, 0), m_veiledFull); });

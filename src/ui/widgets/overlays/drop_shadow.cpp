@@ -86,8 +86,8 @@ void DropShadow::follow()
                              .adjusted(-spread, -spread, spread, spread);
     if (geometry() != around)
         setGeometry(around);
-    setVisible(m_target->isVisible() || (m_target->parentWidget() && !m_target->parentWidget()->isVisible()
-                                          && !m_target->isHidden()));
+    // Shown and hidden as the target is, whether or not its window is shown yet.
+    setVisible(!m_target->isHidden());
     stackUnder(m_target);
 }
 
