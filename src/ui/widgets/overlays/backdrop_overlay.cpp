@@ -192,10 +192,9 @@ void BackdropOverlay::capture(QWidget* source)
         // the first frame, which fills this window's new picture, does nothing else.
         m_blurRequested = true;
     } else if (m_options.blurSigma > 0) {
-        // Blurred once, at a reduced size, on a pool thread while the window goes on; the first
-        // paint that shows it fully takes it. The window's picture is copied first: this window
-        // paints over it meanwhile.
-        // Shown fully from the start, the overlay paints the blur and the veil as one picture.
+        // Blurred once, at a reduced size, on a pool thread while the window goes on (this
+        // window paints over its picture meanwhile, so the picture is copied first). An overlay
+        // shown fully from the start gets the blur with the veil over it, painted as one picture.
         blurOnPool(m_source ? painted->copy(area) : std::move(picture), m_options.blurSigma * dpr, dpr,
                    m_progress >= 1 && !m_options.sharpBeneath);
     }
