@@ -374,15 +374,8 @@ TEST_F(ChartEditor, OpeningTheEditorRestylesNoListBox)
 {
     // Under the program's style sheet, as it runs: without one, a move restyles nothing.
     const QString before = qApp->styleSheet();
-    // The style's font and palette go back with the sheet, so that no later test lays out in them.
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
     AppStyle::apply(LightTheme().themeData);
-    const auto restore = qScopeGuard([&] {
-        qApp->setStyleSheet(before);
-        QApplication::setFont(font);
-        QApplication::setPalette(palette);
-    });
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(before); });
     QWidget host;
     host.resize(1400, 1000);
     ASSERT_TRUE(test::showActive(host));
@@ -1106,15 +1099,8 @@ TEST_F(ChartEditor, TheEraControlShowsTheChosenEraPlainly)
 TEST_F(ChartEditor, TheFocusTheTabKeyMovesIsSeenOnButtons)
 {
     KeyboardFocusMark::install();
-    // The style's font and palette go back with the sheet, so that no later test lays out in them.
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
     AppStyle::apply(LightTheme().themeData);
-    const auto restyle = qScopeGuard([&] {
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(font);
-        QApplication::setPalette(palette);
-    });
+    const auto restyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     auto look = [](QWidget* w) { return w->grab().toImage(); };
 
     EditHoroscopePage page(nullptr, {}, {});

@@ -681,15 +681,8 @@ TEST_F(Correction, SearchTabRunsAdoptsRestoresAndSurvivesASwitch)
 TEST_F(Correction, SearchTabRestoreShowsHoverAndTheTabFocus)
 {
     KeyboardFocusMark::install();
-    // The style's font and palette go back with the sheet, so that no later test lays out in them.
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
     AppStyle::apply(LightTheme().themeData);
-    const auto restyle = qScopeGuard([&] {
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(font);
-        QApplication::setPalette(palette);
-    });
+    const auto restyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
     PrimaryCorrectionPage* page = showPage(800, 900);
     QApplication::setActiveWindow(page->window());
@@ -789,16 +782,8 @@ TEST_F(Correction, WholeDayNeedsAnActiveFirstPriorityEventAndTheBoxesCarry)
 TEST_F(Correction, ANarrowSearchTabScrollsSidewaysToEveryControlAndColumn)
 {
     useLanguage(QStringLiteral("hu")); // the longer Restore
-    // The program's fonts and paddings, given back with the sheet so that no later test lays
-    // out in them.
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
-    AppStyle::apply(LightTheme().themeData);
-    const auto restyle = qScopeGuard([&] {
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(font);
-        QApplication::setPalette(palette);
-    });
+    AppStyle::apply(LightTheme().themeData); // the program's fonts and paddings
+    const auto restyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
     PrimaryCorrectionPage* page = showPage(280, 900);
     page->setCurrentTab(3);
