@@ -1,11 +1,14 @@
 // Every test program starts here: a private HOME and XDG folders per process, so no test
 // reads or writes the user's preferences, databases, ephemeris copy or keyring. Each test starts
-// in the language the process started with, whichever test ran before it.
+// in the language the process started with, and with the application's font, palette and style
+// sheet as the process had them, whichever test ran before it.
 #include "core/app.h"
 #include "core/text/texts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QPalette>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,6 +37,35 @@ public:
 private:
     std::optional<QString> m_code;
     bool m_hungarian = false;
+};
+
+// A test that styles the application as the program does (its fonts, palette and sheet) and
+// gives back only the sheet left a later one to lay out in the program's font: a dialog's OK
+// then stood a pixel elsewhere once the dialog had laid itself out again.
+class StyleReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (!m_font) {
+            m_font = QApplication::font();
+            m_palette = QApplication::palette();
+            m_sheet = qApp->styleSheet();
+        }
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (qApp->styleSheet() != m_sheet)
+            qApp->setStyleSheet(m_sheet);
+        if (QApplication::font() != *m_font)
+            QApplication::setFont(*m_font);
+        if (QApplication::palette() != m_palette)
+            QApplication::setPalette(m_palette);
+    }
+
+private:
+    std::optional<QFont> m_font;
+    QPalette m_palette;
+    QString m_sheet;
 };
 
 // ORVELLE_SHARD="i/n" runs the i-th of n blocks of whole suites, in the program's own order: a
@@ -101,5 +133,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     selectShard();
     ::testing::UnitTest::GetInstance()->listeners().Append(new LanguageReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StyleReset);
     return RUN_ALL_TESTS();
 }

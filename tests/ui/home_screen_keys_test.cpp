@@ -31,6 +31,7 @@
 #include "ui/widgets/controls/quick_search_field.h"
 #include "ui/widgets/controls/two_line.h"
 #include "wheel/astrogram_controller.h"
+#include "wheel/themes.h"
 
 #include "ui/window/home_page.h"
 
@@ -312,6 +313,54 @@ TEST_F(HomeKeys, CtrlKOpensTheQuickSearchThatFindsAndOpensAChart)
     EXPECT_FALSE(keys()->quickSearchVisible()) << "a click beside the card closes it";
 }
 
+// The Ctrl+K quick search lies over the start page blurred and darkened by the veil, its card
+// casting a shadow on it; the suggestions stand in the card, each with its name and date.
+TEST_F(HomeKeys, CtrlKShowsItsCardWithItsShadowOverTheVeiledPage)
+{
+    savedChart(QStringLiteral("Ágnes"));
+    start(1200, 900);
+    const QImage before = root->grab().toImage();
+    press(Qt::Key_K, Qt::ControlModifier);
+    QuickSearchOverlay* overlay = keys()->quickSearch();
+    QLineEdit* edit = overlay->field()->lineEdit();
+    ASSERT_TRUE(waitFor([&] { return edit->hasFocus() && overlay->progress() >= 1; }));
+    typeText(edit, QStringLiteral("agn"));
+    AutocompleteField* field = overlay->field()->field();
+    ASSERT_TRUE(waitFor([&] { return field->optionsVisible() && field->options().size() == 1; }));
+    settle();
+
+    const QImage shown = root->grab().toImage();
+    const QRect card(overlay->card()->mapTo(root.get(), QPoint(0, 0)), overlay->card()->size());
+    // A corner of the window is plain ground: blurred it stays itself, under a black veil of 54 %.
+    const QPoint corner(5, root->height() - 5);
+    const QColor ground = before.pixelColor(corner);
+    const QColor veiled = shown.pixelColor(corner);
+    for (const auto& [channel, was, is] : {std::tuple{"red", ground.red(), veiled.red()},
+                                           std::tuple{"green", ground.green(), veiled.green()},
+                                           std::tuple{"blue", ground.blue(), veiled.blue()}}) {
+        SCOPED_TRACE(channel);
+        EXPECT_NEAR(is, was * (255 - 138) / 255.0, 3);
+    }
+    const int underCard = qGray(shown.pixel(card.center().x(), card.bottom() + 6));
+    const int farBelow = qGray(shown.pixel(card.center().x(), std::min(root->height() - 5, card.bottom() + 90)));
+    EXPECT_LT(underCard, farBelow) << "the card's shadow darkens the veiled page under it";
+    EXPECT_EQ(shown.pixelColor(card.center().x(), card.top() + 4), ThemeData::current().cardColor)
+        << "the card is drawn above its shadow";
+
+    QListWidget* list = field->optionsList();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Ágnes"));
+    EXPECT_EQ(list->item(0)->data(QuickSearchTextField::kDetailRole).toString(),
+              QStringLiteral("1980. 06. 26. 18:30:00, Budapest"));
+    const QRect row = list->visualItemRect(list->item(0)).translated(list->viewport()->mapTo(root.get(), QPoint(0, 0)));
+    int inked = 0;
+    for (int x = row.left() + 16; x < row.left() + 120; ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            inked += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(inked, 30) << "the row's texts are painted";
+    press(Qt::Key_Escape);
+}
+
 // A chart is open once: every way of opening a stored chart by its id switches to the open copy,
 // with its unsaved edit, so that no second copy takes an edit of its own that a save would lose.
 TEST_F(HomeKeys, EveryWayOfOpeningAStoredChartSwitchesToItsOpenCopy)
@@ -564,12 +613,8 @@ TEST(QuickSearchField, OnlyTheLastKeystrokeBeforeThePauseQueriesAndRowsShowDateA
     EXPECT_EQ(queries.at(0).at(0).toString(), QStringLiteral("ann"));
     QListWidget* list = search->field()->optionsList();
     ASSERT_EQ(list->count(), 1);
-    QWidget* row = list->itemWidget(list->item(0));
-    QStringList texts;
-    for (QLabel* label : row->findChildren<QLabel*>())
-        if (!label->text().isEmpty())
-            texts << label->text();
-    EXPECT_EQ(texts, (QStringList{"Anna", "1980. 06. 26. 18:30:00, Budapest"}));
+    EXPECT_EQ((QStringList{list->item(0)->text(), list->item(0)->data(QuickSearchTextField::kDetailRole).toString()}),
+              (QStringList{"Anna", "1980. 06. 26. 18:30:00, Budapest"}));
 
     typeText(search->lineEdit(), QStringLiteral("a"));
     settle();
@@ -595,19 +640,14 @@ struct LoneQuickSearch {
         search->lineEdit()->setFocus();
         pause = search->findChild<QTimer*>(QStringLiteral("quickSearchPause"));
     }
-    // The texts of the shown rows, each row's labels joined by " | ".
+    // The texts of the shown rows, each row's name and detail joined by " | ".
     QStringList rows() const
     {
         QStringList out;
         QListWidget* list = search->field()->optionsList();
-        for (int i = 0; list && i < list->count(); ++i) {
-            QStringList texts;
-            if (QWidget* row = list->itemWidget(list->item(i)))
-                for (QLabel* label : row->findChildren<QLabel*>())
-                    if (!label->text().isEmpty())
-                        texts << label->text();
-            out << texts.join(QStringLiteral(" | "));
-        }
+        for (int i = 0; list && i < list->count(); ++i)
+            out << list->item(i)->text() + QStringLiteral(" | ")
+                    + list->item(i)->data(QuickSearchTextField::kDetailRole).toString();
         return out;
     }
 };

@@ -2,12 +2,12 @@
 
 #include "ui/widgets/style/animation.h"
 #include "ui/widgets/controls/quick_search_field.h"
+#include "ui/widgets/overlays/drop_shadow.h"
 #include "wheel/themes.h"
 
 #include <QEasingCurve>
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -37,22 +37,22 @@ QuickSearchOverlay::QuickSearchOverlay(QWidget* screen, std::function<void()> on
     setFocusPolicy(Qt::NoFocus);
     hide();
 
-    // The box moves and fades; the card inside it keeps its shadow.
+    // The box moves and fades; the card inside it keeps its shadow, painted beneath it rather
+    // than by an effect, which would render the card and blur it again at each keystroke.
     m_box = new QWidget(this);
     auto* boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(kElevation * 2, 0, kElevation * 2, kElevation * 3);
     m_card = new QFrame(m_box);
     m_card->setObjectName(QStringLiteral("quickSearchCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(kElevation * 3);
-    shadow->setOffset(0, kElevation / 2.0);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    m_card->setGraphicsEffect(shadow);
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setAlignment(Qt::AlignTop);
     boxLayout->addWidget(m_card);
+    new DropShadow(m_card, ShadowLook{.blurRadius = kElevation * 3,
+                                      .offset = QPointF(0, kElevation / 2.0),
+                                      .color = QColor(0, 0, 0, 110),
+                                      .cornerRadius = kRadius});
 
     QuickSearchOptions options;
     options.limit = 25;
@@ -91,9 +91,12 @@ void QuickSearchOverlay::setShown(bool shown)
 {
     m_shown = shown;
     const ThemeData& theme = ThemeData::current();
-    m_card->setStyleSheet(QStringLiteral("#quickSearchCard { background: %1; border-radius: %2px; }")
-                              .arg(theme.cardColor.name(QColor::HexArgb))
-                              .arg(kRadius));
+    // Set only when the theme changed it: a new style sheet styles the whole card again.
+    const QString look = QStringLiteral("#quickSearchCard { background: %1; border-radius: %2px; }")
+                             .arg(theme.cardColor.name(QColor::HexArgb))
+                             .arg(kRadius);
+    if (m_card->styleSheet() != look)
+        m_card->setStyleSheet(look);
     // While it goes away the box takes no clicks; the veil goes at once.
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     if (shown) {

@@ -6,11 +6,11 @@
 #include "core/text/texts.h"
 #include "ui/widgets/controls/elided_label.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/overlays/drop_shadow.h"
 #include "wheel/themes.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -144,6 +144,17 @@ void AutocompleteField::setItemBuilder(std::function<QWidget*(const Json&)> item
     m_itemBuilder = std::move(itemBuilder);
 }
 
+void AutocompleteField::setItemPainter(QAbstractItemDelegate* delegate,
+                                       std::function<void(QListWidgetItem*, const Json&)> fill)
+{
+    m_itemDelegate = delegate;
+    if (delegate)
+        delegate->setParent(this);
+    m_fillItem = std::move(fill);
+    if (m_list && delegate)
+        m_list->setItemDelegate(delegate);
+}
+
 void AutocompleteField::setSelectable(std::function<bool(const Json&)> selectable)
 {
     m_selectable = std::move(selectable);
@@ -198,6 +209,8 @@ void AutocompleteField::show(const Options& options)
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         else
             item->setFlags(Qt::NoItemFlags);
+        if (m_fillItem)
+            m_fillItem(item, option);
     }
     buildRows(0);
     m_list->setVisible(!options.isEmpty());
@@ -211,7 +224,7 @@ void AutocompleteField::show(const Options& options)
 
 void AutocompleteField::buildRows(int first)
 {
-    if (!m_list)
+    if (!m_list || m_fillItem)
         return;
     // A panel's worth and one more, whatever the viewport's size so far.
     const int count = m_list->count();
@@ -260,13 +273,12 @@ void AutocompleteField::ensurePanel()
     QPalette palette = m_panel->palette();
     palette.setColor(QPalette::Window, m_optionsColor.value_or(theme.cardColor));
     m_panel->setPalette(palette);
-    if (m_elevation > 0) {
-        auto* shadow = new QGraphicsDropShadowEffect(m_panel);
-        shadow->setBlurRadius(m_elevation * 3);
-        shadow->setOffset(0, m_elevation / 2.0);
-        shadow->setColor(QColor(0, 0, 0, 90));
-        m_panel->setGraphicsEffect(shadow);
-    }
+    // The shadow is painted beneath the panel: as an effect it rendered the panel and blurred
+    // it again at every change of the list.
+    if (m_elevation > 0)
+        new DropShadow(m_panel, ShadowLook{.blurRadius = double(m_elevation * 3),
+                                           .offset = QPointF(0, m_elevation / 2.0),
+                                           .color = QColor(0, 0, 0, 90)});
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(m_optionsPadding);
     layout->setSpacing(0);
@@ -276,6 +288,8 @@ void AutocompleteField::ensurePanel()
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (m_itemDelegate)
+        m_list->setItemDelegate(m_itemDelegate);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
                                          "QListWidget::item { border-bottom: 1px solid %1; }"
                                          "QListWidget::item:selected { background: %2; }")

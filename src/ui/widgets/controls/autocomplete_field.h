@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <functional>
 
+class QAbstractItemDelegate;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QVariantAnimation;
 
 namespace orvelle {
@@ -45,6 +47,10 @@ public:
     void setDisplayString(std::function<QString(const Json&)> displayString);
     // The row shown for an option; default its "name" on one line, cut with an ellipsis.
     void setItemBuilder(std::function<QWidget*(const Json&)> itemBuilder);
+    // Rows painted by the delegate (kept by the field) rather than made as widgets, each item
+    // given what it shows by fill: a list that changes at every keystroke shows its answer
+    // within a frame, where making its rows' widgets took longer.
+    void setItemPainter(QAbstractItemDelegate* delegate, std::function<void(QListWidgetItem*, const Json&)> fill);
     // Options that cannot be chosen (shown, never highlighted or taken); default all can.
     void setSelectable(std::function<bool(const Json&)> selectable);
     void setMaxOptions(int maxOptions) { m_maxOptions = maxOptions; }
@@ -106,6 +112,8 @@ private:
     SuggestionsFn m_suggestions;
     std::function<QString(const Json&)> m_displayString;
     std::function<QWidget*(const Json&)> m_itemBuilder;
+    QAbstractItemDelegate* m_itemDelegate = nullptr;
+    std::function<void(QListWidgetItem*, const Json&)> m_fillItem;
     std::function<bool(const Json&)> m_selectable;
     std::function<bool()> m_onEnter;
     int m_maxOptions = 5;

@@ -8,14 +8,15 @@
 #include "storage/horoscope_store.h"
 #include "storage/quick_search_query.h"
 #include "ui/widgets/style/icons.h"
-#include "ui/widgets/controls/elided_label.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "wheel/themes.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QListWidgetItem>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace orvelle {
@@ -27,6 +28,60 @@ QString stringOf(const Json& map, const char* key)
     const auto it = map.find(key);
     return it != map.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
 }
+
+// A suggestion painted: the name on one line, under it in the hint colour its date and place,
+// each cut with an ellipsis, and the open icon at the end. The row's background, highlight and
+// divider are the list's own.
+class SuggestionRowPainter : public QStyledItemDelegate {
+public:
+    static constexpr int kIconSize = 20;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem panel = option;
+        initStyleOption(&panel, index);
+        panel.text.clear();
+        panel.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, widget);
+
+        const ThemeData& theme = ThemeData::current();
+        const QRect inner = option.rect.adjusted(16, 4, -12, -4);
+        const QRect icon(inner.right() + 1 - kIconSize, inner.center().y() - kIconSize / 2, kIconSize, kIconSize);
+        const int textWidth = std::max(0, inner.width() - kIconSize - 12);
+        const QRect name(inner.left(), inner.top(), textWidth, inner.height() / 2);
+        const QRect detail(inner.left(), name.bottom() + 1, textWidth, inner.height() - name.height());
+        painter->save();
+        painter->setFont(option.font);
+        const QFontMetrics metrics(option.font);
+        painter->setPen(option.palette.color(QPalette::WindowText));
+        painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+        painter->setPen(theme.hintColor);
+        painter->drawText(detail, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(index.data(QuickSearchTextField::kDetailRole).toString(), Qt::ElideRight,
+                                             textWidth));
+        painter->drawPixmap(icon, openIcon(theme.colorScheme.onSurfaceVariant, painter->device()->devicePixelRatioF()));
+        painter->restore();
+    }
+
+private:
+    // Made once per colour and pixel ratio, not for every row painted.
+    const QPixmap& openIcon(const QColor& color, qreal dpr) const
+    {
+        if (m_icon.isNull() || m_iconColor != color || m_icon.devicePixelRatio() != dpr) {
+            m_icon = Icons::pixmap(Icon::openExternal, kIconSize, color, dpr);
+            m_iconColor = color;
+        }
+        return m_icon;
+    }
+
+    mutable QPixmap m_icon;
+    mutable QColor m_iconColor;
+};
 
 } // namespace
 
@@ -46,7 +101,10 @@ QuickSearchTextField::QuickSearchTextField(QuickSearchOptions options, QWidget* 
     m_field->setOptionsPadding(m_options.optionsInset);
     if (m_options.optionsColor)
         m_field->setOptionsColor(*m_options.optionsColor);
-    m_field->setItemBuilder([this](const Json& suggestion) { return buildRow(suggestion); });
+    m_field->setItemPainter(new SuggestionRowPainter(), [](QListWidgetItem* item, const Json& suggestion) {
+        item->setText(stringOf(suggestion, "name"));
+        item->setData(kDetailRole, detailOf(suggestion));
+    });
     m_field->setEnabled(m_options.enabled);
     // Not focused by itself.
     m_field->lineEdit()->setFocusPolicy(Qt::ClickFocus);
@@ -182,35 +240,15 @@ void QuickSearchTextField::openSuggestion(const Json& suggestion)
     HoroscopeManager::openStored(it->get<qint64>(), m_options.onSelected);
 }
 
-QWidget* QuickSearchTextField::buildRow(const Json& suggestion) const
+QString QuickSearchTextField::detailOf(const Json& suggestion)
 {
-    const ThemeData& theme = ThemeData::current();
-    auto* row = new QWidget();
-    row->setObjectName(QStringLiteral("quickSearchRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 4, 12, 4);
-    line->setSpacing(12);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
-    auto* name = new ElidedLabel(stringOf(suggestion, "name"), row);
-    name->setObjectName(QStringLiteral("quickSearchName"));
-    texts->addWidget(name);
     QString detail;
     if (const std::optional<ChartDateTime> reading = QuickSearchQuery::readingOf(suggestion))
         detail = DateTimeExtension::YYMMDDHHmmss(*reading);
     const QString city = stringOf(suggestion, "city");
     if (!city.isEmpty())
         detail += QStringLiteral(", ") + city;
-    auto* sub = new ElidedLabel(detail, row);
-    sub->setObjectName(QStringLiteral("quickSearchDetail"));
-    // The list's style sheet would override a palette.
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(theme.hintColor.name(QColor::HexArgb)));
-    texts->addWidget(sub);
-    line->addLayout(texts, 1);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(Icons::pixmap(Icon::openExternal, 20, theme.colorScheme.onSurfaceVariant, devicePixelRatioF()));
-    line->addWidget(icon);
-    return row;
+    return detail;
 }
 
 void QuickSearchTextField::applyLook()

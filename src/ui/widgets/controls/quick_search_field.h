@@ -37,6 +37,8 @@ class QuickSearchTextField : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 600;
+    // A suggestion row's item holds the name as its text and the date and place under this role.
+    static constexpr int kDetailRole = Qt::UserRole + 1;
 
     explicit QuickSearchTextField(QuickSearchOptions options = {}, QWidget* parent = nullptr);
     ~QuickSearchTextField() override;
@@ -71,7 +73,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QWidget* buildRow(const Json& suggestion) const;
+    static QString detailOf(const Json& suggestion);
     void query();
     void onAnswer(const WorkerMessage& message);
     void tellFailure(const QString& text);

@@ -115,6 +115,8 @@ struct BackdropOverlay::BlurJob {
     // Written by the task before it sets `done`.
     QImage reduced;
     QImage full;
+    // The full picture has the veil laid over it already.
+    bool veiled = false;
     std::atomic<bool> done{false};
     // Declared last, so that it is destroyed first: its end waits for the task.
     TaskGroup tasks{QThreadPool::globalInstance()};
@@ -190,13 +192,11 @@ void BackdropOverlay::capture(QWidget* source)
         // the first frame, which fills this window's new picture, does nothing else.
         m_blurRequested = true;
     } else if (m_options.blurSigma > 0) {
-        // Blurred once, at a reduced size, and stretched when painted.
-        const double deviceSigma = m_options.blurSigma * dpr;
-        const QImage& from = m_source ? *painted : picture;
-        const QRect region = m_source ? area : picture.rect();
-        const int factor = region.width() > 8 && region.height() > 8 ? shrinkFactor(deviceSigma) : 1;
-        m_blurred = gaussianBlur(shrunk(from, region, factor), deviceSigma / factor);
-        m_blurred.setDevicePixelRatio(1);
+        // Blurred once, at a reduced size, on a pool thread while the window goes on (this
+        // window paints over its picture meanwhile, so the picture is copied first). An overlay
+        // shown fully from the start gets the blur with the veil over it, painted as one picture.
+        blurOnPool(m_source ? painted->copy(area) : std::move(picture), m_options.blurSigma * dpr, dpr,
+                   m_progress >= 1 && !m_options.sharpBeneath);
     }
     m_captureDpr = dpr;
     picturesChanged();
@@ -286,6 +286,36 @@ void BackdropOverlay::startBlur() const
     m_blurJob = std::move(job);
 }
 
+void BackdropOverlay::blurOnPool(QImage picture, double deviceSigma, qreal dpr, bool veiled)
+{
+    auto job = std::make_unique<BlurJob>();
+    job->veiled = veiled;
+    BlurJob* target = job.get();
+    QPointer<BackdropOverlay> overlay(this);
+    job->tasks.run([target, picture = std::move(picture), deviceSigma, dpr, veil = m_options.veil, overlay] {
+        try {
+            const int factor = picture.width() > 8 && picture.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+            QImage blurred = gaussianBlur(shrunk(picture, picture.rect(), factor), deviceSigma / factor);
+            blurred.setDevicePixelRatio(1);
+            target->full = stretched(blurred, picture.size(), dpr);
+            if (target->veiled) {
+                QPainter over(&target->full);
+                over.fillRect(QRectF(QPointF(0, 0), QSizeF(picture.size()) / dpr), veil);
+            }
+            target->reduced = std::move(blurred);
+        } catch (...) {
+            // Out of memory: the veil alone is painted.
+            target->full = target->reduced = QImage();
+        }
+        target->done.store(true, std::memory_order_release);
+        QMetaObject::invokeMethod(qApp, [overlay] {
+            if (overlay)
+                overlay->update();
+        }, Qt::QueuedConnection);
+    });
+    m_blurJob = std::move(job);
+}
+
 void BackdropOverlay::takeBlur(bool wait) const
 {
     if (wait)
@@ -294,13 +324,14 @@ void BackdropOverlay::takeBlur(bool wait) const
         return;
     m_blurJob->tasks.wait();
     m_blurred = std::move(m_blurJob->reduced);
-    m_blurredFull = std::move(m_blurJob->full);
+    (m_blurJob->veiled ? m_veiledFull : m_blurredFull) = std::move(m_blurJob->full);
     m_blurJob.reset();
 }
 
 void BackdropOverlay::picturesChanged()
 {
     m_blurredFull = QImage();
+    m_veiledFull = QImage();
     setAttribute(Qt::WA_OpaquePaintEvent, m_options.sharpBeneath && (!m_sharp.isNull() || m_source));
 }
 
@@ -378,10 +409,16 @@ void BackdropOverlay::paintEvent(QPaintEvent* event)
         return;
     p.setOpacity(m_progress);
     startBlur();
-    takeBlur(m_progress >= 1);
+    // The blur of this window's own picture, veiled on the pool, is not waited for: until it
+    // comes the veil alone is painted, and its arrival paints again.
+    takeBlur(m_progress >= 1 && !(m_blurJob && m_blurJob->veiled));
+    const QSize device = (QSizeF(size()) * dpr).toSize();
+    if (m_progress >= 1 && !m_veiledFull.isNull() && m_veiledFull.size() == device) {
+        eachPart([&](const QRect&) { p.drawImage(QPointF(0, 0), m_veiledFull); });
+        return;
+    }
     if (!m_blurred.isNull()) {
         // Stretched to the overlay's size once rather than at every frame of the fade.
-        const QSize device = (QSizeF(size()) * dpr).toSize();
         if (m_blurredFull.size() != device && !device.isEmpty())
             m_blurredFull = stretched(m_blurred, device, dpr);
         if (!m_blurredFull.isNull())

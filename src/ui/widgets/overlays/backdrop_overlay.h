@@ -53,6 +53,9 @@ private:
     void picturesChanged();
     // Lets go of the blur asked for or under way, without waiting for it.
     void dropBlur();
+    // Blurs a picture of our own (the source's, at its device size) on a pool thread, with the
+    // veil laid over the full picture when `veiled`.
+    void blurOnPool(QImage picture, double deviceSigma, qreal dpr, bool veiled);
     // Starts the blur of another window's picture on a pool thread, once it is asked for.
     void startBlur() const;
     // Takes the blur from the pool thread: waiting for it when `wait`, else only when it is done.
@@ -72,6 +75,9 @@ private:
     mutable std::unique_ptr<BlurJob> m_blurJob;
     // For painting: the blur stretched to the overlay, made once.
     mutable QImage m_blurredFull;
+    // The same with the veil laid over it, made on the pool when the overlay is shown fully
+    // from its capture on.
+    mutable QImage m_veiledFull;
     qreal m_captureDpr = 1;
     double m_progress = 1.0;
 };
