@@ -440,6 +440,13 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
             self->fitWheelLater();
     };
     m_split = new VerticalSplitView(m_splitController, m_left, nullptr, options, this);
+    // Beside the wheel a frame gets the room its page needs, as it gets the whole page in a
+    // narrow window, rather than cutting or scrolling it.
+    m_split->setLeastWidth2([self] {
+        FrameWidget* frame = self && self->m_container ? self->m_frameController->frame() : nullptr;
+        const int needed = frame ? frame->neededWidth() : 0;
+        return needed > 0 ? needed + self->m_container->pageInset() : 0;
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_split);
