@@ -796,9 +796,10 @@ TEST_F(MainPageTest, AFrameWhosePageThrowsLeavesTheOpenPanelAsItWas)
 }
 
 // Between the narrow window, where a frame takes the page, and a wide one, the correction frame
-// beside the wheel gets the room its page needs: no tab title, event column or search control is
-// cut or scrolled. The user's split stays, and a wide window draws it again.
-TEST_F(MainPageTest, BesideTheWheelTheCorrectionFrameGetsTheRoomItsPageNeeds)
+// gets the room its page needs: no tab title, event column or search control is cut or scrolled.
+// Where that would leave the wheel less than its tab bar, the frame takes the page. The user's
+// split stays, and a wide window draws it again.
+TEST_F(MainPageTest, TheCorrectionFrameGetsTheRoomItsPageNeeds)
 {
     PrimaryCorrectionPage::registerFrame();
     registered << QStringLiteral("primary-correction");
@@ -817,22 +818,30 @@ TEST_F(MainPageTest, BesideTheWheelTheCorrectionFrameGetsTheRoomItsPageNeeds)
     auto* frame = qobject_cast<PrimaryCorrectionPage*>(p->frameController()->frame());
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->eventsTab(), nullptr);
-    const double maxWidth = p->splitController()->maxWidth();
-    EXPECT_GE(frame->width(), frame->neededWidth());
-    EXPECT_GE(frame->tabBar()->width(), frame->tabBar()->sizeHint().width()) << "the tabs do not scroll";
-    EXPECT_EQ(frame->eventsTab()->horizontalScrollBar()->maximum(), 0) << "no event column is cut";
-    frame->setCurrentTab(3);
-    settle();
-    ASSERT_NE(frame->searchTab(), nullptr);
-    EXPECT_EQ(frame->searchTab()->scrollArea()->horizontalScrollBar()->maximum(), 0) << "the search shows whole";
-    EXPECT_GT(maxWidth - p->splitView()->drawnWidth2(), 0) << "the wheel keeps its side";
+    const auto showsWhole = [&] {
+        EXPECT_GE(frame->width(), frame->neededWidth());
+        EXPECT_GE(frame->tabBar()->width(), frame->tabBar()->sizeHint().width()) << "the tabs do not scroll";
+        EXPECT_EQ(frame->eventsTab()->horizontalScrollBar()->maximum(), 0) << "no event column is cut";
+        frame->setCurrentTab(3);
+        settle();
+        ASSERT_NE(frame->searchTab(), nullptr);
+        EXPECT_EQ(frame->searchTab()->scrollArea()->horizontalScrollBar()->maximum(), 0) << "the search shows whole";
+        frame->setCurrentTab(0);
+        settle();
+    };
+    const auto wheelSide = [&] { return p->splitController()->maxWidth() - p->splitView()->drawnWidth2(); };
+    showsWhole();
+    EXPECT_EQ(wheelSide(), 0) << "no room for the wheel's tab bar beside it: the frame takes the page";
     EXPECT_EQ(p->splitController()->ratio(), 0.6);
-    EXPECT_FALSE(p->isFrameMaximized());
+
+    root->resize(900, 900);
+    settle();
+    showsWhole();
+    EXPECT_GE(wheelSide(), MainTabBar::kMinWidth) << "the wheel beside it again";
 
     root->resize(1600, 900);
     settle();
     EXPECT_NEAR(p->splitView()->drawnWidth2(), 0.4 * p->splitController()->maxWidth(), 1) << "wide, the split as set";
-    frame->setCurrentTab(0);
     HoroscopeManager::reset();
 }
 
