@@ -69,6 +69,9 @@ public:
 
     void restore() const
     {
+        // The widgets the test let go of (deleteLater) go first: restyled while on their way
+        // out, they left the next style-sheet change a style already deleted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const auto& putBack : m_more)
             putBack();
         // The style first: a new style brings its own palette, and the sheet wraps the style.
