@@ -182,13 +182,41 @@ TEST_F(PdfPages, RadixPageReadsBackWithItsTextsAndFields)
     }
 }
 
-TEST_F(PdfPages, GmtChartHasNoTimeShiftLine)
+// Only a zone's clock has a time shift; a reading in the place's own sun time says which it is,
+// in both chart columns.
+TEST_F(PdfPages, TheTimeLinesSayWhichClockTheReadingIs)
 {
-    auto gmt = computedChart(QStringLiteral("G"), ChartDateTime(1980, 6, 26, 18, 30), TimeZoneType::GMT);
-    const QString lines = lineTexts(PdfHoroscopeData(gmt->name(), *gmt, kGlyphs));
-    EXPECT_TRUE(lines.contains(QStringLiteral("GMT: ")));
-    EXPECT_FALSE(lines.contains(QStringLiteral("Időeltolódás")));
-    EXPECT_TRUE(lineTexts(PdfHoroscopeData(chart->name(), *chart, kGlyphs)).contains(QStringLiteral("Időeltolódás: +")));
+    struct Case {
+        TimeZoneType type;
+        const char* shift;
+        const char* hungarian;
+        const char* english;
+    };
+    const Case cases[] = {
+        {TimeZoneType::ZONE, "Időeltolódás: +", nullptr, nullptr},
+        {TimeZoneType::GMT, nullptr, nullptr, nullptr},
+        {TimeZoneType::LMT, nullptr, "Helyi középidő", "Local Mean Time"},
+        {TimeZoneType::LAT, nullptr, "Helyi valódi idő", "Local Apparent Time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.value());
+        auto chart = computedChart(QStringLiteral("G"), ChartDateTime(1980, 6, 26, 18, 30), c.type);
+        for (const bool english : {false, true}) {
+            App::setCurrentLanguageCode(english ? QStringLiteral("en") : QStringLiteral("hu"));
+            Texts::init();
+            for (const QString& lines : {lineTexts(PdfHoroscopeData(chart->name(), *chart, kGlyphs)),
+                                         lineTexts(PdfSynastryHoroscopeData(*chart, kGlyphs, true))}) {
+                EXPECT_TRUE(lines.contains(QStringLiteral("GMT: ")));
+                EXPECT_EQ(lines.contains(english ? QStringLiteral("Time shift: +") : QStringLiteral("Időeltolódás: +")),
+                          c.shift != nullptr);
+                const char* said = english ? c.english : c.hungarian;
+                for (const char* clock : {"Helyi középidő", "Helyi valódi idő", "Local Mean Time", "Local Apparent Time"})
+                    EXPECT_EQ(lines.split(QLatin1Char('\n')).contains(QString::fromUtf8(clock)),
+                              said && QString::fromUtf8(said) == QString::fromUtf8(clock))
+                        << clock << "\n" << lines.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(PdfPages, HiddenAscendantAndHouseLines)

@@ -1,15 +1,19 @@
 // Every test program starts here: a private HOME and XDG folders per process, so no test
-// reads or writes the user's preferences, databases, ephemeris copy or keyring. Each test starts
-// in the language the process started with, and with the application's font, palette and style
-// sheet as the process had them, whichever test ran before it.
+// reads or writes the user's preferences, databases, ephemeris copy or keyring. Each test ends
+// with the application's look, settings, stored preferences and language as it found them.
 #include "core/app.h"
+#include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "support/process_state.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
-#include <QPalette>
 #include <QFile>
+#include <QFont>
+#include <QMap>
+#include <QPalette>
+#include <QSettings>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,54 +22,132 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
-class LanguageReset : public ::testing::EmptyTestEventListener {
+std::vector<std::function<std::function<void()>()>>& moreState()
+{
+    static std::vector<std::function<std::function<void()>()>> takes;
+    return takes;
+}
+
+} // namespace
+
+bool orvelle::test::addProcessState(std::function<std::function<void()>()> take)
+{
+    moreState().push_back(std::move(take));
+    return true;
+}
+
+namespace {
+
+// What a test may change of the process and must not hand on to the next: the application's
+// style, style sheet, palette and font, the thread's settings, the stored preferences and the
+// language. Each test is given back what it found, and each suite what it found, so a suite's
+// own set-up holds for its tests and goes with it.
+class ProcessState {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override
+    static ProcessState take()
     {
-        if (!m_code)
-            m_code = orvelle::App::currentLanguageCode();
-        else if (orvelle::App::currentLanguageCode() != *m_code || orvelle::Texts::isHungarian() != m_hungarian) {
-            orvelle::App::setCurrentLanguageCode(*m_code);
+        ProcessState s;
+        s.m_styleSheet = qApp->styleSheet();
+        s.m_style = baseStyleName();
+        s.m_palette = QApplication::palette();
+        s.m_font = QApplication::font();
+        if (orvelle::App::hasSettings())
+            s.m_settings = orvelle::App::settings();
+        QSettings store;
+        for (const QString& key : store.allKeys())
+            s.m_stored.insert(key, store.value(key));
+        s.m_language = orvelle::App::currentLanguageCode();
+        s.m_hungarian = orvelle::Texts::isHungarian();
+        for (const auto& take : moreState())
+            s.m_more.push_back(take());
+        return s;
+    }
+
+    void restore() const
+    {
+        // The widgets the test let go of (deleteLater) go first: restyled while on their way
+        // out, they left the next style-sheet change a style already deleted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const auto& putBack : m_more)
+            putBack();
+        // The style first: a new style brings its own palette, and the sheet wraps the style.
+        if (qApp->styleSheet() != m_styleSheet || baseStyleName() != m_style) {
+            qApp->setStyleSheet(QString());
+            if (!m_style.isEmpty() && QApplication::style()->name() != m_style)
+                QApplication::setStyle(m_style);
+        }
+        if (QApplication::palette() != m_palette || QApplication::palette().resolveMask() != m_palette.resolveMask())
+            QApplication::setPalette(m_palette);
+        if (QApplication::font() != m_font || QApplication::font().resolveMask() != m_font.resolveMask())
+            QApplication::setFont(m_font);
+        if (qApp->styleSheet() != m_styleSheet)
+            qApp->setStyleSheet(m_styleSheet);
+        if (!m_settings)
+            orvelle::App::clearSettings();
+        else if (!orvelle::App::hasSettings() || !(orvelle::App::settings() == *m_settings))
+            orvelle::App::setSettings(*m_settings);
+        if (orvelle::App::currentLanguageCode() != m_language || orvelle::Texts::isHungarian() != m_hungarian) {
+            orvelle::App::setCurrentLanguageCode(m_language);
             orvelle::Texts::init();
         }
-        m_hungarian = orvelle::Texts::isHungarian();
-    }
-
-private:
-    std::optional<QString> m_code;
-    bool m_hungarian = false;
-};
-
-// A test that styles the application as the program does (its fonts, palette and sheet) and
-// gives back only the sheet left a later one to lay out in the program's font: a dialog's OK
-// then stood a pixel elsewhere once the dialog had laid itself out again.
-class StyleReset : public ::testing::EmptyTestEventListener {
-public:
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        if (!m_font) {
-            m_font = QApplication::font();
-            m_palette = QApplication::palette();
-            m_sheet = qApp->styleSheet();
+        // A child run over its parent's folder leaves the store to the parent.
+        if (!qEnvironmentVariableIsEmpty("ORVELLE_TEST_HOME"))
+            return;
+        QSettings store;
+        QMap<QString, QVariant> stored;
+        for (const QString& key : store.allKeys())
+            stored.insert(key, store.value(key));
+        if (stored != m_stored) {
+            store.clear();
+            for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it)
+                store.setValue(it.key(), it.value());
+            store.sync();
         }
     }
-    void OnTestEnd(const ::testing::TestInfo&) override
-    {
-        if (qApp->styleSheet() != m_sheet)
-            qApp->setStyleSheet(m_sheet);
-        if (QApplication::font() != *m_font)
-            QApplication::setFont(*m_font);
-        if (QApplication::palette() != m_palette)
-            QApplication::setPalette(m_palette);
-    }
 
 private:
-    std::optional<QFont> m_font;
+    // Under a style sheet the application's style is the sheet's wrapper, which has no name:
+    // the style beneath is the one last seen without a sheet.
+    static QString baseStyleName()
+    {
+        static QString beneath;
+        if (qApp->styleSheet().isEmpty())
+            beneath = QApplication::style()->name();
+        return beneath;
+    }
+
+    QString m_styleSheet;
+    QString m_style;
     QPalette m_palette;
-    QString m_sheet;
+    QFont m_font;
+    std::optional<orvelle::Settings> m_settings;
+    QMap<QString, QVariant> m_stored;
+    QString m_language;
+    bool m_hungarian = false;
+    std::vector<std::function<void()>> m_more;
+};
+
+class StateReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestSuiteStart(const ::testing::TestSuite&) override { m_suite = ProcessState::take(); }
+    void OnTestStart(const ::testing::TestInfo&) override { m_test = ProcessState::take(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { restore(m_test); }
+    void OnTestSuiteEnd(const ::testing::TestSuite&) override { restore(m_suite); }
+
+private:
+    static void restore(std::optional<ProcessState>& state)
+    {
+        if (state)
+            state->restore();
+        state.reset();
+    }
+
+    std::optional<ProcessState> m_suite;
+    std::optional<ProcessState> m_test;
 };
 
 // ORVELLE_SHARD="i/n" runs the i-th of n blocks of whole suites, in the program's own order: a
@@ -132,7 +214,6 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     selectShard();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new LanguageReset);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new StyleReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StateReset);
     return RUN_ALL_TESTS();
 }

@@ -254,7 +254,7 @@ TEST_F(CitiesPageTest, TheZoneFollowsEachChangeOfPlaceAndATypedCountryIsKept)
     EXPECT_EQ(editor.timeZoneBox()->currentText(), QStringLiteral("Europe/Budapest"));
 }
 
-TEST_F(CitiesPageTest, RestoreWritesTheShippedGazetteerEvenWithoutAFileAndKeepsTheTitles)
+TEST_F(CitiesPageTest, RestoreWritesTheShippedGazetteerEvenWithoutAFileAndTheTitlesFollowTheLanguage)
 {
     open(3);
     const QString english = page->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -270,7 +270,8 @@ TEST_F(CitiesPageTest, RestoreWritesTheShippedGazetteerEvenWithoutAFileAndKeepsT
     useLanguage(QStringLiteral("hu"));
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(page, &change);
-    EXPECT_EQ(page->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), english);
+    EXPECT_EQ(page->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("TELEPÜLÉS"));
+    EXPECT_EQ(page->model()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("IDŐZÓNA"));
     EXPECT_TRUE(page->searchField()->placeholderText().startsWith(QStringLiteral("Keresés ")));
     useLanguage(QStringLiteral("en"));
 }

@@ -148,6 +148,7 @@ TEST(CursorTooltip, ShownWhileTheMouseIsOverTheChild)
 
 TEST(DisplayBoxes, PlaceTextsAndCardTitle)
 {
+    test::useDefaultSettings();
     test::useLanguage("en");
     const GeoLocation london(QStringLiteral("London"), GeoPosition(-0.1275, 51.5072), QStringLiteral("United Kingdom"));
     LocationBox box(london);

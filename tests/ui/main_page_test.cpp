@@ -23,7 +23,9 @@
 #include "ui/returns/solar_ingress_page.h"
 #include "ui/returns/synodic_lunations_page.h"
 #include "ui/rectification/glahn_directions_page.h"
+#include "ui/rectification/life_event_list.h"
 #include "ui/rectification/primary_correction_page.h"
+#include "ui/rectification/search_tab.h"
 #include "ui/rectification/tertiary_directions_page.h"
 #include "ui/widgets/glyphs/glyph_grid.h"
 #include "ui/frames/frame_container.h"
@@ -791,6 +793,56 @@ TEST_F(MainPageTest, AFrameWhosePageThrowsLeavesTheOpenPanelAsItWas)
     EXPECT_EQ(p->frameContainer()->frameId(), QStringLiteral("revolutions"));
     EXPECT_EQ(builtIn.data(), p->frameContainer()->body()) << "built inside the panel that shows it";
     EXPECT_TRUE(p->frameController()->frame()->isVisible());
+}
+
+// Between the narrow window, where a frame takes the page, and a wide one, the correction frame
+// gets the room its page needs: no tab title, event column or search control is cut or scrolled.
+// Where that would leave the wheel less than its tab bar, the frame takes the page. The user's
+// split stays, and a wide window draws it again.
+TEST_F(MainPageTest, TheCorrectionFrameGetsTheRoomItsPageNeeds)
+{
+    PrimaryCorrectionPage::registerFrame();
+    registered << QStringLiteral("primary-correction");
+    start(700, 900);
+    RadixHoroscopePtr chart = openChart(QStringLiteral("A"));
+    for (const auto& [name, when] : {std::pair{"Házasságkötés", ChartDateTime(2005, 6, 18, 15)},
+                                     std::pair{"Költözés külföldre", ChartDateTime(2012, 11, 2, 9)}}) {
+        LifeEvent::Options o;
+        o.name = QString::fromUtf8(name);
+        chart->lifeEvents << std::make_shared<LifeEvent>(when, chart->location, o);
+    }
+    settle();
+    screen->mainController()->showFrame(QStringLiteral("primary-correction"), QStringLiteral("Primer pontosítás"));
+    settle();
+    MainPage* p = page();
+    auto* frame = qobject_cast<PrimaryCorrectionPage*>(p->frameController()->frame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->eventsTab(), nullptr);
+    const auto showsWhole = [&] {
+        EXPECT_GE(frame->width(), frame->neededWidth());
+        EXPECT_GE(frame->tabBar()->width(), frame->tabBar()->sizeHint().width()) << "the tabs do not scroll";
+        EXPECT_EQ(frame->eventsTab()->horizontalScrollBar()->maximum(), 0) << "no event column is cut";
+        frame->setCurrentTab(3);
+        settle();
+        ASSERT_NE(frame->searchTab(), nullptr);
+        EXPECT_EQ(frame->searchTab()->scrollArea()->horizontalScrollBar()->maximum(), 0) << "the search shows whole";
+        frame->setCurrentTab(0);
+        settle();
+    };
+    const auto wheelSide = [&] { return p->splitController()->maxWidth() - p->splitView()->drawnWidth2(); };
+    showsWhole();
+    EXPECT_EQ(wheelSide(), 0) << "no room for the wheel's tab bar beside it: the frame takes the page";
+    EXPECT_EQ(p->splitController()->ratio(), 0.6);
+
+    root->resize(900, 900);
+    settle();
+    showsWhole();
+    EXPECT_GE(wheelSide(), MainTabBar::kMinWidth) << "the wheel beside it again";
+
+    root->resize(1600, 900);
+    settle();
+    EXPECT_NEAR(p->splitView()->drawnWidth2(), 0.4 * p->splitController()->maxWidth(), 1) << "wide, the split as set";
+    HoroscopeManager::reset();
 }
 
 TEST_F(MainPageTest, AtSixHundredPixelsANewFrameFillsThePageAndRestoreGoesBack)

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
@@ -320,6 +322,27 @@ TEST(PlacesAutocomplete, EveryFailedWebRequestIsToldUnderTheField)
         EXPECT_EQ(f.taken->count(), 0);
     }
     forgetWebService();
+}
+
+TEST(PlacesAutocomplete, TheServiceMenuOpensInsideANarrowWindow)
+{
+    Field f;
+    f.window->resize(600, 600);
+    test::settle();
+    QToolButton* service = f.places->serviceButton();
+    QMenu* menu = service->menu();
+    QRect shown;
+    QTimer::singleShot(0, menu, [&] {
+        shown = menu->geometry();
+        menu->close();
+    });
+    QTest::mouseClick(service, Qt::LeftButton);
+    test::settle();
+    const QRect window(f.window->mapToGlobal(QPoint(0, 0)), f.window->size());
+    ASSERT_FALSE(shown.isEmpty()) << "the menu opened";
+    EXPECT_TRUE(window.contains(shown)) << "menu " << shown.left() << ".." << shown.right() << ", window " << window.left()
+                                        << ".." << window.right();
+    EXPECT_GE(shown.top(), service->mapToGlobal(QPoint(0, service->height())).y() - 1) << "still under the button";
 }
 
 TEST(PlacesAutocomplete, ADisabledFieldDisablesLocationAndServiceButNotAdding)

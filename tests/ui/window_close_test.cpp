@@ -269,6 +269,8 @@ TEST_F(WindowClose, ANotebookWithEntriesIsNamedBeforeTheQuitDropsIt)
     closeFromDesktop(focusedWindow());
     SaveChangesDialog* q = quitQuestion();
     ASSERT_NE(q, nullptr) << "a chart with notebook entries and nothing else changed still asks";
+    EXPECT_TRUE(q->saveButton()->isHidden()) << "nothing Save could keep";
+    EXPECT_FALSE(q->discardButton()->isHidden());
     EXPECT_EQ(q->findChild<QLabel*>(QStringLiteral("changedNames"))->text(),
               QStringLiteral("Nem mentett változások:\nAnna jegyzetfüzete (1 bejegyzés, kilépéskor elvész)"));
     QTest::mouseClick(q->cancelButton(), Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "astrogram_fixture.h"
 #include "core/text/texts.h"
+#include "support/theme_state.h"
 #include "wheel/layers/aspects_layer.h"
 #include "wheel/wheel_image_export.h"
 

@@ -42,6 +42,11 @@ QList<PdfLine> dateLines(const RadixHoroscope& chart, const CalculationResult& r
                                  DurationExtension::toShortString(std::chrono::milliseconds(shift)),
                              font));
     }
+    // A reading in the place's own sun time would otherwise pass for a zone's clock.
+    if (chart.timeZoneType == TimeZoneType::LMT)
+        lines.append(PdfLine(pick("Helyi középidő", "Local Mean Time"), font));
+    else if (chart.timeZoneType == TimeZoneType::LAT)
+        lines.append(PdfLine(pick("Helyi valódi idő", "Local Apparent Time"), font));
     return lines;
 }
 

@@ -214,6 +214,14 @@ void FrameContainer::reset(const std::optional<QString>& frameId, bool isMaximiz
     setController(nullptr);
 }
 
+int FrameContainer::pageInset() const
+{
+    const QMargins outer = layout()->contentsMargins();
+    const QMargins body = m_bodyLayout->contentsMargins();
+    m_card->ensurePolished();
+    return outer.left() + outer.right() + 2 * m_card->frameWidth() + body.left() + body.right();
+}
+
 void FrameContainer::setMaximized(bool maximized)
 {
     m_maximized = maximized;

@@ -38,6 +38,8 @@ public:
     bool isMaximized() const { return m_maximized; }
     // Where the shown page sits.
     QWidget* body() const { return m_body; }
+    // The panel's width less its page's: the margins and the card's border.
+    int pageInset() const;
     // The main page rebuilding the panel with another state or controller.
     void setMaximized(bool maximized);
     void setController(FrameController* controller);

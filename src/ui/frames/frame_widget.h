@@ -48,6 +48,10 @@ public:
     // The page's toolbar controls in order; asked again at every rebuild of the header.
     virtual QList<FrameToolbarItem> buildToolbar() { return {}; }
 
+    // The width below which the page would cut or scroll what it shows; the panel beside the
+    // wheel is given at least this much (up to the whole page). 0: the page fits any width.
+    virtual int neededWidth() const { return 0; }
+
     // The page calls this whenever its toolbar should be rebuilt.
     void setMessageCallback(FrameMessageCallback callback) { m_onMessage = std::move(callback); }
     void sendMessage(const std::any& message = {})

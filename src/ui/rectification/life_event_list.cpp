@@ -30,6 +30,9 @@ namespace {
 constexpr int kEventRowHeight = 80;
 constexpr int kEventHeaderHeight = 35;
 constexpr int kEventMinWidth = 500;
+// The date column is never narrower than its age lines (the day count at their end was cut);
+// the table widens and scrolls sideways before the event names go below a least width.
+constexpr int kLeastEventWidth = 120;
 constexpr int kEventTail = 50; // room under the last row for the floating button
 constexpr int kHoldMs = 500;
 const QColor kNoAnalogiesRed(0xFF, 0x52, 0x52);
@@ -230,14 +233,18 @@ void LifeEventList::fill()
     verticalScrollBar()->setValue(scroll);
 }
 
+int LifeEventList::neededWidth() const
+{
+    const int fixed = (m_checkBoxes ? 40 : 0) + 50 + 80 + 50;
+    const int columns = std::max(kEventMinWidth, fixed + 4 * 2 + kLeastEventWidth + m_dateWidth);
+    return columns + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
 void LifeEventList::layoutColumns()
 {
     const int checkWidth = m_checkBoxes ? 40 : 0;
     const int fixed = checkWidth + 50 + 80 + 50;
-    // The date column is never narrower than its age lines (the day count at their end was cut);
-    // the table widens and scrolls sideways before the event names go below a least width.
-    constexpr int leastEventWidth = 120;
-    const int needed = fixed + 4 * 2 + leastEventWidth + m_dateWidth;
+    const int needed = fixed + 4 * 2 + kLeastEventWidth + m_dateWidth;
     const int total = std::max({kEventMinWidth, viewport()->width(), needed});
     const int rest = std::max(0, total - fixed - 4 * 2);
     const int date = std::max(rest - rest / 2, m_dateWidth);

@@ -37,6 +37,8 @@ public:
     void longPress(int row);
     // Sets every event through the per-row change: all active unless all are.
     void toggleAll();
+    // The width that shows every column whole without scrolling sideways.
+    int neededWidth() const;
 
 protected:
     bool viewportEvent(QEvent* event) override;

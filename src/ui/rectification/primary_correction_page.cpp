@@ -186,6 +186,13 @@ void PrimaryCorrectionPage::prepare()
     QFontMetrics(headingFont(probe.font())).height();
 }
 
+int PrimaryCorrectionPage::neededWidth() const
+{
+    if (lifeEvents().isEmpty() || !m_events)
+        return 0;
+    return std::max({m_tabBar->sizeHint().width(), m_events->neededWidth(), m_search->neededWidth()});
+}
+
 LifeEventList* PrimaryCorrectionPage::eventsTab() const
 {
     return m_events;

@@ -36,6 +36,9 @@ public:
     // Loads the fonts of the page's first opening ahead of it, while the window is idle.
     static void prepare();
 
+    // Every tab title, the event table's columns and the search's controls and results whole.
+    int neededWidth() const override;
+
     // The order: active first, then priority, date-time, accent-folded name.
     static void sortLifeEvents(QList<LifeEventPtr>& events);
     void sortLifeEvents();

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -460,6 +461,12 @@ void Search::showSearchTime()
     m_hour->setValue(m_searchDateTime.hour());
     m_minute->setValue(m_searchDateTime.minute());
     m_second->setValue(m_searchDateTime.second());
+}
+
+int Search::neededWidth() const
+{
+    return m_scroll->widget()->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width()
+           + 2 * m_scroll->frameWidth();
 }
 
 void Search::build()

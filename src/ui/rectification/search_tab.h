@@ -36,6 +36,8 @@ public:
 
     // The host's rebuild with the chart's list.
     void setLifeEvents(QList<LifeEventPtr> lifeEvents);
+    // The width that shows the controls and the result's columns whole without scrolling.
+    int neededWidth() const;
 
     // Stops a running search and starts one in the tab's mode at the search time.
     void search();

@@ -21,19 +21,6 @@ namespace orvelle {
 
 namespace {
 
-// Fixed at first use: a later language switch keeps them until the next run.
-const QStringList& columnTitles()
-{
-    static const QStringList titles = {
-        Tr{QStringLiteral("Település"), QStringLiteral("City")},
-        Tr{QStringLiteral("Ország"), QStringLiteral("Country")},
-        Tr{QStringLiteral("Szélesség"), QStringLiteral("Latitude")},
-        Tr{QStringLiteral("Hosszúság"), QStringLiteral("Longitude")},
-        Tr{QStringLiteral("Időzóna"), QStringLiteral("Time zone")},
-    };
-    return titles;
-}
-
 QString cityCell(const QVariant& row, int column)
 {
     const CityDTO city = row.value<CityDTO>();
@@ -104,7 +91,13 @@ CitiesPage::CitiesPage(QWidget* parent, OneShot::Factory timers)
 
 QStringList CitiesPage::titles() const
 {
-    return columnTitles();
+    return {
+        Tr{QStringLiteral("Település"), QStringLiteral("City")},
+        Tr{QStringLiteral("Ország"), QStringLiteral("Country")},
+        Tr{QStringLiteral("Szélesség"), QStringLiteral("Latitude")},
+        Tr{QStringLiteral("Hosszúság"), QStringLiteral("Longitude")},
+        Tr{QStringLiteral("Időzóna"), QStringLiteral("Time zone")},
+    };
 }
 
 void CitiesPage::openRecord(int row)

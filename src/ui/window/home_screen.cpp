@@ -120,7 +120,8 @@ void prepareWheelIcons(const QColor& color, qreal dpr)
 // The quit question over the modified charts and the typed work, named: Cancel keeps the
 // window, Discard quits without saving, Save takes and saves everything and quits. Typed work
 // that Save cannot take as it stands is left open by Save, which then keeps the window; when
-// nothing else is to be saved, Save waits, the reasons on hover.
+// nothing else is to be saved, Save waits, the reasons on hover. A notebook alone has nothing
+// Save could keep: Save is not offered.
 SaveChangesDialog* quitQuestion(const QStringList& names, const QStringList& problems, bool somethingToSave)
 {
     const QString reasons = problems.join(QLatin1Char('\n'));
@@ -129,6 +130,8 @@ SaveChangesDialog* quitQuestion(const QStringList& names, const QStringList& pro
         Texts::pick(QStringLiteral("Biztosan ki akarsz lépni az alkalmazásból?"),
                     QStringLiteral("Are you sure you want to quit the application?")),
         names, somethingToSave ? QString() : reasons);
+    if (!somethingToSave && reasons.isEmpty())
+        dialog->saveButton()->hide();
     if (somethingToSave && !reasons.isEmpty())
         dialog->saveButton()->setToolTip(Texts::pick(QStringLiteral("Nem menthető még, nyitva marad:\n"),
                                                      QStringLiteral("Cannot be saved yet, stays open:\n"))
@@ -926,9 +929,8 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
         answer(true);
         return;
     }
-    // Save is worth pressing while anything can be saved, or nothing waits to be completed (a
-    // notebook alone: Save quits as Discard does).
-    const bool somethingToSave = !typed.takeable.isEmpty() || modified || typed.left.isEmpty();
+    // Save is worth pressing only while anything can be saved: a notebook's entries never are.
+    const bool somethingToSave = !typed.takeable.isEmpty() || modified;
     QPointer<HomeScreen> self(this);
     QPointer<QWidget> root(window);
     auto quit = [self, answer](bool proceed) {

@@ -440,6 +440,18 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
             self->fitWheelLater();
     };
     m_split = new VerticalSplitView(m_splitController, m_left, nullptr, options, this);
+    // Beside the wheel a frame gets the room its page needs rather than cutting or scrolling
+    // it; where that leaves the wheel less than its tab bar needs, the frame takes the page, as
+    // it does in a narrow window.
+    m_split->setLeastWidth2([self] {
+        FrameWidget* frame = self && self->m_container ? self->m_frameController->frame() : nullptr;
+        const int needed = frame ? frame->neededWidth() : 0;
+        if (needed <= 0)
+            return 0;
+        const int pane = needed + self->m_container->pageInset();
+        const int room = int(self->m_splitController->maxWidth());
+        return room - pane < MainTabBar::kMinWidth ? room : pane;
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_split);

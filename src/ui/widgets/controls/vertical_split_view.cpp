@@ -140,6 +140,14 @@ bool VerticalSplitView::dividerShown() const
     return m_left && m_right;
 }
 
+double VerticalSplitView::targetWidth2() const
+{
+    const double width2 = m_controller->width2();
+    if (!m_right || width2 <= 0 || !m_leastWidth2)
+        return width2;
+    return std::min(m_controller->maxWidth(), std::max(width2, double(m_leastWidth2())));
+}
+
 void VerticalSplitView::updateMaxWidth()
 {
     m_controller->setMaxWidth(dividerShown() ? width() - kDividerWidth : width());
@@ -158,7 +166,7 @@ void VerticalSplitView::layoutPanes()
     updateMaxWidth();
     const bool animating = m_animation && m_animation->state() != QAbstractAnimation::Stopped;
     if (m_dragging || !animating)
-        m_width2 = m_controller->width2();
+        m_width2 = targetWidth2();
 
     const double maxWidth = m_controller->maxWidth();
     const int h = height();
@@ -215,7 +223,7 @@ void VerticalSplitView::setRight(QWidget* right, bool keepReplaced)
     updateMaxWidth();
     if (!had && m_right) {
         m_width2 = 0;
-        animateWidth2(0, m_controller->width2());
+        animateWidth2(0, targetWidth2());
     } else if (had && !m_right) {
         animateWidth2(m_width2, 0);
     } else {
@@ -229,7 +237,7 @@ void VerticalSplitView::setRatio(double ratio)
         return;
     m_options.ratio = ratio;
     m_controller->setRatio(ratio);
-    animateWidth2(m_width2, m_controller->width2());
+    animateWidth2(m_width2, targetWidth2());
 }
 
 void VerticalSplitView::animateWidth2(double from, double to)
@@ -270,6 +278,12 @@ void VerticalSplitView::animateWidth2(double from, double to)
 void VerticalSplitView::dragStart()
 {
     m_dragging = true;
+    // A pane held at its least width moves with the first pixel dragged, not once the ratio
+    // has come to it.
+    const double maxWidth = m_controller->maxWidth();
+    const double held = targetWidth2();
+    if (maxWidth > 0 && held != m_controller->width2())
+        m_controller->setRatio(1.0 - held / maxWidth);
     if (m_animation)
         m_animation->stop();
 }
@@ -304,7 +318,7 @@ void VerticalSplitView::doubleClick()
     else
         next = r >= VerticalSplitViewController::kInitialRatio ? 1.0 : 0.0;
     m_controller->setRatio(next);
-    animateWidth2(m_width2, m_controller->maxWidth() * (1.0 - m_controller->ratio()));
+    animateWidth2(m_width2, targetWidth2());
 }
 
 } // namespace orvelle

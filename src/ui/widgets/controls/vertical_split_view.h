@@ -80,6 +80,9 @@ public:
     // The ratio the parent asks for; a change animates the right pane to it.
     void setRatio(double ratio);
     void setAnimate(bool animate) { m_options.animate = animate; }
+    // The right pane's least width, asked at each layout: an open pane is drawn at least this
+    // wide (at most the whole), whatever the ratio says; a drag starts from the width drawn.
+    void setLeastWidth2(std::function<int()> least) { m_leastWidth2 = std::move(least); }
     // Lays the panes out again from the controller (after the parent set its ratio).
     void relayout() { layoutPanes(); }
 
@@ -104,6 +107,8 @@ private:
     void updateMaxWidth();
     void animateWidth2(double from, double to);
     bool dividerShown() const;
+    // The controller's right width, raised to the pane's least width while the pane is open.
+    double targetWidth2() const;
 
     VerticalSplitViewController* m_controller;
     QPointer<QWidget> m_left;
@@ -113,6 +118,7 @@ private:
     QVariantAnimation* m_animation = nullptr;
     double m_width2 = 0;
     bool m_dragging = false;
+    std::function<int()> m_leastWidth2;
 };
 
 } // namespace orvelle
