@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "support/key_storage.h"
 #include "support/log_capture.h"
+#include "support/account_state.h"
 #include "support/theme_state.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
