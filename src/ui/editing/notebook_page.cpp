@@ -12,6 +12,7 @@
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/controls/menu_in_window.h"
 #include "ui/widgets/dates/date_time_edit.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
@@ -72,6 +73,7 @@ public:
         m->addAction(QStringLiteral("Tranzitok"))->setEnabled(false);
         m->addSeparator();
         m->addAction(QStringLiteral("Törlés"))->setEnabled(false);
+        keepMenuInWindow(m);
         menu->setMenu(m);
         l->addWidget(time);
         l->addWidget(text, 1);
