@@ -7,6 +7,7 @@
 #include "storage/horoscope_store.h"
 #include "ui/browser/open_horoscope_page.h"
 #include "ui/browser/search_filters_page.h"
+#include "ui/browser/tags_layout.h"
 #include "ui/browser/tags_filter_page.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
@@ -295,6 +296,16 @@ TEST_F(DamagedChartDatabaseWindow, TheOpenListsFollowAKeepAsideMetElsewhere)
     ASSERT_EQ(browser->allCharts().size(), 300);
     ASSERT_EQ(tagFilter->chips().size(), 5);
     ASSERT_EQ(detailed->tags().size(), 5);
+    // The tag view with a tag open.
+    const ViewMode viewMode = App::settings().openHoroscopeViewMode;
+    browser->viewModeButton()->menu()->actions()[1]->trigger();
+    TagsLayout* tagView = browser->tagsLayout();
+    ASSERT_NE(tagView, nullptr);
+    settle();
+    QTest::mouseClick(tagView->grid()->viewport(), Qt::LeftButton, {}, tagView->grid()->cardRect(1).center());
+    ASSERT_TRUE(tagView->openTag().has_value());
+    ASSERT_EQ(tagView->tagCharts().size(), 60);
+    EXPECT_EQ(browser->searchField()->placeholderText(), QStringLiteral("Searching among 60."));
 
     test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("tags")});
     QWidget host;
@@ -320,6 +331,8 @@ TEST_F(DamagedChartDatabaseWindow, TheOpenListsFollowAKeepAsideMetElsewhere)
     EXPECT_TRUE(tagFilter->allTags().isEmpty());
     EXPECT_EQ(tagFilter->selected(), QStringList{QStringLiteral("first 1")}) << "the choice stays the user's";
     EXPECT_TRUE(detailed->tags().isEmpty());
+    EXPECT_TRUE(tagView->tagCharts().isEmpty());
+    EXPECT_EQ(browser->searchField()->placeholderText(), QStringLiteral("Searching among 0."));
 
     // A chart stored in the new file is what the list reads next, under its own id.
     RadixHoroscope::Options n;
@@ -332,4 +345,5 @@ TEST_F(DamagedChartDatabaseWindow, TheOpenListsFollowAKeepAsideMetElsewhere)
     ASSERT_TRUE(waitFor([&] { return !browser->isLoading(); }));
     ASSERT_EQ(browser->allCharts().size(), 1);
     EXPECT_EQ(browser->allCharts().front()->id, stored->id);
+    App::settings().openHoroscopeViewMode = viewMode;
 }
