@@ -446,6 +446,7 @@ void HoroscopeManager::closeStoredExcept(const QList<qint64>& keep)
         state().recent.clear();
         onRecentListRefreshed().add(true);
     }
+    onDatabaseReplaced().add(true);
 }
 
 void HoroscopeManager::databaseReplaced()
@@ -469,6 +470,7 @@ void HoroscopeManager::databaseReplaced()
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QStringLiteral("Recent list not read: ") + QString::fromUtf8(e.what());
     }
+    onDatabaseReplaced().add(true);
 }
 
 QList<HoroscopePtr> HoroscopeManager::modifiedStored()
@@ -568,6 +570,12 @@ Stream<HoroscopePtr>& HoroscopeManager::onClose()
     return s;
 }
 Stream<bool>& HoroscopeManager::onRecentListRefreshed()
+{
+    static Stream<bool> s;
+    return s;
+}
+
+Stream<bool>& HoroscopeManager::onDatabaseReplaced()
 {
     static Stream<bool> s;
     return s;

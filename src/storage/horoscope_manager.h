@@ -87,11 +87,12 @@ public:
     static QList<HoroscopePtr> holdingStoredExcept(const QList<qint64>& keep);
     // Closes, without the handshake, every open chart that is or holds a stored chart whose id is
     // not in `keep`: the charts of a chart database that was replaced. Unsaved charts stay open.
-    // The recent list is read again from the database now in use.
+    // The recent list is read again from the database now in use, and the replacement announced.
     static void closeStoredExcept(const QList<qint64>& keep);
     // The chart database was replaced by a new one that holds none of its charts: every open
     // chart read from the old file (a pair's halves too) loses its id and is marked unsaved,
-    // its holder is announced as changed, and the recent list is read again.
+    // its holder is announced as changed, the recent list is read again, and the replacement
+    // announced.
     static void databaseReplaced();
     // The open charts that are or hold a stored chart with changes not yet saved.
     static QList<HoroscopePtr> modifiedStored();
@@ -126,6 +127,10 @@ public:
     static Stream<HoroscopePtr>& onChange();
     static Stream<HoroscopePtr>& onClose();
     static Stream<bool>& onRecentListRefreshed();
+    // Once each time the chart database in use is replaced (kept aside as damaged, set aside by a
+    // sign-in or sign-out), after the open charts and the recent list follow it: the ids any list
+    // holds may name no chart, or another, of the file now in use.
+    static Stream<bool>& onDatabaseReplaced();
 
     // Closes everything silently and forgets the recent list and the bus subscription (tests).
     static void reset();

@@ -6,6 +6,9 @@
 #include "core/db.h"
 #include "storage/horoscope_store.h"
 #include "ui/browser/open_horoscope_page.h"
+#include "ui/browser/search_filters_page.h"
+#include "ui/browser/tags_layout.h"
+#include "ui/browser/tags_filter_page.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
 #include "ui/editing/life_events_page.h"
@@ -269,4 +272,78 @@ TEST_F(DamagedChartDatabaseWindow, TheChartListOfADamagedFileShowsNoChartForTheF
     settle();
     EXPECT_TRUE(browser->allCharts().isEmpty()) << browser->allCharts().value(0)->name().toStdString();
     EXPECT_TRUE(browser->shownCharts().isEmpty());
+}
+
+// The lists already open when a read elsewhere (a tag typed in the chart editor) keeps the file
+// aside went on showing the kept file's rows and tags: a click opened another chart of the new
+// file under that id, or nothing. The browser, the tag filter and the detailed search's tag
+// choices read the new file.
+TEST_F(DamagedChartDatabaseWindow, TheOpenListsFollowAKeepAsideMetElsewhere)
+{
+    useLanguage(QStringLiteral("en"));
+    storeNamedCharts();
+    QWidget lists;
+    lists.resize(900, 900);
+    auto* column = new QVBoxLayout(&lists);
+    auto* browser = new OpenHoroscopePage(&lists);
+    auto* tagFilter = new TagsFilterPage({QStringLiteral("first 1")}, &lists);
+    Json filters = Json::object();
+    auto* detailed = new SearchFiltersPage(filters, &lists);
+    for (QWidget* w : {static_cast<QWidget*>(browser), static_cast<QWidget*>(tagFilter), static_cast<QWidget*>(detailed)})
+        column->addWidget(w);
+    lists.show();
+    ASSERT_TRUE(waitFor([&] { return !browser->isLoading(); }));
+    ASSERT_EQ(browser->allCharts().size(), 300);
+    ASSERT_EQ(tagFilter->chips().size(), 5);
+    ASSERT_EQ(detailed->tags().size(), 5);
+    // The tag view with a tag open.
+    const ViewMode viewMode = App::settings().openHoroscopeViewMode;
+    browser->viewModeButton()->menu()->actions()[1]->trigger();
+    TagsLayout* tagView = browser->tagsLayout();
+    ASSERT_NE(tagView, nullptr);
+    settle();
+    QTest::mouseClick(tagView->grid()->viewport(), Qt::LeftButton, {}, tagView->grid()->cardRect(1).center());
+    ASSERT_TRUE(tagView->openTag().has_value());
+    ASSERT_EQ(tagView->tagCharts().size(), 60);
+    EXPECT_EQ(browser->searchField()->placeholderText(), QStringLiteral("Searching among 60."));
+
+    test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("tags")});
+    QWidget host;
+    host.resize(1600, 1000);
+    auto* layout = new QVBoxLayout(&host);
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Unsaved");
+    o.location = place(QStringLiteral("Szeged"), 20.15, 46.25);
+    auto* editor = new EditHoroscopeDialog(std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 14, 30), std::move(o)));
+    layout->addWidget(editor);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    settle();
+    QLineEdit* field = editor->page()->tagInput()->field()->lineEdit();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("fi"));
+    settle();
+    ASSERT_EQ(keptCharts().size(), 1);
+
+    EXPECT_TRUE(waitFor([&] { return !browser->isLoading() && browser->allCharts().isEmpty(); }, 10000))
+        << browser->allCharts().size() << " rows of the kept file";
+    EXPECT_TRUE(tagFilter->chips().isEmpty());
+    EXPECT_TRUE(tagFilter->allTags().isEmpty());
+    EXPECT_EQ(tagFilter->selected(), QStringList{QStringLiteral("first 1")}) << "the choice stays the user's";
+    EXPECT_TRUE(detailed->tags().isEmpty());
+    EXPECT_TRUE(tagView->tagCharts().isEmpty());
+    EXPECT_EQ(browser->searchField()->placeholderText(), QStringLiteral("Searching among 0."));
+
+    // A chart stored in the new file is what the list reads next, under its own id.
+    RadixHoroscope::Options n;
+    n.name = QStringLiteral("Új Nóra");
+    n.tags = {QStringLiteral("new")};
+    n.location = place(QStringLiteral("Szeged"), 20.15, 46.25);
+    auto stored = std::make_shared<RadixHoroscope>(ChartDateTime(1991, 2, 3, 4, 5), std::move(n));
+    RadixHoroscope::save(stored);
+    browser->refresh();
+    ASSERT_TRUE(waitFor([&] { return !browser->isLoading(); }));
+    ASSERT_EQ(browser->allCharts().size(), 1);
+    EXPECT_EQ(browser->allCharts().front()->id, stored->id);
+    App::settings().openHoroscopeViewMode = viewMode;
 }

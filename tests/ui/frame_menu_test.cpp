@@ -198,6 +198,49 @@ TEST_F(FrameMenuTest, TheNotebookOpensFromThePopupAndFromTheNarrowDialog)
     }
 }
 
+// From 700 pixels the frame menu is a popup under the button that ends the header, and the
+// open-charts counter beside it has its menu: both stood past the window's right edge, as the
+// toolkit keeps a menu on the screen only.
+TEST_F(FrameMenuTest, TheHeadersMenusOpenInsideTheWindow)
+{
+    for (const int width : {700, 1200}) {
+        SCOPED_TRACE(width);
+        start(width, 800);
+        openChart(QStringLiteral("A"));
+        settle();
+        ASSERT_NE(group(), nullptr);
+        ASSERT_TRUE(group()->isWide());
+        const QWidget* window = group()->window();
+        const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+
+        QMenu* popup = group()->popupMenu();
+        QRect shown;
+        QTimer::singleShot(0, popup, [&] {
+            waitFor([&] { return popup->isVisible(); });
+            shown = popup->geometry();
+            popup->close();
+        });
+        QTest::mouseClick(group()->menuButton(), Qt::LeftButton);
+        settle();
+        ASSERT_FALSE(shown.isEmpty()) << "the frame menu opened";
+        EXPECT_TRUE(area.contains(shown)) << "frame menu " << shown.left() << ".." << shown.right() << ", window "
+                                          << area.left() << ".." << area.right();
+        const QWidget* button = group()->menuButton();
+        EXPECT_GE(shown.top(), button->mapToGlobal(QPoint(0, button->height())).y() - 1) << "still under the button";
+
+        // A right click at the counter's right end.
+        QWidget* counter = group()->counter();
+        const QPoint at(counter->width() - 2, counter->height() / 2);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, counter->mapToGlobal(at));
+        QApplication::sendEvent(counter, &rightClick);
+        ASSERT_TRUE(waitFor([&] { return group()->counterMenu()->isVisible(); }));
+        shown = group()->counterMenu()->geometry();
+        group()->counterMenu()->close();
+        EXPECT_TRUE(area.contains(shown)) << "counter menu " << shown.left() << ".." << shown.right();
+        root.reset();
+    }
+}
+
 TEST_F(FrameMenuTest, TheCounterOpensTheDialogOnAClickAndItsMenuOnARightClick)
 {
     start(1200, 800);

@@ -8,6 +8,8 @@
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
 #include "ui/account/login_screen.h"
+#include "ui/browser/open_horoscope_page.h"
+#include "ui/browser/tags_filter_page.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/views/radix_stepper.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
@@ -265,6 +267,49 @@ TEST_F(LoginScreenTest, ASignInWithNothingToLoseAsksNothingAndTheRecentListFollo
     test::settle();
     EXPECT_TRUE(HoroscopeManager::isEmpty());
     EXPECT_TRUE(HoroscopeManager::recent().isEmpty());
+}
+
+// The chart browser and the tag filter open over the database a sign-in or a sign-out sets
+// aside went on showing its rows and tags: a click opened a chart of the new file under that id.
+TEST_F(LoginScreenTest, TheOpenChartListsFollowTheDatabaseASignInAndASignOutPutInPlace)
+{
+    auto storeTagged = [](const QString& name, const QString& tag) {
+        RadixHoroscope::Options o;
+        o.name = name;
+        o.tags = {tag};
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                                 QStringLiteral("Europe/Budapest"));
+        RadixHoroscope::save(std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o));
+    };
+    storeTagged(QStringLiteral("Anna"), QStringLiteral("before"));
+    QWidget lists;
+    lists.resize(800, 800);
+    auto* column = new QVBoxLayout(&lists);
+    auto* browser = new OpenHoroscopePage(&lists);
+    auto* tagFilter = new TagsFilterPage({}, &lists);
+    column->addWidget(browser);
+    column->addWidget(tagFilter);
+    lists.show();
+    ASSERT_TRUE(test::waitFor([&] { return !browser->isLoading(); }));
+    ASSERT_EQ(browser->allCharts().size(), 1);
+    ASSERT_EQ(tagFilter->allTags(), QStringList{QStringLiteral("before")});
+
+    server.setReply({200, R"({"result":{"code":0},"id":7,"name":"Kovács Anna","token":"tk"})"});
+    QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return User::id == 7 && !screen->pending(); }, 10000));
+    EXPECT_TRUE(test::waitFor([&] { return !browser->isLoading() && browser->allCharts().isEmpty(); }, 10000))
+        << "signed in: " << browser->allCharts().size() << " rows of the file set aside";
+    EXPECT_TRUE(tagFilter->allTags().isEmpty());
+    EXPECT_TRUE(tagFilter->chips().isEmpty());
+
+    // The account's chart, then a sign-out that keeps none of it.
+    storeTagged(QStringLiteral("Béla"), QStringLiteral("account"));
+    browser->refresh();
+    ASSERT_TRUE(test::waitFor([&] { return !browser->isLoading() && browser->allCharts().size() == 1; }));
+    User::signOut();
+    EXPECT_TRUE(test::waitFor([&] { return !browser->isLoading() && browser->allCharts().isEmpty(); }, 10000))
+        << "signed out: " << browser->allCharts().size() << " rows of the file set aside";
+    EXPECT_TRUE(tagFilter->allTags().isEmpty());
 }
 
 } // namespace

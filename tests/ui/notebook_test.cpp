@@ -216,3 +216,59 @@ TEST_F(Notebook, TheEntryDialogGivesAnEntryOnlyAfterAnEdit)
         settle();
     }
 }
+
+// In English the notebook and its entry dialog spoke Hungarian; they follow a switch of the
+// language while they are open.
+TEST_F(Notebook, TheFrameAndItsEntryDialogSpeakTheLanguageInUse)
+{
+    useLanguage(QStringLiteral("en"));
+    NotebookPage* p = page();
+    QStringList tips;
+    for (const FrameToolbarItem& item : p->buildToolbar())
+        tips << item.tooltip;
+    EXPECT_EQ(tips, (QStringList{"New entry", "Set to today"}));
+    auto* empty = p->findChild<QLabel*>(QStringLiteral("notebookEmpty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), QStringLiteral("There are no entries for this day."));
+    auto* add = p->findChild<QPushButton*>(QStringLiteral("notebookNewEntry"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text(), QStringLiteral("New entry"));
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    settle();
+    NotebookEntryDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* d : host->window()->findChildren<NotebookEntryDialog*>())
+            if (d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    auto texts = [&] {
+        QStringList out;
+        for (const QLabel* l : dialog->form()->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                out << l->text();
+        out << dialog->form()->dateField()->placeholderText() << dialog->form()->detailsField()->placeholderText();
+        return out;
+    };
+    EXPECT_EQ(texts(), (QStringList{"Date", "Description", "Date", "Description"}));
+    EXPECT_NE(dialog->button(QStringLiteral("Cancel")), nullptr);
+    // A date that is no date is refused in English.
+    dialog->form()->dateField()->selectAll();
+    QTest::keyClicks(dialog->form()->dateField(), QStringLiteral("tomorrow"));
+    QTest::mouseClick(dialog->button(QStringLiteral("OK")), Qt::LeftButton);
+    EXPECT_EQ(dialog->form()->dateError()->text(), QStringLiteral("Unreadable date; write it as 2026-02-28 10:00:00"));
+
+    // The window's switch: the texts, then the standard change event to every widget.
+    useLanguage(QStringLiteral("hu"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(host.get(), &change);
+    settle();
+    EXPECT_EQ(texts(), (QStringList{"Dátum", "Nem olvasható dátum; így írja: 2026-02-28 10:00:00", "Leírás", "Dátum", "Leírás"}));
+    EXPECT_NE(dialog->button(QStringLiteral("Mégse")), nullptr);
+    empty = p->findChild<QLabel*>(QStringLiteral("notebookEmpty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), QStringLiteral("Erre a napra nincsenek bejegyzések."));
+    QTest::mouseClick(dialog->button(QStringLiteral("Mégse")), Qt::LeftButton);
+    settle();
+}

@@ -345,6 +345,14 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     connect(m_reader, &WorkerThread::message, this,
             [this](const WorkerMessage& m) { guarded(this, [&] { onMessage(m); }); });
 
+    // The rows shown belong to the file they were read from: a click on one after the file was
+    // replaced would open another chart of the new file under its id, or nothing.
+    QPointer<OpenHoroscopePage> self(this);
+    m_onDatabaseReplaced = HoroscopeManager::onDatabaseReplaced().listen([self](const bool&) {
+        if (self)
+            guarded(self, [&] { self->refresh(); });
+    });
+
     updateIcons();
     refresh();
     m_search->setFocus();
@@ -496,7 +504,7 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
         m_spareSections = std::move(read.spare);
         applyCharts(read.charts, std::move(read.names), std::move(read.sections));
     } else if (message.id == QStringLiteral("keptAside")) {
-        refresh();
+        // The replacement's announcement, still to come, reads the list again from the new file.
     } else if (message.id == QStringLiteral("error")) {
         const QString text = message.value.toString();
         qCWarning(lcUi).noquote() << QStringLiteral("Chart list query failed: ") + text;
@@ -563,15 +571,8 @@ void OpenHoroscopePage::askForRecords(const QList<int>& rows)
         try {
             records = HoroscopeManager::records(ids);
         } catch (const ChartDatabaseKeptAside&) {
-            // The rows shown belong to the kept file: the list is read again from the new one.
-            QMetaObject::invokeMethod(
-                qApp,
-                [self = std::move(self), generation] {
-                    OpenHoroscopePage* page = *self;
-                    if (page && page->m_generation == generation)
-                        page->refresh();
-                },
-                Qt::QueuedConnection);
+            // The rows shown belong to the kept file: the replacement's announcement reads the list
+            // again from the new one.
             return;
         } catch (const std::exception& e) {
             qCWarning(lcUi).noquote() << QStringLiteral("Chart list rows could not be read: ") + QString::fromUtf8(e.what());

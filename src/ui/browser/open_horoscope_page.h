@@ -4,6 +4,7 @@
 // closes the browser; editing one saves it and reloads the list.
 #include "core/enums.h"
 #include "core/json.h"
+#include "storage/stream.h"
 #include "ui/browser/browser_support.h"
 
 #include <QPointer>
@@ -151,6 +152,7 @@ private:
     QPointer<ListLayout> m_list;
     QPointer<TagsLayout> m_tagsView;
     QPointer<AstrogramGridLayout> m_grid;
+    ScopedSubscription m_onDatabaseReplaced;
 };
 
 } // namespace orvelle

@@ -4,6 +4,8 @@
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
+#include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/suggestions.h"
 #include "ui/browser/logic_tree_preview.h"
 #include "ui/settings/settings_page_frame.h"
@@ -346,6 +348,25 @@ SearchFiltersPage::SearchFiltersPage(Json& filters, QWidget* parent) : QWidget(p
         qCWarning(lcUi).noquote() << QStringLiteral("Detailed search: the stored tags could not be read: ") + QString::fromUtf8(e.what());
     }
     m_tree.load(m_filters);
+    // The tag conditions offer the tags of the file they were read from.
+    QPointer<SearchFiltersPage> self(this);
+    m_onDatabaseReplaced = HoroscopeManager::onDatabaseReplaced().listen([self](const bool&) {
+        if (!self)
+            return;
+        guarded(self, [&] {
+            try {
+                self->m_tags = fetchAllTags();
+            } catch (const ChartDatabaseKeptAside&) {
+                // Told by its notice; the new file's announcement reads the tags again.
+                self->m_tags.clear();
+            } catch (...) {
+                self->m_tags.clear();
+                self->rebuild();
+                throw;
+            }
+            self->rebuild();
+        });
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

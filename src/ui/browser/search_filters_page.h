@@ -4,6 +4,7 @@
 // zones between items, and the tree read as a sentence above it. Every change of the tree runs
 // through edit(), which rebuilds the items, the choosers and the sentence from the tree.
 #include "core/json_fwd.h"
+#include "storage/stream.h"
 #include "ui/browser/search_tree.h"
 
 #include <QHash>
@@ -28,7 +29,7 @@ class SearchFiltersPage : public QWidget {
     Q_OBJECT
 public:
     // Loads the tree from the filter map, which then holds the one root group; the stored tags
-    // are read once here.
+    // are read here, and again whenever the chart database is replaced.
     explicit SearchFiltersPage(Json& filters, QWidget* parent = nullptr);
     ~SearchFiltersPage() override;
 
@@ -85,6 +86,7 @@ private:
     Json& m_filters;
     SearchTree m_tree;
     QStringList m_tags;
+    ScopedSubscription m_onDatabaseReplaced;
     QScrollArea* m_scroll;
     QTextEdit* m_preview;
     QVBoxLayout* m_column;

@@ -283,6 +283,9 @@ void TagsLayout::setCharts(const ChartList& charts)
     if (m_openTag) {
         browser::freeOffThread(std::exchange(m_tagCharts, chartsOf(*m_openTag)));
         m_list->setCharts(m_tagCharts);
+        // The browser counts the open tag's charts in its hint: those of the list read again.
+        if (m_onTagCharts)
+            m_onTagCharts(m_tagCharts);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/controls/menu_in_window.h"
 #include "ui/widgets/dates/date_time_edit.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
@@ -68,10 +69,11 @@ public:
         menu->setPopupMode(QToolButton::InstantPopup);
         auto* m = new QMenu(menu);
         // These entries have no action yet.
-        m->addAction(QStringLiteral("Király-tranzit"))->setEnabled(false);
-        m->addAction(QStringLiteral("Tranzitok"))->setEnabled(false);
+        m->addAction(Texts::pick(QStringLiteral("Király-tranzit"), QStringLiteral("Royal transit")))->setEnabled(false);
+        m->addAction(Texts::pick(QStringLiteral("Tranzitok"), QStringLiteral("Transits")))->setEnabled(false);
         m->addSeparator();
-        m->addAction(QStringLiteral("Törlés"))->setEnabled(false);
+        m->addAction(Texts::pick(QStringLiteral("Törlés"), QStringLiteral("Delete")))->setEnabled(false);
+        keepMenuInWindow(m);
         menu->setMenu(m);
         l->addWidget(time);
         l->addWidget(text, 1);
@@ -117,7 +119,8 @@ std::optional<ChartDateTime> NotebookEntryPage::parseDate(const QString& text, Q
         R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3})\d{0,3})?)?)?\s*$)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
-        return refuse(QStringLiteral("Nem olvasható dátum; így írja: 2026-02-28 10:00:00"));
+        return refuse(Texts::pick(QStringLiteral("Nem olvasható dátum; így írja: 2026-02-28 10:00:00"),
+                                  QStringLiteral("Unreadable date; write it as 2026-02-28 10:00:00")));
     const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
     const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
     const int ms = m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
@@ -168,22 +171,23 @@ NotebookEntryPage::NotebookEntryPage(const ChartDateTime& date, std::function<vo
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(10);
     m_dateField->setObjectName(QStringLiteral("entryDate"));
-    m_dateField->setPlaceholderText(QStringLiteral("Dátum"));
     m_dateError = new QLabel();
     m_dateError->setObjectName(QStringLiteral("rangeNote"));
     m_dateError->setTextFormat(Qt::PlainText);
     m_dateError->setWordWrap(true);
     m_dateError->setVisible(false);
     m_details->setObjectName(QStringLiteral("entryDetails"));
-    m_details->setPlaceholderText(QStringLiteral("Leírás"));
     m_details->setTabChangesFocus(true); // Tab leaves the text as from the date field
     m_details->setMinimumHeight(m_details->fontMetrics().lineSpacing() * 3 + 12);
     m_details->setMaximumHeight(250);
-    l->addWidget(new QLabel(QStringLiteral("Dátum")));
+    m_dateLabel = new QLabel();
+    m_detailsLabel = new QLabel();
+    l->addWidget(m_dateLabel);
     l->addWidget(m_dateField);
     l->addWidget(m_dateError);
-    l->addWidget(new QLabel(QStringLiteral("Leírás")));
+    l->addWidget(m_detailsLabel);
     l->addWidget(m_details, 1);
+    retranslate();
     connect(m_dateField, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Only a whole date is taken; the form's OK refuses any other text with its reason.
         if (const auto parsed = parseDate(text))
@@ -199,6 +203,24 @@ NotebookEntryPage::NotebookEntryPage(const ChartDateTime& date, std::function<vo
     });
 }
 
+void NotebookEntryPage::retranslate()
+{
+    const QString date = Texts::pick(QStringLiteral("Dátum"), QStringLiteral("Date"));
+    const QString details = Texts::pick(QStringLiteral("Leírás"), QStringLiteral("Description"));
+    m_dateLabel->setText(date);
+    m_dateField->setPlaceholderText(date);
+    m_detailsLabel->setText(details);
+    m_details->setPlaceholderText(details);
+    showDateProblem();
+}
+
+void NotebookEntryPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
 // ---------------------------------------------------------------------------------------------
 // NotebookEntryDialog
 
@@ -209,7 +231,7 @@ NotebookEntryDialog::NotebookEntryDialog(const ChartDateTime& date, QWidget* par
     auto reported = std::make_shared<std::optional<NotebookEntry>>();
     m_form = new NotebookEntryPage(date, [reported](const NotebookEntry& e) { *reported = e; });
     setContent(m_form);
-    addButton(QStringLiteral("Mégse"), QVariant());
+    m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
     QPushButton* ok = addButton(QStringLiteral("OK"), QVariant(), DialogButtonKind::raised);
     disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
     connect(ok, &QPushButton::clicked, this, [this, reported] {
@@ -219,6 +241,13 @@ NotebookEntryDialog::NotebookEntryDialog(const ChartDateTime& date, QWidget* par
         closeWith(reported->has_value() ? QVariant(true) : QVariant());
     });
     m_reported = reported;
+}
+
+void NotebookEntryDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_cancel)
+        m_cancel->setText(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")));
+    AbstractDialog::changeEvent(event);
 }
 
 AppDialogOptions NotebookEntryDialog::dialogOptions() const
@@ -277,6 +306,13 @@ NotebookPage::NotebookPage(QWidget* parent, InstantClock clock)
 }
 
 NotebookPage::~NotebookPage() = default;
+
+void NotebookPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        guarded(this, [&] { rebuild(); });
+    FrameWidget::changeEvent(event);
+}
 
 void NotebookPage::showDayDetails(const ChartDateTime& moment)
 {
@@ -344,7 +380,8 @@ void NotebookPage::rebuild()
         delete item;
     }
     if (m_dayEntries.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("Erre a napra nincsenek bejegyzések."));
+        auto* none = new QLabel(Texts::pick(QStringLiteral("Erre a napra nincsenek bejegyzések."),
+                                            QStringLiteral("There are no entries for this day.")));
         none->setObjectName(QStringLiteral("notebookEmpty"));
         none->setAlignment(Qt::AlignCenter);
         QFont f = none->font();
@@ -353,7 +390,7 @@ void NotebookPage::rebuild()
         none->setStyleSheet(QStringLiteral("color:%1").arg(ThemeData::current().hintColor.name()));
         m_listLayout->addWidget(none);
         m_listLayout->addSpacing(25);
-        auto* add = new QPushButton(QStringLiteral("Új bejegyzés"));
+        auto* add = new QPushButton(Texts::pick(QStringLiteral("Új bejegyzés"), QStringLiteral("New entry")));
         add->setObjectName(QStringLiteral("notebookNewEntry"));
         connect(add, &QPushButton::clicked, this, [this] {
             guarded(this, [&] {
@@ -397,7 +434,7 @@ QList<FrameToolbarItem> NotebookPage::buildToolbar()
 {
     QPointer<NotebookPage> self(this);
     QList<FrameToolbarItem> items;
-    items << FrameToolbarItem::button(Icons::icon(Icon::add), QStringLiteral("Új bejegyzés"), [self] {
+    items << FrameToolbarItem::button(Icons::icon(Icon::add), Texts::pick(QStringLiteral("Új bejegyzés"), QStringLiteral("New entry")), [self] {
         if (!self)
             return;
         guarded(self, [&] {
@@ -406,7 +443,8 @@ QList<FrameToolbarItem> NotebookPage::buildToolbar()
             self->newEntry(ChartDateTime(day.year(), day.month(), day.day(), now.hour(), now.minute(), now.second()));
         });
     });
-    items << FrameToolbarItem::button(Icons::icon(Icon::clock), QStringLiteral("Beállítás mai napra"), [self] {
+    items << FrameToolbarItem::button(Icons::icon(Icon::clock),
+                                      Texts::pick(QStringLiteral("Beállítás mai napra"), QStringLiteral("Set to today")), [self] {
         if (self)
             guarded(self, [&] { self->showDayDetails(self->present()); });
     });

@@ -12,13 +12,14 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace orvelle {
 
 class TextFormFieldSelectAll;
 
-// The entry form: "Dátum" and "Leírás". Every edit reports the entry.
+// The entry form: "Dátum" and "Leírás" ("Date", "Description"). Every edit reports the entry.
 class NotebookEntryPage : public QWidget {
     Q_OBJECT
 public:
@@ -39,11 +40,17 @@ public:
     TextFormFieldSelectAll* dateField() const { return m_dateField; }
     QPlainTextEdit* detailsField() const { return m_details; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     NotebookEntry m_entry;
     std::function<void(const NotebookEntry&)> m_onChanged;
     void showDateProblem();
+    void retranslate();
 
+    QLabel* m_dateLabel = nullptr;
+    QLabel* m_detailsLabel = nullptr;
     TextFormFieldSelectAll* m_dateField;
     QLabel* m_dateError;
     QPlainTextEdit* m_details;
@@ -62,9 +69,11 @@ public:
 
 protected:
     AppDialogOptions dialogOptions() const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     NotebookEntryPage* m_form;
+    QPushButton* m_cancel = nullptr;
     std::shared_ptr<std::optional<NotebookEntry>> m_reported;
 };
 
@@ -93,6 +102,9 @@ public:
     const std::optional<CalculationResult>& result() const { return m_result; }
     QLabel* dayLabel() const { return m_day; }
     QWidget* list() const { return m_list; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();

@@ -4,6 +4,7 @@
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/band_fill.h"
 #include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/controls/menu_in_window.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
@@ -304,6 +305,7 @@ void FrameContainer::buildToolbar()
             if (item.action)
                 connect(entry, &QAction::triggered, this, [this, action = item.action] { guarded(this, action); });
         }
+        keepMenuInWindow(menu);
         m_more->setMenu(menu);
         m_toolbar->addWidget(m_more);
         m_toolbar->addStretch(1);

@@ -12,6 +12,7 @@
 #include "ui/widgets/controls/two_line.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/controls/elided_label.h"
+#include "ui/widgets/controls/menu_in_window.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "ui/widgets/places/location_box.h"
 #include "wheel/astrogram_controller.h"
@@ -177,6 +178,7 @@ FrameMenu::FrameMenu(MainController* controller, QWidget* context, bool wide, QW
     connect(m_counter, &QToolButton::clicked, this, [this] { guarded(this, [&] { showPreview(); }); });
     m_counterMenu = new QMenu(this);
     m_counterMenu->setObjectName(QStringLiteral("openChartsMenu"));
+    keepMenuInWindow(m_counterMenu);
     connect(m_counter, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         guarded(this, [&] {
             fillCounterMenu();
@@ -196,6 +198,7 @@ FrameMenu::FrameMenu(MainController* controller, QWidget* context, bool wide, QW
         m_menuButton->setPopupMode(QToolButton::InstantPopup);
         m_popup = new QMenu(m_menuButton);
         m_popup->setObjectName(QStringLiteral("frameMenuPopup"));
+        keepMenuInWindow(m_popup);
         m_menuButton->setMenu(m_popup);
         connect(m_popup, &QMenu::aboutToShow, this, [this] { guarded(this, [&] { fillPopup(); }); });
         row->addWidget(m_menuButton);

@@ -15,6 +15,7 @@
 #include "ui/open_charts/open_charts_strip.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/controls/vertical_split_view.h"
+#include "ui/widgets/controls/menu_in_window.h"
 #include "ui/views/astrogram_page.h"
 #include "ui/widgets/style/animation.h"
 #include "ui/widgets/overlays/backdrop_overlay.h"
@@ -424,6 +425,8 @@ MainPage::MainPage(const MainPageContext& context, QWidget* parent)
     m_chartMenu->setObjectName(QStringLiteral("chartMenu"));
     m_tableMenu = new QMenu(this);
     m_tableMenu->setObjectName(QStringLiteral("tableMenu"));
+    keepMenuInWindow(m_chartMenu);
+    keepMenuInWindow(m_tableMenu);
     m_tabBar->chartMenuButton()->setMenu(m_chartMenu);
     m_tabBar->tableMenuButton()->setMenu(m_tableMenu);
     connect(m_chartMenu, &QMenu::aboutToShow, this, [this] { guarded(this, [&] { rebuildMenus(); }); });

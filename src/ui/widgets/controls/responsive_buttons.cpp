@@ -1,4 +1,5 @@
 #include "ui/widgets/controls/responsive_buttons.h"
+#include "ui/widgets/controls/menu_in_window.h"
 
 #include "wheel/themes.h"
 
@@ -119,6 +120,7 @@ SplitButton::SplitButton(const QIcon& icon, const QString& label, std::function<
         const QVariant value = item.value;
         connect(action, &QAction::triggered, this, [this, value] { emit selected(value); });
     }
+    keepMenuInWindow(menu);
     m_menu->setMenu(menu);
 
     auto* layout = new QHBoxLayout(this);

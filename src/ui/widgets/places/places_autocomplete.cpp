@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/num_extension.h"
 #include "core/text/texts.h"
+#include "ui/widgets/controls/menu_in_window.h"
 #include "online/place_api_provider.h"
 #include "online/user.h"
 #include "storage/suggestions.h"
@@ -346,7 +347,8 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     connect(local, &QAction::triggered, this, [this] { setWebService(false); });
     connect(web, &QAction::triggered, this, [this] { setWebService(true); });
     m_service->setMenu(menu);
-    menu->installEventFilter(this);
+    // The service button ends the field: in a narrow window its menu would open past the edge.
+    keepMenuInWindow(menu);
 
     auto* tools = new QWidget;
     auto* row = new QHBoxLayout(tools);
@@ -432,25 +434,6 @@ void PlacesAutocomplete::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && m_field)
         colourIcons();
     QWidget::changeEvent(event);
-}
-
-bool PlacesAutocomplete::eventFilter(QObject* watched, QEvent* event)
-{
-    // The toolkit keeps a menu on the screen only; the service button ends the field, so in a
-    // narrow window its menu opens leftwards from the window's right edge instead of past it.
-    if (event->type() == QEvent::Show && watched == m_service->menu()) {
-        auto* menu = m_service->menu();
-        const QWidget* window = m_service->window();
-        const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-        QRect placed = menu->geometry();
-        if (placed.right() > area.right())
-            placed.moveRight(area.right());
-        if (placed.left() < area.left())
-            placed.moveLeft(area.left());
-        if (placed != menu->geometry())
-            menu->move(placed.topLeft());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 PlacesAutocomplete::~PlacesAutocomplete()
