@@ -13,6 +13,7 @@
 #include "ui/widgets/style/animation.h"
 #include "ui/widgets/controls/flow_layout.h"
 #include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/overlays/toast.h"
 #include "ui/widgets/style/icons.h"
 #include "wheel/fonts.h"
 #include "wheel/themes.h"
@@ -344,8 +345,20 @@ SearchFiltersPage::SearchFiltersPage(Json& filters, QWidget* parent) : QWidget(p
     setObjectName(QStringLiteral("searchFiltersPage"));
     try {
         m_tags = fetchAllTags();
+    } catch (const ChartDatabaseKeptAside&) {
+        // Told by its notice; the new file's announcement reads the tags again.
     } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Detailed search: the stored tags could not be read: ") + QString::fromUtf8(e.what());
+        const QString why = QString::fromUtf8(e.what());
+        qCWarning(lcUi).noquote() << QStringLiteral("Detailed search: the stored tags could not be read: ") + why;
+        // Told once the page stands in its window, where a toast can be seen.
+        QMetaObject::invokeMethod(
+            this,
+            [this, why] {
+                Toast::error(this, Texts::pick(QStringLiteral("A címkék nem olvashatók: "),
+                                               QStringLiteral("The tags could not be read: "))
+                                       + why);
+            },
+            Qt::QueuedConnection);
     }
     m_tree.load(m_filters);
     // The tag conditions offer the tags of the file they were read from.

@@ -9,6 +9,7 @@
 #include "ui/browser/search_filters_page.h"
 #include "ui/ui_support.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -136,6 +137,23 @@ protected:
     Json filters = Json::object();
     SearchFiltersPage* page = nullptr;
 };
+
+// A tag read that fails for another reason than damage is told on screen, not only logged.
+TEST_F(SearchFiltersPageTest, TagsThatCannotBeReadAreToldOnTheWindow)
+{
+    {
+        SQLite::Database db(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE tags");
+    }
+    const LogCapture quiet;
+    open();
+    QStringList shown;
+    for (Toast* t : host->findChildren<Toast*>())
+        shown << t->title();
+    EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.value(0).startsWith(QStringLiteral("The tags could not be read: ")))
+        << shown.value(0).toStdString();
+}
 
 TEST_F(SearchFiltersPageTest, AddMenuOffersGroupsDownToTheNestingLimitAndChoosersEditTheCondition)
 {
