@@ -727,6 +727,16 @@ void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const
     startRun({done}, timeout, timers);
 }
 
+// SQLite's wait for another connection's lock, as a busy timeout of 10 s waits, except that a
+// cancel ends it: a sign-out does not wait for the save the merge waits for.
+int waitUnlessCancelled(void* cancelled, int count)
+{
+    if (count >= 2000 || (*static_cast<const std::function<bool()>*>(cancelled))())
+        return 0;
+    sqlite3_sleep(5);
+    return 1;
+}
+
 // What the merge's worker found, read on the window's thread once the worker has said so.
 struct MergeOutcome {
     bool committed = false;
@@ -791,13 +801,14 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
             std::lock_guard lock(g_merge.mutex);
             g_merge.thread = std::this_thread::get_id();
         }
-        const auto cancelled = [&job] { return job.cancelled() || g_merge.cancel.load(); };
+        const std::function<bool()> cancelled = [&job] { return job.cancelled() || g_merge.cancel.load(); };
         try {
             context.install();
             HoroscopeStore::checkedRead([&] {
                 SQLite::Database db = DB::open(DB::horoscopesFile);
                 // A save meanwhile waits for the merge instead of failing, and the other way round.
-                db.setBusyTimeout(10000);
+                sqlite3_busy_handler(db.getHandle(), &waitUnlessCancelled,
+                                     const_cast<std::function<bool()>*>(&cancelled));
                 outcome->committed = mergeArchive(db, ReplyArchive(replyFile), &outcome->rolledBack,
                                                   &outcome->refused, outcome->links, cancelled);
             });
