@@ -43,6 +43,8 @@ namespace orvelle {
 namespace {
 
 bool g_running = false;
+// The run under way was cancelled: a reply saved before the cancel reached the exchange is not merged.
+bool g_cancelAsked = false;
 bool g_queued = false;
 std::chrono::milliseconds g_queuedTimeout = OrvelApiConfig::transferTimeout;
 ReplyTimers g_queuedTimers;
@@ -693,6 +695,7 @@ void Sync::cancel()
     }
     if (!g_running)
         return;
+    g_cancelAsked = true;
     g_merge.cancel = true;
     // Those waiting for the queued run learn the outcome with the run under way.
     if (g_queued) {
@@ -843,6 +846,7 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
         return;
     }
     g_running = true;
+    g_cancelAsked = false;
     g_current = std::move(callers);
     Events::trigger(QStringLiteral("sync.started"));
 
@@ -891,7 +895,11 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
     auto onSaved = [upload, replyFile, generation, startedAt, began] {
         endExchange();
         QFile::remove(upload);
-        if (generation != User::generation()) {
+        if (g_cancelAsked) {
+            qCInfo(lcOnline) << "Sync cancelled";
+            QFile::remove(replyFile);
+            finishRun(Sync::cancelled);
+        } else if (generation != User::generation()) {
             // Nothing was exchanged for the account now signed in.
             qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
             QFile::remove(replyFile);
