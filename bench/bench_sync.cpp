@@ -1,10 +1,18 @@
 // The merge of a synchronisation reply: 1,000 charts into a database of 1,000 (target: under 1 s);
 // a reply of about 1 MB holding one entry of 1,000 MiB of zeros, and replies of one entry of a
-// costly shape, refused with the process's peak memory over the refusal (target: under 300 MB).
+// costly shape, refused with the process's peak memory over the refusal (target: under 300 MB);
+// a first sync of 3,000 charts into the running window, with the window thread's longest turn
+// meanwhile (target: under 16 ms).
+#include "window_session.h"
+#include "app/composition_root.h"
+#include "core/app.h"
 #include "core/db.h"
 #include "core/json.h"
+#include "online/orvel_api_provider.h"
 #include "online/sync.h"
+#include "online/user.h"
 #include "storage/horoscopes.h"
+#include "support/fake_http_server.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -20,7 +28,7 @@ using namespace orvelle;
 
 namespace {
 
-constexpr int kCharts = 1000;
+constexpr int kMergeCharts = 1000;
 
 Json place()
 {
@@ -28,16 +36,18 @@ Json place()
                            "latitude":{"degree":46,"minute":15,"second":0}})");
 }
 
-QByteArray replyZip()
+// kMergeCharts charts, linked to the local rows of the same ids; unlinked, as many as asked.
+QByteArray replyZip(int charts = kMergeCharts, bool linked = true)
 {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_source_keep(source);
     zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
-    for (int i = 1; i <= kCharts; ++i) {
+    for (int i = 1; i <= charts; ++i) {
         Json c = Json::object();
-        c["localId"] = i;
+        if (linked)
+            c["localId"] = i;
         c["id"] = 10000 + i;
         c["name"] = "Chart " + std::to_string(i);
         c["genderId"] = i % 3;
@@ -95,7 +105,7 @@ void BM_SyncMerge(benchmark::State& state)
         SQLite::Database db = DB::open(DB::horoscopesFile);
         SQLite::Transaction t(db);
         SQLite::Statement st(db, "INSERT INTO horoscopes (id, name, date_time) VALUES (?, 'local', 2450000.5)");
-        for (int i = 1; i <= kCharts; ++i) {
+        for (int i = 1; i <= kMergeCharts; ++i) {
             st.bind(1, i);
             st.exec();
             st.reset();
@@ -271,5 +281,59 @@ void BM_SyncReplyOfOneCostlyShape(benchmark::State& state)
         state.SkipWithError("peak memory at 300 MB or above");
 }
 BENCHMARK(BM_SyncReplyOfOneCostlyShape)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+constexpr int kFirstSyncCharts = 3000;
+
+// A first sync on a new device, asked from the running window: the reply of a server of our own
+// on 127.0.0.1 merged, every chart's derived rows computed, while a watchdog ticks on the window's
+// thread. Counters: that thread's longest turn (CPU ms) and its gaps above 16 ms from the request
+// to the outcome, and the milliseconds until the outcome.
+void BM_FirstSyncIntoTheWindow(benchmark::State& state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+    const QByteArray zip = replyZip(kFirstSyncCharts, false);
+    for (auto _ : state) {
+        DB::initPath();
+        QFile::remove(DB::path(DB::horoscopesFile));
+        test::FakeHttpServer server;
+        server.setReply({200, zip, "application/zip"});
+        Watchdog dog;
+        Session session(dog);
+        CompositionRoot root;
+        root.start();
+        std::unique_ptr<MyApp> window = root.createWindow();
+        window->resize(1600, 1000);
+        App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+        App::keyStorage().remove(Sync::lastKey);
+        User::id = 7;
+        User::token = QStringLiteral("t");
+        dog.start();
+        session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600);
+        std::optional<std::optional<QString>> outcome;
+        const double ms = session.step(
+            QStringLiteral("sync"),
+            [&] { Sync::horoscopes([&](const std::optional<QString>& error) { outcome = error; }); },
+            [&] { return outcome.has_value(); });
+        if (!outcome || *outcome)
+            state.SkipWithError(outcome && *outcome ? qPrintable(**outcome) : "the sync never ended");
+        int stalls = 0;
+        for (const Stall& s : dog.stalls())
+            stalls += s.step == QStringLiteral("sync");
+        state.counters["charts"] = kFirstSyncCharts;
+        state.counters["sync_ms"] = ms;
+        state.counters["sync_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("sync"));
+        state.counters["sync_stalls_over_16ms"] = stalls;
+        User::id = 0;
+        User::token.clear();
+        App::keyStorage().remove(OrvelApiConfig::hostKey);
+        App::keyStorage().remove(Sync::lastKey);
+        window.reset();
+    }
+}
+BENCHMARK(BM_FirstSyncIntoTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "online/sync.h"
 
 #include "calc/house_systems.h"
+#include "calc/threads.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -30,14 +31,20 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace orvelle {
 
 namespace {
 
 bool g_running = false;
+// The run under way was cancelled: a reply saved before the cancel reached the exchange is not merged.
+bool g_cancelAsked = false;
 bool g_queued = false;
 std::chrono::milliseconds g_queuedTimeout = OrvelApiConfig::transferTimeout;
 ReplyTimers g_queuedTimers;
@@ -67,6 +74,60 @@ struct Asked {
     Sync::Done done;
 };
 QList<std::shared_ptr<Asked>> g_asked;
+
+// The run's merge, on a worker of its own: reading the reply, writing the rows and computing
+// each chart's derived rows take seconds for thousands of charts. Whoever replaces the chart
+// database (a sign-in, a sign-out, a keep-aside of damage) cancels it first and waits for its
+// rollback, from any thread, so nothing it writes lands in the file that replaces this one.
+struct MergeUnderWay {
+    std::mutex mutex;
+    std::condition_variable ended;
+    // From the post, so a merge not yet started is waited for too.
+    bool running = false;
+    std::thread::id thread;
+    std::atomic<bool> cancel{false};
+};
+MergeUnderWay g_merge;
+
+// Held by the merge's job: its end, run or dropped unrun by a stopped worker, ends the wait.
+struct MergeTicket {
+    MergeTicket()
+    {
+        std::lock_guard lock(g_merge.mutex);
+        g_merge.running = true;
+        g_merge.cancel = false;
+    }
+    ~MergeTicket() { end(); }
+    MergeTicket(const MergeTicket&) = delete;
+    MergeTicket& operator=(const MergeTicket&) = delete;
+    void end()
+    {
+        {
+            std::lock_guard lock(g_merge.mutex);
+            if (!g_merge.running)
+                return;
+            g_merge.running = false;
+            g_merge.thread = {};
+        }
+        g_merge.ended.notify_all();
+    }
+};
+
+// The merge itself keeps a damaged file aside on its own thread: it has rolled back by then.
+void endMergeBeforeReplace()
+{
+    std::unique_lock lock(g_merge.mutex);
+    if (!g_merge.running || g_merge.thread == std::this_thread::get_id())
+        return;
+    qCInfo(lcOnline) << "Sync merge cancelled: the chart database is being replaced";
+    g_merge.cancel = true;
+    g_merge.ended.wait(lock, [] { return !g_merge.running; });
+}
+
+const bool g_mergeEndsBeforeReplace = [] {
+    Horoscopes::setBeforeReplace(&endMergeBeforeReplace);
+    return true;
+}();
 
 // The reply archive read entry by entry. Its chart entries are listed and their stated sizes
 // checked before anything is merged; each is unpacked only when its turn comes, so no more than
@@ -341,7 +402,10 @@ void readAndDerive(SQLite::Database& db, int64_t id, const Json& chart, int64_t 
     HoroscopeStore::writeDerivedRows(db, {{id, stored->name(), &result, false}});
 }
 
-void mergeEntry(SQLite::Database& db, Statements& s, const QByteArray& bytes)
+// An open chart's local id and the remote id the merge gave its row.
+using Link = std::pair<qint64, qint64>;
+
+std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteArray& bytes)
 {
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -455,7 +519,8 @@ void mergeEntry(SQLite::Database& db, Statements& s, const QByteArray& bytes)
     }
     readAndDerive(db, id, chart, remoteId);
     if (local.is_number_integer())
-        linkOpenCharts(local.get<int64_t>(), remoteId);
+        return Link{local.get<int64_t>(), remoteId};
+    return std::nullopt;
 }
 
 void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers);
@@ -535,16 +600,22 @@ bool isDamage(const SQLite::Exception& e)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason, QStringList* refused)
+// links: the open charts to link once the merge is committed, on the window's thread.
+// cancelled: asked between charts; once it says so, the whole merge is rolled back.
+bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason, QStringList* refused,
+                  QList<Link>& links, const std::function<bool()>& cancelled = {})
 {
     Statements statements(db);
     db.exec("BEGIN TRANSACTION");
     try {
         for (const auto& [index, size] : archive.charts()) {
+            if (cancelled && cancelled())
+                throw Error(Sync::cancelled);
             const QByteArray bytes = archive.read(index, size);
             db.exec("SAVEPOINT chart");
             try {
-                mergeEntry(db, statements, bytes);
+                if (const std::optional<Link> link = mergeEntry(db, statements, bytes))
+                    links.append(*link);
             } catch (const Unreadable& unreadable) {
                 db.exec("ROLLBACK TO chart");
                 qCWarning(lcOnline).noquote() << QStringLiteral("Synced chart \"%1\" not stored: it cannot be read (%2)")
@@ -563,6 +634,7 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
             *reason = QString::fromUtf8(e.what());
         if (refused)
             refused->clear();
+        links.clear();
         try {
             db.exec("ROLLBACK");
         } catch (const SQLite::Exception&) {
@@ -575,16 +647,28 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
     }
 }
 
+void linkOpenCharts(const QList<Link>& links)
+{
+    for (const auto& [local, remote] : links)
+        linkOpenCharts(local, remote);
+}
+
 } // namespace
 
 bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason, QStringList* refused)
 {
-    return mergeArchive(db, ReplyArchive(zip), reason, refused);
+    QList<Link> links;
+    const bool committed = mergeArchive(db, ReplyArchive(zip), reason, refused, links);
+    linkOpenCharts(links);
+    return committed;
 }
 
 bool Sync::mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason, QStringList* refused)
 {
-    return mergeArchive(db, ReplyArchive(zipFile), reason, refused);
+    QList<Link> links;
+    const bool committed = mergeArchive(db, ReplyArchive(zipFile), reason, refused, links);
+    linkOpenCharts(links);
+    return committed;
 }
 
 void Sync::horoscopes(Done done, std::chrono::milliseconds timeout, ReplyTimers timers)
@@ -611,6 +695,8 @@ void Sync::cancel()
     }
     if (!g_running)
         return;
+    g_cancelAsked = true;
+    g_merge.cancel = true;
     // Those waiting for the queued run learn the outcome with the run under way.
     if (g_queued) {
         g_queued = false;
@@ -644,6 +730,101 @@ void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const
     startRun({done}, timeout, timers);
 }
 
+// SQLite's wait for another connection's lock, as a busy timeout of 10 s waits, except that a
+// cancel ends it: a sign-out does not wait for the save the merge waits for.
+int waitUnlessCancelled(void* cancelled, int count)
+{
+    if (count >= 2000 || (*static_cast<const std::function<bool()>*>(cancelled))())
+        return 0;
+    sqlite3_sleep(5);
+    return 1;
+}
+
+// What the merge's worker found, read on the window's thread once the worker has said so.
+struct MergeOutcome {
+    bool committed = false;
+    bool cancelled = false;
+    QString rolledBack;
+    QStringList refused;
+    QList<Link> links;
+    std::optional<QString> failure;
+};
+
+void mergeEnded(const MergeOutcome& outcome, int generation, qint64 startedAt, quint64 began, quint64 mergedInto)
+{
+    std::optional<QString> error;
+    QString reason;
+    if (outcome.failure) {
+        error = outcome.failure;
+        qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + *error;
+        if (Horoscopes::generation() != began)
+            reason = *error;
+    } else if (outcome.cancelled) {
+        qCInfo(lcOnline) << "Sync cancelled during the merge; nothing of it was kept";
+        finishRun(Sync::cancelled);
+        return;
+    } else if (!outcome.committed) {
+        qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + outcome.rolledBack;
+        error = QStringLiteral("The synchronisation was rolled back: ") + outcome.rolledBack;
+    } else {
+        // A sign-out after the commit kept the merged file aside: the import counts for no account.
+        if (generation == User::generation())
+            App::keyStorage().setValue(Sync::lastKey, startedAt);
+        else
+            error = QStringLiteral("The account changed during the synchronisation");
+        if (Horoscopes::generation() == mergedInto)
+            linkOpenCharts(outcome.links);
+    }
+    if (!outcome.refused.isEmpty()) {
+        reason = Sync::refusedCharts(outcome.refused);
+        error = reason;
+    }
+    finishRun(error, reason);
+}
+
+// The merge of the saved reply on a worker; the window's thread learns the outcome, queued.
+void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quint64 began)
+{
+    auto outcome = std::make_shared<MergeOutcome>();
+    auto ticket = std::make_shared<MergeTicket>();
+    const quint64 mergedInto = Horoscopes::generation();
+    // Captured here, so the merge computes with the settings the user has now, not the worker's.
+    const EngineContext context = EngineContext::capture();
+    auto* worker = new WorkerThread();
+    worker->setObjectName(QStringLiteral("Chart sync merge"));
+    QObject::connect(worker, &WorkerThread::message, worker,
+                     [worker, outcome, generation, startedAt, began, mergedInto](const WorkerMessage& message) {
+                         worker->deleteLater();
+                         if (message.id == QLatin1String("error"))
+                             outcome->failure = message.value.toString();
+                         mergeEnded(*outcome, generation, startedAt, began, mergedInto);
+                     });
+    worker->post([outcome, ticket, context, replyFile](const WorkerThread::Job& job) {
+        {
+            std::lock_guard lock(g_merge.mutex);
+            g_merge.thread = std::this_thread::get_id();
+        }
+        const std::function<bool()> cancelled = [&job] { return job.cancelled() || g_merge.cancel.load(); };
+        try {
+            context.install();
+            HoroscopeStore::checkedRead([&] {
+                SQLite::Database db = DB::open(DB::horoscopesFile);
+                // A save meanwhile waits for the merge instead of failing, and the other way round.
+                sqlite3_busy_handler(db.getHandle(), &waitUnlessCancelled,
+                                     const_cast<std::function<bool()>*>(&cancelled));
+                outcome->committed = mergeArchive(db, ReplyArchive(replyFile), &outcome->rolledBack,
+                                                  &outcome->refused, outcome->links, cancelled);
+            });
+            outcome->cancelled = !outcome->committed && cancelled();
+        } catch (const std::exception& e) {
+            outcome->failure = QString::fromUtf8(e.what());
+        }
+        QFile::remove(replyFile);
+        ticket->end();
+        job.send({QStringLiteral("ready"), {}, 0});
+    });
+}
+
 void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers)
 {
     // A queued run whose account has signed out meanwhile has nothing to do.
@@ -665,6 +846,7 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
         return;
     }
     g_running = true;
+    g_cancelAsked = false;
     g_current = std::move(callers);
     Events::trigger(QStringLiteral("sync.started"));
 
@@ -713,40 +895,21 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
     auto onSaved = [upload, replyFile, generation, startedAt, began] {
         endExchange();
         QFile::remove(upload);
-        std::optional<QString> error;
-        QString reason;
-        try {
-            if (generation != User::generation()) {
-                // Nothing was exchanged for the account now signed in.
-                qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
-                error = QStringLiteral("The account changed during the synchronisation");
-            } else if (QFileInfo(replyFile).size() > 0) {
-                QStringList refused;
-                HoroscopeStore::checkedRead([&] {
-                    SQLite::Database db = DB::open(DB::horoscopesFile);
-                    // A save meanwhile waits for the merge instead of failing, and the other way round.
-                    db.setBusyTimeout(10000);
-                    QString why;
-                    if (Sync::mergeFile(db, replyFile, &why, &refused)) {
-                        App::keyStorage().setValue(Sync::lastKey, startedAt);
-                    } else {
-                        qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + why;
-                        error = QStringLiteral("The synchronisation was rolled back: ") + why;
-                    }
-                });
-                if (!refused.isEmpty()) {
-                    reason = Sync::refusedCharts(refused);
-                    error = reason;
-                }
-            }
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-            qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + *error;
-            if (Horoscopes::generation() != began)
-                reason = *error;
+        if (g_cancelAsked) {
+            qCInfo(lcOnline) << "Sync cancelled";
+            QFile::remove(replyFile);
+            finishRun(Sync::cancelled);
+        } else if (generation != User::generation()) {
+            // Nothing was exchanged for the account now signed in.
+            qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
+            QFile::remove(replyFile);
+            finishRun(QStringLiteral("The account changed during the synchronisation"));
+        } else if (QFileInfo(replyFile).size() > 0) {
+            mergeApart(replyFile, generation, startedAt, began);
+        } else {
+            QFile::remove(replyFile);
+            finishRun(std::nullopt);
         }
-        QFile::remove(replyFile);
-        finishRun(error, reason);
     };
     auto onFailed = [upload, replyFile](const ReplyFailure& failure) {
         endExchange();

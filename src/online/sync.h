@@ -61,7 +61,9 @@ public:
     // SQLite's exception, after the rollback.
     static bool merge(SQLite::Database& db, const QByteArray& zip, QString* reason = nullptr,
                       QStringList* refused = nullptr);
-    // The same for a reply saved to a file, read from there as it goes.
+    // The same for a reply saved to a file, read from there as it goes. A run merges on a worker
+    // of its own and links the open charts on the window's thread once committed; these two link
+    // them on the calling thread, which must be the window's.
     static bool mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason = nullptr,
                           QStringList* refused = nullptr);
 

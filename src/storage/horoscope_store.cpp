@@ -718,6 +718,8 @@ QString damagedHeadline()
 // keep-aside told. The kept file's name; none when another's keep-aside replaced that file already.
 std::optional<QString> keepDamagedAside(const QString& file, const QString& damage, quint64 began)
 {
+    // Before the lock: the merge that is ended here may meet the damage too and keep it aside.
+    Horoscopes::beforeReplace();
     QString name;
     {
         std::lock_guard lock(g_asideMutex);

@@ -267,6 +267,18 @@ quint64 Horoscopes::generation() { return g_generation.load(); }
 
 void Horoscopes::startedAnew() { ++g_generation; }
 
+namespace {
+std::atomic<void (*)()> g_beforeReplace{nullptr};
+} // namespace
+
+void Horoscopes::setBeforeReplace(void (*ending)()) { g_beforeReplace = ending; }
+
+void Horoscopes::beforeReplace()
+{
+    if (void (*ending)() = g_beforeReplace.load())
+        ending();
+}
+
 std::optional<QString> damageOf(const QString& file, const std::exception& failure)
 {
     // A missing file that cannot be made (a read-only folder) is no damage of a file.
@@ -451,6 +463,7 @@ bool Horoscopes::holdsUserData()
 
 QString Horoscopes::setAside(const QString& why, const QList<qint64>& keep)
 {
+    beforeReplace();
     const QString file = DB::path(DB::horoscopesFile);
     QString aside;
     if (holdsUserData()) {

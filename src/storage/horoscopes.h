@@ -60,6 +60,11 @@ public:
     static quint64 generation();
     // The file was replaced by a new one: the ids read so far belong to no row of it.
     static void startedAnew();
+    // Called on the replacing thread before the file is set aside or kept aside as damaged: a
+    // writer outside the saves (the chart sync's merge) ends there first, so that nothing it
+    // writes lands in the file that replaces this one. Set once, before any such writer runs.
+    static void setBeforeReplace(void (*ending)());
+    static void beforeReplace();
 
     // True while the chart database is open read-only.
     static bool isReadOnly();

@@ -6,11 +6,13 @@
 #include "online/sync.h"
 #include "online/user.h"
 #include "storage/chart_list_query.h"
+#include "storage/chart_export.h"
 #include "storage/chart_list_reader.h"
 #include "storage/derived_rows.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscopes.h"
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
 #include "support/key_storage.h"
@@ -708,6 +710,83 @@ TEST_F(SyncRunTest, ARequestDuringARunQueuesOneMore)
     Sync::horoscopes([&](const std::optional<QString>&) { ++ended; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 3 && !Sync::inProgress(); }, 10000));
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+// A reply of many charts, and the merge held at its first write by a lock this test's own
+// connection takes: merging() tells the window's thread saw the merge under way (the upload gone,
+// the reply not yet).
+class SyncMergeApartTest : public SyncRunTest {
+protected:
+    static constexpr int kCharts = 40;
+    void SetUp() override
+    {
+        SyncRunTest::SetUp();
+        QList<std::pair<QString, QByteArray>> entries;
+        for (int i = 1; i <= kCharts; ++i)
+            entries.append({QStringLiteral("%1.hor").arg(i), bytes(chart(1000 + i, QStringLiteral("Chart %1").arg(i)))});
+        server.setReply({200, zipOf(entries), "application/zip"});
+        lock = std::make_unique<SQLite::Database>(DB::open(DB::horoscopesFile));
+        lock->exec("BEGIN IMMEDIATE");
+    }
+    void TearDown() override
+    {
+        lock.reset();
+        SyncRunTest::TearDown();
+    }
+    static bool merging()
+    {
+        const QDir folder(ChartExport::temporaryFolder());
+        return QFile::exists(folder.filePath(QStringLiteral("reply.zip")))
+               && !QFile::exists(folder.filePath(QStringLiteral("export.zip")));
+    }
+    static int count(SQLite::Database& d, const char* sql) { return d.execAndGet(sql).getInt(); }
+
+    std::unique_ptr<SQLite::Database> lock;
+    std::optional<std::optional<QString>> outcome;
+};
+
+TEST_F(SyncMergeApartTest, TheWindowsThreadLetsTheMergeOnWhileItRuns)
+{
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    ASSERT_TRUE(QTest::qWaitFor([] { return merging(); }, 10000)) << "the window's thread was held by the merge";
+    EXPECT_FALSE(outcome.has_value());
+    // Handled by the window's thread while the merge waits for it.
+    lock->exec("COMMIT");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
+    EXPECT_EQ(*outcome, std::nullopt);
+    SQLite::Database d = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(count(d, "SELECT COUNT(*) FROM horoscopes"), kCharts);
+    EXPECT_EQ(count(d, "SELECT COUNT(DISTINCT horoscope_id) FROM planet_positions"), kCharts);
+    EXPECT_TRUE(App::keyStorage().contains(Sync::lastKey));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(raised.count(QStringLiteral("sync.ready")), 1) << "announced once";
+}
+
+// The sign-out sets the file aside only once the merge has rolled back whole: the kept file
+// holds the user's own chart and nothing half-merged, the new one nothing of the reply.
+TEST_F(SyncMergeApartTest, ASignOutDuringTheMergeCancelsItAndLosesNothing)
+{
+    lock->exec("ROLLBACK");
+    lock->exec("INSERT INTO horoscopes (name, date_time, created_on, modified_on, house_system)"
+               " VALUES ('Mine', 1.0, 1, 1, 80)");
+    lock->exec("BEGIN IMMEDIATE");
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    ASSERT_TRUE(QTest::qWaitFor([] { return merging(); }, 10000)) << "the window's thread was held by the merge";
+    const QString kept = User::signOut();
+    lock->exec("ROLLBACK");
+    lock.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_EQ(*outcome, Sync::cancelled);
+    ASSERT_FALSE(kept.isEmpty());
+    {
+        SQLite::Database aside(kept.toStdString());
+        EXPECT_EQ(count(aside, "SELECT COUNT(*) FROM horoscopes"), 1);
+        EXPECT_EQ(count(aside, "SELECT COUNT(*) FROM horoscopes WHERE name = 'Mine'"), 1);
+    }
+    SQLite::Database d = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(count(d, "SELECT COUNT(*) FROM horoscopes"), 0);
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+    QFile::remove(kept);
 }
 
 TEST_F(SyncRunTest, ARunStartedBeforeASignOutStoresNothing)
