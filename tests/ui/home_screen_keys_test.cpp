@@ -319,6 +319,9 @@ TEST_F(HomeKeys, CtrlKShowsItsCardWithItsShadowOverTheVeiledPage)
 {
     savedChart(QStringLiteral("Ágnes"));
     start(1200, 900);
+    // The backdrop is read from the window as painted: a loaded machine may not have painted
+    // it yet, where a person pressing Ctrl+K always sees the page first.
+    root->repaint();
     const QImage before = root->grab().toImage();
     press(Qt::Key_K, Qt::ControlModifier);
     QuickSearchOverlay* overlay = keys()->quickSearch();
