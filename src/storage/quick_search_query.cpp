@@ -44,6 +44,11 @@ Json textOrNull(SQLite::Statement& query, int index)
     return text.empty() ? Json(nullptr) : Json(text);
 }
 
+// A typed 29 February of a year the Gregorian calendar gives none (1500): the day of a Julian
+// chart, stored as its 28th's seconds with half a second's mark (HoroscopeStore::storedSeconds).
+// The range is the 28th's, a second wider below for the mark before 1970.
+std::optional<std::pair<qint64, qint64>> julianOnlyLeapDayRange(const QString& text);
+
 } // namespace
 
 std::optional<std::pair<qint64, qint64>> tryParseDateRange(const QString& text)
@@ -81,14 +86,49 @@ std::optional<std::pair<qint64, qint64>> tryParseDateRange(const QString& text)
     return std::make_pair(*from, *to);
 }
 
+namespace {
+
+std::optional<std::pair<qint64, qint64>> julianOnlyLeapDayRange(const QString& text)
+{
+    QString cleaned = text.trimmed();
+    for (const QChar c : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-'), QLatin1Char(':')})
+        cleaned.replace(c, QLatin1Char(' '));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList pieces = cleaned.split(blanks, Qt::SkipEmptyParts);
+    if (pieces.size() < 3 || pieces[0].size() != 4)
+        return std::nullopt;
+    const auto year = field(pieces[0], 1000, 2200);
+    if (!year || field(pieces[1], 2, 2) != 2 || field(pieces[2], 29, 29) != 29)
+        return std::nullopt;
+    if (*year % 4 != 0 || (*year % 100 != 0 || *year % 400 == 0))
+        return std::nullopt;
+    pieces[2] = QStringLiteral("28");
+    const auto eve = tryParseDateRange(pieces.join(QLatin1Char(' ')));
+    if (!eve)
+        return std::nullopt;
+    return std::make_pair(eve->first - 1, eve->second);
+}
+
+} // namespace
+
 QList<Json> fetchSuggestions(const QString& text, int limit)
 {
     // Damage the read meets is kept aside as a save's is.
     return HoroscopeStore::checkedRead([&]() -> QList<Json> {
         SQLite::Database db = DB::open(DB::horoscopesFile);
+        const auto leapDay = julianOnlyLeapDayRange(text);
         const auto range = tryParseDateRange(text);
         std::optional<SQLite::Statement> query;
-        if (range) {
+        if (leapDay) {
+            // Only the marked days: a whole number is a reading of the 28th.
+            query.emplace(db,
+                "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
+                "WHERE h.date_time >= ? AND h.date_time < ? AND h.date_time <> CAST(h.date_time AS INTEGER) "
+                "ORDER BY h.date_time, TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
+            query->bind(1, static_cast<int64_t>(leapDay->first));
+            query->bind(2, static_cast<int64_t>(leapDay->second));
+            query->bind(3, limit);
+        } else if (range) {
             query.emplace(db,
                 "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
                 "WHERE h.date_time >= ? AND h.date_time < ? "

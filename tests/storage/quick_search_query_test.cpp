@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/json.h"
 #include "core/time/chart_date_time.h"
+#include "storage/horoscope_store.h"
 #include "storage/quick_search_query.h"
 #include "storage_support.h"
 #include "support/chart_database.h"
@@ -116,6 +117,36 @@ TEST_F(QuickSearchRows, ADateTextListsTheChartsOfItsRangeInTimeOrderThenByName)
     EXPECT_EQ(rows[1].at("city"), "Pécs");
     EXPECT_TRUE(rows[1].at("country").is_null()) << "an empty column reads as none";
     EXPECT_TRUE(rows[1].at("id").is_number_integer());
+}
+
+// A Julian 29 February the Gregorian count lacks is stored beside its 28th with a mark: typed,
+// that day finds its own charts, not 1 March's, and a whole reading of the 28th is not one.
+TEST_F(QuickSearchRows, AJulianOnlyLeapDayTypedFindsTheChartsOfThatDay)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    auto insertJulian = [&](const QString& name, int day, int hour) {
+        const ChartDateTime reading(1500, 2, day, hour, 0, 0, 0, CalendarType::Julian, true);
+        SQLite::Statement insert(db, "INSERT INTO horoscopes (name, date_time, calendar_type, country) "
+                                     "VALUES (?, ?, 0, '')");
+        insert.bind(1, toStd(name));
+        insert.bind(2, HoroscopeStore::storedSeconds(reading));
+        insert.exec();
+    };
+    insertJulian(QStringLiteral("Szökőnap éjfél"), 29, 0);
+    insertJulian(QStringLiteral("Szökőnap"), 29, 12);
+    insertJulian(QStringLiteral("Előtte"), 28, 12);
+    insertChart(db, QStringLiteral("Március"), secs(1500, 3, 1, 12));
+
+    EXPECT_EQ(names(QuickSearchQuery::fetchSuggestions(QStringLiteral("1500.02.29"))),
+              (QStringList{"Szökőnap éjfél", "Szökőnap"}));
+    EXPECT_EQ(names(QuickSearchQuery::fetchSuggestions(QStringLiteral("1500-02-29 12:00:10"))),
+              (QStringList{"Szökőnap"}));
+    EXPECT_EQ(names(QuickSearchQuery::fetchSuggestions(QStringLiteral("1500 3 1"))), (QStringList{"Március"}));
+    const QList<Json> rows = QuickSearchQuery::fetchSuggestions(QStringLiteral("1500.02.29 12"));
+    ASSERT_EQ(rows.size(), 1);
+    const auto reading = QuickSearchQuery::readingOf(rows[0]);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->day(), 29);
 }
 
 TEST_F(QuickSearchRows, ANameTextMatchesFoldedNamesPrefixFirstLimitedAndOnlyAsAParameter)
