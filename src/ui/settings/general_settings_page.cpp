@@ -30,7 +30,7 @@ QLabel* rowTitle(const QString& text, QWidget* parent)
     return label;
 }
 
-// The place editor with Cancel and OK; OK hands the edited place over before it closes.
+// The place editor with Cancel and OK; OK hands the edited place over as it closes.
 class DefaultLocationDialog : public AbstractDialog {
 public:
     DefaultLocationDialog(const GeoLocation& location, std::function<void(const GeoLocation&)> onOk)
@@ -46,12 +46,17 @@ public:
         scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setContent(scroll);
         addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), false);
-        QPushButton* ok = addButton(QStringLiteral("OK"), true, DialogButtonKind::raised);
-        QPointer<LocationSelect> editor(m_editor);
-        connect(ok, &QPushButton::clicked, this, [editor, onOk = std::move(onOk)] {
-            if (editor)
-                guarded(editor, [&] { onOk(editor->location()); });
-        });
+        // A typed text names no place: the place taken last is not stored in its stead.
+        addButton(
+            QStringLiteral("OK"),
+            [this, onOk = std::move(onOk)] {
+                if (!m_editor->refuseTyped())
+                    return;
+                const GeoLocation place = m_editor->location();
+                closeWith(true);
+                guarded(this, [&] { onOk(place); });
+            },
+            DialogButtonKind::raised);
     }
     LocationSelect* editor() const { return m_editor; }
 

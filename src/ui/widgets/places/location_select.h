@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 
 namespace orvelle {
@@ -36,6 +37,10 @@ public:
     QString typedText() const;
     // Shows a text typed earlier over the place taken; a null text shows the place taken.
     void setTypedText(const QString& text);
+    // For a host's OK: true while the settlement search shows the place taken; else tells
+    // why under the field, gives the field the keys and returns false.
+    bool refuseTyped();
+    QLabel* typedNote() const { return m_typedNote; }
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -61,6 +66,7 @@ private:
     };
     void report();
     void markTyped();
+    void tellTyped();
 
     QString m_city;
     // What the settlement search showed when the place was taken.
@@ -76,6 +82,7 @@ private:
     PlacesAutocomplete* m_places;
     AutocompleteField* m_country;
     GeoPositionForm* m_form;
+    QLabel* m_typedNote = nullptr;
 };
 
 } // namespace orvelle

@@ -24,7 +24,11 @@ PlaceOfStayDialog::PlaceOfStayDialog(const GeoLocation& start, QWidget* parent)
     addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
     QPushButton* ok = addButton(QStringLiteral("OK"), QVariant(), DialogButtonKind::raised);
     disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
-    connect(ok, &QPushButton::clicked, this, [this] { closeWith(QVariant(m_reported.has_value())); });
+    // A typed text names no place: the place taken last is not handed over in its stead.
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (m_editor->refuseTyped())
+            closeWith(QVariant(m_reported.has_value()));
+    });
 }
 
 AppDialogOptions PlaceOfStayDialog::dialogOptions() const
