@@ -143,6 +143,8 @@ TEST_F(TypedPlace, ATypedSettlementIsRefusedAtOkUntilItIsChosen)
         EXPECT_EQ(test::openContent<AbstractDialog>(&m_host), dialog) << "OK holds";
         EXPECT_FALSE(editor->typedNote()->isHidden());
         EXPECT_EQ(editor->typedNote()->text(), c.refusal);
+        EXPECT_EQ(editor->typedNote()->visibleRegion().boundingRect(), editor->typedNote()->rect())
+            << "the dialog grows to show the reason whole";
         EXPECT_EQ(QApplication::focusWidget(), line) << "the keys go to the place";
         EXPECT_EQ(c.taken(), budapest.city) << "nothing is taken";
 

@@ -36,7 +36,7 @@ public:
     DefaultLocationDialog(const GeoLocation& location, std::function<void(const GeoLocation&)> onOk)
     {
         setObjectName(QStringLiteral("defaultLocationDialog"));
-        auto* scroll = new QScrollArea();
+        auto* scroll = new PlaceEditorScroll();
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus

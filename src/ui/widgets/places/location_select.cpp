@@ -10,6 +10,7 @@
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,7 +176,7 @@ bool LocationSelect::refuseTyped()
     if (typedText().isNull())
         return true;
     tellTyped();
-    m_typedNote->setVisible(true);
+    showTypedNote(true);
     m_places->field()->lineEdit()->setFocus(Qt::OtherFocusReason);
     return false;
 }
@@ -192,6 +193,17 @@ void LocationSelect::tellTyped()
                   .arg(typed));
 }
 
+void LocationSelect::showTypedNote(bool shown)
+{
+    m_typedNote->setVisible(shown);
+    // The scroll area around a dialog's editor asked again, the dialog follows the new height.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            area->updateGeometry();
+            break;
+        }
+}
+
 void LocationSelect::markTyped()
 {
     QLineEdit* field = m_places->field()->lineEdit();
@@ -202,7 +214,7 @@ void LocationSelect::markTyped()
         if (typed)
             tellTyped();
         else
-            m_typedNote->setVisible(false);
+            showTypedNote(false);
     }
     field->setToolTip(typed ? Texts::pick(QStringLiteral("Beírva, de nincs kiválasztva: válassza ki a helyet a "
                                                          "javaslatok közül."),
@@ -222,6 +234,20 @@ void LocationSelect::setExpanded(bool expanded)
 void LocationSelect::report()
 {
     emit changed(location());
+}
+
+QSize PlaceEditorScroll::sizeHint() const
+{
+    const QSize first = QScrollArea::sizeHint();
+    const QWidget* editor = widget();
+    if (!editor || !widgetResizable())
+        return first;
+    int height = editor->sizeHint().height();
+    if (editor->hasHeightForWidth() && viewport()->width() > 0)
+        height = std::max(height, editor->heightForWidth(viewport()->width()));
+    // The plain area's own bound on its height.
+    const int most = 24 * fontMetrics().height();
+    return {first.width(), std::min(height + 2 * frameWidth(), most)};
 }
 
 } // namespace orvelle

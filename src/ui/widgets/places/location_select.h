@@ -5,6 +5,7 @@
 #include "core/places/geo_location.h"
 #include "core/place.h"
 
+#include <QScrollArea>
 #include <QWidget>
 #include <optional>
 
@@ -67,6 +68,7 @@ private:
     void report();
     void markTyped();
     void tellTyped();
+    void showTypedNote(bool shown);
 
     QString m_city;
     // What the settlement search showed when the place was taken.
@@ -83,6 +85,15 @@ private:
     AutocompleteField* m_country;
     GeoPositionForm* m_form;
     QLabel* m_typedNote = nullptr;
+};
+
+// The scroll area of a dialog around the place editor. It asks for the editor's height as it is
+// now, where a plain one keeps the first it saw, so the dialog grows when a note comes under
+// the field.
+class PlaceEditorScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override;
 };
 
 } // namespace orvelle

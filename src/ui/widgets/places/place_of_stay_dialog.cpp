@@ -12,7 +12,7 @@ PlaceOfStayDialog::PlaceOfStayDialog(const GeoLocation& start, QWidget* parent)
     : AbstractDialog(parent), m_editor(new LocationSelect(start, true, true))
 {
     setObjectName(QStringLiteral("placeOfStayDialog"));
-    auto* scroll = new QScrollArea();
+    auto* scroll = new PlaceEditorScroll();
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     scroll->setWidgetResizable(true);
