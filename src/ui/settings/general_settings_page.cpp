@@ -47,7 +47,7 @@ public:
         setContent(scroll);
         addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), false);
         // A typed text names no place: the place taken last is not stored in its stead.
-        addButton(
+        QPushButton* ok = addButton(
             QStringLiteral("OK"),
             [this, onOk = std::move(onOk)] {
                 if (!m_editor->refuseTyped())
@@ -57,6 +57,9 @@ public:
                 guarded(this, [&] { onOk(place); });
             },
             DialogButtonKind::raised);
+        // An answer button, as Cancel beside it.
+        ok->setAutoDefault(false);
+        ok->setCursor(Qt::PointingHandCursor);
     }
     LocationSelect* editor() const { return m_editor; }
 
