@@ -30,13 +30,13 @@ QLabel* rowTitle(const QString& text, QWidget* parent)
     return label;
 }
 
-// The place editor with Cancel and OK; OK hands the edited place over before it closes.
+// The place editor with Cancel and OK; OK hands the edited place over as it closes.
 class DefaultLocationDialog : public AbstractDialog {
 public:
     DefaultLocationDialog(const GeoLocation& location, std::function<void(const GeoLocation&)> onOk)
     {
         setObjectName(QStringLiteral("defaultLocationDialog"));
-        auto* scroll = new QScrollArea();
+        auto* scroll = new PlaceEditorScroll();
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
@@ -46,12 +46,20 @@ public:
         scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setContent(scroll);
         addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), false);
-        QPushButton* ok = addButton(QStringLiteral("OK"), true, DialogButtonKind::raised);
-        QPointer<LocationSelect> editor(m_editor);
-        connect(ok, &QPushButton::clicked, this, [editor, onOk = std::move(onOk)] {
-            if (editor)
-                guarded(editor, [&] { onOk(editor->location()); });
-        });
+        // A typed text names no place: the place taken last is not stored in its stead.
+        QPushButton* ok = addButton(
+            QStringLiteral("OK"),
+            [this, onOk = std::move(onOk)] {
+                if (!m_editor->refuseTyped())
+                    return;
+                const GeoLocation place = m_editor->location();
+                closeWith(true);
+                guarded(this, [&] { onOk(place); });
+            },
+            DialogButtonKind::raised);
+        // An answer button, as Cancel beside it.
+        ok->setAutoDefault(false);
+        ok->setCursor(Qt::PointingHandCursor);
     }
     LocationSelect* editor() const { return m_editor; }
 

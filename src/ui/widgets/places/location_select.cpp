@@ -10,7 +10,9 @@
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QPushButton>
@@ -97,11 +99,19 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
     places->addWidget(m_places, 1);
     places->addWidget(m_country, 1);
 
+    // Shown only when a host refuses its OK for a typed text, and gone with the text.
+    m_typedNote = new QLabel(this);
+    m_typedNote->setObjectName(QStringLiteral("typedPlaceNote"));
+    m_typedNote->setWordWrap(true);
+    m_typedNote->setTextFormat(Qt::PlainText);
+    m_typedNote->setVisible(false);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addLayout(top);
     column->addLayout(places);
+    column->addWidget(m_typedNote);
     column->addWidget(m_form);
 
     setLocation(location);
@@ -161,11 +171,51 @@ void LocationSelect::setTypedText(const QString& text)
     markTyped();
 }
 
+bool LocationSelect::refuseTyped()
+{
+    if (typedText().isNull())
+        return true;
+    tellTyped();
+    showTypedNote(true);
+    m_places->field()->lineEdit()->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void LocationSelect::tellTyped()
+{
+    const QString typed = typedText().trimmed();
+    m_typedNote->setText(
+        typed.isEmpty()
+            ? Texts::pick(QStringLiteral("Nincs kiválasztott hely; válasszon egyet a javaslatok közül."),
+                          QStringLiteral("No place is chosen; choose one from the suggestions."))
+            : Texts::pick(QStringLiteral("A(z) „%1” hely beírva, de nincs kiválasztva; válassza ki a javaslatok közül."),
+                          QStringLiteral("The place \"%1\" is typed, not chosen; choose it from the suggestions."))
+                  .arg(typed));
+}
+
+void LocationSelect::showTypedNote(bool shown)
+{
+    m_typedNote->setVisible(shown);
+    // The scroll area around a dialog's editor asked again, the dialog follows the new height.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            area->updateGeometry();
+            break;
+        }
+}
+
 void LocationSelect::markTyped()
 {
     QLineEdit* field = m_places->field()->lineEdit();
     const bool typed = !typedText().isNull();
     lookUnchosen(field, typed);
+    // A reason once told follows the text until the field shows the place taken again.
+    if (m_typedNote && m_typedNote->isVisible()) {
+        if (typed)
+            tellTyped();
+        else
+            showTypedNote(false);
+    }
     field->setToolTip(typed ? Texts::pick(QStringLiteral("Beírva, de nincs kiválasztva: válassza ki a helyet a "
                                                          "javaslatok közül."),
                                           QStringLiteral("Typed, not chosen: choose the place from the suggestions."))
@@ -184,6 +234,20 @@ void LocationSelect::setExpanded(bool expanded)
 void LocationSelect::report()
 {
     emit changed(location());
+}
+
+QSize PlaceEditorScroll::sizeHint() const
+{
+    const QSize first = QScrollArea::sizeHint();
+    const QWidget* editor = widget();
+    if (!editor || !widgetResizable())
+        return first;
+    int height = editor->sizeHint().height();
+    if (editor->hasHeightForWidth() && viewport()->width() > 0)
+        height = std::max(height, editor->heightForWidth(viewport()->width()));
+    // The plain area's own bound on its height.
+    const int most = 24 * fontMetrics().height();
+    return {first.width(), std::min(height + 2 * frameWidth(), most)};
 }
 
 } // namespace orvelle

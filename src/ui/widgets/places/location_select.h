@@ -5,9 +5,11 @@
 #include "core/places/geo_location.h"
 #include "core/place.h"
 
+#include <QScrollArea>
 #include <QWidget>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 
 namespace orvelle {
@@ -36,6 +38,10 @@ public:
     QString typedText() const;
     // Shows a text typed earlier over the place taken; a null text shows the place taken.
     void setTypedText(const QString& text);
+    // For a host's OK: true while the settlement search shows the place taken; else tells
+    // why under the field, gives the field the keys and returns false.
+    bool refuseTyped();
+    QLabel* typedNote() const { return m_typedNote; }
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -61,6 +67,8 @@ private:
     };
     void report();
     void markTyped();
+    void tellTyped();
+    void showTypedNote(bool shown);
 
     QString m_city;
     // What the settlement search showed when the place was taken.
@@ -76,6 +84,16 @@ private:
     PlacesAutocomplete* m_places;
     AutocompleteField* m_country;
     GeoPositionForm* m_form;
+    QLabel* m_typedNote = nullptr;
+};
+
+// The scroll area of a dialog around the place editor. It asks for the editor's height as it is
+// now, where a plain one keeps the first it saw, so the dialog grows when a note comes under
+// the field.
+class PlaceEditorScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override;
 };
 
 } // namespace orvelle

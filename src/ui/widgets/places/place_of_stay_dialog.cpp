@@ -12,7 +12,7 @@ PlaceOfStayDialog::PlaceOfStayDialog(const GeoLocation& start, QWidget* parent)
     : AbstractDialog(parent), m_editor(new LocationSelect(start, true, true))
 {
     setObjectName(QStringLiteral("placeOfStayDialog"));
-    auto* scroll = new QScrollArea();
+    auto* scroll = new PlaceEditorScroll();
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields inside; the area shows no focus
     scroll->setWidgetResizable(true);
@@ -24,7 +24,11 @@ PlaceOfStayDialog::PlaceOfStayDialog(const GeoLocation& start, QWidget* parent)
     addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
     QPushButton* ok = addButton(QStringLiteral("OK"), QVariant(), DialogButtonKind::raised);
     disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
-    connect(ok, &QPushButton::clicked, this, [this] { closeWith(QVariant(m_reported.has_value())); });
+    // A typed text names no place: the place taken last is not handed over in its stead.
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (m_editor->refuseTyped())
+            closeWith(QVariant(m_reported.has_value()));
+    });
 }
 
 AppDialogOptions PlaceOfStayDialog::dialogOptions() const

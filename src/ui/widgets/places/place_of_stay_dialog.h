@@ -1,7 +1,7 @@
 #pragma once
 // The place-of-stay dialog of the date-driven frames: the place editor started from a place,
 // "Mégse" and "OK". OK hands over the last place the editor reported; when the editor reported
-// none, nothing changes.
+// none, nothing changes. OK is refused while the settlement search shows a text not chosen.
 #include "core/places/geo_location.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 

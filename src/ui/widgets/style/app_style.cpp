@@ -81,6 +81,7 @@ QLineEdit[problem="true"] { border-bottom: 2px solid @error; }
 QLabel#dateNote { color: @hint; }
 QLabel#dateNote[problem="true"] { color: @error; font-weight: 500; }
 QLabel#rangeNote { color: @error; font-weight: 500; }
+QLabel#typedPlaceNote { color: @error; font-weight: 500; }
 QComboBox::drop-down { border: none; width: 20px; }
 QComboBox QAbstractItemView { background: @card; color: @text; border: 1px solid @divider; selection-background-color: @primarySelected; selection-color: @text; outline: none; }
 
