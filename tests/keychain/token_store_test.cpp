@@ -436,7 +436,7 @@ TEST_F(TokenStoreTest, ASyncWhoseTokenTheSecretStoreDoesNotGiveSendsNothingAndSa
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
     EXPECT_EQ(*outcome, Sync::tokenUnread());
     EXPECT_EQ(reason, Sync::tokenUnread()) << "a reason the screen tells";
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests().isEmpty()) << "nothing went out without the token";
     EXPECT_FALSE(Sync::inProgress());
     EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));

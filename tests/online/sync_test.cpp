@@ -19,7 +19,7 @@
 #include "support/manual_reply_timers.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <atomic>
 #include <QThread>
 #include <QFile>
 #include <QFileInfo>
@@ -347,11 +347,14 @@ public:
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
     qint64 sent() const { return m_sent; }
+    // Whether a reply under way was ended by the other side; read from any thread.
+    bool ended() const { return m_ended; }
 
 private:
     void serve(QTcpSocket* socket)
     {
         socket->setParent(this);
+        QObject::connect(socket, &QTcpSocket::disconnected, this, [this] { m_ended = true; });
         auto request = std::make_shared<QByteArray>();
         auto feed = [this, socket] {
             static const QByteArray piece(256 * 1024, 'x');
@@ -377,7 +380,8 @@ private:
     }
 
     QTcpServer m_server;
-    qint64 m_sent = 0;
+    std::atomic<qint64> m_sent = 0;
+    std::atomic<bool> m_ended = false;
 };
 
 // The peak of resident memory since the last reset, in bytes.
@@ -672,16 +676,13 @@ TEST_F(SyncRunTest, AnEndlessReplyIsCappedWhileTheWindowsThreadIsBusy)
     };
     std::optional<std::optional<QString>> outcome;
     Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
-    for (int round = 0; round < 200 && !outcome; ++round) {
-        // Busy: no event of the window's thread is handled for a while.
-        QElapsedTimer busy;
-        busy.start();
-        while (busy.elapsed() < 1500)
-            look();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Busy: no event of the window's thread is handled until the exchange has ended the reply
+    // by itself (or the peer has sent far past the cap, where a cut that needs this thread fails).
+    while (!endless->ended() && endless->sent() < 4 * Sync::maxReplyBytes)
         look();
-    }
-    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(endless->ended()) << "the reply was cut without the window's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
+    look();
     const qint64 grown = peakMemory() - before;
     QThread* here = QThread::currentThread();
     QMetaObject::invokeMethod(
