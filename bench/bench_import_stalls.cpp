@@ -50,26 +50,6 @@ constexpr int kCharts = 50000;
 constexpr int kImported = 10000;
 constexpr qint64 kStallNs = 16'000'000;
 
-// The profile bench_ui_stalls keeps in the build folder, made here when it is not there yet.
-QString chartProfile()
-{
-    const QString profile = QStringLiteral(ORVELLE_BINARY_DIR "/bench_profiles/charts-%1").arg(kCharts);
-    if (QFile::exists(profile + QStringLiteral("/done")))
-        return profile;
-    QDir(profile).removeRecursively();
-    std::fprintf(stderr, "making the profile of %d charts in %s (once)\n", kCharts, qPrintable(profile));
-    QProcess fill;
-    fill.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    fill.start(QStringLiteral("/bin/bash"), {QStringLiteral(ORVELLE_SOURCE_DIR "/tools/demo/fill-demo-charts.sh"),
-                                            profile, QString::number(kCharts)});
-    fill.waitForFinished(-1);
-    if (fill.exitCode() != 0)
-        return {};
-    QFile done(profile + QStringLiteral("/done"));
-    done.open(QIODevice::WriteOnly);
-    return profile;
-}
-
 // An Astrologos4free list: places spread over Europe and beyond, births over 120 years.
 QByteArray astList(int rows)
 {
@@ -218,7 +198,7 @@ double step(Watchdog& dog, const QString& name, const std::function<void()>& act
 // shown, and the resident memory before the import and its peak.
 static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
 {
-    const QString profile = chartProfile();
+    const QString profile = bench::chartProfile(kCharts);
     if (profile.isEmpty()) {
         state.SkipWithError("the chart profile could not be made");
         return;

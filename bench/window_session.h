@@ -48,26 +48,6 @@ qint64 processCpuNs()
     return bench::clockNs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
-// A profile folder holding the generated charts, made once per build folder.
-QString chartProfile()
-{
-    const QString profile = QStringLiteral(ORVELLE_BINARY_DIR "/bench_profiles/charts-%1").arg(kCharts);
-    if (QFile::exists(profile + QStringLiteral("/done")))
-        return profile;
-    QDir(profile).removeRecursively();
-    std::fprintf(stderr, "making the profile of %d charts in %s (once)\n", kCharts, qPrintable(profile));
-    QProcess fill;
-    fill.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    fill.start(QStringLiteral("/bin/bash"), {QStringLiteral(ORVELLE_SOURCE_DIR "/tools/demo/fill-demo-charts.sh"),
-                                            profile, QString::number(kCharts)});
-    fill.waitForFinished(-1);
-    if (fill.exitCode() != 0)
-        return {};
-    QFile done(profile + QStringLiteral("/done"));
-    done.open(QIODevice::WriteOnly);
-    return profile;
-}
-
 struct Stall {
     QString step;
     double wallMs;
@@ -331,7 +311,7 @@ double longestTurnMs(const Watchdog& dog, const QString& prefix)
 // be made.
 bool useChartProfile()
 {
-    const QString profile = chartProfile();
+    const QString profile = bench::chartProfile(kCharts);
     if (profile.isEmpty())
         return false;
     bench::copyTree(profile, QDir::homePath());
