@@ -8,6 +8,7 @@
 
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
+#include "chart_places.h"
 #include "core/db.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
@@ -39,27 +40,6 @@ RadixHoroscopePtr storedEva()
     RadixHoroscope::save(chart);
     return RadixHoroscope::open(*chart->id);
 }
-
-// A gazetteer of two settlements in place of the run's own, given back at the end of the scope.
-struct TwoSettlements {
-    QString file = DB::path(DB::citiesFile);
-    QString kept = file + QStringLiteral(".kept-by-test");
-    TwoSettlements()
-    {
-        QFile::remove(kept);
-        QFile::rename(file, kept);
-        SQLite::Database db = DB::open(DB::citiesFile);
-        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, latitude "
-                "REAL, longitude REAL);"
-                "INSERT INTO cities VALUES (1, 'Budapest', 'Magyarország', 'Europe/Budapest', 47.4979, 19.0402),"
-                " (2, 'Szeged', 'Magyarország', 'Europe/Budapest', 46.253, 20.1414)");
-    }
-    ~TwoSettlements()
-    {
-        QFile::remove(file);
-        QFile::rename(kept, file);
-    }
-};
 
 void pressKey(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -321,7 +301,7 @@ TEST_F(LifeEventKeys, TheEditorsOkOpensTheNamedEventThatLacksItsDate)
 // is the place stored.
 TEST_F(LifeEventKeys, APlaceTypedButNotChosenIsMarkedAndRefusedAtOk)
 {
-    TwoSettlements gazetteer;
+    test::TwoSettlements gazetteer;
     auto chart = storedEva();
     LifeEvent::Options o;
     o.name = QStringLiteral("Költözés");

@@ -4,6 +4,7 @@
 #include "ui_support.h"
 #include "ui_test_support.h"
 
+#include "chart_places.h"
 #include "core/db.h"
 #include "ui/settings/general_settings_page.h"
 #include "ui/widgets/controls/autocomplete_field.h"
@@ -24,27 +25,6 @@
 using namespace orvelle;
 
 namespace {
-
-// Budapest and Szeged in place of the run's own gazetteer, which is given back at the end.
-struct BudapestAndSzeged {
-    QString file = DB::path(DB::citiesFile);
-    QString kept = file + QStringLiteral(".kept-by-typed-place-test");
-    BudapestAndSzeged()
-    {
-        QFile::remove(kept);
-        QFile::rename(file, kept);
-        SQLite::Database db = DB::open(DB::citiesFile);
-        db.exec("CREATE TABLE cities (id INTEGER PRIMARY KEY, name TEXT, country TEXT, time_zone_name TEXT, latitude "
-                "REAL, longitude REAL);"
-                "INSERT INTO cities VALUES (1, 'Budapest', 'Magyarország', 'Europe/Budapest', 47.4979, 19.0402),"
-                " (2, 'Szeged', 'Magyarország', 'Europe/Budapest', 46.253, 20.1414)");
-    }
-    ~BudapestAndSzeged()
-    {
-        QFile::remove(file);
-        QFile::rename(kept, file);
-    }
-};
 
 void keyAtFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -118,7 +98,7 @@ TEST_F(TypedPlace, ATypedSettlementIsRefusedAtOkUntilItIsChosen)
          [] { return App::settings().defaultLocation.city; },
          QStringLiteral("A(z) „Szeged” hely beírva, de nincs kiválasztva; válassza ki a javaslatok közül.")},
     };
-    BudapestAndSzeged gazetteer;
+    test::TwoSettlements gazetteer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::useLanguage(QString::fromLatin1(c.language));
