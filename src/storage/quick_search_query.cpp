@@ -44,6 +44,16 @@ Json textOrNull(SQLite::Statement& query, int index)
     return text.empty() ? Json(nullptr) : Json(text);
 }
 
+// The pieces of a date text, split at dots, slashes, dashes, colons and blanks.
+QStringList dateTextPieces(const QString& text)
+{
+    QString cleaned = text.trimmed();
+    for (const QChar c : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-'), QLatin1Char(':')})
+        cleaned.replace(c, QLatin1Char(' '));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return cleaned.split(blanks, Qt::SkipEmptyParts);
+}
+
 // A typed 29 February of a year the Gregorian calendar gives none (1500): the day of a Julian
 // chart, stored as its 28th's seconds with half a second's mark (HoroscopeStore::storedSeconds).
 // The range is the 28th's, a second wider below for the mark before 1970.
@@ -53,11 +63,7 @@ std::optional<std::pair<qint64, qint64>> julianOnlyLeapDayRange(const QString& t
 
 std::optional<std::pair<qint64, qint64>> tryParseDateRange(const QString& text)
 {
-    QString cleaned = text.trimmed();
-    for (const QChar c : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-'), QLatin1Char(':')})
-        cleaned.replace(c, QLatin1Char(' '));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList pieces = cleaned.split(blanks, Qt::SkipEmptyParts);
+    const QStringList pieces = dateTextPieces(text);
     if (pieces.isEmpty() || pieces.first().size() != 4)
         return std::nullopt;
 
@@ -90,11 +96,7 @@ namespace {
 
 std::optional<std::pair<qint64, qint64>> julianOnlyLeapDayRange(const QString& text)
 {
-    QString cleaned = text.trimmed();
-    for (const QChar c : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-'), QLatin1Char(':')})
-        cleaned.replace(c, QLatin1Char(' '));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QStringList pieces = cleaned.split(blanks, Qt::SkipEmptyParts);
+    QStringList pieces = dateTextPieces(text);
     if (pieces.size() < 3 || pieces[0].size() != 4)
         return std::nullopt;
     const auto year = field(pieces[0], 1000, 2200);
@@ -119,23 +121,19 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
         const auto leapDay = julianOnlyLeapDayRange(text);
         const auto range = tryParseDateRange(text);
         std::optional<SQLite::Statement> query;
-        if (leapDay) {
-            // Only the marked days: a whole number is a reading of the 28th.
-            query.emplace(db,
-                "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
-                "WHERE h.date_time >= ? AND h.date_time < ? AND h.date_time <> CAST(h.date_time AS INTEGER) "
-                "ORDER BY h.date_time, TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
-            query->bind(1, static_cast<int64_t>(leapDay->first));
-            query->bind(2, static_cast<int64_t>(leapDay->second));
-            query->bind(3, limit);
-        } else if (range) {
+        if (leapDay || range) {
+            // A Julian-only leap day lists only the marked readings: a whole number is a reading
+            // of the 28th.
+            const auto& [from, to] = leapDay ? *leapDay : *range;
             query.emplace(db,
                 "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
                 "WHERE h.date_time >= ? AND h.date_time < ? "
+                "AND (? = 0 OR h.date_time <> CAST(h.date_time AS INTEGER)) "
                 "ORDER BY h.date_time, TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
-            query->bind(1, static_cast<int64_t>(range->first));
-            query->bind(2, static_cast<int64_t>(range->second));
-            query->bind(3, limit);
+            query->bind(1, static_cast<int64_t>(from));
+            query->bind(2, static_cast<int64_t>(to));
+            query->bind(3, leapDay ? 1 : 0);
+            query->bind(4, limit);
         } else {
             // One scan; names that start with the text come first, and every row once.
             const QString key = foldTyped(text);
