@@ -42,6 +42,18 @@ namespace orvelle {
 
 namespace {
 
+// The current event when it fits, else the first that does; -1 when none.
+template <class Fits>
+int currentOrFirst(const QList<Json>& events, int current, Fits fits)
+{
+    if (fits(events[current]))
+        return current;
+    for (int i = 0; i < events.size(); ++i)
+        if (fits(events[i]))
+            return i;
+    return -1;
+}
+
 const char* const kPlanetLetters[10] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
 // The working map's own key for a date typed past its ranges: the era, then the six texts.
 const char* const kTypedDate = "_typedDate";
@@ -431,12 +443,7 @@ int LifeEventsPage::namedWithoutDate() const
             return true;
         return !hasDate(m) && json::has(m, "name") && !json::string(m, "name").trimmed().isEmpty();
     };
-    if (fits(current()))
-        return m_currentIndex;
-    for (int i = 0; i < m_lifeEvents.size(); ++i)
-        if (fits(m_lifeEvents[i]))
-            return i;
-    return -1;
+    return currentOrFirst(m_lifeEvents, m_currentIndex, fits);
 }
 
 QString LifeEventsPage::missingDateMessage() const
@@ -465,12 +472,7 @@ int LifeEventsPage::typedPlaceAt() const
 {
     // An event without its date is not stored, or is told for its date first.
     auto fits = [](const Json& m) { return m.contains(kTypedPlace) && hasDate(m) && !typedDate(m); };
-    if (fits(current()))
-        return m_currentIndex;
-    for (int i = 0; i < m_lifeEvents.size(); ++i)
-        if (fits(m_lifeEvents[i]))
-            return i;
-    return -1;
+    return currentOrFirst(m_lifeEvents, m_currentIndex, fits);
 }
 
 QString LifeEventsPage::typedPlaceMessage() const
