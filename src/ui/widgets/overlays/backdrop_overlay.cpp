@@ -266,24 +266,36 @@ void BackdropOverlay::startBlur() const
     BlurJob* target = job.get();
     QPointer<BackdropOverlay> overlay(const_cast<BackdropOverlay*>(this));
     job->tasks.run([target, reduced = shrunk(*painted, area, factor), sigma = deviceSigma / factor,
-                    device = area.size(), dpr = m_captureDpr, overlay] {
-        try {
-            QImage blurred = gaussianBlur(reduced, sigma);
-            blurred.setDevicePixelRatio(1);
-            target->full = stretched(blurred, device, dpr);
-            target->reduced = std::move(blurred);
-        } catch (...) {
-            // Out of memory: the veil alone is painted.
-            target->full = target->reduced = QImage();
-        }
-        target->done.store(true, std::memory_order_release);
-        // The overlay may have gone meanwhile: it lets go of a running blur without waiting.
-        QMetaObject::invokeMethod(qApp, [overlay] {
-            if (overlay)
-                overlay->update();
-        }, Qt::QueuedConnection);
+                    device = area.size(), dpr = m_captureDpr, veil = m_options.veil, overlay] {
+        blurInto(target, reduced, sigma, device, dpr, veil, overlay);
     });
     m_blurJob = std::move(job);
+}
+
+void BackdropOverlay::blurInto(BlurJob* target, const QImage& reduced, double sigma, QSize device, qreal dpr,
+                               const QColor& veil, const QPointer<BackdropOverlay>& overlay)
+{
+    try {
+        if (reduced.isNull())
+            throw std::bad_alloc();
+        QImage blurred = gaussianBlur(reduced, sigma);
+        blurred.setDevicePixelRatio(1);
+        target->full = stretched(blurred, device, dpr);
+        if (target->veiled) {
+            QPainter over(&target->full);
+            over.fillRect(QRectF(QPointF(0, 0), QSizeF(device) / dpr), veil);
+        }
+        target->reduced = std::move(blurred);
+    } catch (...) {
+        // Out of memory: the veil alone is painted.
+        target->full = target->reduced = QImage();
+    }
+    target->done.store(true, std::memory_order_release);
+    // The overlay may have gone meanwhile: it lets go of a running blur without waiting.
+    QMetaObject::invokeMethod(qApp, [overlay] {
+        if (overlay)
+            overlay->update();
+    }, Qt::QueuedConnection);
 }
 
 void BackdropOverlay::blurOnPool(QImage picture, double deviceSigma, qreal dpr, bool veiled)
@@ -293,25 +305,15 @@ void BackdropOverlay::blurOnPool(QImage picture, double deviceSigma, qreal dpr, 
     BlurJob* target = job.get();
     QPointer<BackdropOverlay> overlay(this);
     job->tasks.run([target, picture = std::move(picture), deviceSigma, dpr, veil = m_options.veil, overlay] {
+        // Reduced here, off the window's thread: the picture is a copy of our own.
+        const int factor = picture.width() > 8 && picture.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+        QImage reduced;
         try {
-            const int factor = picture.width() > 8 && picture.height() > 8 ? shrinkFactor(deviceSigma) : 1;
-            QImage blurred = gaussianBlur(shrunk(picture, picture.rect(), factor), deviceSigma / factor);
-            blurred.setDevicePixelRatio(1);
-            target->full = stretched(blurred, picture.size(), dpr);
-            if (target->veiled) {
-                QPainter over(&target->full);
-                over.fillRect(QRectF(QPointF(0, 0), QSizeF(picture.size()) / dpr), veil);
-            }
-            target->reduced = std::move(blurred);
+            reduced = shrunk(picture, picture.rect(), factor);
         } catch (...) {
-            // Out of memory: the veil alone is painted.
-            target->full = target->reduced = QImage();
+            // Out of memory: blurInto finds nothing to blur and the veil alone is painted.
         }
-        target->done.store(true, std::memory_order_release);
-        QMetaObject::invokeMethod(qApp, [overlay] {
-            if (overlay)
-                overlay->update();
-        }, Qt::QueuedConnection);
+        blurInto(target, reduced, deviceSigma / factor, picture.size(), dpr, veil, overlay);
     });
     m_blurJob = std::move(job);
 }

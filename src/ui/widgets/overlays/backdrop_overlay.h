@@ -71,6 +71,10 @@ private:
     mutable QImage m_blurred; // reduced in size
     // The blur of another window's picture, made on a pool thread from a reduced copy.
     struct BlurJob;
+    // On a pool thread: the reduced picture blurred into the job, stretched to the device size,
+    // the veil over it when the job is veiled; then the overlay, if still there, paints again.
+    static void blurInto(BlurJob* target, const QImage& reduced, double sigma, QSize device, qreal dpr,
+                         const QColor& veil, const QPointer<BackdropOverlay>& overlay);
     mutable bool m_blurRequested = false;
     mutable std::unique_ptr<BlurJob> m_blurJob;
     // For painting: the blur stretched to the overlay, made once.
