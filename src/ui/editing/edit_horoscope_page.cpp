@@ -528,6 +528,8 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     col->addWidget(heading(column, Texts::pick("Hely", "Place"), toggleButton(2)));
     auto* placeRow = new QHBoxLayout();
     m_place = new PlacesAutocomplete(QStringLiteral("hu_HU"), column);
+    // The chart's settlement name is free text beside the coordinates the form shows.
+    m_place->setMarksTyped(false);
     m_place->setText(m_state.city);
     connect(m_place, &PlacesAutocomplete::placeSelected, this,
             [this](const Place& place) { guarded(this, [&] { choosePlace(place); }); });
