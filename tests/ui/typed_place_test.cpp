@@ -7,6 +7,9 @@
 #include "chart_places.h"
 #include "core/db.h"
 #include "storage/horoscope_manager.h"
+#include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/editing/edit_horoscope_page.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
 #include "core/text/texts.h"
 #include "support/chart_database.h"
 #include "support/key_storage.h"
@@ -282,4 +285,66 @@ TEST_F(TypedPlace, TheTransitAndQuarterPagesOpenNoChartAtAPlaceTheFieldDoesNotSh
     }
     AppRouter::unregisterPage(QStringLiteral("TransitPage"));
     AppRouter::unregisterPage(QStringLiteral("QuartalsPage"));
+}
+
+// The chart editor's OK takes the chart's own place, a settlement chosen, or a name beside
+// coordinates typed by hand; a name typed over the chart's place alone is refused with its reason.
+TEST_F(TypedPlace, TheChartEditorTakesNoSettlementNameTypedOverTheChartsPlace)
+{
+    using S = EditHoroscopePageState;
+    test::TwoSettlements gazetteer;
+    test::ensureKeyStorage();
+    test::freshChartDatabase();
+    for (const char* language : {"hu", "en"}) {
+        SCOPED_TRACE(language);
+        test::useLanguage(QString::fromLatin1(language));
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Éva");
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979), QStringLiteral("Magyarország"),
+                                 QStringLiteral("Europe/Budapest"));
+        auto stored = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 15, 14, 30), o);
+        RadixHoroscope::save(stored);
+        RadixHoroscopePtr saved;
+        EditHoroscopeDialog::show(&m_host, RadixHoroscope::open(*stored->id),
+                                  [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+        test::settle();
+        auto* dialog = test::openContent<EditHoroscopeDialog>(&m_host);
+        ASSERT_NE(dialog, nullptr);
+        PlacesAutocomplete* places = dialog->page()->placeField();
+        QLineEdit* line = places->field()->lineEdit();
+        ASSERT_TRUE(places->place()) << "the chart's own place";
+        EXPECT_FALSE(line->property("problem").toBool());
+
+        QTest::mouseClick(line, Qt::LeftButton);
+        keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+        test::typeText(line, QStringLiteral("Szeged"));
+        ASSERT_TRUE(test::waitFor([&] { return places->field()->optionsVisible(); }, 5000));
+        EXPECT_TRUE(line->property("problem").toBool());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        test::settle();
+        EXPECT_EQ(test::openContent<EditHoroscopeDialog>(&m_host), dialog) << "OK holds";
+        EXPECT_FALSE(saved) << "nothing is saved";
+        EXPECT_EQ(places->unchosenNote()->text(),
+                  Texts::pick(QStringLiteral("A(z) „Szeged” hely beírva, de nincs kiválasztva; válassza ki a javaslatok közül."),
+                              QStringLiteral("The place \"Szeged\" is typed, not chosen; choose it from the suggestions.")));
+        EXPECT_FALSE(places->unchosenNote()->isHidden());
+        EXPECT_EQ(QApplication::focusWidget(), line);
+        EXPECT_EQ(dialog->typedWorkProblem(), places->unchosenNote()->text()) << "the quit question says it too";
+
+        // Coordinates typed by hand make the typed name a place of the user's own.
+        QTest::mouseClick(dialog->page()->toggle(2), Qt::LeftButton);
+        test::settle();
+        TextFormFieldSelectAll* degrees = dialog->page()->field(S::LatitudeDegree);
+        QTest::mouseClick(degrees, Qt::LeftButton);
+        keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+        test::typeText(degrees, QStringLiteral("46"));
+        test::settle();
+        EXPECT_TRUE(places->unchosenNote()->isHidden()) << "the reason goes";
+        EXPECT_FALSE(line->property("problem").toBool());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return saved != nullptr; }, 5000));
+        EXPECT_EQ(saved->location.city, QStringLiteral("Szeged"));
+        EXPECT_NEAR(saved->location.position.latitude, 46 + 29 / 60.0 + 52 / 3600.0, 1e-3);
+        test::settle();
+    }
 }

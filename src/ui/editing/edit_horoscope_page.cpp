@@ -528,9 +528,11 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     col->addWidget(heading(column, Texts::pick("Hely", "Place"), toggleButton(2)));
     auto* placeRow = new QHBoxLayout();
     m_place = new PlacesAutocomplete(QStringLiteral("hu_HU"), column);
-    // The chart's settlement name is free text beside the coordinates the form shows.
-    m_place->setMarksTyped(false);
-    m_place->setText(m_state.city);
+    // The chart's own place is what the field shows until a name is typed over it.
+    if (!m_state.city.trimmed().isEmpty())
+        m_place->setPlace(statePlace());
+    else
+        m_place->setText(m_state.city);
     connect(m_place, &PlacesAutocomplete::placeSelected, this,
             [this](const Place& place) { guarded(this, [&] { choosePlace(place); }); });
     auto onPlaceText = [this] {
@@ -600,6 +602,7 @@ void EditHoroscopePage::buildPlace(QWidget* column)
                         m_state.longitudeDegree = d * std::abs(m_state.longitudeDegree);
                     }
                 });
+                placeByHand();
                 dateTimeCheck();
             });
         });
@@ -764,7 +767,8 @@ void EditHoroscopePage::markProblems()
     };
     fillNote(m_dateRangeNote, S::Month, S::Second);
     fillNote(m_placeRangeNote, S::LongitudeDegree, S::LatitudeSecond);
-    markProblem(m_place->field()->lineEdit(), m_touched && !S::filled(s.city));
+    // A name typed and not chosen keeps the field's own mark.
+    markProblem(m_place->field()->lineEdit(), (m_touched && !S::filled(s.city)) || !m_place->typedText().isNull());
 }
 
 void EditHoroscopePage::dateTimeCheck(bool keepCalendar, bool keepZoneName, bool keepZoneType)
@@ -777,6 +781,8 @@ void EditHoroscopePage::choosePlace(const Place& place)
 {
     m_dateError.clear();
     setState([&] { m_state.updatePlace(place); });
+    // The field shows the place as the form now names it.
+    m_place->takeTypedText(statePlace());
 }
 
 void EditHoroscopePage::onDateText(S::Text text)
@@ -794,6 +800,27 @@ void EditHoroscopePage::onDateText(S::Text text)
     default: break;
     }
     dateTimeCheck();
+}
+
+Place EditHoroscopePage::statePlace() const
+{
+    const GeoPosition at = m_state.position();
+    return Place{at.longitude, at.latitude, m_state.city, m_state.country, m_state.timezoneName};
+}
+
+void EditHoroscopePage::placeByHand()
+{
+    // Coordinates typed by hand give the name beside them a place of the user's own.
+    if (!m_place->text().trimmed().isEmpty())
+        m_place->takeTypedText(statePlace());
+}
+
+bool EditHoroscopePage::refuseTypedPlace()
+{
+    if (m_place->place())
+        return true;
+    m_tabs->setCurrentIndex(0);
+    return m_place->refuseUnchosen();
 }
 
 void EditHoroscopePage::onCoordinateText(S::Text text)
@@ -826,6 +853,7 @@ void EditHoroscopePage::onCoordinateText(S::Text text)
         const double s = value.trimmed().toDouble(&ok);
         second = std::abs(degree) >= top || !ok ? 0 : s;
     }
+    placeByHand();
     dateTimeCheck();
 }
 

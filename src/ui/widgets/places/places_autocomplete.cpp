@@ -482,10 +482,14 @@ bool PlacesAutocomplete::refuseUnchosen()
     return false;
 }
 
-void PlacesAutocomplete::setMarksTyped(bool marks)
+void PlacesAutocomplete::takeTypedText(const Place& place)
 {
-    m_marksTyped = marks;
+    const bool wasTyped = !typedText().isNull();
+    m_place = place;
+    m_placeText = text();
     markTyped();
+    if (wasTyped)
+        emit typedTextChanged();
 }
 
 void PlacesAutocomplete::showUnchosenNote(bool shown)
@@ -504,7 +508,7 @@ void PlacesAutocomplete::showUnchosenNote(bool shown)
 void PlacesAutocomplete::markTyped()
 {
     QLineEdit* line = m_field->lineEdit();
-    const bool typed = m_marksTyped && !typedText().isNull();
+    const bool typed = !typedText().isNull();
     // The style sheet's problem look, repolished only on a change.
     if (line->property("problem").toBool() != typed) {
         line->setProperty("problem", typed);

@@ -118,9 +118,9 @@ public:
     // under the field, gives the field the keys and returns false.
     bool refuseUnchosen();
     QLabel* unchosenNote() const { return m_unchosenNote; }
-    // Off for a host whose settlement name is free text beside coordinates typed by hand (the
-    // chart editor): a typed text is not marked there. place() keeps its rule.
-    void setMarksTyped(bool marks);
+    // The host gives the place the text names as it stands (a name beside coordinates the user
+    // typed by hand): the field shows that place until its text changes.
+    void takeTypedText(const Place& place);
 
     bool usesWebService() const { return m_web; }
     void setWebService(bool web);
@@ -179,7 +179,6 @@ private:
     // The place taken last and the text that showed it.
     std::optional<Place> m_place;
     QString m_placeText;
-    bool m_marksTyped = true;
     QLabel* m_unchosenNote;
 };
 
