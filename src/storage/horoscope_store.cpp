@@ -164,22 +164,22 @@ void bindChart(SQLite::Statement& s, const RadixHoroscope& h, int first)
     // The place may have been changed field by field since it was made.
     h.location.position.checkRange();
     const ZoneColumns zone = zoneColumns(h);
-    const int o = first - 2;
-    s.bind(o + 2, toStd(h.name()));
-    s.bind(o + 3, toStd(h.description));
-    s.bind(o + 4, toStd(h.note));
-    s.bind(o + 5, h.genderId);
-    s.bind(o + 6, toStd(h.location.city));
-    s.bind(o + 7, toStd(h.location.country));
-    s.bind(o + 8, h.calendarType == CalendarType::Julian ? 0 : 1);
-    bindStoredSeconds(s, o + 9, HoroscopeStore::storedSeconds(h.dateTime));
-    s.bind(o + 10, zone.dst ? 1 : 0);
-    s.bind(o + 11, h.timeZoneType.value());
-    s.bind(o + 12, zone.offset);
-    s.bind(o + 13, toStd(h.location.timezone));
-    s.bind(o + 14, h.houseSystem);
-    bindCoordinate(s, o + 15, h.location.position.longitude);
-    bindCoordinate(s, o + 18, h.location.position.latitude);
+    int i = first;
+    s.bind(i++, toStd(h.name()));
+    s.bind(i++, toStd(h.description));
+    s.bind(i++, toStd(h.note));
+    s.bind(i++, h.genderId);
+    s.bind(i++, toStd(h.location.city));
+    s.bind(i++, toStd(h.location.country));
+    s.bind(i++, h.calendarType == CalendarType::Julian ? 0 : 1);
+    bindStoredSeconds(s, i++, HoroscopeStore::storedSeconds(h.dateTime));
+    s.bind(i++, zone.dst ? 1 : 0);
+    s.bind(i++, h.timeZoneType.value());
+    s.bind(i++, zone.offset);
+    s.bind(i++, toStd(h.location.timezone));
+    s.bind(i++, h.houseSystem);
+    bindCoordinate(s, i, h.location.position.longitude);
+    bindCoordinate(s, i + 3, h.location.position.latitude);
 }
 
 std::optional<qint64> stamp(const std::optional<QDateTime>& t)
@@ -326,7 +326,8 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
         update.bind(22, static_cast<int64_t>(*h.id));
         const bool stored = update.executeStep();
         if (stored)
-            h.remoteId = update.getColumn(0).isNull() ? std::nullopt : std::optional<qint64>(update.getColumn(0).getInt64());
+            h.remoteId = update.getColumn(0).isNull() ? std::nullopt
+                                                      : std::optional<qint64>(update.getColumn(0).getInt64());
         update.reset();
         update.clearBindings();
         // Reporting success for a chart that is not stored would lose the user's changes.
