@@ -89,11 +89,6 @@ SaveOutcome saveNow(QWidget* context, const RadixHoroscopePtr& chart, const std:
             qCInfo(lcUi).noquote() << QStringLiteral("Chart \"%1\" is saved once the sync's merge has ended").arg(chart->name());
             QPointer<QWidget> where(context);
             HoroscopeStore::afterMerge([where, chart, later] {
-                // Saved meanwhile by another road: nothing is left to write.
-                if (!chart->isModified) {
-                    later(true);
-                    return;
-                }
                 QWidget* shown = where ? where.data() : QApplication::activeWindow();
                 const SaveOutcome outcome = saveNow(shown, chart, later);
                 if (outcome != SaveOutcome::afterMerge)
