@@ -80,26 +80,36 @@ namespace {
 
 enum class SaveOutcome { saved, failed, afterMerge };
 
+// The store clears the modified flag only after a commit, so the chart stays marked.
+SaveOutcome saveFailed(QWidget* context, const std::exception& e)
+{
+    qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
+    Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: "), QStringLiteral("Saving failed: "))
+                              + QString::fromUtf8(e.what()));
+    return SaveOutcome::failed;
+}
+
 SaveOutcome saveNow(QWidget* context, const RadixHoroscopePtr& chart, const std::function<void(bool)>& later)
 {
     try {
         RadixHoroscope::save(chart);
     } catch (const SaveDuringMerge& e) {
-        if (later) {
-            qCInfo(lcUi).noquote() << QStringLiteral("Chart \"%1\" is saved once the sync's merge has ended").arg(chart->name());
-            QPointer<QWidget> where(context);
-            HoroscopeStore::afterMerge([where, chart, later] {
+        // Without a caller to tell later, the save fails saying why.
+        if (!later)
+            return saveFailed(context, e);
+        qCInfo(lcUi).noquote() << QStringLiteral("Chart \"%1\" is saved once the sync's merge has ended").arg(chart->name());
+        QPointer<QWidget> where(context);
+        HoroscopeStore::afterMerge([where, chart, later] {
+            try {
                 QWidget* shown = where ? where.data() : QApplication::activeWindow();
                 const SaveOutcome outcome = saveNow(shown, chart, later);
                 if (outcome != SaveOutcome::afterMerge)
                     later(outcome == SaveOutcome::saved);
-            });
-            return SaveOutcome::afterMerge;
-        }
-        qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
-        Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: "), QStringLiteral("Saving failed: "))
-                                  + QString::fromUtf8(e.what()));
-        return SaveOutcome::failed;
+            } catch (const std::exception& e) {
+                qCWarning(lcUi).noquote() << QStringLiteral("After a save that followed a merge: ") + QString::fromUtf8(e.what());
+            }
+        });
+        return SaveOutcome::afterMerge;
     } catch (const ChartDatabaseKeptAside& e) {
         // The keep-aside's own notice names the kept file and stays until read.
         qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
@@ -107,11 +117,7 @@ SaveOutcome saveNow(QWidget* context, const RadixHoroscopePtr& chart, const std:
                                           QStringLiteral("Saving failed: the chart database is damaged, so nothing was saved.")));
         return SaveOutcome::failed;
     } catch (const std::exception& e) {
-        // The store clears the modified flag only after a commit, so the chart stays marked.
-        qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
-        Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: "), QStringLiteral("Saving failed: "))
-                                  + QString::fromUtf8(e.what()));
-        return SaveOutcome::failed;
+        return saveFailed(context, e);
     }
     toast(context, Texts::pick(QStringLiteral("Mentve!"), QStringLiteral("Saved!")));
     return SaveOutcome::saved;
