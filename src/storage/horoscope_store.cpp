@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimeZone>
@@ -148,33 +149,37 @@ constexpr const char* insertChartSql =
     "date_time, dst, time_zone_type, time_zone_offset, time_zone_name, house_system, long_deg, long_min, long_sec, "
     "lat_deg, lat_min, lat_sec, created_on, modified_on, last_opened_on) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, UNIXEPOCH(), UNIXEPOCH(), UNIXEPOCH())";
+// The row's link to the service (remote_id) is the sync's: an update leaves it and reads it
+// back, so a chart saved before the link reached it in memory neither wipes it nor goes up again
+// as a new chart.
 constexpr const char* updateChartSql =
-    "UPDATE horoscopes SET remote_id = ?, name = ?, description = ?, note = ?, gender_id = ?, city = ?, "
+    "UPDATE horoscopes SET name = ?, description = ?, note = ?, gender_id = ?, city = ?, "
     "country = ?, calendar_type = ?, date_time = ?, dst = ?, time_zone_type = ?, time_zone_offset = ?, "
     "time_zone_name = ?, house_system = ?, long_deg = ?, long_min = ?, long_sec = ?, lat_deg = ?, lat_min = ?, "
-    "lat_sec = ?, modified_on = ?, last_opened_on = ? WHERE id = ?";
+    "lat_sec = ?, modified_on = ?, last_opened_on = ? WHERE id = ? RETURNING remote_id";
 
-void bindChart(SQLite::Statement& s, const RadixHoroscope& h)
+// The chart's columns from name to the latitude, bound from `first` on (19 of them).
+void bindChart(SQLite::Statement& s, const RadixHoroscope& h, int first)
 {
     // The place may have been changed field by field since it was made.
     h.location.position.checkRange();
     const ZoneColumns zone = zoneColumns(h);
-    bindOptional(s, 1, h.remoteId);
-    s.bind(2, toStd(h.name()));
-    s.bind(3, toStd(h.description));
-    s.bind(4, toStd(h.note));
-    s.bind(5, h.genderId);
-    s.bind(6, toStd(h.location.city));
-    s.bind(7, toStd(h.location.country));
-    s.bind(8, h.calendarType == CalendarType::Julian ? 0 : 1);
-    bindStoredSeconds(s, 9, HoroscopeStore::storedSeconds(h.dateTime));
-    s.bind(10, zone.dst ? 1 : 0);
-    s.bind(11, h.timeZoneType.value());
-    s.bind(12, zone.offset);
-    s.bind(13, toStd(h.location.timezone));
-    s.bind(14, h.houseSystem);
-    bindCoordinate(s, 15, h.location.position.longitude);
-    bindCoordinate(s, 18, h.location.position.latitude);
+    int i = first;
+    s.bind(i++, toStd(h.name()));
+    s.bind(i++, toStd(h.description));
+    s.bind(i++, toStd(h.note));
+    s.bind(i++, h.genderId);
+    s.bind(i++, toStd(h.location.city));
+    s.bind(i++, toStd(h.location.country));
+    s.bind(i++, h.calendarType == CalendarType::Julian ? 0 : 1);
+    bindStoredSeconds(s, i++, HoroscopeStore::storedSeconds(h.dateTime));
+    s.bind(i++, zone.dst ? 1 : 0);
+    s.bind(i++, h.timeZoneType.value());
+    s.bind(i++, zone.offset);
+    s.bind(i++, toStd(h.location.timezone));
+    s.bind(i++, h.houseSystem);
+    bindCoordinate(s, i, h.location.position.longitude);
+    bindCoordinate(s, i + 3, h.location.position.latitude);
 }
 
 std::optional<qint64> stamp(const std::optional<QDateTime>& t)
@@ -307,21 +312,26 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
     const QString name = h.name();
     if (!h.id) {
         qCDebug(lcStorage).noquote() << QStringLiteral("Inserting new horoscope: ") + name;
-        bindChart(st.insertChart, h);
+        bindOptional(st.insertChart, 1, h.remoteId);
+        bindChart(st.insertChart, h, 2);
         run(st.insertChart);
         h.id = db.getLastInsertRowid();
     } else {
         qCDebug(lcStorage).noquote() << QStringLiteral("Updating horoscope (%1): %2").arg(*h.id).arg(name);
         h.lastModified = QDateTime::currentDateTime();
-        bindChart(st.updateChart, h);
-        bindOptional(st.updateChart, 21, stamp(h.lastModified));
-        bindOptional(st.updateChart, 22, stamp(h.lastOpened));
-        st.updateChart.bind(23, static_cast<int64_t>(*h.id));
-        const int changed = st.updateChart.exec();
-        st.updateChart.reset();
-        st.updateChart.clearBindings();
+        SQLite::Statement& update = st.updateChart;
+        bindChart(update, h, 1);
+        bindOptional(update, 20, stamp(h.lastModified));
+        bindOptional(update, 21, stamp(h.lastOpened));
+        update.bind(22, static_cast<int64_t>(*h.id));
+        const bool stored = update.executeStep();
+        if (stored)
+            h.remoteId = update.getColumn(0).isNull() ? std::nullopt
+                                                      : std::optional<qint64>(update.getColumn(0).getInt64());
+        update.reset();
+        update.clearBindings();
         // Reporting success for a chart that is not stored would lose the user's changes.
-        if (changed == 0)
+        if (!stored)
             throw Error(QStringLiteral("The horoscope \"%1\" (id %2) is not in the database; nothing was saved.")
                             .arg(name)
                             .arg(*h.id));
@@ -372,6 +382,158 @@ std::function<void(const QString&)>& onKeptAside()
 }
 
 } // namespace
+
+namespace {
+
+// Whose turn it is at the chart database: the merge's, or that of the saves writing now.
+struct FileTurn {
+    std::mutex mutex;
+    std::condition_variable freed;
+    bool mergeHolds = false;
+    int saving = 0;
+    QList<std::function<void()>> afterMerge;
+    // The last save of each chart, in the run's count of saves.
+    quint64 saves = 0;
+    QHash<qint64, quint64> savedAt;
+};
+FileTurn g_turn;
+
+void onWindowThread(std::function<void()> then)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(then), Qt::QueuedConnection);
+}
+
+bool isWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// A save's turn: taken at once, or waited for off the window's thread.
+class SaveTurn {
+public:
+    SaveTurn()
+    {
+        std::unique_lock lock(g_turn.mutex);
+        if (g_turn.mergeHolds) {
+            if (isWindowThread())
+                throw SaveDuringMerge(Texts::pick(
+                    QStringLiteral("szinkronizálás van folyamatban, ezért a horoszkóp mentetlen marad; a szinkronizálás "
+                                   "után mentse újra."),
+                    QStringLiteral("a synchronisation is running, so the chart is kept unsaved; save it again once "
+                                   "the synchronisation has ended.")));
+            g_turn.freed.wait(lock, [] { return !g_turn.mergeHolds; });
+        }
+        ++g_turn.saving;
+    }
+    ~SaveTurn() { release(); }
+    SaveTurn(const SaveTurn&) = delete;
+    SaveTurn& operator=(const SaveTurn&) = delete;
+    // The charts committed under this turn, counted before a merge can take the file.
+    void saved(const QList<RadixHoroscopePtr>& charts)
+    {
+        std::lock_guard lock(g_turn.mutex);
+        ++g_turn.saves;
+        for (const RadixHoroscopePtr& h : charts)
+            if (h->id)
+                g_turn.savedAt.insert(*h->id, g_turn.saves);
+    }
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        {
+            std::lock_guard lock(g_turn.mutex);
+            --g_turn.saving;
+        }
+        g_turn.freed.notify_all();
+    }
+
+private:
+    bool m_released = false;
+};
+
+} // namespace
+
+HoroscopeStore::MergeTurn::MergeTurn(const std::function<bool()>& cancelled)
+{
+    std::unique_lock lock(g_turn.mutex);
+    // A save writes for a moment; the wait looks at the cancel now and then.
+    while (g_turn.saving > 0 || g_turn.mergeHolds) {
+        if (cancelled && cancelled())
+            return;
+        g_turn.freed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    g_turn.mergeHolds = true;
+    m_held = true;
+}
+
+HoroscopeStore::MergeTurn::~MergeTurn()
+{
+    if (!m_held)
+        return;
+    QList<std::function<void()>> waiting;
+    {
+        std::lock_guard lock(g_turn.mutex);
+        g_turn.mergeHolds = false;
+        waiting = std::exchange(g_turn.afterMerge, {});
+    }
+    g_turn.freed.notify_all();
+    for (std::function<void()>& then : waiting)
+        onWindowThread(std::move(then));
+}
+
+void HoroscopeStore::afterMerge(std::function<void()> then)
+{
+    {
+        std::lock_guard lock(g_turn.mutex);
+        if (g_turn.mergeHolds) {
+            g_turn.afterMerge.append(std::move(then));
+            return;
+        }
+    }
+    onWindowThread(std::move(then));
+}
+
+std::shared_ptr<void> HoroscopeStore::turnBesideMerge(std::function<void()> again)
+{
+    {
+        std::lock_guard lock(g_turn.mutex);
+        if (g_turn.mergeHolds) {
+            g_turn.afterMerge.append([again = std::move(again)] {
+                try {
+                    again();
+                } catch (const std::exception& e) {
+                    qCWarning(lcStorage).noquote() << QStringLiteral("A write after the sync's merge failed: ")
+                                                          + QString::fromUtf8(e.what());
+                }
+            });
+            return nullptr;
+        }
+        ++g_turn.saving;
+    }
+    return std::shared_ptr<void>(static_cast<void*>(&g_turn), [](void*) {
+        {
+            std::lock_guard lock(g_turn.mutex);
+            --g_turn.saving;
+        }
+        g_turn.freed.notify_all();
+    });
+}
+
+quint64 HoroscopeStore::saveMark()
+{
+    std::lock_guard lock(g_turn.mutex);
+    return g_turn.saves;
+}
+
+bool HoroscopeStore::savedAfter(quint64 mark, qint64 id)
+{
+    std::lock_guard lock(g_turn.mutex);
+    return g_turn.savedAt.value(id, 0) > mark;
+}
 
 void HoroscopeStore::setAfterSave(std::function<void()> starter) { afterSave() = std::move(starter); }
 
@@ -774,6 +936,8 @@ void HoroscopeStore::readFailed(const std::exception& failure, quint64 began)
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {
     Horoscopes::checkWritable();
+    // Before anything changes: on the window's thread a merge under way refuses the save at once.
+    SaveTurn turn;
     const QString file = DB::path(DB::horoscopesFile);
 
     // What this call changes in memory, to put back when the transaction is rolled back: a
@@ -783,12 +947,13 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
         std::optional<qint64> id;
         quint64 storedIn;
         std::optional<QDateTime> lastModified;
+        std::optional<qint64> remoteId;
     };
     QList<Before> before;
     before.reserve(charts.size());
     const quint64 began = Horoscopes::generation();
     for (const RadixHoroscopePtr& h : charts)
-        before.append({h, h->id, h->storedIn, h->lastModified});
+        before.append({h, h->id, h->storedIn, h->lastModified, h->remoteId});
 
     // A chart read from a file kept aside since: its id names another chart's row here, or none.
     // It is a chart this file does not hold, so it goes in as a new one.
@@ -820,6 +985,7 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
                 writeChart(db, st, *h);
             qCInfo(lcStorage).noquote() << QStringLiteral("Committing transaction");
             transaction.commit();
+            turn.saved(charts);
         } catch (...) {
             rethrowWithSystemReason(std::current_exception(), sqlite3_system_errno(db.getHandle()));
         }
@@ -831,12 +997,15 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
             b.chart->id = b.id;
             b.chart->storedIn = b.storedIn;
             b.chart->lastModified = b.lastModified;
+            b.chart->remoteId = b.remoteId;
         }
         if (!damage)
             damage = damageOf(file, e);
         if (!damage)
             throw;
     }
+    // The keep-aside below waits for a merge, which may be waiting for this turn.
+    turn.release();
     if (damage) {
         // Refused, and the file goes aside as at start-up; the connection is closed by now.
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged; nothing was saved").arg(file);

@@ -37,6 +37,13 @@ private:
     QString m_keptName;
 };
 
+// A save made on the window's thread while the sync's merge holds the chart database: nothing
+// was written and nothing waited for the merge; the text says so and that the chart stays unsaved.
+class SaveDuringMerge : public Error {
+public:
+    using Error::Error;
+};
+
 class HoroscopeStore {
 public:
     // Started after every committed save and not waited for: the online layer's chart
@@ -48,6 +55,36 @@ public:
     // text that names the kept file in full: set by the composition root alone, which shows it
     // until the user has read it. Called on the thread that met the damage.
     static void setOnKeptAside(std::function<void(const QString& notice)> tell);
+
+    // The sync's merge and the saves take turns at the chart database, so that neither fails on
+    // SQLite's lock and the window's thread never waits for a merge of thousands of charts. A
+    // merge holds its turn for its whole transaction, which stays all or nothing; it waits for a
+    // save under way, or until `cancelled` says so (then it holds nothing). A save on the
+    // window's thread that finds the turn held fails at once with SaveDuringMerge; a save on
+    // another thread (an import) waits for it.
+    class MergeTurn {
+    public:
+        explicit MergeTurn(const std::function<bool()>& cancelled = {});
+        ~MergeTurn();
+        MergeTurn(const MergeTurn&) = delete;
+        MergeTurn& operator=(const MergeTurn&) = delete;
+        bool held() const { return m_held; }
+
+    private:
+        bool m_held = false;
+    };
+    // Runs `then` on the window's thread once no merge holds the chart database: queued, at once
+    // when none does, else when the merge lets go.
+    static void afterMerge(std::function<void()> then);
+    // A small write of the program's own beside the saves (a chart's opened stamp): a save's turn
+    // while the result lives; none while a merge holds the chart database, and `again` runs once
+    // it has let go (a failure then goes to the log).
+    static std::shared_ptr<void> turnBesideMerge(std::function<void()> again);
+
+    // The saves of this run of the program, counted: a writer that read the charts before (the
+    // sync's upload) takes the mark, and learns later which charts were saved after it.
+    static quint64 saveMark();
+    static bool savedAfter(quint64 mark, qint64 id);
 
     // The file that keeps, between runs, the chart database as this program last found it
     // sound (its size, time and SQLite's change counter): the composition root puts it beside
