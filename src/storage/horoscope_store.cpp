@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimeZone>
@@ -873,17 +874,36 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
     Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
 }
 
-namespace {
-
 // A reading its zone shows twice stands for the instant whose clock was stored with it: the
 // stored offset and its hour of daylight saving (zoneColumns). A row that names neither clock
 // (one written elsewhere) is told apart by its daylight-saving flag, else it is the earlier.
-ChartDateTime storedFold(const ChartDateTime& reading, const GeoLocation& place, int storedOffset, bool storedDst)
+ChartDateTime HoroscopeStore::storedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                         int storedOffset, bool storedDst)
 {
+    if (type != TimeZoneType::ZONE)
+        return reading;
     try {
         const QString name = place.timezone.isEmpty() ? place.position.toTimeZoneName() : place.timezone;
-        const QTimeZone zone = TimeZones::zone(name);
+        // The lists read tens of thousands of rows, most of a few zones: each thread keeps the
+        // zones it met, and a reading far from a change of the clocks costs two look-ups.
+        thread_local QHash<QString, std::optional<QTimeZone>> zones;
+        auto known = zones.find(name);
+        if (known == zones.end()) {
+            std::optional<QTimeZone> found;
+            try {
+                found = TimeZones::zone(name);
+            } catch (const Error&) {
+            }
+            known = zones.insert(name, found);
+        }
+        if (!*known)
+            return reading; // no zone to ask: the reading is taken as the zone database takes it
+        const QTimeZone& zone = **known;
         const qint64 wall = reading.toMSecsSinceEpoch();
+        // Only a day on which the clocks went back repeats an hour.
+        constexpr qint64 day = 86400000;
+        if (TimeZones::offsetSeconds(zone, wall - day) <= TimeZones::offsetSeconds(zone, wall + day))
+            return reading;
         const TimeZones::WallClock later = TimeZones::resolveWallClock(zone, wall, true);
         if (later.fit != TimeZones::Fit::Repeated)
             return reading;
@@ -900,6 +920,8 @@ ChartDateTime storedFold(const ChartDateTime& reading, const GeoLocation& place,
     }
     return reading;
 }
+
+namespace {
 
 RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
 {
@@ -956,9 +978,9 @@ RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
         while (tags.executeStep())
             o.tags << text(tags.getColumn(0));
 
-        ChartDateTime reading = HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar);
-        if (o.timeZoneType == TimeZoneType::ZONE)
-            reading = storedFold(reading, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
+        const ChartDateTime reading =
+            HoroscopeStore::storedFold(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
+                                       o.timeZoneType, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
         h = std::make_shared<RadixHoroscope>(reading, std::move(o));
     }
     return h;
