@@ -40,7 +40,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvelle {
 
@@ -874,6 +878,55 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
     Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(chart));
 }
 
+namespace {
+
+// The hours a zone's clock showed twice, as wall-clock milliseconds [from, to), by spans of days.
+// The lists read tens of thousands of rows of a few zones: asking the zone database of each row
+// cost more than the rest of the list, the hours far from any change of the clocks most of it.
+class RepeatedHours {
+public:
+    explicit RepeatedHours(std::optional<QTimeZone> zone) : m_zone(std::move(zone)) {}
+    const std::optional<QTimeZone>& zone() const { return m_zone; }
+
+    bool contains(qint64 wall)
+    {
+        constexpr qint64 span = 128 * qint64(86400000);
+        const qint64 key = wall >= 0 ? wall / span : -((-wall + span - 1) / span);
+        auto found = m_spans.constFind(key);
+        if (found == m_spans.constEnd())
+            found = m_spans.insert(key, windows(key * span, (key + 1) * span));
+        for (const auto& [from, to] : *found)
+            if (wall >= from && wall < to)
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> windows(qint64 from, qint64 to) const
+    {
+        // A day's margin either side: a wall clock stands up to a day off its instant.
+        constexpr qint64 margin = 2 * qint64(86400000);
+        const auto transitions = m_zone->transitions(QDateTime::fromMSecsSinceEpoch(from - margin, QTimeZone::utc()),
+                                                     QDateTime::fromMSecsSinceEpoch(to + margin, QTimeZone::utc()));
+        std::vector<std::pair<qint64, qint64>> out;
+        if (transitions.isEmpty())
+            return out;
+        int before = TimeZones::offsetSeconds(*m_zone, transitions.front().atUtc.toMSecsSinceEpoch() - 1000);
+        for (const QTimeZone::OffsetData& t : transitions) {
+            const qint64 at = t.atUtc.toMSecsSinceEpoch();
+            if (t.offsetFromUtc < before)
+                out.emplace_back(at + qint64(t.offsetFromUtc) * 1000, at + qint64(before) * 1000);
+            before = t.offsetFromUtc;
+        }
+        return out;
+    }
+
+    std::optional<QTimeZone> m_zone;
+    QHash<qint64, std::vector<std::pair<qint64, qint64>>> m_spans;
+};
+
+} // namespace
+
 // A reading its zone shows twice stands for the instant whose clock was stored with it: the
 // stored offset and its hour of daylight saving (zoneColumns). A row that names neither clock
 // (one written elsewhere) is told apart by its daylight-saving flag, else it is the earlier.
@@ -884,25 +937,23 @@ ChartDateTime HoroscopeStore::storedFold(const ChartDateTime& reading, TimeZoneT
         return reading;
     try {
         const QString name = place.timezone.isEmpty() ? place.position.toTimeZoneName() : place.timezone;
-        // The lists read tens of thousands of rows, most of a few zones: each thread keeps the
-        // zones it met, and a reading far from a change of the clocks costs two look-ups.
-        thread_local QHash<QString, std::optional<QTimeZone>> zones;
-        auto known = zones.find(name);
-        if (known == zones.end()) {
+        // Each thread keeps the zones it met.
+        thread_local QHash<QString, std::shared_ptr<RepeatedHours>> zones;
+        auto known = zones.constFind(name);
+        if (known == zones.constEnd()) {
             std::optional<QTimeZone> found;
             try {
                 found = TimeZones::zone(name);
             } catch (const Error&) {
             }
-            known = zones.insert(name, found);
+            known = zones.insert(name, std::make_shared<RepeatedHours>(std::move(found)));
         }
-        if (!*known)
+        RepeatedHours& hours = **known;
+        if (!hours.zone())
             return reading; // no zone to ask: the reading is taken as the zone database takes it
-        const QTimeZone& zone = **known;
+        const QTimeZone& zone = *hours.zone();
         const qint64 wall = reading.toMSecsSinceEpoch();
-        // Only a day on which the clocks went back repeats an hour.
-        constexpr qint64 day = 86400000;
-        if (TimeZones::offsetSeconds(zone, wall - day) <= TimeZones::offsetSeconds(zone, wall + day))
+        if (!hours.contains(wall))
             return reading;
         const TimeZones::WallClock later = TimeZones::resolveWallClock(zone, wall, true);
         if (later.fit != TimeZones::Fit::Repeated)
