@@ -927,11 +927,16 @@ private:
 
 } // namespace
 
-// A reading its zone shows twice stands for the instant whose clock was stored with it: the
-// stored offset and its hour of daylight saving (zoneColumns). A row that names neither clock
-// (one written elsewhere) is told apart by its daylight-saving flag, else it is the earlier.
+// A row names its clock by the stored offset and its hour of daylight saving (zoneColumns); one
+// that names neither clock of the hour (written elsewhere) is told apart by its flag.
 ChartDateTime HoroscopeStore::storedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
                                          int storedOffset, bool storedDst)
+{
+    return namedFold(reading, type, place, qint64(storedOffset) + (storedDst ? 3600 : 0), storedDst);
+}
+
+ChartDateTime HoroscopeStore::namedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                        qint64 clockOffset, std::optional<bool> daylightSaving)
 {
     if (type != TimeZoneType::ZONE)
         return reading;
@@ -959,12 +964,11 @@ ChartDateTime HoroscopeStore::storedFold(const ChartDateTime& reading, TimeZoneT
         if (later.fit != TimeZones::Fit::Repeated)
             return reading;
         const TimeZones::WallClock earlier = TimeZones::resolveWallClock(zone, wall, false);
-        const int clock = storedOffset + (storedDst ? 3600 : 0);
         bool fold = false;
-        if (later.offsetSeconds == clock || earlier.offsetSeconds == clock)
-            fold = later.offsetSeconds == clock;
-        else if (later.isDST != earlier.isDST)
-            fold = later.isDST == storedDst;
+        if (later.offsetSeconds == clockOffset || earlier.offsetSeconds == clockOffset)
+            fold = later.offsetSeconds == clockOffset;
+        else if (daylightSaving && later.isDST != earlier.isDST)
+            fold = later.isDST == *daylightSaving;
         return reading.withFold(fold);
     } catch (const Error&) {
         // No zone to ask: the reading is taken as the zone database takes it.

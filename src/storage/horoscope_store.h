@@ -113,6 +113,11 @@ public:
     // of saving). Any thread.
     static ChartDateTime storedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
                                     int storedOffset, bool storedDst);
+    // The same for a clock named otherwise (an imported file's): under zone time, the reading of a
+    // repeated hour whose clock showed clockOffset (seconds east of UTC), else the one whose
+    // daylight saving is the given flag, else the earlier, as the zone database takes it.
+    static ChartDateTime namedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                   qint64 clockOffset, std::optional<bool> daylightSaving);
     // The chart table's time_zone_type; an Error for a number that names no rule.
     static TimeZoneType storedTimeZoneType(qint64 value);
 

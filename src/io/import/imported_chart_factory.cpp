@@ -5,10 +5,8 @@
 #include "io/import/import_file_utils.h"
 #include "storage/horoscope_store.h"
 #include "storage/life_event_dto.h"
-#include "core/time/time_zones.h"
 
 #include <QSet>
-#include <QTimeZone>
 #include <cmath>
 
 namespace orvelle {
@@ -52,29 +50,6 @@ QStringList chartTags(const QStringList& given, const QString& formatTag)
         if (!FormatValueParser::trim(t).isEmpty())
             out.append(t);
     return out;
-}
-
-// The reading of an hour the zone repeats that the file names: the one whose clock shows the
-// file's offset, else the one whose daylight saving is the file's; else the earlier, as the zone
-// database takes it.
-ChartDateTime namedReading(const ChartDateTime& reading, const QString& zoneName, qint64 clockOffset,
-                           std::optional<bool> daylightSaving)
-{
-    try {
-        const QTimeZone zone = TimeZones::zone(zoneName);
-        const qint64 wall = reading.toMSecsSinceEpoch();
-        const TimeZones::WallClock later = TimeZones::resolveWallClock(zone, wall, true);
-        if (later.fit != TimeZones::Fit::Repeated)
-            return reading;
-        const TimeZones::WallClock earlier = TimeZones::resolveWallClock(zone, wall, false);
-        if (later.offsetSeconds == clockOffset)
-            return reading.withFold(true);
-        if (earlier.offsetSeconds != clockOffset && daylightSaving && later.isDST != earlier.isDST)
-            return reading.withFold(later.isDST == *daylightSaving);
-    } catch (const Error&) {
-        // No zone to ask: the zone database's own reading.
-    }
-    return reading;
 }
 
 } // namespace
@@ -179,9 +154,9 @@ ImportedChart ImportedChartFactory::create(const Input& in, const ZoneLookup& zo
     o.tags = chartTags(in.tags, in.formatTag);
     o.lifeEvents = events;
     o.isModified = false;
-    const ChartDateTime reading = in.timeZoneType == TimeZoneType::ZONE
-        ? namedReading(dateTime, zone, in.clockOffset.value_or(in.zoneOffset), in.daylightSaving)
-        : dateTime;
+    // The reading of a repeated hour that the file's clock names.
+    const ChartDateTime reading = HoroscopeStore::namedFold(dateTime, in.timeZoneType, location,
+                                                            in.clockOffset.value_or(in.zoneOffset), in.daylightSaving);
     auto chart = std::make_shared<RadixHoroscope>(reading, o);
 
     ImportedChart out;
