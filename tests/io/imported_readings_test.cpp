@@ -182,6 +182,19 @@ ImportedChart janus4(const Named& n)
                                                fixedZone(QLatin1String(n.zone))));
 }
 
+// TimePassages gives the zone's standard hours west of Greenwich and a daylight flag.
+ImportedChart timePassages(const Named& n)
+{
+    const QString text = QStringLiteral("x\nAnna\n%1/%2/%3\n%4:%5\n%6\n%7\nHely\nX\n%8N%9\n%10%11%12\n")
+                             .arg(n.month).arg(n.day).arg(n.year).arg(n.hour).arg(n.minute)
+                             .arg(hoursOf(-(n.offset - (n.dst ? 3600 : 0))), n.dst ? QStringLiteral("yes") : QStringLiteral("no"))
+                             .arg(n.latDeg).arg(n.latMin).arg(std::abs(n.lonDeg))
+                             .arg(n.lonDeg < 0 ? QStringLiteral("W") : QStringLiteral("E")).arg(std::abs(n.lonMin));
+    QStringList problems;
+    return only(TimePassagesHoroscopeImporter::parse(ByteWriter().utf8(text), QStringLiteral("/x/a.chw"), problems,
+                                                     fixedZone(QLatin1String(n.zone))));
+}
+
 ImportedChart solarFireDat(const Named& n)
 {
     const QString row = QStringLiteral("Anna,%1,%2,%3,%4,%5,0,x,x,x,%6,Hely,X,%7,%8\r\n")
@@ -228,6 +241,7 @@ TEST_F(ImportedReadings, EachReadingOfARepeatedHourIsTheOneTheFileNames)
         {"Astrologos4free", astrologos4free}, {"Regiomontanus", regiomontanus}, {"Janus 6", janus6},
         {"Morinus", morinus},            {"Placidus", placidus},           {"SymSolon", symSolon},
         {"Tatimus", tatimus},            {"Janus 4", janus4},              {"Solar Fire .dat", solarFireDat},
+        {"TimePassages", timePassages},
     };
     QList<RadixHoroscopePtr> charts;
     QList<std::pair<std::string, ChartDateTime>> expected;
