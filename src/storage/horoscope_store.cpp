@@ -40,7 +40,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvelle {
 
@@ -1044,31 +1048,103 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
 
 namespace {
 
-// A reading its zone shows twice stands for the instant whose clock was stored with it: the
-// stored offset and its hour of daylight saving (zoneColumns). A row that names neither clock
-// (one written elsewhere) is told apart by its daylight-saving flag, else it is the earlier.
-ChartDateTime storedFold(const ChartDateTime& reading, const GeoLocation& place, int storedOffset, bool storedDst)
+// The hours a zone's clock showed twice, as wall-clock milliseconds [from, to), by spans of days.
+// The lists read tens of thousands of rows of a few zones: asking the zone database of each row
+// cost more than the rest of the list, the hours far from any change of the clocks most of it.
+class RepeatedHours {
+public:
+    explicit RepeatedHours(std::optional<QTimeZone> zone) : m_zone(std::move(zone)) {}
+    const std::optional<QTimeZone>& zone() const { return m_zone; }
+
+    bool contains(qint64 wall)
+    {
+        constexpr qint64 span = 128 * qint64(86400000);
+        const qint64 key = wall >= 0 ? wall / span : -((-wall + span - 1) / span);
+        auto found = m_spans.constFind(key);
+        if (found == m_spans.constEnd())
+            found = m_spans.insert(key, windows(key * span, (key + 1) * span));
+        for (const auto& [from, to] : *found)
+            if (wall >= from && wall < to)
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> windows(qint64 from, qint64 to) const
+    {
+        // A day's margin either side: a wall clock stands up to a day off its instant.
+        constexpr qint64 margin = 2 * qint64(86400000);
+        const auto transitions = m_zone->transitions(QDateTime::fromMSecsSinceEpoch(from - margin, QTimeZone::utc()),
+                                                     QDateTime::fromMSecsSinceEpoch(to + margin, QTimeZone::utc()));
+        std::vector<std::pair<qint64, qint64>> out;
+        if (transitions.isEmpty())
+            return out;
+        int before = TimeZones::offsetSeconds(*m_zone, transitions.front().atUtc.toMSecsSinceEpoch() - 1000);
+        for (const QTimeZone::OffsetData& t : transitions) {
+            const qint64 at = t.atUtc.toMSecsSinceEpoch();
+            if (t.offsetFromUtc < before)
+                out.emplace_back(at + qint64(t.offsetFromUtc) * 1000, at + qint64(before) * 1000);
+            before = t.offsetFromUtc;
+        }
+        return out;
+    }
+
+    std::optional<QTimeZone> m_zone;
+    QHash<qint64, std::vector<std::pair<qint64, qint64>>> m_spans;
+};
+
+} // namespace
+
+// A row names its clock by the stored offset and its hour of daylight saving (zoneColumns); one
+// that names neither clock of the hour (written elsewhere) is told apart by its flag.
+ChartDateTime HoroscopeStore::storedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                         int storedOffset, bool storedDst)
 {
+    return namedFold(reading, type, place, qint64(storedOffset) + (storedDst ? 3600 : 0), storedDst);
+}
+
+ChartDateTime HoroscopeStore::namedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                        qint64 clockOffset, std::optional<bool> daylightSaving)
+{
+    if (type != TimeZoneType::ZONE)
+        return reading;
     try {
         const QString name = place.timezone.isEmpty() ? place.position.toTimeZoneName() : place.timezone;
-        const QTimeZone zone = TimeZones::zone(name);
+        // Each thread keeps the zones it met.
+        thread_local QHash<QString, std::shared_ptr<RepeatedHours>> zones;
+        auto known = zones.constFind(name);
+        if (known == zones.constEnd()) {
+            std::optional<QTimeZone> found;
+            try {
+                found = TimeZones::zone(name);
+            } catch (const Error&) {
+            }
+            known = zones.insert(name, std::make_shared<RepeatedHours>(std::move(found)));
+        }
+        RepeatedHours& hours = **known;
+        if (!hours.zone())
+            return reading; // no zone to ask: the reading is taken as the zone database takes it
+        const QTimeZone& zone = *hours.zone();
         const qint64 wall = reading.toMSecsSinceEpoch();
+        if (!hours.contains(wall))
+            return reading;
         const TimeZones::WallClock later = TimeZones::resolveWallClock(zone, wall, true);
         if (later.fit != TimeZones::Fit::Repeated)
             return reading;
         const TimeZones::WallClock earlier = TimeZones::resolveWallClock(zone, wall, false);
-        const int clock = storedOffset + (storedDst ? 3600 : 0);
         bool fold = false;
-        if (later.offsetSeconds == clock || earlier.offsetSeconds == clock)
-            fold = later.offsetSeconds == clock;
-        else if (later.isDST != earlier.isDST)
-            fold = later.isDST == storedDst;
+        if (later.offsetSeconds == clockOffset || earlier.offsetSeconds == clockOffset)
+            fold = later.offsetSeconds == clockOffset;
+        else if (daylightSaving && later.isDST != earlier.isDST)
+            fold = later.isDST == *daylightSaving;
         return reading.withFold(fold);
     } catch (const Error&) {
         // No zone to ask: the reading is taken as the zone database takes it.
     }
     return reading;
 }
+
+namespace {
 
 RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
 {
@@ -1125,9 +1201,9 @@ RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
         while (tags.executeStep())
             o.tags << text(tags.getColumn(0));
 
-        ChartDateTime reading = HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar);
-        if (o.timeZoneType == TimeZoneType::ZONE)
-            reading = storedFold(reading, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
+        const ChartDateTime reading =
+            HoroscopeStore::storedFold(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
+                                       o.timeZoneType, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
         h = std::make_shared<RadixHoroscope>(reading, std::move(o));
     }
     return h;

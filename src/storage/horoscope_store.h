@@ -1,6 +1,7 @@
 #pragma once
 // What the chart store needs from the layers above it, and its small conversions.
 #include "core/time/chart_date_time.h"
+#include "core/places/geo_location.h"
 #include "core/places/geo_position.h"
 #include "core/enums.h"
 #include "core/errors.h"
@@ -143,6 +144,17 @@ public:
     // after a 28 February marks the 29th, see storedSeconds); an Error when it is not a number or
     // out of range.
     static ChartDateTime storedReading(double seconds, CalendarType calendar = CalendarType::Gregorian);
+    // The stored reading as every read of a stored chart takes it (open, the lists and their
+    // tiles, the fill of the search's rows, the sync's merge): under zone time, a reading the
+    // zone repeats carries the fold of the clock stored with it (time_zone_offset, and dst's hour
+    // of saving). Any thread.
+    static ChartDateTime storedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                    int storedOffset, bool storedDst);
+    // The same for a clock named otherwise (an imported file's): under zone time, the reading of a
+    // repeated hour whose clock showed clockOffset (seconds east of UTC), else the one whose
+    // daylight saving is the given flag, else the earlier, as the zone database takes it.
+    static ChartDateTime namedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                   qint64 clockOffset, std::optional<bool> daylightSaving);
     // The chart table's time_zone_type; an Error for a number that names no rule.
     static TimeZoneType storedTimeZoneType(qint64 value);
 

@@ -6,10 +6,13 @@
 #include "core/db.h"
 #include "core/settings/settings.h"
 #include "core/time/time_zones.h"
+#include "storage/derived_rows.h"
 #include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
 #include "storage/quick_search_query.h"
 #include "support/chart_database.h"
 
+#include <QHash>
 #include <QTimeZone>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -164,22 +167,28 @@ std::optional<RepeatedHour> firstRepeatedHour(const QString& zoneName, int from,
     return std::nullopt;
 }
 
+struct RepeatedHourZone {
+    const char* zone;
+    int from, to;
+};
+
+// Zones whose clocks went back in the years given: east and west, north and south, half hours,
+// Lord Howe's half-hour saving, negative savings (Dublin, Windhoek), a standard offset that
+// changed (Moscow 2014).
+constexpr RepeatedHourZone kRepeatedHourZones[] = {
+    {"Europe/Moscow", 2014, 2015},    {"Europe/London", 1971, 1972},     {"Asia/Kathmandu", 1919, 1921},
+    {"Europe/Dublin", 2026, 2027},    {"Africa/Casablanca", 2026, 2027}, {"Europe/Budapest", 2026, 2027},
+    {"America/New_York", 2026, 2027}, {"Australia/Lord_Howe", 2026, 2027}, {"Australia/Sydney", 2026, 2027},
+    {"America/Sao_Paulo", 2018, 2019}, {"Africa/Windhoek", 2000, 2001}, {"Europe/Prague", 1946, 1947},
+    {"Pacific/Apia", 2011, 2012},     {"Asia/Tehran", 2021, 2022},       {"America/Santiago", 2026, 2027},
+};
+
 } // namespace
 
 TEST_F(SavedReadings, BothReadingsOfRepeatedHoursOfManyZonesComeBackAsTheirInstants)
 {
-    struct Case {
-        const char* zone;
-        int from, to;
-    } const cases[] = {
-        {"Europe/Moscow", 2014, 2015},    {"Europe/London", 1971, 1972},     {"Asia/Kathmandu", 1919, 1921},
-        {"Europe/Dublin", 2026, 2027},    {"Africa/Casablanca", 2026, 2027}, {"Europe/Budapest", 2026, 2027},
-        {"America/New_York", 2026, 2027}, {"Australia/Lord_Howe", 2026, 2027}, {"Australia/Sydney", 2026, 2027},
-        {"America/Sao_Paulo", 2018, 2019}, {"Africa/Windhoek", 2000, 2001}, {"Europe/Prague", 1946, 1947},
-        {"Pacific/Apia", 2011, 2012},     {"Asia/Tehran", 2021, 2022},       {"America/Santiago", 2026, 2027},
-    };
     int checked = 0;
-    for (const Case& c : cases) {
+    for (const RepeatedHourZone& c : kRepeatedHourZones) {
         const QString zone = QString::fromLatin1(c.zone);
         const std::optional<RepeatedHour> hour = firstRepeatedHour(zone, c.from, c.to);
         if (!hour)
@@ -200,6 +209,72 @@ TEST_F(SavedReadings, BothReadingsOfRepeatedHoursOfManyZonesComeBackAsTheirInsta
         }
     }
     EXPECT_GE(checked, 26) << "most zones had their repeated hour found";
+}
+
+namespace {
+
+double cuspRow(qint64 id, int house)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement q(db, "SELECT position FROM house_positions WHERE horoscope_id = ? AND house = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    q.bind(2, house);
+    return q.executeStep() ? q.getColumn(0).getDouble() : -1.0;
+}
+
+} // namespace
+
+// The chart list (the browser's rows and tiles, the recent list), the records read by id and the
+// fill of the search's rows read a stored chart as its open does: as the reading of a repeated
+// hour that it was saved as.
+TEST_F(SavedReadings, TheListsAndTheFillOfRowsReadTheReadingTheChartWasSavedAs)
+{
+    struct Saved {
+        RadixHoroscopePtr computed; // saved with its rows
+        RadixHoroscopePtr bare;     // saved without them, as imports once stored charts
+        ChartDateTime instant;
+        std::string label;
+    };
+    std::vector<Saved> saved;
+    for (const RepeatedHourZone& c : kRepeatedHourZones) {
+        const QString zone = QString::fromLatin1(c.zone);
+        const std::optional<RepeatedHour> hour = firstRepeatedHour(zone, c.from, c.to);
+        if (!hour)
+            continue;
+        for (const bool later : {false, true}) {
+            const ChartDateTime reading = hour->reading.withFold(later);
+            Saved s{readingChart(zone, reading, TimeZoneType::ZONE, zone),
+                    readingChart(zone, reading, TimeZoneType::ZONE, zone), later ? hour->second : hour->first,
+                    std::string(c.zone) + " " + reading.toIsoString().toStdString() + (later ? " later" : " earlier")};
+            s.computed->result = Calc::radixFromHoroscope(s.computed->chartFields());
+            RadixHoroscope::saveAll({s.computed, s.bare});
+            saved.push_back(std::move(s));
+        }
+    }
+    ASSERT_GE(saved.size(), 26u);
+    QList<qint64> bareIds;
+    for (const Saved& s : saved)
+        bareIds << *s.bare->id;
+    EXPECT_EQ(DerivedRows::fill(bareIds), bareIds.size());
+
+    QHash<qint64, RadixHoroscopePtr> listed;
+    for (const RadixHoroscopePtr& h : HoroscopeManager::all())
+        listed.insert(*h->id, h);
+    for (const Saved& s : saved) {
+        SCOPED_TRACE(s.label);
+        ASSERT_EQ(instantOf(*s.computed), s.instant);
+        for (const RadixHoroscopePtr& h : {s.computed, s.bare}) {
+            ASSERT_TRUE(listed.contains(*h->id));
+            EXPECT_EQ(listed[*h->id]->dateTime, h->dateTime) << "the chart list";
+            EXPECT_EQ(instantOf(*listed[*h->id]), s.instant) << "the chart list";
+            const QList<RadixHoroscopePtr> byId = HoroscopeManager::records({*h->id});
+            ASSERT_TRUE(byId.value(0));
+            EXPECT_EQ(instantOf(*byId[0]), s.instant) << "the records by id";
+        }
+        // The ascendant and the midheaven the fill wrote are those the save of the same reading wrote.
+        for (const int house : {1, 10})
+            EXPECT_NEAR(cuspRow(*s.bare->id, house), cuspRow(*s.computed->id, house), 1e-9) << "house " << house;
+    }
 }
 
 // A result may belong to another reading (a tool gave many charts one result): the stored offset

@@ -120,6 +120,8 @@ TEST_F(DatabaseStart, AChartDatabaseThatIsNotSQLiteStopsWithAClearError)
     }
     // The user's file is left as it was.
     EXPECT_EQ(QFileInfo(DB::path(DB::horoscopesFile)).size(), 4096);
+    // Not left for the next test, which would meet it as its own chart database.
+    QFile::remove(DB::path(DB::horoscopesFile));
 }
 
 TEST(ChartSchema, DefaultSchemesAreWrittenIntoAnEmptyTableOnlySoTheUsersEditsSurvive)
