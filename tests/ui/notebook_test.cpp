@@ -14,6 +14,8 @@
 #include "wheel/astrogram_controller.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -79,6 +81,27 @@ TEST_F(Notebook, ANewNotebookShowsTodayEmptyAndTheTransitOfNow)
     ASSERT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::synastry; }));
     EXPECT_EQ(wheel.title(), QStringLiteral("TRANZIT"));
     EXPECT_EQ(wheel.synastryPaintMode(), SynastryPaintMode::outerInner);
+}
+
+TEST_F(Notebook, TheEmptyDayTextWrapsWithinANarrowFrameInBothLanguages)
+{
+    // 262: the frame of a 700 px window.
+    for (const QString language : {QStringLiteral("hu"), QStringLiteral("en")})
+        for (const int width : {262, 200}) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(width));
+            useLanguage(language);
+            NotebookPage* p = page();
+            p->setGeometry(0, 0, width, 700);
+            settle();
+            auto* scroll = p->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroll);
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "nothing runs past the frame";
+            auto* empty = p->list()->findChild<QLabel*>(QStringLiteral("notebookEmpty"));
+            ASSERT_TRUE(empty);
+            EXPECT_LE(empty->mapTo(scroll->viewport(), QPoint(empty->width(), 0)).x(), scroll->viewport()->width());
+            EXPECT_GE(empty->height(), empty->heightForWidth(empty->width())) << "every line in sight";
+        }
+    useLanguage(QStringLiteral("hu"));
 }
 
 TEST_F(Notebook, EntriesListByTimeOfDayAndTappingOneMovesTheTransit)

@@ -389,6 +389,8 @@ void NotebookPage::rebuild()
                                             QStringLiteral("There are no entries for this day.")));
         none->setObjectName(QStringLiteral("notebookEmpty"));
         none->setAlignment(Qt::AlignCenter);
+        // Wrapped within the frame, however narrow, rather than widening the list past it.
+        none->setWordWrap(true);
         QFont f = none->font();
         f.setWeight(QFont::Light);
         none->setFont(f);
