@@ -519,6 +519,28 @@ TEST_F(ChartBrowser, EachWheelTileOfARepeatedHourDrawsTheReadingItsChartWasSaved
     page->setViewMode(ViewMode::list);
 }
 
+TEST(ChartBrowserGroups, ARowsPlaceLeavesNoCommaOrBlankForAMissingCountryOrName)
+{
+    useLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* city;
+        const char* country;
+        const char* expected;
+    };
+    for (const Case c : {Case{"Roma", "Italia", "Roma, Italia (N 41° 54' - E 12° 29')"},
+                         Case{"Roma", "", "Roma (N 41° 54' - E 12° 29')"},
+                         Case{"", "Italia", "Italia (N 41° 54' - E 12° 29')"},
+                         Case{"", "", "(N 41° 54' - E 12° 29')"}}) {
+        SCOPED_TRACE(std::string(c.city) + "|" + c.country);
+        RadixHoroscope::Options o;
+        o.location = GeoLocation(QString::fromUtf8(c.city), GeoPosition(12.48333333, 41.9), QString::fromUtf8(c.country),
+                                 QStringLiteral("Europe/Rome"));
+        const RadixHoroscope chart(ChartDateTime(1980, 6, 26, 18, 30), o);
+        EXPECT_EQ(browser::placeText(chart), QString::fromUtf8(c.expected));
+    }
+    useLanguage(QStringLiteral("hu"));
+}
+
 TEST(ChartBrowserGrid, AnUncomputedTileDatesABeforeTheEraChartInHistoricalYears)
 {
     const ChartDateTime caesar(-44, 3, 15, 10, 50, 0, 0, CalendarType::Julian, true);

@@ -501,6 +501,25 @@ TEST_F(Correction, WithoutEventsTheFrameShowsTheHint)
     EXPECT_TRUE(texts.contains(QStringLiteral("Nincsenek életesemények.")));
 }
 
+TEST_F(Correction, TheHintWrapsWithinANarrowFrameInBothLanguages)
+{
+    openStored(QStringLiteral("Üres"), {});
+    // 262: the frame of a 700 px window.
+    for (const QString language : {QStringLiteral("hu"), QStringLiteral("en")})
+        for (const int width : {262, 200}) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(width));
+            useLanguage(language);
+            PrimaryCorrectionPage* page = showPage(width, 700);
+            const QRect hint = page->emptyHint()->rect();
+            for (QLabel* l : page->emptyHint()->findChildren<QLabel*>()) {
+                SCOPED_TRACE(l->text().toStdString());
+                EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "no line cut at the top or bottom";
+                EXPECT_TRUE(hint.contains(l->geometry())) << "inside the frame";
+            }
+        }
+    useLanguage(QStringLiteral("hu"));
+}
+
 // ---- the search ----
 
 TEST_F(Correction, SearchProtocolRequestProgressOneReadyAndStop)
