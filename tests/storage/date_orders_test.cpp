@@ -190,3 +190,40 @@ TEST(StoredOrder, TheKeyInMemoryOrdersAsTheStatementDoes)
     const ChartDateTime last = HoroscopeStore::storedReading(byKey.last(), CalendarType::Julian);
     EXPECT_EQ(last, julian(5400, 3, 1, 0));
 }
+
+// The sync uploads a life event's date in the chart's form, a leap day's mark included, and lists
+// one chart's events in the calendar's order.
+TEST_F(DateOrders, TheChangeExportSendsLifeEventsLeapDaysInTheChartsFormAndOrder)
+{
+    const RadixHoroscopePtr chart = HoroscopeManager::all(Json::object()).first();
+    const RadixHoroscopePtr full = RadixHoroscope::open(*chart->id);
+    QList<ChartDateTime> days;
+    for (const ChartDateTime& r : inOrder())
+        if (r.year() == 1500 && r.hour() == 0 && (r.day() >= 28 || r.month() == 3))
+            days << r;
+    ASSERT_EQ(days.size(), 3);
+    for (const ChartDateTime& d : {days[2], days[0], days[1]}) {
+        LifeEvent::Options o;
+        o.name = d.toIsoString();
+        o.analogies = {1};
+        full->lifeEvents << std::make_shared<LifeEvent>(d, full->location, o);
+    }
+    RadixHoroscope::save(full);
+
+    for (const Json& exportedChart : exported()) {
+        if (exportedChart.at("id") != *full->id)
+            continue;
+        QList<ChartDateTime> sent;
+        for (const Json& e : exportedChart.at("lifeEvents")) {
+            const Json& stored = e.at("dateTime");
+            sent << HoroscopeStore::storedReading(stored.get<double>(), CalendarType::Julian);
+            if (sent.last().day() == 29)
+                EXPECT_EQ(stored.get<double>(), HoroscopeStore::storedSeconds(days[1]));
+            else
+                EXPECT_TRUE(stored.is_number_integer()) << stored.dump();
+        }
+        EXPECT_EQ(sent, days) << printed(sent);
+        return;
+    }
+    ADD_FAILURE() << "the chart was not exported";
+}
