@@ -1694,3 +1694,33 @@ TEST_F(ChartEditor, ALifeEventsDateIsTypedInTheChartsCalendar)
     EXPECT_EQ(stored, (QList<ChartDateTime>{ChartDateTime(-41, 2, 29, 12, 0, 0, 0, CalendarType::Julian),
                                             ChartDateTime(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian)}));
 }
+
+// Events the editor never opened keep their fields and follow the chart's calendar, as a load
+// reads them; a day the new calendar lacks keeps the reading it had.
+TEST_F(ChartEditor, UnopenedLifeEventsFollowTheChartsCalendar)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Julian");
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                               QStringLiteral("Europe/Budapest"));
+    o.location = budapest;
+    const ChartDateTime plain(1500, 3, 2, 12, 0, 0, 0, CalendarType::Julian);
+    const ChartDateTime leap(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian);
+    for (const ChartDateTime& d : {plain, leap})
+        o.lifeEvents << std::make_shared<LifeEvent>(d, budapest);
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1490, 5, 1, 12, 0, 0, 0, CalendarType::Julian), o);
+    RadixHoroscopePtr saved;
+    EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    dialog.resize(1200, 900);
+    ASSERT_TRUE(test::showActive(dialog));
+    expand(*dialog.page(), 1);
+    choose(dialog.page()->calendarBox(), QStringLiteral("Gregorian"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(saved, chart);
+    ASSERT_EQ(chart->lifeEvents.size(), 2);
+    EXPECT_EQ(chart->lifeEvents[0]->dateTime, ChartDateTime(1500, 3, 2, 12, 0, 0, 0, CalendarType::Gregorian));
+    EXPECT_EQ(chart->lifeEvents[1]->dateTime, leap);
+}
