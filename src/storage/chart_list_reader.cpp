@@ -145,7 +145,7 @@ struct RawRows {
 
 struct SortRow {
     unsigned __int128 prefix[2]; // the key's first sixteen code units, so that most comparisons need no string
-    double dateTime;
+    qint64 dateTime; // HoroscopeStore::storedOrderKey: a Julian 29 February after its 28th
     qint64 id;
     size_t index;
 };
@@ -156,7 +156,7 @@ SortRow sortRow(const QString& key, double stored, qint64 id, size_t index)
     unsigned __int128 prefix[2] = {0, 0};
     for (qsizetype k = 0; k < 16; ++k)
         prefix[k / 8] = (prefix[k / 8] << 16) | (k < key.size() ? key.at(k).unicode() : 0u);
-    return {{prefix[0], prefix[1]}, stored, id, index};
+    return {{prefix[0], prefix[1]}, HoroscopeStore::storedOrderKey(stored), id, index};
 }
 
 // A row that could not be made into a record: its index and why.

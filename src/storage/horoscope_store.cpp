@@ -362,7 +362,7 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
         s.bind(4, e->priority);
         s.bind(5, toStd(LifeEventDTO::determinesText(e->determines)));
         s.bind(6, e->aspectDirection.value());
-        s.bind(7, static_cast<int64_t>(HoroscopeStore::storedSecondsFloor(e->dateTime)));
+        bindStoredSeconds(s, 7, HoroscopeStore::storedEventSeconds(e->dateTime));
         s.bind(8, toStd(e->location.city));
         s.bind(9, toStd(e->location.country));
         bindCoordinate(s, 10, e->location.position.longitude);
@@ -593,6 +593,43 @@ double HoroscopeStore::storedSeconds(const ChartDateTime& reading)
 qint64 HoroscopeStore::storedSecondsFloor(const ChartDateTime& reading)
 {
     return floorDiv(gregorianMSecs(reading), 1000);
+}
+
+double HoroscopeStore::storedEventSeconds(const ChartDateTime& reading)
+{
+    return storedSeconds(ChartDateTime(reading.year(), reading.month(), reading.day(), reading.hour(),
+                                       reading.minute(), reading.second(), 0, reading.calendar(), true));
+}
+
+std::string HoroscopeStore::storedLeapDaySql(const char* column)
+{
+    const std::string c = column;
+    return "(ABS(" + c + " - CAST(" + c + " AS INTEGER)) = 0.5)";
+}
+
+std::string HoroscopeStore::storedOrderSql(const char* column)
+{
+    // A marked day takes the half second before the 1 March its 28th's number is a day short of;
+    // its own readings then follow their stored numbers, which keep their clock order.
+    const std::string c = column;
+    const std::string whole = "CAST(" + c + " AS INTEGER)";
+    return "CASE WHEN " + storedLeapDaySql(column) + " THEN " + whole + " - (" + whole + " % 86400 + 86400) % 86400 + "
+           "86399.5 ELSE " + c + " END, " + c;
+}
+
+qint64 HoroscopeStore::storedOrderKey(double seconds)
+{
+    // In 1/131072 s: a marked day's readings take the steps between the 28th's last second and
+    // 1 March, one step per second of the day (a day has fewer).
+    constexpr qint64 kSteps = qint64(1) << 17;
+    if (!(std::fabs(seconds) < 35184372088832.0)) // 2^45: the steps still fit
+        return seconds < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    const double whole = std::trunc(seconds);
+    if (std::fabs(seconds - whole) != kLeapDayMark)
+        return qint64(std::floor(seconds * double(kSteps)));
+    const qint64 eve = qint64(whole);
+    const qint64 clock = eve - floorDiv(eve, 86400) * 86400;
+    return (eve - clock + 86399) * kSteps + 1 + clock;
 }
 
 ChartDateTime HoroscopeStore::reading(qint64 seconds, CalendarType calendar)
@@ -1233,7 +1270,7 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
 }
 
 namespace {
-LifeEventPtr storedLifeEvent(SQLite::Statement& q);
+LifeEventPtr storedLifeEvent(SQLite::Statement& q, CalendarType calendar);
 void readLifeEvents(RadixHoroscope& chart);
 } // namespace
 
@@ -1253,13 +1290,14 @@ void readLifeEvents(RadixHoroscope& chart)
     SQLite::Database db = DB::open(DB::horoscopesFile);
     SQLite::Statement q(db, "SELECT event, analogies, priority, determining, approaching, datetime, city, country, "
                             "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec FROM life_events "
-                            "WHERE horoscope_id = ? ORDER BY priority ASC, datetime ASC");
+                            "WHERE horoscope_id = ? ORDER BY priority ASC, " +
+                                HoroscopeStore::storedOrderSql("datetime"));
     q.bind(1, static_cast<int64_t>(id));
     lifeEvents.clear();
     while (q.executeStep()) {
         // A damaged event costs itself, not its chart.
         try {
-            lifeEvents.append(storedLifeEvent(q));
+            lifeEvents.append(storedLifeEvent(q, chart.calendarType));
         } catch (const Error& e) {
             qCWarning(lcStorage).noquote() << QStringLiteral("Chart %1: life event \"%2\" left out: %3")
                                                   .arg(id)
@@ -1268,7 +1306,8 @@ void readLifeEvents(RadixHoroscope& chart)
     }
 }
 
-LifeEventPtr storedLifeEvent(SQLite::Statement& q)
+// An event's date is a reading in its chart's calendar, stored as the chart's own date is.
+LifeEventPtr storedLifeEvent(SQLite::Statement& q, CalendarType calendar)
 {
     LifeEvent::Options o;
     o.name = text(q.getColumn(0));
@@ -1295,7 +1334,7 @@ LifeEventPtr storedLifeEvent(SQLite::Statement& q)
     const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)));
     if (!q.getColumn(5).isInteger() && !q.getColumn(5).isFloat())
         throw Error(QStringLiteral("\"datetime\": not a number"));
-    return std::make_shared<LifeEvent>(HoroscopeStore::reading(q.getColumn(5).getInt64()), place, o);
+    return std::make_shared<LifeEvent>(HoroscopeStore::storedReading(q.getColumn(5).getDouble(), calendar), place, o);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace SQLite {
 class Column;
@@ -135,8 +136,11 @@ public:
     // proleptic Gregorian calendar whatever the chart's calendar, as the stored charts hold them.
     // A 29 February that calendar lacks is the 28th's seconds and half a second away from zero.
     static double storedSeconds(const ChartDateTime& reading);
-    // The same, the fraction of a second dropped towards the past (life events).
+    // The same, the fraction of a second dropped towards the past.
     static qint64 storedSecondsFloor(const ChartDateTime& reading);
+    // A life event's datetime: its reading cut to whole seconds, in the chart's form above (the
+    // mark of a 29 February included), so that it reads back through storedReading as the chart does.
+    static double storedEventSeconds(const ChartDateTime& reading);
     // The reading back from stored seconds, flagged with the chart's calendar; an Error for
     // seconds beyond the years a reading holds.
     static ChartDateTime reading(qint64 seconds, CalendarType calendar = CalendarType::Gregorian);
@@ -155,6 +159,15 @@ public:
     // daylight saving is the given flag, else the earlier, as the zone database takes it.
     static ChartDateTime namedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
                                    qint64 clockOffset, std::optional<bool> daylightSaving);
+    // The terms of an ORDER BY (two, comma-separated) that put a column of stored seconds in the
+    // order of its readings: a marked 29 February after every moment of its 28th and before
+    // 1 March, in clock order within its own day. The column's name is a constant of the caller.
+    static std::string storedOrderSql(const char* column);
+    // Whether the column holds a marked 29 February, as an SQL expression (1 or 0).
+    static std::string storedLeapDaySql(const char* column);
+    // The same order as one number, for a sort in memory: a and b stored, storedOrderKey(a) <
+    // storedOrderKey(b) when the ORDER BY puts a first.
+    static qint64 storedOrderKey(double seconds);
     // The chart table's time_zone_type; an Error for a number that names no rule.
     static TimeZoneType storedTimeZoneType(qint64 value);
 

@@ -9,11 +9,13 @@
 #include "storage/derived_rows.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/quick_search_query.h"
 #include "support/chart_database.h"
 
 #include <QHash>
 #include <QTimeZone>
+#include <algorithm>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -338,4 +340,59 @@ TEST_F(SavedReadings, DaylightSavingIsAClockAheadOfTheZonesWinterTime)
         EXPECT_EQ(row.dst, c.dst);
         EXPECT_EQ(row.offset, c.offset);
     }
+}
+
+// A life event's date is a reading in its chart's calendar and comes back as the chart's own
+// date does: a Julian 29 February the stored numbers lack included, beside its 28th and 1 March.
+TEST_F(SavedReadings, LifeEventsOnLeapDaysComeBackInTheChartsCalendar)
+{
+    using C = CalendarType;
+    const ChartDateTime days[] = {
+        ChartDateTime(-45, 2, 29, 12, 0, 0, 0, C::Julian), ChartDateTime(-41, 2, 29, 12, 0, 0, 0, C::Julian),
+        ChartDateTime(-1, 2, 29, 0, 0, 0, 0, C::Julian),   ChartDateTime(1500, 2, 29, 23, 59, 59, 0, C::Julian),
+        ChartDateTime(2100, 2, 29, 6, 0, 0, 0, C::Julian),
+    };
+    const GeoLocation rome(QStringLiteral("Roma"), GeoPosition(12.48, 41.89), QStringLiteral("IT"));
+    QList<ChartDateTime> expected;
+    QList<LifeEventPtr> events;
+    for (const ChartDateTime& day : days) {
+        // The same houses on the 28th and 1 March at the same clock: three rows of their own.
+        for (const ChartDateTime& d : {day.addDays(-1), day, day.addDays(1)}) {
+            LifeEvent::Options o;
+            o.name = d.toIsoString();
+            o.analogies = {1};
+            events.prepend(std::make_shared<LifeEvent>(d, rome, o));
+            expected << d;
+        }
+    }
+    const RadixHoroscopePtr chart = readingChart(QStringLiteral("Caesar"), ChartDateTime(-44, 3, 15, 12, 0, 0, 0, C::Julian),
+                                                 TimeZoneType::LMT);
+    chart->lifeEvents = events;
+    RadixHoroscope::save(chart);
+
+    const RadixHoroscopePtr again = RadixHoroscope::open(*chart->id);
+    QList<ChartDateTime> read;
+    for (const LifeEventPtr& e : again->lifeEvents)
+        read << e->dateTime;
+    EXPECT_EQ(read, expected) << "in the calendar's order, each in the chart's calendar";
+
+    // A row stored before keeps its reading: the whole seconds of its fields.
+    const qint64 before = HoroscopeStore::storedSecondsFloor(ChartDateTime(-41, 3, 1, 12, 0, 0, 0, C::Julian));
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement insert(db, "INSERT INTO life_events (horoscope_id, event, analogies, datetime) "
+                                     "VALUES (?, 'Régi', '2', ?)");
+        insert.bind(1, static_cast<int64_t>(*chart->id));
+        insert.bind(2, static_cast<int64_t>(before));
+        insert.exec();
+        SQLite::Statement kinds(db, "SELECT COUNT(*) FROM life_events WHERE typeof(datetime) = 'integer'");
+        ASSERT_TRUE(kinds.executeStep());
+        EXPECT_EQ(kinds.getColumn(0).getInt(), 1 + 2 * int(std::size(days)))
+            << "only the marked days are reals; every other row stays a whole number";
+    }
+    const RadixHoroscopePtr withOld = RadixHoroscope::open(*chart->id);
+    const auto old = std::find_if(withOld->lifeEvents.begin(), withOld->lifeEvents.end(),
+                                  [](const LifeEventPtr& e) { return e->name == QStringLiteral("Régi"); });
+    ASSERT_NE(old, withOld->lifeEvents.end());
+    EXPECT_EQ((*old)->dateTime, ChartDateTime(-41, 3, 1, 12, 0, 0, 0, C::Julian));
 }

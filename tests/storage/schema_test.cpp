@@ -63,11 +63,21 @@ protected:
     void SetUp() override
     {
         DB::initPath();
-        for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
-            QFile::remove(DB::path(f));
+        removeDatabases();
         m_capture.emplace(lines);
     }
-    void TearDown() override { m_capture.reset(); }
+    // A test here may leave a file that is no database: the next test of the program starts
+    // without it.
+    void TearDown() override
+    {
+        m_capture.reset();
+        removeDatabases();
+    }
+    static void removeDatabases()
+    {
+        for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
+            QFile::remove(DB::path(f));
+    }
     QStringList lines;
     std::optional<test::LogCapture> m_capture;
 };

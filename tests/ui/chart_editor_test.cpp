@@ -1626,3 +1626,101 @@ TEST_F(ChartEditor, AClockTimeTheZoneSkippedIsSaidWithTheInstantUsed)
     HoroscopeManager::close(chart, true);
     test::settle();
 }
+
+// A life event's date is typed in its chart's calendar: a Julian chart takes 29 February of
+// B.C. 41 and of 1500 unmarked and keeps them as typed; the chart turned Gregorian marks the day
+// that calendar lacks and OK refuses it, turned back it is a date again.
+TEST_F(ChartEditor, ALifeEventsDateIsTypedInTheChartsCalendar)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Caesar");
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    o.location = GeoLocation(QStringLiteral("Roma"), GeoPosition(12.48, 41.89), QStringLiteral("IT"),
+                             QStringLiteral("Europe/Rome"));
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), o);
+    RadixHoroscopePtr saved;
+    EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    dialog.resize(1200, 900);
+    ASSERT_TRUE(test::showActive(dialog));
+    EditHoroscopePage* page = dialog.page();
+    QTabBar* tabs = page->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    test::settle();
+    LifeEventsPage* events = page->lifeEventsPage();
+    ASSERT_NE(events, nullptr);
+    DateTimeEdit* date = events->dateEdit();
+    QLineEdit* day = date->field(DateTimeEdit::Day);
+
+    const auto typeEvent = [&](const char* era, const char* year, int house) {
+        choose(date->eraBox(), QString::fromLatin1(era));
+        typeOver(date->field(DateTimeEdit::Year), QString::fromLatin1(year));
+        typeOver(date->field(DateTimeEdit::Month), QStringLiteral("2"));
+        typeOver(day, QStringLiteral("29"));
+        QTest::mouseClick(events->houseBox(house), Qt::LeftButton, {}, QPoint(8, events->houseBox(house)->height() / 2));
+        EXPECT_FALSE(day->property("problem").toBool()) << year;
+        EXPECT_TRUE(date->rangeNote()->isHidden()) << date->rangeNote()->text().toStdString();
+    };
+    typeEvent("B.C.", "41", 1);
+    QTest::mouseClick(events->newButton(), Qt::LeftButton);
+    typeEvent("A.D.", "1500", 2);
+
+    const auto chooseCalendar = [&](const char* calendar) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        expand(*page, 1);
+        choose(page->calendarBox(), QString::fromLatin1(calendar));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        test::settle();
+    };
+    chooseCalendar("Gregorian");
+    EXPECT_EQ(day->text(), QStringLiteral("29")) << "kept as typed";
+    EXPECT_TRUE(day->property("problem").toBool());
+    EXPECT_EQ(date->rangeNote()->text(), QStringLiteral("Day: must be 1 to 28"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(saved, nullptr) << "OK holds";
+    EXPECT_TRUE(events->conflictLabel()->text().contains(QStringLiteral("Day: must be 1 to 28")))
+        << events->conflictLabel()->text().toStdString();
+
+    chooseCalendar("Julian");
+    EXPECT_FALSE(day->property("problem").toBool());
+    EXPECT_TRUE(events->conflictLabel()->isHidden());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(saved, chart);
+    QList<ChartDateTime> stored;
+    for (const LifeEventPtr& e : chart->lifeEvents)
+        stored << e->dateTime;
+    EXPECT_EQ(stored, (QList<ChartDateTime>{ChartDateTime(-41, 2, 29, 12, 0, 0, 0, CalendarType::Julian),
+                                            ChartDateTime(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian)}));
+}
+
+// Events the editor never opened keep their fields and follow the chart's calendar, as a load
+// reads them; a day the new calendar lacks keeps the reading it had.
+TEST_F(ChartEditor, UnopenedLifeEventsFollowTheChartsCalendar)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Julian");
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                               QStringLiteral("Europe/Budapest"));
+    o.location = budapest;
+    const ChartDateTime plain(1500, 3, 2, 12, 0, 0, 0, CalendarType::Julian);
+    const ChartDateTime leap(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian);
+    for (const ChartDateTime& d : {plain, leap})
+        o.lifeEvents << std::make_shared<LifeEvent>(d, budapest);
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1490, 5, 1, 12, 0, 0, 0, CalendarType::Julian), o);
+    RadixHoroscopePtr saved;
+    EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    dialog.resize(1200, 900);
+    ASSERT_TRUE(test::showActive(dialog));
+    expand(*dialog.page(), 1);
+    choose(dialog.page()->calendarBox(), QStringLiteral("Gregorian"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(saved, chart);
+    ASSERT_EQ(chart->lifeEvents.size(), 2);
+    EXPECT_EQ(chart->lifeEvents[0]->dateTime, ChartDateTime(1500, 3, 2, 12, 0, 0, 0, CalendarType::Gregorian));
+    EXPECT_EQ(chart->lifeEvents[1]->dateTime, leap);
+}

@@ -893,6 +893,7 @@ void EditHoroscopePage::buildLifeEventsPage()
     };
     m_lifeEvents = new LifeEventsPage(m_state.chartLifeEvents.value_or(QList<LifeEventPtr>()), nullptr, place, false,
                                       count, count);
+    m_lifeEvents->setCalendar(m_state.calendarType);
     connect(m_lifeEvents, &LifeEventsPage::conflictChanged, this, [this] { report(); });
     m_lifeEventsTab->layout()->addWidget(m_lifeEvents);
     m_lifeEventsBaseline = lifeEventsFingerprint();
@@ -945,7 +946,25 @@ QList<LifeEventPtr> EditHoroscopePage::lifeEvents() const
 {
     if (m_lifeEvents)
         return m_lifeEvents->getLifeEvents();
-    return m_state.chartLifeEvents.value_or(QList<LifeEventPtr>());
+    // Unopened, the events keep their fields and take the chart's calendar, as a load reads them;
+    // a day that calendar lacks keeps the reading it had.
+    QList<LifeEventPtr> out;
+    for (const LifeEventPtr& e : m_state.chartLifeEvents.value_or(QList<LifeEventPtr>())) {
+        const ChartDateTime& d = e->dateTime;
+        if (d.calendar() == m_state.calendarType) {
+            out.append(e);
+            continue;
+        }
+        try {
+            auto copy = std::make_shared<LifeEvent>(*e);
+            copy->dateTime = ChartDateTime(d.year(), d.month(), d.day(), d.hour(), d.minute(), d.second(),
+                                           d.millisecond(), m_state.calendarType, d.isUtc());
+            out.append(copy);
+        } catch (const Error&) {
+            out.append(e);
+        }
+    }
+    return out;
 }
 
 void EditHoroscopePage::refresh()
@@ -990,6 +1009,9 @@ void EditHoroscopePage::refresh()
         setComboData(m_lonDirection, s.longitudeDirection);
         setComboData(m_houseSystem, s.houseSystem);
     }
+    // The events' dates are readings in the chart's calendar.
+    if (m_lifeEvents)
+        m_lifeEvents->setCalendar(s.calendarType);
     m_readingRow->setVisible(s.timeZoneType == TimeZoneType::ZONE && s.repeated);
     if (s.repeated) {
         const QSignalBlocker block(m_reading);
