@@ -112,8 +112,8 @@ struct ZoneColumns {
 
 // Daylight saving and the standard offset of the place's zone at the chart's moment, from the
 // reading, its rule, its zone and its fold alone: a computed result may belong to another
-// reading. Under zone time the offset is that of the clock the reading was taken by (in a
-// skipped hour the one before the gap), less an hour of daylight saving, so that a load tells
+// reading. Under zone time the offset is that of the clock in force at the reading's instant (in
+// a skipped hour the one past the gap), less an hour of daylight saving, so that a load tells
 // the two readings of a repeated hour apart. A zone the conversion cannot resolve does not stop
 // the save: the chart is stored without daylight saving.
 ZoneColumns zoneColumns(const RadixHoroscope& h)

@@ -325,6 +325,10 @@ TEST_F(SavedReadings, DaylightSavingIsAClockAheadOfTheZonesWinterTime)
         {"Europe/London", ChartDateTime(2026, 7, 15, 12, 0, 0), true, 0},
         {"Africa/Windhoek", ChartDateTime(2000, 7, 15, 12, 0, 0), false, 3600},
         {"Africa/Windhoek", ChartDateTime(2000, 1, 15, 12, 0, 0), true, 3600},
+        // The same clock before Namibia's first winter time and after its last was plain standard time.
+        {"Africa/Windhoek", ChartDateTime(1994, 1, 15, 12, 0, 0), false, 7200},
+        {"Africa/Windhoek", ChartDateTime(1994, 3, 15, 12, 0, 0), false, 7200},
+        {"Africa/Windhoek", ChartDateTime(2017, 12, 15, 12, 0, 0), false, 7200},
         {"Europe/Moscow", ChartDateTime(2014, 7, 15, 12, 0, 0), false, 14400},
         // Morocco's month of Ramadan is no winter: the rest of the year saves nothing.
         {"Africa/Casablanca", ChartDateTime(2026, 7, 15, 12, 0, 0), false, 3600},

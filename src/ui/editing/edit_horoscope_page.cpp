@@ -1049,13 +1049,21 @@ void EditHoroscopePage::refresh()
     const bool manual = s.timeZoneType == TimeZoneType::MANUAL;
     m_zoneNameRow->setVisible(zone);
     m_dst->setVisible(zone);
-    // A clock time that never was at the place says so, and which instant stands for it.
-    const QString skipped = !zone || !s.skipped ? QString()
-        : Texts::pick("Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja %1 helyi idő, "
-                      "%2 világidő.",
-                      "This time did not exist here (the clocks were put forward); the chart is cast for %1 local "
-                      "time, %2 UT.")
-              .arg(DateTimeExtension::HHmmss(s.skipped->local), DateTimeExtension::HHmmss(s.skipped->utc));
+    // A clock time that never was at the place says so, and which reading stands for it: with its
+    // date when the day moves (Samoa skipped a whole day), and the UT's when it is another day.
+    QString skipped;
+    if (zone && s.skipped) {
+        const ChartDateTime& local = s.skipped->local;
+        const ChartDateTime& utc = s.skipped->utc;
+        const bool dayMoved = local.year() != s.year || local.month() != s.month || local.day() != s.day;
+        const bool utcDay = utc.year() != local.year() || utc.month() != local.month() || utc.day() != local.day();
+        skipped = Texts::pick("Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja %1 helyi "
+                              "idő, %2 világidő.",
+                              "This time did not exist here (the clocks were put forward); the chart is cast for %1 "
+                              "local time, %2 UT.")
+                      .arg(dayMoved ? DateTimeExtension::YYMMDDHHmmss(local) : DateTimeExtension::HHmmss(local),
+                           dayMoved || utcDay ? DateTimeExtension::YYMMDDHHmmss(utc) : DateTimeExtension::HHmmss(utc));
+    }
     m_dst->setText(!skipped.isEmpty() ? skipped
                    : s.isDST          ? Texts::pick("Van nyári időszámítás", "Daylight saving time applies")
                                       : Texts::pick("Nincs nyári időszámítás", "No daylight saving time applies"));
