@@ -132,6 +132,14 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
     f.line()->selectAll();
     QTest::keyClicks(f.line(), QStringLiteral("Budapest "));
     EXPECT_EQ(f.places->place()->name, QStringLiteral("Budapest")) << "the chosen text back, the place is shown again";
+    // The search the keys started reads the gazetteer file: let it answer before the next test
+    // replaces that file.
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            const Options& o = f.places->field()->options();
+            return f.places->field()->optionsVisible() && !o.isEmpty() && o[0]["city"] == "Budapest";
+        },
+        5000));
 
     const std::optional<Place> quito = PlacesAutocomplete::getPlace(QStringLiteral("3"));
     ASSERT_TRUE(quito);
