@@ -149,7 +149,7 @@ QList<ImportedChart> PlacidusHoroscopeImporter::parse(const QByteArray& bytes, c
             if (inUse == 0 || name.isEmpty())
                 continue;
             try {
-                const std::optional<ChartDateTime> when = ChartDateTime::rollOver(year, month, day, 12, 0, 0);
+                const std::optional<ChartDateTime> when = ChartDateTime::rollOver(year, month, day, 12, 0, 0, in.calendarType); // the chart's calendar
                 if (!when)
                     continue;
                 LifeEvent::Options o;
