@@ -1,11 +1,13 @@
 // An imported chart stands for the instant its file names: a reading its zone repeats (the hour
 // after the clocks go back) is the one whose clock the file's offset, or its daylight flag, names,
 // and it is stored and read back as that one.
+#include "asd_writer.h"
 #include "byte_writer.h"
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/settings/settings.h"
+#include "io/import/astrosky/astro_sky_importer.h"
 #include "io/import/formats/astrologos4free/astrologos4free_importer.h"
 #include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/janus6/janus6_importer.h"
@@ -18,13 +20,17 @@
 #include "io/import/formats/timepassages/timepassages_importer.h"
 #include "io/import/formats/zet/zet_importer.h"
 #include "storage/horoscope_manager.h"
+#include "storage/life_event.h"
 #include "support/chart_database.h"
 
 #include <QHash>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -215,6 +221,88 @@ ChartDateTime instantOf(const RadixHoroscope& h)
     return Calc::radixFromHoroscope(h.chartFields(), false, false).gmt.time;
 }
 
+// A Julian chart born on 29 February 1500, a day the Gregorian calendar lacks, with two life
+// events at the same hour: on that day and on the 1 March after it. Each format writes the chart
+// and its events in its own file.
+constexpr int kJulianYear = 1500;
+
+ImportedChart astroSkyJulian()
+{
+    AsdSheet s;
+    s.zone = {kJulianYear, 2, 29, 10, 0, 0, {}, false};
+    s.gmt = {kJulianYear, 2, 29, 9, 0, 0, {}, false};
+    s.events = {AsdEvent{2, AsdDate{kJulianYear, 2, 29, 12, 0, 0, {}, false}, 19, 47, {}},
+                AsdEvent{3, AsdDate{kJulianYear, 3, 1, 12, 0, 0, {}, false}, 19, 47, {}}};
+    QStringList problems;
+    const QList<ImportedChart> charts = AstroSkyHoroscopeImporter::parse(
+        AsdWriter().collection({s}), QStringLiteral("/x/a.asd"), problems, fixedZone());
+    if (!problems.isEmpty())
+        throw std::runtime_error(problems.join(u'\n').toStdString());
+    return only(charts);
+}
+
+// Placidus dates its events only; it reads them at noon.
+ImportedChart placidusJulian()
+{
+    ByteWriter w;
+    w.fixed(QStringLiteral("PLACIDUS v4.0 Horoscope File"), 28).zeros(4).fixed(QStringLiteral("Anna"), 41)
+        .fixed(QStringLiteral("x"), 11);
+    w.zeros(3).int8(0).int16(0).zeros(4).float64(0);
+    w.int8(19).int8(0).int8(0).float64(0);
+    w.int8(47).int8(0).int8(0).float64(0);
+    w.int8(2).int8(1).int8(0).int8(0).int8(0); // zone time, 1 h east, Julian
+    w.int16(kJulianYear).int8(2).int8(29).int8(10).int8(0).float64(0);
+    w.fixed(QStringLiteral("Hely"), 31).int8(0).fixed(QString(), 2001);
+    w.zeros(2).int16(2);
+    w.int8(1).fixed(QStringLiteral("Szökőnap"), 31).zeros(1).int16(kJulianYear).int8(2).int8(29);
+    w.int8(1).fixed(QStringLiteral("Tavasz"), 31).zeros(1).int16(kJulianYear).int8(3).int8(1);
+    return only(PlacidusHoroscopeImporter::parse(w, QStringLiteral("/x/a.hor"), std::nullopt, fixedZone()));
+}
+
+ImportedChart tatimusJulian()
+{
+    auto text = [](ByteWriter& w, const QString& s, int width) { w.int8(int(s.size())).fixed(s, width); };
+    ByteWriter adb;
+    adb.int32(100).int32(kJulianYear * 10000 + 229).int32(10 * 10000000)
+        .int32(200) // Julian, zone time, two events
+        .zeros(56);
+    text(adb, {}, 42);
+    text(adb, {}, 29);
+    text(adb, QStringLiteral("Anna"), 39);
+    text(adb, QStringLiteral("Hely"), 29);
+    text(adb, {}, 10);
+    text(adb, {}, 29);
+    ByteWriter ees;
+    for (const auto& [date, name] : {std::pair{kJulianYear * 10000 + 229, QStringLiteral("Szökőnap")},
+                                     std::pair{kJulianYear * 10000 + 301, QStringLiteral("Tavasz")}}) {
+        ees.int32(100).int32(date).int32(12 * 10000000);
+        text(ees, name, 29);
+        text(ees, QStringLiteral("Hely"), 29);
+    }
+    ByteWriter hel;
+    text(hel, QStringLiteral("Hely"), 29);
+    text(hel, QStringLiteral("X"), 29);
+    hel.int32(10).int32(19 * 3600).int32(47 * 3600);
+    return only(TatimusHoroscopeImporter::parse(QStringLiteral("/x/DATA.ADB"),
+                                                {{"adb", adb}, {"ees", ees}, {"hel", hel}}, fixedZone()));
+}
+
+// A reading as typed, with its calendar.
+std::string typed(const ChartDateTime& t)
+{
+    return t.toIsoString().toStdString() + (t.calendar() == CalendarType::Julian ? " Julian" : " Gregorian");
+}
+
+// The chart's events by date, as typed.
+std::vector<std::string> eventDates(const RadixHoroscope& h)
+{
+    std::vector<std::string> out;
+    for (const LifeEventPtr& e : h.lifeEvents)
+        out.push_back(typed(e->dateTime));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 class ImportedReadings : public ::testing::Test {
 protected:
     void SetUp() override
@@ -293,5 +381,47 @@ TEST_F(ImportedReadings, ADaylightFlagChoosesWhereTheOffsetNamesNeitherClock)
         const ImportedChart chart = only(RegiomontanusHoroscopeImporter::parse(
             ByteWriter().latin2(ini), QStringLiteral("/x/a.szk"), fixedZone(QStringLiteral("Europe/Budapest"))));
         EXPECT_EQ(instantOf(*chart.horoscope).toIsoString(), c.instant.toIsoString());
+    }
+}
+
+// A Julian chart's life events are readings in its calendar, from the file to the store and back:
+// its 29 February is taken as that day, not refused or rolled into March, and is no duplicate of
+// the 1 March at the same hour.
+TEST_F(ImportedReadings, AJulianChartsLifeEventsKeepTheirLeapDay)
+{
+    const struct {
+        const char* name;
+        ImportedChart (*read)();
+    } formats[] = {{"AstroSky", astroSkyJulian}, {"Placidus", placidusJulian}, {"Tatimus", tatimusJulian}};
+    const std::vector<std::string> expected = {
+        typed(ChartDateTime(kJulianYear, 2, 29, 12, 0, 0, 0, CalendarType::Julian)),
+        typed(ChartDateTime(kJulianYear, 3, 1, 12, 0, 0, 0, CalendarType::Julian)),
+    };
+    QList<RadixHoroscopePtr> charts;
+    std::vector<const char*> names;
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        ImportedChart imported;
+        try {
+            imported = f.read();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        if (!imported.importable) {
+            ADD_FAILURE() << imported.problem.value_or(QString()).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(imported.notices.isEmpty()) << imported.notices.join(u'\n').toStdString();
+        const RadixHoroscope& h = *imported.horoscope;
+        EXPECT_EQ(typed(h.dateTime), typed(ChartDateTime(kJulianYear, 2, 29, 10, 0, 0, 0, CalendarType::Julian)));
+        EXPECT_EQ(eventDates(h), expected); // as the chart is open before it is saved
+        charts << imported.horoscope;
+        names.push_back(f.name);
+    }
+    RadixHoroscope::saveAll(charts);
+    for (qsizetype i = 0; i < charts.size(); ++i) {
+        SCOPED_TRACE(names[size_t(i)]);
+        EXPECT_EQ(eventDates(*RadixHoroscope::open(*charts[i]->id)), expected);
     }
 }

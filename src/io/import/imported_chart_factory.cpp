@@ -121,15 +121,17 @@ ImportedChart ImportedChartFactory::create(const Input& in, const ZoneLookup& zo
     if (name.isEmpty())
         name = ImportFileUtils::baseNameWithoutExtension(in.sourcePath);
 
-    // The store keys a chart's life events by second and houses; a second event on the same
-    // key would fail the save of every selected chart, so the first one stays.
+    // The store keys a chart's life events by their stored date-time and houses; a second event on
+    // the same key would fail the save of every selected chart, so the first one stays. The key is
+    // the stored form itself, whose mark tells a Julian 29 February from the 1 March after it.
     QList<LifeEventPtr> events;
     QStringList notices;
     QSet<QString> keys;
     for (const LifeEventPtr& e : in.lifeEvents) {
         if (!e)
             continue;
-        const QString key = QString::number(HoroscopeStore::storedSecondsFloor(e->dateTime)) + QLatin1Char('|')
+        const QString key = QString::number(HoroscopeStore::storedEventSeconds(e->dateTime), 'f', 1)
+            + QLatin1Char('|')
             + LifeEventDTO::analogiesText(e->analogies);
         if (keys.contains(key)) {
             notices.append(ImportFileUtils::baseName(in.sourcePath) + QStringLiteral(" · ") + name

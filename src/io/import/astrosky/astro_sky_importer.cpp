@@ -90,16 +90,22 @@ DateParts dateParts(const Walker& w, const NrbfObject& o)
     return d;
 }
 
-// Seconds of the wall-clock reading in the proleptic Gregorian calendar; nothing may roll over.
+CalendarType sheetCalendar(const DateParts& d)
+{
+    return d.gregorian ? CalendarType::Gregorian : CalendarType::Julian;
+}
+
+// Seconds of the wall-clock reading, its day judged in the given calendar; nothing may roll over.
 // Years beyond the chart date-time fail alike.
-qint64 wallSeconds(const DateParts& d)
+qint64 wallSeconds(const DateParts& d, CalendarType calendar)
 {
     const QString bad = QStringLiteral("Érvénytelen AstroSky dátum vagy idő.");
     if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour < 0 || d.hour > 23 || d.minute < 0
         || d.minute > 59 || d.second < 0 || d.second > 59 || d.year == 0 || std::abs(d.year) > 1000000)
         throw FormatError(bad);
     try {
-        return ChartDateTime(int(d.year), int(d.month), int(d.day), int(d.hour), int(d.minute), int(d.second))
+        return ChartDateTime(int(d.year), int(d.month), int(d.day), int(d.hour), int(d.minute), int(d.second), 0,
+                             calendar)
                    .toMSecsSinceEpoch()
             / 1000;
     } catch (const Error&) {
@@ -114,14 +120,15 @@ void checkPlace(double longitude, double latitude, const QString& message)
         throw FormatError(message);
 }
 
-AstroSkyLifeEvent readLifeEvent(const Walker& w, const NrbfObject& event)
+// An event's date is a reading in its chart's calendar.
+AstroSkyLifeEvent readLifeEvent(const Walker& w, const NrbfObject& event, CalendarType calendar)
 {
     const NrbfObject& spaceTime = w.object(&event, "spaceTime");
     const NrbfObject& dateTime = w.object(&spaceTime, "dateTime");
     const NrbfObject& zone = w.object(&dateTime, "zoneDateTime");
     const NrbfObject& geo = w.object(&spaceTime, "geo");
     const DateParts d = dateParts(w, zone);
-    wallSeconds(d);
+    wallSeconds(d, calendar);
     AstroSkyLifeEvent e;
     e.longitude = Walker::decimal(w.member(&geo, "lonDec"));
     e.latitude = Walker::decimal(w.member(&geo, "latDec"));
@@ -134,7 +141,7 @@ AstroSkyLifeEvent readLifeEvent(const Walker& w, const NrbfObject& event)
     return e;
 }
 
-QList<AstroSkyLifeEvent> readLifeEvents(const Walker& w, const NrbfObject& sheet)
+QList<AstroSkyLifeEvent> readLifeEvents(const Walker& w, const NrbfObject& sheet, CalendarType calendar)
 {
     QList<AstroSkyLifeEvent> out;
     const NrbfValue* events = w.member(&sheet, "events");
@@ -151,7 +158,7 @@ QList<AstroSkyLifeEvent> readLifeEvents(const Walker& w, const NrbfObject& sheet
         if (!item || !item->className.startsWith(QLatin1String("ASTRO.EventItem")))
             continue;
         try {
-            out.append(readLifeEvent(w, *item));
+            out.append(readLifeEvent(w, *item, calendar));
         } catch (const FormatError&) {
         }
     }
@@ -169,14 +176,14 @@ AstroSkyDataSheet readDataSheet(const Walker& w, const NrbfObject& sheet)
     const NrbfObject& timeZone = w.object(&spaceTime, "timeZone");
     const DateParts zone = dateParts(w, zoneObject);
     const DateParts gmt = dateParts(w, gmtObject);
-    const qint64 zoneSeconds = wallSeconds(zone);
-    const qint64 gmtSeconds = wallSeconds(gmt);
+    const qint64 zoneSeconds = wallSeconds(zone, sheetCalendar(zone));
+    const qint64 gmtSeconds = wallSeconds(gmt, sheetCalendar(gmt));
 
     AstroSkyDataSheet s;
     s.longitude = Walker::decimal(w.member(&geo, "lonDec"));
     s.latitude = Walker::decimal(w.member(&geo, "latDec"));
     checkPlace(s.longitude, s.latitude, QStringLiteral("Érvénytelen AstroSky földrajzi koordináta."));
-    s.lifeEvents = readLifeEvents(w, sheet);
+    s.lifeEvents = readLifeEvents(w, sheet, sheetCalendar(zone));
     s.name = Walker::string(w.member(&person, "name"));
     s.gender = Walker::integer(w.enumValue(w.member(&person, "gender")));
     s.type = Walker::integer(w.enumValue(w.member(&person, "type")), -1);
@@ -277,7 +284,8 @@ QList<ImportedChart> AstroSkyHoroscopeImporter::parse(const QByteArray& bytes, c
                 LifeEvent::Options o;
                 o.name = eventName(e.eventType, e.notes);
                 events << std::make_shared<LifeEvent>(
-                    ChartDateTime(int(e.year), int(e.month), int(e.day), int(e.hour), int(e.minute), int(e.second)),
+                    ChartDateTime(int(e.year), int(e.month), int(e.day), int(e.hour), int(e.minute), int(e.second), 0,
+                                  s.gregorian ? CalendarType::Gregorian : CalendarType::Julian),
                     GeoLocation(e.locality, position, e.country, zone, 0), o);
             }
 

@@ -149,7 +149,9 @@ QList<ImportedChart> PlacidusHoroscopeImporter::parse(const QByteArray& bytes, c
             if (inUse == 0 || name.isEmpty())
                 continue;
             try {
-                const std::optional<ChartDateTime> when = ChartDateTime::rollOver(year, month, day, 12, 0, 0);
+                // A reading in the chart's calendar, as the chart's own date is.
+                const std::optional<ChartDateTime> when =
+                    ChartDateTime::rollOver(year, month, day, 12, 0, 0, in.calendarType);
                 if (!when)
                     continue;
                 LifeEvent::Options o;

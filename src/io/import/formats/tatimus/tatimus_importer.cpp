@@ -166,7 +166,8 @@ QList<ImportedChart> TatimusHoroscopeImporter::parse(const QString& chartFile, c
         const qint64 noteCount = (flags % 1000000) / 10000;
         const qint64 gender = (flags % 10000000) / 1000000;
         const qint64 zoneKind = (flags % 1000000000) / 100000000;
-        const qint64 calendar = flags / 1000000000;
+        // The chart's events are readings in its calendar, as its own date is.
+        const CalendarType chartCalendar = flags / 1000000000 == 1 ? CalendarType::Gregorian : CalendarType::Julian;
         if (eventCount < 0)
             throw FormatError(QStringLiteral("Érvénytelen Tatimus életesemény-darabszám."));
         r.seek(start + 145);
@@ -188,7 +189,7 @@ QList<ImportedChart> TatimusHoroscopeImporter::parse(const QString& chartFile, c
                 continue;
             try {
                 const std::optional<ChartDateTime> when =
-                    ChartDateTime::rollOver(e.year, e.month, e.day, e.hour, e.minute, e.second);
+                    ChartDateTime::rollOver(e.year, e.month, e.day, e.hour, e.minute, e.second, chartCalendar);
                 if (!when)
                     continue;
                 const GeoPosition position(where->longitude(), where->latitude(), 0.0);
@@ -238,7 +239,7 @@ QList<ImportedChart> TatimusHoroscopeImporter::parse(const QString& chartFile, c
         case 4: in.timeZoneType = TimeZoneType::MANUAL; break;
         default: in.timeZoneType = TimeZoneType::ZONE; break;
         }
-        in.calendarType = calendar == 1 ? CalendarType::Gregorian : CalendarType::Julian;
+        in.calendarType = chartCalendar;
         in.lifeEvents = lifeEvents;
         if (!place) {
             in.importable = false;
