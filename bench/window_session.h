@@ -274,14 +274,14 @@ void typeIntoQuickSearch(Session& session, const QString& name, QuickSearchTextF
 
 // The home screen's Ctrl+K quick search over the start page: opened by its key, a name typed
 // and erased, closed by Escape. Opened: the card has slid into place, been painted and its
-// field holds the focus.
-bool useQuickSearchOverlay(Session& session, MyApp& window, const QString& word)
+// field holds the focus. The steps' names start with `name`.
+bool useQuickSearchOverlay(Session& session, MyApp& window, const QString& word,
+                           const QString& name = QStringLiteral("Ctrl+K quick search"))
 {
     auto* screen = window.findChild<HomeScreen*>();
     if (!screen || !screen->keys())
         return false;
     QuickSearchOverlay* overlay = screen->keys()->quickSearch();
-    const QString name = QStringLiteral("Ctrl+K quick search");
     screen->setFocus();
     session.step(QStringLiteral("%1: open").arg(name),
                  [&] { QTest::keyClick(window.windowHandle(), Qt::Key_K, Qt::ControlModifier); },
