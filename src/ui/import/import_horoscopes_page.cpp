@@ -120,6 +120,15 @@ ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker,
     refresh();
 }
 
+bool ImportHoroscopesPage::makeNextPiece()
+{
+    // Styled whole, the four steps' pages took the turn that opens the wizard beyond a frame.
+    if (m_styledSteps >= m_steps->count())
+        return false;
+    m_steps->widget(m_styledSteps++)->ensurePolished();
+    return true;
+}
+
 ImportHoroscopesPage::~ImportHoroscopesPage()
 {
     // A scan still running is cancelled and its answer dropped.
@@ -356,12 +365,13 @@ void ImportHoroscopesPage::refresh()
             .arg(line.green())
             .arg(line.blue())
             .arg(line.alpha());
-    for (QPushButton* b : m_formatButtons) {
+    for (QPushButton* b : m_formatButtons)
         b->setEnabled(!m_busy);
-        // A style sheet set again polishes the button again, even when it is the same.
-        if (b->styleSheet() != formatSheet)
-            b->setStyleSheet(formatSheet);
-    }
+    // One sheet over the buttons' list rather than one a button, each of which was a style of
+    // its own to make. A sheet set again polishes again, even when it is the same.
+    if (QWidget* list = m_formatButtons.isEmpty() ? nullptr : m_formatButtons.first()->parentWidget();
+        list && list->styleSheet() != formatSheet)
+        list->setStyleSheet(formatSheet);
     refreshFolderStep();
     refreshChartsStep();
     m_successIcon->setPixmap(Icons::pixmap(Icon::successFilled, 96, theme.primaryColor, devicePixelRatioF()));

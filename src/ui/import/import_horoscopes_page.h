@@ -4,6 +4,7 @@
 // worker, and so is the save: each chart computed for the rows the detailed search reads, then all
 // stored in one transaction.
 #include "io/import/legacy_horoscope_importer.h"
+#include "ui/widgets/overlays/app_dialog.h"
 
 #include <QList>
 #include <QPointer>
@@ -27,7 +28,7 @@ class ImportStepIndicator;
 class WorkerThread;
 struct WorkerMessage;
 
-class ImportHoroscopesPage : public QWidget {
+class ImportHoroscopesPage : public QWidget, public MadeInPieces {
     Q_OBJECT
 public:
     // The folder picker: title and starting folder in, the chosen folder out (none when
@@ -42,6 +43,9 @@ public:
 
     // Registers the page for "/import", which turns on the drawer's entry.
     static void registerPage();
+
+    // In a dialog's box: styles the next step's page while the dialog waits to show the wizard.
+    bool makeNextPiece() override;
 
     int step() const { return m_step; }
     bool isBusy() const { return m_busy; }
@@ -117,6 +121,8 @@ private:
     std::optional<LegacyImportResult> m_result;
     QList<int> m_selection;
     int m_step = 0;
+    // Steps' pages styled ahead of the showing (see makeNextPiece).
+    int m_styledSteps = 0;
     bool m_busy = false;
     std::optional<QString> m_error;
     int m_imported = 0;

@@ -47,6 +47,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -588,6 +589,9 @@ void HomeScreen::ensureMainPage()
     // turns are over, not in the turn that opens the first frame or chart. Each step runs from
     // this screen's own timer, so only while it stands.
     std::vector<std::function<void()>> steps = {
+        // The clear button a field takes as it is first focused (the start page's quick search,
+        // the Ctrl+K one): its pictures are read from the style's files the first time.
+        [] { QLineEdit().setClearButtonEnabled(true); },
         [] { GlyphGrid::prepare(false); },
         [] { GlyphGrid::prepare(true); },
         [] { LocationBox::prepare(); },
