@@ -78,10 +78,10 @@ QString requirementsText(const HoroscopeFormatImporter& importer)
 void ImportHoroscopesPage::registerPage()
 {
     AppRouter::registerPage(QStringLiteral("ImportHoroscopesPage"),
-                            [](const RouteSettings&) -> QWidget* { return new ImportHoroscopesPage(); });
+                            [](const RouteSettings&) -> QWidget* { return new ImportHoroscopesPage(nullptr, {}, {}, true); });
 }
 
-ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker, ZoneLookup zones)
+ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker, ZoneLookup zones, bool inPieces)
     : QWidget(parent), m_folderPicker(std::move(picker)), m_zones(std::move(zones))
 {
     setObjectName(QStringLiteral("importHoroscopesPage"));
@@ -109,20 +109,63 @@ ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker,
 
     m_steps = new QStackedWidget(this);
     m_steps->setObjectName(QStringLiteral("importSteps"));
-    m_steps->addWidget(buildFormatStep());
-    m_steps->addWidget(buildFolderStep());
-    m_steps->addWidget(buildChartsStep());
-    m_steps->addWidget(buildSuccessStep());
     column->addWidget(m_steps, 1);
 
     connect(m_leading, &QToolButton::clicked, this, [this] { guarded(this, [this] { back(); }); });
-    retranslate();
-    refresh();
+    if (!inPieces)
+        complete();
+}
+
+bool ImportHoroscopesPage::buildNextStep()
+{
+    // Made in the page's final place: pages made before it moves into a dialog would be styled
+    // again, all of them, as it moves.
+    switch (m_steps->count()) {
+    case 0:
+        m_steps->addWidget(buildFormatStep());
+        return true;
+    case 1:
+        m_steps->addWidget(buildFolderStep());
+        return true;
+    case 2:
+        m_steps->addWidget(buildChartsStep());
+        return true;
+    case 3:
+        m_steps->addWidget(buildSuccessStep());
+        retranslate();
+        refresh();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ImportHoroscopesPage::complete()
+{
+    while (buildNextStep()) {
+    }
+}
+
+bool ImportHoroscopesPage::isComplete() const
+{
+    return m_steps->count() >= 4;
+}
+
+bool ImportHoroscopesPage::event(QEvent* event)
+{
+    // Shown anywhere but in a dialog that makes it in pieces (a page in a narrow window), the
+    // page is made whole before it is styled.
+    if (event->type() == QEvent::Polish)
+        complete();
+    return QWidget::event(event);
 }
 
 bool ImportHoroscopesPage::makeNextPiece()
 {
-    // Styled whole, the four steps' pages took the turn that opens the wizard beyond a frame.
+    // Made and styled whole, the four steps' pages took the turn that opens the wizard beyond a
+    // frame.
+    if (buildNextStep())
+        return true;
     if (m_styledSteps >= m_steps->count())
         return false;
     m_steps->widget(m_styledSteps++)->ensurePolished();
@@ -817,7 +860,7 @@ void ImportHoroscopesPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
         || event->type() == QEvent::StyleChange) {
-        if (m_title) {
+        if (isComplete()) {
             retranslate();
             refresh();
         }

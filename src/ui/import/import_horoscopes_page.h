@@ -37,14 +37,17 @@ public:
                                                               const QString& start)>;
 
     // picker: none, the platform's folder dialog; zones, the zone lookup of the scans: none, the
-    // offline boundary lookup.
-    explicit ImportHoroscopesPage(QWidget* parent = nullptr, FolderPicker picker = {}, ZoneLookup zones = {});
+    // offline boundary lookup. inPieces: the steps' pages are made later, a piece a turn by the
+    // dialog that holds the page (see makeNextPiece), else all at once as the page is polished.
+    explicit ImportHoroscopesPage(QWidget* parent = nullptr, FolderPicker picker = {}, ZoneLookup zones = {},
+                                  bool inPieces = false);
     ~ImportHoroscopesPage() override;
 
     // Registers the page for "/import", which turns on the drawer's entry.
     static void registerPage();
 
-    // In a dialog's box: styles the next step's page while the dialog waits to show the wizard.
+    // In a dialog's box: makes the next step's page, then styles each, while the dialog waits to
+    // show the wizard.
     bool makeNextPiece() override;
 
     int step() const { return m_step; }
@@ -89,12 +92,17 @@ public:
     ImportStepIndicator* stepIndicator() const { return m_indicator; }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Makes the next step's page; false when all four stand.
+    bool buildNextStep();
+    void complete();
+    bool isComplete() const;
     QWidget* buildFormatStep();
     QWidget* buildFolderStep();
     QWidget* buildChartsStep();
