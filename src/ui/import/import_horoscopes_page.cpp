@@ -151,15 +151,6 @@ bool ImportHoroscopesPage::isComplete() const
     return m_steps->count() >= 4;
 }
 
-bool ImportHoroscopesPage::event(QEvent* event)
-{
-    // Shown anywhere but in a dialog that makes it in pieces (a page in a narrow window), the
-    // page is made whole before it is styled.
-    if (event->type() == QEvent::Polish)
-        complete();
-    return QWidget::event(event);
-}
-
 bool ImportHoroscopesPage::makeNextPiece()
 {
     // Made and styled whole, the four steps' pages took the turn that opens the wizard beyond a
@@ -803,6 +794,9 @@ void ImportHoroscopesPage::tookSaved(const QList<qint64>& ids)
 
 void ImportHoroscopesPage::showEvent(QShowEvent* event)
 {
+    // Shown anywhere but in a dialog that made it in pieces first (a page in a narrow window),
+    // it is made whole as it shows.
+    complete();
     QWidget::showEvent(event);
     // Escape and a click beside the dialog are a pop from outside: the page goes back instead.
     if (AppDialog* dialog = AppDialog::of(this); dialog && dialog != m_dialog) {

@@ -38,7 +38,7 @@ public:
 
     // picker: none, the platform's folder dialog; zones, the zone lookup of the scans: none, the
     // offline boundary lookup. inPieces: the steps' pages are made later, a piece a turn by the
-    // dialog that holds the page (see makeNextPiece), else all at once as the page is polished.
+    // dialog that holds the page (see makeNextPiece), else all at once as the page shows.
     explicit ImportHoroscopesPage(QWidget* parent = nullptr, FolderPicker picker = {}, ZoneLookup zones = {},
                                   bool inPieces = false);
     ~ImportHoroscopesPage() override;
@@ -92,7 +92,6 @@ public:
     ImportStepIndicator* stepIndicator() const { return m_indicator; }
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
