@@ -21,6 +21,7 @@
 #include "ui/frames/wheel_title.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen_keys.h"
+#include "ui/window/quick_search_overlay.h"
 #include "ui/window/my_app.h"
 #include "ui/widgets/platform/window_services.h"
 #include "ui/widgets/style/icons.h"
@@ -592,6 +593,11 @@ void HomeScreen::ensureMainPage()
         // The clear button a field takes as it is first focused (the start page's quick search,
         // the Ctrl+K one): its pictures are read from the style's files the first time.
         [] { QLineEdit().setClearButtonEnabled(true); },
+        // The Ctrl+K card's style, made as it first opened.
+        [this] {
+            if (m_keys && m_keys->quickSearch())
+                m_keys->quickSearch()->prepare();
+        },
         [] { GlyphGrid::prepare(false); },
         [] { GlyphGrid::prepare(true); },
         [] { LocationBox::prepare(); },
