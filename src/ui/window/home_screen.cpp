@@ -23,6 +23,7 @@
 #include "ui/window/home_screen_keys.h"
 #include "ui/window/quick_search_overlay.h"
 #include "ui/window/my_app.h"
+#include "ui/widgets/platform/geolocation.h"
 #include "ui/widgets/platform/window_services.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/window/toolbar.h"
@@ -598,6 +599,9 @@ void HomeScreen::ensureMainPage()
             if (m_keys && m_keys->quickSearch())
                 m_keys->quickSearch()->prepare();
         },
+        // The positioning source the chart editor's location button first asks, whose plugins
+        // load as it is made.
+        [] { Geolocation::instance(); },
         [] { GlyphGrid::prepare(false); },
         [] { GlyphGrid::prepare(true); },
         [] { LocationBox::prepare(); },
