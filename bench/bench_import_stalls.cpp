@@ -227,9 +227,9 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
         // The wizard as the root registers it, picking the list's folder instead of asking.
         const QString picked = folder.path();
         AppRouter::registerPage(QStringLiteral("ImportHoroscopesPage"), [picked](const RouteSettings&) -> QWidget* {
-            return new ImportHoroscopesPage(nullptr, [picked](QWidget*, const QString&, const QString&) {
-                return std::optional<QString>(picked);
-            });
+            return new ImportHoroscopesPage(
+                nullptr, [picked](QWidget*, const QString&, const QString&) { return std::optional<QString>(picked); },
+                {}, true);
         });
         window->resize(1600, 1000);
         dog.start();

@@ -10,8 +10,8 @@ using namespace orvelle;
 
 // The Ctrl+K quick search alone, as a user types into it over the start page of the real window:
 // opened, "Anna" typed a letter at a time and erased, closed, three times. longest_turn_ms is the
-// UI thread's longest turn of CPU in any of it (the watchdog ticks every 4 ms), busy_turns the
-// turns above a frame.
+// UI thread's longest turn of CPU in any of it (the watchdog ticks every 4 ms), open_N_longest_turn_ms
+// the same within the Nth opening, busy_turns the turns above a frame.
 static void BM_CtrlKQuickSearchTurns(benchmark::State& state)
 {
     if (!useChartProfile()) {
@@ -29,7 +29,8 @@ static void BM_CtrlKQuickSearchTurns(benchmark::State& state)
         session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600,
                      [&](QWidget* w) { return w->window() == window.get(); });
         for (int round = 0; round < 3; ++round)
-            if (!useQuickSearchOverlay(session, *window, QStringLiteral("Anna"))) {
+            if (!useQuickSearchOverlay(session, *window, QStringLiteral("Anna"),
+                                       QStringLiteral("Ctrl+K quick search #%1").arg(round + 1))) {
                 state.SkipWithError("the Ctrl+K quick search did not open");
                 return;
             }
@@ -47,6 +48,12 @@ static void BM_CtrlKQuickSearchTurns(benchmark::State& state)
         }
         std::fflush(stdout);
         state.counters["longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("Ctrl+K"));
+        // Each opening on its own: the first in a process pays for what the later ones reuse.
+        for (int round = 1; round <= 3; ++round) {
+            const QString opening = QStringLiteral("Ctrl+K quick search #%1: open").arg(round);
+            state.counters[QStringLiteral("open_%1_longest_turn_ms").arg(round).toStdString()] =
+                longestTurnMs(dog, opening);
+        }
         state.counters["busy_turns"] = busy;
         state.counters["unfinished_steps"] = session.unfinished();
         window.reset();

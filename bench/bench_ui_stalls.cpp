@@ -2,7 +2,7 @@
 // stored charts, driven through a session (start, a name typed into the start page's quick
 // search and erased, the same in the Ctrl+K quick search, the chart browser, a name typed and
 // erased, scrolling, a chart opened, zoom, every technique frame, a place typed in the chart
-// editor) while a watchdog on the UI thread ticks every 4 ms. Every gap between two ticks above
+// editor, the import wizard opened and closed, a chart opened from the Ctrl+K list by Enter) while a watchdog on the UI thread ticks every 4 ms. Every gap between two ticks above
 // 16 ms is a stall, reported with the step that was running and the UI thread's own CPU time
 // within it (a gap with little CPU time was the machine, not the program; busy_stalls counts the
 // gaps with more than 16 ms of it). A step ends when its result has been painted and the UI thread has
@@ -15,7 +15,10 @@
 #include "app/composition_root.h"
 #include "core/app.h"
 #include "core/db.h"
+#include "storage/horoscope_manager.h"
 #include "ui/browser/list_layout.h"
+#include "ui/import/import_horoscopes_page.h"
+#include "ui/navigation/chart_actions.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
 #include "ui/browser/open_horoscope_page.h"
@@ -85,7 +88,8 @@ void wheel(QWidget* target, int notches)
 } // namespace
 
 // One session; the counters are the stalls above 16 and 100 ms, the worst, the milliseconds
-// from the click to the browser's list shown, and from the window's creation to its first idle.
+// from the click to the browser's list shown, and from the window's creation to its first idle,
+// and the longest turn of the UI thread in any opening or first keystroke.
 static void BM_WindowSessionStalls(benchmark::State& state)
 {
     if (!useChartProfile()) {
@@ -116,7 +120,9 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         }
         // The start page's quick search, then the Ctrl+K one over the start page.
         if (auto* quick = home->findChild<QuickSearchTextField*>()) {
-            QTest::mouseClick(quick->lineEdit(), Qt::LeftButton);
+            session.step(QStringLiteral("quick search: click the field"),
+                         [&] { QTest::mouseClick(quick->lineEdit(), Qt::LeftButton); },
+                         [&] { return quick->lineEdit()->hasFocus(); });
             typeIntoQuickSearch(session, QStringLiteral("quick search"), quick, QStringLiteral("Anna"));
         }
         if (!useQuickSearchOverlay(session, *window, QStringLiteral("Anna"))) {
@@ -244,6 +250,51 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         session.step(QStringLiteral("close the chart editor"), [&] { QTest::mouseClick(editor->cancelButton(), Qt::LeftButton); },
                      [] { return findShown<EditHoroscopeDialog>() == nullptr; });
 
+        // The import wizard opened as the drawer opens it and closed by Escape. Opened: its
+        // dialog's fade is over.
+        session.step(QStringLiteral("open the import wizard"),
+                     [&] { ChartActions::push(window.get(), QStringLiteral("/import"), false); },
+                     [] {
+                         const ImportHoroscopesPage* wizard = findShown<ImportHoroscopesPage>();
+                         const AppDialog* dialog = wizard ? AppDialog::of(wizard) : nullptr;
+                         return wizard && (!dialog || !dialog->transition());
+                     });
+        if (ImportHoroscopesPage* wizard = findShown<ImportHoroscopesPage>()) {
+            session.step(QStringLiteral("close the import wizard"),
+                         [&] { QTest::keyClick(AppDialog::of(wizard) ? static_cast<QWidget*>(AppDialog::of(wizard)) : wizard,
+                                               Qt::Key_Escape); },
+                         [] { return findShown<ImportHoroscopesPage>() == nullptr; });
+        } else {
+            state.SkipWithError("the import wizard did not open");
+            return;
+        }
+
+        // A stored chart opened from the Ctrl+K list: a name typed, a row taken by the arrow key
+        // and opened by Enter. Opened: the overlay has gone and the wheel has been
+        // painted with the chosen chart.
+        {
+            const QString name = QStringLiteral("Ctrl+K to a chart");
+            QuickSearchOverlay* overlay = openQuickSearchOverlay(session, *window, name);
+            if (!overlay) {
+                state.SkipWithError("the Ctrl+K quick search did not open over the chart");
+                return;
+            }
+            typeIntoQuickSearch(session, name, overlay->field(), QStringLiteral("Anna"), false);
+            QLineEdit* edit = overlay->field()->lineEdit();
+            const int highlighted = overlay->field()->field()->highlighted();
+            session.step(QStringLiteral("%1: take a row by the arrow key").arg(name),
+                         [&] { QTest::keyClick(edit, Qt::Key_Down); },
+                         [&] { return overlay->field()->field()->highlighted() != highlighted; });
+            const HoroscopePtr before = HoroscopeManager::current();
+            session.step(QStringLiteral("%1: open it by Enter").arg(name), [&] { QTest::keyClick(edit, Qt::Key_Return); },
+                         [&] { return !overlay->isVisible() && HoroscopeManager::current() != before; }, 400,
+                         wheelPainted());
+            if (HoroscopeManager::current() == before) {
+                state.SkipWithError("Enter on the Ctrl+K list opened no chart");
+                return;
+            }
+        }
+
         int over100 = 0;
         int busy = 0;
         double worst = 0;
@@ -266,6 +317,22 @@ static void BM_WindowSessionStalls(benchmark::State& state)
                 std::printf("  %6.1f ms  %s  (%s)\n", worst, qPrintable(step), qPrintable(each.join(QStringLiteral(" "))));
             }
         }
+        // Every opening (of an overlay, a frame, a page, a dialog) and every first keystroke in a
+        // field: each a person's action that must answer within a frame.
+        double openingsWorst = 0;
+        std::printf("Each opening's and first keystroke's longest turn, UI thread CPU:\n");
+        bool browserTyped = false;
+        for (const auto& [step, cpuMs] : dog.turns()) {
+            const bool firstInBrowser = step.startsWith(QStringLiteral("type '")) && !browserTyped;
+            browserTyped = browserTyped || firstInBrowser;
+            if (!step.contains(QStringLiteral("open")) && !step.contains(QStringLiteral("click the field"))
+                && !step.contains(QStringLiteral("first letter")) && !step.endsWith(QStringLiteral("type 'A'"))
+                && !firstInBrowser)
+                continue;
+            const double worst = cpuMs.isEmpty() ? 0 : *std::max_element(cpuMs.begin(), cpuMs.end());
+            openingsWorst = std::max(openingsWorst, worst);
+            std::printf("  %6.1f ms  %s\n", worst, qPrintable(step));
+        }
         // In plain milliseconds: the counters below abbreviate thousands ("1.3k").
         std::printf("the browser's list shown %.1f ms after the click; the window idle %.1f ms after its creation\n",
                     browserMs, startMs);
@@ -279,6 +346,7 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         state.counters["browser_open_ms"] = browserMs;
         state.counters["start_to_idle_ms"] = startMs;
         state.counters["unfinished_steps"] = session.unfinished();
+        state.counters["openings_longest_turn_ms"] = openingsWorst;
         // Every keystroke, answer and opening of either quick search within a frame.
         state.counters["quick_search_longest_turn_ms"] =
             std::max(longestTurnMs(dog, QStringLiteral("quick search")), longestTurnMs(dog, QStringLiteral("Ctrl+K")));

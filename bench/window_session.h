@@ -116,13 +116,16 @@ private:
     QList<std::pair<QString, QList<double>>> m_turns;
 
     // With ORVELLE_PERF_CTL naming perf's control fifo (perf record -D -1 --control=fifo:...),
-    // perf records only while a step whose name holds ORVELLE_PERF_STEP runs.
+    // perf records only while a step whose name holds ORVELLE_PERF_STEP (or one of its parts
+    // between '|') runs.
     static void profileStep(const QString& step)
     {
         static const QByteArray fifo = qgetenv("ORVELLE_PERF_CTL");
-        static const QString wanted = QString::fromLocal8Bit(qgetenv("ORVELLE_PERF_STEP"));
+        static const QStringList wanted =
+            QString::fromLocal8Bit(qgetenv("ORVELLE_PERF_STEP")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
         static bool on = false;
-        const bool want = !fifo.isEmpty() && !wanted.isEmpty() && step.contains(wanted);
+        const bool want = !fifo.isEmpty()
+            && std::any_of(wanted.begin(), wanted.end(), [&](const QString& part) { return step.contains(part); });
         if (want == on)
             return;
         on = want;
@@ -244,9 +247,10 @@ T* shownAround(QWidget* w)
 }
 
 // A quick search typed into a letter at a time: each letter a step that ends when the suggestions
-// of its text (after the pause) have been painted, then the text erased. Every query scans each
-// stored name.
-void typeIntoQuickSearch(Session& session, const QString& name, QuickSearchTextField* quick, const QString& word)
+// of its text (after the pause) have been painted, then the text erased unless `erase` is false.
+// Every query scans each stored name.
+void typeIntoQuickSearch(Session& session, const QString& name, QuickSearchTextField* quick, const QString& word,
+                         bool erase = true)
 {
     AutocompleteField* field = quick->field();
     int answers = 0;
@@ -263,31 +267,40 @@ void typeIntoQuickSearch(Session& session, const QString& name, QuickSearchTextF
                      [&] { return field->text() == text && answers > before && field->optionsVisible(); }, 400,
                      suggestionsPainted);
     }
+    QObject::disconnect(counting);
+    if (!erase)
+        return;
     session.step(QStringLiteral("%1: erase").arg(name),
                  [&] {
                      quick->lineEdit()->selectAll();
                      QTest::keyClick(quick->lineEdit(), Qt::Key_Backspace);
                  },
                  [field] { return field->text().isEmpty() && !field->optionsVisible(); });
-    QObject::disconnect(counting);
 }
 
-// The home screen's Ctrl+K quick search over the start page: opened by its key, a name typed
-// and erased, closed by Escape. Opened: the card has slid into place, been painted and its
-// field holds the focus.
-bool useQuickSearchOverlay(Session& session, MyApp& window, const QString& word)
+// The home screen's Ctrl+K quick search: opened by its key. Opened: the card has slid into
+// place, been painted and its field holds the focus. Null when it did not open.
+QuickSearchOverlay* openQuickSearchOverlay(Session& session, MyApp& window, const QString& name)
 {
     auto* screen = window.findChild<HomeScreen*>();
     if (!screen || !screen->keys())
-        return false;
+        return nullptr;
     QuickSearchOverlay* overlay = screen->keys()->quickSearch();
-    const QString name = QStringLiteral("Ctrl+K quick search");
     screen->setFocus();
     session.step(QStringLiteral("%1: open").arg(name),
                  [&] { QTest::keyClick(window.windowHandle(), Qt::Key_K, Qt::ControlModifier); },
                  [overlay] { return overlay->isVisible() && overlay->progress() >= 1 && overlay->field()->lineEdit()->hasFocus(); },
                  400, [overlay](QWidget* w) { return w == overlay->card() || overlay->card()->isAncestorOf(w); });
-    if (!overlay->field()->lineEdit()->hasFocus())
+    return overlay->field()->lineEdit()->hasFocus() ? overlay : nullptr;
+}
+
+// The Ctrl+K quick search over the start page: opened by its key, a name typed and erased,
+// closed by Escape. The steps' names start with `name`.
+bool useQuickSearchOverlay(Session& session, MyApp& window, const QString& word,
+                           const QString& name = QStringLiteral("Ctrl+K quick search"))
+{
+    QuickSearchOverlay* overlay = openQuickSearchOverlay(session, window, name);
+    if (!overlay)
         return false;
     typeIntoQuickSearch(session, name, overlay->field(), word);
     session.step(QStringLiteral("%1: close").arg(name),

@@ -30,6 +30,7 @@
 #include "ui/browser/open_horoscope_page.h"
 #include "ui/widgets/controls/quick_search_field.h"
 #include "ui/widgets/controls/two_line.h"
+#include "ui/widgets/overlays/toast.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/themes.h"
 
@@ -46,6 +47,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -311,6 +313,49 @@ TEST_F(HomeKeys, CtrlKOpensTheQuickSearchThatFindsAndOpensAChart)
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, overlay->height() - 10));
     settle();
     EXPECT_FALSE(keys()->quickSearchVisible()) << "a click beside the card closes it";
+}
+
+// Enter on a row opens its chart once it has been read and computed off the window's thread:
+// the overlay closes with it and the chart heads the recent list. A row whose chart was deleted
+// since the query opens nothing and says so; the overlay stays.
+TEST_F(HomeKeys, EnterOnACtrlKRowOpensTheStoredChartAndADeletedOneNothing)
+{
+    const RadixHoroscopePtr anna = savedChart(QStringLiteral("Anna"));
+    const RadixHoroscopePtr gone = savedChart(QStringLiteral("Annamária"));
+    start(1200, 900);
+    QuickSearchOverlay* overlay = keys()->quickSearch();
+    QLineEdit* edit = overlay->field()->lineEdit();
+    AutocompleteField* field = overlay->field()->field();
+    const auto choose = [&](const QString& name, const std::function<void()>& beforeEnter) {
+        press(Qt::Key_K, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }));
+        typeText(edit, name);
+        ASSERT_TRUE(waitFor([&] { return field->optionsVisible() && field->options().size() >= 1; }));
+        QTest::keyClick(edit, Qt::Key_Down);
+        ASSERT_EQ(optionName(field->options()[field->highlighted()]), name);
+        beforeEnter();
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+
+    choose(QStringLiteral("Annamária"), [&] {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement remove(db, "DELETE FROM horoscopes WHERE id = ?");
+        remove.bind(1, static_cast<int64_t>(*gone->id));
+        remove.exec();
+    });
+    ASSERT_TRUE(waitFor([&] { return !root->findChildren<Toast*>().isEmpty(); })) << "the failure is told";
+    EXPECT_EQ(HoroscopeManager::current(), nullptr);
+    EXPECT_TRUE(keys()->quickSearchVisible());
+    press(Qt::Key_Escape);
+    settle();
+
+    choose(QStringLiteral("Anna"), [] {});
+    ASSERT_TRUE(waitFor([] { return HoroscopeManager::current() != nullptr; }));
+    EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Anna"));
+    EXPECT_EQ(std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current())->id, anna->id);
+    EXPECT_FALSE(keys()->quickSearchVisible());
+    ASSERT_FALSE(HoroscopeManager::recent().isEmpty());
+    EXPECT_EQ(HoroscopeManager::recent().first()->id, anna->id) << "its opened stamp was written";
 }
 
 // The Ctrl+K quick search lies over the start page blurred and darkened by the veil, its card

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -516,4 +517,46 @@ TEST_F(ImportWizard, TheFolderDialogOpensInTheHomeFolderAndThenInTheFolderChosen
     EXPECT_EQ(starts[0], QDir::homePath());
     EXPECT_NE(QDir::homePath(), QDir::currentPath());
     EXPECT_EQ(starts[1], picked);
+}
+
+// The route makes the wizard in pieces: in a dialog a step's page a turn before the dialog shows,
+// as a page whole as it is styled. Either way a person sees and drives the wizard made whole.
+TEST_F(ImportWizard, MadeInPiecesItLooksAndWorksAsTheWizardMadeWhole)
+{
+    page.reset();
+    QWidget window;
+    window.resize(1200, 900);
+    ASSERT_TRUE(showActive(window));
+    const auto open = [&](bool inPieces) {
+        ImportHoroscopesPage* made = nullptr;
+        AppDialog* dialog = showAppDialog(&window, [&] {
+            return made = new ImportHoroscopesPage(
+                       nullptr, [this](QWidget*, const QString&, const QString&) { return std::optional<QString>(picked); },
+                       [this](const GeoPosition& at) { return zones(at); }, inPieces);
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return made && made->isVisible() && !dialog->transition(); }));
+        settle();
+        return std::pair{QPointer<AppDialog>(dialog), made};
+    };
+    auto [wholeDialog, whole] = open(false);
+    ASSERT_NE(whole, nullptr);
+    const QImage wholeLook = whole->grab().toImage();
+    wholeDialog->closeWith();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wholeDialog; }));
+
+    auto [dialog, inPieces] = open(true);
+    ASSERT_NE(inPieces, nullptr);
+    EXPECT_EQ(inPieces->grab().toImage(), wholeLook);
+    QTest::mouseClick(inPieces->formatButtons().first(), Qt::LeftButton);
+    EXPECT_EQ(inPieces->step(), 1);
+    QTest::mouseClick(inPieces->chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(inPieces->readButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inPieces->step() == 2 && inPieces->selection().size() == 3; }));
+    dialog->closeWith();
+
+    ImportHoroscopesPage asPage(nullptr, {}, {}, true);
+    asPage.resize(600, 800);
+    ASSERT_TRUE(showActive(asPage));
+    EXPECT_EQ(asPage.formatButtons().size(), LegacyHoroscopeImporter::formats().size());
+    EXPECT_TRUE(asPage.closeButton() && asPage.chooseFolderButton());
 }

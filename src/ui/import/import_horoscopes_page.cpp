@@ -78,10 +78,10 @@ QString requirementsText(const HoroscopeFormatImporter& importer)
 void ImportHoroscopesPage::registerPage()
 {
     AppRouter::registerPage(QStringLiteral("ImportHoroscopesPage"),
-                            [](const RouteSettings&) -> QWidget* { return new ImportHoroscopesPage(); });
+                            [](const RouteSettings&) -> QWidget* { return new ImportHoroscopesPage(nullptr, {}, {}, true); });
 }
 
-ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker, ZoneLookup zones)
+ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker, ZoneLookup zones, bool inPieces)
     : QWidget(parent), m_folderPicker(std::move(picker)), m_zones(std::move(zones))
 {
     setObjectName(QStringLiteral("importHoroscopesPage"));
@@ -109,15 +109,58 @@ ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker,
 
     m_steps = new QStackedWidget(this);
     m_steps->setObjectName(QStringLiteral("importSteps"));
-    m_steps->addWidget(buildFormatStep());
-    m_steps->addWidget(buildFolderStep());
-    m_steps->addWidget(buildChartsStep());
-    m_steps->addWidget(buildSuccessStep());
     column->addWidget(m_steps, 1);
 
     connect(m_leading, &QToolButton::clicked, this, [this] { guarded(this, [this] { back(); }); });
-    retranslate();
-    refresh();
+    if (!inPieces)
+        complete();
+}
+
+bool ImportHoroscopesPage::buildNextStep()
+{
+    // Made in the page's final place: pages made before it moves into a dialog would be styled
+    // again, all of them, as it moves.
+    switch (m_steps->count()) {
+    case 0:
+        m_steps->addWidget(buildFormatStep());
+        return true;
+    case 1:
+        m_steps->addWidget(buildFolderStep());
+        return true;
+    case 2:
+        m_steps->addWidget(buildChartsStep());
+        return true;
+    case 3:
+        m_steps->addWidget(buildSuccessStep());
+        retranslate();
+        refresh();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ImportHoroscopesPage::complete()
+{
+    while (buildNextStep()) {
+    }
+}
+
+bool ImportHoroscopesPage::isComplete() const
+{
+    return m_steps->count() >= 4;
+}
+
+bool ImportHoroscopesPage::makeNextPiece()
+{
+    // Made and styled whole, the four steps' pages took the turn that opens the wizard beyond a
+    // frame.
+    if (buildNextStep())
+        return true;
+    if (m_styledSteps >= m_steps->count())
+        return false;
+    m_steps->widget(m_styledSteps++)->ensurePolished();
+    return true;
 }
 
 ImportHoroscopesPage::~ImportHoroscopesPage()
@@ -356,12 +399,13 @@ void ImportHoroscopesPage::refresh()
             .arg(line.green())
             .arg(line.blue())
             .arg(line.alpha());
-    for (QPushButton* b : m_formatButtons) {
+    for (QPushButton* b : m_formatButtons)
         b->setEnabled(!m_busy);
-        // A style sheet set again polishes the button again, even when it is the same.
-        if (b->styleSheet() != formatSheet)
-            b->setStyleSheet(formatSheet);
-    }
+    // One sheet over the buttons' list rather than one a button, each of which was a style of
+    // its own to make. A sheet set again polishes again, even when it is the same.
+    if (QWidget* list = m_formatButtons.isEmpty() ? nullptr : m_formatButtons.first()->parentWidget();
+        list && list->styleSheet() != formatSheet)
+        list->setStyleSheet(formatSheet);
     refreshFolderStep();
     refreshChartsStep();
     m_successIcon->setPixmap(Icons::pixmap(Icon::successFilled, 96, theme.primaryColor, devicePixelRatioF()));
@@ -750,6 +794,9 @@ void ImportHoroscopesPage::tookSaved(const QList<qint64>& ids)
 
 void ImportHoroscopesPage::showEvent(QShowEvent* event)
 {
+    // Shown anywhere but in a dialog that made it in pieces first (a page in a narrow window),
+    // it is made whole as it shows.
+    complete();
     QWidget::showEvent(event);
     // Escape and a click beside the dialog are a pop from outside: the page goes back instead.
     if (AppDialog* dialog = AppDialog::of(this); dialog && dialog != m_dialog) {
@@ -807,7 +854,7 @@ void ImportHoroscopesPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
         || event->type() == QEvent::StyleChange) {
-        if (m_title) {
+        if (isComplete()) {
             retranslate();
             refresh();
         }

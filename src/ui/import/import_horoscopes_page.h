@@ -4,6 +4,7 @@
 // worker, and so is the save: each chart computed for the rows the detailed search reads, then all
 // stored in one transaction.
 #include "io/import/legacy_horoscope_importer.h"
+#include "ui/widgets/overlays/app_dialog.h"
 
 #include <QList>
 #include <QPointer>
@@ -27,7 +28,7 @@ class ImportStepIndicator;
 class WorkerThread;
 struct WorkerMessage;
 
-class ImportHoroscopesPage : public QWidget {
+class ImportHoroscopesPage : public QWidget, public MadeInPieces {
     Q_OBJECT
 public:
     // The folder picker: title and starting folder in, the chosen folder out (none when
@@ -36,12 +37,18 @@ public:
                                                               const QString& start)>;
 
     // picker: none, the platform's folder dialog; zones, the zone lookup of the scans: none, the
-    // offline boundary lookup.
-    explicit ImportHoroscopesPage(QWidget* parent = nullptr, FolderPicker picker = {}, ZoneLookup zones = {});
+    // offline boundary lookup. inPieces: the steps' pages are made later, a piece a turn by the
+    // dialog that holds the page (see makeNextPiece), else all at once as the page shows.
+    explicit ImportHoroscopesPage(QWidget* parent = nullptr, FolderPicker picker = {}, ZoneLookup zones = {},
+                                  bool inPieces = false);
     ~ImportHoroscopesPage() override;
 
     // Registers the page for "/import", which turns on the drawer's entry.
     static void registerPage();
+
+    // In a dialog's box: makes the next step's page, then styles each, while the dialog waits to
+    // show the wizard.
+    bool makeNextPiece() override;
 
     int step() const { return m_step; }
     bool isBusy() const { return m_busy; }
@@ -91,6 +98,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Makes the next step's page; false when all four stand.
+    bool buildNextStep();
+    void complete();
+    bool isComplete() const;
     QWidget* buildFormatStep();
     QWidget* buildFolderStep();
     QWidget* buildChartsStep();
@@ -117,6 +128,8 @@ private:
     std::optional<LegacyImportResult> m_result;
     QList<int> m_selection;
     int m_step = 0;
+    // Steps' pages styled ahead of the showing (see makeNextPiece).
+    int m_styledSteps = 0;
     bool m_busy = false;
     std::optional<QString> m_error;
     int m_imported = 0;

@@ -21,7 +21,9 @@
 #include "ui/frames/wheel_title.h"
 #include "ui/window/home_page.h"
 #include "ui/window/home_screen_keys.h"
+#include "ui/window/quick_search_overlay.h"
 #include "ui/window/my_app.h"
+#include "ui/widgets/platform/geolocation.h"
 #include "ui/widgets/platform/window_services.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/window/toolbar.h"
@@ -47,6 +49,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -588,6 +591,17 @@ void HomeScreen::ensureMainPage()
     // turns are over, not in the turn that opens the first frame or chart. Each step runs from
     // this screen's own timer, so only while it stands.
     std::vector<std::function<void()>> steps = {
+        // The clear button a field takes as it is first focused (the start page's quick search,
+        // the Ctrl+K one): its pictures are read from the style's files the first time.
+        [] { QLineEdit().setClearButtonEnabled(true); },
+        // The Ctrl+K card's style, made as it first opened.
+        [this] {
+            if (m_keys && m_keys->quickSearch())
+                m_keys->quickSearch()->prepare();
+        },
+        // The positioning source the chart editor's location button first asks, whose plugins
+        // load as it is made.
+        [] { Geolocation::instance(); },
         [] { GlyphGrid::prepare(false); },
         [] { GlyphGrid::prepare(true); },
         [] { LocationBox::prepare(); },

@@ -87,16 +87,28 @@ QuickSearchOverlay::QuickSearchOverlay(QWidget* screen, std::function<void()> on
     screen->installEventFilter(this);
 }
 
-void QuickSearchOverlay::setShown(bool shown)
+void QuickSearchOverlay::applyLook()
 {
-    m_shown = shown;
     const ThemeData& theme = ThemeData::current();
-    // Set only when the theme changed it: a new style sheet styles the whole card again.
     const QString look = QStringLiteral("#quickSearchCard { background: %1; border-radius: %2px; }")
                              .arg(theme.cardColor.name(QColor::HexArgb))
                              .arg(kRadius);
     if (m_card->styleSheet() != look)
         m_card->setStyleSheet(look);
+}
+
+void QuickSearchOverlay::prepare()
+{
+    if (m_shown)
+        return;
+    applyLook();
+    m_box->ensurePolished();
+}
+
+void QuickSearchOverlay::setShown(bool shown)
+{
+    m_shown = shown;
+    applyLook();
     // While it goes away the box takes no clicks; the veil goes at once.
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     if (shown) {

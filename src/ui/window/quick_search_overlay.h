@@ -28,6 +28,8 @@ public:
 
     // Fades in or out (220 ms, or at once with animations off).
     void setShown(bool shown);
+    // Styles the card while hidden, so that the first opening does not.
+    void prepare();
     bool isShown() const { return m_shown; }
     // 0 hidden .. 1 in place.
     double progress() const { return m_progress; }
@@ -44,6 +46,9 @@ protected:
 
 private:
     void place();
+    // The card in the theme's colours; set only when they changed, as a new style sheet styles
+    // the whole card again.
+    void applyLook();
 
     QWidget* m_screen;
     std::function<void()> m_onDismiss;

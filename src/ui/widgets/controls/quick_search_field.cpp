@@ -1,6 +1,8 @@
 #include "ui/widgets/controls/quick_search_field.h"
 
+#include "calc/calc.h"
 #include "calc/threads.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
@@ -13,6 +15,7 @@
 #include "wheel/themes.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QListWidgetItem>
 #include <QPainter>
@@ -83,6 +86,14 @@ private:
     mutable QColor m_iconColor;
 };
 
+// A suggestion's chart as the opening worker sends it: read and computed, its row stamped as
+// opened and the recent list read after that, or why the stamp could not be written.
+struct QuickSearchOpening {
+    RadixHoroscopePtr chart;
+    HoroscopeManager::OpenStamp stamp;
+    QString stampError;
+};
+
 } // namespace
 
 QuickSearchTextField::QuickSearchTextField(QuickSearchOptions options, QWidget* parent)
@@ -131,6 +142,9 @@ QuickSearchTextField::~QuickSearchTextField()
     // A query under way reads the database alone: it ends by itself, its answer going nowhere.
     if (m_worker)
         m_worker->release();
+    // An opening under way writes its stamp and ends by itself; its chart goes nowhere.
+    if (m_opener)
+        m_opener->release();
 }
 
 QSize QuickSearchTextField::sizeHint() const
@@ -235,9 +249,59 @@ void QuickSearchTextField::openSuggestion(const Json& suggestion)
     const auto it = suggestion.find("id");
     if (it == suggestion.end() || !it->is_number_integer())
         return;
-    // A chart deleted since the query cannot be loaded: nothing opens. One that is open already
-    // is switched to.
-    HoroscopeManager::openStored(it->get<qint64>(), m_options.onSelected);
+    const qint64 id = it->get<qint64>();
+    // One that is open already is switched to.
+    if (HoroscopeManager::openCopyOf(id)) {
+        HoroscopeManager::openStored(id, m_options.onSelected);
+        return;
+    }
+    if (m_opening)
+        return;
+    m_opening = id;
+    if (!m_opener) {
+        m_opener = new WorkerThread(this);
+        connect(m_opener, &WorkerThread::message, this,
+                [this](const WorkerMessage& m) { guarded(this, [&] { onOpened(m); }); });
+    }
+    // Reading the row, computing the chart and writing its stamp take longer than a frame: the
+    // window goes on meanwhile, as the chart browser's opening does.
+    m_opener->post([id](const WorkerThread::Job& job) {
+        QuickSearchOpening opening;
+        try {
+            opening.chart = RadixHoroscope::open(id);
+            opening.chart->result = Calc::radixFromHoroscope(opening.chart->chartFields());
+        } catch (const std::exception& e) {
+            job.send({QStringLiteral("openFailed"), QString::fromUtf8(e.what()), 0});
+            return;
+        }
+        try {
+            opening.stamp = HoroscopeManager::stampOpened(id);
+        } catch (const std::exception& e) {
+            opening.stamp = {QDateTime::currentDateTime(), std::nullopt};
+            opening.stampError = QString::fromUtf8(e.what());
+        }
+        job.send({QStringLiteral("opened"), QVariant::fromValue(std::move(opening)), 0});
+    });
+}
+
+void QuickSearchTextField::onOpened(const WorkerMessage& message)
+{
+    const std::optional<qint64> id = std::exchange(m_opening, std::nullopt);
+    // A chart deleted since the query cannot be loaded: nothing opens, and the failure is told.
+    if (message.id != QLatin1String("opened"))
+        throw Error(message.value.toString());
+    const QuickSearchOpening opening = message.value.value<QuickSearchOpening>();
+    // Opened another way meanwhile: a chart is open once.
+    if (id && HoroscopeManager::openCopyOf(*id)) {
+        HoroscopeManager::openStored(*id, m_options.onSelected);
+        return;
+    }
+    if (m_options.onSelected)
+        m_options.onSelected(opening.chart);
+    HoroscopeManager::openCalculated(opening.chart, opening.stamp);
+    // As when the window writes the stamp itself: the chart is open, the failure is shown.
+    if (!opening.stampError.isEmpty())
+        throw Error(opening.stampError);
 }
 
 QString QuickSearchTextField::detailOf(const Json& suggestion)
@@ -307,3 +371,5 @@ QuickSearch::QuickSearch(bool enabled, QWidget* parent)
 }
 
 } // namespace orvelle
+
+Q_DECLARE_METATYPE(orvelle::QuickSearchOpening)

@@ -56,7 +56,9 @@ public:
     // every stored name takes longer than a frame, and a keystroke meanwhile makes its answer
     // stale.
     void debouncedFetch(const QString& text, OptionsReply reply);
-    // Loads the suggestion's chart in full and opens it.
+    // Loads the suggestion's chart in full and opens it: one open already at once, else on the
+    // field's opening worker (its row read, the chart computed, its opened stamp written), the
+    // chart opening and onSelected told when it arrives.
     void openSuggestion(const Json& suggestion);
     // The failure of the last query, told under the field until the next answer or keystroke;
     // empty when there is none.
@@ -76,6 +78,7 @@ private:
     static QString detailOf(const Json& suggestion);
     void query();
     void onAnswer(const WorkerMessage& message);
+    void onOpened(const WorkerMessage& message);
     void tellFailure(const QString& text);
     void applyLook();
     void watchPanel();
@@ -88,6 +91,10 @@ private:
     OptionsReply m_pendingReply;
     // Made at the first query; its jobs read copies only, so it is released, not joined.
     WorkerThread* m_worker = nullptr;
+    // Made at the first opening, apart from the queries' worker, which a keystroke cancels.
+    WorkerThread* m_opener = nullptr;
+    // The chart the opener reads: one opening at a time.
+    std::optional<qint64> m_opening;
     // The latest keystroke's request: an answer for an older one is dropped.
     qint64 m_request = 0;
     OptionsReply m_answerReply;

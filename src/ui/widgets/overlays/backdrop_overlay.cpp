@@ -192,11 +192,18 @@ void BackdropOverlay::capture(QWidget* source)
         // the first frame, which fills this window's new picture, does nothing else.
         m_blurRequested = true;
     } else if (m_options.blurSigma > 0) {
-        // Blurred once, at a reduced size, on a pool thread while the window goes on (this
-        // window paints over its picture meanwhile, so the picture is copied first). An overlay
+        // Blurred once, at a reduced size, on a pool thread while the window goes on. An overlay
         // shown fully from the start gets the blur with the veil over it, painted as one picture.
-        blurOnPool(m_source ? painted->copy(area) : std::move(picture), m_options.blurSigma * dpr, dpr,
-                   m_progress >= 1 && !m_options.sharpBeneath);
+        const bool veiled = m_progress >= 1 && !m_options.sharpBeneath;
+        if (m_source) {
+            // This window paints over its picture meanwhile, so the picture is reduced here into
+            // an image of our own: a copy at full size would page in megabytes on this thread.
+            const double deviceSigma = m_options.blurSigma * dpr;
+            const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+            blurReducedOnPool(shrunk(*painted, area, factor), deviceSigma / factor, area.size(), dpr, veiled);
+        } else {
+            blurOnPool(std::move(picture), m_options.blurSigma * dpr, dpr, veiled);
+        }
     }
     m_captureDpr = dpr;
     picturesChanged();
@@ -262,11 +269,17 @@ void BackdropOverlay::startBlur() const
     // it arrives at.
     const double deviceSigma = m_options.blurSigma * m_captureDpr;
     const int factor = area.width() > 8 && area.height() > 8 ? shrinkFactor(deviceSigma) : 1;
+    const_cast<BackdropOverlay*>(this)->blurReducedOnPool(shrunk(*painted, area, factor), deviceSigma / factor,
+                                                          area.size(), m_captureDpr, false);
+}
+
+void BackdropOverlay::blurReducedOnPool(QImage reduced, double sigma, QSize device, qreal dpr, bool veiled)
+{
     auto job = std::make_unique<BlurJob>();
+    job->veiled = veiled;
     BlurJob* target = job.get();
-    QPointer<BackdropOverlay> overlay(const_cast<BackdropOverlay*>(this));
-    job->tasks.run([target, reduced = shrunk(*painted, area, factor), sigma = deviceSigma / factor,
-                    device = area.size(), dpr = m_captureDpr, veil = m_options.veil, overlay] {
+    QPointer<BackdropOverlay> overlay(this);
+    job->tasks.run([target, reduced = std::move(reduced), sigma, device, dpr, veil = m_options.veil, overlay] {
         blurInto(target, reduced, sigma, device, dpr, veil, overlay);
     });
     m_blurJob = std::move(job);

@@ -56,6 +56,8 @@ private:
     // Blurs a picture of our own (the source's, at its device size) on a pool thread, with the
     // veil laid over the full picture when `veiled`.
     void blurOnPool(QImage picture, double deviceSigma, qreal dpr, bool veiled);
+    // Blurs a reduced picture on a pool thread and stretches it to the device size.
+    void blurReducedOnPool(QImage reduced, double sigma, QSize device, qreal dpr, bool veiled);
     // Starts the blur of another window's picture on a pool thread, once it is asked for.
     void startBlur() const;
     // Takes the blur from the pool thread: waiting for it when `wait`, else only when it is done.
