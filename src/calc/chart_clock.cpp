@@ -72,6 +72,15 @@ ChartDateTime castReading(const ChartDateTime& reading, TimeZoneType type, const
     return instant.addSecs(wall.offsetSeconds).withUtc(reading.isUtc());
 }
 
+ChartDateTime shownReading(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place)
+{
+    try {
+        return castReading(reading, type, place.position, place.timezone);
+    } catch (const std::exception&) {
+        return reading;
+    }
+}
+
 ChartDateTime stepped(const ChartDateTime& reading, qint64 seconds, TimeZoneType type,
                       const std::optional<GeoPosition>& position, const std::optional<QString>& zoneName,
                       int manualOffsetSeconds, std::optional<CalendarType> calendar)

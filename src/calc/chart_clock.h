@@ -33,6 +33,11 @@ ChartDateTime toReading(const ChartDateTime& utc, TimeZoneType type, const std::
 ChartDateTime castReading(const ChartDateTime& reading, TimeZoneType type, const std::optional<GeoPosition>& position,
                           const std::optional<QString>& zoneName);
 
+// castReading of a chart's reading at its place, or the reading as it stands when no zone can be
+// asked (a place without one): the reading every view of a chart shows, the header's, the
+// printout's, the browser's.
+ChartDateTime shownReading(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place);
+
 // The reading `seconds` on (back when negative) under a rule. Under zone time a step that is no
 // whole number of days moves the instant by exactly that, across a change of the clocks too; a
 // step of whole days moves the calendar day and keeps the clock time. A reading still repeated

@@ -219,6 +219,53 @@ TEST_F(PdfPages, TheTimeLinesSayWhichClockTheReadingIs)
     }
 }
 
+// A clock time the zone skipped prints as the header and the details show it: the reading past the
+// gap (its date too when the day moves) and the offset in force at the instant, in both columns.
+TEST_F(PdfPages, ASkippedClockTimePrintsAsTheReadingItIsCastFor)
+{
+    struct Case {
+        GeoLocation place;
+        ChartDateTime typed;
+        const char* reading;
+        const char* gmt;
+        const char* shift;
+        const char* typedText;
+    };
+    const Case cases[] = {
+        {GeoLocation(QStringLiteral("Apia"), GeoPosition(-171.76, -13.83), QStringLiteral("Samoa"),
+                     QStringLiteral("Pacific/Apia")),
+         ChartDateTime(2011, 12, 30, 12, 0), "2011. 12. 31. 12:00:00", "GMT: 2011. 12. 30. 22:00:00", "+14:00:00",
+         "2011. 12. 30. 12:00:00"},
+        {GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("Hungary"),
+                     QStringLiteral("Europe/Budapest")),
+         ChartDateTime(1990, 3, 25, 2, 30), "1990. 03. 25. 03:30:00", "GMT: 1990. 03. 25. 01:30:00", "+2:00:00",
+         "1990. 03. 25. 02:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reading);
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Gap");
+        o.location = c.place;
+        auto gap = std::make_shared<RadixHoroscope>(c.typed, o);
+        gap->result = Calc::radixFromHoroscope(gap->chartFields());
+        current = gap;
+        controller.setResult(gap->result);
+        controller.setType(AstrogramType::radix);
+        const PdfDocument doc(pdfChartInfo(gap->name(), QString(), QStringLiteral("1.0.0")),
+                              buildPdfRadixPage(controller, kGlyphs));
+        const QString text = popplerOutput(QStringLiteral("pdftotext"), doc.save());
+        ASSERT_TRUE(text.contains(QStringLiteral("ARMC: "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.reading))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.gmt))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Időeltolódás: ") + QString::fromLatin1(c.shift))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromLatin1(c.typedText))) << "the typed reading never was";
+
+        const QString column = lineTexts(PdfSynastryHoroscopeData(*gap, kGlyphs, true));
+        EXPECT_TRUE(column.contains(QString::fromLatin1(c.reading))) << column.toStdString();
+        EXPECT_TRUE(column.contains(QStringLiteral("Időeltolódás: ") + QString::fromLatin1(c.shift)));
+    }
+}
+
 TEST_F(PdfPages, HiddenAscendantAndHouseLines)
 {
     // Days of a year until one chart lacks a hidden ascendant and one has house 4.

@@ -8,6 +8,7 @@
 
 #include "calc/calc.h"
 #include "core/db.h"
+#include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
 #include "ui/browser/astrogram_grid_layout.h"
@@ -16,6 +17,8 @@
 #include "ui/browser/open_horoscope_page.h"
 #include "ui/browser/tags_filter_page.h"
 #include "ui/browser/tags_layout.h"
+#include "ui/open_charts/horoscope_preview.h"
+#include "ui/widgets/controls/horoscope_name.h"
 #include "ui/editing/edit_horoscope_page.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
@@ -539,6 +542,47 @@ TEST(ChartBrowserGroups, ARowsPlaceLeavesNoCommaOrBlankForAMissingCountryOrName)
         EXPECT_EQ(browser::placeText(chart), QString::fromUtf8(c.expected));
     }
     useLanguage(QStringLiteral("hu"));
+}
+
+// The list rows, the wheel tiles (computed or not) and the chart preview date a chart as its header
+// does: a clock time the zone skipped is the reading past the gap, its date too when the day moves.
+TEST(ChartBrowserGroups, ASkippedClockTimeIsListedAsTheReadingItIsCastFor)
+{
+    useLanguage(QStringLiteral("hu"));
+    const GeoLocation apia(QStringLiteral("Apia"), GeoPosition(-171.76, -13.83), QStringLiteral("Samoa"),
+                           QStringLiteral("Pacific/Apia"));
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("Hungary"),
+                               QStringLiteral("Europe/Budapest"));
+    struct Case {
+        GeoLocation place;
+        TimeZoneType rule;
+        ChartDateTime typed;
+        const char* shown;
+        const char* tile;
+    } const cases[] = {
+        {apia, TimeZoneType::ZONE, ChartDateTime(2011, 12, 30, 12, 0), "2011. 12. 31. 12:00:00",
+         "2011-12-31 12:00:00.000Z"},
+        {budapest, TimeZoneType::ZONE, ChartDateTime(1990, 3, 25, 2, 30), "1990. 03. 25. 03:30:00",
+         "1990-03-25 03:30:00.000Z"},
+        // A reading that was, and one under a rule without a zone's gaps, stand as typed.
+        {budapest, TimeZoneType::ZONE, ChartDateTime(1990, 3, 25, 4, 30), "1990. 03. 25. 04:30:00",
+         "1990-03-25 04:30:00.000Z"},
+        {budapest, TimeZoneType::LMT, ChartDateTime(1990, 3, 25, 2, 30), "1990. 03. 25. 02:30:00",
+         "1990-03-25 02:30:00.000Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Gap");
+        o.location = c.place;
+        o.timeZoneType = c.rule;
+        const RadixHoroscope chart(c.typed, o);
+        EXPECT_EQ(DateTimeExtension::YYMMDDHHmmss(browser::readingOf(chart)), QString::fromLatin1(c.shown));
+        EXPECT_EQ(uncomputedTileDateText(browser::readingOf(chart)), QString::fromLatin1(c.tile));
+        EXPECT_EQ(HoroscopePreview::detailsOf(chart).value(0), QString::fromLatin1(c.shown));
+        EXPECT_EQ(HoroscopeName::linesOf(std::make_shared<RadixHoroscope>(chart)).second,
+                  QString::fromLatin1(c.shown)) << "as the header";
+    }
 }
 
 TEST(ChartBrowserGrid, AnUncomputedTileDatesABeforeTheEraChartInHistoricalYears)

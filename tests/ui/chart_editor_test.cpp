@@ -1593,9 +1593,14 @@ TEST_F(ChartEditor, AClockTimeTheZoneSkippedIsSaidWithTheReadingItIsCastFor)
          "Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja 03:30:00 helyi idő, "
          "01:30:00 világidő.",
          {"+", "2", "0", "0"}, "1990. 03. 25. 03:30:00", "1990. 03. 25. 01:30:00", "+2:00:00"},
+        // A date is held on one line (no-break spaces) wherever the note wraps.
         {"en", apia, ChartDateTime(2011, 12, 30, 12, 0),
-         "This time did not exist here (the clocks were put forward); the chart is cast for 2011. 12. 31. 12:00:00 "
-         "local time, 2011. 12. 30. 22:00:00 UT.",
+         "This time did not exist here (the clocks were put forward); the chart is cast for 2011.\u00a012.\u00a031. "
+         "12:00:00 local time, 2011.\u00a012.\u00a030. 22:00:00 UT.",
+         {"+", "14", "0", "0"}, "2011. 12. 31. 12:00:00", "2011. 12. 30. 22:00:00", "+14:00:00"},
+        {"hu", apia, ChartDateTime(2011, 12, 30, 12, 0),
+         "Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja 2011.\u00a012.\u00a031. "
+         "12:00:00 helyi idő, 2011.\u00a012.\u00a030. 22:00:00 világidő.",
          {"+", "14", "0", "0"}, "2011. 12. 31. 12:00:00", "2011. 12. 30. 22:00:00", "+14:00:00"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "io/printing/pdf_blocks.h"
 
 #include "calc/calc.h"
+#include "calc/chart_clock.h"
 #include "core/app.h"
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
@@ -31,13 +32,16 @@ QString ageText(int age)
 QList<PdfLine> dateLines(const RadixHoroscope& chart, const CalculationResult& result, int size, const QDate& today)
 {
     const QFont font = pdfTextFont(size);
+    // The reading the chart is cast for, as its header shows it: a clock time the zone skipped is
+    // the reading past the gap, and the shift the offset in force at the instant.
+    const ChartDateTime reading = ChartClock::shownReading(chart.dateTime, chart.timeZoneType, chart.location);
     QList<PdfLine> lines;
-    lines.append(PdfLine(DateTimeExtension::YYMMDDHHmmss(chart.dateTime) + QStringLiteral(" (") +
-                             ageText(pdfAge(chart.dateTime, today)) + QStringLiteral(")"),
+    lines.append(PdfLine(DateTimeExtension::YYMMDDHHmmss(reading) + QStringLiteral(" (") +
+                             ageText(pdfAge(reading, today)) + QStringLiteral(")"),
                          font));
     lines.append(PdfLine(QStringLiteral("GMT: ") + DateTimeExtension::YYMMDDHHmmss(result.gmt.time), font));
     if (chart.timeZoneType == TimeZoneType::ZONE) {
-        const qint64 shift = chart.dateTime.toMSecsSinceEpoch() - result.gmt.time.toMSecsSinceEpoch();
+        const qint64 shift = reading.toMSecsSinceEpoch() - result.gmt.time.toMSecsSinceEpoch();
         lines.append(PdfLine(pick("Időeltolódás", "Time shift") + QStringLiteral(": ") +
                                  DurationExtension::toShortString(std::chrono::milliseconds(shift)),
                              font));

@@ -608,7 +608,7 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
         p.setPen(text);
         double y = wheelRect.bottom() + 4;
         p.drawText(QRectF(inner.left(), y, inner.width(), lineH), Qt::AlignCenter,
-                   DateTimeExtension::YYMMDDHHmmss(chart.dateTime));
+                   DateTimeExtension::YYMMDDHHmmss(browser::readingOf(chart)));
         y += lineH;
         p.setPen(t.hintColor);
         const QString place = chart.location.toString();
@@ -645,7 +645,7 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
     y += smallMetrics.lineSpacing() + 4;
     p.setFont(smallerFont);
     drawTwoLines(p, QRectF(column.left(), y, column.width(), 2 * smallerMetrics.lineSpacing() + 1),
-                 uncomputedTileDateText(chart.dateTime));
+                 uncomputedTileDateText(browser::readingOf(chart)));
 }
 
 int AstrogramGridLayout::tileAt(const QPoint& pos) const

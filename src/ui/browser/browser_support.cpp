@@ -1,5 +1,6 @@
 #include "ui/browser/browser_support.h"
 
+#include "calc/chart_clock.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "wheel/themes.h"
@@ -86,6 +87,10 @@ QString placeText(const RadixHoroscope& chart)
     return place.isEmpty() ? coordinates : place + QLatin1Char(' ') + coordinates;
 }
 
+ChartDateTime readingOf(const RadixHoroscope& chart)
+{
+    return ChartClock::shownReading(chart.dateTime, chart.timeZoneType, chart.location);
+}
 
 QFont sizedFont(QFont font, double pixels, QFont::Weight weight)
 {

@@ -73,6 +73,9 @@ ChartList chartsAtRows(const ChartList& all, const QList<int>& rows);
 
 // "city, country (coordinates)".
 QString placeText(const RadixHoroscope& chart);
+// The chart's reading as its header shows it: a clock time its zone skipped is the reading past
+// the gap.
+ChartDateTime readingOf(const RadixHoroscope& chart);
 
 // The font at a pixel size (at least 1) and weight.
 QFont sizedFont(QFont font, double pixels, QFont::Weight weight = QFont::Normal);

@@ -468,7 +468,7 @@ void ListLayout::paintEvent(QPaintEvent*)
         p.setFont(lineFont);
         p.setPen(text);
         p.drawText(QRect(left, ty, textWidth, kTextLine), Qt::AlignLeft | Qt::AlignVCenter,
-                   DateTimeExtension::YYMMDDHHmmss(chart.dateTime));
+                   DateTimeExtension::YYMMDDHHmmss(browser::readingOf(chart)));
         ty += kTextLine;
         p.setFont(lightFont);
         p.drawText(QRect(left, ty, textWidth, kTextLine), Qt::AlignLeft | Qt::AlignVCenter,

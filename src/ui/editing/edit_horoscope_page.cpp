@@ -41,6 +41,17 @@ using S = EditHoroscopePageState;
 
 namespace {
 
+// A reading for a wrapped note: its date held on one line by no-break spaces, as its time is; the
+// line may break only between the two.
+QString unbrokenReading(const ChartDateTime& reading)
+{
+    const QString whole = DateTimeExtension::YYMMDDHHmmss(reading);
+    const qsizetype time = whole.indexOf(QLatin1Char(' ') + DateTimeExtension::HHmmss(reading));
+    if (time < 0)
+        return whole;
+    return whole.left(time).replace(QLatin1Char(' '), QChar(0x00A0)) + whole.mid(time);
+}
+
 // Widgets are made in the parent they end in: a widget that gets a parent later is restyled with
 // all of its children, once for each step of the tree it is handed up (a combo box makes its
 // whole list then). So a captioned field's box comes first, its control is made in it, and
@@ -1061,8 +1072,8 @@ void EditHoroscopePage::refresh()
                               "idő, %2 világidő.",
                               "This time did not exist here (the clocks were put forward); the chart is cast for %1 "
                               "local time, %2 UT.")
-                      .arg(dayMoved ? DateTimeExtension::YYMMDDHHmmss(local) : DateTimeExtension::HHmmss(local),
-                           dayMoved || utcDay ? DateTimeExtension::YYMMDDHHmmss(utc) : DateTimeExtension::HHmmss(utc));
+                      .arg(dayMoved ? unbrokenReading(local) : DateTimeExtension::HHmmss(local),
+                           dayMoved || utcDay ? unbrokenReading(utc) : DateTimeExtension::HHmmss(utc));
     }
     m_dst->setText(!skipped.isEmpty() ? skipped
                    : s.isDST          ? Texts::pick("Van nyári időszámítás", "Daylight saving time applies")

@@ -1,5 +1,6 @@
 #include "ui/open_charts/horoscope_preview.h"
 
+#include "calc/chart_clock.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
@@ -183,16 +184,22 @@ HoroscopePreview::HoroscopePreview(HoroscopePtr chart, Options options, QWidget*
 
 QStringList HoroscopePreview::detailsOf(const Horoscope& chart)
 {
+    // Each reading as its chart's header shows it: a clock time the zone skipped is the reading past
+    // the gap.
+    const auto readingOf = [](const RadixHoroscope& radix) {
+        return DateTimeExtension::YYMMDDHHmmss(
+            ChartClock::shownReading(radix.dateTime, radix.timeZoneType, radix.location));
+    };
     if (const auto* pair = dynamic_cast<const SynastryHoroscope*>(&chart)) {
-        const QString first = pair->inner ? DateTimeExtension::YYMMDDHHmmss(pair->inner->dateTime) : QString();
-        const QString second = pair->outer ? DateTimeExtension::YYMMDDHHmmss(pair->outer->dateTime) : QString();
+        const QString first = pair->inner ? readingOf(*pair->inner) : QString();
+        const QString second = pair->outer ? readingOf(*pair->outer) : QString();
         // In the order of the name above them.
         if (pair->paintMode == SynastryPaintMode::outerInner)
             return {second, first};
         return {first, second};
     }
     if (const auto* radix = dynamic_cast<const RadixHoroscope*>(&chart))
-        return {DateTimeExtension::YYMMDDHHmmss(radix->dateTime), radix->location.toString()};
+        return {readingOf(*radix), radix->location.toString()};
     return {QString(), QString()};
 }
 

@@ -24,14 +24,8 @@ QFont nameFont()
 // the gap, as the details' shift and the computed instant read it.
 QString headerReading(const RadixHoroscope& chart)
 {
-    ChartDateTime reading = chart.dateTime;
-    try {
-        reading = ChartClock::castReading(chart.dateTime, chart.timeZoneType, chart.location.position,
-                                          chart.location.timezone);
-    } catch (const std::exception&) {
-        // No zone to ask: the reading as it stands.
-    }
-    return DateTimeExtension::YYMMDDHHmmss(reading);
+    return DateTimeExtension::YYMMDDHHmmss(
+        ChartClock::shownReading(chart.dateTime, chart.timeZoneType, chart.location));
 }
 
 } // namespace
