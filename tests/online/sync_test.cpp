@@ -2,6 +2,7 @@
 #include "core/db.h"
 #include "core/json.h"
 #include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "online/orvel_api_provider.h"
 #include "online/sync.h"
 #include "online/user.h"
@@ -17,6 +18,7 @@
 #include "support/fake_http_server.h"
 #include "support/key_storage.h"
 #include "support/manual_reply_timers.h"
+#include "support/zip_archive.h"
 
 #include <QDir>
 #include <atomic>
@@ -37,38 +39,9 @@
 using namespace orvelle;
 using orvelle::test::FakeHttpServer;
 using orvelle::test::ensureKeyStorage;
+using orvelle::test::zipOf;
 
 namespace {
-
-// A zip in memory of (name, content) entries; a name ending in "/" is a folder.
-QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(source);
-    zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries) {
-        if (name.endsWith(QLatin1Char('/'))) {
-            zip_dir_add(archive, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
-            continue;
-        }
-        void* copy = malloc(size_t(std::max<qsizetype>(1, bytes.size())));
-        memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_file_add(archive, name.toUtf8().constData(),
-                     zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1), ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(archive);
-    zip_source_open(source);
-    zip_source_seek(source, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(source);
-    zip_source_seek(source, 0, SEEK_SET);
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    zip_source_read(source, out.data(), zip_uint64_t(size));
-    zip_source_close(source);
-    zip_source_free(source);
-    return out;
-}
 
 Json place()
 {

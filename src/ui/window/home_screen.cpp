@@ -360,6 +360,11 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
                     self->rebuild();
                     self->m_wheel->fitScreen(AstrogramController::defaultInsets());
                 }
+            } else if (e.name == QStringLiteral("user.signed_in")) {
+                // The account's new, empty chart database is filled as at the start; before the
+                // first frame, that frame's sync does it.
+                if (self->m_firstFrameDone)
+                    self->doSync();
             } else if (e.name == QStringLiteral("user.signed_out") || e.name == QStringLiteral("sync.started")
                        || e.name == QStringLiteral("sync.ready")) {
                 self->rebuild();
