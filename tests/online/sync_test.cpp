@@ -13,6 +13,7 @@
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -468,16 +470,81 @@ TEST_F(SyncRunTest, ChartsRefusedByTheMergeAreNamedToTheCaller)
                      "application/zip"});
     std::optional<std::optional<QString>> outcome;
     QString reason;
+    bool partly = false;
     Sync::horoscopes([&](const std::optional<QString>& e) {
         outcome = e;
         reason = Sync::failureReason();
+        partly = Sync::partlyStored();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
-    EXPECT_EQ(*outcome, Sync::refusedCharts({QStringLiteral("Nulla")}));
-    EXPECT_EQ(reason, Sync::refusedCharts({QStringLiteral("Nulla")}));
+    EXPECT_EQ(*outcome, Sync::refusedCharts(1, {QStringLiteral("Nulla")}));
+    EXPECT_EQ(reason, Sync::refusedCharts(1, {QStringLiteral("Nulla")}));
+    EXPECT_TRUE(partly) << "the rest was stored: a notice, not an error of the run";
+    EXPECT_FALSE(Sync::partlyStored()) << "only while the callers are told";
     SQLite::Database d = DB::open(DB::horoscopesFile);
     EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
     EXPECT_TRUE(App::keyStorage().contains(Sync::lastKey)) << "the rest was merged";
+}
+
+// The notice of a partly refused reply says what was stored and what was not, in either language.
+TEST(SyncNotice, APartlyRefusedReplySaysWhatWasStoredAndWhatWasNot)
+{
+    struct Case {
+        const char* language;
+        int stored;
+        QStringList refused;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"en", 3003, {QStringLiteral("Nulla")},
+         QStringLiteral("3,003 charts synchronised; this chart from the service cannot be read and was not stored: "
+                        "Nulla")},
+        {"en", 1, {QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("1 chart synchronised; these charts from the service cannot be read and were not stored: A, "
+                        "B")},
+        {"hu", 3003, {QStringLiteral("Nulla")},
+         QStringLiteral("3\u00a0003 horoszkóp szinkronizálva; ez a szolgáltatástól érkezett horoszkóp nem olvasható, "
+                        "ezért nem került mentésre: Nulla")},
+        {"hu", 0, {QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("0 horoszkóp szinkronizálva; ezek a szolgáltatástól érkezett horoszkópok nem olvashatók, ezért "
+                        "nem kerültek mentésre: A, B")},
+    };
+    const QString before = App::currentLanguageCode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        App::setCurrentLanguageCode(QLatin1String(c.language));
+        Texts::init();
+        EXPECT_EQ(Sync::refusedCharts(c.stored, c.refused), c.text);
+    }
+    App::setCurrentLanguageCode(before);
+    Texts::init();
+}
+
+// The merge is a write of this program's own: the record of the last whole-file check follows it,
+// so neither the next save nor the next start reads the whole file again. A file no check vouched
+// for (the new one of a sign-in) is checked first, on the merge's thread.
+TEST_F(SyncRunTest, TheMergeKeepsTheCheckRecordCurrent)
+{
+    QTemporaryDir preferences;
+    HoroscopeStore::setCheckRecord(preferences.filePath(QStringLiteral("horoscopes.db.checked")));
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    for (const bool foundSound : {true, false}) {
+        SCOPED_TRACE(foundSound ? "found sound at the start" : "never checked");
+        test::freshChartDatabase();
+        App::keyStorage().remove(Sync::lastKey);
+        if (foundSound) {
+            HoroscopeStore::checkAhead();
+            ASSERT_FALSE(HoroscopeStore::needsCheckAhead());
+        } else {
+            ASSERT_FALSE(HoroscopeStore::vouchedNow());
+        }
+        EXPECT_FALSE(runOnce());
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
+        EXPECT_TRUE(HoroscopeStore::vouchedNow()) << "the next save checks nothing";
+        EXPECT_FALSE(HoroscopeStore::needsCheckAhead()) << "the next start reads nothing";
+    }
+    HoroscopeStore::setCheckRecord(QString());
 }
 
 // A chart database that turns out damaged when the sync reads it goes aside as any read's does,

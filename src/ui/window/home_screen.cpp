@@ -996,9 +996,9 @@ void HomeScreen::doSync()
             if (self)
                 guarded(self, [&] { self->rebuild(); });
         },
-        [self](const QString& text) {
+        [self](const ChartSync::Notice& notice) {
             if (self)
-                Toast::error(self->window(), text);
+                ChartSync::tell(self->window(), notice);
         });
     rebuild();
 }
