@@ -311,6 +311,26 @@ namespace {
 
 constexpr int kFirstSyncCharts = 3000;
 
+// An account signed in to our own service, never synchronised before; signed out at its end.
+struct SignedIn {
+    explicit SignedIn(const test::FakeHttpServer& server)
+    {
+        App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+        App::keyStorage().remove(Sync::lastKey);
+        User::id = 7;
+        User::token = QStringLiteral("t");
+    }
+    ~SignedIn()
+    {
+        User::id = 0;
+        User::token.clear();
+        App::keyStorage().remove(OrvelApiConfig::hostKey);
+        App::keyStorage().remove(Sync::lastKey);
+    }
+    SignedIn(const SignedIn&) = delete;
+    SignedIn& operator=(const SignedIn&) = delete;
+};
+
 // The program starts once in a process: the window benchmarks share the start and make their own
 // windows. It ends before the application object does.
 CompositionRoot& startedRoot()
@@ -344,10 +364,7 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         Horoscopes::init();
         std::unique_ptr<MyApp> window = root.createWindow();
         window->resize(1600, 1000);
-        App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
-        App::keyStorage().remove(Sync::lastKey);
-        User::id = 7;
-        User::token = QStringLiteral("t");
+        const SignedIn account(server);
         dog.start();
         session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600);
         std::optional<std::optional<QString>> outcome;
@@ -364,10 +381,6 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         state.counters["sync_ms"] = ms;
         state.counters["sync_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("sync"));
         state.counters["sync_stalls_over_16ms"] = stalls;
-        User::id = 0;
-        User::token.clear();
-        App::keyStorage().remove(OrvelApiConfig::hostKey);
-        App::keyStorage().remove(Sync::lastKey);
         window.reset();
     }
 }
@@ -397,10 +410,7 @@ void BM_SaveAfterASyncAtFiftyThousand(benchmark::State& state)
         Session session(dog);
         std::unique_ptr<MyApp> window = root.createWindow();
         window->resize(1600, 1000);
-        App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
-        App::keyStorage().remove(Sync::lastKey);
-        User::id = 7;
-        User::token = QStringLiteral("t");
+        const SignedIn account(server);
         int syncs = 0;
         Subscription ready = Events::on([&syncs](const Event& e) {
             if (e.name == QStringLiteral("sync.ready"))
@@ -426,10 +436,6 @@ void BM_SaveAfterASyncAtFiftyThousand(benchmark::State& state)
             longestTurnMs(dog, QStringLiteral("save after the save's"));
         state.counters["save_stalls_over_16ms"] = stalls;
         ready.cancel();
-        User::id = 0;
-        User::token.clear();
-        App::keyStorage().remove(OrvelApiConfig::hostKey);
-        App::keyStorage().remove(Sync::lastKey);
         HoroscopeManager::reset();
         window.reset();
     }
