@@ -292,7 +292,9 @@ CalculationResult Calc::radixFromHoroscope(const RadixChartFields& chart, bool d
     CalculationResult r = radix(place.position, chart.houseSystem, jd, doCalcFixedStars, doCalcMundaneCorrection);
     r.location = place;
     r.gmt = gmt;
-    r.dateTime = chart.dateTime.withUtc(true);
+    // A clock time the zone skipped is cast for the reading past the gap, and shows as that.
+    r.dateTime = ChartClock::castReading(chart.dateTime, chart.timeZoneType, place.position, place.timezone)
+                     .withUtc(true);
     return r;
 }
 

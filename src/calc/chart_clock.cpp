@@ -56,6 +56,22 @@ ChartDateTime toReading(const ChartDateTime& utc, TimeZoneType type, const std::
     return sundialShift(mean, calendar, [&](double jd) { return eph::meanToApparentTime(jd, place.longitude); });
 }
 
+ChartDateTime castReading(const ChartDateTime& reading, TimeZoneType type, const std::optional<GeoPosition>& position,
+                          const std::optional<QString>& zoneName)
+{
+    if (type != TimeZoneType::ZONE)
+        return reading;
+    const QString name = zoneName && !zoneName->isEmpty() ? *zoneName
+        : position                                       ? position->toTimeZoneName()
+                                                         : QString();
+    const QTimeZone zone = TimeZones::zone(name);
+    const TimeZones::WallClock wall = TimeZones::resolveWallClock(zone, reading.toMSecsSinceEpoch(), reading.fold());
+    if (wall.fit != TimeZones::Fit::Skipped)
+        return reading;
+    const ChartDateTime instant = ChartDateTime::fromMSecsSinceEpoch(wall.utcMSecs, reading.calendar());
+    return instant.addSecs(wall.offsetSeconds).withUtc(reading.isUtc());
+}
+
 ChartDateTime stepped(const ChartDateTime& reading, qint64 seconds, TimeZoneType type,
                       const std::optional<GeoPosition>& position, const std::optional<QString>& zoneName,
                       int manualOffsetSeconds, std::optional<CalendarType> calendar)

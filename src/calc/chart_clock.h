@@ -27,6 +27,12 @@ ChartDateTime toReading(const ChartDateTime& utc, TimeZoneType type, const std::
                         const std::optional<QString>& zoneName, int manualOffsetSeconds = 0,
                         std::optional<CalendarType> calendar = {});
 
+// The reading a chart is cast for: the reading itself, save under zone time for a clock time the
+// zone skipped, which moves to the zone's clock at the instant that stands for it (past the gap,
+// its date too when the day moves). What the chart's header shows and its months count from.
+ChartDateTime castReading(const ChartDateTime& reading, TimeZoneType type, const std::optional<GeoPosition>& position,
+                          const std::optional<QString>& zoneName);
+
 // The reading `seconds` on (back when negative) under a rule. Under zone time a step that is no
 // whole number of days moves the instant by exactly that, across a change of the clocks too; a
 // step of whole days moves the calendar day and keeps the clock time. A reading still repeated

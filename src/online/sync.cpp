@@ -51,6 +51,7 @@ bool g_cancelAsked = false;
 bool g_queued = false;
 std::chrono::milliseconds g_queuedTimeout = OrvelApiConfig::transferTimeout;
 ReplyTimers g_queuedTimers;
+Sync::MergeStep g_queuedStep;
 QList<Sync::Done> g_waiting;
 QList<Sync::Done> g_current;
 // The exchange of the run under way runs on a thread of its own, whose only work is to take the
@@ -465,8 +466,9 @@ private:
 // An open chart's local id and the remote id the merge gave its row.
 using Link = std::pair<qint64, qint64>;
 
+// keptHere: whether a stored chart was changed here after the run took its upload.
 std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteArray& bytes,
-                               PendingDerivedRows& derived)
+                               const std::function<bool(qint64 id)>& keptHere, PendingDerivedRows& derived)
 {
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -487,6 +489,22 @@ std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteA
         s.link.bind(1, remoteId);
         bind(s.link, 2, local);
         execAndReuse(s.link);
+    }
+    // The service's copy is older than such a chart: the row keeps what the user saved (its link
+    // above included), and the save goes up with the next run.
+    if (keptHere) {
+        s.localId.bind(1, remoteId);
+        const std::optional<int64_t> stored =
+            s.localId.executeStep() ? std::optional<int64_t>(s.localId.getColumn(0).getInt64()) : std::nullopt;
+        s.localId.reset();
+        s.localId.clearBindings();
+        if (stored && keptHere(*stored)) {
+            qCInfo(lcOnline).noquote()
+                << QStringLiteral("Synced chart %1 left as it is: it was saved here after the upload").arg(*stored);
+            if (local.is_number_integer())
+                return Link{local.get<int64_t>(), remoteId};
+            return std::nullopt;
+        }
     }
 
     // Without a letter a stored row keeps its system: our upload sends none for the Sun-based
@@ -584,8 +602,10 @@ std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteA
     return std::nullopt;
 }
 
-void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers);
-void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers);
+void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers,
+              const Sync::MergeStep& step);
+void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers,
+                const Sync::MergeStep& step);
 
 // The reason of the run being told to its callers, and whether it says that the rest of the
 // reply was stored.
@@ -602,7 +622,8 @@ void finishRun(const std::optional<QString>& error, const QString& reason = QStr
     // The queued run starts first, so a caller that asks for another one from its answer queues.
     if (g_queued) {
         g_queued = false;
-        startRun(std::exchange(g_waiting, {}), g_queuedTimeout, std::exchange(g_queuedTimers, {}));
+        startRun(std::exchange(g_waiting, {}), g_queuedTimeout, std::exchange(g_queuedTimers, {}),
+                 std::exchange(g_queuedStep, {}));
     }
     const QString before = std::exchange(g_reason, reason);
     const bool partlyBefore = std::exchange(g_partlyStored, partlyStored && error && !reason.isEmpty());
@@ -678,24 +699,37 @@ bool isDamage(const SQLite::Exception& e)
 
 // links: the open charts to link once the merge is committed, on the window's thread.
 // cancelled: asked between charts; once it says so, the whole merge is rolled back.
-// stored: counts the charts stored, once committed.
+// keptHere: the charts it leaves as they are stored (mergeEntry); step: told before each chart.
+// committed: told right after the commit, the turn still held, how many charts of the reply it took.
 bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason, QStringList* refused,
-                  QList<Link>& links, const std::function<bool()>& cancelled = {}, int* stored = nullptr)
+                  QList<Link>& links, const std::function<bool()>& cancelled = {},
+                  const std::function<bool(qint64 id)>& keptHere = {}, const Sync::MergeStep& step = {},
+                  const std::function<void(int taken)>& committed = {})
 {
-    int merged = 0;
+    int taken = 0;
     Statements statements(db);
+    // Held to the commit or the rollback: a save meanwhile does not meet SQLite's lock.
+    const HoroscopeStore::MergeTurn turn(cancelled);
+    if (!turn.held()) {
+        if (reason)
+            *reason = Sync::cancelled;
+        return false;
+    }
     PendingDerivedRows derived(cancelled);
     db.exec("BEGIN TRANSACTION");
     try {
+        qsizetype merged = 0;
         for (const auto& [index, size] : archive.charts()) {
+            if (step)
+                step(merged++);
             if (cancelled && cancelled())
                 throw Error(Sync::cancelled);
             const QByteArray bytes = archive.read(index, size);
             db.exec("SAVEPOINT chart");
             try {
-                if (const std::optional<Link> link = mergeEntry(db, statements, bytes, derived))
+                if (const std::optional<Link> link = mergeEntry(db, statements, bytes, keptHere, derived))
                     links.append(*link);
-                ++merged;
+                ++taken;
             } catch (const Unreadable& unreadable) {
                 db.exec("ROLLBACK TO chart");
                 qCWarning(lcOnline).noquote() << QStringLiteral("Synced chart \"%1\" not stored: it cannot be read (%2)")
@@ -711,8 +745,8 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
         }
         derived.finish(db);
         db.exec("COMMIT");
-        if (stored)
-            *stored = merged;
+        if (committed)
+            committed(taken);
         return true;
     } catch (const std::exception& e) {
         if (reason)
@@ -756,14 +790,14 @@ bool Sync::mergeFile(SQLite::Database& db, const QString& zipFile, QString* reas
     return committed;
 }
 
-void Sync::horoscopes(Done done, std::chrono::milliseconds timeout, ReplyTimers timers)
+void Sync::horoscopes(Done done, std::chrono::milliseconds timeout, ReplyTimers timers, MergeStep step)
 {
     // The account's token may still be on its way from the secret store: the run asks with it.
     auto asked = std::make_shared<Asked>(Asked{std::move(done)});
     g_asked.append(asked);
-    TokenStore::afterRead([asked, timeout, timers = std::move(timers)] {
+    TokenStore::afterRead([asked, timeout, timers = std::move(timers), step = std::move(step)] {
         if (g_asked.removeOne(asked))
-            runOrQueue(asked->done, timeout, timers);
+            runOrQueue(asked->done, timeout, timers, step);
     });
 }
 
@@ -786,6 +820,7 @@ void Sync::cancel()
     if (g_queued) {
         g_queued = false;
         g_queuedTimers = {};
+        g_queuedStep = {};
         g_current.append(std::exchange(g_waiting, {}));
     }
     if (QObject* anchor = g_exchangeAnchor)
@@ -797,7 +832,8 @@ void Sync::cancel()
 
 namespace {
 
-void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers)
+void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers,
+                const Sync::MergeStep& step)
 {
     if (User::id == 0) {
         if (done)
@@ -809,10 +845,11 @@ void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const
         g_queued = true;
         g_queuedTimeout = timeout;
         g_queuedTimers = timers;
+        g_queuedStep = step;
         g_waiting.append(done);
         return;
     }
-    startRun({done}, timeout, timers);
+    startRun({done}, timeout, timers, step);
 }
 
 // SQLite's wait for another connection's lock, as a busy timeout of 10 s waits, except that a
@@ -881,7 +918,9 @@ bool soundBeforeMerge()
 }
 
 // The merge of the saved reply on a worker; the window's thread learns the outcome, queued.
-void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quint64 began)
+// savesBefore: the save mark taken with the upload.
+void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quint64 began, quint64 savesBefore,
+                const Sync::MergeStep& step)
 {
     auto outcome = std::make_shared<MergeOutcome>();
     auto ticket = std::make_shared<MergeTicket>();
@@ -897,7 +936,7 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
                              outcome->failure = message.value.toString();
                          mergeEnded(*outcome, generation, startedAt, began, mergedInto);
                      });
-    worker->post([outcome, ticket, context, replyFile](const WorkerThread::Job& job) {
+    worker->post([outcome, ticket, context, replyFile, savesBefore, step](const WorkerThread::Job& job) {
         {
             std::lock_guard lock(g_merge.mutex);
             g_merge.thread = std::this_thread::get_id();
@@ -908,25 +947,34 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
             const bool sound = soundBeforeMerge();
             HoroscopeStore::checkedRead([&] {
                 SQLite::Database db = DB::open(DB::horoscopesFile);
-                // A save meanwhile waits for the merge instead of failing, and the other way round.
+                // Saves take turns with the merge (MergeTurn); another writer's lock, as a chart's opened
+                // stamp, is waited for instead of failing.
                 sqlite3_busy_handler(db.getHandle(), &waitUnlessCancelled,
                                      const_cast<std::function<bool()>*>(&cancelled));
-                outcome->committed = mergeArchive(db, ReplyArchive(replyFile), &outcome->rolledBack,
-                                                  &outcome->refused, outcome->links, cancelled, &outcome->stored);
+                outcome->committed = mergeArchive(
+                    db, ReplyArchive(replyFile), &outcome->rolledBack, &outcome->refused, outcome->links, cancelled,
+                    [savesBefore](qint64 id) { return HoroscopeStore::savedAfter(savesBefore, id); }, step,
+                    [&outcome, sound](int taken) {
+                        outcome->stored = taken;
+                        // Before the turn goes: a save waiting for it finds the file vouched for.
+                        if (sound)
+                            HoroscopeStore::vouchOwnWrite();
+                    });
             });
             outcome->cancelled = !outcome->committed && cancelled();
-            if (outcome->committed && sound)
-                HoroscopeStore::vouchOwnWrite();
         } catch (const std::exception& e) {
             outcome->failure = QString::fromUtf8(e.what());
         }
+        if (step)
+            step(-1);
         QFile::remove(replyFile);
         ticket->end();
         job.send({QStringLiteral("ready"), {}, 0});
     });
 }
 
-void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers)
+void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers,
+              const Sync::MergeStep& step)
 {
     // A queued run whose account has signed out meanwhile has nothing to do.
     if (User::id == 0) {
@@ -954,8 +1002,12 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
     const int generation = User::generation();
     // A chart database kept aside meanwhile was damaged: its notice is the failure's reason.
     const quint64 began = Horoscopes::generation();
-    // Taken before the export, so a chart saved during the run is sent by the next one.
-    const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+    // Taken before the export, so a chart saved during the run is sent by the next one: the
+    // merge leaves it, and the next export finds it by its stamp. Stamps are whole seconds, some
+    // rounded and some cut, so the moment stored is two seconds early: a save in the second the
+    // run began is still later than it (a chart saved just before goes up once more, harmlessly).
+    const quint64 savesBefore = HoroscopeStore::saveMark();
+    const qint64 startedAt = QDateTime::currentMSecsSinceEpoch() - 2000;
     const std::optional<QDateTime> last = Sync::lastHoroscopeSync();
     // The upload and the reply in the run's private folder; runs never overlap, so one name
     // each serves.
@@ -995,7 +1047,7 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, std::move(then), Qt::QueuedConnection);
     };
-    auto onSaved = [upload, replyFile, generation, startedAt, began] {
+    auto onSaved = [upload, replyFile, generation, startedAt, began, savesBefore, step] {
         endExchange();
         QFile::remove(upload);
         if (g_cancelAsked) {
@@ -1008,7 +1060,7 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             QFile::remove(replyFile);
             finishRun(QStringLiteral("The account changed during the synchronisation"));
         } else if (QFileInfo(replyFile).size() > 0) {
-            mergeApart(replyFile, generation, startedAt, began);
+            mergeApart(replyFile, generation, startedAt, began, savesBefore, step);
         } else {
             QFile::remove(replyFile);
             finishRun(std::nullopt);

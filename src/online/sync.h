@@ -26,6 +26,11 @@ public:
     // included, so a caller that reports the outcome never calls a rollback a success.
     using Done = std::function<void(const std::optional<QString>& error)>;
 
+    // Told on the merge's thread before each chart of the reply (`merged`: the charts merged so
+    // far, inside the merge's one transaction) and once more, with -1, when the merge has ended
+    // and let go of the file, before the window's thread learns its outcome.
+    using MergeStep = std::function<void(qsizetype merged)>;
+
     static inline const QString lastKey = QStringLiteral("sync.horoscopes.last");
 
     // One run; "sync.started" and "sync.ready" around it. Runs never overlap: a request while
@@ -33,9 +38,10 @@ public:
     // fails when it moves no byte for `timeout`, and when it has not ended
     // OrvelApiConfig::exchangeLimit after it began. Without a signed-in account there is nothing
     // to synchronise: it fails at once, before any event. timers: those of the exchange's bounds
-    // (none: Qt's).
+    // (none: Qt's). The merge leaves every chart saved here after the run took its upload (the
+    // save goes with the next run), but for the chart's link to the service, which it writes.
     static void horoscopes(Done done = {}, std::chrono::milliseconds timeout = OrvelApiConfig::transferTimeout,
-                           ReplyTimers timers = {});
+                           ReplyTimers timers = {}, MergeStep step = {});
     // Ends the run under way and drops the one queued behind it and those still waiting for the
     // account token: their callers learn it as the failure `cancelled`, after the call returns,
     // and nothing of theirs is sent. Nothing while no run is asked for.

@@ -21,17 +21,26 @@ namespace orvelle {
 
 namespace {
 
-constexpr const char* chartsSql =
-    "SELECT h.id, h.remote_id, h.name, h.gender_id, h.description, h.note, h.house_system, h.date_time, h.dst, "
-    "h.calendar_type, h.time_zone_type, NULLIF(h.time_zone_name, '') AS time_zone_name, h.time_zone_offset, "
-    "h.city, h.country, h.long_deg, h.long_min, h.long_sec, h.lat_deg, h.lat_min, h.lat_sec, h.created_on, "
-    "h.modified_on, h.last_opened_on FROM horoscopes h LEFT JOIN aspect_patterns ap ON h.id = ap.horoscope_id "
-    "WHERE h.modified_on > ? OR h.last_opened_on > ? GROUP BY h.id "
-    "ORDER BY TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.date_time ASC, h.id ASC";
+// Dates in their readings' order: a Julian 29 February between its 28th and 1 March.
+std::string chartsSql()
+{
+    return "SELECT h.id, h.remote_id, h.name, h.gender_id, h.description, h.note, h.house_system, h.date_time, "
+           "h.dst, h.calendar_type, h.time_zone_type, NULLIF(h.time_zone_name, '') AS time_zone_name, "
+           "h.time_zone_offset, h.city, h.country, h.long_deg, h.long_min, h.long_sec, h.lat_deg, h.lat_min, "
+           "h.lat_sec, h.created_on, h.modified_on, h.last_opened_on FROM horoscopes h "
+           "LEFT JOIN aspect_patterns ap ON h.id = ap.horoscope_id "
+           "WHERE h.modified_on > ? OR h.last_opened_on > ? GROUP BY h.id "
+           "ORDER BY TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, " +
+           HoroscopeStore::storedOrderSql("h.date_time") + ", h.id ASC";
+}
 constexpr const char* tagsSql = "SELECT tag FROM tags WHERE horoscope_id = ?";
-constexpr const char* lifeEventsSql =
-    "SELECT event, analogies, priority, determining, approaching, datetime, city, country, long_deg, long_min, "
-    "long_sec, lat_deg, lat_min, lat_sec FROM life_events WHERE horoscope_id = ? ORDER BY priority ASC, datetime ASC";
+std::string lifeEventsSql()
+{
+    return "SELECT event, analogies, priority, determining, approaching, datetime, city, country, long_deg, "
+           "long_min, long_sec, lat_deg, lat_min, lat_sec FROM life_events WHERE horoscope_id = ? "
+           "ORDER BY priority ASC, " +
+           HoroscopeStore::storedOrderSql("datetime");
+}
 
 // A column as the database returns it: an integer stays an integer, a real is written as a
 // real (1.0, never 1), NULL is null.
@@ -116,7 +125,7 @@ Json lifeEvent(const SQLite::Statement& q)
     return e;
 }
 
-// The ".hor" object of the current row of chartsSql, without its tags and life events.
+// The ".hor" object of the current row of chartsSql(), without its tags and life events.
 Json chart(const SQLite::Statement& q)
 {
     Json location = Json::object();
@@ -238,9 +247,9 @@ void ChartExport::write(const QString& zipPath, const std::optional<QDateTime>& 
         QList<Entry> entries;
         {
             SQLite::Database db = DB::open(DB::horoscopesFile);
-            SQLite::Statement charts(db, chartsSql);
+            SQLite::Statement charts(db, chartsSql());
             SQLite::Statement tags(db, tagsSql);
-            SQLite::Statement events(db, lifeEventsSql);
+            SQLite::Statement events(db, lifeEventsSql());
             charts.bind(1, static_cast<int64_t>(threshold));
             charts.bind(2, static_cast<int64_t>(threshold));
             while (charts.executeStep()) {

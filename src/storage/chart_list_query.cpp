@@ -591,7 +591,7 @@ SqlText ChartListQuery::selectWhere(const SqlText& clauses)
         "SELECT h.id, h.remote_id, h.name, h.date_time, h.calendar_type, h.time_zone_type, "
         "h.time_zone_name, h.time_zone_offset, h.city, h.country, "
         "h.long_deg, h.long_min, h.long_sec, h.lat_deg, h.lat_min, h.lat_sec, h.description, "
-        "h.gender_id, h.house_system "
+        "h.gender_id, h.house_system, h.dst "
         "FROM horoscopes h");
     if (!clauses.isEmpty())
         out << " WHERE " << clauses;

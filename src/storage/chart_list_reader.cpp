@@ -111,6 +111,7 @@ struct RawRow {
     int longDeg, longMin, latDeg, latMin;
     int timeZoneType, timeZoneOffset;
     bool julian;
+    bool dst; // with time_zone_offset, the clock the reading was taken by
     bool dateIsNumber;
     int wideColumn = -1; // a whole-number column whose value does not fit an int
     Span name, zone, city, country, description;
@@ -120,7 +121,7 @@ struct RawRow {
 constexpr const char* kColumns[] = {"id", "remote_id", "name", "date_time", "calendar_type", "time_zone_type",
                                     "time_zone_name", "time_zone_offset", "city", "country", "long_deg",
                                     "long_min", "long_sec", "lat_deg", "lat_min", "lat_sec", "description",
-                                    "gender_id", "house_system"};
+                                    "gender_id", "house_system", "dst"};
 
 struct RawRows {
     std::vector<RawRow> rows;
@@ -144,7 +145,7 @@ struct RawRows {
 
 struct SortRow {
     unsigned __int128 prefix[2]; // the key's first sixteen code units, so that most comparisons need no string
-    double dateTime;
+    qint64 dateTime; // HoroscopeStore::storedOrderKey: a Julian 29 February after its 28th
     qint64 id;
     size_t index;
 };
@@ -155,7 +156,7 @@ SortRow sortRow(const QString& key, double stored, qint64 id, size_t index)
     unsigned __int128 prefix[2] = {0, 0};
     for (qsizetype k = 0; k < 16; ++k)
         prefix[k / 8] = (prefix[k / 8] << 16) | (k < key.size() ? key.at(k).unicode() : 0u);
-    return {{prefix[0], prefix[1]}, stored, id, index};
+    return {{prefix[0], prefix[1]}, HoroscopeStore::storedOrderKey(stored), id, index};
 }
 
 // A row that could not be made into a record: its index and why.
@@ -236,6 +237,7 @@ RawRows readCharts(SQLite::Database& db, const SqlText& query)
         // Not listed, but open() reads them: a row it refuses is not offered either.
         whole(17);
         whole(18);
+        r.dst = whole(19) != 0;
         raw.rows.push_back(r);
     }
     return raw;
@@ -303,7 +305,9 @@ void build(const RawRows& raw, size_t begin, size_t end, Built& out, Rejected& r
             // No stored zone name: the one the coordinates give.
             o.location = GeoLocation(sharedText(r.city), position, sharedText(r.country), sharedText(r.zone),
                                      r.timeZoneOffset);
-            reading = HoroscopeStore::storedReading(r.stored, calendar);
+            // The reading open() gives the row, the fold of a repeated hour included.
+            reading = HoroscopeStore::storedFold(HoroscopeStore::storedReading(r.stored, calendar), o.timeZoneType,
+                                                 *o.location, r.timeZoneOffset, r.dst);
         } catch (const Error& e) {
             rejected.emplace_back(i, e.message());
             out.order[i].index = i; // dropped from the order by its null chart

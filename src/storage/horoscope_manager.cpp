@@ -217,6 +217,10 @@ void writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
 {
     if (!id || Horoscopes::isReadOnly())
         return;
+    // The window does not wait for a sync's merge of thousands of charts: the stamp follows it.
+    const std::shared_ptr<void> turn = HoroscopeStore::turnBesideMerge([id, opened] { writeOpenedStamp(id, opened); });
+    if (!turn)
+        return;
     // A file vouched for stays so through this write of ours: the next start need not read it.
     const bool vouched = HoroscopeStore::vouchedNow();
     {

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimeZone>
@@ -39,7 +40,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvelle {
 
@@ -107,8 +112,8 @@ struct ZoneColumns {
 
 // Daylight saving and the standard offset of the place's zone at the chart's moment, from the
 // reading, its rule, its zone and its fold alone: a computed result may belong to another
-// reading. Under zone time the offset is that of the clock the reading was taken by (in a
-// skipped hour the one before the gap), less an hour of daylight saving, so that a load tells
+// reading. Under zone time the offset is that of the clock in force at the reading's instant (in
+// a skipped hour the one past the gap), less an hour of daylight saving, so that a load tells
 // the two readings of a repeated hour apart. A zone the conversion cannot resolve does not stop
 // the save: the chart is stored without daylight saving.
 ZoneColumns zoneColumns(const RadixHoroscope& h)
@@ -148,33 +153,37 @@ constexpr const char* insertChartSql =
     "date_time, dst, time_zone_type, time_zone_offset, time_zone_name, house_system, long_deg, long_min, long_sec, "
     "lat_deg, lat_min, lat_sec, created_on, modified_on, last_opened_on) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, UNIXEPOCH(), UNIXEPOCH(), UNIXEPOCH())";
+// The row's link to the service (remote_id) is the sync's: an update leaves it and reads it
+// back, so a chart saved before the link reached it in memory neither wipes it nor goes up again
+// as a new chart.
 constexpr const char* updateChartSql =
-    "UPDATE horoscopes SET remote_id = ?, name = ?, description = ?, note = ?, gender_id = ?, city = ?, "
+    "UPDATE horoscopes SET name = ?, description = ?, note = ?, gender_id = ?, city = ?, "
     "country = ?, calendar_type = ?, date_time = ?, dst = ?, time_zone_type = ?, time_zone_offset = ?, "
     "time_zone_name = ?, house_system = ?, long_deg = ?, long_min = ?, long_sec = ?, lat_deg = ?, lat_min = ?, "
-    "lat_sec = ?, modified_on = ?, last_opened_on = ? WHERE id = ?";
+    "lat_sec = ?, modified_on = ?, last_opened_on = ? WHERE id = ? RETURNING remote_id";
 
-void bindChart(SQLite::Statement& s, const RadixHoroscope& h)
+// The chart's columns from name to the latitude, bound from `first` on (19 of them).
+void bindChart(SQLite::Statement& s, const RadixHoroscope& h, int first)
 {
     // The place may have been changed field by field since it was made.
     h.location.position.checkRange();
     const ZoneColumns zone = zoneColumns(h);
-    bindOptional(s, 1, h.remoteId);
-    s.bind(2, toStd(h.name()));
-    s.bind(3, toStd(h.description));
-    s.bind(4, toStd(h.note));
-    s.bind(5, h.genderId);
-    s.bind(6, toStd(h.location.city));
-    s.bind(7, toStd(h.location.country));
-    s.bind(8, h.calendarType == CalendarType::Julian ? 0 : 1);
-    bindStoredSeconds(s, 9, HoroscopeStore::storedSeconds(h.dateTime));
-    s.bind(10, zone.dst ? 1 : 0);
-    s.bind(11, h.timeZoneType.value());
-    s.bind(12, zone.offset);
-    s.bind(13, toStd(h.location.timezone));
-    s.bind(14, h.houseSystem);
-    bindCoordinate(s, 15, h.location.position.longitude);
-    bindCoordinate(s, 18, h.location.position.latitude);
+    int i = first;
+    s.bind(i++, toStd(h.name()));
+    s.bind(i++, toStd(h.description));
+    s.bind(i++, toStd(h.note));
+    s.bind(i++, h.genderId);
+    s.bind(i++, toStd(h.location.city));
+    s.bind(i++, toStd(h.location.country));
+    s.bind(i++, h.calendarType == CalendarType::Julian ? 0 : 1);
+    bindStoredSeconds(s, i++, HoroscopeStore::storedSeconds(h.dateTime));
+    s.bind(i++, zone.dst ? 1 : 0);
+    s.bind(i++, h.timeZoneType.value());
+    s.bind(i++, zone.offset);
+    s.bind(i++, toStd(h.location.timezone));
+    s.bind(i++, h.houseSystem);
+    bindCoordinate(s, i, h.location.position.longitude);
+    bindCoordinate(s, i + 3, h.location.position.latitude);
 }
 
 std::optional<qint64> stamp(const std::optional<QDateTime>& t)
@@ -307,21 +316,26 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
     const QString name = h.name();
     if (!h.id) {
         qCDebug(lcStorage).noquote() << QStringLiteral("Inserting new horoscope: ") + name;
-        bindChart(st.insertChart, h);
+        bindOptional(st.insertChart, 1, h.remoteId);
+        bindChart(st.insertChart, h, 2);
         run(st.insertChart);
         h.id = db.getLastInsertRowid();
     } else {
         qCDebug(lcStorage).noquote() << QStringLiteral("Updating horoscope (%1): %2").arg(*h.id).arg(name);
         h.lastModified = QDateTime::currentDateTime();
-        bindChart(st.updateChart, h);
-        bindOptional(st.updateChart, 21, stamp(h.lastModified));
-        bindOptional(st.updateChart, 22, stamp(h.lastOpened));
-        st.updateChart.bind(23, static_cast<int64_t>(*h.id));
-        const int changed = st.updateChart.exec();
-        st.updateChart.reset();
-        st.updateChart.clearBindings();
+        SQLite::Statement& update = st.updateChart;
+        bindChart(update, h, 1);
+        bindOptional(update, 20, stamp(h.lastModified));
+        bindOptional(update, 21, stamp(h.lastOpened));
+        update.bind(22, static_cast<int64_t>(*h.id));
+        const bool stored = update.executeStep();
+        if (stored)
+            h.remoteId = update.getColumn(0).isNull() ? std::nullopt
+                                                      : std::optional<qint64>(update.getColumn(0).getInt64());
+        update.reset();
+        update.clearBindings();
         // Reporting success for a chart that is not stored would lose the user's changes.
-        if (changed == 0)
+        if (!stored)
             throw Error(QStringLiteral("The horoscope \"%1\" (id %2) is not in the database; nothing was saved.")
                             .arg(name)
                             .arg(*h.id));
@@ -348,7 +362,7 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
         s.bind(4, e->priority);
         s.bind(5, toStd(LifeEventDTO::determinesText(e->determines)));
         s.bind(6, e->aspectDirection.value());
-        s.bind(7, static_cast<int64_t>(HoroscopeStore::storedSecondsFloor(e->dateTime)));
+        bindStoredSeconds(s, 7, HoroscopeStore::storedEventSeconds(e->dateTime));
         s.bind(8, toStd(e->location.city));
         s.bind(9, toStd(e->location.country));
         bindCoordinate(s, 10, e->location.position.longitude);
@@ -372,6 +386,158 @@ std::function<void(const QString&)>& onKeptAside()
 }
 
 } // namespace
+
+namespace {
+
+// Whose turn it is at the chart database: the merge's, or that of the saves writing now.
+struct FileTurn {
+    std::mutex mutex;
+    std::condition_variable freed;
+    bool mergeHolds = false;
+    int saving = 0;
+    QList<std::function<void()>> afterMerge;
+    // The last save of each chart, in the run's count of saves.
+    quint64 saves = 0;
+    QHash<qint64, quint64> savedAt;
+};
+FileTurn g_turn;
+
+void onWindowThread(std::function<void()> then)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(then), Qt::QueuedConnection);
+}
+
+bool isWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// A save's turn: taken at once, or waited for off the window's thread.
+class SaveTurn {
+public:
+    SaveTurn()
+    {
+        std::unique_lock lock(g_turn.mutex);
+        if (g_turn.mergeHolds) {
+            if (isWindowThread())
+                throw SaveDuringMerge(Texts::pick(
+                    QStringLiteral("szinkronizálás van folyamatban, ezért a horoszkóp mentetlen marad; a szinkronizálás "
+                                   "után mentse újra."),
+                    QStringLiteral("a synchronisation is running, so the chart is kept unsaved; save it again once "
+                                   "the synchronisation has ended.")));
+            g_turn.freed.wait(lock, [] { return !g_turn.mergeHolds; });
+        }
+        ++g_turn.saving;
+    }
+    ~SaveTurn() { release(); }
+    SaveTurn(const SaveTurn&) = delete;
+    SaveTurn& operator=(const SaveTurn&) = delete;
+    // The charts committed under this turn, counted before a merge can take the file.
+    void saved(const QList<RadixHoroscopePtr>& charts)
+    {
+        std::lock_guard lock(g_turn.mutex);
+        ++g_turn.saves;
+        for (const RadixHoroscopePtr& h : charts)
+            if (h->id)
+                g_turn.savedAt.insert(*h->id, g_turn.saves);
+    }
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        {
+            std::lock_guard lock(g_turn.mutex);
+            --g_turn.saving;
+        }
+        g_turn.freed.notify_all();
+    }
+
+private:
+    bool m_released = false;
+};
+
+} // namespace
+
+HoroscopeStore::MergeTurn::MergeTurn(const std::function<bool()>& cancelled)
+{
+    std::unique_lock lock(g_turn.mutex);
+    // A save writes for a moment; the wait looks at the cancel now and then.
+    while (g_turn.saving > 0 || g_turn.mergeHolds) {
+        if (cancelled && cancelled())
+            return;
+        g_turn.freed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    g_turn.mergeHolds = true;
+    m_held = true;
+}
+
+HoroscopeStore::MergeTurn::~MergeTurn()
+{
+    if (!m_held)
+        return;
+    QList<std::function<void()>> waiting;
+    {
+        std::lock_guard lock(g_turn.mutex);
+        g_turn.mergeHolds = false;
+        waiting = std::exchange(g_turn.afterMerge, {});
+    }
+    g_turn.freed.notify_all();
+    for (std::function<void()>& then : waiting)
+        onWindowThread(std::move(then));
+}
+
+void HoroscopeStore::afterMerge(std::function<void()> then)
+{
+    {
+        std::lock_guard lock(g_turn.mutex);
+        if (g_turn.mergeHolds) {
+            g_turn.afterMerge.append(std::move(then));
+            return;
+        }
+    }
+    onWindowThread(std::move(then));
+}
+
+std::shared_ptr<void> HoroscopeStore::turnBesideMerge(std::function<void()> again)
+{
+    {
+        std::lock_guard lock(g_turn.mutex);
+        if (g_turn.mergeHolds) {
+            g_turn.afterMerge.append([again = std::move(again)] {
+                try {
+                    again();
+                } catch (const std::exception& e) {
+                    qCWarning(lcStorage).noquote() << QStringLiteral("A write after the sync's merge failed: ")
+                                                          + QString::fromUtf8(e.what());
+                }
+            });
+            return nullptr;
+        }
+        ++g_turn.saving;
+    }
+    return std::shared_ptr<void>(static_cast<void*>(&g_turn), [](void*) {
+        {
+            std::lock_guard lock(g_turn.mutex);
+            --g_turn.saving;
+        }
+        g_turn.freed.notify_all();
+    });
+}
+
+quint64 HoroscopeStore::saveMark()
+{
+    std::lock_guard lock(g_turn.mutex);
+    return g_turn.saves;
+}
+
+bool HoroscopeStore::savedAfter(quint64 mark, qint64 id)
+{
+    std::lock_guard lock(g_turn.mutex);
+    return g_turn.savedAt.value(id, 0) > mark;
+}
 
 void HoroscopeStore::setAfterSave(std::function<void()> starter) { afterSave() = std::move(starter); }
 
@@ -427,6 +593,43 @@ double HoroscopeStore::storedSeconds(const ChartDateTime& reading)
 qint64 HoroscopeStore::storedSecondsFloor(const ChartDateTime& reading)
 {
     return floorDiv(gregorianMSecs(reading), 1000);
+}
+
+double HoroscopeStore::storedEventSeconds(const ChartDateTime& reading)
+{
+    return storedSeconds(ChartDateTime(reading.year(), reading.month(), reading.day(), reading.hour(),
+                                       reading.minute(), reading.second(), 0, reading.calendar(), true));
+}
+
+std::string HoroscopeStore::storedLeapDaySql(const char* column)
+{
+    const std::string c = column;
+    return "(ABS(" + c + " - CAST(" + c + " AS INTEGER)) = 0.5)";
+}
+
+std::string HoroscopeStore::storedOrderSql(const char* column)
+{
+    // A marked day takes the half second before the 1 March its 28th's number is a day short of;
+    // its own readings then follow their stored numbers, which keep their clock order.
+    const std::string c = column;
+    const std::string whole = "CAST(" + c + " AS INTEGER)";
+    return "CASE WHEN " + storedLeapDaySql(column) + " THEN " + whole + " - (" + whole + " % 86400 + 86400) % 86400 + "
+           "86399.5 ELSE " + c + " END, " + c;
+}
+
+qint64 HoroscopeStore::storedOrderKey(double seconds)
+{
+    // In 1/131072 s: a marked day's readings take the steps between the 28th's last second and
+    // 1 March, one step per second of the day (a day has fewer).
+    constexpr qint64 kSteps = qint64(1) << 17;
+    if (!(std::fabs(seconds) < 35184372088832.0)) // 2^45: the steps still fit
+        return seconds < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    const double whole = std::trunc(seconds);
+    if (std::fabs(seconds - whole) != kLeapDayMark)
+        return qint64(std::floor(seconds * double(kSteps)));
+    const qint64 eve = qint64(whole);
+    const qint64 clock = eve - floorDiv(eve, 86400) * 86400;
+    return (eve - clock + 86399) * kSteps + 1 + clock;
 }
 
 ChartDateTime HoroscopeStore::reading(qint64 seconds, CalendarType calendar)
@@ -774,6 +977,8 @@ void HoroscopeStore::readFailed(const std::exception& failure, quint64 began)
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {
     Horoscopes::checkWritable();
+    // Before anything changes: on the window's thread a merge under way refuses the save at once.
+    SaveTurn turn;
     const QString file = DB::path(DB::horoscopesFile);
 
     // What this call changes in memory, to put back when the transaction is rolled back: a
@@ -783,12 +988,13 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
         std::optional<qint64> id;
         quint64 storedIn;
         std::optional<QDateTime> lastModified;
+        std::optional<qint64> remoteId;
     };
     QList<Before> before;
     before.reserve(charts.size());
     const quint64 began = Horoscopes::generation();
     for (const RadixHoroscopePtr& h : charts)
-        before.append({h, h->id, h->storedIn, h->lastModified});
+        before.append({h, h->id, h->storedIn, h->lastModified, h->remoteId});
 
     // A chart read from a file kept aside since: its id names another chart's row here, or none.
     // It is a chart this file does not hold, so it goes in as a new one.
@@ -820,6 +1026,7 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
                 writeChart(db, st, *h);
             qCInfo(lcStorage).noquote() << QStringLiteral("Committing transaction");
             transaction.commit();
+            turn.saved(charts);
         } catch (...) {
             rethrowWithSystemReason(std::current_exception(), sqlite3_system_errno(db.getHandle()));
         }
@@ -831,12 +1038,15 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
             b.chart->id = b.id;
             b.chart->storedIn = b.storedIn;
             b.chart->lastModified = b.lastModified;
+            b.chart->remoteId = b.remoteId;
         }
         if (!damage)
             damage = damageOf(file, e);
         if (!damage)
             throw;
     }
+    // The keep-aside below waits for a merge, which may be waiting for this turn.
+    turn.release();
     if (damage) {
         // Refused, and the file goes aside as at start-up; the connection is closed by now.
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged; nothing was saved").arg(file);
@@ -875,31 +1085,103 @@ void RadixHoroscope::save(const RadixHoroscopePtr& chart)
 
 namespace {
 
-// A reading its zone shows twice stands for the instant whose clock was stored with it: the
-// stored offset and its hour of daylight saving (zoneColumns). A row that names neither clock
-// (one written elsewhere) is told apart by its daylight-saving flag, else it is the earlier.
-ChartDateTime storedFold(const ChartDateTime& reading, const GeoLocation& place, int storedOffset, bool storedDst)
+// The hours a zone's clock showed twice, as wall-clock milliseconds [from, to), by spans of days.
+// The lists read tens of thousands of rows of a few zones: asking the zone database of each row
+// cost more than the rest of the list, the hours far from any change of the clocks most of it.
+class RepeatedHours {
+public:
+    explicit RepeatedHours(std::optional<QTimeZone> zone) : m_zone(std::move(zone)) {}
+    const std::optional<QTimeZone>& zone() const { return m_zone; }
+
+    bool contains(qint64 wall)
+    {
+        constexpr qint64 span = 128 * qint64(86400000);
+        const qint64 key = wall >= 0 ? wall / span : -((-wall + span - 1) / span);
+        auto found = m_spans.constFind(key);
+        if (found == m_spans.constEnd())
+            found = m_spans.insert(key, windows(key * span, (key + 1) * span));
+        for (const auto& [from, to] : *found)
+            if (wall >= from && wall < to)
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> windows(qint64 from, qint64 to) const
+    {
+        // A day's margin either side: a wall clock stands up to a day off its instant.
+        constexpr qint64 margin = 2 * qint64(86400000);
+        const auto transitions = m_zone->transitions(QDateTime::fromMSecsSinceEpoch(from - margin, QTimeZone::utc()),
+                                                     QDateTime::fromMSecsSinceEpoch(to + margin, QTimeZone::utc()));
+        std::vector<std::pair<qint64, qint64>> out;
+        if (transitions.isEmpty())
+            return out;
+        int before = TimeZones::offsetSeconds(*m_zone, transitions.front().atUtc.toMSecsSinceEpoch() - 1000);
+        for (const QTimeZone::OffsetData& t : transitions) {
+            const qint64 at = t.atUtc.toMSecsSinceEpoch();
+            if (t.offsetFromUtc < before)
+                out.emplace_back(at + qint64(t.offsetFromUtc) * 1000, at + qint64(before) * 1000);
+            before = t.offsetFromUtc;
+        }
+        return out;
+    }
+
+    std::optional<QTimeZone> m_zone;
+    QHash<qint64, std::vector<std::pair<qint64, qint64>>> m_spans;
+};
+
+} // namespace
+
+// A row names its clock by the stored offset and its hour of daylight saving (zoneColumns); one
+// that names neither clock of the hour (written elsewhere) is told apart by its flag.
+ChartDateTime HoroscopeStore::storedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                         int storedOffset, bool storedDst)
 {
+    return namedFold(reading, type, place, qint64(storedOffset) + (storedDst ? 3600 : 0), storedDst);
+}
+
+ChartDateTime HoroscopeStore::namedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                        qint64 clockOffset, std::optional<bool> daylightSaving)
+{
+    if (type != TimeZoneType::ZONE)
+        return reading;
     try {
         const QString name = place.timezone.isEmpty() ? place.position.toTimeZoneName() : place.timezone;
-        const QTimeZone zone = TimeZones::zone(name);
+        // Each thread keeps the zones it met.
+        thread_local QHash<QString, std::shared_ptr<RepeatedHours>> zones;
+        auto known = zones.constFind(name);
+        if (known == zones.constEnd()) {
+            std::optional<QTimeZone> found;
+            try {
+                found = TimeZones::zone(name);
+            } catch (const Error&) {
+            }
+            known = zones.insert(name, std::make_shared<RepeatedHours>(std::move(found)));
+        }
+        RepeatedHours& hours = **known;
+        if (!hours.zone())
+            return reading; // no zone to ask: the reading is taken as the zone database takes it
+        const QTimeZone& zone = *hours.zone();
         const qint64 wall = reading.toMSecsSinceEpoch();
+        if (!hours.contains(wall))
+            return reading;
         const TimeZones::WallClock later = TimeZones::resolveWallClock(zone, wall, true);
         if (later.fit != TimeZones::Fit::Repeated)
             return reading;
         const TimeZones::WallClock earlier = TimeZones::resolveWallClock(zone, wall, false);
-        const int clock = storedOffset + (storedDst ? 3600 : 0);
         bool fold = false;
-        if (later.offsetSeconds == clock || earlier.offsetSeconds == clock)
-            fold = later.offsetSeconds == clock;
-        else if (later.isDST != earlier.isDST)
-            fold = later.isDST == storedDst;
+        if (later.offsetSeconds == clockOffset || earlier.offsetSeconds == clockOffset)
+            fold = later.offsetSeconds == clockOffset;
+        else if (daylightSaving && later.isDST != earlier.isDST)
+            fold = later.isDST == *daylightSaving;
         return reading.withFold(fold);
     } catch (const Error&) {
         // No zone to ask: the reading is taken as the zone database takes it.
     }
     return reading;
 }
+
+namespace {
 
 RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
 {
@@ -956,9 +1238,9 @@ RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
         while (tags.executeStep())
             o.tags << text(tags.getColumn(0));
 
-        ChartDateTime reading = HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar);
-        if (o.timeZoneType == TimeZoneType::ZONE)
-            reading = storedFold(reading, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
+        const ChartDateTime reading =
+            HoroscopeStore::storedFold(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
+                                       o.timeZoneType, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
         h = std::make_shared<RadixHoroscope>(reading, std::move(o));
     }
     return h;
@@ -988,7 +1270,7 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
 }
 
 namespace {
-LifeEventPtr storedLifeEvent(SQLite::Statement& q);
+LifeEventPtr storedLifeEvent(SQLite::Statement& q, CalendarType calendar);
 void readLifeEvents(RadixHoroscope& chart);
 } // namespace
 
@@ -1008,13 +1290,14 @@ void readLifeEvents(RadixHoroscope& chart)
     SQLite::Database db = DB::open(DB::horoscopesFile);
     SQLite::Statement q(db, "SELECT event, analogies, priority, determining, approaching, datetime, city, country, "
                             "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec FROM life_events "
-                            "WHERE horoscope_id = ? ORDER BY priority ASC, datetime ASC");
+                            "WHERE horoscope_id = ? ORDER BY priority ASC, " +
+                                HoroscopeStore::storedOrderSql("datetime"));
     q.bind(1, static_cast<int64_t>(id));
     lifeEvents.clear();
     while (q.executeStep()) {
         // A damaged event costs itself, not its chart.
         try {
-            lifeEvents.append(storedLifeEvent(q));
+            lifeEvents.append(storedLifeEvent(q, chart.calendarType));
         } catch (const Error& e) {
             qCWarning(lcStorage).noquote() << QStringLiteral("Chart %1: life event \"%2\" left out: %3")
                                                   .arg(id)
@@ -1023,7 +1306,8 @@ void readLifeEvents(RadixHoroscope& chart)
     }
 }
 
-LifeEventPtr storedLifeEvent(SQLite::Statement& q)
+// An event's date is a reading in its chart's calendar, stored as the chart's own date is.
+LifeEventPtr storedLifeEvent(SQLite::Statement& q, CalendarType calendar)
 {
     LifeEvent::Options o;
     o.name = text(q.getColumn(0));
@@ -1050,7 +1334,7 @@ LifeEventPtr storedLifeEvent(SQLite::Statement& q)
     const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)));
     if (!q.getColumn(5).isInteger() && !q.getColumn(5).isFloat())
         throw Error(QStringLiteral("\"datetime\": not a number"));
-    return std::make_shared<LifeEvent>(HoroscopeStore::reading(q.getColumn(5).getInt64()), place, o);
+    return std::make_shared<LifeEvent>(HoroscopeStore::storedReading(q.getColumn(5).getDouble(), calendar), place, o);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // What the chart store needs from the layers above it, and its small conversions.
 #include "core/time/chart_date_time.h"
+#include "core/places/geo_location.h"
 #include "core/places/geo_position.h"
 #include "core/enums.h"
 #include "core/errors.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace SQLite {
 class Column;
@@ -37,6 +39,13 @@ private:
     QString m_keptName;
 };
 
+// A save made on the window's thread while the sync's merge holds the chart database: nothing
+// was written and nothing waited for the merge; the text says so and that the chart stays unsaved.
+class SaveDuringMerge : public Error {
+public:
+    using Error::Error;
+};
+
 class HoroscopeStore {
 public:
     // Started after every committed save and not waited for: the online layer's chart
@@ -48,6 +57,36 @@ public:
     // text that names the kept file in full: set by the composition root alone, which shows it
     // until the user has read it. Called on the thread that met the damage.
     static void setOnKeptAside(std::function<void(const QString& notice)> tell);
+
+    // The sync's merge and the saves take turns at the chart database, so that neither fails on
+    // SQLite's lock and the window's thread never waits for a merge of thousands of charts. A
+    // merge holds its turn for its whole transaction, which stays all or nothing; it waits for a
+    // save under way, or until `cancelled` says so (then it holds nothing). A save on the
+    // window's thread that finds the turn held fails at once with SaveDuringMerge; a save on
+    // another thread (an import) waits for it.
+    class MergeTurn {
+    public:
+        explicit MergeTurn(const std::function<bool()>& cancelled = {});
+        ~MergeTurn();
+        MergeTurn(const MergeTurn&) = delete;
+        MergeTurn& operator=(const MergeTurn&) = delete;
+        bool held() const { return m_held; }
+
+    private:
+        bool m_held = false;
+    };
+    // Runs `then` on the window's thread once no merge holds the chart database: queued, at once
+    // when none does, else when the merge lets go.
+    static void afterMerge(std::function<void()> then);
+    // A small write of the program's own beside the saves (a chart's opened stamp): a save's turn
+    // while the result lives; none while a merge holds the chart database, and `again` runs once
+    // it has let go (a failure then goes to the log).
+    static std::shared_ptr<void> turnBesideMerge(std::function<void()> again);
+
+    // The saves of this run of the program, counted: a writer that read the charts before (the
+    // sync's upload) takes the mark, and learns later which charts were saved after it.
+    static quint64 saveMark();
+    static bool savedAfter(quint64 mark, qint64 id);
 
     // The file that keeps, between runs, the chart database as this program last found it
     // sound (its size, time and SQLite's change counter): the composition root puts it beside
@@ -97,8 +136,11 @@ public:
     // proleptic Gregorian calendar whatever the chart's calendar, as the stored charts hold them.
     // A 29 February that calendar lacks is the 28th's seconds and half a second away from zero.
     static double storedSeconds(const ChartDateTime& reading);
-    // The same, the fraction of a second dropped towards the past (life events).
+    // The same, the fraction of a second dropped towards the past.
     static qint64 storedSecondsFloor(const ChartDateTime& reading);
+    // A life event's datetime: its reading cut to whole seconds, in the chart's form above (the
+    // mark of a 29 February included), so that it reads back through storedReading as the chart does.
+    static double storedEventSeconds(const ChartDateTime& reading);
     // The reading back from stored seconds, flagged with the chart's calendar; an Error for
     // seconds beyond the years a reading holds.
     static ChartDateTime reading(qint64 seconds, CalendarType calendar = CalendarType::Gregorian);
@@ -106,6 +148,26 @@ public:
     // after a 28 February marks the 29th, see storedSeconds); an Error when it is not a number or
     // out of range.
     static ChartDateTime storedReading(double seconds, CalendarType calendar = CalendarType::Gregorian);
+    // The stored reading as every read of a stored chart takes it (open, the lists and their
+    // tiles, the fill of the search's rows, the sync's merge): under zone time, a reading the
+    // zone repeats carries the fold of the clock stored with it (time_zone_offset, and dst's hour
+    // of saving). Any thread.
+    static ChartDateTime storedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                    int storedOffset, bool storedDst);
+    // The same for a clock named otherwise (an imported file's): under zone time, the reading of a
+    // repeated hour whose clock showed clockOffset (seconds east of UTC), else the one whose
+    // daylight saving is the given flag, else the earlier, as the zone database takes it.
+    static ChartDateTime namedFold(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place,
+                                   qint64 clockOffset, std::optional<bool> daylightSaving);
+    // The terms of an ORDER BY (two, comma-separated) that put a column of stored seconds in the
+    // order of its readings: a marked 29 February after every moment of its 28th and before
+    // 1 March, in clock order within its own day. The column's name is a constant of the caller.
+    static std::string storedOrderSql(const char* column);
+    // Whether the column holds a marked 29 February, as an SQL expression (1 or 0).
+    static std::string storedLeapDaySql(const char* column);
+    // The same order as one number, for a sort in memory: a and b stored, storedOrderKey(a) <
+    // storedOrderKey(b) when the ORDER BY puts a first.
+    static qint64 storedOrderKey(double seconds);
     // The chart table's time_zone_type; an Error for a number that names no rule.
     static TimeZoneType storedTimeZoneType(qint64 value);
 

@@ -77,11 +77,11 @@ Json LifeEvent::toMap() const
     return map;
 }
 
-LifeEvent LifeEvent::fromMap(const Json& map)
+LifeEvent LifeEvent::fromMap(const Json& map, CalendarType calendar)
 {
     const auto intOr = [&](const char* key, int fallback) { return json::has(map, key) ? intOf(map, key) : fallback; };
     const ChartDateTime when(intOf(map, "year"), intOf(map, "month"), intOf(map, "day"), intOr("hour", 12),
-                             intOr("minute", 0), intOr("second", 0));
+                             intOr("minute", 0), intOr("second", 0), 0, calendar);
     const GeoLocation where = GeoLocation::fromMap(json::object(map, "location"));
 
     Options o;

@@ -35,8 +35,8 @@ public:
     // The map form back; year, month, day and location are required, the rest default
     // (active, no name, priority 1, 12:00:00, no analogies or planets, direction ANY). An
     // unknown planet letter or direction, a missing required key, or a number out of its
-    // field's range, is an Error.
-    static LifeEvent fromMap(const Json& map);
+    // field's range, is an Error. The date is a reading in the given calendar, the chart's own.
+    static LifeEvent fromMap(const Json& map, CalendarType calendar = CalendarType::Gregorian);
 
     // What the primary correction reads of the event.
     PrimaryCorrectionEvent toCorrectionEvent() const;

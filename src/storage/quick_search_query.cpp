@@ -56,7 +56,7 @@ QStringList dateTextPieces(const QString& text)
 
 // A typed 29 February of a year the Gregorian calendar gives none (1500): the day of a Julian
 // chart, stored as its 28th's seconds with half a second's mark (HoroscopeStore::storedSeconds).
-// The range is the 28th's, a second wider below for the mark before 1970.
+// The range is the 28th's, which the marked readings' whole seconds fall in.
 std::optional<std::pair<qint64, qint64>> julianOnlyLeapDayRange(const QString& text);
 
 } // namespace
@@ -105,10 +105,7 @@ std::optional<std::pair<qint64, qint64>> julianOnlyLeapDayRange(const QString& t
     if (*year % 4 != 0 || (*year % 100 != 0 || *year % 400 == 0))
         return std::nullopt;
     pieces[2] = QStringLiteral("28");
-    const auto eve = tryParseDateRange(pieces.join(QLatin1Char(' ')));
-    if (!eve)
-        return std::nullopt;
-    return std::make_pair(eve->first - 1, eve->second);
+    return tryParseDateRange(pieces.join(QLatin1Char(' ')));
 }
 
 } // namespace
@@ -122,18 +119,22 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
         const auto range = tryParseDateRange(text);
         std::optional<SQLite::Statement> query;
         if (leapDay || range) {
-            // A Julian-only leap day lists only the marked readings: a whole number is a reading
-            // of the 28th.
+            // The whole seconds of a marked reading are its 28th's: a Julian-only leap day lists
+            // the marked readings alone, a year or a month both kinds, a shorter span (the 28th's
+            // day or hours) the whole readings alone.
             const auto& [from, to] = leapDay ? *leapDay : *range;
+            const bool wholeDays = dateTextPieces(text).size() <= 2;
             query.emplace(db,
                 "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
-                "WHERE h.date_time >= ? AND h.date_time < ? "
-                "AND (? = 0 OR h.date_time <> CAST(h.date_time AS INTEGER)) "
-                "ORDER BY h.date_time, TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
+                "WHERE CAST(h.date_time AS INTEGER) >= ? AND CAST(h.date_time AS INTEGER) < ? "
+                "AND (CASE WHEN " + HoroscopeStore::storedLeapDaySql("h.date_time") + " THEN ? ELSE ? END) <> 0 "
+                "ORDER BY " + HoroscopeStore::storedOrderSql("h.date_time") +
+                ", TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.id LIMIT ?");
             query->bind(1, static_cast<int64_t>(from));
             query->bind(2, static_cast<int64_t>(to));
-            query->bind(3, leapDay ? 1 : 0);
-            query->bind(4, limit);
+            query->bind(3, leapDay || wholeDays ? 1 : 0);
+            query->bind(4, leapDay ? 0 : 1);
+            query->bind(5, limit);
         } else {
             // One scan; names that start with the text come first, and every row once.
             const QString key = foldTyped(text);
@@ -141,7 +142,8 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
                 "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
                 "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? "
                 "ORDER BY CASE WHEN LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? THEN 1 ELSE 2 END, "
-                "TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, h.date_time, h.id LIMIT ?");
+                "TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, " + HoroscopeStore::storedOrderSql("h.date_time") +
+                ", h.id LIMIT ?");
             query->bind(1, toStd(QLatin1Char('%') + key + QLatin1Char('%')));
             query->bind(2, toStd(key + QLatin1Char('%')));
             query->bind(3, limit);

@@ -235,15 +235,16 @@ TEST_F(FillRows, DamageTheFillMeetsIsKeptAsideAndTold)
     test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("horoscopes")});
     QStringList notices;
     HoroscopeStore::setOnKeptAside([&notices](const QString& notice) { notices << notice; });
-    // Files another test kept aside are not this fill's.
-    const auto keptFiles = [] {
+    // Files an earlier test kept aside in the same folder are not this fill's.
+    auto keptFiles = [] {
         return QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
     };
     const QStringList before = keptFiles();
     runFill(1000);
     HoroscopeStore::setOnKeptAside({});
     QStringList kept = keptFiles();
-    kept.removeIf([&before](const QString& name) { return before.contains(name); });
+    for (const QString& name : before)
+        kept.removeAll(name);
     ASSERT_EQ(kept.size(), 1);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(kept[0])) << notices[0].toStdString();

@@ -118,3 +118,50 @@ TEST(ChartClockSteps, StepsMoveTheInstantAndKeepTheFoldOfAReadingStillRepeated)
                                   TimeZoneType::LMT, place, budapest),
               ChartDateTime(1500, 2, 29, 0, 0, 0, 0, CalendarType::Julian));
 }
+
+namespace {
+
+class SkippedClockTime : public ::testing::Test {
+protected:
+    void SetUp() override { App::setSettings(Settings()); }
+};
+
+} // namespace
+
+// A clock time the zone skipped is cast for the reading past the gap, its date too when the day
+// moves (Samoa skipped 30 December 2011); every other reading stands as it is, fold included.
+TEST_F(SkippedClockTime, IsCastForTheReadingPastTheGap)
+{
+    const QString apia = QStringLiteral("Pacific/Apia");
+    const QString budapest = QStringLiteral("Europe/Budapest");
+    struct Case {
+        ChartDateTime reading;
+        TimeZoneType rule;
+        QString zone;
+        ChartDateTime cast;
+    } const cases[] = {
+        {ChartDateTime(2011, 12, 30, 12, 0), TimeZoneType::ZONE, apia, ChartDateTime(2011, 12, 31, 12, 0)},
+        {ChartDateTime(2011, 12, 29, 12, 0), TimeZoneType::ZONE, apia, ChartDateTime(2011, 12, 29, 12, 0)},
+        {ChartDateTime(1990, 3, 25, 2, 30, 15), TimeZoneType::ZONE, budapest, ChartDateTime(1990, 3, 25, 3, 30, 15)},
+        {ChartDateTime(2026, 10, 25, 2, 30).withFold(true), TimeZoneType::ZONE, budapest,
+         ChartDateTime(2026, 10, 25, 2, 30).withFold(true)},
+        {ChartDateTime(1990, 3, 25, 2, 30), TimeZoneType::GMT, budapest, ChartDateTime(1990, 3, 25, 2, 30)},
+        {ChartDateTime(1990, 3, 25, 2, 30), TimeZoneType::LMT, budapest, ChartDateTime(1990, 3, 25, 2, 30)},
+    };
+    const GeoPosition place(19.04, 47.5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone.toStdString() + " " + c.reading.toIsoString().toStdString());
+        const ChartDateTime cast = ChartClock::castReading(c.reading, c.rule, place, c.zone);
+        EXPECT_EQ(cast, c.cast);
+        EXPECT_EQ(cast.fold(), c.cast.fold());
+    }
+
+    // The computed chart shows the reading it is cast for beside its instant.
+    RadixChartFields f;
+    f.dateTime = ChartDateTime(2011, 12, 30, 12, 0);
+    f.timeZoneType = TimeZoneType::ZONE;
+    f.location = GeoLocation(QStringLiteral("Apia"), GeoPosition(-171.76, -13.83), QStringLiteral("WS"), apia);
+    const CalculationResult r = Calc::radixFromHoroscope(f, false, false);
+    EXPECT_EQ(r.gmt.time, ChartDateTime(2011, 12, 30, 22, 0));
+    EXPECT_EQ(r.dateTime, ChartDateTime(2011, 12, 31, 12, 0));
+}

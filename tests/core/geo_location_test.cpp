@@ -66,12 +66,20 @@ TEST(GeoLocation, ValuesOfTheWrongTypeAreErrors)
         EXPECT_THROW(GeoLocation::fromMap(parseJson(QString::fromUtf8(text))), Error) << text;
 }
 
-TEST(GeoLocation, TextIsCityAndCountry)
+TEST(GeoLocation, TextIsCityAndCountryWithoutASeparatorForAMissingOne)
 {
-    EXPECT_EQ(GeoLocation(QStringLiteral("Pécs"), GeoPosition(18.23, 46.07), QStringLiteral("Hungary"), QStringLiteral("UTC")).toString(),
-              QStringLiteral("Pécs, Hungary"));
-    EXPECT_EQ(GeoLocation(QStringLiteral("Pécs"), GeoPosition(18.23, 46.07), QString(), QStringLiteral("UTC")).toString(),
-              QStringLiteral("Pécs"));
+    struct Case {
+        const char* city;
+        const char* country;
+        const char* expected;
+    };
+    for (const Case c : {Case{"Pécs", "Hungary", "Pécs, Hungary"}, Case{"Roma", "", "Roma"}, Case{"", "Italia", "Italia"},
+                         Case{"", "", ""}, Case{"Roma", "  ", "Roma"}}) {
+        SCOPED_TRACE(std::string(c.city) + "|" + c.country);
+        const GeoLocation place(QString::fromUtf8(c.city), GeoPosition(12.48, 41.9), QString::fromUtf8(c.country),
+                                QStringLiteral("UTC"));
+        EXPECT_EQ(place.toString(), QString::fromUtf8(c.expected));
+    }
 }
 
 TEST(GeoPosition, TextShowsLatitudeFirstWithTheLanguagesHemisphereLetters)

@@ -76,7 +76,7 @@ TEST(ToGMT, NamedZoneIncludingWartimeAndOldSummerTime)
     }
 }
 
-TEST(ToGMT, GapTakesTheOffsetBeforeAndOverlapTheInstantOfItsFold)
+TEST(ToGMT, GapIsReadByTheClockBeforeItAndOverlapByItsFold)
 {
     // 2024-03-31: clocks jump 02:00 -> 03:00; 2024-10-27: 03:00 -> 02:00.
     struct Case {
@@ -85,8 +85,8 @@ TEST(ToGMT, GapTakesTheOffsetBeforeAndOverlapTheInstantOfItsFold)
         bool isDST;
     };
     const Case cases[] = {
-        // Read by the winter clock before the gap, so that reading less instant is its offset.
-        {ChartDateTime(2024, 3, 31, 2, 30), ChartDateTime(2024, 3, 31, 1, 30), false},
+        // Read by the winter clock before the gap; the instant, 03:30 past it, is summer time.
+        {ChartDateTime(2024, 3, 31, 2, 30), ChartDateTime(2024, 3, 31, 1, 30), true},
         {ChartDateTime(2024, 3, 31, 1, 59, 59), ChartDateTime(2024, 3, 31, 0, 59, 59), false},
         {ChartDateTime(2024, 3, 31, 3, 0), ChartDateTime(2024, 3, 31, 1, 0), true},
         {ChartDateTime(2024, 10, 27, 2, 30), ChartDateTime(2024, 10, 27, 0, 30), true},
@@ -112,6 +112,92 @@ TEST(ToGMT, GapTakesTheOffsetBeforeAndOverlapTheInstantOfItsFold)
                   ChartDateTime(2024, 10, 27, hour, 30));
     }
     EXPECT_FALSE(ChartDateTime(2024, 10, 27, 2, 30).withFold(true).addSecs(60).fold()) << "a new reading";
+}
+
+// Samoa went from -10 to +14 over 30 December 2011: a reading of that day stands for the instant
+// the clock before the gap gives, and the offset and saving in force there are the moved day's.
+TEST(ToGMT, ASkippedDayIsReadPastTheGapWithTheClockInForceThere)
+{
+    const QString apia = QStringLiteral("Pacific/Apia");
+    const ChartDateTime reading(2011, 12, 30, 12, 0);
+    const TimeZones::WallClock wall = TimeZones::resolveWallClock(TimeZones::zone(apia), reading.toMSecsSinceEpoch());
+    EXPECT_EQ(wall.fit, TimeZones::Fit::Skipped);
+    EXPECT_EQ(ChartDateTime::fromMSecsSinceEpoch(wall.utcMSecs), ChartDateTime(2011, 12, 30, 22, 0));
+    EXPECT_EQ(wall.offsetSeconds, 14 * 3600);
+    EXPECT_TRUE(wall.isDST) << "+14 was Samoa's summer time";
+    const TimeZoneInfo info = DateTimeExtension::toGMT(reading, TimeZoneType::ZONE, std::nullopt, apia);
+    EXPECT_EQ(info.time, ChartDateTime(2011, 12, 30, 22, 0));
+    EXPECT_TRUE(info.isDST);
+    EXPECT_EQ(DateTimeExtension::toLocalTime(info.time, apia),
+              ChartDateTime(2011, 12, 31, 12, 0, 0, 0, CalendarType::Gregorian, false));
+}
+
+// Daylight saving is a clock ahead of the winter time around the moment. Where the zone database
+// gives winter a negative saving (Namibia 1994-2017, Ireland since 1971), that winter has none and
+// the summer between two such winters saves; the same clock before the first winter and after the
+// last is plain standard time. Elsewhere the database's flag holds (zdump -v agrees row by row).
+TEST(DaylightTime, IsTheClockAheadOfTheWinterAroundTheMoment)
+{
+    struct Case {
+        const char* zone;
+        ChartDateTime reading;
+        bool isDST;
+    };
+    const Case cases[] = {
+        {"Africa/Windhoek", ChartDateTime(1993, 1, 15, 12), false},
+        {"Africa/Windhoek", ChartDateTime(1994, 1, 15, 12), false},
+        {"Africa/Windhoek", ChartDateTime(1994, 3, 15, 12), false},
+        {"Africa/Windhoek", ChartDateTime(1994, 3, 20, 22, 30), false}, // the last hours before the first winter
+        {"Africa/Windhoek", ChartDateTime(1994, 7, 15, 12), false},
+        {"Africa/Windhoek", ChartDateTime(1994, 9, 4, 3, 0), true}, // the first moment of the first summer
+        {"Africa/Windhoek", ChartDateTime(1994, 12, 15, 12), true},
+        {"Africa/Windhoek", ChartDateTime(2000, 1, 15, 12), true},
+        {"Africa/Windhoek", ChartDateTime(2000, 7, 15, 12), false},
+        {"Africa/Windhoek", ChartDateTime(2017, 3, 15, 12), true},
+        {"Africa/Windhoek", ChartDateTime(2017, 7, 15, 12), false},
+        {"Africa/Windhoek", ChartDateTime(2017, 9, 3, 3, 0), false}, // the winter ended for good
+        {"Africa/Windhoek", ChartDateTime(2017, 12, 15, 12), false},
+        {"Africa/Windhoek", ChartDateTime(2018, 1, 15, 12), false},
+        // Summer time of the database's own (positive) kind, then +1 all year round, then the
+        // negative winters.
+        {"Europe/Dublin", ChartDateTime(1968, 7, 15, 12), true},
+        {"Europe/Dublin", ChartDateTime(1970, 1, 15, 12), false},
+        {"Europe/Dublin", ChartDateTime(1971, 7, 15, 12), false},
+        {"Europe/Dublin", ChartDateTime(1971, 12, 15, 12), false},
+        {"Europe/Dublin", ChartDateTime(1972, 7, 15, 12), true},
+        {"Europe/Dublin", ChartDateTime(2026, 1, 15, 12), false},
+        {"Europe/Dublin", ChartDateTime(2026, 7, 15, 12), true},
+        {"Europe/Dublin", ChartDateTime(2040, 7, 15, 12), true}, // from the zone's rule for every later year
+        // Summer time broken by Ramadan; from October 2018 +1 all year, Ramadan a month of -1.
+        {"Africa/Casablanca", ChartDateTime(2017, 1, 15, 12), false},
+        {"Africa/Casablanca", ChartDateTime(2017, 6, 15, 12), false},
+        {"Africa/Casablanca", ChartDateTime(2017, 7, 15, 12), true},
+        {"Africa/Casablanca", ChartDateTime(2018, 12, 15, 12), false},
+        {"Africa/Casablanca", ChartDateTime(2019, 5, 15, 12), false},
+        {"Africa/Casablanca", ChartDateTime(2019, 7, 15, 12), false},
+        {"Africa/Casablanca", ChartDateTime(2026, 2, 28, 12), false},
+        // Summer time to 2010, +4 all year 2011-2014, +3 since.
+        {"Europe/Moscow", ChartDateTime(1991, 7, 15, 12), true},
+        {"Europe/Moscow", ChartDateTime(1991, 12, 15, 12), false},
+        {"Europe/Moscow", ChartDateTime(2010, 1, 15, 12), false},
+        {"Europe/Moscow", ChartDateTime(2010, 7, 15, 12), true},
+        {"Europe/Moscow", ChartDateTime(2012, 1, 15, 12), false},
+        {"Europe/Moscow", ChartDateTime(2012, 7, 15, 12), false},
+        {"Europe/Moscow", ChartDateTime(2015, 7, 15, 12), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.reading.toIsoString().toStdString());
+        const QString name = QString::fromLatin1(c.zone);
+        EXPECT_EQ(DateTimeExtension::toGMT(c.reading, TimeZoneType::ZONE, std::nullopt, name).isDST, c.isDST);
+        // Where the database's saving is not negative, its flag is the answer.
+        const QTimeZone zone = TimeZones::zone(name);
+        const qint64 instant = TimeZones::utcFromWallClock(zone, c.reading.toMSecsSinceEpoch());
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(instant, QTimeZone::utc());
+        const bool negative = zone.isDaylightTime(at) && zone.daylightTimeOffset(at) < 0;
+        if (!negative && QByteArray(c.zone) != "Africa/Windhoek" && QByteArray(c.zone) != "Europe/Dublin") {
+            EXPECT_EQ(zone.isDaylightTime(at), c.isDST);
+        }
+    }
 }
 
 TEST(ToGMT, SouthernSummerTimeFlagsDependOnTheRule)

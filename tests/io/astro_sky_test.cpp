@@ -245,6 +245,22 @@ TEST(AstroSky, SheetFieldRules)
     }
 }
 
+// The sheet's GMT date-time names the instant: in the hour after Vienna's clocks went back, the
+// first reading (00:30 UT) or the second (01:30 UT).
+TEST(AstroSky, TheGmtDateTimeChoosesTheReadingOfARepeatedHour)
+{
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "later" : "earlier");
+        Sheet s;
+        s.zone = {2014, 10, 26, 2, 30, 0};
+        s.gmt = {2014, 10, 26, later ? 1 : 0, 30, 0};
+        QStringList problems;
+        const QList<ImportedChart> charts = parseAstroSky(AsdWriter().collection({s}), problems);
+        ASSERT_EQ(charts.size(), 1);
+        EXPECT_EQ(charts[0].horoscope->dateTime, ChartDateTime(2014, 10, 26, 2, 30).withFold(later));
+    }
+}
+
 TEST(AstroSky, WholeFileAndPerSheetFailures)
 {
     Sheet bad;

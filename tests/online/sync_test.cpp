@@ -15,7 +15,9 @@
 #include "storage/horoscope_manager.h"
 #include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
+#include "storage/horoscope_store.h"
 #include "support/chart_database.h"
+#include "support/fake_chart_service.h"
 #include "support/fake_http_server.h"
 #include "support/key_storage.h"
 #include "support/manual_reply_timers.h"
@@ -35,8 +37,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <condition_variable>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 using namespace orvelle;
 using orvelle::test::FakeHttpServer;
@@ -430,14 +434,16 @@ TEST_F(SyncRunTest, AnEmptyReplyImportsNothingAndKeepsTheTime)
     EXPECT_TRUE(server.requests().value(0).body.contains("name=\"after\"\r\n\r\n3\r\n"));
 }
 
+// Two seconds before the upload was taken: stamps are whole seconds, and a chart saved in the
+// second the run began must still be later than it.
 TEST_F(SyncRunTest, AMergedReplyStoresTheTimeTakenBeforeTheUpload)
 {
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
     EXPECT_FALSE(runOnce());
     const qint64 stored = App::keyStorage().value(Sync::lastKey).toLongLong();
-    EXPECT_GE(stored, before);
-    EXPECT_LE(stored, QDateTime::currentMSecsSinceEpoch());
+    EXPECT_GE(stored, before - 2000);
+    EXPECT_LE(stored, QDateTime::currentMSecsSinceEpoch() - 2000);
 }
 
 TEST_F(SyncRunTest, FailuresReachTheCaller)
@@ -840,6 +846,199 @@ TEST_F(SyncRunTest, ARunStartedBeforeASignOutStoresNothing)
     EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
     SQLite::Database d = DB::open(DB::horoscopesFile);
     EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 0);
+}
+
+// The user's saves and the sync against a service that keeps what it is sent: a save is never
+// undone by the merge of an older reply, a chart never reaches the service twice, and a save
+// during the merge neither fails on the lock nor waits for it.
+class SyncAndSavesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureKeyStorage();
+        App::setSettings(Settings());
+        test::freshChartDatabase();
+        App::keyStorage().setValue(OrvelApiConfig::hostKey, service.url().toString());
+        App::keyStorage().remove(Sync::lastKey);
+        User::id = 7;
+        User::token = QStringLiteral("t");
+    }
+    void TearDown() override
+    {
+        gate->letGo();
+        QTest::qWaitFor([] { return !Sync::inProgress(); }, 20000);
+        HoroscopeManager::closeAll();
+        User::id = 0;
+        User::token.clear();
+        App::keyStorage().remove(OrvelApiConfig::hostKey);
+        App::keyStorage().remove(Sync::lastKey);
+    }
+
+    // A stored chart, open in the window's list.
+    static RadixHoroscopePtr openChart(const QString& name)
+    {
+        RadixHoroscope::Options o;
+        o.name = name;
+        auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 17, 12, 1), std::move(o));
+        RadixHoroscope::save(chart);
+        HoroscopeManager::add(chart, std::nullopt, true);
+        return chart;
+    }
+    static void stepAMinute(const RadixHoroscopePtr& chart)
+    {
+        chart->dateTime = chart->dateTime.addSecs(60);
+        chart->isModified = true;
+    }
+    static std::optional<qint64> storedRemoteId(qint64 id)
+    {
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(d, "SELECT remote_id FROM horoscopes WHERE id = ?");
+        q.bind(1, static_cast<int64_t>(id));
+        if (!q.executeStep() || q.getColumn(0).isNull())
+            return std::nullopt;
+        return q.getColumn(0).getInt64();
+    }
+    // The chart as the service's last upload carried it.
+    static Json lastUploadOf(const test::FakeChartService& service, qint64 id)
+    {
+        for (const Json& c : service.uploads().value(service.uploads().size() - 1))
+            if (c.at("id") == id)
+                return c;
+        return Json();
+    }
+
+    // Holds the merge's thread at one of its steps until the test lets it go.
+    struct Gate {
+        explicit Gate(qsizetype at = -2) : at(at) {}
+        Sync::MergeStep step(const std::shared_ptr<Gate>& self) const
+        {
+            return [self](qsizetype merged) {
+                if (merged != self->at)
+                    return;
+                std::unique_lock lock(self->mutex);
+                self->reached = true;
+                self->changed.wait(lock, [&] { return self->open; });
+            };
+        }
+        bool isReached()
+        {
+            std::lock_guard lock(mutex);
+            return reached;
+        }
+        void letGo()
+        {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            changed.notify_all();
+        }
+        qsizetype at;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false;
+        bool open = false;
+    };
+
+    test::FakeChartService service;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+// The first save's sync took its upload; the second save came before the service answered,
+// whenever that is (the reply is held until the test lets it go).
+TEST_F(SyncAndSavesTest, ASaveBeforeTheReplyIsWhatTheDatabaseTheOpenChartAndTheNextUploadHold)
+{
+    const RadixHoroscopePtr chart = openChart(QStringLiteral("Twice"));
+    stepAMinute(chart);
+    RadixHoroscope::save(chart);
+    service.server().hold();
+    std::optional<std::optional<QString>> first, second;
+    Sync::horoscopes([&](const std::optional<QString>& e) { first = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.server().requests().size() == 1; }, 10000));
+
+    stepAMinute(chart);
+    RadixHoroscope::save(chart);
+    const ChartDateTime saved = chart->dateTime;
+    Sync::horoscopes([&](const std::optional<QString>& e) { second = e; });
+    service.server().release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 20000));
+    EXPECT_EQ(*first, std::nullopt);
+    EXPECT_EQ(*second, std::nullopt);
+
+    EXPECT_EQ(RadixHoroscope::open(*chart->id)->dateTime, saved) << "the database";
+    EXPECT_EQ(storedRemoteId(*chart->id), 7001) << "the reply's link is written all the same";
+    EXPECT_EQ(chart->dateTime, saved) << "the open chart";
+    EXPECT_EQ(chart->remoteId, 7001);
+    ASSERT_EQ(service.uploads().size(), 2);
+    const Json up = lastUploadOf(service, *chart->id);
+    ASSERT_TRUE(up.is_object()) << "the next upload carries the second save";
+    EXPECT_EQ(up.at("remoteId"), 7001);
+    EXPECT_EQ(up.at("dateTime").get<double>(), HoroscopeStore::storedSeconds(saved));
+    EXPECT_EQ(service.copiesOf(QStringLiteral("Twice")), 1);
+    EXPECT_EQ(service.store().value(7001).at("dateTime").get<double>(), HoroscopeStore::storedSeconds(saved));
+}
+
+// A new chart goes up with a run whose reply holds many charts; the user saves it again while
+// the merge runs (held before a chart, or after its commit and before the window's thread
+// learns it). The save neither fails nor waits: it is made once the merge has let go, keeps
+// the chart's link, and the chart reaches the service once.
+TEST_F(SyncAndSavesTest, ASaveDuringTheMergeIsMadeAfterItAndTheChartReachesTheServiceOnce)
+{
+    for (const qsizetype at : {qsizetype(0), qsizetype(1), qsizetype(6), qsizetype(-1)}) {
+        SCOPED_TRACE(at);
+        test::freshChartDatabase();
+        App::keyStorage().remove(Sync::lastKey);
+        test::FakeChartService fresh;
+        App::keyStorage().setValue(OrvelApiConfig::hostKey, fresh.url().toString());
+        for (int i = 1; i <= 8; ++i)
+            fresh.addOther(QStringLiteral("Other %1").arg(i));
+        gate = std::make_shared<Gate>(at);
+
+        const RadixHoroscopePtr chart = openChart(QStringLiteral("New"));
+        std::optional<std::optional<QString>> first, second;
+        Sync::horoscopes([&](const std::optional<QString>& e) { first = e; }, OrvelApiConfig::transferTimeout, {},
+                         gate->step(gate));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->isReached(); }, 10000));
+
+        stepAMinute(chart);
+        const ChartDateTime stepped = chart->dateTime;
+        bool savedNow = false;
+        bool savedLater = false;
+        try {
+            RadixHoroscope::save(chart);
+            savedNow = true;
+        } catch (const SaveDuringMerge&) {
+            EXPECT_TRUE(chart->isModified) << "kept unsaved until the merge has ended";
+            HoroscopeStore::afterMerge([&] {
+                RadixHoroscope::save(chart);
+                savedLater = true;
+            });
+        }
+        // Once the merge holds the file no save goes in; after its commit every one does.
+        EXPECT_EQ(savedNow, at == -1);
+        gate->letGo();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value() && (savedNow || savedLater); }, 20000));
+        EXPECT_EQ(*first, std::nullopt);
+        // The save's own sync.
+        Sync::horoscopes([&](const std::optional<QString>& e) { second = e; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 20000));
+        EXPECT_EQ(*second, std::nullopt);
+
+        EXPECT_FALSE(chart->isModified);
+        EXPECT_EQ(chart->remoteId, 7009);
+        EXPECT_EQ(storedRemoteId(*chart->id), 7009);
+        EXPECT_EQ(RadixHoroscope::open(*chart->id)->dateTime, stepped);
+        const Json up = lastUploadOf(fresh, *chart->id);
+        ASSERT_TRUE(up.is_object());
+        EXPECT_EQ(up.at("remoteId"), 7009);
+        EXPECT_EQ(fresh.copiesOf(QStringLiteral("New")), 1);
+        EXPECT_EQ(fresh.store().size(), 9u);
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 9);
+        EXPECT_EQ(d.execAndGet("SELECT COUNT(DISTINCT remote_id) FROM horoscopes").getInt(), 9);
+        HoroscopeManager::closeAll();
+        App::keyStorage().setValue(OrvelApiConfig::hostKey, service.url().toString());
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
 #include "storage_support.h"
 #include "support/chart_database.h"
@@ -20,6 +21,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace orvelle;
 using orvelle::test::drain;
@@ -307,4 +310,63 @@ TEST_F(ChartStore, SavingOneHalfOfAPairKeepsTheStoredDescriptionAndNote)
     RadixHoroscopePtr stored = RadixHoroscope::open(*first->id);
     EXPECT_EQ(stored->description, QStringLiteral("leírás"));
     EXPECT_EQ(stored->note, QStringLiteral("<p>jegyzet</p>"));
+}
+
+// The row's link to the service is the sync's: a save neither wipes it nor writes the stale one
+// the chart may hold in memory, and the chart carries the row's link after it.
+TEST_F(ChartStore, ASaveKeepsTheRowsLinkToTheServiceAndTakesItUp)
+{
+    for (const std::optional<qint64> inMemory : {std::optional<qint64>(), std::optional<qint64>(5)}) {
+        SCOPED_TRACE(inMemory.value_or(0));
+        const RadixHoroscopePtr h = london();
+        RadixHoroscope::save(h);
+        {
+            SQLite::Database db = DB::open(DB::horoscopesFile);
+            db.exec("UPDATE horoscopes SET remote_id = 900 WHERE id = " + std::to_string(*h->id));
+        }
+        h->remoteId = inMemory;
+        h->setName(QStringLiteral("Anna K."));
+        RadixHoroscope::save(h);
+        EXPECT_EQ(h->remoteId, 900);
+        const RadixHoroscopePtr stored = RadixHoroscope::open(*h->id);
+        EXPECT_EQ(stored->remoteId, 900);
+        EXPECT_EQ(stored->name(), QStringLiteral("Anna K."));
+        test::freshChartDatabase();
+    }
+}
+
+// While a merge holds the chart database, a save on the window's thread is refused at once and
+// changes nothing, one on another thread waits for the merge to let go, and what was asked to
+// follow the merge runs on the window's thread after it.
+TEST_F(ChartStore, AMergeHoldingTheFileRefusesTheWindowsSaveAndHoldsAnothersUntilItLetsGo)
+{
+    const RadixHoroscopePtr h = london();
+    RadixHoroscope::save(h);
+    h->setName(QStringLiteral("Anna K."));
+    h->isModified = true;
+    auto merge = std::make_unique<HoroscopeStore::MergeTurn>();
+    ASSERT_TRUE(merge->held());
+    EXPECT_THROW(RadixHoroscope::save(h), SaveDuringMerge);
+    EXPECT_TRUE(h->isModified);
+    EXPECT_EQ(RadixHoroscope::open(*h->id)->name(), QStringLiteral("Anna"));
+
+    bool followed = false;
+    HoroscopeStore::afterMerge([&] { followed = true; });
+    std::atomic<bool> imported = false;
+    std::thread importer([&] {
+        const RadixHoroscopePtr other = london();
+        RadixHoroscope::saveAll({other});
+        imported = true;
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(followed);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM horoscopes"), 1) << "the other thread's save waits";
+    merge.reset();
+    importer.join();
+    EXPECT_TRUE(imported);
+    EXPECT_EQ(countInChartDb("SELECT COUNT(*) FROM horoscopes"), 2);
+    drain();
+    EXPECT_TRUE(followed);
+    RadixHoroscope::save(h);
+    EXPECT_FALSE(h->isModified);
 }

@@ -6,11 +6,16 @@
 #include "core/db.h"
 #include "core/settings/settings.h"
 #include "core/time/time_zones.h"
+#include "storage/derived_rows.h"
 #include "storage/horoscope.h"
+#include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/quick_search_query.h"
 #include "support/chart_database.h"
 
+#include <QHash>
 #include <QTimeZone>
+#include <algorithm>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -164,22 +169,28 @@ std::optional<RepeatedHour> firstRepeatedHour(const QString& zoneName, int from,
     return std::nullopt;
 }
 
+struct RepeatedHourZone {
+    const char* zone;
+    int from, to;
+};
+
+// Zones whose clocks went back in the years given: east and west, north and south, half hours,
+// Lord Howe's half-hour saving, negative savings (Dublin, Windhoek), a standard offset that
+// changed (Moscow 2014).
+constexpr RepeatedHourZone kRepeatedHourZones[] = {
+    {"Europe/Moscow", 2014, 2015},    {"Europe/London", 1971, 1972},     {"Asia/Kathmandu", 1919, 1921},
+    {"Europe/Dublin", 2026, 2027},    {"Africa/Casablanca", 2026, 2027}, {"Europe/Budapest", 2026, 2027},
+    {"America/New_York", 2026, 2027}, {"Australia/Lord_Howe", 2026, 2027}, {"Australia/Sydney", 2026, 2027},
+    {"America/Sao_Paulo", 2018, 2019}, {"Africa/Windhoek", 2000, 2001}, {"Europe/Prague", 1946, 1947},
+    {"Pacific/Apia", 2011, 2012},     {"Asia/Tehran", 2021, 2022},       {"America/Santiago", 2026, 2027},
+};
+
 } // namespace
 
 TEST_F(SavedReadings, BothReadingsOfRepeatedHoursOfManyZonesComeBackAsTheirInstants)
 {
-    struct Case {
-        const char* zone;
-        int from, to;
-    } const cases[] = {
-        {"Europe/Moscow", 2014, 2015},    {"Europe/London", 1971, 1972},     {"Asia/Kathmandu", 1919, 1921},
-        {"Europe/Dublin", 2026, 2027},    {"Africa/Casablanca", 2026, 2027}, {"Europe/Budapest", 2026, 2027},
-        {"America/New_York", 2026, 2027}, {"Australia/Lord_Howe", 2026, 2027}, {"Australia/Sydney", 2026, 2027},
-        {"America/Sao_Paulo", 2018, 2019}, {"Africa/Windhoek", 2000, 2001}, {"Europe/Prague", 1946, 1947},
-        {"Pacific/Apia", 2011, 2012},     {"Asia/Tehran", 2021, 2022},       {"America/Santiago", 2026, 2027},
-    };
     int checked = 0;
-    for (const Case& c : cases) {
+    for (const RepeatedHourZone& c : kRepeatedHourZones) {
         const QString zone = QString::fromLatin1(c.zone);
         const std::optional<RepeatedHour> hour = firstRepeatedHour(zone, c.from, c.to);
         if (!hour)
@@ -200,6 +211,72 @@ TEST_F(SavedReadings, BothReadingsOfRepeatedHoursOfManyZonesComeBackAsTheirInsta
         }
     }
     EXPECT_GE(checked, 26) << "most zones had their repeated hour found";
+}
+
+namespace {
+
+double cuspRow(qint64 id, int house)
+{
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement q(db, "SELECT position FROM house_positions WHERE horoscope_id = ? AND house = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    q.bind(2, house);
+    return q.executeStep() ? q.getColumn(0).getDouble() : -1.0;
+}
+
+} // namespace
+
+// The chart list (the browser's rows and tiles, the recent list), the records read by id and the
+// fill of the search's rows read a stored chart as its open does: as the reading of a repeated
+// hour that it was saved as.
+TEST_F(SavedReadings, TheListsAndTheFillOfRowsReadTheReadingTheChartWasSavedAs)
+{
+    struct Saved {
+        RadixHoroscopePtr computed; // saved with its rows
+        RadixHoroscopePtr bare;     // saved without them, as imports once stored charts
+        ChartDateTime instant;
+        std::string label;
+    };
+    std::vector<Saved> saved;
+    for (const RepeatedHourZone& c : kRepeatedHourZones) {
+        const QString zone = QString::fromLatin1(c.zone);
+        const std::optional<RepeatedHour> hour = firstRepeatedHour(zone, c.from, c.to);
+        if (!hour)
+            continue;
+        for (const bool later : {false, true}) {
+            const ChartDateTime reading = hour->reading.withFold(later);
+            Saved s{readingChart(zone, reading, TimeZoneType::ZONE, zone),
+                    readingChart(zone, reading, TimeZoneType::ZONE, zone), later ? hour->second : hour->first,
+                    std::string(c.zone) + " " + reading.toIsoString().toStdString() + (later ? " later" : " earlier")};
+            s.computed->result = Calc::radixFromHoroscope(s.computed->chartFields());
+            RadixHoroscope::saveAll({s.computed, s.bare});
+            saved.push_back(std::move(s));
+        }
+    }
+    ASSERT_GE(saved.size(), 26u);
+    QList<qint64> bareIds;
+    for (const Saved& s : saved)
+        bareIds << *s.bare->id;
+    EXPECT_EQ(DerivedRows::fill(bareIds), bareIds.size());
+
+    QHash<qint64, RadixHoroscopePtr> listed;
+    for (const RadixHoroscopePtr& h : HoroscopeManager::all())
+        listed.insert(*h->id, h);
+    for (const Saved& s : saved) {
+        SCOPED_TRACE(s.label);
+        ASSERT_EQ(instantOf(*s.computed), s.instant);
+        for (const RadixHoroscopePtr& h : {s.computed, s.bare}) {
+            ASSERT_TRUE(listed.contains(*h->id));
+            EXPECT_EQ(listed[*h->id]->dateTime, h->dateTime) << "the chart list";
+            EXPECT_EQ(instantOf(*listed[*h->id]), s.instant) << "the chart list";
+            const QList<RadixHoroscopePtr> byId = HoroscopeManager::records({*h->id});
+            ASSERT_TRUE(byId.value(0));
+            EXPECT_EQ(instantOf(*byId[0]), s.instant) << "the records by id";
+        }
+        // The ascendant and the midheaven the fill wrote are those the save of the same reading wrote.
+        for (const int house : {1, 10})
+            EXPECT_NEAR(cuspRow(*s.bare->id, house), cuspRow(*s.computed->id, house), 1e-9) << "house " << house;
+    }
 }
 
 // A result may belong to another reading (a tool gave many charts one result): the stored offset
@@ -248,6 +325,10 @@ TEST_F(SavedReadings, DaylightSavingIsAClockAheadOfTheZonesWinterTime)
         {"Europe/London", ChartDateTime(2026, 7, 15, 12, 0, 0), true, 0},
         {"Africa/Windhoek", ChartDateTime(2000, 7, 15, 12, 0, 0), false, 3600},
         {"Africa/Windhoek", ChartDateTime(2000, 1, 15, 12, 0, 0), true, 3600},
+        // The same clock before Namibia's first winter time and after its last was plain standard time.
+        {"Africa/Windhoek", ChartDateTime(1994, 1, 15, 12, 0, 0), false, 7200},
+        {"Africa/Windhoek", ChartDateTime(1994, 3, 15, 12, 0, 0), false, 7200},
+        {"Africa/Windhoek", ChartDateTime(2017, 12, 15, 12, 0, 0), false, 7200},
         {"Europe/Moscow", ChartDateTime(2014, 7, 15, 12, 0, 0), false, 14400},
         // Morocco's month of Ramadan is no winter: the rest of the year saves nothing.
         {"Africa/Casablanca", ChartDateTime(2026, 7, 15, 12, 0, 0), false, 3600},
@@ -263,4 +344,59 @@ TEST_F(SavedReadings, DaylightSavingIsAClockAheadOfTheZonesWinterTime)
         EXPECT_EQ(row.dst, c.dst);
         EXPECT_EQ(row.offset, c.offset);
     }
+}
+
+// A life event's date is a reading in its chart's calendar and comes back as the chart's own
+// date does: a Julian 29 February the stored numbers lack included, beside its 28th and 1 March.
+TEST_F(SavedReadings, LifeEventsOnLeapDaysComeBackInTheChartsCalendar)
+{
+    using C = CalendarType;
+    const ChartDateTime days[] = {
+        ChartDateTime(-45, 2, 29, 12, 0, 0, 0, C::Julian), ChartDateTime(-41, 2, 29, 12, 0, 0, 0, C::Julian),
+        ChartDateTime(-1, 2, 29, 0, 0, 0, 0, C::Julian),   ChartDateTime(1500, 2, 29, 23, 59, 59, 0, C::Julian),
+        ChartDateTime(2100, 2, 29, 6, 0, 0, 0, C::Julian),
+    };
+    const GeoLocation rome(QStringLiteral("Roma"), GeoPosition(12.48, 41.89), QStringLiteral("IT"));
+    QList<ChartDateTime> expected;
+    QList<LifeEventPtr> events;
+    for (const ChartDateTime& day : days) {
+        // The same houses on the 28th and 1 March at the same clock: three rows of their own.
+        for (const ChartDateTime& d : {day.addDays(-1), day, day.addDays(1)}) {
+            LifeEvent::Options o;
+            o.name = d.toIsoString();
+            o.analogies = {1};
+            events.prepend(std::make_shared<LifeEvent>(d, rome, o));
+            expected << d;
+        }
+    }
+    const RadixHoroscopePtr chart = readingChart(QStringLiteral("Caesar"), ChartDateTime(-44, 3, 15, 12, 0, 0, 0, C::Julian),
+                                                 TimeZoneType::LMT);
+    chart->lifeEvents = events;
+    RadixHoroscope::save(chart);
+
+    const RadixHoroscopePtr again = RadixHoroscope::open(*chart->id);
+    QList<ChartDateTime> read;
+    for (const LifeEventPtr& e : again->lifeEvents)
+        read << e->dateTime;
+    EXPECT_EQ(read, expected) << "in the calendar's order, each in the chart's calendar";
+
+    // A row stored before keeps its reading: the whole seconds of its fields.
+    const qint64 before = HoroscopeStore::storedSecondsFloor(ChartDateTime(-41, 3, 1, 12, 0, 0, 0, C::Julian));
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        SQLite::Statement insert(db, "INSERT INTO life_events (horoscope_id, event, analogies, datetime) "
+                                     "VALUES (?, 'Régi', '2', ?)");
+        insert.bind(1, static_cast<int64_t>(*chart->id));
+        insert.bind(2, static_cast<int64_t>(before));
+        insert.exec();
+        SQLite::Statement kinds(db, "SELECT COUNT(*) FROM life_events WHERE typeof(datetime) = 'integer'");
+        ASSERT_TRUE(kinds.executeStep());
+        EXPECT_EQ(kinds.getColumn(0).getInt(), 1 + 2 * int(std::size(days)))
+            << "only the marked days are reals; every other row stays a whole number";
+    }
+    const RadixHoroscopePtr withOld = RadixHoroscope::open(*chart->id);
+    const auto old = std::find_if(withOld->lifeEvents.begin(), withOld->lifeEvents.end(),
+                                  [](const LifeEventPtr& e) { return e->name == QStringLiteral("Régi"); });
+    ASSERT_NE(old, withOld->lifeEvents.end());
+    EXPECT_EQ((*old)->dateTime, ChartDateTime(-41, 3, 1, 12, 0, 0, 0, C::Julian));
 }

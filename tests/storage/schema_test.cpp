@@ -63,11 +63,21 @@ protected:
     void SetUp() override
     {
         DB::initPath();
-        for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
-            QFile::remove(DB::path(f));
+        removeDatabases();
         m_capture.emplace(lines);
     }
-    void TearDown() override { m_capture.reset(); }
+    // A test here may leave a file that is no database: the next test of the program starts
+    // without it.
+    void TearDown() override
+    {
+        m_capture.reset();
+        removeDatabases();
+    }
+    static void removeDatabases()
+    {
+        for (const QString& f : {DB::horoscopesFile, DB::citiesFile, DB::filtersFile})
+            QFile::remove(DB::path(f));
+    }
     QStringList lines;
     std::optional<test::LogCapture> m_capture;
 };
@@ -120,6 +130,8 @@ TEST_F(DatabaseStart, AChartDatabaseThatIsNotSQLiteStopsWithAClearError)
     }
     // The user's file is left as it was.
     EXPECT_EQ(QFileInfo(DB::path(DB::horoscopesFile)).size(), 4096);
+    // Not left for the next test, which would meet it as its own chart database.
+    QFile::remove(DB::path(DB::horoscopesFile));
 }
 
 TEST(ChartSchema, DefaultSchemesAreWrittenIntoAnEmptyTableOnlySoTheUsersEditsSurvive)

@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QPointer>
+
+#include <functional>
 
 namespace orvelle::test {
 
@@ -57,6 +60,20 @@ public:
     void setReply(Reply reply) { m_reply = std::move(reply); }
     // A reply for one path only; other paths get the general one.
     void setReply(const QByteArray& path, Reply reply) { m_replies[path] = std::move(reply); }
+    // The reply made from each request as it comes, over the replies set.
+    void setResponder(std::function<Reply(const Request&)> responder) { m_responder = std::move(responder); }
+    // While held, requests are taken and recorded (and the responder asked) but answered only at
+    // release(), in the order they came: a service that answers late, as late as the test says.
+    void hold() { m_held = true; }
+    void release()
+    {
+        m_held = false;
+        for (auto& [socket, response] : std::exchange(m_pending, {}))
+            if (socket) {
+                socket->write(response);
+                socket->disconnectFromHost();
+            }
+    }
 
     const QList<Request>& requests() const { return m_requests; }
 
@@ -102,13 +119,17 @@ private:
             // left() of a negative length is empty: a target without a query is its own path.
             const qsizetype query = request.target.indexOf('?');
             const QByteArray path = query < 0 ? request.target : request.target.left(query);
-            const Reply reply = m_replies.contains(path) ? m_replies.value(path) : m_reply;
+            const Reply reply = m_responder ? m_responder(request) : m_replies.contains(path) ? m_replies.value(path) : m_reply;
             QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
             response += "Content-Type: " + reply.contentType + "\r\n";
             for (const QByteArray& line : reply.headers)
                 response += line + "\r\n";
             response += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
             response += "Connection: close\r\n\r\n" + reply.body;
+            if (m_held) {
+                m_pending.append({QPointer<QTcpSocket>(socket), response});
+                return;
+            }
             socket->write(response);
             socket->disconnectFromHost();
         });
@@ -118,6 +139,9 @@ private:
     QTcpServer m_server;
     Reply m_reply;
     QHash<QByteArray, Reply> m_replies;
+    std::function<Reply(const Request&)> m_responder;
+    bool m_held = false;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_pending;
     QList<QByteArray> m_targets;
     QList<Request> m_requests;
 };

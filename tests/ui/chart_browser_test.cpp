@@ -480,6 +480,67 @@ TEST_F(ChartBrowser, TheViewModeIsKeptAndCtrlLAndArrowDownMoveTheFocus)
     again->setViewMode(ViewMode::list);
 }
 
+// Moscow, 26 October 2014, 01:30, twice: at 21:30 UT under the old clock (+4 h), at 22:30 UT
+// under the new one (+3 h). Each tile draws the instant its chart was saved as; swetest gives the
+// ascendants 143.1301325 and 153.0320833 (Placidus) for them.
+TEST_F(ChartBrowser, EachWheelTileOfARepeatedHourDrawsTheReadingItsChartWasSavedAs)
+{
+    struct Reading {
+        const char* name;
+        bool later;
+        ChartDateTime instant;
+        double ascendant;
+    } const readings[] = {
+        {"Moszkva 1", false, ChartDateTime(2014, 10, 25, 21, 30), 143.1301325},
+        {"Moszkva 2", true, ChartDateTime(2014, 10, 25, 22, 30), 153.0320833},
+    };
+    for (const Reading& r : readings) {
+        RadixHoroscope::Options o;
+        o.name = QString::fromLatin1(r.name);
+        o.location = GeoLocation(QStringLiteral("Moszkva"), GeoPosition(37.6173, 55.7558), QStringLiteral("RU"),
+                                 QStringLiteral("Europe/Moscow"));
+        auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(2014, 10, 26, 1, 30).withFold(r.later), o);
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        RadixHoroscope::save(chart);
+    }
+    OpenHoroscopePage* page = browser(1200, 900);
+    page->viewModeButton()->menu()->actions()[2]->trigger();
+    AstrogramGridLayout* grid = page->astrogramGridLayout();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->charts().size(), 2);
+    ASSERT_TRUE(waitFor([&] { return grid->charts()[0]->result && grid->charts()[1]->result; }));
+    for (qsizetype i = 0; i < 2; ++i) {
+        SCOPED_TRACE(readings[i].name);
+        const RadixHoroscope& tile = *grid->charts()[i];
+        ASSERT_EQ(tile.name(), QString::fromLatin1(readings[i].name));
+        EXPECT_EQ(tile.result->gmt.time.toIsoString(), readings[i].instant.toIsoString());
+        EXPECT_NEAR(tile.result->houses[0]->longitude, readings[i].ascendant, 1e-5);
+    }
+    page->setViewMode(ViewMode::list);
+}
+
+TEST(ChartBrowserGroups, ARowsPlaceLeavesNoCommaOrBlankForAMissingCountryOrName)
+{
+    useLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* city;
+        const char* country;
+        const char* expected;
+    };
+    for (const Case c : {Case{"Roma", "Italia", "Roma, Italia (N 41° 54' - E 12° 29')"},
+                         Case{"Roma", "", "Roma (N 41° 54' - E 12° 29')"},
+                         Case{"", "Italia", "Italia (N 41° 54' - E 12° 29')"},
+                         Case{"", "", "(N 41° 54' - E 12° 29')"}}) {
+        SCOPED_TRACE(std::string(c.city) + "|" + c.country);
+        RadixHoroscope::Options o;
+        o.location = GeoLocation(QString::fromUtf8(c.city), GeoPosition(12.48333333, 41.9), QString::fromUtf8(c.country),
+                                 QStringLiteral("Europe/Rome"));
+        const RadixHoroscope chart(ChartDateTime(1980, 6, 26, 18, 30), o);
+        EXPECT_EQ(browser::placeText(chart), QString::fromUtf8(c.expected));
+    }
+    useLanguage(QStringLiteral("hu"));
+}
+
 TEST(ChartBrowserGrid, AnUncomputedTileDatesABeforeTheEraChartInHistoricalYears)
 {
     const ChartDateTime caesar(-44, 3, 15, 10, 50, 0, 0, CalendarType::Julian, true);

@@ -14,6 +14,7 @@
 #include "ui/widgets/style/app_style.h"
 #include "ui/widgets/controls/autocomplete_field.h"
 #include "ui/widgets/controls/chip_input.h"
+#include "ui/widgets/controls/horoscope_name.h"
 #include "ui/widgets/dates/date_time_edit.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/widgets/input/keyboard_focus_mark.h"
@@ -1562,33 +1563,52 @@ TEST_F(ChartEditor, TheEditorShowsKeepsAndChoosesTheReadingOfARepeatedHour)
     test::settle();
 }
 
-// Budapest put its clocks from 02:00 to 03:00 on 25 March 1990: 02:30 never was. The editor says
-// so and names the instant the chart is cast for, and the details agree with its shift.
-TEST_F(ChartEditor, AClockTimeTheZoneSkippedIsSaidWithTheInstantUsed)
+// Budapest put its clocks from 02:00 to 03:00 on 25 March 1990: 02:30 never was. Samoa went from
+// -10 to +14 over 30 December 2011: that whole day never was. The editor says so and names the
+// reading the chart is cast for, its date too when the day moves; the header shows that reading,
+// and the details the offset and the saving in force at the instant.
+TEST_F(ChartEditor, AClockTimeTheZoneSkippedIsSaidWithTheReadingItIsCastFor)
 {
+    Place apia;
+    apia.lng = -171.76;
+    apia.lat = -13.83;
+    apia.name = QStringLiteral("Apia");
+    apia.country = QStringLiteral("Samoa");
+    apia.timeZoneName = QStringLiteral("Pacific/Apia");
     struct Case {
         const char* language;
+        Place place;
+        ChartDateTime typed;
         const char* skipped;
-        const char* daylight;
+        QStringList shift;
+        const char* header;
+        const char* gmt;
+        const char* details;
     } cases[] = {
-        {"en", "This time did not exist here (the clocks were put forward); the chart is cast for 03:30:00 local "
-               "time, 01:30:00 UT.",
-         "Daylight saving time applies"},
-        {"hu", "Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja 03:30:00 helyi idő, "
-               "01:30:00 világidő.",
-         "Van nyári időszámítás"},
+        {"en", budapest(), ChartDateTime(1990, 3, 25, 2, 30),
+         "This time did not exist here (the clocks were put forward); the chart is cast for 03:30:00 local "
+         "time, 01:30:00 UT.",
+         {"+", "2", "0", "0"}, "1990. 03. 25. 03:30:00", "1990. 03. 25. 01:30:00", "+2:00:00"},
+        {"hu", budapest(), ChartDateTime(1990, 3, 25, 2, 30),
+         "Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja 03:30:00 helyi idő, "
+         "01:30:00 világidő.",
+         {"+", "2", "0", "0"}, "1990. 03. 25. 03:30:00", "1990. 03. 25. 01:30:00", "+2:00:00"},
+        {"en", apia, ChartDateTime(2011, 12, 30, 12, 0),
+         "This time did not exist here (the clocks were put forward); the chart is cast for 2011. 12. 31. 12:00:00 "
+         "local time, 2011. 12. 30. 22:00:00 UT.",
+         {"+", "14", "0", "0"}, "2011. 12. 31. 12:00:00", "2011. 12. 30. 22:00:00", "+14:00:00"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(std::string(c.language) + " " + c.typed.toIsoString().toStdString());
         test::useLanguage(c.language);
         EditHoroscopePage page(nullptr, {}, {});
         ASSERT_TRUE(test::showActive(page));
-        page.choosePlace(budapest());
-        typeOver(page.field(S::Year), QStringLiteral("1990"));
-        typeOver(page.field(S::Month), QStringLiteral("3"));
-        typeOver(page.field(S::Day), QStringLiteral("25"));
-        typeOver(page.field(S::Hour), QStringLiteral("2"));
-        typeOver(page.field(S::Minute), QStringLiteral("30"));
+        page.choosePlace(c.place);
+        typeOver(page.field(S::Year), QString::number(c.typed.year()));
+        typeOver(page.field(S::Month), QString::number(c.typed.month()));
+        typeOver(page.field(S::Day), QString::number(c.typed.day()));
+        typeOver(page.field(S::Hour), QString::number(c.typed.hour()));
+        typeOver(page.field(S::Minute), QString::number(c.typed.minute()));
         typeOver(page.field(S::Second), QStringLiteral("0"));
         // Folded, the time settings hide the time line: the date's note tells it.
         EXPECT_TRUE(page.dateNote()->isVisible());
@@ -1597,32 +1617,139 @@ TEST_F(ChartEditor, AClockTimeTheZoneSkippedIsSaidWithTheInstantUsed)
         EXPECT_TRUE(page.dstLabel()->isVisible());
         EXPECT_EQ(page.dstLabel()->text(), QString::fromUtf8(c.skipped));
         EXPECT_FALSE(page.dateNote()->isVisible()) << "said once";
-        // Reading minus instant: the clock before the gap.
-        EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "1", "0", "0"}));
-        typeOver(page.field(S::Hour), QStringLiteral("3"));
-        EXPECT_EQ(page.dstLabel()->text(), QString::fromUtf8(c.daylight));
-        EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "2", "0", "0"}));
-    }
+        // The offset in force at the instant, past the gap.
+        EXPECT_EQ(shiftOf(page.state()), c.shift);
 
-    // The chart cast for it shows a GMT and a shift that add up to its reading.
+        // The chart cast for it: its header, and the details' GMT, shift and saving.
+        RadixHoroscope::Options o;
+        o.location = GeoLocation(c.place.nameText(), GeoPosition(*c.place.lng, *c.place.lat), c.place.countryText(),
+                                 *c.place.timeZoneName);
+        auto chart = std::make_shared<RadixHoroscope>(c.typed, o);
+        HoroscopeManager::open(chart);
+        test::settle();
+        EXPECT_EQ(HoroscopeName::linesOf(chart).second, QString::fromLatin1(c.header));
+        AstrogramController& wheel = AstrogramController::instance();
+        wheel.setType(AstrogramType::radix);
+        wheel.setSynastryPaintMode(SynastryPaintMode::innerOuter);
+        wheel.setOuterResult(std::nullopt);
+        wheel.setResult(chart->result);
+        HoroscopeDetailsTable details;
+        details.resize(900, 1200);
+        EXPECT_EQ(details.timeGrid()->text(1, 1), QString::fromLatin1(c.gmt));
+        EXPECT_EQ(details.timeGrid()->text(2, 1), QString::fromLatin1(c.details));
+        EXPECT_EQ(details.timeGrid()->text(3, 1), c.language == std::string("hu") ? QStringLiteral("Igen")
+                                                                                   : QStringLiteral("Yes"));
+        wheel.setResult(std::nullopt);
+        HoroscopeManager::close(chart, true);
+        test::settle();
+    }
     test::useLanguage("en");
+
+    // Past the gap the time line is the zone's own again.
+    EditHoroscopePage page(nullptr, {}, {});
+    ASSERT_TRUE(test::showActive(page));
+    page.choosePlace(budapest());
+    expand(page, 1);
+    typeDate(page, 1990, 3, 25);
+    typeOver(page.field(S::Hour), QStringLiteral("3"));
+    EXPECT_EQ(page.dstLabel()->text(), QStringLiteral("Daylight saving time applies"));
+    EXPECT_EQ(shiftOf(page.state()), (QStringList{"+", "2", "0", "0"}));
+}
+
+// A life event's date is typed in its chart's calendar: a Julian chart takes 29 February of
+// B.C. 41 and of 1500 unmarked and keeps them as typed; the chart turned Gregorian marks the day
+// that calendar lacks and OK refuses it, turned back it is a date again.
+TEST_F(ChartEditor, ALifeEventsDateIsTypedInTheChartsCalendar)
+{
     RadixHoroscope::Options o;
-    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979), QStringLiteral("HU"),
-                             QStringLiteral("Europe/Budapest"));
-    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 3, 25, 2, 30, 0), o);
-    HoroscopeManager::open(chart);
+    o.name = QStringLiteral("Caesar");
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    o.location = GeoLocation(QStringLiteral("Roma"), GeoPosition(12.48, 41.89), QStringLiteral("IT"),
+                             QStringLiteral("Europe/Rome"));
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), o);
+    RadixHoroscopePtr saved;
+    EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    dialog.resize(1200, 900);
+    ASSERT_TRUE(test::showActive(dialog));
+    EditHoroscopePage* page = dialog.page();
+    QTabBar* tabs = page->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     test::settle();
-    AstrogramController& wheel = AstrogramController::instance();
-    wheel.setType(AstrogramType::radix);
-    wheel.setSynastryPaintMode(SynastryPaintMode::innerOuter);
-    wheel.setOuterResult(std::nullopt);
-    wheel.setResult(chart->result);
-    HoroscopeDetailsTable details;
-    details.resize(900, 1200);
-    EXPECT_EQ(details.timeGrid()->text(1, 1), QStringLiteral("1990. 03. 25. 01:30:00"));
-    EXPECT_EQ(details.timeGrid()->text(2, 1), QStringLiteral("+1:00:00"));
-    EXPECT_EQ(details.timeGrid()->text(3, 1), QStringLiteral("No"));
-    AstrogramController::instance().setResult(std::nullopt);
-    HoroscopeManager::close(chart, true);
+    LifeEventsPage* events = page->lifeEventsPage();
+    ASSERT_NE(events, nullptr);
+    DateTimeEdit* date = events->dateEdit();
+    QLineEdit* day = date->field(DateTimeEdit::Day);
+
+    const auto typeEvent = [&](const char* era, const char* year, int house) {
+        choose(date->eraBox(), QString::fromLatin1(era));
+        typeOver(date->field(DateTimeEdit::Year), QString::fromLatin1(year));
+        typeOver(date->field(DateTimeEdit::Month), QStringLiteral("2"));
+        typeOver(day, QStringLiteral("29"));
+        QTest::mouseClick(events->houseBox(house), Qt::LeftButton, {}, QPoint(8, events->houseBox(house)->height() / 2));
+        EXPECT_FALSE(day->property("problem").toBool()) << year;
+        EXPECT_TRUE(date->rangeNote()->isHidden()) << date->rangeNote()->text().toStdString();
+    };
+    typeEvent("B.C.", "41", 1);
+    QTest::mouseClick(events->newButton(), Qt::LeftButton);
+    typeEvent("A.D.", "1500", 2);
+
+    const auto chooseCalendar = [&](const char* calendar) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        expand(*page, 1);
+        choose(page->calendarBox(), QString::fromLatin1(calendar));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        test::settle();
+    };
+    chooseCalendar("Gregorian");
+    EXPECT_EQ(day->text(), QStringLiteral("29")) << "kept as typed";
+    EXPECT_TRUE(day->property("problem").toBool());
+    EXPECT_EQ(date->rangeNote()->text(), QStringLiteral("Day: must be 1 to 28"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     test::settle();
+    EXPECT_EQ(saved, nullptr) << "OK holds";
+    EXPECT_TRUE(events->conflictLabel()->text().contains(QStringLiteral("Day: must be 1 to 28")))
+        << events->conflictLabel()->text().toStdString();
+
+    chooseCalendar("Julian");
+    EXPECT_FALSE(day->property("problem").toBool());
+    EXPECT_TRUE(events->conflictLabel()->isHidden());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(saved, chart);
+    QList<ChartDateTime> stored;
+    for (const LifeEventPtr& e : chart->lifeEvents)
+        stored << e->dateTime;
+    EXPECT_EQ(stored, (QList<ChartDateTime>{ChartDateTime(-41, 2, 29, 12, 0, 0, 0, CalendarType::Julian),
+                                            ChartDateTime(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian)}));
+}
+
+// Events the editor never opened keep their fields and follow the chart's calendar, as a load
+// reads them; a day the new calendar lacks keeps the reading it had.
+TEST_F(ChartEditor, UnopenedLifeEventsFollowTheChartsCalendar)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Julian");
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                               QStringLiteral("Europe/Budapest"));
+    o.location = budapest;
+    const ChartDateTime plain(1500, 3, 2, 12, 0, 0, 0, CalendarType::Julian);
+    const ChartDateTime leap(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian);
+    for (const ChartDateTime& d : {plain, leap})
+        o.lifeEvents << std::make_shared<LifeEvent>(d, budapest);
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1490, 5, 1, 12, 0, 0, 0, CalendarType::Julian), o);
+    RadixHoroscopePtr saved;
+    EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+    dialog.resize(1200, 900);
+    ASSERT_TRUE(test::showActive(dialog));
+    expand(*dialog.page(), 1);
+    choose(dialog.page()->calendarBox(), QStringLiteral("Gregorian"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(saved, chart);
+    ASSERT_EQ(chart->lifeEvents.size(), 2);
+    EXPECT_EQ(chart->lifeEvents[0]->dateTime, ChartDateTime(1500, 3, 2, 12, 0, 0, 0, CalendarType::Gregorian));
+    EXPECT_EQ(chart->lifeEvents[1]->dateTime, leap);
 }

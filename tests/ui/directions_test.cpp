@@ -15,6 +15,8 @@
 #include "ui/frames/frame_controller.h"
 #include "ui/rectification/aspect_patterns_page.h"
 #include "ui/rectification/glahn_directions_page.h"
+#include "ui/widgets/controls/horoscope_name.h"
+#include "wheel/layers/glahn_cusps_layer.h"
 #include "ui/widgets/glyphs/glyph_grid.h"
 #include "ui/rectification/mundane_correction_page.h"
 #include "ui/rectification/primary_directions_grid.h"
@@ -699,6 +701,63 @@ TEST_F(DirectionFrames, GlahnDatesBeforeTheEraReadAsTheHeaderReads)
     EXPECT_EQ(rows, table->directions().size());
     EXPECT_GT(beforeTheEra, 0);
     EXPECT_GT(after, 0);
+}
+
+// The wheel's clock and the table count months from the chart's reading as its header shows it,
+// also where UT is still in the month (or year) before: just after local midnight on the 1st.
+TEST_F(DirectionFrames, GlahnWheelAndTableCountFromTheHeadersMonth)
+{
+    RadixHoroscope::Options rome;
+    rome.name = QStringLiteral("Roma");
+    rome.location = GeoLocation(QStringLiteral("Roma"), GeoPosition(12.4833, 41.9), QStringLiteral("Italy"),
+                                QStringLiteral("Europe/Rome"));
+    rome.calendarType = CalendarType::Julian;
+    rome.timeZoneType = TimeZoneType::LMT;
+    RadixHoroscope::Options budapest;
+    budapest.name = QStringLiteral("Budapest");
+    budapest.location = kBudapest;
+    struct Case {
+        RadixHoroscope::Options options;
+        ChartDateTime reading;
+        const char* header;
+        const char* month;
+    } const cases[] = {
+        {budapest, ChartDateTime(1990, 3, 1, 0, 30), "1990. 03. 01. 00:30:00", "1990. 03"},
+        {rome, ChartDateTime(-2, 1, 1, 0, 20, 0, 0, CalendarType::Julian), "i.e. 2. 01. 01. 00:20:00", "i.e. 2. 01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const auto chart = std::make_shared<RadixHoroscope>(c.reading, c.options);
+        HoroscopeManager::open(chart);
+        settle();
+        ASSERT_NE(chart->result->gmt.time.month(), c.reading.month()) << "UT is in the month before";
+        EXPECT_EQ(HoroscopeName::linesOf(chart).second, QString::fromUtf8(c.header));
+
+        AstrogramController& wheel = AstrogramController::instance();
+        wheel.setResult(chart->result);
+        auto* page = hosted(new GlahnDirectionsPage());
+        page->show();
+        ASSERT_TRUE(waitFor([&] { return wheel.type() == AstrogramType::glahn && wheel.painter(); }));
+        settle();
+        const GlahnCuspsLayer* clock = nullptr;
+        for (const LayerPtr& layer : wheel.painter()->layers)
+            if (const auto* found = dynamic_cast<const GlahnCuspsLayer*>(layer.get()))
+                clock = found;
+        ASSERT_NE(clock, nullptr);
+        EXPECT_EQ(clock->marks.value(0).label, QString::fromUtf8(c.month));
+
+        // The table counts from the same reading.
+        const QList<GlahnDirection> directions = page->table()->directions();
+        ASSERT_FALSE(directions.isEmpty());
+        EXPECT_EQ(directions, calcGlahnDirections(c.reading, chart->result->houses, chart->result->planets));
+        delete page;
+        host.reset();
+        settle();
+        HoroscopeManager::close(chart, true);
+        settle();
+        wheel.setType(AstrogramType::radix);
+        wheel.setResult(std::nullopt);
+    }
 }
 
 TEST_F(DirectionFrames, GlahnComputesOncePerChartAndNotForTheWheelsOwnChanges)

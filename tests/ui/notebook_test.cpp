@@ -14,6 +14,8 @@
 #include "wheel/astrogram_controller.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -81,6 +83,27 @@ TEST_F(Notebook, ANewNotebookShowsTodayEmptyAndTheTransitOfNow)
     EXPECT_EQ(wheel.synastryPaintMode(), SynastryPaintMode::outerInner);
 }
 
+TEST_F(Notebook, TheEmptyDayTextWrapsWithinANarrowFrameInBothLanguages)
+{
+    // 262: the frame of a 700 px window.
+    for (const QString language : {QStringLiteral("hu"), QStringLiteral("en")})
+        for (const int width : {262, 200}) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(width));
+            useLanguage(language);
+            NotebookPage* p = page();
+            p->setGeometry(0, 0, width, 700);
+            settle();
+            auto* scroll = p->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroll);
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "nothing runs past the frame";
+            auto* empty = p->list()->findChild<QLabel*>(QStringLiteral("notebookEmpty"));
+            ASSERT_TRUE(empty);
+            EXPECT_LE(empty->mapTo(scroll->viewport(), QPoint(empty->width(), 0)).x(), scroll->viewport()->width());
+            EXPECT_GE(empty->height(), empty->heightForWidth(empty->width())) << "every line in sight";
+        }
+    useLanguage(QStringLiteral("hu"));
+}
+
 TEST_F(Notebook, EntriesListByTimeOfDayAndTappingOneMovesTheTransit)
 {
     auto* p = page();
@@ -117,7 +140,9 @@ TEST_F(Notebook, TheEntryFormTakesATypedDateAsTypedOrSaysWhyNot)
         {"2026-02-30 10:00:00.000", std::nullopt, "Nap: 1 és 28 között lehet"},
         {"2021-04-31", std::nullopt, "Nap: 1 és 30 között lehet"},
         {"2023-13-01", std::nullopt, "Hónap: 1 és 12 között lehet"},
-        {"2026-12-17 25:61:00.000", std::nullopt, "Óra: 0 és 23 között lehet"},
+        {"2026-12-17 25:61:00.000", std::nullopt, "Óra: 0 és 23 között lehet\nPerc: 0 és 59 között lehet"},
+        {"2023-13-32 10:00:75", std::nullopt,
+         "Hónap: 1 és 12 között lehet\nNap: 1 és 31 között lehet\nMásodperc: 0 és 59 között lehet"},
         {"2026-12-17 10:61", std::nullopt, "Perc: 0 és 59 között lehet"},
         {"0000-01-01", std::nullopt, "Nincs 0. év: i.e. 1 után i.sz. 1 következik."},
         {"yesterday", std::nullopt, "Nem olvasható dátum; így írja: 2026-02-28 10:00:00"},
@@ -159,7 +184,8 @@ TEST_F(Notebook, ANewEntryWhoseDateIsNoRealMomentIsRefusedWithTheReason)
     QTest::keyClicks(form->detailsField(), "Jegyzet");
     bool first = true;
     for (const auto& [text, reason] : {std::pair("2026-02-30 10:00:00.000", "Nap: 1 és 28 között lehet"),
-                                       std::pair("2026-12-17 25:61:00.000", "Óra: 0 és 23 között lehet")}) {
+                                       std::pair("2026-12-17 25:61:00.000",
+                                                 "Óra: 0 és 23 között lehet\nPerc: 0 és 59 között lehet")}) {
         SCOPED_TRACE(text);
         form->dateField()->setFocus();
         form->dateField()->selectAll();
@@ -171,6 +197,9 @@ TEST_F(Notebook, ANewEntryWhoseDateIsNoRealMomentIsRefusedWithTheReason)
         EXPECT_TRUE(dialog->isVisible()) << "OK holds";
         EXPECT_FALSE(form->dateError()->isHidden());
         EXPECT_EQ(form->dateError()->text(), QString::fromUtf8(reason));
+        QLabel* said = form->dateError();
+        EXPECT_GE(said->height(), said->heightForWidth(said->width())) << "every line of the reason in sight";
+        EXPECT_EQ(said->visibleRegion().boundingRect(), said->rect()) << "nothing of it under the box's edge";
         EXPECT_TRUE(form->dateField()->property("problem").toBool());
         EXPECT_TRUE(p->dayEntries().isEmpty());
     }

@@ -113,10 +113,14 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
     EXPECT_EQ(p.country, QStringLiteral("Magyarország"));
     EXPECT_EQ(p.lat, 47.4979);
     EXPECT_EQ(p.toTimeZoneName(), QStringLiteral("Europe/Budapest"));
+    ASSERT_TRUE(f.places->place());
+    EXPECT_EQ(f.places->place()->lat, 47.4979) << "the field gives the place it shows";
 
     f.line()->selectAll();
     QTest::keyClicks(f.line(), QStringLiteral("Xanadu"));
     ASSERT_TRUE(f.waitForOptions());
+    EXPECT_FALSE(f.places->place()) << "a typed text names no place, not the one chosen before";
+    EXPECT_EQ(f.places->typedText(), QStringLiteral("Xanadu"));
     QTest::keyClick(f.line(), Qt::Key_Return);
     f.places->field()->choose(0);
     EXPECT_EQ(f.taken->count(), 1) << "the blank suggestion cannot be chosen";
@@ -124,6 +128,18 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
     for (QLabel* l : f.places->window()->findChildren<QLabel*>(QStringLiteral("noSettlement")))
         said = said || (l->isVisible() && !l->text().isEmpty());
     EXPECT_TRUE(said) << "the row without a match says so";
+    EXPECT_FALSE(f.places->place());
+    f.line()->selectAll();
+    QTest::keyClicks(f.line(), QStringLiteral("Budapest "));
+    EXPECT_EQ(f.places->place()->name, QStringLiteral("Budapest")) << "the chosen text back, the place is shown again";
+    // The search the keys started reads the gazetteer file: let it answer before the next test
+    // replaces that file.
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            const Options& o = f.places->field()->options();
+            return f.places->field()->optionsVisible() && !o.isEmpty() && o[0]["city"] == "Budapest";
+        },
+        5000));
 
     const std::optional<Place> quito = PlacesAutocomplete::getPlace(QStringLiteral("3"));
     ASSERT_TRUE(quito);

@@ -324,6 +324,33 @@ TEST_F(Correction, EventsTabRowsMarksAndSelectionMode)
         << "an inactive event shows no mark";
 }
 
+// A Julian 29 February of a B.C. leap year, stored and read back with its chart, is listed on its
+// own day and counted from the birth in the chart's calendar.
+TEST_F(Correction, AJulianLeapDayEventIsListedOnItsDayAndCountedInTheChartsCalendar)
+{
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Caesar");
+    o.location = kCorrectionBudapest;
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    LifeEvent::Options e;
+    e.name = QStringLiteral("Szökőnap");
+    e.analogies = {1};
+    o.lifeEvents << std::make_shared<LifeEvent>(ChartDateTime(-41, 2, 29, 12, 0, 0, 0, CalendarType::Julian),
+                                                kCorrectionBudapest, e);
+    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(-44, 3, 15, 12, 0, 0, 0, CalendarType::Julian), o);
+    RadixHoroscope::save(chart);
+    HoroscopeManager::open(RadixHoroscope::open(*chart->id));
+    settle();
+    LifeEventList* list = showPage()->eventsTab();
+    ASSERT_TRUE(list);
+    const QStringList date = list->cellTexts(0, LifeEventList::dateColumn);
+    ASSERT_EQ(date.size(), 2);
+    EXPECT_EQ(date[0], QStringLiteral("B.C. 41. 02. 29."));
+    // B.C. 44-03-15 to B.C. 41-03-15 holds one 29 February; the 29th is fifteen days before.
+    EXPECT_TRUE(date[1].endsWith(QStringLiteral(" (1 081 days)"))) << date[1].toStdString();
+}
+
 TEST_F(Correction, DirectionsTabMarksAndChoosingAnEventOpensItsAnalysis)
 {
     RadixHoroscopePtr chart = openStored(QStringLiteral("Anna"), QList<EventSpec>(std::begin(kLife), std::end(kLife)));
@@ -499,6 +526,25 @@ TEST_F(Correction, WithoutEventsTheFrameShowsTheHint)
         return out;
     }();
     EXPECT_TRUE(texts.contains(QStringLiteral("Nincsenek életesemények.")));
+}
+
+TEST_F(Correction, TheHintWrapsWithinANarrowFrameInBothLanguages)
+{
+    openStored(QStringLiteral("Üres"), {});
+    // 262: the frame of a 700 px window.
+    for (const QString language : {QStringLiteral("hu"), QStringLiteral("en")})
+        for (const int width : {262, 200}) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(width));
+            useLanguage(language);
+            PrimaryCorrectionPage* page = showPage(width, 700);
+            const QRect hint = page->emptyHint()->rect();
+            for (QLabel* l : page->emptyHint()->findChildren<QLabel*>()) {
+                SCOPED_TRACE(l->text().toStdString());
+                EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "no line cut at the top or bottom";
+                EXPECT_TRUE(hint.contains(l->geometry())) << "inside the frame";
+            }
+        }
+    useLanguage(QStringLiteral("hu"));
 }
 
 // ---- the search ----

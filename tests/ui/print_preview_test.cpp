@@ -16,7 +16,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsView>
+#include <QPrintPreviewWidget>
+#include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSettings>
 #include <QPushButton>
 #include <QToolButton>
@@ -310,4 +314,107 @@ TEST_F(PrintPreview, TheAuthorIsTheNameOfTheAccountSignedIn)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdfInfoFields(f.readAll()).value(QStringLiteral("Author")), QStringLiteral("Kiss Anna"));
+}
+
+namespace {
+
+// The dark pixels of the image within the columns and rows.
+int inkIn(const QImage& image, int fromColumn, int toColumn, int fromRow, int toRow)
+{
+    int count = 0;
+    for (int x = std::max(0, fromColumn); x <= std::min(toColumn, image.width() - 1); ++x)
+        for (int y = std::max(0, fromRow); y <= std::min(toRow, image.height() - 1); ++y)
+            count += qGray(image.pixel(x, y)) < 160;
+    return count;
+}
+
+} // namespace
+
+TEST_F(PrintPreview, ThePreviewShowsTheHeadersRightColumnWholeAsThePageHoldsIt)
+{
+    useLanguage(QStringLiteral("en"));
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Sydney");
+    o.location = GeoLocation(QStringLiteral("Sydney"), GeoPosition(151.2, -33.8666667), QStringLiteral("Australia"),
+                             QStringLiteral("Australia/Sydney"), 36000);
+    chart = std::make_shared<RadixHoroscope>(ChartDateTime(1980, 6, 26, 18, 30), o);
+    chart->result = Calc::radixFromHoroscope(chart->chartFields());
+    current = chart;
+    controller.setResult(chart->result);
+    PrintPreviewScreen* screen = open(1600);
+    const PdfPage& page = screen->document()->page();
+    int column = -1;
+    for (int i = 0; i < page.blocks.size(); ++i)
+        if (std::dynamic_pointer_cast<PdfLocationData>(page.blocks[i].block))
+            column = i;
+    ASSERT_GE(column, 0);
+    const auto* location = static_cast<const PdfLocationData*>(page.blocks[column].block.get());
+    const PdfLine& coordinates = location->lines().at(2);
+    ASSERT_EQ(coordinates.text(), QStringLiteral("S 33° 52' - E 151° 12'"));
+
+    // The page seen closely, whole across, its top in sight.
+    QPrintPreviewWidget* preview = screen->preview();
+    preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    preview->setZoomFactor(4);
+    preview->resize(3600, 1000);
+    settle();
+    auto* view = preview->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    view->verticalScrollBar()->setValue(0);
+    settle();
+    const QImage seen = preview->grab().toImage();
+    // The white sheet on the grey desk: its edges along a row of its top margin.
+    const int row = [&] {
+        for (int y = 0; y < seen.height(); ++y)
+            if (seen.pixelColor(seen.width() / 2, y) == Qt::white)
+                return y + 5;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    int left = 0;
+    while (left < seen.width() && seen.pixelColor(left, row) != Qt::white)
+        ++left;
+    int right = seen.width() - 1;
+    while (right > left && seen.pixelColor(right, row) != Qt::white)
+        --right;
+    const double scale = (right - left + 1) / PdfPageFormat::width;
+    const int top = row - 5;
+    const QRectF rect = page.rectOf(column).translated(PdfPageFormat::margin, PdfPageFormat::margin);
+    const double lineTop = rect.top() + location->lines().at(0).height() + location->lines().at(1).height();
+
+    // The minute mark that ends the coordinates, as the page holds it (the line alone, drawn at
+    // the same scale) and as the preview shows it: the columns of its ink, counted from the
+    // line's end, left of which a blank column parts it from the minutes.
+    QImage held(int(std::ceil(coordinates.width() * scale)) + 8, int(std::ceil(coordinates.height() * scale)),
+                QImage::Format_RGB32);
+    held.fill(Qt::white);
+    {
+        QPainter p(&held);
+        p.scale(scale, scale);
+        coordinates.paint(p, 0, 0);
+    }
+    const int heldEnd = int(std::lround(coordinates.width() * scale));
+    int markRight = held.width() - 1;
+    while (markRight > 0 && inkIn(held, markRight, markRight, 0, held.height()) == 0)
+        --markRight;
+    int markLeft = markRight;
+    while (markLeft > 0 && inkIn(held, markLeft - 1, markLeft - 1, 0, held.height()) > 0)
+        --markLeft;
+    const int heldInk = inkIn(held, markLeft, markRight, 0, held.height());
+    ASSERT_GT(heldInk, 0);
+    // In the preview, the last run of ink of the line's band, found the same way.
+    const int end = left + int(std::lround(rect.right() * scale));
+    const int bandTop = top + int(lineTop * scale) - 2;
+    const int bandBottom = top + int((lineTop + coordinates.height()) * scale) + 2;
+    int shownRight = end + 6;
+    while (shownRight > end - 40 && inkIn(seen, shownRight, shownRight, bandTop, bandBottom) == 0)
+        --shownRight;
+    int shownLeft = shownRight;
+    while (shownLeft > 0 && inkIn(seen, shownLeft - 1, shownLeft - 1, bandTop, bandBottom) > 0)
+        --shownLeft;
+    const int shownInk = inkIn(seen, shownLeft, shownRight, bandTop, bandBottom);
+    EXPECT_GE(shownRight, end - (heldEnd - markRight) - 3) << "the line ends where the page ends it";
+    EXPECT_LE(shownRight - shownLeft, markRight - markLeft + 2) << "the last ink is the mark";
+    EXPECT_GE(shownInk, heldInk * 8 / 10) << "the mark shown whole: " << shownInk << " of " << heldInk;
+    useLanguage(QStringLiteral("hu"));
 }

@@ -1,11 +1,24 @@
-// The dialogs that take a place through the place editor alone: a settlement typed but not
-// chosen is refused at OK with its reason under the field, and the place taken before is not
-// handed over in its stead.
+// The dialogs that take a place through the settlement field: a settlement typed but not chosen
+// is refused at OK with its reason under the field, and the place taken before is not handed
+// over in its stead.
 #include "ui_support.h"
 #include "ui_test_support.h"
 
 #include "chart_places.h"
 #include "core/db.h"
+#include "storage/horoscope_manager.h"
+#include "ui/editing/edit_horoscope_dialog.h"
+#include "ui/editing/edit_horoscope_page.h"
+#include "ui/widgets/controls/text_form_field_select_all.h"
+#include "core/text/texts.h"
+#include "support/chart_database.h"
+#include "support/key_storage.h"
+#include "ui/navigation/app_router.h"
+#include "ui/navigation/navigator.h"
+#include "ui/returns/quartals_page.h"
+#include "ui/transits/transit_page.h"
+#include "ui/widgets/platform/system_color_scheme.h"
+#include "ui/window/my_app.h"
 #include "ui/settings/general_settings_page.h"
 #include "ui/widgets/controls/autocomplete_field.h"
 #include "ui/widgets/input/enter_key_guard.h"
@@ -158,5 +171,180 @@ TEST_F(TypedPlace, ATypedSettlementIsRefusedAtOkUntilItIsChosen)
         ASSERT_TRUE(test::waitFor([&] { return test::openDialog(&m_host) == nullptr; }, 5000)) << "OK takes the choice";
         EXPECT_TRUE(test::waitFor([&] { return c.taken() == QStringLiteral("Szeged"); }, 5000)) << c.taken().toStdString();
         delete general;
+    }
+}
+
+// The new-transit dialog's Open and the quarter page's tiles take the place the settlement field
+// shows: a text typed over Budapest, or the field emptied, opens nothing and says why under the
+// field; Szeged chosen from the suggestions is where the chart is cast.
+TEST_F(TypedPlace, TheTransitAndQuarterPagesOpenNoChartAtAPlaceTheFieldDoesNotShow)
+{
+    struct Case {
+        const char* name;
+        const char* language;
+        bool transit;
+        const char* typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"transit, typed", "en", true, "Szeged",
+         QStringLiteral("The place \"Szeged\" is typed, not chosen; choose it from the suggestions.")},
+        {"transit, emptied", "hu", true, "",
+         QStringLiteral("Nincs kiválasztott hely; válasszon egyet a javaslatok közül.")},
+        {"quarter, typed", "hu", false, "Szeged",
+         QStringLiteral("A(z) „Szeged” hely beírva, de nincs kiválasztva; válassza ki a javaslatok közül.")},
+        {"quarter, emptied", "en", false, "", QStringLiteral("No place is chosen; choose one from the suggestions.")},
+    };
+    test::TwoSettlements gazetteer;
+    test::ensureKeyStorage();
+    test::freshChartDatabase();
+    App::settings().defaultLocation = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979),
+                                                  QStringLiteral("Magyarország"), QStringLiteral("Europe/Budapest"));
+    TransitPage::registerPage();
+    QuartalsPage::registerPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::useLanguage(QString::fromLatin1(c.language));
+        HoroscopeManager::reset();
+        MyAppOptions options;
+        options.systemColorScheme = std::make_unique<LightDesktopScheme>();
+        options.checkForUpdates = false;
+        auto root = std::make_unique<MyApp>(ThemeMode::light, std::move(options));
+        root->resize(1200, 800);
+        ASSERT_TRUE(test::showActive(*root));
+        Navigator* nav = root->navigator();
+        ASSERT_TRUE(nav->pushNamed(QString::fromLatin1(c.transit ? "/transit" : "/quartals")));
+        test::settle();
+        PlacesAutocomplete* places = nullptr;
+        QPushButton* open = nullptr;
+        QWidget* page = nullptr;
+        if (c.transit) {
+            auto* transit = root->findChild<TransitPage*>();
+            ASSERT_NE(transit, nullptr);
+            page = transit;
+            places = transit->placesField();
+            for (QPushButton* b : nav->topDialog()->findChildren<QPushButton*>())
+                if (b->text() == Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")))
+                    open = b;
+        } else {
+            auto* quarter = root->findChild<QuartalsPage*>();
+            ASSERT_NE(quarter, nullptr);
+            ASSERT_TRUE(test::waitFor([&] { return quarter->isVisible(); }));
+            page = quarter;
+            places = quarter->placesField();
+            open = quarter->tile(3); // winter
+        }
+        ASSERT_NE(open, nullptr);
+        QLineEdit* line = places->field()->lineEdit();
+        ASSERT_EQ(line->text(), QStringLiteral("Budapest"));
+        ASSERT_TRUE(places->place());
+
+        QTest::mouseClick(line, Qt::LeftButton);
+        keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+        if (*c.typed) {
+            test::typeText(line, QString::fromUtf8(c.typed));
+            ASSERT_TRUE(test::waitFor([&] { return places->field()->optionsVisible(); }, 5000)) << "the suggestion shows";
+        } else {
+            keyAtFocus(Qt::Key_Backspace);
+        }
+        EXPECT_FALSE(places->place()) << "the field gives no place it does not show";
+        EXPECT_TRUE(line->property("problem").toBool());
+
+        QTest::mouseClick(open, Qt::LeftButton);
+        test::settle();
+        EXPECT_FALSE(HoroscopeManager::current()) << "nothing is opened";
+        EXPECT_FALSE(page->isHidden());
+        EXPECT_EQ(nav->depth(), 1) << "the page stays";
+        EXPECT_FALSE(places->unchosenNote()->isHidden());
+        EXPECT_EQ(places->unchosenNote()->text(), c.refusal);
+        EXPECT_EQ(QApplication::focusWidget(), line) << "the keys go to the place";
+
+        // Szeged chosen from the suggestions: the chart is cast there.
+        line->selectAll();
+        test::typeText(line, QStringLiteral("Szeg"));
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                const Options& o = places->field()->options();
+                return places->field()->optionsVisible() && o.size() == 1
+                       && o.first().dump().find("Szeged") != std::string::npos;
+            },
+            5000));
+        keyAtFocus(Qt::Key_Down);
+        keyAtFocus(Qt::Key_Return);
+        ASSERT_EQ(line->text(), QStringLiteral("Szeged"));
+        EXPECT_TRUE(places->unchosenNote()->isHidden()) << "the reason goes with the text";
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return HoroscopeManager::current() != nullptr; }, 5000));
+        auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->location.city, QStringLiteral("Szeged"));
+        EXPECT_NEAR(chart->location.position.latitude, 46.253, 1e-9);
+        root.reset();
+        test::settle();
+        HoroscopeManager::reset();
+    }
+    AppRouter::unregisterPage(QStringLiteral("TransitPage"));
+    AppRouter::unregisterPage(QStringLiteral("QuartalsPage"));
+}
+
+// The chart editor's OK takes the chart's own place, a settlement chosen, or a name beside
+// coordinates typed by hand; a name typed over the chart's place alone is refused with its reason.
+TEST_F(TypedPlace, TheChartEditorTakesNoSettlementNameTypedOverTheChartsPlace)
+{
+    using S = EditHoroscopePageState;
+    test::TwoSettlements gazetteer;
+    test::ensureKeyStorage();
+    test::freshChartDatabase();
+    for (const char* language : {"hu", "en"}) {
+        SCOPED_TRACE(language);
+        test::useLanguage(QString::fromLatin1(language));
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Éva");
+        o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979), QStringLiteral("Magyarország"),
+                                 QStringLiteral("Europe/Budapest"));
+        auto stored = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 15, 14, 30), o);
+        RadixHoroscope::save(stored);
+        RadixHoroscopePtr saved;
+        EditHoroscopeDialog::show(&m_host, RadixHoroscope::open(*stored->id),
+                                  [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+        test::settle();
+        auto* dialog = test::openContent<EditHoroscopeDialog>(&m_host);
+        ASSERT_NE(dialog, nullptr);
+        PlacesAutocomplete* places = dialog->page()->placeField();
+        QLineEdit* line = places->field()->lineEdit();
+        ASSERT_TRUE(places->place()) << "the chart's own place";
+        EXPECT_FALSE(line->property("problem").toBool());
+
+        QTest::mouseClick(line, Qt::LeftButton);
+        keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+        test::typeText(line, QStringLiteral("Szeged"));
+        ASSERT_TRUE(test::waitFor([&] { return places->field()->optionsVisible(); }, 5000));
+        EXPECT_TRUE(line->property("problem").toBool());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        test::settle();
+        EXPECT_EQ(test::openContent<EditHoroscopeDialog>(&m_host), dialog) << "OK holds";
+        EXPECT_FALSE(saved) << "nothing is saved";
+        EXPECT_EQ(places->unchosenNote()->text(),
+                  Texts::pick(QStringLiteral("A(z) „Szeged” hely beírva, de nincs kiválasztva; válassza ki a javaslatok közül."),
+                              QStringLiteral("The place \"Szeged\" is typed, not chosen; choose it from the suggestions.")));
+        EXPECT_FALSE(places->unchosenNote()->isHidden());
+        EXPECT_EQ(QApplication::focusWidget(), line);
+        EXPECT_EQ(dialog->typedWorkProblem(), places->unchosenNote()->text()) << "the quit question says it too";
+
+        // Coordinates typed by hand make the typed name a place of the user's own.
+        QTest::mouseClick(dialog->page()->toggle(2), Qt::LeftButton);
+        test::settle();
+        TextFormFieldSelectAll* degrees = dialog->page()->field(S::LatitudeDegree);
+        QTest::mouseClick(degrees, Qt::LeftButton);
+        keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+        test::typeText(degrees, QStringLiteral("46"));
+        test::settle();
+        EXPECT_TRUE(places->unchosenNote()->isHidden()) << "the reason goes";
+        EXPECT_FALSE(line->property("problem").toBool());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return saved != nullptr; }, 5000));
+        EXPECT_EQ(saved->location.city, QStringLiteral("Szeged"));
+        EXPECT_NEAR(saved->location.position.latitude, 46 + 29 / 60.0 + 52 / 3600.0, 1e-3);
+        test::settle();
     }
 }

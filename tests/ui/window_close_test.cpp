@@ -30,6 +30,7 @@
 #include "ui/widgets/places/city.h"
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/platform/window_services.h"
+#include "ui/window/app_window_caption.h"
 #include "ui/window/home_screen.h"
 #include "ui/window/my_app.h"
 
@@ -100,11 +101,12 @@ protected:
         AppRouter::unregisterPage(QStringLiteral("EditHoroscopeDialog"));
         useLanguage(QStringLiteral("hu"));
     }
-    void start(int width)
+    void start(int width, bool frameless = false)
     {
         root.reset();
         MyAppOptions o;
         o.checkForUpdates = false;
+        o.frameless = frameless;
         o.windowServices = std::make_unique<CloseTestWindowServices>();
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
         root->resize(width, 850);
@@ -200,6 +202,44 @@ TEST_F(WindowClose, TheDesktopsCloseAsksAboutANewChartTypedAsAPageOrInTheBox)
         QTest::mouseClick(q->discardButton(), Qt::LeftButton);
         EXPECT_TRUE(waitFor([&] { return !root->isVisible(); }));
         EXPECT_TRUE(HoroscopeManager::isEmpty());
+    }
+}
+
+TEST_F(WindowClose, TheChartEditorAsAPageLeavesTheCaptionAndItsCloseButtonToUse)
+{
+    for (const QString language : {QStringLiteral("hu"), QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        useLanguage(language);
+        start(600, true); // frameless, as the program makes it
+        ASSERT_NE(root->routeCaption(), nullptr);
+        EXPECT_FALSE(root->routeCaption()->isVisible()) << "the home screen shows its own caption";
+        press(Qt::Key_N, Qt::ControlModifier);
+        EditHoroscopeDialog* dialog = editor();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(AppDialog::of(dialog), nullptr) << "a page at 600 px";
+        typeKeyByKey(dialog->page()->nameField(), QStringLiteral("Zárási teszt"));
+
+        AppWindowCaption* caption = root->routeCaption();
+        ASSERT_TRUE(caption->isVisible());
+        QToolButton* close = caption->closeButton();
+        const QPoint middle = close->mapTo(root.get(), close->rect().center());
+        EXPECT_EQ(root->childAt(middle), close) << "nothing lies over the caption's close button";
+        EXPECT_GE(dialog->mapTo(root.get(), QPoint()).y(), caption->geometry().bottom() + 1)
+            << "the form starts below the caption";
+
+        QTest::mouseClick(close, Qt::LeftButton);
+        SaveChangesDialog* q = quitQuestion();
+        ASSERT_NE(q, nullptr) << "the caption's close asks about the typed chart";
+        QTest::mouseClick(q->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(questionGone());
+        settle();
+        EXPECT_TRUE(root->isVisible());
+
+        // Back on the home screen its own caption shows again, once.
+        Navigator::of(dialog)->pop();
+        settle();
+        EXPECT_FALSE(caption->isVisible());
+        EXPECT_TRUE(screen->caption()->isVisible());
     }
 }
 

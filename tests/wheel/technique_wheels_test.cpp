@@ -427,7 +427,7 @@ TEST(TertiaryWheel, AHiddenDirectionKeepsItsColourButGivesUpItsRadius)
     EXPECT_NEAR(arcs[1].arc.target, 35, 1e-9);
 }
 
-TEST(GlahnWheel, ClockLabelsRunTwentyFiveMonthsApartFromTheBirthMonth)
+TEST(GlahnWheel, ClockLabelsRunTwentyFiveMonthsApartFromTheChartsReadingMonth)
 {
     test::defaultSettings();
     struct Case {
@@ -445,13 +445,18 @@ TEST(GlahnWheel, ClockLabelsRunTwentyFiveMonthsApartFromTheBirthMonth)
          QStringLiteral("B.C. 42. 04"), QStringLiteral("55. 02")},
         {"a birth in the last month before the era", ChartDateTime(-1, 12, 1), QStringLiteral("B.C. 1. 12"),
          QStringLiteral("3. 01"), QStringLiteral("98. 11")},
-        {"a second mark in A.D. 1", ChartDateTime(-2, 1, 1), QStringLiteral("B.C. 2. 01"), QStringLiteral("1. 02"),
-         QStringLiteral("96. 12")},
+        {"a second mark in A.D. 1", ChartDateTime(-2, 1, 1, 0, 20), QStringLiteral("B.C. 2. 01"),
+         QStringLiteral("1. 02"), QStringLiteral("96. 12")},
+        // Just after local midnight on the 1st, UT is still in the month before: the clock counts
+        // from the chart's own reading.
+        {"a birth at 00:30 on 1 March east of Greenwich", ChartDateTime(1990, 3, 1, 0, 30),
+         QStringLiteral("1990. 03"), QStringLiteral("1992. 04"), QStringLiteral("2088. 02")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CalculationResult result = test::sampleChart();
-        result.gmt.time = c.birth;
+        result.dateTime = c.birth;
+        result.gmt.time = c.birth.addSecs(-3600);
         GlahnCuspsLayer layer(lightTheme().colorScheme.outline, result, lightTheme(), result.ASC->longitude);
         ASSERT_EQ(layer.marks.size(), 48);
         EXPECT_EQ(layer.marks[0].label, c.first);

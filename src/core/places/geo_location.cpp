@@ -73,7 +73,12 @@ GeoLocation GeoLocation::fromMap(const Json& map)
 
 QString GeoLocation::toString() const
 {
-    return country.isEmpty() ? city : city + QStringLiteral(", ") + country;
+    // A missing name or country reads as nothing, and leaves no separator behind.
+    const bool hasCity = !city.trimmed().isEmpty();
+    const bool hasCountry = !country.trimmed().isEmpty();
+    if (hasCity && hasCountry)
+        return city + QStringLiteral(", ") + country;
+    return hasCity ? city : hasCountry ? country : QString();
 }
 
 } // namespace orvelle

@@ -81,8 +81,8 @@ TimeZoneInfo toGMT(const ChartDateTime& reading, TimeZoneType type,
     case TimeZoneType::ZONE: {
         if (named) {
             const QTimeZone zone = TimeZones::zone(*zoneName);
-            // A skipped reading is read by the clock before the gap, so that its daylight saving
-            // and the shift (reading minus instant) tell the same.
+            // A skipped reading is read by the clock before the gap; its daylight saving is that
+            // in force at the instant, past the gap, where the chart's reading moves.
             const TimeZones::WallClock wall =
                 TimeZones::resolveWallClock(zone, reading.toMSecsSinceEpoch(), reading.fold());
             return TimeZoneInfo{*zoneName, wall.isDST,

@@ -4,11 +4,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace orvelle {
@@ -57,33 +57,46 @@ int TimeZones::offsetSeconds(const QTimeZone& zone, qint64 utcMSecs)
 
 namespace {
 
-// The winter clock of a zone whose database gives its winter a negative saving (Ireland since
-// 1971, Namibia 1994 to 2017), for the year: the offset in force through a season of it. A
-// month of negative saving alone (Morocco's Ramadan) is no winter. None for every other zone.
-std::optional<int> negativeWinterOffset(const QTimeZone& zone, int year)
+constexpr qint64 kDayMSecs = 86400000;
+// A season of negative saving makes a winter; a month of it (Morocco's Ramadan) does not.
+constexpr qint64 kShortestWinter = 90 * kDayMSecs;
+// Changes of the zone's name alone crossed while looking for the winter beside a stretch.
+constexpr int kMostNameChanges = 8;
+
+QDateTime utcAt(qint64 msecs)
 {
-    static QMutex mutex;
-    static QHash<QPair<QByteArray, int>, std::optional<int>> known;
-    const QPair<QByteArray, int> key(zone.id(), year);
-    {
-        QMutexLocker lock(&mutex);
-        if (const auto found = known.constFind(key); found != known.constEnd())
-            return *found;
-    }
-    int months = 0;
-    std::optional<int> lowest;
-    for (int month = 1; month <= 12; ++month) {
-        const QDateTime mid(QDate(year, month, 15), QTime(12, 0), QTimeZone::utc());
-        if (zone.isDaylightTime(mid) && zone.daylightTimeOffset(mid) < 0) {
-            ++months;
-            const int offset = zone.offsetFromUtc(mid);
-            lowest = lowest ? std::min(*lowest, offset) : offset;
+    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+}
+
+bool negativeSaving(const QTimeZone& zone, const QDateTime& at)
+{
+    return zone.isDaylightTime(at) && zone.daylightTimeOffset(at) < 0;
+}
+
+// The clock of the winter of negative saving that borders the stretch of standard time at
+// `offset` holding the instant, on the side before it or after it. None where that side is
+// anything else: a summer time, another standard clock, a month of negative saving, no change.
+std::optional<int> borderingWinter(const QTimeZone& zone, qint64 utcMSecs, int offset, bool after)
+{
+    // A change falling on the instant itself begins the stretch.
+    QDateTime from = utcAt(after ? utcMSecs : utcMSecs + 1);
+    for (int step = 0; step <= kMostNameChanges; ++step) {
+        const QTimeZone::OffsetData change = after ? zone.nextTransition(from) : zone.previousTransition(from);
+        if (!change.atUtc.isValid())
+            return std::nullopt;
+        const QDateTime beyond = after ? change.atUtc : change.atUtc.addMSecs(-1);
+        if (negativeSaving(zone, beyond)) {
+            const QTimeZone::OffsetData end = after ? zone.nextTransition(beyond) : zone.previousTransition(beyond);
+            if (end.atUtc.isValid()
+                && std::abs(end.atUtc.toMSecsSinceEpoch() - change.atUtc.toMSecsSinceEpoch()) < kShortestWinter)
+                return std::nullopt;
+            return zone.offsetFromUtc(beyond);
         }
+        if (zone.isDaylightTime(beyond) || zone.offsetFromUtc(beyond) != offset)
+            return std::nullopt;
+        from = change.atUtc;
     }
-    const std::optional<int> winter = months >= 3 ? lowest : std::nullopt;
-    QMutexLocker lock(&mutex);
-    known.insert(key, winter);
-    return winter;
+    return std::nullopt;
 }
 
 } // namespace
@@ -91,18 +104,24 @@ std::optional<int> negativeWinterOffset(const QTimeZone& zone, int year)
 bool TimeZones::isDaylightTime(const QTimeZone& zone, qint64 utcMSecs)
 {
     // Daylight saving is a clock ahead of the zone's winter time. Where the database gives the
-    // winter a negative saving instead, with the summer clock as standard time, that winter saves
-    // nothing and the summer clock above it does.
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc());
+    // winter a negative saving instead, with the summer clock as standard time (Ireland since
+    // 1971, Namibia from 1994 to 2017), that winter saves nothing, and a summer counts only
+    // between two such winters: before the first and after the last the same clock was the
+    // zone's plain standard time.
+    const QDateTime at = utcAt(utcMSecs);
     if (zone.isDaylightTime(at))
         return zone.daylightTimeOffset(at) >= 0;
-    const std::optional<int> winter = negativeWinterOffset(zone, at.date().year());
-    return winter && zone.offsetFromUtc(at) > *winter;
+    const int offset = zone.offsetFromUtc(at);
+    const std::optional<int> before = borderingWinter(zone, utcMSecs, offset, false);
+    if (!before || *before >= offset)
+        return false;
+    const std::optional<int> after = borderingWinter(zone, utcMSecs, offset, true);
+    return after && *after < offset;
 }
 
 TimeZones::WallClock TimeZones::resolveWallClock(const QTimeZone& zone, qint64 wallMSecs, bool later)
 {
-    constexpr qint64 day = 86400000;
+    constexpr qint64 day = kDayMSecs;
     // Transitions are far apart: the offsets a day before and a day after are the only
     // candidates.
     const qint64 dayBefore = wallMSecs - day;
@@ -123,8 +142,9 @@ TimeZones::WallClock TimeZones::resolveWallClock(const QTimeZone& zone, qint64 w
         return at(early, Fit::Once);
     if (lateFits)
         return at(late, Fit::Once);
-    // A gap: the clock before it reads the instant.
-    return WallClock{early, Fit::Skipped, int(before / 1000), isDaylightTime(zone, dayBefore)};
+    // A gap: the clock before it reads the instant, which lies past the gap; the clock in force
+    // there tells the reading the chart is cast for.
+    return at(early, Fit::Skipped);
 }
 
 ChartDateTime TimeZones::toWallClock(const ChartDateTime& utc, const QString& zoneName)

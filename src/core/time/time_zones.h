@@ -15,7 +15,9 @@ public:
 
     // Offset from UTC in seconds in effect at an instant (milliseconds since the epoch).
     static int offsetSeconds(const QTimeZone& zone, qint64 utcMSecs);
-    // Whether the clock at the instant stands ahead of the zone's winter time.
+    // Whether the clock at the instant stands ahead of the zone's winter time: the database's
+    // flag, save that a negative saving is none, and a standard clock between two winters of
+    // negative saving (a summer of Ireland's, of Namibia's) saves.
     static bool isDaylightTime(const QTimeZone& zone, qint64 utcMSecs);
 
     // How a wall-clock reading falls in its zone: once, never (the clocks went forward over it)
@@ -24,8 +26,8 @@ public:
     struct WallClock {
         qint64 utcMSecs = 0;
         Fit fit = Fit::Once;
-        // The offset from UTC (seconds) and the daylight saving of the clock that the instant
-        // was read with: in a gap the clock before it, which puts the reading past the gap.
+        // The offset from UTC (seconds) and the daylight saving in force at the instant: in a
+        // gap the clock after it, since the clock before it reads a reading past the gap.
         int offsetSeconds = 0;
         bool isDST = false;
     };

@@ -154,7 +154,10 @@ ImportedChart ImportedChartFactory::create(const Input& in, const ZoneLookup& zo
     o.tags = chartTags(in.tags, in.formatTag);
     o.lifeEvents = events;
     o.isModified = false;
-    auto chart = std::make_shared<RadixHoroscope>(dateTime, o);
+    // The reading of a repeated hour that the file's clock names.
+    const ChartDateTime reading = HoroscopeStore::namedFold(dateTime, in.timeZoneType, location,
+                                                            in.clockOffset.value_or(in.zoneOffset), in.daylightSaving);
+    auto chart = std::make_shared<RadixHoroscope>(reading, o);
 
     ImportedChart out;
     out.horoscope = chart;

@@ -40,6 +40,13 @@ public:
         QStringList tags;
         QList<LifeEventPtr> lifeEvents;
         TimeZoneType timeZoneType = TimeZoneType::ZONE;
+        // Where a file tells the clock its reading was taken by apart from the zone offset above:
+        // that clock's offset (seconds east of UTC) and whether it kept daylight-saving time.
+        // Under zone time, the clock the file names (this offset, else the zone offset; then the
+        // flag) chooses between the two readings of an hour the zone repeats; a file that names
+        // neither gets the earlier one.
+        std::optional<qint64> clockOffset;
+        std::optional<bool> daylightSaving;
     };
 
     // Format errors: "Érvénytelen dátum vagy idő." for a field out of its range, "Érvénytelen

@@ -611,9 +611,7 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
                    DateTimeExtension::YYMMDDHHmmss(chart.dateTime));
         y += lineH;
         p.setPen(t.hintColor);
-        const QString place = chart.location.city.isEmpty() && chart.location.country.isEmpty()
-            ? QString()
-            : chart.location.city + QStringLiteral(", ") + chart.location.country;
+        const QString place = chart.location.toString();
         p.drawText(QRectF(inner.left(), y, inner.width(), lineH), Qt::AlignCenter,
                    QFontMetricsF(smallFont).elidedText(place, Qt::ElideRight, inner.width()));
         return;

@@ -81,8 +81,9 @@ QThreadPool& releasePool()
 
 QString placeText(const RadixHoroscope& chart)
 {
-    return chart.location.city + QStringLiteral(", ") + chart.location.country + QStringLiteral(" (")
-        + chart.location.position.toString() + QStringLiteral(")");
+    const QString coordinates = QStringLiteral("(") + chart.location.position.toString() + QStringLiteral(")");
+    const QString place = chart.location.toString();
+    return place.isEmpty() ? coordinates : place + QLatin1Char(' ') + coordinates;
 }
 
 

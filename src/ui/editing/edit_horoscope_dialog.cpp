@@ -12,6 +12,7 @@
 #include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui/widgets/overlays/app_dialog.h"
 #include "ui/widgets/overlays/guarded.h"
+#include "ui/widgets/places/places_autocomplete.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -183,6 +184,9 @@ bool EditHoroscopeDialog::accept()
 {
     // A tag typed but not yet entered is part of what OK takes.
     page()->tagInput()->commitText();
+    // A settlement typed over the chart's place and not chosen names no place.
+    if (!page()->refuseTypedPlace())
+        return false;
     // A named life event still without its date would be dropped, and a place typed there but not
     // chosen left unseen: its tab says so instead.
     if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->refusalMessage().isEmpty()) {
@@ -220,7 +224,11 @@ QString EditHoroscopeDialog::typedWorkName() const
 
 QString EditHoroscopeDialog::typedWorkProblem() const
 {
-    return m_valid || !m_page ? QString() : m_page->problems().join(QLatin1Char('\n'));
+    if (!m_page)
+        return {};
+    if (!m_valid)
+        return m_page->problems().join(QLatin1Char('\n'));
+    return m_page->placeField()->unchosenReason();
 }
 
 void EditHoroscopeDialog::saveTypedWork(std::function<void(bool saved)> done)

@@ -528,7 +528,11 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     col->addWidget(heading(column, Texts::pick("Hely", "Place"), toggleButton(2)));
     auto* placeRow = new QHBoxLayout();
     m_place = new PlacesAutocomplete(QStringLiteral("hu_HU"), column);
-    m_place->setText(m_state.city);
+    // The chart's own place is what the field shows until a name is typed over it.
+    if (!m_state.city.trimmed().isEmpty())
+        m_place->setPlace(statePlace());
+    else
+        m_place->setText(m_state.city);
     connect(m_place, &PlacesAutocomplete::placeSelected, this,
             [this](const Place& place) { guarded(this, [&] { choosePlace(place); }); });
     auto onPlaceText = [this] {
@@ -598,6 +602,7 @@ void EditHoroscopePage::buildPlace(QWidget* column)
                         m_state.longitudeDegree = d * std::abs(m_state.longitudeDegree);
                     }
                 });
+                placeByHand();
                 dateTimeCheck();
             });
         });
@@ -762,7 +767,8 @@ void EditHoroscopePage::markProblems()
     };
     fillNote(m_dateRangeNote, S::Month, S::Second);
     fillNote(m_placeRangeNote, S::LongitudeDegree, S::LatitudeSecond);
-    markProblem(m_place->field()->lineEdit(), m_touched && !S::filled(s.city));
+    // A name typed and not chosen keeps the field's own mark.
+    markProblem(m_place->field()->lineEdit(), (m_touched && !S::filled(s.city)) || !m_place->typedText().isNull());
 }
 
 void EditHoroscopePage::dateTimeCheck(bool keepCalendar, bool keepZoneName, bool keepZoneType)
@@ -775,6 +781,8 @@ void EditHoroscopePage::choosePlace(const Place& place)
 {
     m_dateError.clear();
     setState([&] { m_state.updatePlace(place); });
+    // The field shows the place as the form now names it.
+    m_place->takeTypedText(statePlace());
 }
 
 void EditHoroscopePage::onDateText(S::Text text)
@@ -792,6 +800,27 @@ void EditHoroscopePage::onDateText(S::Text text)
     default: break;
     }
     dateTimeCheck();
+}
+
+Place EditHoroscopePage::statePlace() const
+{
+    const GeoPosition at = m_state.position();
+    return Place{at.longitude, at.latitude, m_state.city, m_state.country, m_state.timezoneName};
+}
+
+void EditHoroscopePage::placeByHand()
+{
+    // Coordinates typed by hand give the name beside them a place of the user's own.
+    if (!m_place->text().trimmed().isEmpty())
+        m_place->takeTypedText(statePlace());
+}
+
+bool EditHoroscopePage::refuseTypedPlace()
+{
+    if (m_place->place())
+        return true;
+    m_tabs->setCurrentIndex(0);
+    return m_place->refuseUnchosen();
 }
 
 void EditHoroscopePage::onCoordinateText(S::Text text)
@@ -824,6 +853,7 @@ void EditHoroscopePage::onCoordinateText(S::Text text)
         const double s = value.trimmed().toDouble(&ok);
         second = std::abs(degree) >= top || !ok ? 0 : s;
     }
+    placeByHand();
     dateTimeCheck();
 }
 
@@ -863,6 +893,7 @@ void EditHoroscopePage::buildLifeEventsPage()
     };
     m_lifeEvents = new LifeEventsPage(m_state.chartLifeEvents.value_or(QList<LifeEventPtr>()), nullptr, place, false,
                                       count, count);
+    m_lifeEvents->setCalendar(m_state.calendarType);
     connect(m_lifeEvents, &LifeEventsPage::conflictChanged, this, [this] { report(); });
     m_lifeEventsTab->layout()->addWidget(m_lifeEvents);
     m_lifeEventsBaseline = lifeEventsFingerprint();
@@ -915,7 +946,25 @@ QList<LifeEventPtr> EditHoroscopePage::lifeEvents() const
 {
     if (m_lifeEvents)
         return m_lifeEvents->getLifeEvents();
-    return m_state.chartLifeEvents.value_or(QList<LifeEventPtr>());
+    // Unopened, the events keep their fields and take the chart's calendar, as a load reads them;
+    // a day that calendar lacks keeps the reading it had.
+    QList<LifeEventPtr> out;
+    for (const LifeEventPtr& e : m_state.chartLifeEvents.value_or(QList<LifeEventPtr>())) {
+        const ChartDateTime& d = e->dateTime;
+        if (d.calendar() == m_state.calendarType) {
+            out.append(e);
+            continue;
+        }
+        try {
+            auto copy = std::make_shared<LifeEvent>(*e);
+            copy->dateTime = ChartDateTime(d.year(), d.month(), d.day(), d.hour(), d.minute(), d.second(),
+                                           d.millisecond(), m_state.calendarType, d.isUtc());
+            out.append(copy);
+        } catch (const Error&) {
+            out.append(e);
+        }
+    }
+    return out;
 }
 
 void EditHoroscopePage::refresh()
@@ -960,6 +1009,9 @@ void EditHoroscopePage::refresh()
         setComboData(m_lonDirection, s.longitudeDirection);
         setComboData(m_houseSystem, s.houseSystem);
     }
+    // The events' dates are readings in the chart's calendar.
+    if (m_lifeEvents)
+        m_lifeEvents->setCalendar(s.calendarType);
     m_readingRow->setVisible(s.timeZoneType == TimeZoneType::ZONE && s.repeated);
     if (s.repeated) {
         const QSignalBlocker block(m_reading);
@@ -997,13 +1049,21 @@ void EditHoroscopePage::refresh()
     const bool manual = s.timeZoneType == TimeZoneType::MANUAL;
     m_zoneNameRow->setVisible(zone);
     m_dst->setVisible(zone);
-    // A clock time that never was at the place says so, and which instant stands for it.
-    const QString skipped = !zone || !s.skipped ? QString()
-        : Texts::pick("Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja %1 helyi idő, "
-                      "%2 világidő.",
-                      "This time did not exist here (the clocks were put forward); the chart is cast for %1 local "
-                      "time, %2 UT.")
-              .arg(DateTimeExtension::HHmmss(s.skipped->local), DateTimeExtension::HHmmss(s.skipped->utc));
+    // A clock time that never was at the place says so, and which reading stands for it: with its
+    // date when the day moves (Samoa skipped a whole day), and the UT's when it is another day.
+    QString skipped;
+    if (zone && s.skipped) {
+        const ChartDateTime& local = s.skipped->local;
+        const ChartDateTime& utc = s.skipped->utc;
+        const bool dayMoved = local.year() != s.year || local.month() != s.month || local.day() != s.day;
+        const bool utcDay = utc.year() != local.year() || utc.month() != local.month() || utc.day() != local.day();
+        skipped = Texts::pick("Ez az időpont itt nem létezett (az órákat előreállították); a képlet időpontja %1 helyi "
+                              "idő, %2 világidő.",
+                              "This time did not exist here (the clocks were put forward); the chart is cast for %1 "
+                              "local time, %2 UT.")
+                      .arg(dayMoved ? DateTimeExtension::YYMMDDHHmmss(local) : DateTimeExtension::HHmmss(local),
+                           dayMoved || utcDay ? DateTimeExtension::YYMMDDHHmmss(utc) : DateTimeExtension::HHmmss(utc));
+    }
     m_dst->setText(!skipped.isEmpty() ? skipped
                    : s.isDST          ? Texts::pick("Van nyári időszámítás", "Daylight saving time applies")
                                       : Texts::pick("Nincs nyári időszámítás", "No daylight saving time applies"));

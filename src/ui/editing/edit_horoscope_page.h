@@ -102,6 +102,9 @@ public:
     QComboBox* longitudeDirectionBox() const { return m_lonDirection; }
     QComboBox* houseSystemBox() const { return m_houseSystem; }
     PlacesAutocomplete* placeField() const { return m_place; }
+    // For OK: true while the place field shows the form's place (the chart's own, one chosen,
+    // or a name beside coordinates typed by hand); else the field says why and takes the keys.
+    bool refuseTypedPlace();
     AutocompleteField* countryField() const { return m_country; }
     ChipInput* tagInput() const { return m_tags; }
     QPlainTextEdit* commentField() const { return m_comment; }
@@ -130,6 +133,9 @@ private:
     void chainTabOrder();
     void onDateText(EditHoroscopePageState::Text text);
     void onCoordinateText(EditHoroscopePageState::Text text);
+    // The form's place as its fields give it.
+    Place statePlace() const;
+    void placeByHand();
     void setEra(bool bc);
     void toggleSection(int section);
     QString lifeEventsTitle() const;

@@ -189,8 +189,11 @@ void EditHoroscopePageState::dateTimeCheck(bool doNotModifyCalendarType, bool do
                 const TimeZones::WallClock wall =
                     TimeZones::resolveWallClock(zone, t->toMSecsSinceEpoch(), t->fold());
                 isDST = wall.isDST;
-                if (wall.fit == TimeZones::Fit::Skipped)
+                if (wall.fit == TimeZones::Fit::Skipped) {
                     skipped = Skipped{u.time, TimeZones::toWallClock(u.time, u.timezone)};
+                    // Cast for the reading past the gap: the shift is the offset in force there.
+                    shift = wall.offsetSeconds;
+                }
                 if (wall.fit == TimeZones::Fit::Repeated) {
                     const qint64 first = TimeZones::utcFromWallClock(zone, t->toMSecsSinceEpoch(), false);
                     const qint64 second = TimeZones::utcFromWallClock(zone, t->toMSecsSinceEpoch(), true);

@@ -48,6 +48,7 @@ LifeEventsDialog::LifeEventsDialog(const LifeEventPtr& initialLifeEvent, bool is
 
     setFrame(QMargins(0, 0, 0, 12), QMargins(16, 0, 16, 0), -1, -1);
     m_page = new LifeEventsPage(m_chart->lifeEvents, initialLifeEvent, m_chart->location, isNew, {}, {}, this);
+    m_page->setCalendar(m_chart->calendarType);
     m_page->setMaximumSize(1024, 800);
     setContent(m_page);
     m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), [this] { closeWith({}); });

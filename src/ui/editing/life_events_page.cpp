@@ -414,12 +414,58 @@ QList<LifeEventPtr> LifeEventsPage::getLifeEvents() const
         if (!hasDate(m))
             continue;
         try {
-            out.append(std::make_shared<LifeEvent>(LifeEvent::fromMap(m)));
+            out.append(std::make_shared<LifeEvent>(LifeEvent::fromMap(m, m_calendar)));
         } catch (const std::exception& e) {
             qCInfo(lcUi).noquote() << QStringLiteral("Life event left out: ") + QString::fromUtf8(e.what());
         }
     }
     return out;
+}
+
+void LifeEventsPage::setCalendar(CalendarType calendar)
+{
+    if (calendar == m_calendar)
+        return;
+    m_calendar = calendar;
+    m_date->setCalendar(calendar);
+    const char* const keys[] = {"year", "month", "day", "hour", "minute", "second"};
+    for (Json& m : m_lifeEvents) {
+        if (const auto typed = typedDate(m)) {
+            if (!DateTimeEdit::problemsOf(typed->first, typed->second, calendar).isEmpty())
+                continue;
+            // Within its ranges now: a date once every field is filled, as typing it would give.
+            m.erase(kTypedDate);
+            qint64 parts[6];
+            bool whole = true;
+            for (int i = 0; i < 6 && whole; ++i)
+                parts[i] = typed->second[i].trimmed().toLongLong(&whole);
+            if (!whole)
+                continue;
+            parts[0] *= typed->first;
+            for (int i = 0; i < 6; ++i)
+                m[keys[i]] = parts[i];
+        } else if (hasDate(m)) {
+            const auto part = [&](int i, qint64 fallback) {
+                return json::has(m, keys[i]) ? json::integer(m, keys[i]) : fallback;
+            };
+            const qint64 year = part(0, 0);
+            DateTimeEdit::PartTexts texts;
+            for (int i = 0; i < 6; ++i)
+                texts[i] = QString::number(i == 0 ? std::abs(year) : part(i, i == 3 ? 12 : 0));
+            const int era = year < 0 ? -1 : 1;
+            if (DateTimeEdit::problemsOf(era, texts, calendar).isEmpty())
+                continue;
+            // Kept as typed beside the map, as a date typed past its ranges is.
+            Json kept = Json::array({era});
+            for (const QString& text : texts)
+                kept.push_back(text.toStdString());
+            m[kTypedDate] = kept;
+            for (const char* key : keys)
+                m[key] = Json();
+        }
+    }
+    open(m_currentIndex);
+    edited();
 }
 
 void LifeEventsPage::chainTabOrder()
@@ -548,7 +594,7 @@ QString LifeEventsPage::duplicateMessage() const
     QSet<QString> seen;
     for (const LifeEventPtr& e : getLifeEvents()) {
         const QString key = LifeEventDTO::analogiesText(e->analogies) + QLatin1Char('|') +
-                            QString::number(HoroscopeStore::storedSecondsFloor(e->dateTime));
+                            QString::number(HoroscopeStore::storedEventSeconds(e->dateTime), 'f', 1);
         if (seen.contains(key))
             return Texts::pick("Két életeseménynek azonos az analógiája és az időpontja (%1); így nem menthető.",
                      "Two life events have the same analogies and the same time (%1); they cannot be saved so.")

@@ -40,8 +40,14 @@ public:
     int eventCount() const { return int(m_lifeEvents.size()) - (m_placeholder ? 1 : 0); }
     int currentIndex() const { return m_currentIndex; }
     const Json& current() const { return m_lifeEvents[m_currentIndex]; }
-    // New events of every working map with a year, a month and a day, in list order.
+    // New events of every working map with a year, a month and a day, in list order, their
+    // dates readings in the calendar.
     QList<LifeEventPtr> getLifeEvents() const;
+    // The calendar the dates are read in, the chart's own (Gregorian unless set). The typed
+    // fields stay: a date the calendar lacks (29 February 1500 in the Gregorian) is one past its
+    // ranges, told when OK meets it.
+    void setCalendar(CalendarType calendar);
+    CalendarType calendar() const { return m_calendar; }
     void open(int index);
     void update();
     Json createEmptyEvent() const;
@@ -113,6 +119,7 @@ private:
     QList<Json> m_lifeEvents;
     int m_currentIndex = 0;
     GeoLocation m_location;
+    CalendarType m_calendar = CalendarType::Gregorian;
     std::function<void()> m_onAdded;
     std::function<void()> m_onChanged;
     QString m_lastConflict;

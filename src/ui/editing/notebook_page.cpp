@@ -128,9 +128,14 @@ std::optional<ChartDateTime> NotebookEntryPage::parseDate(const QString& text, Q
     // day of March.
     const DateTimeEdit::PartTexts parts{QString::number(y), QString::number(mo), QString::number(d),
                                         QString::number(h), QString::number(mi), QString::number(s)};
+    // Every wrong part is named, a line each, as the chart editor's date fields name them.
     if (const QList<DateTimeEdit::Problem> problems = DateTimeEdit::problemsOf(1, parts, CalendarType::Gregorian);
-        !problems.isEmpty())
-        return refuse(problems.first().message);
+        !problems.isEmpty()) {
+        QStringList lines;
+        for (const DateTimeEdit::Problem& p : problems)
+            lines << p.message;
+        return refuse(lines.join(QLatin1Char('\n')));
+    }
     return ChartDateTime(y, mo, d, h, mi, s, ms);
 }
 
@@ -384,6 +389,8 @@ void NotebookPage::rebuild()
                                             QStringLiteral("There are no entries for this day.")));
         none->setObjectName(QStringLiteral("notebookEmpty"));
         none->setAlignment(Qt::AlignCenter);
+        // Wrapped within the frame, however narrow, rather than widening the list past it.
+        none->setWordWrap(true);
         QFont f = none->font();
         f.setWeight(QFont::Light);
         none->setFont(f);

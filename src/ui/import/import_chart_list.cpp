@@ -150,9 +150,8 @@ QStringList ImportChartDelegate::detailLines(const ImportedChart& chart)
             + QString::number(h.lifeEvents.size());
     for (const LifeEventPtr& e : h.lifeEvents) {
         QStringList parts{DateTimeExtension::YYMMDDHHmmss(e->dateTime)};
-        if (!e->location.city.isEmpty() || !e->location.country.isEmpty())
-            parts << e->location.city
-                    + (e->location.country.isEmpty() ? QString() : QStringLiteral(", ") + e->location.country);
+        if (const QString place = e->location.toString(); !place.isEmpty())
+            parts << place;
         parts << coordinates(e->location.position);
         lines << e->name + QLatin1Char('\n') + QStringLiteral("    ") + parts.join(QStringLiteral("  •  "));
     }

@@ -12,6 +12,7 @@
 #include "ui/widgets/overlays/toast.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace orvelle {
@@ -75,27 +76,60 @@ void editCurrent(QWidget* context)
     nav->pushNamed(QStringLiteral("/edit"), args);
 }
 
-bool save(QWidget* context, const RadixHoroscopePtr& chart)
+namespace {
+
+enum class SaveOutcome { saved, failed, afterMerge };
+
+// The store clears the modified flag only after a commit, so the chart stays marked.
+SaveOutcome saveFailed(QWidget* context, const std::exception& e)
 {
-    if (!chart)
-        return false;
+    qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
+    Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: "), QStringLiteral("Saving failed: "))
+                              + QString::fromUtf8(e.what()));
+    return SaveOutcome::failed;
+}
+
+SaveOutcome saveNow(QWidget* context, const RadixHoroscopePtr& chart, const std::function<void(bool)>& later)
+{
     try {
         RadixHoroscope::save(chart);
+    } catch (const SaveDuringMerge& e) {
+        // Without a caller to tell later, the save fails saying why.
+        if (!later)
+            return saveFailed(context, e);
+        qCInfo(lcUi).noquote() << QStringLiteral("Chart \"%1\" is saved once the sync's merge has ended").arg(chart->name());
+        QPointer<QWidget> where(context);
+        HoroscopeStore::afterMerge([where, chart, later] {
+            try {
+                QWidget* shown = where ? where.data() : QApplication::activeWindow();
+                const SaveOutcome outcome = saveNow(shown, chart, later);
+                if (outcome != SaveOutcome::afterMerge)
+                    later(outcome == SaveOutcome::saved);
+            } catch (const std::exception& e) {
+                qCWarning(lcUi).noquote() << QStringLiteral("After a save that followed a merge: ") + QString::fromUtf8(e.what());
+            }
+        });
+        return SaveOutcome::afterMerge;
     } catch (const ChartDatabaseKeptAside& e) {
         // The keep-aside's own notice names the kept file and stays until read.
         qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
         Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: a horoszkóp-adatbázis sérült, semmi sem került mentésre."),
                                           QStringLiteral("Saving failed: the chart database is damaged, so nothing was saved.")));
-        return false;
+        return SaveOutcome::failed;
     } catch (const std::exception& e) {
-        // The store clears the modified flag only after a commit, so the chart stays marked.
-        qCWarning(lcUi).noquote() << QStringLiteral("Saving the chart failed: ") + QString::fromUtf8(e.what());
-        Toast::error(context, Texts::pick(QStringLiteral("A mentés nem sikerült: "), QStringLiteral("Saving failed: "))
-                                  + QString::fromUtf8(e.what()));
-        return false;
+        return saveFailed(context, e);
     }
     toast(context, Texts::pick(QStringLiteral("Mentve!"), QStringLiteral("Saved!")));
-    return true;
+    return SaveOutcome::saved;
+}
+
+} // namespace
+
+bool save(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool saved)> later)
+{
+    if (!chart)
+        return false;
+    return saveNow(context, chart, later) == SaveOutcome::saved;
 }
 
 RadixHoroscopePtr chartToSave()

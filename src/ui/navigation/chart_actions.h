@@ -3,6 +3,7 @@
 #include "storage/horoscope.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -20,8 +21,11 @@ bool canEditCurrent();
 void editCurrent(QWidget* context);
 
 // Saves the chart and confirms with "Mentve!"/"Saved!"; a failure shows an error toast,
-// leaves the chart marked modified and answers false.
-bool save(QWidget* context, const RadixHoroscopePtr& chart);
+// leaves the chart marked modified and answers false. While the sync's merge holds the chart
+// database the window does not wait for it: with `later` the save is made once the merge has let
+// go, with the same toasts, and `later` learns its outcome (the answer now is false, with no
+// toast yet); without it the save fails, saying that a synchronisation is running.
+bool save(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool saved)> later = {});
 // The radix chart a save of the current chart writes: the current radix chart, or the half of
 // the current pair the wheel leads with.
 RadixHoroscopePtr chartToSave();

@@ -155,6 +155,14 @@ QWidget* Navigator::currentPage() const
     return m_root;
 }
 
+bool Navigator::showsRouteSurface() const
+{
+    for (qsizetype i = m_stack.size() - 1; i >= 0; --i)
+        if (m_stack[i].page)
+            return m_stack[i].route.surface;
+    return false;
+}
+
 AppDialog* Navigator::topDialog() const
 {
     return m_stack.isEmpty() ? nullptr : m_stack.last().dialog.data();

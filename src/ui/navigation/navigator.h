@@ -43,6 +43,9 @@ public:
     const Route* topRoute() const;
     // The page shown (the root when no page route is pushed).
     QWidget* currentPage() const;
+    // Whether the page shown is a route that would be a dialog on a wide window: it brings no
+    // title bar of its own.
+    bool showsRouteSurface() const;
     AppDialog* topDialog() const;
     // The running slide of the page pushed last, or null.
     QAbstractAnimation* slide() const { return m_slide; }

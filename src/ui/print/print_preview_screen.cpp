@@ -177,7 +177,10 @@ void PrintPreviewScreen::buildPage()
         return;
     m_document = std::make_unique<PdfDocument>(std::move(info), std::move(*page));
 
-    m_previewPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    // Recorded at the printer's fine resolution, as Print paints: at the screen's the page's
+    // clip is held to whole screen pixels and shaves the last mark off a line that ends at the
+    // content's right edge, which the PDF shows whole.
+    m_previewPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     setPdfPageLayout(*m_previewPrinter);
     m_preview = new QPrintPreviewWidget(m_previewPrinter.get(), m_body);
     m_preview->setObjectName(QStringLiteral("printPreview"));

@@ -222,8 +222,8 @@ GlahnDirectionsTable::Inputs GlahnDirectionsTable::inputsOf(const RadixHoroscope
 {
     Inputs in;
     in.chart = chart;
-    in.year = chart->dateTime.year();
-    in.month = chart->dateTime.month();
+    in.year = chart->result->dateTime.year();
+    in.month = chart->result->dateTime.month();
     for (const HouseCuspInfoPtr& cusp : chart->result->houses)
         in.values << cusp->longitude;
     for (const PlanetInfoPtr& planet : chart->result->planets) {
@@ -259,7 +259,8 @@ void GlahnDirectionsTable::calculate()
             chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
         return;
     }
-    m_directions = m_calculator(chart->dateTime, chart->result->houses, chart->result->planets);
+    // From the reading the chart is cast for, as its header and the wheel's clock show it.
+    m_directions = m_calculator(chart->result->dateTime, chart->result->houses, chart->result->planets);
     m_inputs = std::move(inputs);
     chart->extras.insert(QStringLiteral("glahnDirections"), m_directions);
     rebuild();

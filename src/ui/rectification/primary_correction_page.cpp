@@ -100,7 +100,9 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
     m_empty = new QWidget(this);
     m_empty->setObjectName(QStringLiteral("noLifeEvents"));
     auto* el = new QVBoxLayout(m_empty);
-    el->setAlignment(Qt::AlignCenter);
+    // Centred by stretches, not by the layout's alignment: an aligned label gets its own width
+    // and the height of that width, and a narrow frame then cuts its wrapped lines.
+    el->addStretch(1);
     m_emptyTitle = new QLabel(m_empty);
     m_emptyText = new QLabel(m_empty);
     for (QLabel* l : {m_emptyTitle, m_emptyText}) {
@@ -120,6 +122,7 @@ PrimaryCorrectionPage::PrimaryCorrectionPage(QWidget* parent) : FrameWidget(pare
     el->addWidget(m_emptyText);
     el->addSpacing(25);
     el->addWidget(m_emptyNewEvent, 0, Qt::AlignHCenter);
+    el->addStretch(1);
     column->addWidget(m_empty, 1);
 
     m_newEvent = new QPushButton(this);

@@ -94,7 +94,7 @@ QuartalsPage::QuartalsPage(QWidget* parent, InstantClock clock)
     m_yearBox->setValue(m_year);
     m_yearBox->setPrefix(Texts::pick(QStringLiteral("Év: "), QStringLiteral("Year: ")));
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), m_inputs);
-    m_places->setText(m_place.nameText());
+    m_places->setPlace(m_place);
     inputs->addWidget(m_yearBox, 1);
     inputs->addWidget(m_places, 2);
     body->addWidget(m_inputs);
@@ -113,7 +113,7 @@ QuartalsPage::QuartalsPage(QWidget* parent, InstantClock clock)
     outer->addWidget(scroll, 1);
 
     connect(m_yearBox, &QSpinBox::valueChanged, this, [this](int v) { guarded(this, [&] { setYear(v); }); });
-    connect(m_places, &PlacesAutocomplete::placeSelected, this, [this](const Place& p) { guarded(this, [&] { setPlace(p); }); });
+    connect(m_places, &PlacesAutocomplete::placeSelected, this, [this](const Place& p) { guarded(this, [&] { takePlace(p); }); });
 
     try {
         m_quartals = Calc::quarters(m_year);
@@ -151,6 +151,14 @@ bool QuartalsPage::setYear(int year)
 
 void QuartalsPage::setPlace(const Place& place)
 {
+    if (!place.hasCoordinates())
+        return;
+    m_places->setPlace(place);
+    takePlace(place);
+}
+
+void QuartalsPage::takePlace(const Place& place)
+{
     // A place without coordinates cannot carry a chart.
     if (!place.hasCoordinates())
         return;
@@ -186,6 +194,9 @@ void QuartalsPage::refresh()
 void QuartalsPage::openQuartal(int index)
 {
     if (index < 0 || index >= m_quartals.size() || !m_place.hasCoordinates())
+        return;
+    // The place the field shows, never the one chosen before a text typed over it.
+    if (!m_places->refuseUnchosen())
         return;
     const QString zone = m_place.toTimeZoneName();
     const ChartDateTime local =

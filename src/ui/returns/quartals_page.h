@@ -24,6 +24,7 @@ public:
 
     // False when the year's quarters cannot be computed (an error toast; the tiles stay).
     bool setYear(int year);
+    // Takes the place as if chosen in the settlement field, which then shows it.
     void setPlace(const Place& place);
     // Opens the tile's chart (0 spring .. 3 winter) and closes the page.
     void openQuartal(int index);
@@ -43,6 +44,7 @@ protected:
 
 private:
     void refresh();
+    void takePlace(const Place& place);
 
     QList<double> m_quartals;
     int m_year;

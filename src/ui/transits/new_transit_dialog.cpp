@@ -35,6 +35,8 @@ void NewTransitDialog::open()
     std::optional<ChartDateTime> date;
     std::optional<GeoLocation> location;
     if (state) {
+        if (!state->refuseUnchosenPlace())
+            return;
         const ChartDateTime d = state->transitDate();
         // The page's calendar fields taken as a UTC reading.
         date = ChartDateTime(d.year(), d.month(), d.day(), d.hour(), d.minute(), d.second(), d.millisecond(),

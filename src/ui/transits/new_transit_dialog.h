@@ -23,6 +23,9 @@ public:
     virtual ChartDateTime transitDate() const = 0;
     // None: the page has no place with coordinates, and no chart can be opened.
     virtual std::optional<TransitPlace> transitPlace() const = 0;
+    // Asked before Open takes the place: false when the page shows no place to take; the page
+    // has said why.
+    virtual bool refuseUnchosenPlace() { return true; }
 };
 
 class NewTransitDialog : public AbstractDialog {

@@ -73,8 +73,8 @@ TransitPage::TransitPage(QWidget* parent, InstantClock clock) : QWidget(parent),
     m_dateField->installEventFilter(this);
     body->addWidget(withLabel(Texts::pick(QStringLiteral("Időpont"), QStringLiteral("Date")), m_dateField, this));
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), this);
-    m_places->setText(m_place.nameText());
-    connect(m_places, &PlacesAutocomplete::placeSelected, this, [this](const Place& p) { setPlace(p); });
+    m_places->setPlace(m_place);
+    connect(m_places, &PlacesAutocomplete::placeSelected, this, [this](const Place& p) { takePlace(p); });
     body->addWidget(m_places);
     body->addStretch(1);
     column->addLayout(body, 1);
@@ -82,7 +82,7 @@ TransitPage::TransitPage(QWidget* parent, InstantClock clock) : QWidget(parent),
 
 std::optional<TransitPlace> TransitPage::transitPlace() const
 {
-    if (!m_place.hasCoordinates())
+    if (!m_place.hasCoordinates() || !m_places->place())
         return std::nullopt;
     return TransitPlace{m_place.nameText(), *m_place.lng, *m_place.lat, m_place.countryText(), m_place.toTimeZoneName()};
 }
@@ -100,7 +100,18 @@ ChartDateTime TransitPage::present() const
                                m_clock);
 }
 
+bool TransitPage::refuseUnchosenPlace()
+{
+    return m_places->refuseUnchosen();
+}
+
 void TransitPage::setPlace(const Place& place)
+{
+    m_places->setPlace(place);
+    takePlace(place);
+}
+
+void TransitPage::takePlace(const Place& place)
 {
     m_place = place;
     // Today is the settlement's today until a day is chosen.

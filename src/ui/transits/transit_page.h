@@ -23,10 +23,13 @@ public:
 
     // The chosen moment; until one is chosen, the present at the settlement's zone.
     ChartDateTime transitDate() const override;
-    // None while the place has no coordinates: no chart can be cast there.
+    // None while the place has no coordinates, or the settlement field does not show it: no
+    // chart can be cast there.
     std::optional<TransitPlace> transitPlace() const override;
+    bool refuseUnchosenPlace() override;
 
     const Place& place() const { return m_place; }
+    // Takes the place as if chosen in the settlement field, which then shows it.
     void setPlace(const Place& place);
     QString dateText() const;
     QLineEdit* dateField() const { return m_dateField; }
@@ -44,6 +47,7 @@ protected:
 private:
     // The present at the settlement's zone (the default place's while it has no coordinates).
     ChartDateTime present() const;
+    void takePlace(const Place& place);
 
     InstantClock m_clock;
     std::optional<ChartDateTime> m_chosen;

@@ -873,7 +873,13 @@ void HomeScreen::askUnsaved(const RadixHoroscopePtr& chart)
         }
         // Yes: closed only once the save has gone through; a failed save keeps the chart open
         // and modified, with an error toast.
-        if (ChartActions::save(self, chart))
+        auto after = [self, chart](bool saved) {
+            if (saved)
+                HoroscopeManager::close(chart, true);
+            else if (self)
+                self->rebuild();
+        };
+        if (ChartActions::save(self, chart, after))
             HoroscopeManager::close(chart, true);
         else
             self->rebuild();
@@ -983,8 +989,12 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
 
 void HomeScreen::doSave()
 {
+    QPointer<HomeScreen> self(this);
     if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current()))
-        if (ChartActions::save(this, radix))
+        if (ChartActions::save(this, radix, [self](bool saved) {
+                if (self && saved)
+                    self->rebuild();
+            }))
             rebuild();
 }
 

@@ -5,6 +5,9 @@
 #include "core/text/texts.h"
 #include "storage/events.h"
 #include "ui/navigation/navigator.h"
+#include "ui/widgets/style/icons.h"
+#include "ui/window/app_window_caption.h"
+#include "ui/window/home_screen.h"
 #include "ui/widgets/style/theme_host.h"
 #include "ui/window/update_notification.h"
 #include "ui/widgets/overlays/guarded.h"
@@ -16,6 +19,7 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -140,6 +144,28 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_pages = new QStackedWidget(this);
+    if (options.frameless) {
+        // A route shown as a page covers the home screen and its caption; the window keeps its
+        // title bar above such a page, so that it can still be moved and closed.
+        auto* title = new QWidget();
+        auto* titleRow = new QHBoxLayout(title);
+        titleRow->setContentsMargins(12, 0, 0, 0);
+        titleRow->setSpacing(10);
+        m_routeIcon = new QLabel(title);
+        titleRow->addWidget(m_routeIcon);
+        m_routeTitle = new QLabel(title);
+        m_routeTitle->setObjectName(QStringLiteral("routeCaptionTitle"));
+        m_routeTitle->setTextFormat(Qt::RichText);
+        m_routeTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        titleRow->addWidget(m_routeTitle, 1);
+        m_routeCaption = new AppWindowCaption(title, m_theme->brightness(), this);
+        m_routeCaption->setObjectName(QStringLiteral("routeCaption"));
+        m_routeCaption->setFixedHeight(HomeScreen::kCaptionHeight);
+        m_routeCaption->hide();
+        layout->addWidget(m_routeCaption);
+        connect(m_pages, &QStackedWidget::currentChanged, this, [this] { updateRouteCaption(); });
+        connect(m_theme, &ThemeHost::changed, this, [this] { updateRouteCaption(); });
+    }
     layout->addWidget(m_pages);
     m_navigator = new Navigator(m_pages, this);
     QWidget* first = nullptr;
@@ -209,6 +235,22 @@ void MyApp::rebuild()
             w->update();
     }
     emit rebuilt();
+}
+
+void MyApp::updateRouteCaption()
+{
+    if (!m_routeCaption || !m_navigator)
+        return;
+    const bool shown = m_navigator->showsRouteSurface();
+    if (shown) {
+        const bool dark = m_theme->brightness() == Brightness::dark;
+        m_routeCaption->setBrightness(m_theme->brightness());
+        m_routeIcon->setPixmap(Icons::asset(
+            dark ? QStringLiteral("assets/icons/icon_dark.svg") : QStringLiteral("assets/icons/icon.svg"), 20,
+            devicePixelRatioF()));
+        m_routeTitle->setText(App::title().toHtmlEscaped() + QStringLiteral(" :: Orvel<b>le</b>"));
+    }
+    m_routeCaption->setVisible(shown);
 }
 
 void MyApp::setLocale(QWidget* context, const QLocale& locale)

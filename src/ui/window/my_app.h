@@ -16,10 +16,12 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QStackedWidget;
 
 namespace orvelle {
 
+class AppWindowCaption;
 class Navigator;
 class ThemeHost;
 class UpdateNotification;
@@ -57,6 +59,8 @@ public:
     // The desktop's services for this window; told the brightness whenever a theme mode is set.
     WindowServices& windowServices() const { return *m_services; }
     UpdateNotification* updateNotification() const { return m_notice; }
+    // The title bar a frameless window shows above a route shown as a page; null otherwise.
+    AppWindowCaption* routeCaption() const { return m_routeCaption; }
     // How many times the root has rebuilt (settings changes and language switches).
     int buildCount() const { return m_buildCount; }
 
@@ -87,11 +91,15 @@ private:
     void launchInstaller(const QString& path);
     void startThemeFade();
     void startUpdateCheck();
+    void updateRouteCaption();
 
     ThemeMode m_savedThemeMode;
     QLocale m_locale;
     ThemeHost* m_theme = nullptr;
     QStackedWidget* m_pages = nullptr;
+    AppWindowCaption* m_routeCaption = nullptr;
+    QLabel* m_routeIcon = nullptr;
+    QLabel* m_routeTitle = nullptr;
     Navigator* m_navigator = nullptr;
     UpdateService* m_update = nullptr;
     UpdateNotification* m_notice = nullptr;

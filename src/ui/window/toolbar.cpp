@@ -338,7 +338,11 @@ QMenu* Toolbar::buildRecentMenu()
 
 void Toolbar::doSave()
 {
-    if (ChartActions::save(this, ChartActions::chartToSave()))
+    QPointer<Toolbar> self(this);
+    if (ChartActions::save(this, ChartActions::chartToSave(), [self](bool saved) {
+            if (self && saved)
+                self->rebuild();
+        }))
         rebuild();
 }
 

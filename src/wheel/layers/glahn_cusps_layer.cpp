@@ -30,7 +30,9 @@ GlahnCuspsLayer::GlahnCuspsLayer(QColor lineColor, CalculationResult result, std
     const QList<HouseCuspInfoPtr>& houses = this->result.houses;
     if (houses.size() != 12)
         return;
-    const ChartDateTime birth = this->result.gmt.time;
+    // The months count from the chart's reading as its header shows it, not from the UT
+    // instant, whose month differs just after local midnight on the 1st.
+    const ChartDateTime birth = this->result.dateTime;
     int months = 0;
     for (int h = 12; h >= 1; --h) {
         const double l1 = houses[h - 1]->longitude;

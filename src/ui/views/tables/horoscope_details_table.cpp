@@ -323,8 +323,9 @@ QList<QList<Cell>> HoroscopeDetailsTable::timeRows(const std::optional<Calculati
     QString shift = dash;
     if (r) {
         // The shift the chart was cast with: its reading less the instant shown beside it, so
-        // that the two add up under every rule (the sundial's equation of time, a clock time a
-        // zone skipped), to the second shown.
+        // that the two add up under every rule (the sundial's equation of time included), to the
+        // second shown. A clock time the zone skipped is cast for the reading past the gap, so
+        // the shift is the offset in force at the instant.
         const qint64 seconds = r->dateTime.toSecsSinceEpoch() - r->gmt.time.toSecsSinceEpoch();
         shift = DurationExtension::toShortString(std::chrono::seconds(seconds));
     }

@@ -1,5 +1,6 @@
 #include "ui/widgets/controls/horoscope_name.h"
 
+#include "calc/chart_clock.h"
 #include "core/text/texts.h"
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
@@ -17,6 +18,20 @@ QFont nameFont()
     f.setPixelSize(14);
     f.setWeight(QFont::Bold);
     return f;
+}
+
+// The reading the chart is cast for: a clock time its zone skipped shows as the zone's clock past
+// the gap, as the details' shift and the computed instant read it.
+QString headerReading(const RadixHoroscope& chart)
+{
+    ChartDateTime reading = chart.dateTime;
+    try {
+        reading = ChartClock::castReading(chart.dateTime, chart.timeZoneType, chart.location.position,
+                                          chart.location.timezone);
+    } catch (const std::exception&) {
+        // No zone to ask: the reading as it stands.
+    }
+    return DateTimeExtension::YYMMDDHHmmss(reading);
 }
 
 } // namespace
@@ -47,10 +62,9 @@ std::pair<QString, QString> HoroscopeName::linesOf(const HoroscopePtr& chart)
         const bool swapped = pair->paintMode == SynastryPaintMode::outerInner;
         const RadixHoroscopePtr& lead = swapped ? pair->outer : pair->inner;
         const RadixHoroscopePtr& other = swapped ? pair->inner : pair->outer;
-        second = DateTimeExtension::YYMMDDHHmmss(lead->dateTime) + QStringLiteral(" - ")
-                 + DateTimeExtension::YYMMDDHHmmss(other->dateTime);
+        second = headerReading(*lead) + QStringLiteral(" - ") + headerReading(*other);
     } else if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart)) {
-        second = DateTimeExtension::YYMMDDHHmmss(radix->dateTime);
+        second = headerReading(*radix);
     }
     return {first, second};
 }

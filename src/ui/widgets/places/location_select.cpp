@@ -10,31 +10,15 @@
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 
-#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace orvelle {
-
-namespace {
-
-// The style sheet's problem look, repolished only on a change.
-void lookUnchosen(QWidget* w, bool unchosen)
-{
-    if (w->property("problem").toBool() == unchosen)
-        return;
-    w->setProperty("problem", unchosen);
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
-
-} // namespace
 
 double LocationSelect::Coordinate::value() const
 {
@@ -63,11 +47,8 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
 
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), this);
     m_places->setFieldEnabled(enabled);
-    connect(m_places, &PlacesAutocomplete::placeSelected, this, &LocationSelect::updatePlace);
-    connect(m_places->field()->lineEdit(), &QLineEdit::textChanged, this, [this] {
-        markTyped();
-        emit typedTextChanged();
-    });
+    connect(m_places, &PlacesAutocomplete::placeSelected, this, &LocationSelect::takePlace);
+    connect(m_places, &PlacesAutocomplete::typedTextChanged, this, &LocationSelect::typedTextChanged);
 
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) { reply(fetchCountrySuggestions(text)); }, this);
     m_country->setDecoration(Tr{QStringLiteral("Ország"), QStringLiteral("Country")});
@@ -99,19 +80,11 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
     places->addWidget(m_places, 1);
     places->addWidget(m_country, 1);
 
-    // Shown only when a host refuses its OK for a typed text, and gone with the text.
-    m_typedNote = new QLabel(this);
-    m_typedNote->setObjectName(QStringLiteral("typedPlaceNote"));
-    m_typedNote->setWordWrap(true);
-    m_typedNote->setTextFormat(Qt::PlainText);
-    m_typedNote->setVisible(false);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addLayout(top);
     column->addLayout(places);
-    column->addWidget(m_typedNote);
     column->addWidget(m_form);
 
     setLocation(location);
@@ -126,9 +99,8 @@ void LocationSelect::setLocation(const GeoLocation& location)
     m_latitude = Coordinate::of(location.position.latitude);
     m_timeZone = location.timezone.isEmpty() ? std::nullopt : std::optional<QString>(location.timezone);
     m_city = location.city;
-    m_takenText = location.city;
-    m_places->setText(location.city);
-    markTyped();
+    m_places->setPlace(Place{location.position.longitude, location.position.latitude, location.city, location.country,
+                             m_timeZone});
     m_countryName = location.country;
     m_country->setText(location.country);
     m_form->setPosition(GeoPosition(m_longitude.value(), m_latitude.value()));
@@ -145,6 +117,14 @@ void LocationSelect::updatePlace(const Place& place)
 {
     if (!place.hasCoordinates())
         return; // never taken: the search hands over only places with both coordinates
+    m_places->setPlace(place);
+    takePlace(place);
+}
+
+void LocationSelect::takePlace(const Place& place)
+{
+    if (!place.hasCoordinates())
+        return;
     m_longitude = Coordinate::of(*place.lng);
     m_latitude = Coordinate::of(*place.lat);
     m_countryName = place.countryText();
@@ -152,74 +132,27 @@ void LocationSelect::updatePlace(const Place& place)
     m_city = place.nameText();
     m_timeZone = place.timeZoneName && !place.timeZoneName->isEmpty() ? place.timeZoneName : std::nullopt;
     m_form->setPosition(GeoPosition(m_longitude.value(), m_latitude.value()));
-    // The field shows the choice as the search wrote it there.
-    m_takenText = m_places->text();
-    markTyped();
-    emit typedTextChanged();
     report();
 }
 
 QString LocationSelect::typedText() const
 {
-    const QString text = m_places->text();
-    return text.trimmed() == m_takenText.trimmed() ? QString() : text;
+    return m_places->typedText();
 }
 
 void LocationSelect::setTypedText(const QString& text)
 {
-    m_places->setText(text.isNull() ? m_takenText : text);
-    markTyped();
+    m_places->setTypedText(text);
 }
 
 bool LocationSelect::refuseTyped()
 {
-    if (typedText().isNull())
-        return true;
-    tellTyped();
-    showTypedNote(true);
-    m_places->field()->lineEdit()->setFocus(Qt::OtherFocusReason);
-    return false;
+    return m_places->refuseUnchosen();
 }
 
-void LocationSelect::tellTyped()
+QLabel* LocationSelect::typedNote() const
 {
-    const QString typed = typedText().trimmed();
-    m_typedNote->setText(
-        typed.isEmpty()
-            ? Texts::pick(QStringLiteral("Nincs kiválasztott hely; válasszon egyet a javaslatok közül."),
-                          QStringLiteral("No place is chosen; choose one from the suggestions."))
-            : Texts::pick(QStringLiteral("A(z) „%1” hely beírva, de nincs kiválasztva; válassza ki a javaslatok közül."),
-                          QStringLiteral("The place \"%1\" is typed, not chosen; choose it from the suggestions."))
-                  .arg(typed));
-}
-
-void LocationSelect::showTypedNote(bool shown)
-{
-    m_typedNote->setVisible(shown);
-    // The scroll area around a dialog's editor asked again, the dialog follows the new height.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
-            area->updateGeometry();
-            break;
-        }
-}
-
-void LocationSelect::markTyped()
-{
-    QLineEdit* field = m_places->field()->lineEdit();
-    const bool typed = !typedText().isNull();
-    lookUnchosen(field, typed);
-    // A reason once told follows the text until the field shows the place taken again.
-    if (m_typedNote && m_typedNote->isVisible()) {
-        if (typed)
-            tellTyped();
-        else
-            showTypedNote(false);
-    }
-    field->setToolTip(typed ? Texts::pick(QStringLiteral("Beírva, de nincs kiválasztva: válassza ki a helyet a "
-                                                         "javaslatok közül."),
-                                          QStringLiteral("Typed, not chosen: choose the place from the suggestions."))
-                            : QString());
+    return m_places->unchosenNote();
 }
 
 void LocationSelect::setExpanded(bool expanded)

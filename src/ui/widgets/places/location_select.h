@@ -30,18 +30,18 @@ public:
     // The edited place: each coordinate its sign times (degrees + minutes / 60 + whole
     // seconds / 3600); the zone of the last chosen place, else the zone at the coordinates.
     GeoLocation location() const;
-    // Takes a place chosen in the settlement search.
+    // Takes a place as if chosen in the settlement search, which then shows it.
     void updatePlace(const Place& place);
-    // The settlement search's text while it is not the place taken (typed or erased since): it
-    // names no place, location() still reports the one taken, and the field is marked. Null
-    // while the field shows the place taken.
+    // The settlement search's text while it does not show the place taken (typed or erased
+    // since): it names no place, location() still reports the one taken, and the field is
+    // marked. Null while the field shows the place taken.
     QString typedText() const;
     // Shows a text typed earlier over the place taken; a null text shows the place taken.
     void setTypedText(const QString& text);
-    // For a host's OK: true while the settlement search shows the place taken; else tells
-    // why under the field, gives the field the keys and returns false.
+    // For a host's OK: true while the settlement search shows the place taken; else the field
+    // says why under itself, takes the keys, and this returns false.
     bool refuseTyped();
-    QLabel* typedNote() const { return m_typedNote; }
+    QLabel* typedNote() const;
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -66,13 +66,9 @@ private:
         static Coordinate of(double value);
     };
     void report();
-    void markTyped();
-    void tellTyped();
-    void showTypedNote(bool shown);
+    void takePlace(const Place& place);
 
     QString m_city;
-    // What the settlement search showed when the place was taken.
-    QString m_takenText;
     QString m_countryName;
     std::optional<QString> m_timeZone;
     Coordinate m_longitude;
@@ -84,7 +80,6 @@ private:
     PlacesAutocomplete* m_places;
     AutocompleteField* m_country;
     GeoPositionForm* m_form;
-    QLabel* m_typedNote = nullptr;
 };
 
 // The scroll area of a dialog around the place editor. It asks for the editor's height as it is

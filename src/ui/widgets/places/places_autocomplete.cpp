@@ -25,6 +25,7 @@
 #include "ui/widgets/overlays/typed_work.h"
 #include "wheel/themes.h"
 
+#include <QAbstractScrollArea>
 #include <QActionGroup>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include <utility>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
@@ -408,12 +410,122 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     m_failure->setWordWrap(true);
     m_failure->hide();
 
+    // Shown only when a host refuses its OK for a text not chosen, and gone with the text.
+    m_unchosenNote = new QLabel(this);
+    m_unchosenNote->setObjectName(QStringLiteral("typedPlaceNote"));
+    m_unchosenNote->setWordWrap(true);
+    m_unchosenNote->setTextFormat(Qt::PlainText);
+    m_unchosenNote->hide();
+    connect(m_field->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        markTyped();
+        emit typedTextChanged();
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(m_field);
     layout->addWidget(m_failure);
+    layout->addWidget(m_unchosenNote);
     colourIcons();
+    markTyped();
+}
+
+std::optional<Place> PlacesAutocomplete::place() const
+{
+    return typedText().isNull() ? m_place : std::nullopt;
+}
+
+void PlacesAutocomplete::setPlace(const std::optional<Place>& place)
+{
+    m_place = place;
+    m_placeText = place ? place->nameText() : QString();
+    m_field->setText(m_placeText);
+    markTyped();
+}
+
+QString PlacesAutocomplete::typedText() const
+{
+    const QString now = text();
+    if (m_place && now.trimmed() == m_placeText.trimmed())
+        return {};
+    // An empty field without a place names no place either, but holds nothing typed.
+    return !m_place && now.trimmed().isEmpty() ? QString() : now;
+}
+
+void PlacesAutocomplete::setTypedText(const QString& text)
+{
+    m_field->setText(text.isNull() ? m_placeText : text);
+    markTyped();
+}
+
+QString PlacesAutocomplete::unchosenReason() const
+{
+    if (place())
+        return {};
+    const QString typed = text().trimmed();
+    return typed.isEmpty()
+               ? Texts::pick(QStringLiteral("Nincs kiválasztott hely; válasszon egyet a javaslatok közül."),
+                             QStringLiteral("No place is chosen; choose one from the suggestions."))
+               : Texts::pick(QStringLiteral("A(z) „%1” hely beírva, de nincs kiválasztva; válassza ki a javaslatok közül."),
+                             QStringLiteral("The place \"%1\" is typed, not chosen; choose it from the suggestions."))
+                     .arg(typed);
+}
+
+bool PlacesAutocomplete::refuseUnchosen()
+{
+    if (place())
+        return true;
+    m_unchosenNote->setText(unchosenReason());
+    showUnchosenNote(true);
+    m_field->lineEdit()->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void PlacesAutocomplete::takeTypedText(const Place& place)
+{
+    const bool wasTyped = !typedText().isNull();
+    m_place = place;
+    m_placeText = text();
+    markTyped();
+    if (wasTyped)
+        emit typedTextChanged();
+}
+
+void PlacesAutocomplete::showUnchosenNote(bool shown)
+{
+    if (m_unchosenNote->isVisibleTo(this) == shown)
+        return;
+    m_unchosenNote->setVisible(shown);
+    // A scroll area around the field is asked again, so a dialog follows the new height.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            area->updateGeometry();
+            break;
+        }
+}
+
+void PlacesAutocomplete::markTyped()
+{
+    QLineEdit* line = m_field->lineEdit();
+    const bool typed = !typedText().isNull();
+    // The style sheet's problem look, repolished only on a change.
+    if (line->property("problem").toBool() != typed) {
+        line->setProperty("problem", typed);
+        line->style()->unpolish(line);
+        line->style()->polish(line);
+    }
+    // A reason once said follows the text until the field shows its place again.
+    if (!m_unchosenNote->isHidden()) {
+        if (place())
+            showUnchosenNote(false);
+        else
+            m_unchosenNote->setText(unchosenReason());
+    }
+    line->setToolTip(typed ? Texts::pick(QStringLiteral("Beírva, de nincs kiválasztva: válassza ki a helyet a "
+                                                        "javaslatok közül."),
+                                         QStringLiteral("Typed, not chosen: choose the place from the suggestions."))
+                           : QString());
 }
 
 void PlacesAutocomplete::colourIcons()
@@ -587,10 +699,12 @@ void PlacesAutocomplete::choose(const Json& option)
     const QString placeId = textOf(option, "placeId");
     if (placeId.isEmpty())
         return;
+    // The choice has written its name: the field shows the place while it holds that text.
+    const QString shown = text();
     if (m_web) {
         QPointer<PlacesAutocomplete> self(this);
         m_api->getPlaceDetailFromId(
-            placeId, [self](const Place& place) { if (self) self->take(place); },
+            placeId, [self, shown](const Place& place) { if (self) self->take(place, shown); },
             [self](const ReplyFailure& failure) {
                 if (self && !failure.reason.isEmpty())
                     self->tellFailure(failure.reason);
@@ -599,16 +713,20 @@ void PlacesAutocomplete::choose(const Json& option)
     }
     guarded(this, [&] {
         if (const std::optional<Place> place = getPlace(placeId))
-            take(*place);
+            take(*place, shown);
     });
 }
 
-void PlacesAutocomplete::take(const Place& place)
+void PlacesAutocomplete::take(const Place& place, const QString& shown)
 {
     if (!place.hasCoordinates()) {
         qCInfo(lcUi).noquote() << QStringLiteral("Place without coordinates not taken: ") + place.nameText();
         return;
     }
+    m_place = place;
+    m_placeText = shown;
+    markTyped();
+    emit typedTextChanged();
     guarded(this, [&] { emit placeSelected(place); });
 }
 
@@ -628,7 +746,7 @@ void PlacesAutocomplete::takePosition(double latitude, double longitude)
     place.lat = settlement ? settlement->position.latitude : latitude;
     place.name = text;
     place.country = settlement ? settlement->country : QString();
-    take(place);
+    take(place, text);
 }
 
 void PlacesAutocomplete::addNewCity()
@@ -652,7 +770,8 @@ void PlacesAutocomplete::addNewCity()
             return;
         }
         self->m_field->setText(added.name);
-        self->take(Place{added.longitude.toDouble(), added.latitude.toDouble(), added.name, added.country, std::nullopt});
+        self->take(Place{added.longitude.toDouble(), added.latitude.toDouble(), added.name, added.country, std::nullopt},
+                   added.name);
     });
     if (shown) {
         QPointer<NewSettlementDialog> editor(dialog);

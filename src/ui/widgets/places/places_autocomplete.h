@@ -2,7 +2,8 @@
 // The settlement search field: the beginning of a name, suggestions from the local gazetteer
 // (the default) or the Places web service, and at its end the add-settlement button, the
 // use-my-location button and the search-service menu. A choice reaches the host as a Place
-// with both coordinates; a place without them is never handed over.
+// with both coordinates; a place without them is never handed over. The field gives a place
+// only while it shows it: a text typed over it and not chosen names none.
 #include "core/place.h"
 #include "online/http_reply.h"
 #include "ui/widgets/controls/autocomplete_field.h"
@@ -100,6 +101,27 @@ public:
     // The host's text: it opens no suggestions.
     void setText(const QString& text) { m_field->setText(text); }
 
+    // The place the field shows: the one chosen last or given by the host, while the text is
+    // still what it showed then. None while a text is typed over it and not chosen, or the
+    // text is erased: no host takes a place the field does not show.
+    std::optional<Place> place() const;
+    // The host's place, its name written into the field (no suggestions open); none: the
+    // field holds no place until one is chosen.
+    void setPlace(const std::optional<Place>& place);
+    // The text while the field does not show its place (typed or erased since); null while it does.
+    QString typedText() const;
+    // Writes a text typed earlier over the place; a null text writes back what showed the place.
+    void setTypedText(const QString& text);
+    // Why place() gives none, in the words said under the field; null while it gives one.
+    QString unchosenReason() const;
+    // For a host's OK: true while the field shows its place; otherwise says unchosenReason()
+    // under the field, gives the field the keys and returns false.
+    bool refuseUnchosen();
+    QLabel* unchosenNote() const { return m_unchosenNote; }
+    // The host gives the place the text names as it stands (a name beside coordinates the user
+    // typed by hand): the field shows that place until its text changes.
+    void takeTypedText(const Place& place);
+
     bool usesWebService() const { return m_web; }
     void setWebService(bool web);
     QToolButton* addButton() const { return m_add; }
@@ -118,6 +140,8 @@ public:
 
 signals:
     void placeSelected(const Place& place);
+    // The text became, stopped being, or changed as, a text that does not show the place.
+    void typedTextChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -127,7 +151,10 @@ private:
     void suggest(const QString& text, OptionsReply reply);
     void onSearchMessage(const WorkerMessage& message);
     void choose(const Json& option);
-    void take(const Place& place);
+    // shown: the text that showed the choice; the field shows the place while it holds that text.
+    void take(const Place& place, const QString& shown);
+    void markTyped();
+    void showUnchosenNote(bool shown);
     void paintServiceIcon();
     // Ends the web request under way, whose answer no text in the field waits for any more.
     void dropWebRequest();
@@ -149,6 +176,10 @@ private:
     // The web search under way: a keystroke ends it, so that only the last text's runs.
     QPointer<QNetworkReply> m_webRequest;
     QLabel* m_failure;
+    // The place taken last and the text that showed it.
+    std::optional<Place> m_place;
+    QString m_placeText;
+    QLabel* m_unchosenNote;
 };
 
 } // namespace orvelle

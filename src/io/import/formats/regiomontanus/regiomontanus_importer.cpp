@@ -112,6 +112,14 @@ QList<ImportedChart> RegiomontanusHoroscopeImporter::parse(const QByteArray& byt
     in.sourcePath = path;
     in.formatTag = QStringLiteral("regiomontanus");
     in.zoneOffset = FormatValueParser::toInt(offset);
+    // The clock the file names: its zone hours stand for the clock in force, daylight saving
+    // included, which tells the readings of a repeated hour apart.
+    const double clock = (double(number("TZoneHour")) * 3600.0 + double(number("TZoneMinute")) * 60.0)
+        * (flag("TZoneWest") ? -1.0 : 1.0);
+    if (std::abs(clock) <= 86400.0)
+        in.clockOffset = FormatValueParser::toInt(clock);
+    if (b.values.contains(QStringLiteral("IsDayLightSavingTime")))
+        in.daylightSaving = flag("IsDayLightSavingTime");
     const qint64 gender = number("Gender");
     in.genderId = gender == 1 ? 2 : gender == 2 ? 1 : 0;
     in.city = b.value(QStringLiteral("LocCity"));
