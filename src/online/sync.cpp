@@ -651,9 +651,9 @@ QString Sync::refusedCharts(int stored, const QStringList& names)
         + (one ? QStringLiteral("ez a szolgáltatástól érkezett horoszkóp nem olvasható, ezért nem került mentésre: ")
                : QStringLiteral("ezek a szolgáltatástól érkezett horoszkópok nem olvashatók, ezért nem kerültek "
                                 "mentésre: "));
+    const QString charts = stored == 1 ? QStringLiteral("chart") : QStringLiteral("charts");
     const QString en =
-        QStringLiteral("%1 %2 synchronised; ")
-            .arg(QLocale(QLocale::English).toString(stored), stored == 1 ? QStringLiteral("chart") : QStringLiteral("charts"))
+        QStringLiteral("%1 %2 synchronised; ").arg(QLocale(QLocale::English).toString(stored), charts)
         + (one ? QStringLiteral("this chart from the service cannot be read and was not stored: ")
                : QStringLiteral("these charts from the service cannot be read and were not stored: "));
     return Texts::pick(hu, en) + names.join(QStringLiteral(", "));
