@@ -2,17 +2,22 @@
 // a reply of about 1 MB holding one entry of 1,000 MiB of zeros, and replies of one entry of a
 // costly shape, refused with the process's peak memory over the refusal (target: under 300 MB);
 // a first sync of 3,000 charts into the running window, with the window thread's longest turn
-// meanwhile (target: under 16 ms).
+// meanwhile (target: under 16 ms); 10,000 charts merged with their rows, beside an import of as
+// many; Ctrl+S after a sync at 50,000 charts (target: its longest turn under 16 ms).
 #include "window_session.h"
 #include "app/composition_root.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/json.h"
+#include "core/settings/settings.h"
 #include "online/orvel_api_provider.h"
 #include "online/sync.h"
 #include "online/user.h"
+#include "storage/events.h"
+#include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 #include "support/fake_http_server.h"
+#include "support/zip_archive.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -39,11 +44,7 @@ Json place()
 // kMergeCharts charts, linked to the local rows of the same ids; unlinked, as many as asked.
 QByteArray replyZip(int charts = kMergeCharts, bool linked = true)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(source);
-    zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+    QList<std::pair<QString, QByteArray>> entries;
     for (int i = 1; i <= charts; ++i) {
         Json c = Json::object();
         if (linked)
@@ -77,22 +78,9 @@ QByteArray replyZip(int charts = kMergeCharts, bool linked = true)
             planets.push_back({{"planet", std::string(1, char('a' + p))}, {"position", p * 30.5},
                                {"zodiac", "a"}, {"decade", "b"}, {"house", p + 1}});
         c["planetPositions"] = planets;
-        const std::string text = c.dump();
-        void* copy = malloc(text.size());
-        memcpy(copy, text.data(), text.size());
-        zip_file_add(archive, (std::to_string(i) + ".hor").c_str(),
-                     zip_source_buffer(archive, copy, text.size(), 1), 0);
+        entries.append({QString::number(i) + QStringLiteral(".hor"), QByteArray::fromStdString(c.dump())});
     }
-    zip_close(archive);
-    zip_source_open(source);
-    zip_source_seek(source, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(source);
-    zip_source_seek(source, 0, SEEK_SET);
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    zip_source_read(source, out.data(), zip_uint64_t(size));
-    zip_source_close(source);
-    zip_source_free(source);
-    return out;
+    return test::zipOf(entries);
 }
 
 void BM_SyncMerge(benchmark::State& state)
@@ -120,6 +108,41 @@ void BM_SyncMerge(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SyncMerge)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A first sync's merge of 10,000 charts into a new chart database, each with the rows a save
+// computes for it, beside bench_import's BM_ImportTenThousandChartsWithTheirRows (target: no
+// slower than that import). Counters: the charts stored, those with the computed house lords a
+// save writes, and charts per second.
+void BM_SyncMergeTenThousandChartsWithTheirRows(benchmark::State& state)
+{
+    constexpr int kCharts = 10000;
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+    if (!App::hasSettings())
+        App::setSettings(Settings());
+    DB::initPath();
+    const QByteArray zip = replyZip(kCharts, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(DB::path(DB::horoscopesFile));
+        Horoscopes::init();
+        state.ResumeTiming();
+        {
+            SQLite::Database db = DB::open(DB::horoscopesFile);
+            if (!Sync::merge(db, zip))
+                state.SkipWithError("the merge rolled back");
+        }
+        state.PauseTiming();
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        state.counters["charts"] = db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt();
+        state.counters["withRows"] =
+            db.execAndGet("SELECT COUNT(DISTINCT horoscope_id) FROM house_lord_positions WHERE lord_type = 'H'").getInt();
+        state.ResumeTiming();
+    }
+    state.counters["charts_per_s"] = benchmark::Counter(double(kCharts) * double(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+    QLoggingCategory::setFilterRules(QString());
+}
+BENCHMARK(BM_SyncMergeTenThousandChartsWithTheirRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A libzip source of `size` zero bytes, made as they are read.
 struct Zeros {
@@ -288,6 +311,39 @@ namespace {
 
 constexpr int kFirstSyncCharts = 3000;
 
+// An account signed in to our own service, never synchronised before; signed out at its end.
+struct SignedIn {
+    explicit SignedIn(const test::FakeHttpServer& server)
+    {
+        App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
+        App::keyStorage().remove(Sync::lastKey);
+        User::id = 7;
+        User::token = QStringLiteral("t");
+    }
+    ~SignedIn()
+    {
+        User::id = 0;
+        User::token.clear();
+        App::keyStorage().remove(OrvelApiConfig::hostKey);
+        App::keyStorage().remove(Sync::lastKey);
+    }
+    SignedIn(const SignedIn&) = delete;
+    SignedIn& operator=(const SignedIn&) = delete;
+};
+
+// The program starts once in a process: the window benchmarks share the start and make their own
+// windows. It ends before the application object does.
+CompositionRoot& startedRoot()
+{
+    static CompositionRoot* root = [] {
+        auto* r = new CompositionRoot;
+        r->start();
+        bench::beforeAppEnds().push_back([r] { delete r; });
+        return r;
+    }();
+    return *root;
+}
+
 // A first sync on a new device, asked from the running window: the reply of a server of our own
 // on 127.0.0.1 merged, every chart's derived rows computed, while a watchdog ticks on the window's
 // thread. Counters: that thread's longest turn (CPU ms) and its gaps above 16 ms from the request
@@ -303,14 +359,12 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         server.setReply({200, zip, "application/zip"});
         Watchdog dog;
         Session session(dog);
-        CompositionRoot root;
-        root.start();
+        CompositionRoot& root = startedRoot();
+        // A start made for another benchmark: the new device's empty database as a start makes it.
+        Horoscopes::init();
         std::unique_ptr<MyApp> window = root.createWindow();
         window->resize(1600, 1000);
-        App::keyStorage().setValue(OrvelApiConfig::hostKey, server.url().toString());
-        App::keyStorage().remove(Sync::lastKey);
-        User::id = 7;
-        User::token = QStringLiteral("t");
+        const SignedIn account(server);
         dog.start();
         session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600);
         std::optional<std::optional<QString>> outcome;
@@ -327,13 +381,65 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         state.counters["sync_ms"] = ms;
         state.counters["sync_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("sync"));
         state.counters["sync_stalls_over_16ms"] = stalls;
-        User::id = 0;
-        User::token.clear();
-        App::keyStorage().remove(OrvelApiConfig::hostKey);
-        App::keyStorage().remove(Sync::lastKey);
         window.reset();
     }
 }
 BENCHMARK(BM_FirstSyncIntoTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// Ctrl+S on a chart of a profile of 50,000 after a start-up sync that brought 10 charts, and once
+// more after that save's own sync (target: the window thread's longest turn under 16 ms of CPU in
+// either, as a save costs without an account). Counters: that turn in each save, and the gaps
+// above 16 ms.
+void BM_SaveAfterASyncAtFiftyThousand(benchmark::State& state)
+{
+    const QByteArray zip = replyZip(10, false);
+    for (auto _ : state) {
+        if (!useChartProfile())
+            return state.SkipWithError("the chart profile could not be made");
+        CompositionRoot& root = startedRoot();
+        // The open charts and the recent list of the profile, not of a benchmark before.
+        HoroscopeManager::reset();
+        HoroscopeManager::init();
+        test::FakeHttpServer server;
+        server.setReply({200, zip, "application/zip"});
+        Watchdog dog;
+        Session session(dog);
+        std::unique_ptr<MyApp> window = root.createWindow();
+        window->resize(1600, 1000);
+        const SignedIn account(server);
+        int syncs = 0;
+        Subscription ready = Events::on([&syncs](const Event& e) {
+            if (e.name == QStringLiteral("sync.ready"))
+                ++syncs;
+        });
+        auto synced = [&](int runs) { return [&syncs, runs] { return syncs >= runs && !Sync::inProgress(); }; };
+        dog.start();
+        session.step(QStringLiteral("start and its sync"), [&] { window->show(); }, synced(1), 600);
+        session.step(QStringLiteral("open a chart"), [] { HoroscopeManager::openStored(1); },
+                     [] { return HoroscopeManager::current() != nullptr; });
+        if (auto* screen = window->findChild<HomeScreen*>())
+            screen->setFocus();
+        auto save = [&] { QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier); };
+        session.step(QStringLiteral("save after the sync"), save, synced(2));
+        session.step(QStringLiteral("save after the save's sync"), save, synced(3));
+        int stalls = 0;
+        for (const Stall& s : dog.stalls())
+            stalls += s.step.startsWith(QStringLiteral("save"));
+        if (session.unfinished() > 0)
+            state.SkipWithError("a step never reached its end");
+        state.counters["save_after_sync_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("save after the sync"));
+        state.counters["save_after_its_sync_longest_turn_ms"] =
+            longestTurnMs(dog, QStringLiteral("save after the save's"));
+        state.counters["save_stalls_over_16ms"] = stalls;
+        ready.cancel();
+        HoroscopeManager::reset();
+        window.reset();
+    }
+}
+BENCHMARK(BM_SaveAfterASyncAtFiftyThousand)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

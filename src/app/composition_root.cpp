@@ -291,7 +291,8 @@ std::shared_ptr<ChartSync> CompositionRoot::makeChartSync()
                                                        return User::generation();
                                                    },
                                                    .lastImport = [] { return Sync::lastHoroscopeSync(); },
-                                                   .failureReason = [] { return Sync::failureReason(); }},
+                                                   .failureReason = [] { return Sync::failureReason(); },
+                                                   .partlyStored = [] { return Sync::partlyStored(); }},
                                        [] { Sync::cancel(); });
 }
 

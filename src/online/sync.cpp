@@ -11,6 +11,7 @@
 #include "online/orvel_api_provider.h"
 #include "online/token_store.h"
 #include "online/user.h"
+#include "storage/chart_export.h"
 #include "storage/derived_rows.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 #include <QStringDecoder>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -375,13 +378,12 @@ public:
     QString name;
 };
 
-// The chart as stored, read as every list and the wheel will read it; its rows for the detailed
-// search computed as a save writes them (rows of another lord type, the service's own, stay).
-void readAndDerive(SQLite::Database& db, int64_t id, const Json& chart, int64_t remoteId)
+// The chart as stored, read as every list and the wheel will read it: a chart the program cannot
+// read is not stored.
+RadixHoroscopePtr readBack(SQLite::Database& db, int64_t id, const Json& chart, int64_t remoteId)
 {
-    RadixHoroscopePtr stored;
     try {
-        stored = HoroscopeStore::readStored(db, id);
+        return HoroscopeStore::readStored(db, id);
     } catch (const SQLite::Exception&) {
         throw;
     } catch (const std::exception& e) {
@@ -391,24 +393,82 @@ void readAndDerive(SQLite::Database& db, int64_t id, const Json& chart, int64_t 
             shown = QStringLiteral("#%1").arg(remoteId);
         throw Unreadable(shown, QString::fromUtf8(e.what()));
     }
-    CalculationResult result;
-    try {
-        result = DerivedRows::compute(*stored);
-    } catch (const std::exception& e) {
-        // Read, so shown and opened; only the detailed search cannot find it by its sky.
-        qCWarning(lcOnline).noquote()
-            << QStringLiteral("Synced chart %1 left without search rows: %2").arg(id).arg(QString::fromUtf8(e.what()));
-        return;
-    }
-    HoroscopeStore::writeDerivedRows(db, {{id, stored->name(), &result, false}});
 }
+
+// The merged charts whose rows for the detailed search are still to be written, as a save writes
+// them (rows of another lord type, the service's own, stay): computed side by side as an
+// import's are, a batch at a time while the merge goes on with the next, and written inside the
+// merge's transaction.
+class PendingDerivedRows {
+public:
+    explicit PendingDerivedRows(const std::function<bool()>& cancelled) : m_cancelled(cancelled) {}
+
+    // The chart as the merge stored it; a later entry of the same chart in the batch replaces
+    // an earlier one (one in a later batch is written after it).
+    void add(qint64 id, RadixHoroscopePtr stored)
+    {
+        if (const auto at = m_at.constFind(id); at != m_at.cend()) {
+            m_charts[*at] = std::move(stored);
+            return;
+        }
+        m_at.insert(id, m_ids.size());
+        m_ids.append(id);
+        m_charts.append(std::move(stored));
+    }
+    bool full() const { return m_ids.size() >= kBatch; }
+
+    // Writes the batch computed meanwhile, and starts computing the one gathered since.
+    void next(SQLite::Database& db)
+    {
+        writeComputed(db);
+        if (m_ids.isEmpty())
+            return;
+        m_computing = std::make_unique<DerivedRows::Computation>(std::exchange(m_charts, {}), QStringLiteral("Sync"),
+                                                                 m_cancelled);
+        m_computingIds = std::exchange(m_ids, {});
+        m_at.clear();
+    }
+    void finish(SQLite::Database& db)
+    {
+        next(db);
+        writeComputed(db);
+    }
+
+private:
+    void writeComputed(SQLite::Database& db)
+    {
+        if (!m_computing)
+            return;
+        m_computing->wait();
+        if (m_cancelled && m_cancelled())
+            throw Error(Sync::cancelled);
+        const QList<RadixHoroscopePtr>& charts = m_computing->charts();
+        QList<HoroscopeStore::DerivedRowsOf> rows;
+        rows.reserve(charts.size());
+        for (qsizetype i = 0; i < charts.size(); ++i)
+            // Without a result: read, so shown and opened; only the detailed search cannot find it by its sky.
+            if (charts[i]->result)
+                rows.append({m_computingIds[i], charts[i]->name(), &*charts[i]->result, false});
+        HoroscopeStore::writeDerivedRows(db, rows);
+        m_computing.reset();
+    }
+
+    // Enough to keep four threads busy; few enough that the results held stay small.
+    static constexpr qsizetype kBatch = 256;
+    std::function<bool()> m_cancelled;
+    QList<qint64> m_ids;
+    QList<RadixHoroscopePtr> m_charts;
+    QHash<qint64, qsizetype> m_at;
+    QList<qint64> m_computingIds;
+    std::unique_ptr<DerivedRows::Computation> m_computing;
+};
 
 // An open chart's local id and the remote id the merge gave its row.
 using Link = std::pair<qint64, qint64>;
 
 // keptHere: whether a stored chart was changed here after the run took its upload.
 std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteArray& bytes,
-                               const std::function<bool(qint64 id)>& keptHere)
+                               const std::function<bool(qint64 id)>& keptHere, PendingDerivedRows& derived)
 {
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -536,7 +596,7 @@ std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteA
         execAndReuse(s.deletePatterns);
         insertEach(s.insertPattern, id, list, {"pattern", "planets"});
     }
-    readAndDerive(db, id, chart, remoteId);
+    derived.add(id, readBack(db, id, chart, remoteId));
     if (local.is_number_integer())
         return Link{local.get<int64_t>(), remoteId};
     return std::nullopt;
@@ -547,11 +607,14 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
 void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers,
                 const Sync::MergeStep& step);
 
-// The reason of the run being told to its callers.
+// The reason of the run being told to its callers, and whether it says that the rest of the
+// reply was stored.
 QString g_reason;
+bool g_partlyStored = false;
 
 // reason: what the user can act on, in the current language; it is the text the callers get.
-void finishRun(const std::optional<QString>& error, const QString& reason = QString())
+// partlyStored: the reason names charts refused while the rest were stored.
+void finishRun(const std::optional<QString>& error, const QString& reason = QString(), bool partlyStored = false)
 {
     const QList<Sync::Done> callers = std::exchange(g_current, {});
     g_running = false;
@@ -563,11 +626,13 @@ void finishRun(const std::optional<QString>& error, const QString& reason = QStr
                  std::exchange(g_queuedStep, {}));
     }
     const QString before = std::exchange(g_reason, reason);
+    const bool partlyBefore = std::exchange(g_partlyStored, partlyStored && error && !reason.isEmpty());
     const std::optional<QString> told = error && !reason.isEmpty() ? std::optional<QString>(reason) : error;
     for (const Sync::Done& done : callers)
         if (done)
             done(told);
     g_reason = before;
+    g_partlyStored = partlyBefore;
 }
 
 } // namespace
@@ -576,12 +641,22 @@ bool Sync::inProgress() { return g_running; }
 
 QString Sync::failureReason() { return g_reason; }
 
-QString Sync::refusedCharts(const QStringList& names)
+bool Sync::partlyStored() { return g_partlyStored; }
+
+QString Sync::refusedCharts(int stored, const QStringList& names)
 {
-    return Texts::pick(QStringLiteral("A szolgáltatástól érkezett horoszkópok közül ezek nem olvashatók, ezért nem "
-                                      "kerültek mentésre: "),
-                       QStringLiteral("These charts from the service cannot be read and were not stored: "))
-        + names.join(QStringLiteral(", "));
+    const bool one = names.size() == 1;
+    const QString hu =
+        QStringLiteral("%1 horoszkóp szinkronizálva; ").arg(QLocale(QLocale::Hungarian).toString(stored))
+        + (one ? QStringLiteral("ez a szolgáltatástól érkezett horoszkóp nem olvasható, ezért nem került mentésre: ")
+               : QStringLiteral("ezek a szolgáltatástól érkezett horoszkópok nem olvashatók, ezért nem kerültek "
+                                "mentésre: "));
+    const QString charts = stored == 1 ? QStringLiteral("chart") : QStringLiteral("charts");
+    const QString en =
+        QStringLiteral("%1 %2 synchronised; ").arg(QLocale(QLocale::English).toString(stored), charts)
+        + (one ? QStringLiteral("this chart from the service cannot be read and was not stored: ")
+               : QStringLiteral("these charts from the service cannot be read and were not stored: "));
+    return Texts::pick(hu, en) + names.join(QStringLiteral(", "));
 }
 
 QString Sync::tokenUnread()
@@ -625,10 +700,13 @@ bool isDamage(const SQLite::Exception& e)
 // links: the open charts to link once the merge is committed, on the window's thread.
 // cancelled: asked between charts; once it says so, the whole merge is rolled back.
 // keptHere: the charts it leaves as they are stored (mergeEntry); step: told before each chart.
+// committed: told right after the commit, the turn still held, how many charts of the reply it took.
 bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason, QStringList* refused,
                   QList<Link>& links, const std::function<bool()>& cancelled = {},
-                  const std::function<bool(qint64 id)>& keptHere = {}, const Sync::MergeStep& step = {})
+                  const std::function<bool(qint64 id)>& keptHere = {}, const Sync::MergeStep& step = {},
+                  const std::function<void(int taken)>& committed = {})
 {
+    int taken = 0;
     Statements statements(db);
     // Held to the commit or the rollback: a save meanwhile does not meet SQLite's lock.
     const HoroscopeStore::MergeTurn turn(cancelled);
@@ -637,6 +715,7 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
             *reason = Sync::cancelled;
         return false;
     }
+    PendingDerivedRows derived(cancelled);
     db.exec("BEGIN TRANSACTION");
     try {
         qsizetype merged = 0;
@@ -648,8 +727,9 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
             const QByteArray bytes = archive.read(index, size);
             db.exec("SAVEPOINT chart");
             try {
-                if (const std::optional<Link> link = mergeEntry(db, statements, bytes, keptHere))
+                if (const std::optional<Link> link = mergeEntry(db, statements, bytes, keptHere, derived))
                     links.append(*link);
+                ++taken;
             } catch (const Unreadable& unreadable) {
                 db.exec("ROLLBACK TO chart");
                 qCWarning(lcOnline).noquote() << QStringLiteral("Synced chart \"%1\" not stored: it cannot be read (%2)")
@@ -660,8 +740,13 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
                 statements.upsert.clearBindings();
             }
             db.exec("RELEASE chart");
+            if (derived.full())
+                derived.next(db);
         }
+        derived.finish(db);
         db.exec("COMMIT");
+        if (committed)
+            committed(taken);
         return true;
     } catch (const std::exception& e) {
         if (reason)
@@ -783,6 +868,8 @@ struct MergeOutcome {
     bool cancelled = false;
     QString rolledBack;
     QStringList refused;
+    // The charts of the reply stored.
+    int stored = 0;
     QList<Link> links;
     std::optional<QString> failure;
 };
@@ -813,10 +900,21 @@ void mergeEnded(const MergeOutcome& outcome, int generation, qint64 startedAt, q
             linkOpenCharts(outcome.links);
     }
     if (!outcome.refused.isEmpty()) {
-        reason = Sync::refusedCharts(outcome.refused);
+        reason = Sync::refusedCharts(outcome.stored, outcome.refused);
         error = reason;
     }
-    finishRun(error, reason);
+    finishRun(error, reason, outcome.committed && !outcome.refused.isEmpty());
+}
+
+// The merge is a write of this program's own, so the file found sound before it is vouched for
+// after it (a save then needs no whole-file check); one changed by other hands since, or never
+// checked (the new file of a sign-in), is checked here first, on the merge's thread.
+bool soundBeforeMerge()
+{
+    if (HoroscopeStore::checkedSound())
+        return true;
+    HoroscopeStore::checkAhead();
+    return HoroscopeStore::checkedSound();
 }
 
 // The merge of the saved reply on a worker; the window's thread learns the outcome, queued.
@@ -846,6 +944,7 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
         const std::function<bool()> cancelled = [&job] { return job.cancelled() || g_merge.cancel.load(); };
         try {
             context.install();
+            const bool sound = soundBeforeMerge();
             HoroscopeStore::checkedRead([&] {
                 SQLite::Database db = DB::open(DB::horoscopesFile);
                 // Saves take turns with the merge (MergeTurn); another writer's lock, as a chart's opened
@@ -854,7 +953,13 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
                                      const_cast<std::function<bool()>*>(&cancelled));
                 outcome->committed = mergeArchive(
                     db, ReplyArchive(replyFile), &outcome->rolledBack, &outcome->refused, outcome->links, cancelled,
-                    [savesBefore](qint64 id) { return HoroscopeStore::savedAfter(savesBefore, id); }, step);
+                    [savesBefore](qint64 id) { return HoroscopeStore::savedAfter(savesBefore, id); }, step,
+                    [&outcome, sound](int taken) {
+                        outcome->stored = taken;
+                        // Before the turn goes: a save waiting for it finds the file vouched for.
+                        if (sound)
+                            HoroscopeStore::vouchOwnWrite();
+                    });
             });
             outcome->cancelled = !outcome->committed && cancelled();
         } catch (const std::exception& e) {
@@ -904,18 +1009,20 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
     const quint64 savesBefore = HoroscopeStore::saveMark();
     const qint64 startedAt = QDateTime::currentMSecsSinceEpoch() - 2000;
     const std::optional<QDateTime> last = Sync::lastHoroscopeSync();
+    // The upload and the reply in the run's private folder; runs never overlap, so one name
+    // each serves.
     QString upload;
+    QString replyFile;
     try {
-        upload = HoroscopeStore::checkedRead([&] { return HoroscopeManager::exportChanges(last); });
+        const QDir folder(ChartExport::temporaryFolder());
+        upload = folder.filePath(QStringLiteral("export.zip"));
+        replyFile = folder.filePath(QStringLiteral("reply.zip"));
     } catch (const std::exception& e) {
         const QString what = QString::fromUtf8(e.what());
         qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + what;
-        finishRun(what, Horoscopes::generation() != began ? what : QString());
+        finishRun(what);
         return;
     }
-
-    // Beside the upload, in the run's private folder; runs never overlap, so one name serves.
-    const QString replyFile = QDir(QFileInfo(upload).path()).filePath(QStringLiteral("reply.zip"));
     // Taken here: the exchange's thread reads nothing that the window's thread may change.
     const QUrl host = OrvelApiConfig::fromPreferences(App::keyStorage());
     const int account = User::id;
@@ -959,6 +1066,14 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             finishRun(std::nullopt);
         }
     };
+    // The export reads every chart's stamps, over 16 ms at 50,000 charts: on the exchange's thread.
+    // Damage it meets is kept aside there as any read's; its notice is then the failure's reason.
+    auto onExportFailed = [upload, began](const QString& what) {
+        endExchange();
+        QFile::remove(upload);
+        qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + what;
+        finishRun(what, Horoscopes::generation() != began ? what : QString());
+    };
     auto onFailed = [upload, replyFile](const ReplyFailure& failure) {
         endExchange();
         QFile::remove(upload);
@@ -972,6 +1087,12 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
         finishRun(failure.message, failure.reason);
     };
     QMetaObject::invokeMethod(anchor, [=] {
+        try {
+            ChartExport::write(upload, last);
+        } catch (const std::exception& e) {
+            back([onExportFailed, what = QString::fromUtf8(e.what())] { onExportFailed(what); });
+            return;
+        }
         auto* client = new QNetworkAccessManager(anchor);
         auto* api = new OrvelApiProvider(client, host, anchor, timeout, timers);
         api->useAccount(account, token);

@@ -52,6 +52,9 @@ public:
     // the current language, which is then the text they get; empty for a failure the log alone
     // needs, for a success and at any other time.
     static QString failureReason();
+    // While a run's callers are told: whether its reason names charts of the reply that were
+    // refused while the rest were stored, a notice to read to its end rather than an error.
+    static bool partlyStored();
     // The moment of the last committed import, or none.
     static std::optional<QDateTime> lastHoroscopeSync();
     // The stored charts the account on the service does not hold as they are: never linked to
@@ -82,8 +85,9 @@ public:
 
     // The failure of a run whose account has no token to send: the secret store did not give it.
     static QString tokenUnread();
-    // The failure of a run that left out charts of the reply that cannot be read.
-    static QString refusedCharts(const QStringList& names);
+    // The failure of a run that stored `stored` charts of the reply and left out those of
+    // `names`, which cannot be read.
+    static QString refusedCharts(int stored, const QStringList& names);
 
     static inline const QString signedOut = QStringLiteral("No account is signed in");
     static inline const QString cancelled = QStringLiteral("The synchronisation was cancelled");

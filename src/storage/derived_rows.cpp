@@ -1,6 +1,7 @@
 #include "storage/derived_rows.h"
 
 #include "calc/calc.h"
+#include "calc/threads.h"
 #include "core/db.h"
 #include "core/log.h"
 #include "storage/chart_list_reader.h"
@@ -12,11 +13,65 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
+#include <atomic>
+
 namespace orvelle {
 
 CalculationResult DerivedRows::compute(const RadixHoroscope& chart)
 {
     return Calc::radixFromHoroscope(chart.chartFields(), false, false);
+}
+
+struct DerivedRows::Computation::Shares {
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+};
+
+DerivedRows::Computation::Computation(QList<RadixHoroscopePtr> charts, const QString& what,
+                                      std::function<bool()> cancelled)
+    : m_charts(std::move(charts)), m_shares(std::make_unique<Shares>()), m_group(std::make_unique<TaskGroup>())
+{
+    const int total = int(m_charts.size());
+    auto computeShare = [charts = m_charts, shares = m_shares.get(), what, cancelled, total] {
+        for (int i = shares->next++; i < total; i = shares->next++) {
+            if (cancelled && cancelled())
+                return;
+            RadixHoroscope& chart = *charts[i];
+            try {
+                chart.result = compute(chart);
+            } catch (const std::exception& e) {
+                chart.result.reset();
+                qCWarning(lcStorage).noquote() << QStringLiteral("%1: chart \"%2\" stored without search rows: %3")
+                                                      .arg(what, chart.name(), QString::fromUtf8(e.what()));
+            }
+            ++shares->done;
+        }
+    };
+    // A thread is worth its start from a few dozen charts on.
+    constexpr int kChartsPerThread = 64;
+    const int threads = std::clamp(total / kChartsPerThread, 1, std::min(usableCores(), 4));
+    for (int t = 0; t < threads; ++t)
+        m_group->run(computeShare);
+}
+
+DerivedRows::Computation::~Computation() = default;
+
+void DerivedRows::Computation::wait(const Progress& progress)
+{
+    const int total = int(m_charts.size());
+    m_group->wait([&] {
+        if (progress)
+            progress(m_shares->done.load(), total);
+    });
+    if (progress)
+        progress(m_shares->done.load(), total);
+}
+
+void DerivedRows::computeAll(const QList<RadixHoroscopePtr>& charts, const QString& what,
+                             const std::function<bool()>& cancelled, const Progress& progress)
+{
+    Computation(charts, what, cancelled).wait(progress);
 }
 
 QList<qint64> DerivedRows::missing()
@@ -57,6 +112,8 @@ int DerivedRows::fill(const QList<qint64>& ids, const std::function<bool()>& can
     if (computed.isEmpty() || (cancelled && cancelled()))
         return 0;
 
+    // A write of this program's own: a file found sound before it is vouched for after it.
+    const bool sound = HoroscopeStore::checkedSound();
     SQLite::Database db = Horoscopes::open();
     SQLite::Transaction transaction(db);
     // What each chart lacks now: a chart with planet rows (its own or the sync's) keeps them and
@@ -77,6 +134,8 @@ int DerivedRows::fill(const QList<qint64>& ids, const std::function<bool()>& can
     }
     HoroscopeStore::writeDerivedRows(db, rows);
     transaction.commit();
+    if (sound)
+        HoroscopeStore::vouchOwnWrite();
     return int(rows.size());
 }
 

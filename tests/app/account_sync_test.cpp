@@ -7,14 +7,26 @@
 #include "online/user.h"
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
+#include "online/token_store.h"
+#include "storage/horoscope_manager.h"
+#include "support/zip_archive.h"
+#include "ui/account/login_screen.h"
+#include "ui/home_screen_support.h"
+#include "ui/navigation/app_router.h"
+#include "ui/navigation/navigator.h"
 #include "ui/ui_support.h"
 #include "ui/window/app_drawer.h"
 #include "ui/window/chart_sync.h"
 #include "ui/window/home_page.h"
+#include "ui/window/my_app.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -82,6 +94,75 @@ TEST(AccountSync, SignedOutNoSyncRunsAndNoSyncTimeIsShown)
     page->rebuild();
     EXPECT_TRUE(noTime());
     App::keyStorage().remove(OrvelApiConfig::hostKey);
+}
+
+// A sign-in fills the account's new, empty chart database at once, as a start does: nobody has to
+// press Synchronize for the account's charts to come.
+TEST(AccountSync, ASignInIsFollowedByItsSync)
+{
+    quietUi();
+    ensureKeyStorage();
+    freshChartDatabase();
+    useLanguage(QStringLiteral("en"));
+    HoroscopeManager::reset();
+    HoroscopeManager::init();
+    User::id = 0;
+    User::token.clear();
+    FakeHttpServer service;
+    service.setReply("/rest/app/authenticate",
+                     {200, R"({"result":{"code":0},"id":7,"name":"Anna","token":"tk"})", "application/json"});
+    const QByteArray chart = R"({"id":900,"name":"Anna","genderId":2,"calendar":"g","dateTime":2450000.5,"DST":0,
+        "timezoneType":0,"timezone":3600,"modifiedOn":1700000000,"lastOpenedOn":1700000001,"description":"",
+        "note":"","tags":[],"lifeEvents":[],"location":{"city":"Budapest","country":"HU",
+        "longitude":{"degree":19,"minute":2,"second":0},"latitude":{"degree":47,"minute":30,"second":0}}})";
+    service.setReply("/rest/sync/horoscopes/zip", {200, zipOf({{QStringLiteral("1.hor"), chart}}), "application/zip"});
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, service.url().toString());
+    App::keyStorage().remove(Sync::lastKey);
+    HomeScreen::registerPage(withWheelPage({.sync = CompositionRoot::makeChartSync()}));
+    LoginScreen::registerPage();
+    auto storedCharts = [] {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        return db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt();
+    };
+    {
+        MyAppOptions options;
+        options.checkForUpdates = false;
+        MyApp window(ThemeMode::light, std::move(options));
+        window.resize(1200, 800);
+        window.show();
+        settle();
+        auto* home = window.findChild<HomeScreen*>();
+        ASSERT_NE(home, nullptr);
+        Navigator::of(home)->pushNamed(QStringLiteral("/login"));
+        LoginScreen* login = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (login = window.findChild<LoginScreen*>()) && login->isVisible(); }));
+        QTest::keyClicks(login->emailField(), QStringLiteral("a@b.hu"));
+        QTest::keyClicks(login->passwordField(), QStringLiteral("pw"));
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+
+        ASSERT_TRUE(waitFor([&] { return storedCharts() == 1; }, 20000)) << "the account's chart came by itself";
+        QStringList paths;
+        for (const FakeHttpServer::Request& r : service.requests())
+            paths << QString::fromLatin1(r.target);
+        EXPECT_EQ(paths, (QStringList{QStringLiteral("/rest/app/authenticate"), QStringLiteral("/rest/sync/horoscopes/zip")}))
+            << "signed out, the first frame sent nothing; signed in, one sync";
+        EXPECT_TRUE(waitFor([] { return !Sync::inProgress(); }));
+        settle();
+    }
+    AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
+    AppRouter::unregisterPage(QStringLiteral("LoginScreen"));
+    HoroscopeManager::reset();
+    EXPECT_TRUE(waitFor([] { return TokenStore::idle(); }, 10000));
+    User::id = 0;
+    User::token.clear();
+    User::name.clear();
+    User::email.clear();
+    for (const char* key : {"user.id", "user.token", "user.name", "user.email"})
+        App::keyStorage().remove(QString::fromLatin1(key));
+    App::keyStorage().remove(OrvelApiConfig::hostKey);
+    App::keyStorage().remove(Sync::lastKey);
+    for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.*")}, QDir::Files))
+        QFile::remove(DB::path(name));
 }
 
 } // namespace

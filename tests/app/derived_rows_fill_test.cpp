@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <SQLiteCpp/Database.h>
@@ -154,6 +155,22 @@ TEST_F(FillRows, AFewChartsAreFilledWithoutAProgressAndAChartThatCannotBeCompute
     EXPECT_GE(planetRows(anna), 10);
     EXPECT_EQ(planetRows(far), 0);
     EXPECT_TRUE(App::keyStorage().value(QString::fromLatin1(DerivedRowsFill::doneKey)).toBool());
+}
+
+// The fill is a write of this program's own: the record of the last whole-file check follows it,
+// so the next save and the next start read no whole file for it.
+TEST_F(FillRows, TheFillKeepsTheCheckRecordCurrent)
+{
+    QTemporaryDir preferences;
+    HoroscopeStore::setCheckRecord(preferences.filePath(QStringLiteral("horoscopes.db.checked")));
+    const qint64 anna = storeBare(QStringLiteral("Anna"), 1980);
+    HoroscopeStore::checkAhead();
+    ASSERT_FALSE(HoroscopeStore::needsCheckAhead());
+    runFill(200);
+    EXPECT_GE(planetRows(anna), 10);
+    EXPECT_TRUE(HoroscopeStore::vouchedNow()) << "the next save checks nothing";
+    EXPECT_FALSE(HoroscopeStore::needsCheckAhead()) << "the next start reads nothing";
+    HoroscopeStore::setCheckRecord(QString());
 }
 
 // A profile filled before saves wrote house lords: its charts have their other rows but none for

@@ -2,6 +2,7 @@
 #include "core/db.h"
 #include "core/json.h"
 #include "core/settings/settings.h"
+#include "core/text/texts.h"
 #include "online/orvel_api_provider.h"
 #include "online/sync.h"
 #include "online/user.h"
@@ -12,6 +13,7 @@
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
 #include "storage/horoscope_store.h"
 #include "support/chart_database.h"
@@ -19,6 +21,7 @@
 #include "support/fake_http_server.h"
 #include "support/key_storage.h"
 #include "support/manual_reply_timers.h"
+#include "support/zip_archive.h"
 
 #include <QDir>
 #include <atomic>
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -41,38 +45,9 @@
 using namespace orvelle;
 using orvelle::test::FakeHttpServer;
 using orvelle::test::ensureKeyStorage;
+using orvelle::test::zipOf;
 
 namespace {
-
-// A zip in memory of (name, content) entries; a name ending in "/" is a folder.
-QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(source);
-    zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries) {
-        if (name.endsWith(QLatin1Char('/'))) {
-            zip_dir_add(archive, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
-            continue;
-        }
-        void* copy = malloc(size_t(std::max<qsizetype>(1, bytes.size())));
-        memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_file_add(archive, name.toUtf8().constData(),
-                     zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1), ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(archive);
-    zip_source_open(source);
-    zip_source_seek(source, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(source);
-    zip_source_seek(source, 0, SEEK_SET);
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    zip_source_read(source, out.data(), zip_uint64_t(size));
-    zip_source_close(source);
-    zip_source_free(source);
-    return out;
-}
 
 Json place()
 {
@@ -501,16 +476,81 @@ TEST_F(SyncRunTest, ChartsRefusedByTheMergeAreNamedToTheCaller)
                      "application/zip"});
     std::optional<std::optional<QString>> outcome;
     QString reason;
+    bool partly = false;
     Sync::horoscopes([&](const std::optional<QString>& e) {
         outcome = e;
         reason = Sync::failureReason();
+        partly = Sync::partlyStored();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
-    EXPECT_EQ(*outcome, Sync::refusedCharts({QStringLiteral("Nulla")}));
-    EXPECT_EQ(reason, Sync::refusedCharts({QStringLiteral("Nulla")}));
+    EXPECT_EQ(*outcome, Sync::refusedCharts(1, {QStringLiteral("Nulla")}));
+    EXPECT_EQ(reason, Sync::refusedCharts(1, {QStringLiteral("Nulla")}));
+    EXPECT_TRUE(partly) << "the rest was stored: a notice, not an error of the run";
+    EXPECT_FALSE(Sync::partlyStored()) << "only while the callers are told";
     SQLite::Database d = DB::open(DB::horoscopesFile);
     EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
     EXPECT_TRUE(App::keyStorage().contains(Sync::lastKey)) << "the rest was merged";
+}
+
+// The notice of a partly refused reply says what was stored and what was not, in either language.
+TEST(SyncNotice, APartlyRefusedReplySaysWhatWasStoredAndWhatWasNot)
+{
+    struct Case {
+        const char* language;
+        int stored;
+        QStringList refused;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"en", 3003, {QStringLiteral("Nulla")},
+         QStringLiteral("3,003 charts synchronised; this chart from the service cannot be read and was not stored: "
+                        "Nulla")},
+        {"en", 1, {QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("1 chart synchronised; these charts from the service cannot be read and were not stored: A, "
+                        "B")},
+        {"hu", 3003, {QStringLiteral("Nulla")},
+         QStringLiteral("3\u00a0003 horoszkóp szinkronizálva; ez a szolgáltatástól érkezett horoszkóp nem olvasható, "
+                        "ezért nem került mentésre: Nulla")},
+        {"hu", 0, {QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("0 horoszkóp szinkronizálva; ezek a szolgáltatástól érkezett horoszkópok nem olvashatók, ezért "
+                        "nem kerültek mentésre: A, B")},
+    };
+    const QString before = App::currentLanguageCode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        App::setCurrentLanguageCode(QLatin1String(c.language));
+        Texts::init();
+        EXPECT_EQ(Sync::refusedCharts(c.stored, c.refused), c.text);
+    }
+    App::setCurrentLanguageCode(before);
+    Texts::init();
+}
+
+// The merge is a write of this program's own: the record of the last whole-file check follows it,
+// so neither the next save nor the next start reads the whole file again. A file no check vouched
+// for (the new one of a sign-in) is checked first, on the merge's thread.
+TEST_F(SyncRunTest, TheMergeKeepsTheCheckRecordCurrent)
+{
+    QTemporaryDir preferences;
+    HoroscopeStore::setCheckRecord(preferences.filePath(QStringLiteral("horoscopes.db.checked")));
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    for (const bool foundSound : {true, false}) {
+        SCOPED_TRACE(foundSound ? "found sound at the start" : "never checked");
+        test::freshChartDatabase();
+        App::keyStorage().remove(Sync::lastKey);
+        if (foundSound) {
+            HoroscopeStore::checkAhead();
+            ASSERT_FALSE(HoroscopeStore::needsCheckAhead());
+        } else {
+            ASSERT_FALSE(HoroscopeStore::vouchedNow());
+        }
+        EXPECT_FALSE(runOnce());
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
+        EXPECT_TRUE(HoroscopeStore::vouchedNow()) << "the next save checks nothing";
+        EXPECT_FALSE(HoroscopeStore::needsCheckAhead()) << "the next start reads nothing";
+    }
+    HoroscopeStore::setCheckRecord(QString());
 }
 
 // A chart database that turns out damaged when the sync reads it goes aside as any read's does,

@@ -5,15 +5,13 @@
 // before (`others`), in the download form the sync reads.
 #include "core/json.h"
 #include "support/fake_http_server.h"
+#include "support/zip_archive.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <zip.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace orvelle::test {
 
@@ -97,29 +95,10 @@ public:
 
     static QByteArray zipOfCharts(const QList<Json>& charts)
     {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-        zip_source_keep(source);
-        zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
-        int n = 0;
-        for (const Json& c : charts) {
-            const std::string text = c.dump();
-            void* copy = std::malloc(text.size());
-            std::memcpy(copy, text.data(), text.size());
-            zip_file_add(archive, QStringLiteral("%1.hor").arg(++n).toUtf8().constData(),
-                         zip_source_buffer(archive, copy, text.size(), 1), ZIP_FL_ENC_UTF_8);
-        }
-        zip_close(archive);
-        zip_source_open(source);
-        zip_source_seek(source, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(source);
-        zip_source_seek(source, 0, SEEK_SET);
-        QByteArray out(qsizetype(size), Qt::Uninitialized);
-        zip_source_read(source, out.data(), zip_uint64_t(size));
-        zip_source_close(source);
-        zip_source_free(source);
-        return out;
+        QList<std::pair<QString, QByteArray>> entries;
+        for (const Json& c : charts)
+            entries.append({QStringLiteral("%1.hor").arg(entries.size() + 1), QByteArray::fromStdString(c.dump())});
+        return zipOf(entries);
     }
 
 private:

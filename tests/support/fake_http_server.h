@@ -116,7 +116,9 @@ private:
             buffer->clear();
             m_requests.append(request);
             m_targets.append(request.target);
-            const QByteArray path = request.target.left(request.target.indexOf('?'));
+            // left() of a negative length is empty: a target without a query is its own path.
+            const qsizetype query = request.target.indexOf('?');
+            const QByteArray path = query < 0 ? request.target : request.target.left(query);
             const Reply reply = m_responder ? m_responder(request) : m_replies.contains(path) ? m_replies.value(path) : m_reply;
             QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
             response += "Content-Type: " + reply.contentType + "\r\n";

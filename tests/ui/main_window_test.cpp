@@ -539,6 +539,61 @@ TEST_F(MainWindow, ASyncFailureWithAReasonIsToldWithIt)
     EXPECT_EQ(errorToasts(), QStringList{ChartSync::failureText(QString())});
 }
 
+// Charts of a reply refused while the rest were stored: told as the run says it, without "an error
+// occurred", on a notice that stays until it is closed, by the start's sync and by the drawer's.
+TEST_F(MainWindow, APartlyRefusedReplyIsToldAsItIsAndStaysUntilClosed)
+{
+    ManualToastTimer toasts;
+    SyncDone pending;
+    QString reason;
+    bool partly = false;
+    HomeScreen::registerPage(withWheelPage({.sync = std::make_shared<ChartSync>(
+                                                [&](SyncDone done) { pending = std::move(done); },
+                                                SyncAccount{.failureReason = [&] { return reason; },
+                                                            .partlyStored = [&] { return partly; }})}));
+    start();
+    toasts.attach(root.get());
+    const QString notice = QStringLiteral("3,003 charts synchronised; this chart from the service cannot be read and "
+                                          "was not stored: Nulla");
+    auto shown = [&] {
+        QList<Toast*> open;
+        for (Toast* t : root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!t->isClosing())
+                open << t;
+        return open;
+    };
+    auto tellPartly = [&] {
+        reason = notice;
+        partly = true;
+        std::exchange(pending, {})(notice);
+        reason.clear();
+        partly = false;
+    };
+    ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
+    tellPartly();
+    settle();
+    toasts.fireAll();
+    settle();
+    ASSERT_EQ(shown().size(), 1) << "still there once the timed toasts have gone";
+    EXPECT_EQ(shown().first()->title(), notice);
+    EXPECT_EQ(shown().first()->life(), ToastLife::untilClosed);
+    EXPECT_EQ(shown().first()->type(), ToastType::error);
+    shown().first()->dismiss();
+    settle();
+
+    QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return bool(pending) && openDialog(root.get()) != nullptr; }));
+    tellPartly();
+    ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    settle();
+    toasts.fireAll();
+    settle();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first()->title(), notice);
+    EXPECT_EQ(shown().first()->life(), ToastLife::untilClosed);
+}
+
 // Cancel in the sync dialog ends the exchange, not only the dialog; its end is then told nowhere.
 TEST_F(MainWindow, TheSyncDialogsCancelEndsTheExchange)
 {

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "online/user.h"
+#include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscopes.h"
 #include "ui/dialogs/drop_notebook_dialog.h"
@@ -326,6 +327,8 @@ void LoginScreen::signedIn()
                                     QStringLiteral("The previous chart database was kept in the same folder as %1")
                                         .arg(name)));
     }
+    // The home screen fills the new database from the account, as after its first frame.
+    Events::trigger(QStringLiteral("user.signed_in"));
     leave();
 }
 

@@ -248,7 +248,7 @@ void AppDrawer::runSync()
             if (!error)
                 toast(window, Texts::pick("Szinkronizáció befejezve", "Sync ready"));
             else
-                Toast::error(window, ChartSync::failureText(sync->failureReason()));
+                ChartSync::tell(window, sync->failureNotice());
             if (AppDialog* d = AppDialog::of(mounted))
                 d->closeWith();
         });

@@ -1,6 +1,7 @@
 #include "ui/window/chart_sync.h"
 
 #include "core/text/texts.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <algorithm>
 
@@ -78,18 +79,38 @@ QString ChartSync::failureText(const QString& reason)
     return reason.isEmpty() ? occurred : occurred + QLatin1Char(' ') + reason;
 }
 
-void ChartSync::start(std::function<void(bool ok)> ended, std::function<void(const QString& text)> told)
+namespace {
+
+// Read while a run tells its callers.
+ChartSync::Notice failureNoticeOf(const SyncAccount& account)
+{
+    const QString reason = account.failureReason ? account.failureReason() : QString();
+    if (!reason.isEmpty() && account.partlyStored && account.partlyStored())
+        return {reason, true};
+    return {ChartSync::failureText(reason), false};
+}
+
+} // namespace
+
+ChartSync::Notice ChartSync::failureNotice() const { return failureNoticeOf(m_account); }
+
+void ChartSync::tell(QWidget* window, const Notice& notice)
+{
+    toast(window, notice.text, ToastType::error, notice.lasting ? ToastLife::untilClosed : ToastLife::timed);
+}
+
+void ChartSync::start(std::function<void(bool ok)> ended, std::function<void(const Notice& notice)> told)
 {
     if (!available() || !signedIn())
         return;
-    run([ended = std::move(ended), told = std::move(told), reason = m_account.failureReason](
-            const std::optional<QString>& error) {
+    run([ended = std::move(ended), told = std::move(told), account = m_account](const std::optional<QString>& error) {
         // Read while the run tells its callers, before anything else may start one.
-        const QString why = error && reason ? reason() : QString();
+        const bool reasoned = error && account.failureReason && !account.failureReason().isEmpty();
+        const std::optional<Notice> notice = reasoned ? std::optional<Notice>(failureNoticeOf(account)) : std::nullopt;
         if (ended)
             ended(!error);
-        if (told && !why.isEmpty())
-            told(failureText(why));
+        if (told && notice)
+            told(*notice);
     });
 }
 

@@ -5,9 +5,12 @@
 #include "ui/dialogs/sync_dialog.h"
 
 #include <QDateTime>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace orvelle {
 
@@ -22,10 +25,19 @@ struct SyncAccount {
     // While a run's callers are told of its failure: the reason the user can act on, in the
     // current language, or empty when the failure is for the log alone.
     std::function<QString()> failureReason;
+    // While a run's callers are told: whether that reason names charts the run refused while it
+    // stored the rest, a notice to read to its end rather than an error.
+    std::function<bool()> partlyStored;
 };
 
 class ChartSync {
 public:
+    // A run's failure as the screen tells it: its text, and whether it stays until closed.
+    struct Notice {
+        QString text;
+        bool lasting = false;
+    };
+
     // Without a runner nothing can be synchronised. cancel ends the runner's run under way.
     explicit ChartSync(SyncRunner runner = {}, SyncAccount account = {}, std::function<void()> cancel = {});
 
@@ -41,12 +53,18 @@ public:
     void run(SyncDone done) const;
     // Starts one without waiting, counted in running() and lastSync(); `ended` runs when it
     // completes or fails (not at all without a runner or an account). A failure is dropped,
-    // unless it has a reason the user can act on: `told` gets failureText of it.
-    void start(std::function<void(bool ok)> ended = {}, std::function<void(const QString& text)> told = {});
+    // unless it has a reason the user can act on: `told` gets failureNotice of it.
+    void start(std::function<void(bool ok)> ended = {}, std::function<void(const Notice& notice)> told = {});
     // The reason of the failure being told to run's callers, or empty (see SyncAccount).
     QString failureReason() const;
     // The failure as the screen says it: that an error occurred, with the reason when it has one.
     static QString failureText(const QString& reason);
+    // The failure being told to run's callers as the screen tells it: charts refused while the
+    // rest were stored are said as they are and stay until closed, as a kept-aside file's
+    // notice does; any other failure is failureText of its reason.
+    Notice failureNotice() const;
+    // An error toast of the notice over the window.
+    static void tell(QWidget* window, const Notice& notice);
     // Ends the run under way; its callers learn it as a failure.
     void cancel() const;
 

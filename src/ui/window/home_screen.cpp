@@ -363,6 +363,11 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
                     self->rebuild();
                     self->m_wheel->fitScreen(AstrogramController::defaultInsets());
                 }
+            } else if (e.name == QStringLiteral("user.signed_in")) {
+                // The account's new, empty chart database is filled as at the start; before the
+                // first frame, that frame's sync does it.
+                if (self->m_firstFrameDone)
+                    self->doSync();
             } else if (e.name == QStringLiteral("user.signed_out") || e.name == QStringLiteral("sync.started")
                        || e.name == QStringLiteral("sync.ready")) {
                 self->rebuild();
@@ -1015,9 +1020,9 @@ void HomeScreen::doSync()
             if (self)
                 guarded(self, [&] { self->rebuild(); });
         },
-        [self](const QString& text) {
+        [self](const ChartSync::Notice& notice) {
             if (self)
-                Toast::error(self->window(), text);
+                ChartSync::tell(self->window(), notice);
         });
     rebuild();
 }
