@@ -71,6 +71,21 @@ protected:
         Texts::reset();
     }
     static QString ephe() { return DB::folder() + QStringLiteral("/ephe_files"); }
+    // Reads on a thread of its own, as a run's first chart does: the ephemeris remembers per
+    // thread which damaged file it has read again, which the test's own thread would carry into
+    // a later run of the test. The thread closes its files as it ends.
+    template <class Read>
+    static void readOnFreshThread(Read read)
+    {
+        std::thread reader([&read] {
+            try {
+                read();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the read threw: " << e.what();
+            }
+        });
+        reader.join();
+    }
     bool logged(const QString& prefix) const
     {
         for (const QString& l : lines)
@@ -540,28 +555,28 @@ TEST_F(Start, AnEphemerisCopyDamagedWithItsSizeAndTimeKeptIsRenewedWhenItFailsTo
     EXPECT_FALSE(logged(QStringLiteral("Ephemeris files copied"))) << "start-up does not see it";
     ASSERT_NE(readAll(copy), readAll(packaged));
 
-    eph::closeThread(); // the library opens the copy afresh
-    const eph::Position sun = eph::calc(2451545.0, eph::Sun);
-    EXPECT_NEAR(sun.lon, 280.37, 0.1);
-    EXPECT_EQ(readAll(copy), readAll(packaged));
-    const QStringList kept = QDir(ephe()).entryList({QStringLiteral("sepl_18.se1.damaged-*")});
-    EXPECT_EQ(kept.size(), 1);
-    const QStringList notices = StartupNotices::take();
-    ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(notices.first().contains(QStringLiteral("sepl_18.se1"))) << notices.first().toStdString();
+    readOnFreshThread([&] {
+        const eph::Position sun = eph::calc(2451545.0, eph::Sun);
+        EXPECT_NEAR(sun.lon, 280.37, 0.1);
+        EXPECT_EQ(readAll(copy), readAll(packaged));
+        const QStringList kept = QDir(ephe()).entryList({QStringLiteral("sepl_18.se1.damaged-*")});
+        EXPECT_EQ(kept.size(), 1);
+        const QStringList notices = StartupNotices::take();
+        ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(notices.first().contains(QStringLiteral("sepl_18.se1"))) << notices.first().toStdString();
 
-    // Once: damaged again in this run, the failure stands and nothing is copied.
-    {
-        QFile f(copy);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(100));
-        f.write(QByteArray("\xAA\xBB\xCC\xDD\xEE\xFF\x11\x22", 8));
-    }
-    eph::closeThread();
-    EXPECT_THROW(eph::calc(2451545.0, eph::Sun), Error);
-    EXPECT_EQ(QDir(ephe()).entryList({QStringLiteral("sepl_18.se1.damaged-*")}).size(), 1);
+        // Once: damaged again in this run, the failure stands and nothing is copied.
+        {
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(100));
+            f.write(QByteArray("\xAA\xBB\xCC\xDD\xEE\xFF\x11\x22", 8));
+        }
+        eph::closeThread();
+        EXPECT_THROW(eph::calc(2451545.0, eph::Sun), Error);
+        EXPECT_EQ(QDir(ephe()).entryList({QStringLiteral("sepl_18.se1.damaged-*")}).size(), 1);
+    });
     QFile::remove(copy);
-    eph::closeThread();
 }
 
 // A Moon file of random bytes of its own size fails the Sun's read too, and after its first failure
@@ -591,10 +606,11 @@ TEST_F(Start, AReadFailureRenewsTheDamagedFileOfThePeriodWhicheverFileTheMessage
     CompositionRoot::runSteps();
     ASSERT_NE(readAll(moon), shipped) << "start-up does not see it";
 
-    eph::closeThread();
     const double jan1st1000 = 2086307.5;
     // As a chart computes: at a moment, which the library's first failure sends to the UT call.
-    EXPECT_NO_THROW(eph::calc(eph::moment(jan1st1000), eph::Sun)) << "the first read repairs and computes";
+    readOnFreshThread([&] {
+        EXPECT_NO_THROW(eph::calc(eph::moment(jan1st1000), eph::Sun)) << "the first read repairs and computes";
+    });
     EXPECT_EQ(readAll(moon), shipped);
     EXPECT_EQ(QDir(ephe()).entryList({QStringLiteral("semo_06.se1.damaged-*")}).size(), 1);
     EXPECT_TRUE(QDir(ephe()).entryList({QStringLiteral("sepl_06.se1.damaged-*"), QStringLiteral("seas_06.se1.damaged-*"),
@@ -604,7 +620,6 @@ TEST_F(Start, AReadFailureRenewsTheDamagedFileOfThePeriodWhicheverFileTheMessage
     const QStringList notices = StartupNotices::take();
     ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(notices.first().contains(QStringLiteral("semo_06.se1"))) << notices.first().toStdString();
-    eph::closeThread();
 }
 
 // When no copy can be made (a file where the ephemeris folder belongs), the charts compute from
