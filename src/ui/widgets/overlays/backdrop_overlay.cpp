@@ -167,6 +167,10 @@ void BackdropOverlay::capture(QWidget* source)
     m_blurred = QImage();
     // A picture of the parent must not show this overlay itself; the painted window would.
     const bool shown = isVisible() && source->isAncestorOf(this);
+    // A window just resized or shown holds an unpainted picture until its pending update runs:
+    // that update is run first, so the picture read is the window a person sees.
+    if (!shown)
+        QCoreApplication::sendPostedEvents(source->window(), QEvent::UpdateRequest);
     const QImage* painted = shown ? nullptr : paintedImage(source->window());
     const QRect area = painted ? paintedArea(*painted, source) : QRect();
     QImage picture;
