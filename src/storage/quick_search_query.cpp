@@ -1,6 +1,8 @@
 #include "storage/quick_search_query.h"
 
+#include "calc/chart_clock.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "core/json.h"
 #include "core/time/chart_date_time.h"
 #include "storage/horoscope_store.h"
@@ -58,6 +60,11 @@ QStringList dateTextPieces(const QString& text)
 // chart, stored as its 28th's seconds with half a second's mark (HoroscopeStore::storedSeconds).
 // The range is the 28th's, which the marked readings' whole seconds fall in.
 std::optional<std::pair<qint64, qint64>> julianOnlyLeapDayRange(const QString& text);
+
+// What the shown reading asks beside the stored one: the rule, the zone and the place, from the
+// seventh column on.
+const std::string kClockColumns = "h.time_zone_type, NULLIF(h.time_zone_name, ''), h.long_deg, h.long_min, h.long_sec, "
+                                  "h.lat_deg, h.lat_min, h.lat_sec";
 
 } // namespace
 
@@ -125,7 +132,7 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
             const auto& [from, to] = leapDay ? *leapDay : *range;
             const bool wholeDays = dateTextPieces(text).size() <= 2;
             query.emplace(db,
-                "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
+                "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type, " + kClockColumns + " FROM horoscopes h "
                 "WHERE CAST(h.date_time AS INTEGER) >= ? AND CAST(h.date_time AS INTEGER) < ? "
                 "AND (CASE WHEN " + HoroscopeStore::storedLeapDaySql("h.date_time") + " THEN ? ELSE ? END) <> 0 "
                 "ORDER BY " + HoroscopeStore::storedOrderSql("h.date_time") +
@@ -139,7 +146,7 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
             // One scan; names that start with the text come first, and every row once.
             const QString key = foldTyped(text);
             query.emplace(db,
-                "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type FROM horoscopes h "
+                "SELECT h.id, h.name, h.date_time, h.city, h.country, h.calendar_type, " + kClockColumns + " FROM horoscopes h "
                 "WHERE LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? "
                 "ORDER BY CASE WHEN LLOWER(REMOVE_ACCENTS(h.name)) LIKE ? THEN 1 ELSE 2 END, "
                 "TRIM(IFNULL(h.name, '')) COLLATE LOCALIZED ASC, " + HoroscopeStore::storedOrderSql("h.date_time") +
@@ -162,6 +169,15 @@ QList<Json> fetchSuggestions(const QString& text, int limit)
             row["country"] = textOrNull(*query, 4);
             // As the full record reads it: anything but 0 is Gregorian.
             row["calendarType"] = !query->getColumn(5).isNull() && query->getColumn(5).getInt64() == 0 ? 0 : 1;
+            row["timeZoneType"] = query->getColumn(6).isNull() ? 0 : query->getColumn(6).getInt64();
+            row["timeZoneName"] = textOrNull(*query, 7);
+            // A place out of range is none: the zone's name alone, if any, dates the reading.
+            try {
+                const GeoPosition position = HoroscopeStore::storedPosition(*query, 8, 11);
+                row["longitude"] = position.longitude;
+                row["latitude"] = position.latitude;
+            } catch (const Error&) {
+            }
             suggestions.append(std::move(row));
         }
         return suggestions;
@@ -186,6 +202,43 @@ std::optional<ChartDateTime> readingOf(const Json& suggestion)
     } catch (const Error&) {
         return std::nullopt;
     }
+}
+
+std::optional<ChartDateTime> shownReadingOf(const Json& suggestion)
+{
+    const std::optional<ChartDateTime> reading = readingOf(suggestion);
+    if (!reading)
+        return std::nullopt;
+    const auto rule = suggestion.find("timeZoneType");
+    if (rule == suggestion.end() || !rule->is_number_integer())
+        return reading;
+    TimeZoneType type;
+    try {
+        type = HoroscopeStore::storedTimeZoneType(rule->get<qint64>());
+    } catch (const Error&) {
+        return reading;
+    }
+    const auto zone = suggestion.find("timeZoneName");
+    const QString zoneName = zone != suggestion.end() && zone->is_string() ? fromStd(zone->get<std::string>()) : QString();
+    const auto longitude = suggestion.find("longitude");
+    const auto latitude = suggestion.find("latitude");
+    const bool placed = longitude != suggestion.end() && latitude != suggestion.end() && longitude->is_number()
+        && latitude->is_number();
+    if (!placed && zoneName.isEmpty())
+        return reading; // no zone to ask
+    // The zone's name when there is one, else the place's, as the full record takes it.
+    const std::optional<GeoLocation> place = [&]() -> std::optional<GeoLocation> {
+        try {
+            return GeoLocation(QString(),
+                               placed ? GeoPosition(longitude->get<double>(), latitude->get<double>()) : GeoPosition(),
+                               QString(), zoneName);
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+    }();
+    if (!place)
+        return reading;
+    return ChartClock::shownReading(*reading, type, *place);
 }
 
 } // namespace QuickSearchQuery

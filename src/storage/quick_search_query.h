@@ -24,7 +24,8 @@ constexpr int kLimit = 25;
 std::optional<std::pair<qint64, qint64>> tryParseDateRange(const QString& text);
 
 // At most limit suggestions {"id", "name", "dateTime" (the stored seconds), "city", "country"
-// (null when empty), "calendarType" (as stored: 0 Julian, 1 Gregorian)}: the charts of the date
+// (null when empty), "calendarType" (as stored: 0 Julian, 1 Gregorian), "timeZoneType",
+// "timeZoneName" (null when empty), "longitude" and "latitude" (absent when out of range)}: the charts of the date
 // range in time order, else the names starting with the folded text, then those holding it,
 // each part in LOCALIZED name order. Callable from any thread.
 QList<Json> fetchSuggestions(const QString& text, int limit = kLimit);
@@ -32,6 +33,10 @@ QList<Json> fetchSuggestions(const QString& text, int limit = kLimit);
 // A suggestion's date-time as its chart reads it (its own calendar, historical years), as the
 // chart's full record has it; none when the suggestion holds no readable date-time.
 std::optional<ChartDateTime> readingOf(const Json& suggestion);
+
+// readingOf as the chart's header shows it (ChartClock::shownReading): a clock time its zone
+// skipped is the reading past the gap.
+std::optional<ChartDateTime> shownReadingOf(const Json& suggestion);
 
 } // namespace QuickSearchQuery
 

@@ -358,6 +358,81 @@ TEST_F(HomeKeys, EnterOnACtrlKRowOpensTheStoredChartAndADeletedOneNothing)
     EXPECT_EQ(HoroscopeManager::recent().first()->id, anna->id) << "its opened stamp was written";
 }
 
+// The start page's recent tiles and the suggestions of its quick search and of Ctrl+K date a chart
+// as its header does: a clock time the zone skipped is the reading past the gap, its date too when
+// the day moves (Samoa skipped 30 December 2011).
+TEST_F(HomeKeys, RecentTilesAndQuickSearchRowsShowASkippedTimeAsTheReadingItIsCastFor)
+{
+    const GeoLocation apia(QStringLiteral("Apia"), GeoPosition(-171.76, -13.83), QStringLiteral("WS"),
+                           QStringLiteral("Pacific/Apia"));
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                               QStringLiteral("Europe/Budapest"));
+    struct Case {
+        const char* name;
+        GeoLocation place;
+        ChartDateTime typed;
+        const char* shown;
+    } const cases[] = {
+        {"Rés Apia", apia, ChartDateTime(2011, 12, 30, 12, 0), "2011. 12. 31. 12:00:00, Apia"},
+        {"Rés Budapest", budapest, ChartDateTime(1990, 3, 25, 2, 30), "1990. 03. 25. 03:30:00, Budapest"},
+        {"Rés Anna", budapest, ChartDateTime(1980, 6, 26, 18, 30), "1980. 06. 26. 18:30:00, Budapest"},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        RadixHoroscope::Options o;
+        o.name = QString::fromUtf8(c.name);
+        o.location = c.place;
+        o.timeZoneType = TimeZoneType::ZONE;
+        auto chart = std::make_shared<RadixHoroscope>(c.typed, o);
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        RadixHoroscope::save(chart);
+        expected << QString::fromUtf8(c.name) + QStringLiteral(" | ") + QString::fromUtf8(c.shown);
+    }
+    expected.sort();
+    HomeScreenServices services;
+    services.quickSearch = [](QWidget* parent) { return new QuickSearch(true, parent); };
+    HomeScreen::registerPage(withWheelPage(std::move(services)));
+    HoroscopeManager::init();
+    start(1600, 900);
+
+    HomePage* home = screen->homePage();
+    ASSERT_TRUE(waitFor([&] { return home->recentTiles().size() == 3; }));
+    QStringList tiles;
+    for (QWidget* w : home->recentTiles()) {
+        auto* tile = qobject_cast<HoroscopeTile*>(w);
+        ASSERT_NE(tile, nullptr);
+        tiles << tile->title() + QStringLiteral(" | ") + tile->subtitle();
+    }
+    tiles.sort();
+    EXPECT_EQ(tiles, expected) << "the recent list";
+
+    // The suggestion rows of a field, once its pause is run out.
+    const auto rowsOf = [&](QuickSearchTextField* search, const QString& text) {
+        typeText(search->lineEdit(), text);
+        search->findChild<QTimer*>(QStringLiteral("quickSearchPause"))->start(0);
+        QStringList rows;
+        if (!waitFor([&] { return search->field()->optionsVisible() && search->field()->options().size() == 3; }))
+            return rows;
+        settle();
+        QListWidget* list = search->field()->optionsList();
+        for (int i = 0; i < list->count(); ++i)
+            rows << list->item(i)->text() + QStringLiteral(" | ")
+                    + list->item(i)->data(QuickSearchTextField::kDetailRole).toString();
+        rows.sort();
+        return rows;
+    };
+    press(Qt::Key_K, Qt::ControlModifier);
+    QuickSearchOverlay* overlay = keys()->quickSearch();
+    ASSERT_TRUE(waitFor([&] { return overlay->field()->lineEdit()->hasFocus() && overlay->progress() >= 1; }));
+    EXPECT_EQ(rowsOf(overlay->field(), QStringLiteral("rés")), expected) << "Ctrl+K";
+    press(Qt::Key_Escape);
+
+    auto* startSearch = home->quickSearchSlot()->findChild<QuickSearchTextField*>();
+    ASSERT_NE(startSearch, nullptr);
+    QTest::mouseClick(startSearch->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(rowsOf(startSearch, QStringLiteral("rés")), expected) << "the start page's quick search";
+}
+
 // The Ctrl+K quick search lies over the start page blurred and darkened by the veil, its card
 // casting a shadow on it; the suggestions stand in the card, each with its name and date.
 TEST_F(HomeKeys, CtrlKShowsItsCardWithItsShadowOverTheVeiledPage)

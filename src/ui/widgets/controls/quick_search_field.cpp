@@ -307,7 +307,8 @@ void QuickSearchTextField::onOpened(const WorkerMessage& message)
 QString QuickSearchTextField::detailOf(const Json& suggestion)
 {
     QString detail;
-    if (const std::optional<ChartDateTime> reading = QuickSearchQuery::readingOf(suggestion))
+    // As the chart's header dates it; asked for the rows of one answer only, not the whole table.
+    if (const std::optional<ChartDateTime> reading = QuickSearchQuery::shownReadingOf(suggestion))
         detail = DateTimeExtension::YYMMDDHHmmss(*reading);
     const QString city = stringOf(suggestion, "city");
     if (!city.isEmpty())

@@ -1,5 +1,6 @@
 #include "ui/widgets/controls/two_line.h"
 
+#include "calc/chart_clock.h"
 #include "core/time/date_time_extension.h"
 #include "ui/widgets/controls/elided_label.h"
 
@@ -94,7 +95,9 @@ HoroscopeTile::HoroscopeTile(RadixHoroscopePtr chart, const QMargins& contentPad
 
 QString HoroscopeTile::subtitleOf(const RadixHoroscope& chart)
 {
-    QString text = DateTimeExtension::YYMMDDHHmmss(chart.dateTime);
+    // As the chart's header dates it: a clock time its zone skipped is the reading past the gap.
+    QString text = DateTimeExtension::YYMMDDHHmmss(
+        ChartClock::shownReading(chart.dateTime, chart.timeZoneType, chart.location));
     if (!chart.location.city.isEmpty())
         text += QStringLiteral(", ") + chart.location.city;
     return text;

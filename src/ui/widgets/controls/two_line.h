@@ -41,7 +41,8 @@ public:
                   std::function<void()> onTap, QWidget* parent = nullptr);
 
     const RadixHoroscopePtr& chart() const { return m_chart; }
-    // "<date and time>, <city>", or the date and time alone for an empty city.
+    // "<date and time>, <city>", or the date and time alone for an empty city; the date and time
+    // as the chart's header shows them.
     static QString subtitleOf(const RadixHoroscope& chart);
     QString title() const;
     QString subtitle() const;
