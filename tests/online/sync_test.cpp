@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 #include "online/orvel_api_provider.h"
 #include "online/sync.h"
+#include "support/merge_gate.h"
 #include "online/user.h"
 #include "storage/chart_list_query.h"
 #include "storage/chart_export.h"
@@ -907,41 +908,8 @@ protected:
         return Json();
     }
 
-    // Holds the merge's thread at one of its steps until the test lets it go.
-    struct Gate {
-        explicit Gate(qsizetype at = -2) : at(at) {}
-        Sync::MergeStep step(const std::shared_ptr<Gate>& self) const
-        {
-            return [self](qsizetype merged) {
-                if (merged != self->at)
-                    return;
-                std::unique_lock lock(self->mutex);
-                self->reached = true;
-                self->changed.wait(lock, [&] { return self->open; });
-            };
-        }
-        bool isReached()
-        {
-            std::lock_guard lock(mutex);
-            return reached;
-        }
-        void letGo()
-        {
-            {
-                std::lock_guard lock(mutex);
-                open = true;
-            }
-            changed.notify_all();
-        }
-        qsizetype at;
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool reached = false;
-        bool open = false;
-    };
-
     test::FakeChartService service;
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<test::MergeGate> gate = std::make_shared<test::MergeGate>();
 };
 
 // The first save's sync took its upload; the second save came before the service answered,
@@ -992,12 +960,12 @@ TEST_F(SyncAndSavesTest, ASaveDuringTheMergeIsMadeAfterItAndTheChartReachesTheSe
         App::keyStorage().setValue(OrvelApiConfig::hostKey, fresh.url().toString());
         for (int i = 1; i <= 8; ++i)
             fresh.addOther(QStringLiteral("Other %1").arg(i));
-        gate = std::make_shared<Gate>(at);
+        gate = std::make_shared<test::MergeGate>(at);
 
         const RadixHoroscopePtr chart = openChart(QStringLiteral("New"));
         std::optional<std::optional<QString>> first, second;
         Sync::horoscopes([&](const std::optional<QString>& e) { first = e; }, OrvelApiConfig::transferTimeout, {},
-                         gate->step(gate));
+                         test::MergeGate::step(gate));
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate->isReached(); }, 10000));
 
         stepAMinute(chart);

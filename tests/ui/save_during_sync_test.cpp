@@ -6,6 +6,7 @@
 #include "core/app.h"
 #include "online/orvel_api_provider.h"
 #include "online/sync.h"
+#include "support/merge_gate.h"
 #include "online/user.h"
 #include "storage/horoscope_store.h"
 #include "support/fake_chart_service.h"
@@ -20,39 +21,6 @@ using namespace orvelle;
 using namespace orvelle::test;
 
 namespace {
-
-// Holds the merge's thread before one chart of the reply until the test lets it go.
-struct MergeGate {
-    explicit MergeGate(qsizetype at) : at(at) {}
-    static Sync::MergeStep step(const std::shared_ptr<MergeGate>& gate)
-    {
-        return [gate](qsizetype merged) {
-            if (merged != gate->at)
-                return;
-            std::unique_lock lock(gate->mutex);
-            gate->reached = true;
-            gate->changed.wait(lock, [&] { return gate->open; });
-        };
-    }
-    bool isReached()
-    {
-        std::lock_guard lock(mutex);
-        return reached;
-    }
-    void letGo()
-    {
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-        }
-        changed.notify_all();
-    }
-    const qsizetype at;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false;
-    bool open = false;
-};
 
 class SaveDuringSyncWindow : public MainPageWindow {
 protected:
