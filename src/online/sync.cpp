@@ -387,7 +387,7 @@ public:
 
 // The chart as stored, read as every list and the wheel will read it, from the row the upsert
 // returned: a chart the program cannot read is not stored.
-RadixHoroscopePtr storedReading(const SQLite::Statement& row, QStringList tags, const Json& chart, int64_t remoteId)
+RadixHoroscopePtr chartAsStored(const SQLite::Statement& row, QStringList tags, const Json& chart, int64_t remoteId)
 {
     try {
         return HoroscopeStore::storedChart(row, std::move(tags));
@@ -630,7 +630,7 @@ std::optional<Link> mergeEntry(Statements& s, const QByteArray& bytes,
     }
     RadixHoroscopePtr stored;
     try {
-        stored = storedReading(u, std::move(tags), chart, remoteId);
+        stored = chartAsStored(u, std::move(tags), chart, remoteId);
     } catch (...) {
         // Done with before the savepoint is rolled back.
         u.reset();

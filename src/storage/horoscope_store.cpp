@@ -1237,7 +1237,8 @@ namespace {
 
 RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
 {
-    SQLite::Statement q(db, std::string("SELECT ") + HoroscopeStore::storedChartColumns + " FROM horoscopes WHERE id = ?");
+    SQLite::Statement q(db,
+                        std::string("SELECT ") + HoroscopeStore::storedChartColumns + " FROM horoscopes WHERE id = ?");
     q.bind(1, static_cast<int64_t>(id));
     if (!q.executeStep())
         throw Error(QStringLiteral("No horoscope with id %1").arg(id));

@@ -298,7 +298,8 @@ TEST_F(SyncMergeTest, TheServicesRowsStayWhereNoComputedRowTakesTheirPlace)
         expectedPlanets.insert(p->planet.value(), p->longitude);
     QMap<QString, double> planetsStored;
     while (planets.executeStep())
-        planetsStored.insert(QString::fromStdString(planets.getColumn(0).getString()), planets.getColumn(1).getDouble());
+        planetsStored.insert(QString::fromStdString(planets.getColumn(0).getString()),
+                             planets.getColumn(1).getDouble());
     EXPECT_EQ(planetsStored, expectedPlanets);
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM house_lord_positions WHERE in_house = 99")), 0);
