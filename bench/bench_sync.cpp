@@ -73,9 +73,10 @@ QByteArray replyZip(int charts = kMergeCharts, bool linked = true)
         event["dateTime"] = 2451000 + i;
         event["location"] = place();
         c["lifeEvents"] = Json::array({event});
+        // The planets under the program's own letters, as the rows our upload sent come back.
         Json planets = Json::array();
         for (int p = 0; p < 12; ++p)
-            planets.push_back({{"planet", std::string(1, char('a' + p))}, {"position", p * 30.5},
+            planets.push_back({{"planet", std::string(1, char('A' + p))}, {"position", p * 30.5},
                                {"zodiac", "a"}, {"decade", "b"}, {"house", p + 1}});
         c["planetPositions"] = planets;
         entries.append({QString::number(i) + QStringLiteral(".hor"), QByteArray::fromStdString(c.dump())});

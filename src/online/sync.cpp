@@ -2,6 +2,7 @@
 
 #include "calc/house_systems.h"
 #include "calc/threads.h"
+#include "core/chart/calculation_result.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -34,6 +35,7 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <initializer_list>
@@ -307,10 +309,11 @@ struct Statements {
                  " house_system = COALESCE(?24, house_system), long_deg = excluded.long_deg,"
                  " long_min = excluded.long_min, long_sec = excluded.long_sec, lat_deg = excluded.lat_deg,"
                  " lat_min = excluded.lat_min, lat_sec = excluded.lat_sec, description = excluded.description,"
-                 " note = excluded.note"),
+                 " note = excluded.note RETURNING "
+                     + std::string(HoroscopeStore::storedChartColumns)),
           localId(db, "SELECT id FROM horoscopes WHERE remote_id = ?"),
           deleteTags(db, "DELETE FROM tags WHERE horoscope_id = ?"),
-          insertTag(db, "INSERT INTO tags (horoscope_id, tag) VALUES (?, ?)"),
+          insertTag(db, "INSERT INTO tags (horoscope_id, tag) VALUES (?, ?) RETURNING tag"),
           deleteEvents(db, "DELETE FROM life_events WHERE horoscope_id = ?"),
           insertEvent(db,
                       "INSERT INTO life_events (horoscope_id, event, analogies, priority, determining, approaching,"
@@ -349,10 +352,14 @@ void execAndReuse(SQLite::Statement& st)
     st.clearBindings();
 }
 
-// A row per element of the list: the chart's id, then the element's members in order.
-void insertEach(SQLite::Statement& st, int64_t id, const Json& list, std::initializer_list<const char*> keys)
+// A row per element of the list: the chart's id, then the element's members in order; none for
+// an element `replaced` names.
+void insertEach(SQLite::Statement& st, int64_t id, const Json& list, std::initializer_list<const char*> keys,
+                const std::function<bool(const Json& element)>& replaced = {})
 {
     for (const Json& element : list) {
+        if (replaced && replaced(element))
+            continue;
         st.bind(1, id);
         int index = 2;
         for (const char* key : keys)
@@ -378,12 +385,12 @@ public:
     QString name;
 };
 
-// The chart as stored, read as every list and the wheel will read it: a chart the program cannot
-// read is not stored.
-RadixHoroscopePtr readBack(SQLite::Database& db, int64_t id, const Json& chart, int64_t remoteId)
+// The chart as stored, read as every list and the wheel will read it, from the row the upsert
+// returned: a chart the program cannot read is not stored.
+RadixHoroscopePtr chartAsStored(const SQLite::Statement& row, QStringList tags, const Json& chart, int64_t remoteId)
 {
     try {
-        return HoroscopeStore::readStored(db, id);
+        return HoroscopeStore::storedChart(row, std::move(tags));
     } catch (const SQLite::Exception&) {
         throw;
     } catch (const std::exception& e) {
@@ -395,18 +402,73 @@ RadixHoroscopePtr readBack(SQLite::Database& db, int64_t id, const Json& chart, 
     }
 }
 
+// The rows for the detailed search a chart of the reply brings, as they came.
+struct ServiceRows {
+    Json houses, planets, houseLords, aspects, patterns;
+};
+
+// Writes the rows the service sent for the chart `id`, but none that the rows computed for it
+// (`result`, when there is one) replace in the same transaction: a computed house or planet takes
+// the row of its key, and the computed aspects and patterns take the place of all the chart's.
+// House lords all go in: the computed ones replace only their own lord type, and only when the
+// chart has lords.
+void writeServiceRows(Statements& s, int64_t id, const ServiceRows& rows, const CalculationResult* result)
+{
+    std::function<bool(const Json&)> housesReplaced, planetsReplaced;
+    if (result) {
+        housesReplaced = [result](const Json& element) {
+            const Json& house = member(element, "house");
+            if (!house.is_number_integer())
+                return false;
+            return std::any_of(result->houses.cbegin(), result->houses.cend(), [&](const HouseCuspInfoPtr& cusp) {
+                return cusp->house == house.get<int64_t>();
+            });
+        };
+        planetsReplaced = [result](const Json& element) {
+            const Json& planet = member(element, "planet");
+            if (!planet.is_string())
+                return false;
+            const QString name = fromStd(planet.get<std::string>());
+            return std::any_of(result->planets.cbegin(), result->planets.cend(),
+                               [&](const PlanetInfoPtr& p) { return p->planet.value() == name; });
+        };
+    }
+    if (!rows.houses.is_null())
+        insertEach(s.housePosition, id, rows.houses, {"house", "position", "zodiac", "decade"}, housesReplaced);
+    if (!rows.planets.is_null())
+        insertEach(s.planetPosition, id, rows.planets, {"planet", "position", "zodiac", "decade", "house"},
+                   planetsReplaced);
+    if (!rows.houseLords.is_null())
+        insertEach(s.houseLord, id, rows.houseLords, {"lordType", "house", "inHouse"});
+    if (result)
+        return;
+    if (!rows.aspects.is_null()) {
+        s.deleteAspects.bind(1, id);
+        execAndReuse(s.deleteAspects);
+        insertEach(s.insertAspect, id, rows.aspects,
+                   {"planet1", "planet2", "aspect", "angle", "ratio", "lowerPlanet", "approaching", "parallel"});
+    }
+    if (!rows.patterns.is_null()) {
+        s.deletePatterns.bind(1, id);
+        execAndReuse(s.deletePatterns);
+        insertEach(s.insertPattern, id, rows.patterns, {"pattern", "planets"});
+    }
+}
+
 // The merged charts whose rows for the detailed search are still to be written, as a save writes
 // them (rows of another lord type, the service's own, stay): computed side by side as an
 // import's are, a batch at a time while the merge goes on with the next, and written inside the
-// merge's transaction.
+// merge's transaction after the rows the service sent for the batch's charts.
 class PendingDerivedRows {
 public:
     explicit PendingDerivedRows(const std::function<bool()>& cancelled) : m_cancelled(cancelled) {}
 
-    // The chart as the merge stored it; a later entry of the same chart in the batch replaces
-    // an earlier one (one in a later batch is written after it).
-    void add(qint64 id, RadixHoroscopePtr stored)
+    // The chart as the merge stored it and the rows the service sent for it; a later entry of the
+    // same chart in the batch replaces an earlier one's reading (the service's rows of both are
+    // written, in turn).
+    void add(qint64 id, RadixHoroscopePtr stored, ServiceRows rows)
     {
+        m_sent.append({id, std::move(rows)});
         if (const auto at = m_at.constFind(id); at != m_at.cend()) {
             m_charts[*at] = std::move(stored);
             return;
@@ -418,24 +480,25 @@ public:
     bool full() const { return m_ids.size() >= kBatch; }
 
     // Writes the batch computed meanwhile, and starts computing the one gathered since.
-    void next(SQLite::Database& db)
+    void next(SQLite::Database& db, Statements& s)
     {
-        writeComputed(db);
+        writeComputed(db, s);
         if (m_ids.isEmpty())
             return;
         m_computing = std::make_unique<DerivedRows::Computation>(std::exchange(m_charts, {}), QStringLiteral("Sync"),
                                                                  m_cancelled);
         m_computingIds = std::exchange(m_ids, {});
-        m_at.clear();
+        m_computingSent = std::exchange(m_sent, {});
+        m_computingAt = std::exchange(m_at, {});
     }
-    void finish(SQLite::Database& db)
+    void finish(SQLite::Database& db, Statements& s)
     {
-        next(db);
-        writeComputed(db);
+        next(db, s);
+        writeComputed(db, s);
     }
 
 private:
-    void writeComputed(SQLite::Database& db)
+    void writeComputed(SQLite::Database& db, Statements& s)
     {
         if (!m_computing)
             return;
@@ -443,6 +506,10 @@ private:
         if (m_cancelled && m_cancelled())
             throw Error(Sync::cancelled);
         const QList<RadixHoroscopePtr>& charts = m_computing->charts();
+        for (const auto& [id, sent] : std::as_const(m_computingSent)) {
+            const RadixHoroscopePtr& chart = charts[m_computingAt.value(id)];
+            writeServiceRows(s, id, sent, chart->result ? &*chart->result : nullptr);
+        }
         QList<HoroscopeStore::DerivedRowsOf> rows;
         rows.reserve(charts.size());
         for (qsizetype i = 0; i < charts.size(); ++i)
@@ -451,6 +518,7 @@ private:
                 rows.append({m_computingIds[i], charts[i]->name(), &*charts[i]->result, false});
         HoroscopeStore::writeDerivedRows(db, rows);
         m_computing.reset();
+        m_computingSent.clear();
     }
 
     // Enough to keep four threads busy; few enough that the results held stay small.
@@ -459,7 +527,10 @@ private:
     QList<qint64> m_ids;
     QList<RadixHoroscopePtr> m_charts;
     QHash<qint64, qsizetype> m_at;
+    QList<std::pair<qint64, ServiceRows>> m_sent;
     QList<qint64> m_computingIds;
+    QHash<qint64, qsizetype> m_computingAt;
+    QList<std::pair<qint64, ServiceRows>> m_computingSent;
     std::unique_ptr<DerivedRows::Computation> m_computing;
 };
 
@@ -467,7 +538,7 @@ private:
 using Link = std::pair<qint64, qint64>;
 
 // keptHere: whether a stored chart was changed here after the run took its upload.
-std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteArray& bytes,
+std::optional<Link> mergeEntry(Statements& s, const QByteArray& bytes,
                                const std::function<bool(qint64 id)>& keptHere, PendingDerivedRows& derived)
 {
     {
@@ -476,7 +547,7 @@ std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteA
         if (utf8.hasError())
             throw Error(QStringLiteral("A chart file is not valid UTF-8"));
     }
-    const Json chart = parseJsonBytes(bytes);
+    Json chart = parseJsonBytes(bytes);
     if (!chart.is_object())
         throw Error(QStringLiteral("A chart file is no JSON object"));
     const Json& remote = member(chart, "id");
@@ -541,22 +612,33 @@ std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteA
         u.bind(24);
     else
         u.bind(24, houseSystem);
-    execAndReuse(u);
-
-    s.localId.bind(1, remoteId);
-    if (!s.localId.executeStep())
+    // The upsert returns the row as stored, read below as a read of the program reads it.
+    if (!u.executeStep())
         throw Error(QStringLiteral("A merged chart finds no row"));
-    const int64_t id = s.localId.getColumn(0).getInt64();
-    s.localId.reset();
-    s.localId.clearBindings();
+    const int64_t id = u.getColumn(0).getInt64();
 
     s.deleteTags.bind(1, id);
     execAndReuse(s.deleteTags);
+    QStringList tags;
     for (const Json& tag : requireList(chart, "tags")) {
         s.insertTag.bind(1, id);
         bind(s.insertTag, 2, tag);
-        execAndReuse(s.insertTag);
+        s.insertTag.executeStep();
+        tags << HoroscopeStore::columnText(s.insertTag.getColumn(0));
+        s.insertTag.reset();
+        s.insertTag.clearBindings();
     }
+    RadixHoroscopePtr stored;
+    try {
+        stored = chartAsStored(u, std::move(tags), chart, remoteId);
+    } catch (...) {
+        // Done with before the savepoint is rolled back.
+        u.reset();
+        u.clearBindings();
+        throw;
+    }
+    u.reset();
+    u.clearBindings();
 
     s.deleteEvents.bind(1, id);
     execAndReuse(s.deleteEvents);
@@ -579,24 +661,14 @@ std::optional<Link> mergeEntry(SQLite::Database& db, Statements& s, const QByteA
         execAndReuse(e);
     }
 
-    if (const Json& list = member(chart, "housePositions"); !list.is_null())
-        insertEach(s.housePosition, id, list, {"house", "position", "zodiac", "decade"});
-    if (const Json& list = member(chart, "planetPositions"); !list.is_null())
-        insertEach(s.planetPosition, id, list, {"planet", "position", "zodiac", "decade", "house"});
-    if (const Json& list = member(chart, "houseLordPositions"); !list.is_null())
-        insertEach(s.houseLord, id, list, {"lordType", "house", "inHouse"});
-    if (const Json& list = member(chart, "aspects"); !list.is_null()) {
-        s.deleteAspects.bind(1, id);
-        execAndReuse(s.deleteAspects);
-        insertEach(s.insertAspect, id, list,
-                   {"planet1", "planet2", "aspect", "angle", "ratio", "lowerPlanet", "approaching", "parallel"});
-    }
-    if (const Json& list = member(chart, "aspectPatterns"); !list.is_null()) {
-        s.deletePatterns.bind(1, id);
-        execAndReuse(s.deletePatterns);
-        insertEach(s.insertPattern, id, list, {"pattern", "planets"});
-    }
-    derived.add(id, readBack(db, id, chart, remoteId));
+    // The rows the service sent go in with the batch's computed ones, which replace some of them.
+    const auto take = [&chart](const char* key) {
+        const auto it = chart.find(key);
+        return it == chart.end() ? Json() : std::move(*it);
+    };
+    derived.add(id, std::move(stored),
+                {take("housePositions"), take("planetPositions"), take("houseLordPositions"), take("aspects"),
+                 take("aspectPatterns")});
     if (local.is_number_integer())
         return Link{local.get<int64_t>(), remoteId};
     return std::nullopt;
@@ -727,7 +799,7 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
             const QByteArray bytes = archive.read(index, size);
             db.exec("SAVEPOINT chart");
             try {
-                if (const std::optional<Link> link = mergeEntry(db, statements, bytes, keptHere, derived))
+                if (const std::optional<Link> link = mergeEntry(statements, bytes, keptHere, derived))
                     links.append(*link);
                 ++taken;
             } catch (const Unreadable& unreadable) {
@@ -741,9 +813,9 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
             }
             db.exec("RELEASE chart");
             if (derived.full())
-                derived.next(db);
+                derived.next(db, statements);
         }
-        derived.finish(db);
+        derived.finish(db, statements);
         db.exec("COMMIT");
         if (committed)
             committed(taken);

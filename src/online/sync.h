@@ -64,8 +64,9 @@ public:
     // The merge of a reply zip into an open connection: throws (before any change) when the
     // archive cannot be read or exceeds the caps, or when BEGIN fails; returns false when the
     // import was rolled back, with the reason in `reason`.
-    // Every chart is read back as the program reads a stored chart, and its rows for the detailed
-    // search computed as a save writes them; a chart that cannot be read is not stored, and its
+    // Every chart is read from its row as stored, as the program reads a stored chart, and its
+    // rows for the detailed search computed as a save writes them (the service's rows stay where
+    // no computed row takes their place); a chart that cannot be read is not stored, and its
     // name goes to `refused` (the rest are merged). Damage of the chart database passes as
     // SQLite's exception, after the rollback.
     static bool merge(SQLite::Database& db, const QByteArray& zip, QString* reason = nullptr,

@@ -1181,69 +1181,73 @@ ChartDateTime HoroscopeStore::namedFold(const ChartDateTime& reading, TimeZoneTy
     return reading;
 }
 
+const char* const HoroscopeStore::storedChartColumns =
+    "id, remote_id, name, description, note, gender_id, date_time, house_system, calendar_type, time_zone_type,"
+    " NULLIF(time_zone_name, '') AS time_zone_name, time_zone_offset, city, country, long_deg, long_min, long_sec,"
+    " lat_deg, lat_min, lat_sec, created_on, last_opened_on, modified_on, dst";
+
+RadixHoroscopePtr HoroscopeStore::storedChart(const SQLite::Statement& q, QStringList tags)
+{
+    using Options = RadixHoroscope::Options;
+    auto stampAt = [&](int i) -> std::optional<QDateTime> {
+        if (q.getColumn(i).isNull())
+            return std::nullopt;
+        return QDateTime::fromSecsSinceEpoch(q.getColumn(i).getInt64());
+    };
+    // Read in 64 bits and checked, as the chart list reads them: a 32-bit read would keep the
+    // low bits of a larger number, a silently wrong value.
+    auto wholeAt = [&](int i, int fallback) {
+        const SQLite::Column c = q.getColumn(i);
+        if (c.isNull())
+            return fallback;
+        const qint64 v = c.getInt64();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            throw Error(QStringLiteral("\"%1\": out of range").arg(QString::fromUtf8(q.getColumnName(i))));
+        return int(v);
+    };
+    if (!q.getColumn(6).isInteger() && !q.getColumn(6).isFloat())
+        throw Error(QStringLiteral("\"date_time\": not a number"));
+    const CalendarType calendar = wholeAt(8, 1) != 0 ? CalendarType::Gregorian : CalendarType::Julian;
+
+    Options o;
+    o.id = q.getColumn(0).getInt64();
+    if (!q.getColumn(1).isNull())
+        o.remoteId = q.getColumn(1).getInt64();
+    o.name = text(q.getColumn(2));
+    o.description = text(q.getColumn(3));
+    o.note = text(q.getColumn(4));
+    o.genderId = wholeAt(5, 0);
+    o.houseSystem = wholeAt(7, 80);
+    o.calendarType = calendar;
+    o.timeZoneType = HoroscopeStore::storedTimeZoneType(wholeAt(9, 0));
+    o.location = GeoLocation(text(q.getColumn(12)), positionOf(q, 14, 17), text(q.getColumn(13)),
+                             text(q.getColumn(10)), wholeAt(11, 0));
+    o.created = stampAt(20);
+    o.lastOpened = stampAt(21);
+    o.lastModified = stampAt(22);
+    o.tags = std::move(tags);
+
+    const ChartDateTime reading =
+        HoroscopeStore::storedFold(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
+                                   o.timeZoneType, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
+    return std::make_shared<RadixHoroscope>(reading, std::move(o));
+}
+
 namespace {
 
 RadixHoroscopePtr readStoredRow(SQLite::Database& db, qint64 id)
 {
-    using Options = RadixHoroscope::Options;
-    RadixHoroscopePtr h;
-    {
-        SQLite::Statement q(db, "SELECT id, remote_id, name, description, note, gender_id, date_time, house_system, "
-                                "calendar_type, time_zone_type, NULLIF(time_zone_name, '') AS time_zone_name, "
-                                "time_zone_offset, city, country, long_deg, long_min, long_sec, lat_deg, lat_min, "
-                                "lat_sec, created_on, last_opened_on, modified_on, dst FROM horoscopes WHERE id = ?");
-        q.bind(1, static_cast<int64_t>(id));
-        if (!q.executeStep())
-            throw Error(QStringLiteral("No horoscope with id %1").arg(id));
-
-        auto stampAt = [&](int i) -> std::optional<QDateTime> {
-            if (q.getColumn(i).isNull())
-                return std::nullopt;
-            return QDateTime::fromSecsSinceEpoch(q.getColumn(i).getInt64());
-        };
-        // Read in 64 bits and checked, as the chart list reads them: a 32-bit read would keep the
-        // low bits of a larger number, a silently wrong value.
-        auto wholeAt = [&](int i, int fallback) {
-            const SQLite::Column c = q.getColumn(i);
-            if (c.isNull())
-                return fallback;
-            const qint64 v = c.getInt64();
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                throw Error(QStringLiteral("\"%1\": out of range").arg(QString::fromUtf8(q.getColumnName(i))));
-            return int(v);
-        };
-        if (!q.getColumn(6).isInteger() && !q.getColumn(6).isFloat())
-            throw Error(QStringLiteral("\"date_time\": not a number"));
-        const CalendarType calendar = wholeAt(8, 1) != 0 ? CalendarType::Gregorian : CalendarType::Julian;
-
-        Options o;
-        o.id = q.getColumn(0).getInt64();
-        if (!q.getColumn(1).isNull())
-            o.remoteId = q.getColumn(1).getInt64();
-        o.name = text(q.getColumn(2));
-        o.description = text(q.getColumn(3));
-        o.note = text(q.getColumn(4));
-        o.genderId = wholeAt(5, 0);
-        o.houseSystem = wholeAt(7, 80);
-        o.calendarType = calendar;
-        o.timeZoneType = HoroscopeStore::storedTimeZoneType(wholeAt(9, 0));
-        o.location = GeoLocation(text(q.getColumn(12)), positionOf(q, 14, 17), text(q.getColumn(13)),
-                                 text(q.getColumn(10)), wholeAt(11, 0));
-        o.created = stampAt(20);
-        o.lastOpened = stampAt(21);
-        o.lastModified = stampAt(22);
-
-        SQLite::Statement tags(db, "SELECT tag FROM tags WHERE horoscope_id = ?");
-        tags.bind(1, static_cast<int64_t>(id));
-        while (tags.executeStep())
-            o.tags << text(tags.getColumn(0));
-
-        const ChartDateTime reading =
-            HoroscopeStore::storedFold(HoroscopeStore::storedReading(q.getColumn(6).getDouble(), calendar),
-                                       o.timeZoneType, *o.location, wholeAt(11, 0), wholeAt(23, 0) != 0);
-        h = std::make_shared<RadixHoroscope>(reading, std::move(o));
-    }
-    return h;
+    SQLite::Statement q(db,
+                        std::string("SELECT ") + HoroscopeStore::storedChartColumns + " FROM horoscopes WHERE id = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    if (!q.executeStep())
+        throw Error(QStringLiteral("No horoscope with id %1").arg(id));
+    QStringList tags;
+    SQLite::Statement tagRows(db, "SELECT tag FROM tags WHERE horoscope_id = ?");
+    tagRows.bind(1, static_cast<int64_t>(id));
+    while (tagRows.executeStep())
+        tags << text(tagRows.getColumn(0));
+    return HoroscopeStore::storedChart(q, std::move(tags));
 }
 
 RadixHoroscopePtr openStored(qint64 id)

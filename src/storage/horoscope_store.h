@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -193,6 +194,12 @@ public:
     // life events, on the caller's connection: inside its transaction it sees the rows written
     // there. An Error for an unknown id or a row no chart can be made of.
     static std::shared_ptr<RadixHoroscope> readStored(SQLite::Database& db, qint64 id);
+    // The columns of the chart table that read makes a chart of, in its order; a statement that
+    // yields them (a SELECT, or a write's RETURNING) gives storedChart its row.
+    static const char* const storedChartColumns;
+    // The chart a row of storedChartColumns stands for, read as readStored reads it, with `tags`.
+    // An Error for a row no chart can be made of.
+    static std::shared_ptr<RadixHoroscope> storedChart(const SQLite::Statement& row, QStringList tags);
 
     // A stored text; NULL reads as the null text.
     static QString columnText(const SQLite::Column& column);

@@ -1,4 +1,6 @@
+#include "calc/house_systems.h"
 #include "core/app.h"
+#include "core/chart/calculation_result.h"
 #include "core/db.h"
 #include "core/json.h"
 #include "core/settings/settings.h"
@@ -25,6 +27,7 @@
 #include "support/zip_archive.h"
 
 #include <QDir>
+#include <QMap>
 #include <atomic>
 #include <QThread>
 #include <QFile>
@@ -253,6 +256,58 @@ TEST_F(SyncMergeTest, EveryChartTheMergeWritesIsSearchedByItsOwnSky)
     const RadixHoroscopePtr stored = RadixHoroscope::open(scalar(QStringLiteral("SELECT id FROM horoscopes")));
     const CalculationResult result = DerivedRows::compute(*stored);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspects")), result.aspects.size());
+}
+
+// The rows the service sends for a chart stay where no computed row takes their key (a house or
+// planet the program does not compute, a lord of another type); every other row of the detailed
+// search is the computed one, from the chart as stored (here the house system it kept when the
+// service sent none).
+TEST_F(SyncMergeTest, TheServicesRowsStayWhereNoComputedRowTakesTheirPlace)
+{
+    Json c = chart(900, QStringLiteral("Anna"));
+    c["houseSystem"] = "K";
+    ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
+    c.erase("houseSystem");
+    c["housePositions"] = Json::parse(R"([{"house":1,"position":1.5,"zodiac":"x","decade":"y"},
+                                          {"house":0,"position":7.5,"zodiac":"x","decade":"y"}])");
+    c["planetPositions"] = Json::parse(R"([{"planet":"A","position":2.5,"zodiac":"x","decade":"y","house":99},
+                                           {"planet":"Z","position":3.5,"zodiac":"x","decade":"y","house":98}])");
+    c["houseLordPositions"] = Json::parse(R"([{"lordType":"H","house":1,"inHouse":99},
+                                              {"lordType":"T","house":1,"inHouse":5}])");
+    c["aspects"] = Json::parse(R"([{"planet1":"Q","planet2":"R","aspect":"M","angle":1.0,"ratio":0.5,
+                                    "lowerPlanet":"Q","approaching":1,"parallel":null}])");
+    c["aspectPatterns"] = Json::parse(R"([{"pattern":"service","planets":"QR"}])");
+    ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(c)}}));
+
+    const qint64 id = scalar(QStringLiteral("SELECT id FROM horoscopes"));
+    const RadixHoroscopePtr stored = RadixHoroscope::open(id);
+    ASSERT_EQ(stored->houseSystem, HouseSystems::byLetter('K')->code);
+    const CalculationResult result = DerivedRows::compute(*stored);
+    SQLite::Database d = db();
+    SQLite::Statement houses(d, "SELECT house, position FROM house_positions ORDER BY house");
+    QList<std::pair<int, double>> expectedHouses{{0, 7.5}};
+    for (const HouseCuspInfoPtr& cusp : result.houses)
+        expectedHouses.append({cusp->house, cusp->longitude});
+    QList<std::pair<int, double>> housesStored;
+    while (houses.executeStep())
+        housesStored.append({houses.getColumn(0).getInt(), houses.getColumn(1).getDouble()});
+    EXPECT_EQ(housesStored, expectedHouses);
+
+    SQLite::Statement planets(d, "SELECT planet, position FROM planet_positions ORDER BY planet");
+    QMap<QString, double> expectedPlanets{{QStringLiteral("Z"), 3.5}};
+    for (const PlanetInfoPtr& p : result.planets)
+        expectedPlanets.insert(p->planet.value(), p->longitude);
+    QMap<QString, double> planetsStored;
+    while (planets.executeStep())
+        planetsStored.insert(QString::fromStdString(planets.getColumn(0).getString()),
+                             planets.getColumn(1).getDouble());
+    EXPECT_EQ(planetsStored, expectedPlanets);
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM house_lord_positions WHERE in_house = 99")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT in_house FROM house_lord_positions WHERE lord_type = 'T'")), 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspects")), result.aspects.size());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspects WHERE planet1 = 'Q'")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspect_patterns WHERE pattern = 'service'")), 0);
 }
 
 // A chart the program could not read (a year 0, as a client counting years astronomically writes
