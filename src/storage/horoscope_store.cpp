@@ -1263,11 +1263,6 @@ RadixHoroscopePtr openStored(qint64 id)
 
 } // namespace
 
-RadixHoroscopePtr HoroscopeStore::readStored(SQLite::Database& db, qint64 id)
-{
-    return readStoredRow(db, id);
-}
-
 RadixHoroscopePtr RadixHoroscope::open(qint64 id)
 {
     return HoroscopeStore::checkedRead([id] { return openStored(id); });

@@ -190,14 +190,10 @@ public:
     };
     static void writeDerivedRows(SQLite::Database& db, const QList<DerivedRowsOf>& charts);
 
-    // The stored chart of `id` as a read of the program makes it, with its tags but without its
-    // life events, on the caller's connection: inside its transaction it sees the rows written
-    // there. An Error for an unknown id or a row no chart can be made of.
-    static std::shared_ptr<RadixHoroscope> readStored(SQLite::Database& db, qint64 id);
     // The columns of the chart table that read makes a chart of, in its order; a statement that
     // yields them (a SELECT, or a write's RETURNING) gives storedChart its row.
     static const char* const storedChartColumns;
-    // The chart a row of storedChartColumns stands for, read as readStored reads it, with `tags`.
+    // The chart a row of storedChartColumns stands for, read as open reads it, with `tags`.
     // An Error for a row no chart can be made of.
     static std::shared_ptr<RadixHoroscope> storedChart(const SQLite::Statement& row, QStringList tags);
 
