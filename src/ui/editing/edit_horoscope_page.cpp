@@ -251,10 +251,13 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
 
 bool EditHoroscopePage::buildNext()
 {
-    if (m_built)
+    if (m_piecesMade == 2)
         return false;
-    m_built = true;
-    buildPlace(m_column);
+    if (m_piecesMade++ == 0) {
+        buildPlace(m_column);
+        return true;
+    }
+    buildCoordinates(m_column);
     refresh();
     chainTabOrder();
     if (m_horoscope) {
@@ -573,6 +576,11 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     });
     placeRow->addWidget(m_country, 1);
     col->addLayout(placeRow);
+}
+
+void EditHoroscopePage::buildCoordinates(QWidget* column)
+{
+    auto* col = static_cast<QVBoxLayout*>(column->layout());
 
     m_locationSettings = new QWidget(column);
     auto* ls = new QVBoxLayout(m_locationSettings);
