@@ -59,7 +59,7 @@ bool waitFor(F condition, int timeoutMs = 30000)
 // Enough rounds for a dialog made in pieces (the chart editor's three) to open.
 inline void settle()
 {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
 }
 

@@ -229,7 +229,8 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     column->setObjectName(QStringLiteral("basicData"));
     m_scroll->setWidget(column);
     m_column = column;
-    buildBasic(column);
+    if (!inPieces)
+        buildBasic(column);
     m_lifeEventsTab = new QWidget(m_tabs);
     new QVBoxLayout(m_lifeEventsTab);
     m_lifeEventsTab->layout()->setContentsMargins(0, 0, 0, 0);
@@ -240,22 +241,33 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
         slideInTab(index);
     });
 
-    m_name->setFocus();
     // Whole, the form takes its baseline as it is finished; in pieces, it takes one now, so that
     // a form closed before it is whole has no changes.
-    if (inPieces)
+    if (inPieces) {
         m_baseline = fingerprint();
-    else
+    } else {
+        m_name->setFocus();
         complete();
+    }
 }
 
 bool EditHoroscopePage::buildNext()
 {
-    if (m_piecesMade == 2)
-        return false;
-    if (m_piecesMade++ == 0) {
+    // Made whole, the constructor made the first piece.
+    if (m_piecesMade == 0 && m_name)
+        m_piecesMade = 1;
+    switch (m_piecesMade++) {
+    case 0:
+        buildBasic(m_column);
+        m_name->setFocus();
+        return true;
+    case 1:
         buildPlace(m_column);
         return true;
+    case 2:
+        break;
+    default:
+        return false;
     }
     buildCoordinates(m_column);
     refresh();
