@@ -317,8 +317,11 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
                                                nullptr, PlaceSearchConfig::requestLimit, std::move(requestTimers));
 
     m_field = new AutocompleteField([this](const QString& text, OptionsReply reply) { suggest(text, std::move(reply)); }, this);
-    // The buttons are made inside the text they end, their final place: a widget handed a parent
-    // later is restyled with all of its children, once per step it is handed up.
+    const QString label = Tr{QStringLiteral("Település"), QStringLiteral("Settlement")};
+    // The buttons are made inside the text they end, their final place, and in its final look (a
+    // widget handed a parent later, or whose parent's style sheet changes, is restyled with all
+    // of its children).
+    m_field->setDecoration(label);
     QWidget* edit = m_field->lineEdit();
     auto* tools = new QWidget(edit);
     m_add = new QToolButton(tools);
@@ -367,7 +370,7 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     // The buttons never take the focus from the text.
     auto* trailing = new NoFocus(tools, edit);
 
-    m_field->setDecoration(Tr{QStringLiteral("Település"), QStringLiteral("Settlement")}, trailing);
+    m_field->setDecoration(label, trailing);
     m_field->setMaxOptions(5);
     m_field->setElevation(4);
     m_field->setDisplayString([](const Json& option) { return textOf(option, "city"); });
