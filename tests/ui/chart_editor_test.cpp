@@ -421,8 +421,9 @@ TEST_F(ChartEditor, TheEditorOpensInPiecesAndShowsOnlyTheWholeForm)
     AppDialog* d = EditHoroscopeDialog::show(&host);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_NE(d->findChild<QWidget*>(QStringLiteral("nameField")), nullptr) << "the first piece";
-    EXPECT_EQ(d->findChild<PlacesAutocomplete*>(), nullptr) << "the place comes in a later turn";
+    // The turn that makes the box makes none of the form: its fields come in later turns.
+    EXPECT_EQ(d->findChild<QWidget*>(QStringLiteral("nameField")), nullptr);
+    EXPECT_EQ(d->findChild<PlacesAutocomplete*>(), nullptr);
     QCoreApplication::processEvents();
     EXPECT_FALSE(d->isVisible()) << "not shown with half a form";
     ASSERT_TRUE(test::waitFor([&] { return d->isVisible(); }));

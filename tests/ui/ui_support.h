@@ -56,9 +56,10 @@ bool waitFor(F condition, int timeoutMs = 30000)
     return true;
 }
 
+// Enough rounds for a dialog made in pieces (the chart editor's three) to open.
 inline void settle()
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
 }
 

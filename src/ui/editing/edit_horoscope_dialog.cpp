@@ -69,8 +69,7 @@ void EditHoroscopeDialog::buildPage()
     m_page->setMaximumSize(800, 800);
     m_page->setMinimumWidth(kLeastWidth);
     setContent(m_page);
-    // The name takes the keys when the editor opens.
-    setFocusProxy(m_page->nameField());
+    takeKeysAtName();
     // Tab goes from the form's last field on to the buttons, which are made first; the form may
     // be finished a turn later.
     m_page->setTabAfter({m_cancel, m_ok});
@@ -80,7 +79,15 @@ EditHoroscopePage* EditHoroscopeDialog::page() const
 {
     const_cast<EditHoroscopeDialog*>(this)->buildPage();
     m_page->complete();
+    const_cast<EditHoroscopeDialog*>(this)->takeKeysAtName();
     return m_page;
+}
+
+void EditHoroscopeDialog::takeKeysAtName()
+{
+    // The name takes the keys when the editor opens; made in pieces, it comes with the first.
+    if (!focusProxy() && m_page && m_page->nameField())
+        setFocusProxy(m_page->nameField());
 }
 
 bool EditHoroscopeDialog::makeNextPiece()
@@ -89,7 +96,9 @@ bool EditHoroscopeDialog::makeNextPiece()
         buildPage();
         return true;
     }
-    return m_page->buildNext();
+    const bool more = m_page->buildNext();
+    takeKeysAtName();
+    return more;
 }
 
 bool EditHoroscopeDialog::event(QEvent* event)
@@ -218,7 +227,7 @@ QString EditHoroscopeDialog::typedWorkName() const
     // question even while the form renames it.
     if (m_horoscope)
         return m_horoscope->name();
-    const QString typed = m_page ? m_page->nameField()->text().trimmed() : QString();
+    const QString typed = m_page && m_page->nameField() ? m_page->nameField()->text().trimmed() : QString();
     return typed.isEmpty() ? Texts::pick(QStringLiteral("Új képlet"), QStringLiteral("New horoscope")) : typed;
 }
 

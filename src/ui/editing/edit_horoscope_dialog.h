@@ -60,6 +60,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void takeKeysAtName();
     void buildPage();
     void setValid(bool valid);
     // OK: the chart computed from the form and handed on; false when the engine refused it.

@@ -240,7 +240,8 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
     column->setObjectName(QStringLiteral("basicData"));
     m_scroll->setWidget(column);
     m_column = column;
-    buildBasic(column);
+    if (!inPieces)
+        buildBasic(column);
     m_lifeEventsTab = new QWidget(m_tabs);
     new QVBoxLayout(m_lifeEventsTab);
     m_lifeEventsTab->layout()->setContentsMargins(0, 0, 0, 0);
@@ -251,21 +252,35 @@ EditHoroscopePage::EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<
         slideInTab(index);
     });
 
-    m_name->setFocus();
     // Whole, the form takes its baseline as it is finished; in pieces, it takes one now, so that
     // a form closed before it is whole has no changes.
-    if (inPieces)
+    if (inPieces) {
         m_baseline = fingerprint();
-    else
+    } else {
+        m_name->setFocus();
         complete();
+    }
 }
 
 bool EditHoroscopePage::buildNext()
 {
-    if (m_built)
+    // Made whole, the constructor made the first piece.
+    if (m_piecesMade == 0 && m_name)
+        m_piecesMade = 1;
+    switch (m_piecesMade++) {
+    case 0:
+        buildBasic(m_column);
+        m_name->setFocus();
+        return true;
+    case 1:
+        buildPlace(m_column);
+        return true;
+    case 2:
+        break;
+    default:
         return false;
-    m_built = true;
-    buildPlace(m_column);
+    }
+    buildCoordinates(m_column);
     refresh();
     chainTabOrder();
     if (m_horoscope) {
@@ -584,6 +599,11 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     });
     placeRow->addWidget(m_country, 1);
     col->addLayout(placeRow);
+}
+
+void EditHoroscopePage::buildCoordinates(QWidget* column)
+{
+    auto* col = static_cast<QVBoxLayout*>(column->layout());
 
     m_locationSettings = new QWidget(column);
     auto* ls = new QVBoxLayout(m_locationSettings);

@@ -42,15 +42,17 @@ const QList<HouseSystemEntry>& houseSystemEntries();
 class EditHoroscopePage : public QWidget {
     Q_OBJECT
 public:
-    // inPieces: only the first piece is made here (see buildNext).
+    // inPieces: only the tabs are made here (see buildNext).
     EditHoroscopePage(RadixHoroscopePtr horoscope, std::function<void()> onSubmit,
                       std::function<void(bool)> onValidChanged, QWidget* parent = nullptr, bool inPieces = false);
     ~EditHoroscopePage() override;
 
-    // Made in pieces, the form takes two turns of the event loop, so that no turn of opening the
-    // editor holds the window for all of it: the constructor makes the name, date, time and
-    // time rules; this makes the place, coordinates, tags and comment and runs the form's first
-    // check. False when nothing was left to make. complete() makes what is left at once.
+    // Made in pieces, the form takes three turns of the event loop after the one that makes its
+    // box, so that no turn of opening the editor holds the window for all of it: this makes the
+    // name, date, time and time rules, then the place field and its country, then the
+    // coordinates, tags and comment and runs the form's first check. Made whole, the constructor
+    // makes the first piece. False when nothing was left to make. complete() makes what is left
+    // at once. The name field exists once the first piece is made.
     bool buildNext();
     void complete();
     // What Tab reaches after the form's last field (a dialog's buttons), kept in the chain the
@@ -126,6 +128,7 @@ private:
     QString rangeMessage(EditHoroscopePageState::Text text) const;
     void buildBasic(QWidget* column);
     void buildPlace(QWidget* column);
+    void buildCoordinates(QWidget* column);
     TextFormFieldSelectAll* numberField(EditHoroscopePageState::Text text, std::optional<std::pair<int, int>> range,
                                         QWidget* parent);
     QWidget* toggleButton(int section);
@@ -161,7 +164,7 @@ private:
     static constexpr std::chrono::milliseconds kTabSlide{300};
     QScrollArea* m_scroll = nullptr;
     QWidget* m_column = nullptr;
-    bool m_built = false;
+    int m_piecesMade = 0;
     QLabel* m_dateNote = nullptr;
     QLabel* m_dateRangeNote = nullptr;
     QLabel* m_placeRangeNote = nullptr;

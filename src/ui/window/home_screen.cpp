@@ -607,6 +607,9 @@ void HomeScreen::ensureMainPage()
         // The positioning source the chart editor's location button first asks, whose plugins
         // load as it is made.
         [] { Geolocation::instance(); },
+        // The chart editor's place field: its icons, looks and network access, first read as
+        // the editor opened.
+        [] { PlacesAutocomplete::prepare(); },
         [] { GlyphGrid::prepare(false); },
         [] { GlyphGrid::prepare(true); },
         [] { LocationBox::prepare(); },

@@ -97,7 +97,9 @@ void AutocompleteField::setDecoration(const QString& label, QWidget* trailing)
 {
     m_defaultLook = false;
     m_field->setClearButtonEnabled(false);
-    m_field->setStyleSheet(QString());
+    // A style sheet set again, even an empty one, restyles the field and all within it.
+    if (!m_field->styleSheet().isEmpty())
+        m_field->setStyleSheet(QString());
     m_field->setObjectName(QString());
     if (!m_label) {
         m_label = new QLabel(this);

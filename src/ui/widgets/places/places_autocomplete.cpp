@@ -316,19 +316,27 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     m_api = std::make_unique<PlaceApiProvider>(m_network, User::uuid(), QStringLiteral("hu_HU"), config.key, config.host,
                                                nullptr, PlaceSearchConfig::requestLimit, std::move(requestTimers));
 
-    m_add = new QToolButton;
+    m_field = new AutocompleteField([this](const QString& text, OptionsReply reply) { suggest(text, std::move(reply)); }, this);
+    const QString label = Tr{QStringLiteral("Település"), QStringLiteral("Settlement")};
+    // The buttons are made inside the text they end, their final place, and in its final look (a
+    // widget handed a parent later, or whose parent's style sheet changes, is restyled with all
+    // of its children).
+    m_field->setDecoration(label);
+    QWidget* edit = m_field->lineEdit();
+    auto* tools = new QWidget(edit);
+    m_add = new QToolButton(tools);
     m_add->setAutoRaise(true);
     m_add->setToolTip(Tr{QStringLiteral("Új település felvétele"), QStringLiteral("Add new settlement")});
     connect(m_add, &QToolButton::clicked, this, [this] { guarded(this, [this] { addNewCity(); }); });
 
-    auto* divider = new QFrame;
+    auto* divider = new QFrame(tools);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(20);
 
-    m_location = new GetLocationButton(geolocation);
+    m_location = new GetLocationButton(geolocation, tools);
     connect(m_location, &GetLocationButton::positionFound, this, &PlacesAutocomplete::takePosition);
 
-    m_service = new QToolButton;
+    m_service = new QToolButton(tools);
     m_service->setAutoRaise(true);
     m_service->setPopupMode(QToolButton::InstantPopup);
     m_service->setToolTip(Tr{QStringLiteral("Kereső szolgáltatás"), QStringLiteral("Search service")});
@@ -352,7 +360,6 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     // The service button ends the field: in a narrow window its menu would open past the edge.
     keepMenuInWindow(menu);
 
-    auto* tools = new QWidget;
     auto* row = new QHBoxLayout(tools);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -361,10 +368,9 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     row->addWidget(m_location);
     row->addWidget(m_service);
     // The buttons never take the focus from the text.
-    auto* trailing = new NoFocus(tools);
+    auto* trailing = new NoFocus(tools, edit);
 
-    m_field = new AutocompleteField([this](const QString& text, OptionsReply reply) { suggest(text, std::move(reply)); }, this);
-    m_field->setDecoration(Tr{QStringLiteral("Település"), QStringLiteral("Settlement")}, trailing);
+    m_field->setDecoration(label, trailing);
     m_field->setMaxOptions(5);
     m_field->setElevation(4);
     m_field->setDisplayString([](const Json& option) { return textOf(option, "city"); });
@@ -429,6 +435,13 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     layout->addWidget(m_unchosenNote);
     colourIcons();
     markTyped();
+}
+
+void PlacesAutocomplete::prepare()
+{
+    PlacesAutocomplete field(QStringLiteral("hu_HU"));
+    field.ensurePolished();
+    field.sizeHint();
 }
 
 std::optional<Place> PlacesAutocomplete::place() const

@@ -133,6 +133,9 @@ public:
 
     // The gazetteer row of the id as a place; none when there is no such row.
     static std::optional<Place> getPlace(const QString& placeId);
+    // Makes, once and while the window is idle, what every place field first reads: its icons,
+    // its buttons' looks and its network access.
+    static void prepare();
     // Opens the new-settlement dialog.
     void addNewCity();
     // The device's position: the gazetteer settlement within 25 miles, else the angles.
