@@ -198,15 +198,7 @@ QByteArray zeroEntryZip(zip_uint64_t size)
     const zip_int64_t index = zip_file_add(archive, "1.hor", entry, 0);
     zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
     zip_close(archive);
-    zip_source_open(out);
-    zip_source_seek(out, 0, SEEK_END);
-    const zip_int64_t length = zip_source_tell(out);
-    zip_source_seek(out, 0, SEEK_SET);
-    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    zip_source_read(out, bytes.data(), zip_uint64_t(length));
-    zip_source_close(out);
-    zip_source_free(out);
-    return bytes;
+    return test::bytesOf(out);
 }
 
 // The process's peak resident memory since the last reset, in MB (Linux).

@@ -12,6 +12,20 @@
 
 namespace orvelle::test {
 
+// The bytes of a closed archive's kept buffer source, which this frees.
+inline QByteArray bytesOf(zip_source_t* source)
+{
+    zip_source_open(source);
+    zip_source_seek(source, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(source);
+    zip_source_seek(source, 0, SEEK_SET);
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    zip_source_read(source, out.data(), zip_uint64_t(size));
+    zip_source_close(source);
+    zip_source_free(source);
+    return out;
+}
+
 // A zip in memory of (name, content) entries; a name ending in "/" is a folder.
 inline QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
 {
@@ -31,15 +45,7 @@ inline QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
                      zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1), ZIP_FL_ENC_UTF_8);
     }
     zip_close(archive);
-    zip_source_open(source);
-    zip_source_seek(source, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(source);
-    zip_source_seek(source, 0, SEEK_SET);
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    zip_source_read(source, out.data(), zip_uint64_t(size));
-    zip_source_close(source);
-    zip_source_free(source);
-    return out;
+    return bytesOf(source);
 }
 
 } // namespace orvelle::test

@@ -47,6 +47,22 @@ void keyAtFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     test::settle();
 }
 
+// "Szeg" typed over the field's text, then Szeged taken from the one suggestion by keys.
+void chooseSzeged(PlacesAutocomplete* places, QLineEdit* line)
+{
+    line->selectAll();
+    test::typeText(line, QStringLiteral("Szeg"));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            const Options& o = places->field()->options();
+            return places->field()->optionsVisible() && o.size() == 1
+                   && o.first().dump().find("Szeged") != std::string::npos;
+        },
+        5000));
+    keyAtFocus(Qt::Key_Down);
+    keyAtFocus(Qt::Key_Return);
+}
+
 class TypedPlace : public ::testing::Test {
 protected:
     void SetUp() override
@@ -154,17 +170,7 @@ TEST_F(TypedPlace, ATypedSettlementIsRefusedAtOkUntilItIsChosen)
         EXPECT_TRUE(editor->typedNote()->isHidden());
         EXPECT_FALSE(line->property("problem").toBool());
 
-        line->selectAll();
-        test::typeText(line, QStringLiteral("Szeg"));
-        ASSERT_TRUE(test::waitFor(
-            [&] {
-                const Options& o = places->field()->options();
-                return places->field()->optionsVisible() && o.size() == 1
-                       && o.first().dump().find("Szeged") != std::string::npos;
-            },
-            5000));
-        keyAtFocus(Qt::Key_Down);
-        keyAtFocus(Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(chooseSzeged(places, line));
         ASSERT_EQ(line->text(), QStringLiteral("Szeged"));
         EXPECT_FALSE(line->property("problem").toBool());
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -260,17 +266,7 @@ TEST_F(TypedPlace, TheTransitAndQuarterPagesOpenNoChartAtAPlaceTheFieldDoesNotSh
         EXPECT_EQ(QApplication::focusWidget(), line) << "the keys go to the place";
 
         // Szeged chosen from the suggestions: the chart is cast there.
-        line->selectAll();
-        test::typeText(line, QStringLiteral("Szeg"));
-        ASSERT_TRUE(test::waitFor(
-            [&] {
-                const Options& o = places->field()->options();
-                return places->field()->optionsVisible() && o.size() == 1
-                       && o.first().dump().find("Szeged") != std::string::npos;
-            },
-            5000));
-        keyAtFocus(Qt::Key_Down);
-        keyAtFocus(Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(chooseSzeged(places, line));
         ASSERT_EQ(line->text(), QStringLiteral("Szeged"));
         EXPECT_TRUE(places->unchosenNote()->isHidden()) << "the reason goes with the text";
         QTest::mouseClick(open, Qt::LeftButton);
