@@ -2,7 +2,8 @@
 // stored charts, driven through a session (start, a name typed into the start page's quick
 // search and erased, the same in the Ctrl+K quick search, the chart browser, a name typed and
 // erased, scrolling, a chart opened, zoom, every technique frame, a place typed in the chart
-// editor, the import wizard opened and closed, a chart opened from the Ctrl+K list by Enter) while a watchdog on the UI thread ticks every 4 ms. Every gap between two ticks above
+// editor, the drawer opened and closed, the import wizard opened with its folder dialog and
+// closed, a chart opened from the Ctrl+K list by Enter) while a watchdog on the UI thread ticks every 4 ms. Every gap between two ticks above
 // 16 ms is a stall, reported with the step that was running and the UI thread's own CPU time
 // within it (a gap with little CPU time was the machine, not the program; busy_stalls counts the
 // gaps with more than 16 ms of it). A step ends when its result has been painted and the UI thread has
@@ -33,6 +34,7 @@
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/window/home_page.h"
+#include "ui/window/app_drawer.h"
 #include "ui/window/home_screen.h"
 #include "ui/window/home_screen_keys.h"
 #include "ui/window/my_app.h"
@@ -44,6 +46,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -83,6 +86,59 @@ void wheel(QWidget* target, int notches)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &e);
     }
+}
+
+// The wizard's "Choose folder" after its first format: the toolkit's folder dialog, opened and
+// closed by Escape, then the wizard back at its formats. The dialog runs a loop of its own until
+// it closes, so its closing is a step started from inside that loop once its opening has ended.
+// Opened: the dialog has been painted.
+bool chooseFolderSteps(Session& session, const Watchdog& dog, ImportHoroscopesPage* wizard)
+{
+    session.step(QStringLiteral("import wizard: choose a format"),
+                 [&] { QTest::mouseClick(wizard->formatButtons().first(), Qt::LeftButton); },
+                 [wizard] { return wizard->step() == 1 && wizard->chooseFolderButton()->isVisible(); });
+    // Asked every 2 ms: the modal widget, not a search of every window's children.
+    const auto shownDialog = [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    };
+    qint64 openedAt = -1;
+    bool closed = false;
+    QTimer closer;
+    closer.setInterval(2);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QFileDialog* dialog = shownDialog();
+        // The opening's step ends at this same quiet.
+        if (!dialog || openedAt < 0 || dog.now() - openedAt < 450'000'000LL
+            || dog.now() - dog.lastStallAt() < 450'000'000LL)
+            return;
+        closer.stop();
+        session.step(QStringLiteral("import wizard: close the folder dialog"),
+                     [&] { QTest::keyClick(dialog, Qt::Key_Escape); }, [&] { return !shownDialog(); });
+        closed = true;
+    });
+    session.step(
+        QStringLiteral("import wizard: open the folder dialog"),
+        [&] {
+            QPushButton* choose = wizard->chooseFolderButton();
+            // Clicked from the loop, so that this step watches while the dialog's own loop runs.
+            QTimer::singleShot(0, choose, [choose] { QTest::mouseClick(choose, Qt::LeftButton); });
+            closer.start();
+        },
+        [&] {
+            if (!shownDialog())
+                return false;
+            if (openedAt < 0)
+                openedAt = dog.now();
+            return true;
+        },
+        400, [&](QWidget* w) { return shownAround<QFileDialog>(w) != nullptr; });
+    if (!closed)
+        return false;
+    session.step(QStringLiteral("import wizard: back to the formats"),
+                 [&] { QTest::mouseClick(wizard->leadingButton(), Qt::LeftButton); },
+                 [wizard] { return wizard->step() == 0; });
+    return wizard->step() == 0;
 }
 
 } // namespace
@@ -250,6 +306,30 @@ static void BM_WindowSessionStalls(benchmark::State& state)
         session.step(QStringLiteral("close the chart editor"), [&] { QTest::mouseClick(editor->cancelButton(), Qt::LeftButton); },
                      [] { return findShown<EditHoroscopeDialog>() == nullptr; });
 
+        // The drawer opened by the menu button and closed by a click beside its panel. Opened:
+        // its panel has been painted.
+        {
+            QToolButton* menu = nullptr;
+            for (QToolButton* b : screen->findChildren<QToolButton*>(QStringLiteral("mainMenuButton")))
+                if (b->isVisible())
+                    menu = b;
+            DrawerHost* drawer = screen->drawerHost();
+            if (!menu || !drawer) {
+                state.SkipWithError("no menu button for the drawer");
+                return;
+            }
+            session.step(QStringLiteral("open the drawer"), [&] { QTest::mouseClick(menu, Qt::LeftButton); },
+                         [drawer] { return drawer->isOpen(); }, 400,
+                         [drawer](QWidget* w) { return drawer->drawer() && drawer->drawer()->isAncestorOf(w); });
+            session.step(QStringLiteral("close the drawer"),
+                         [&] {
+                             QTest::mouseClick(drawer, Qt::LeftButton, {},
+                                               QPoint(AppDrawer::kWidth + (drawer->width() - AppDrawer::kWidth) / 2,
+                                                      drawer->height() / 2));
+                         },
+                         [drawer] { return !drawer->isOpen(); });
+        }
+
         // The import wizard opened as the drawer opens it and closed by Escape. Opened: its
         // dialog's fade is over.
         session.step(QStringLiteral("open the import wizard"),
@@ -260,6 +340,10 @@ static void BM_WindowSessionStalls(benchmark::State& state)
                          return wizard && (!dialog || !dialog->transition());
                      });
         if (ImportHoroscopesPage* wizard = findShown<ImportHoroscopesPage>()) {
+            if (!wizard->formatButtons().isEmpty() && !chooseFolderSteps(session, dog, wizard)) {
+                state.SkipWithError("the folder dialog did not open and close");
+                return;
+            }
             session.step(QStringLiteral("close the import wizard"),
                          [&] { QTest::keyClick(AppDialog::of(wizard) ? static_cast<QWidget*>(AppDialog::of(wizard)) : wizard,
                                                Qt::Key_Escape); },
