@@ -484,6 +484,42 @@ TEST_F(HomeKeys, CtrlKShowsItsCardWithItsShadowOverTheVeiledPage)
     press(Qt::Key_Escape);
 }
 
+// Closed and opened again before the window has painted over it, the quick search is not read
+// into its own backdrop: the page lies under one veil, not two.
+TEST_F(HomeKeys, CtrlKOpenedAgainAtOnceVeilsThePageOnce)
+{
+    start(1200, 900);
+    root->repaint();
+    const QPoint corner(5, root->height() - 5);
+    const QColor ground = root->grab().toImage().pixelColor(corner);
+    QuickSearchOverlay* overlay = keys()->quickSearch();
+    QLineEdit* edit = overlay->field()->lineEdit();
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return edit->hasFocus() && overlay->progress() >= 1; }));
+    // The veil is in the window's picture.
+    root->repaint();
+    // Sent to the widgets, with no turn of the event loop between the keys.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_FALSE(overlay->isShown());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(overlay->isShown());
+    // Waits for the blur, which the overlay then paints.
+    const QImage picture = overlay->picture();
+    ASSERT_FALSE(picture.isNull());
+    const QColor blurred = picture.pixelColor(QPointF(QPointF(corner) * picture.devicePixelRatio()).toPoint());
+    const QColor shown = root->grab().toImage().pixelColor(corner);
+    // Plain ground stays itself under the blur, and under the veil of 54 % it keeps 117/255.
+    for (const auto& [what, is, share] : {std::tuple{"the blurred page", blurred, 1.0},
+                                          std::tuple{"the page shown", shown, (255 - 138) / 255.0}}) {
+        SCOPED_TRACE(what);
+        EXPECT_NEAR(is.red(), ground.red() * share, 4);
+        EXPECT_NEAR(is.green(), ground.green() * share, 4);
+        EXPECT_NEAR(is.blue(), ground.blue() * share, 4);
+    }
+    press(Qt::Key_Escape);
+}
+
 // A chart is open once: every way of opening a stored chart by its id switches to the open copy,
 // with its unsaved edit, so that no second copy takes an edit of its own that a save would lose.
 TEST_F(HomeKeys, EveryWayOfOpeningAStoredChartSwitchesToItsOpenCopy)

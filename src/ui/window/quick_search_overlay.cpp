@@ -49,10 +49,10 @@ QuickSearchOverlay::QuickSearchOverlay(QWidget* screen, std::function<void()> on
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setAlignment(Qt::AlignTop);
     boxLayout->addWidget(m_card);
-    new DropShadow(m_card, ShadowLook{.blurRadius = kElevation * 3,
-                                      .offset = QPointF(0, kElevation / 2.0),
-                                      .color = QColor(0, 0, 0, 110),
-                                      .cornerRadius = kRadius});
+    m_shadow = new DropShadow(m_card, ShadowLook{.blurRadius = kElevation * 3,
+                                                 .offset = QPointF(0, kElevation / 2.0),
+                                                 .color = QColor(0, 0, 0, 110),
+                                                 .cornerRadius = kRadius});
 
     QuickSearchOptions options;
     options.limit = 25;
@@ -103,6 +103,8 @@ void QuickSearchOverlay::prepare()
         return;
     applyLook();
     m_box->ensurePolished();
+    // Its blurred corners, made as the card was first painted.
+    m_shadow->prepare();
 }
 
 void QuickSearchOverlay::setShown(bool shown)

@@ -14,6 +14,7 @@ class QVariantAnimation;
 
 namespace orvelle {
 
+class DropShadow;
 class QuickSearchTextField;
 
 class QuickSearchOverlay : public BackdropOverlay {
@@ -28,7 +29,7 @@ public:
 
     // Fades in or out (220 ms, or at once with animations off).
     void setShown(bool shown);
-    // Styles the card while hidden, so that the first opening does not.
+    // Styles the card and makes its shadow while hidden, so that the first opening does not.
     void prepare();
     bool isShown() const { return m_shown; }
     // 0 hidden .. 1 in place.
@@ -53,6 +54,7 @@ private:
     QWidget* m_screen;
     std::function<void()> m_onDismiss;
     QFrame* m_card;
+    DropShadow* m_shadow;
     QWidget* m_box;
     QuickSearchTextField* m_field;
     QVariantAnimation* m_animation;

@@ -91,7 +91,10 @@ QImage stretched(const QImage& blurred, const QSize& device, qreal dpr)
 // exposed, and reading that costs a fraction of painting the window again, as a grab does.
 const QImage* paintedImage(QWidget* window)
 {
-    if (!window || !window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed())
+    // Exposed but not yet mapped, the window holds back its first frame (while its picture is
+    // paged in): the picture is still blank.
+    if (!window || !window->isVisible() || !window->testAttribute(Qt::WA_Mapped) || !window->windowHandle()
+        || !window->windowHandle()->isExposed())
         return nullptr;
     QBackingStore* store = window->backingStore();
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
@@ -167,11 +170,16 @@ void BackdropOverlay::capture(QWidget* source)
     m_blurred = QImage();
     // A picture of the parent must not show this overlay itself; the painted window would.
     const bool shown = isVisible() && source->isAncestorOf(this);
-    // A window just resized or shown holds an unpainted picture until its pending update runs:
-    // that update is run first, so the picture read is the window a person sees.
-    if (!shown)
-        QCoreApplication::sendPostedEvents(source->window(), QEvent::UpdateRequest);
-    const QImage* painted = shown ? nullptr : paintedImage(source->window());
+    // The window's pending update is run first where the picture would not be the window a
+    // person sees without this overlay: a window just resized holds a picture of the old size,
+    // and this overlay, just hidden, may still stand in it. Any other pending update is left
+    // to its own turn: the picture is the window as last painted.
+    QWidget* sourceWindow = source->window();
+    const QBackingStore* store = sourceWindow->backingStore();
+    if (!shown
+        && ((store && store->size() != sourceWindow->size()) || (m_inWindowPicture && sourceWindow == window())))
+        QCoreApplication::sendPostedEvents(sourceWindow, QEvent::UpdateRequest);
+    const QImage* painted = shown ? nullptr : paintedImage(sourceWindow);
     const QRect area = painted ? paintedArea(*painted, source) : QRect();
     QImage picture;
     qreal dpr = 1;
@@ -446,8 +454,29 @@ void BackdropOverlay::paintEvent(QPaintEvent* event)
     eachPart([&](const QRect& part) { fillInBands(p, part, m_options.veil, dpr); });
 }
 
+bool BackdropOverlay::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        QBackingStore* store = window()->backingStore();
+        QPoint offset;
+        if (store && redirected(&offset) == store->paintDevice())
+            m_inWindowPicture = true;
+    } else if (event->type() == QEvent::Hide && m_inWindowPicture && !isWindow()) {
+        // The window's next update paints over what this overlay left in its picture.
+        m_pictureWindow = window();
+        m_pictureWindow->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
 bool BackdropOverlay::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pictureWindow && event->type() == QEvent::UpdateRequest && !isVisible()) {
+        m_inWindowPicture = false;
+        if (m_pictureWindow != parentWidget())
+            m_pictureWindow->removeEventFilter(this);
+        m_pictureWindow = nullptr;
+    }
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);

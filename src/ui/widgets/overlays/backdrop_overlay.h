@@ -44,6 +44,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -85,6 +86,10 @@ private:
     // from its capture on.
     mutable QImage m_veiledFull;
     qreal m_captureDpr = 1;
+    // This overlay was painted into its window's picture and the window has not painted over it
+    // since it was hidden; the window watched for that update.
+    bool m_inWindowPicture = false;
+    QPointer<QWidget> m_pictureWindow;
     double m_progress = 1.0;
 };
 

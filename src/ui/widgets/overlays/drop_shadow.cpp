@@ -111,6 +111,11 @@ bool DropShadow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void DropShadow::prepare() const
+{
+    cornerPicture(m_look, devicePixelRatioF());
+}
+
 void DropShadow::paintEvent(QPaintEvent* event)
 {
     const qreal dpr = devicePixelRatioF();

@@ -26,6 +26,8 @@ public:
     DropShadow(QWidget* target, ShadowLook look);
 
     const ShadowLook& look() const { return m_look; }
+    // Makes the picture of its look now, so that its first paint does not.
+    void prepare() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
