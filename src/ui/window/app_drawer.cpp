@@ -34,6 +34,7 @@ AppDrawer::AppDrawer(AppDrawerCallbacks callbacks, bool isFullScreen, std::share
     setFixedWidth(kWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    build();
     rebuild();
 }
 
@@ -44,32 +45,41 @@ void AppDrawer::update(AppDrawerCallbacks callbacks, bool isFullScreen)
     rebuild();
 }
 
-void AppDrawer::addDivider()
+QWidget* AppDrawer::context()
 {
-    auto* line = new QFrame(m_content);
-    line->setObjectName(QStringLiteral("drawerDivider"));
-    line->setProperty("entry", QStringLiteral("divider"));
-    line->setFixedHeight(1);
-    m_list->addSpacing(4);
-    m_list->addWidget(line);
-    m_list->addSpacing(4);
+    return parentWidget() ? parentWidget() : this;
 }
 
-QPushButton* AppDrawer::addEntry(const QString& key, const QString& text, int icon, std::function<void()> action,
-                                 bool enabled, bool closes, int indent)
+QWidget* AppDrawer::addDivider()
 {
-    auto* b = new QPushButton(text, m_content);
+    // The line with its spacing, as one widget that is shown or hidden with the entries it parts.
+    auto* divider = new QWidget(m_content);
+    divider->setProperty("entry", QStringLiteral("divider"));
+    auto* around = new QVBoxLayout(divider);
+    around->setContentsMargins(0, 4, 0, 4);
+    auto* line = new QFrame(divider);
+    line->setObjectName(QStringLiteral("drawerDivider"));
+    line->setFixedHeight(1);
+    around->addWidget(line);
+    m_list->addWidget(divider);
+    return divider;
+}
+
+QPushButton* AppDrawer::addEntry(const QString& key, int icon, std::function<void()> action, bool closes, int indent)
+{
+    auto* b = new QPushButton(m_content);
     b->setObjectName(QStringLiteral("drawerEntry"));
     b->setProperty("entry", key);
+    b->setProperty("drawerIcon", icon);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(Icons::icon(Icon(icon), palette().color(QPalette::WindowText), 22));
     b->setIconSize(QSize(22, 22));
     b->setMinimumHeight(44);
-    b->setEnabled(enabled);
-    b->setStyleSheet(QStringLiteral("margin-left: %1px;").arg(indent));
+    // A sheet of its own only where it is needed: each one styles its button apart.
+    if (indent > 0)
+        b->setStyleSheet(QStringLiteral("margin-left: %1px;").arg(indent));
     QPointer<AppDrawer> self(this);
-    connect(b, &QPushButton::clicked, this, [self, action, closes] {
+    connect(b, &QPushButton::clicked, this, [self, action = std::move(action), closes] {
         if (!self)
             return;
         if (closes)
@@ -78,50 +88,39 @@ QPushButton* AppDrawer::addEntry(const QString& key, const QString& text, int ic
             guarded(self, action);
     });
     m_list->addWidget(b);
+    m_entries.insert(key, b);
     return b;
 }
 
-void AppDrawer::rebuild()
+void AppDrawer::build()
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
     m_list = new QVBoxLayout(m_content);
     m_list->setContentsMargins(0, 10, 0, 10);
     m_list->setSpacing(0);
-    QWidget* context = parentWidget() ? parentWidget() : this;
-    const QColor text = palette().color(QPalette::WindowText);
+    const auto push = [this](const char* route, bool asPage = true) {
+        return [this, route = QString::fromLatin1(route), asPage] { ChartActions::push(context(), route, asPage); };
+    };
+    const auto radix = [] { return bool(std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current())); };
 
     // 1: the logo and the settings button.
     auto* header = new QWidget(m_content);
     header->setProperty("entry", QStringLiteral("header"));
     auto* hr = new QHBoxLayout(header);
     hr->setContentsMargins(16, 0, 8, 0);
-    auto* logo = new QLabel(header);
-    QPixmap pm = Icons::asset(QStringLiteral("assets/img/logo.svg"), 125, devicePixelRatioF());
-    if (!pm.isNull()) {
-        QPainter p(&pm);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(pm.rect(), text);
-    }
-    logo->setPixmap(pm);
-    hr->addWidget(logo);
+    m_logo = new QLabel(header);
+    hr->addWidget(m_logo);
     hr->addStretch();
-    auto* gear = new QToolButton(header);
-    gear->setObjectName(QStringLiteral("drawerHeaderSettings"));
-    gear->setAutoRaise(true);
-    gear->setToolTip(Texts::pick("Beállítások", "Settings"));
-    gear->setIcon(Icons::icon(Icon::settings, text, 22));
-    gear->setIconSize(QSize(22, 22));
-    gear->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
-    connect(gear, &QToolButton::clicked, this, [this, context] {
+    m_gear = new QToolButton(header);
+    m_gear->setObjectName(QStringLiteral("drawerHeaderSettings"));
+    m_gear->setAutoRaise(true);
+    m_gear->setIconSize(QSize(22, 22));
+    connect(m_gear, &QToolButton::clicked, this, [this] {
         emit closeRequested();
-        guarded(this, [&] { ChartActions::push(context, QStringLiteral("/settings")); });
+        guarded(this, [&] { ChartActions::push(context(), QStringLiteral("/settings")); });
     });
-    hr->addWidget(gear);
+    hr->addWidget(m_gear);
     m_list->addWidget(header);
 
     // 2: the signed-in account (empty while none is).
@@ -143,8 +142,10 @@ void AppDrawer::rebuild()
     auto* nr = new QHBoxLayout(newRow);
     nr->setContentsMargins(0, 0, 8, 0);
     nr->setSpacing(0);
-    QPushButton* newEntry = addEntry(QStringLiteral("new"), Texts::pick("Új képlet", "New horoscope"), int(Icon::add),
-                                     m_callbacks.onNewHoroscope, ChartActions::canOpen(QStringLiteral("/new")));
+    QPushButton* newEntry = addEntry(QStringLiteral("new"), int(Icon::add), [this] {
+        if (m_callbacks.onNewHoroscope)
+            m_callbacks.onNewHoroscope();
+    });
     m_list->removeWidget(newEntry);
     newEntry->setParent(newRow);
     nr->addWidget(newEntry, 1);
@@ -152,71 +153,119 @@ void AppDrawer::rebuild()
     m_expand->setObjectName(QStringLiteral("drawerExpand"));
     m_expand->setFlat(true);
     m_expand->setFixedSize(36, 36);
-    m_expand->setIcon(Icons::icon(m_expanded ? Icon::collapse : Icon::expand, text, 20));
     connect(m_expand, &QPushButton::clicked, this, [this] {
         m_expanded = !m_expanded;
         rebuild();
     });
     nr->addWidget(m_expand);
     m_list->addWidget(newRow);
-    if (m_expanded) {
-        addEntry(QStringLiteral("transit"), Texts::pick("Tranzit", "Transit"), int(Icon::transit), m_callbacks.onNewTransit,
-                 ChartActions::canOpen(QStringLiteral("/transit")), true, 35);
-        addEntry(QStringLiteral("quarter"), Texts::pick("Kvartál képlet", "Quarter horoscope"), int(Icon::quarter),
-                 m_callbacks.onNewQuartal, ChartActions::canOpen(QStringLiteral("/quartals")), true, 35);
-    }
-    addEntry(QStringLiteral("open"), Texts::pick("Megnyitás", "Open"), int(Icon::open),
-             [context] { ChartActions::push(context, QStringLiteral("/open")); }, ChartActions::canOpen(QStringLiteral("/open")));
-    addEntry(QStringLiteral("import"), Texts::pick("Importálás", "Import"), int(Icon::import),
-             [context] { ChartActions::push(context, QStringLiteral("/import"), false); },
-             ChartActions::canOpen(QStringLiteral("/import")));
+    addEntry(QStringLiteral("transit"), int(Icon::transit),
+             [this] {
+                 if (m_callbacks.onNewTransit)
+                     m_callbacks.onNewTransit();
+             },
+             true, 35);
+    addEntry(QStringLiteral("quarter"), int(Icon::quarter),
+             [this] {
+                 if (m_callbacks.onNewQuartal)
+                     m_callbacks.onNewQuartal();
+             },
+             true, 35);
+    addEntry(QStringLiteral("open"), int(Icon::open), push("/open"));
+    addEntry(QStringLiteral("import"), int(Icon::import), push("/import", false));
 
-    const HoroscopePtr current = HoroscopeManager::current();
-    if (current) {
-        const bool radix = bool(std::dynamic_pointer_cast<RadixHoroscope>(current));
-        addDivider();
-        addEntry(QStringLiteral("edit"), Texts::pick("Adatok szerkesztése", "Edit data"), int(Icon::edit),
-                 [context] { ChartActions::editCurrent(context); }, ChartActions::canEditCurrent());
-        // Drawn enabled for any chart; only a radix chart is saved.
-        addEntry(QStringLiteral("save"), Texts::pick("Mentés", "Save"), int(Icon::save), [this, radix] {
-            if (radix && m_callbacks.onSave)
-                m_callbacks.onSave();
-        });
-        addEntry(QStringLiteral("close"), Texts::pick("Képlet bezárása", "Close horoscope"), int(Icon::close),
-                 [] { HoroscopeManager::close(); });
-        addDivider();
-        addEntry(QStringLiteral("print"), Texts::pick("Nyomtatás", "Print"), int(Icon::print),
-                 [context] { ChartActions::push(context, QStringLiteral("/print")); },
-                 ChartActions::canOpen(QStringLiteral("/print")));
-        addEntry(QStringLiteral("notes"), Texts::pick("Jegyzet írása", "Add notes"), int(Icon::note),
-                 [context] { ChartActions::push(context, QStringLiteral("/notes")); },
-                 ChartActions::canOpen(QStringLiteral("/notes")));
-        addDivider();
-        addEntry(QStringLiteral("stepper"), Texts::pick("Radix léptető", "Radix stepper"), int(Icon::stepper),
-                 [this, radix] {
-                     if (radix && m_callbacks.onRadixStepper)
-                         m_callbacks.onRadixStepper();
-                 },
-                 bool(m_callbacks.onRadixStepper));
-    }
+    // With a chart only.
+    m_chartOnly.append(addDivider());
+    m_chartOnly.append(addEntry(QStringLiteral("edit"), int(Icon::edit), [this] { ChartActions::editCurrent(context()); }));
+    // Drawn enabled for any chart; only a radix chart is saved.
+    m_chartOnly.append(addEntry(QStringLiteral("save"), int(Icon::save), [this, radix] {
+        if (radix() && m_callbacks.onSave)
+            m_callbacks.onSave();
+    }));
+    m_chartOnly.append(addEntry(QStringLiteral("close"), int(Icon::close), [] { HoroscopeManager::close(); }));
+    m_chartOnly.append(addDivider());
+    m_chartOnly.append(addEntry(QStringLiteral("print"), int(Icon::print), push("/print")));
+    m_chartOnly.append(addEntry(QStringLiteral("notes"), int(Icon::note), push("/notes")));
+    m_chartOnly.append(addDivider());
+    m_chartOnly.append(addEntry(QStringLiteral("stepper"), int(Icon::stepper), [this, radix] {
+        if (radix() && m_callbacks.onRadixStepper)
+            m_callbacks.onRadixStepper();
+    }));
+
     addDivider();
-    QPushButton* sync = addEntry(QStringLiteral("sync"), Texts::pick("Szinkronizálás", "Synchronize"), int(Icon::sync),
-                                 [this] { runSync(); }, m_sync->available() && m_sync->signedIn());
-    // Without an account there is nothing to synchronise; the entry says why it is off.
-    if (m_sync->available() && !m_sync->signedIn())
-        sync->setToolTip(ChartSync::signedOutReason());
-    addEntry(QStringLiteral("ephemeris"), Texts::pick("Efemerida táblázat", "Ephemeris table"), int(Icon::table),
-             [context] { ChartActions::push(context, QStringLiteral("/ephemeris"), false); },
-             ChartActions::canOpen(QStringLiteral("/ephemeris")));
+    addEntry(QStringLiteral("sync"), int(Icon::sync), [this] { runSync(); });
+    addEntry(QStringLiteral("ephemeris"), int(Icon::table), push("/ephemeris", false));
     addDivider();
-    addEntry(QStringLiteral("fullScreen"),
-             m_isFullScreen ? Texts::pick("Kilépés a teljes képernyőből", "Exit fullscreen") : Texts::pick("Teljes képernyő", "Fullscreen"),
-             int(m_isFullScreen ? Icon::exitFullScreen : Icon::fullScreen), m_callbacks.onToggleFullScreen,
-             bool(m_callbacks.onToggleFullScreen), false);
-    addEntry(QStringLiteral("settings"), Texts::pick("Beállítások", "Settings"), int(Icon::settings),
-             [context] { ChartActions::push(context, QStringLiteral("/settings")); },
-             ChartActions::canOpen(QStringLiteral("/settings")));
+    addEntry(
+        QStringLiteral("fullScreen"), int(Icon::fullScreen),
+        [this] {
+            if (m_callbacks.onToggleFullScreen)
+                m_callbacks.onToggleFullScreen();
+        },
+        false);
+    addEntry(QStringLiteral("settings"), int(Icon::settings), push("/settings"));
     m_list->addStretch(1);
+}
+
+void AppDrawer::rebuild()
+{
+    // The entries stand from the start; what they say and allow is set again from the present
+    // state, so that an opening makes no widget and styles none anew.
+    const QColor text = palette().color(QPalette::WindowText);
+    const qreal dpr = devicePixelRatioF();
+    const QString logoKey = QStringLiteral("%1/%2").arg(text.rgba()).arg(dpr);
+    if (m_logoKey != logoKey) {
+        m_logoKey = logoKey;
+        QPixmap pm = Icons::asset(QStringLiteral("assets/img/logo.svg"), 125, dpr);
+        if (!pm.isNull()) {
+            QPainter p(&pm);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(pm.rect(), text);
+        }
+        m_logo->setPixmap(pm);
+    }
+    m_gear->setToolTip(Texts::pick("Beállítások", "Settings"));
+    Icons::setIcon(m_gear, Icon::settings, text, 22);
+    m_gear->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
+    Icons::setIcon(m_expand, m_expanded ? Icon::collapse : Icon::expand, text, 20);
+
+    const bool chart = HoroscopeManager::current() != nullptr;
+    const auto set = [&](const char* key, const QString& label, bool enabled, bool shown = true) {
+        QPushButton* b = m_entries.value(QString::fromLatin1(key));
+        b->setText(label);
+        Icons::setIcon(b, Icon(b->property("drawerIcon").toInt()), text, 22);
+        b->setEnabled(enabled);
+        b->setVisible(shown);
+    };
+    set("new", Texts::pick("Új képlet", "New horoscope"), ChartActions::canOpen(QStringLiteral("/new")));
+    set("transit", Texts::pick("Tranzit", "Transit"), ChartActions::canOpen(QStringLiteral("/transit")), m_expanded);
+    set("quarter", Texts::pick("Kvartál képlet", "Quarter horoscope"), ChartActions::canOpen(QStringLiteral("/quartals")),
+        m_expanded);
+    set("open", Texts::pick("Megnyitás", "Open"), ChartActions::canOpen(QStringLiteral("/open")));
+    set("import", Texts::pick("Importálás", "Import"), ChartActions::canOpen(QStringLiteral("/import")));
+    for (QWidget* w : std::as_const(m_chartOnly))
+        w->setVisible(chart);
+    if (chart) {
+        set("edit", Texts::pick("Adatok szerkesztése", "Edit data"), ChartActions::canEditCurrent());
+        set("save", Texts::pick("Mentés", "Save"), true);
+        set("close", Texts::pick("Képlet bezárása", "Close horoscope"), true);
+        set("print", Texts::pick("Nyomtatás", "Print"), ChartActions::canOpen(QStringLiteral("/print")));
+        set("notes", Texts::pick("Jegyzet írása", "Add notes"), ChartActions::canOpen(QStringLiteral("/notes")));
+        set("stepper", Texts::pick("Radix léptető", "Radix stepper"), bool(m_callbacks.onRadixStepper));
+    }
+    set("sync", Texts::pick("Szinkronizálás", "Synchronize"), m_sync->available() && m_sync->signedIn());
+    // Without an account there is nothing to synchronise; the entry says why it is off.
+    m_entries.value(QStringLiteral("sync"))
+        ->setToolTip(m_sync->available() && !m_sync->signedIn() ? ChartSync::signedOutReason() : QString());
+    set("ephemeris", Texts::pick("Efemerida táblázat", "Ephemeris table"),
+        ChartActions::canOpen(QStringLiteral("/ephemeris")));
+    QPushButton* fullScreen = m_entries.value(QStringLiteral("fullScreen"));
+    fullScreen->setProperty("drawerIcon", int(m_isFullScreen ? Icon::exitFullScreen : Icon::fullScreen));
+    set("fullScreen",
+        m_isFullScreen ? Texts::pick("Kilépés a teljes képernyőből", "Exit fullscreen")
+                       : Texts::pick("Teljes képernyő", "Fullscreen"),
+        bool(m_callbacks.onToggleFullScreen));
+    set("settings", Texts::pick("Beállítások", "Settings"), ChartActions::canOpen(QStringLiteral("/settings")));
 }
 
 void AppDrawer::runSync()
@@ -261,11 +310,13 @@ QStringList AppDrawer::entryKeys() const
     QStringList keys;
     if (!m_content)
         return keys;
-    // Layout order, dividers included.
+    // Layout order, dividers included; what the present state hides is not there.
     std::function<void(QLayout*)> walk = [&](QLayout* layout) {
         for (int i = 0; i < layout->count(); ++i) {
             QLayoutItem* item = layout->itemAt(i);
             if (QWidget* w = item->widget()) {
+                if (w->isHidden())
+                    continue;
                 const QString key = w->property("entry").toString();
                 if (!key.isEmpty()) {
                     keys.append(key);
@@ -283,12 +334,8 @@ QStringList AppDrawer::entryKeys() const
 
 QPushButton* AppDrawer::entry(const QString& key) const
 {
-    if (!m_content)
-        return nullptr;
-    for (QPushButton* b : m_content->findChildren<QPushButton*>(QStringLiteral("drawerEntry")))
-        if (b->property("entry").toString() == key)
-            return b;
-    return nullptr;
+    QPushButton* b = m_entries.value(key);
+    return b && !b->isHidden() ? b : nullptr;
 }
 
 void AppDrawer::changeEvent(QEvent* event)
@@ -317,8 +364,6 @@ void DrawerHost::open()
     setGeometry(m_host->rect());
     hide();
     capture();
-    if (m_drawer)
-        m_drawer->rebuild();
     show();
     raise();
 }

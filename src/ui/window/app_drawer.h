@@ -5,11 +5,15 @@
 // are shown disabled.
 #include "ui/widgets/overlays/backdrop_overlay.h"
 
+#include <QHash>
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace orvelle {
@@ -37,7 +41,7 @@ public:
 
     // The home screen hands a new full-screen flag on each of its rebuilds.
     void update(AppDrawerCallbacks callbacks, bool isFullScreen);
-    // Reads the current chart again.
+    // Reads the current chart again: which entries stand, their texts and whether they are on.
     void rebuild();
 
     // The entries as they stand, top to bottom: "header", "account", "divider", "new",
@@ -57,10 +61,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QPushButton* addEntry(const QString& key, const QString& text, int icon, std::function<void()> action,
-                          bool enabled = true, bool closes = true, int indent = 0);
-    void addDivider();
+    // Makes every entry once; rebuild shows those the state asks for.
+    void build();
+    QPushButton* addEntry(const QString& key, int icon, std::function<void()> action, bool closes = true,
+                          int indent = 0);
+    QWidget* addDivider();
     void runSync();
+    // Where the entries' pages open.
+    QWidget* context();
 
     std::shared_ptr<ChartSync> m_sync;
     AppDrawerCallbacks m_callbacks;
@@ -68,7 +76,14 @@ private:
     bool m_expanded = false;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_list = nullptr;
+    QLabel* m_logo = nullptr;
+    // The colour and pixel ratio the logo was drawn for.
+    QString m_logoKey;
+    QToolButton* m_gear = nullptr;
     QPushButton* m_expand = nullptr;
+    QHash<QString, QPushButton*> m_entries;
+    // The entries and dividers that stand only while a chart is open.
+    QList<QWidget*> m_chartOnly;
 };
 
 // The drawer with its blurred, dimmed backdrop over a host widget; a click beside the panel
@@ -80,6 +95,7 @@ public:
 
     AppDrawer* drawer() const { return m_drawer; }
     void setDrawer(AppDrawer* drawer);
+    // Shows the drawer as it stands: its owner brings it up to date first.
     void open();
     void close();
     bool isOpen() const { return isVisible(); }

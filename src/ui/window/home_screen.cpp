@@ -604,6 +604,11 @@ void HomeScreen::ensureMainPage()
             if (m_keys && m_keys->quickSearch())
                 m_keys->quickSearch()->prepare();
         },
+        // The drawer's entries and their looks, made and styled as it first opened.
+        [this] {
+            if (!m_drawer)
+                makeDrawer()->ensurePolished();
+        },
         // The positioning source the chart editor's location button first asks, whose plugins
         // load as it is made.
         [] { Geolocation::instance(); },
