@@ -15,7 +15,9 @@
 #include "ui_test_support.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -517,6 +520,53 @@ TEST_F(ImportWizard, TheFolderDialogOpensInTheHomeFolderAndThenInTheFolderChosen
     EXPECT_EQ(starts[0], QDir::homePath());
     EXPECT_NE(QDir::homePath(), QDir::currentPath());
     EXPECT_EQ(starts[1], picked);
+}
+
+// Without a picker of its own the wizard asks through the toolkit's folder dialog, made while the
+// folder step stands idle: a folder of directories only, opening in the home folder and then in
+// the folder chosen, under the wizard's title.
+TEST_F(ImportWizard, TheToolkitsFolderDialogIsMadeAheadAndAsksForAFolder)
+{
+    page = std::make_unique<ImportHoroscopesPage>(nullptr, ImportHoroscopesPage::FolderPicker(),
+                                                  [this](const GeoPosition& at) { return zones(at); });
+    page->resize(900, 800);
+    ASSERT_TRUE(showActive(*page));
+    click(page->formatButtons().first());
+    struct Case {
+        QString opensIn;
+        bool choose;
+    };
+    QPointer<QFileDialog> ahead;
+    for (const Case& c : {Case{QDir::homePath(), true}, Case{picked, false}}) {
+        SCOPED_TRACE(c.opensIn.toStdString());
+        // The dialog asked before goes; a new one is made for the next question.
+        const QPointer<QFileDialog> asked = ahead;
+        ASSERT_TRUE(waitFor([&] { return !asked && (ahead = page->findChild<QFileDialog*>()) != nullptr; }));
+        EXPECT_FALSE(ahead->isVisible());
+        bool shown = false;
+        // Runs inside the dialog's own loop.
+        QTimer::singleShot(0, page.get(), [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = true;
+            EXPECT_EQ(dialog, ahead.data());
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Válaszd ki az importálandó mappát"));
+            EXPECT_EQ(dialog->directory().absolutePath(), QDir(c.opensIn).absolutePath());
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+            EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+            if (!c.choose) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(picked);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        click(page->chooseFolderButton());
+        EXPECT_TRUE(shown);
+        ASSERT_TRUE(page->folder().has_value());
+        EXPECT_EQ(QDir(*page->folder()).absolutePath(), QDir(picked).absolutePath());
+        EXPECT_TRUE(page->readButton()->isEnabled());
+    }
 }
 
 // The route makes the wizard in pieces: in a dialog a step's page a turn before the dialog shows,

@@ -11,13 +11,13 @@
 #include "ui/import/import_step_indicator.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
+#include "ui/widgets/controls/folder_dialog.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/app_dialog.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/guarded.h"
 #include "wheel/themes.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -84,6 +84,8 @@ void ImportHoroscopesPage::registerPage()
 ImportHoroscopesPage::ImportHoroscopesPage(QWidget* parent, FolderPicker picker, ZoneLookup zones, bool inPieces)
     : QWidget(parent), m_folderPicker(std::move(picker)), m_zones(std::move(zones))
 {
+    if (!m_folderPicker)
+        m_folderDialog = new FolderDialog(this);
     setObjectName(QStringLiteral("importHoroscopesPage"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(this);
@@ -411,6 +413,7 @@ void ImportHoroscopesPage::refresh()
     m_successIcon->setPixmap(Icons::pixmap(Icon::successFilled, 96, theme.primaryColor, devicePixelRatioF()));
     m_successLabel->setText(Texts::pick("Sikeresen importált képletek száma: ", "Successfully imported charts: ")
                             + QString::number(m_imported));
+    prepareFolderDialog();
 }
 
 void ImportHoroscopesPage::refreshFolderStep()
@@ -537,6 +540,19 @@ void ImportHoroscopesPage::openStep(int step)
     refresh();
 }
 
+void ImportHoroscopesPage::prepareFolderDialog()
+{
+    // The folder step stands: its dialog is made ahead, for the folder it would open in.
+    if (m_folderDialog && m_step == 1)
+        m_folderDialog->prepareSoon(folderStart());
+}
+
+QString ImportHoroscopesPage::folderStart() const
+{
+    // Without a folder of its own the dialog would open in the program's working folder.
+    return m_folder.value_or(QDir::homePath());
+}
+
 void ImportHoroscopesPage::setBusy(bool busy)
 {
     m_busy = busy;
@@ -587,18 +603,11 @@ void ImportHoroscopesPage::chooseDirectory()
     if (m_busy)
         return;
     const QString title = Texts::pick("Válaszd ki az importálandó mappát", "Choose the folder to import");
-    // Without a folder of its own the dialog would open in the program's working folder.
-    const QString start = m_folder.value_or(QDir::homePath());
+    const QString start = folderStart();
     QPointer<ImportHoroscopesPage> self(this);
     std::optional<QString> chosen;
     try {
-        if (m_folderPicker) {
-            chosen = m_folderPicker(this, title, start);
-        } else {
-            const QString picked = QFileDialog::getExistingDirectory(this, title, start);
-            if (!picked.isEmpty())
-                chosen = picked;
-        }
+        chosen = m_folderPicker ? m_folderPicker(this, title, start) : m_folderDialog->choose(title, start);
     } catch (const std::exception& e) {
         if (!self)
             return;
@@ -606,8 +615,12 @@ void ImportHoroscopesPage::chooseDirectory()
         refresh();
         return;
     }
-    if (!self || !chosen)
+    if (!self)
         return;
+    if (!chosen) {
+        prepareFolderDialog();
+        return;
+    }
     m_folder = *chosen;
     // Listed once per choice; the counts of the status rows come from this listing.
     try {

@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace orvelle {
 
+class FolderDialog;
 class ImportChartListModel;
 class ImportStepIndicator;
 class WorkerThread;
@@ -107,6 +108,10 @@ private:
     QWidget* buildChartsStep();
     QWidget* buildSuccessStep();
     void openStep(int step);
+    // Has the folder dialog made while the folder step stands idle.
+    void prepareFolderDialog();
+    // The folder the folder dialog opens in.
+    QString folderStart() const;
     void refresh();
     void refreshFolderStep();
     void refreshChartsStep();
@@ -179,6 +184,8 @@ private:
     QPushButton* m_close = nullptr;
 
     FolderPicker m_folderPicker;
+    // The toolkit's folder dialog, made ahead, where no picker was given.
+    FolderDialog* m_folderDialog = nullptr;
     ZoneLookup m_zones;
 };
 

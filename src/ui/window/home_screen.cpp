@@ -15,6 +15,7 @@
 #include "ui/window/app_window_caption.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/window/chart_sync.h"
+#include "ui/widgets/controls/folder_dialog.h"
 #include "ui/widgets/places/places_autocomplete.h"
 #include "ui/frames/frame_container.h"
 #include "ui/frames/frame_menu.h"
@@ -629,6 +630,9 @@ void HomeScreen::ensureMainPage()
         [] { TransitsPage::prepare(1); },
         [] { TransitsPage::prepare(2); },
     };
+    // What the first folder dialog reads (the import wizard's "Choose folder"), a piece per turn.
+    for (int piece = 0; piece < FolderDialog::kSharedPieces; ++piece)
+        steps.push_back([piece] { FolderDialog::prepareShared(piece); });
     // The glyph font at the sizes the frames' tables first paint it in, a size per turn.
     for (const double size : {14.0, 16.0, 10.0, 13.0, 8.25})
         steps.push_back([this, size] { GlyphRunLayout::prepare(font(), {size}); });

@@ -5,8 +5,13 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <utility>
 
 // A resource compiled into a static library is linked only when something names it.
 static void initStyleResources() { Q_INIT_RESOURCE(style); }
@@ -360,6 +365,34 @@ QString AppStyle::styleSheet(const ThemeData& t)
     return fill(QString::fromUtf8(kSheet), v);
 }
 
+namespace {
+
+// Fusion, keeping the standard pictures it reads from its files (the folder dialog's buttons, the
+// files' and places' pictures): the toolkit reads each one again at every widget that asks, and a
+// folder dialog asks for some twenty as it is made.
+class KeptPicturesStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap picture, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // A picture asked for with an option is drawn for it.
+        if (option)
+            return QProxyStyle::standardIcon(picture, option, widget);
+        const auto key = std::pair(int(picture), QGuiApplication::isRightToLeft());
+        if (const auto kept = m_kept.constFind(key); kept != m_kept.constEnd())
+            return *kept;
+        QIcon icon = QProxyStyle::standardIcon(picture, option, widget);
+        m_kept.insert(key, icon);
+        return icon;
+    }
+
+private:
+    mutable QHash<std::pair<int, bool>, QIcon> m_kept;
+};
+
+} // namespace
+
 void AppStyle::apply(const ThemeData& theme)
 {
     Fonts::load();
@@ -368,7 +401,7 @@ void AppStyle::apply(const ThemeData& theme)
     static const bool fusion = [] {
         QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
         if (style)
-            QApplication::setStyle(style);
+            QApplication::setStyle(new KeptPicturesStyle(style));
         return style != nullptr;
     }();
     Q_UNUSED(fusion);
