@@ -102,7 +102,14 @@ void AppDrawer::build()
     const auto push = [this](const char* route, bool asPage = true) {
         return [this, route = QString::fromLatin1(route), asPage] { ChartActions::push(context(), route, asPage); };
     };
-    const auto radix = [] { return bool(std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current())); };
+    // The callback the home screen last handed on, run from a copy: the run may hand on new ones.
+    const auto callback = [this](std::function<void()> AppDrawerCallbacks::*which, bool radixOnly = false) {
+        return [this, which, radixOnly] {
+            const std::function<void()> run = m_callbacks.*which;
+            if (run && (!radixOnly || std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current())))
+                run();
+        };
+    };
 
     // 1: the logo and the settings button.
     auto* header = new QWidget(m_content);
@@ -142,10 +149,8 @@ void AppDrawer::build()
     auto* nr = new QHBoxLayout(newRow);
     nr->setContentsMargins(0, 0, 8, 0);
     nr->setSpacing(0);
-    QPushButton* newEntry = addEntry(QStringLiteral("new"), int(Icon::add), [this] {
-        if (m_callbacks.onNewHoroscope)
-            m_callbacks.onNewHoroscope();
-    });
+    QPushButton* newEntry =
+        addEntry(QStringLiteral("new"), int(Icon::add), callback(&AppDrawerCallbacks::onNewHoroscope));
     m_list->removeWidget(newEntry);
     newEntry->setParent(newRow);
     nr->addWidget(newEntry, 1);
@@ -159,50 +164,31 @@ void AppDrawer::build()
     });
     nr->addWidget(m_expand);
     m_list->addWidget(newRow);
-    addEntry(QStringLiteral("transit"), int(Icon::transit),
-             [this] {
-                 if (m_callbacks.onNewTransit)
-                     m_callbacks.onNewTransit();
-             },
-             true, 35);
-    addEntry(QStringLiteral("quarter"), int(Icon::quarter),
-             [this] {
-                 if (m_callbacks.onNewQuartal)
-                     m_callbacks.onNewQuartal();
-             },
-             true, 35);
+    addEntry(QStringLiteral("transit"), int(Icon::transit), callback(&AppDrawerCallbacks::onNewTransit), true, 35);
+    addEntry(QStringLiteral("quarter"), int(Icon::quarter), callback(&AppDrawerCallbacks::onNewQuartal), true, 35);
     addEntry(QStringLiteral("open"), int(Icon::open), push("/open"));
     addEntry(QStringLiteral("import"), int(Icon::import), push("/import", false));
 
     // With a chart only.
     m_chartOnly.append(addDivider());
-    m_chartOnly.append(addEntry(QStringLiteral("edit"), int(Icon::edit), [this] { ChartActions::editCurrent(context()); }));
+    m_chartOnly.append(
+        addEntry(QStringLiteral("edit"), int(Icon::edit), [this] { ChartActions::editCurrent(context()); }));
     // Drawn enabled for any chart; only a radix chart is saved.
-    m_chartOnly.append(addEntry(QStringLiteral("save"), int(Icon::save), [this, radix] {
-        if (radix() && m_callbacks.onSave)
-            m_callbacks.onSave();
-    }));
+    m_chartOnly.append(addEntry(QStringLiteral("save"), int(Icon::save), callback(&AppDrawerCallbacks::onSave, true)));
     m_chartOnly.append(addEntry(QStringLiteral("close"), int(Icon::close), [] { HoroscopeManager::close(); }));
     m_chartOnly.append(addDivider());
     m_chartOnly.append(addEntry(QStringLiteral("print"), int(Icon::print), push("/print")));
     m_chartOnly.append(addEntry(QStringLiteral("notes"), int(Icon::note), push("/notes")));
     m_chartOnly.append(addDivider());
-    m_chartOnly.append(addEntry(QStringLiteral("stepper"), int(Icon::stepper), [this, radix] {
-        if (radix() && m_callbacks.onRadixStepper)
-            m_callbacks.onRadixStepper();
-    }));
+    m_chartOnly.append(
+        addEntry(QStringLiteral("stepper"), int(Icon::stepper), callback(&AppDrawerCallbacks::onRadixStepper, true)));
 
     addDivider();
     addEntry(QStringLiteral("sync"), int(Icon::sync), [this] { runSync(); });
     addEntry(QStringLiteral("ephemeris"), int(Icon::table), push("/ephemeris", false));
     addDivider();
-    addEntry(
-        QStringLiteral("fullScreen"), int(Icon::fullScreen),
-        [this] {
-            if (m_callbacks.onToggleFullScreen)
-                m_callbacks.onToggleFullScreen();
-        },
-        false);
+    addEntry(QStringLiteral("fullScreen"), int(Icon::fullScreen), callback(&AppDrawerCallbacks::onToggleFullScreen),
+             false);
     addEntry(QStringLiteral("settings"), int(Icon::settings), push("/settings"));
     m_list->addStretch(1);
 }
