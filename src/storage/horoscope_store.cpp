@@ -1269,9 +1269,18 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
 }
 
 namespace {
-LifeEventPtr storedLifeEvent(SQLite::Statement& q, CalendarType calendar);
+LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar);
 void readLifeEvents(RadixHoroscope& chart);
 } // namespace
+
+const char* const HoroscopeStore::storedLifeEventColumns =
+    "event, analogies, priority, determining, approaching, datetime, city, country, long_deg, long_min, long_sec,"
+    " lat_deg, lat_min, lat_sec";
+
+LifeEventPtr HoroscopeStore::storedLifeEvent(const SQLite::Statement& row, CalendarType calendar)
+{
+    return orvelle::storedLifeEvent(row, calendar);
+}
 
 void RadixHoroscope::getLifeEvents()
 {
@@ -1287,10 +1296,9 @@ void readLifeEvents(RadixHoroscope& chart)
     const qint64 id = *chart.id;
     QList<LifeEventPtr>& lifeEvents = chart.lifeEvents;
     SQLite::Database db = DB::open(DB::horoscopesFile);
-    SQLite::Statement q(db, "SELECT event, analogies, priority, determining, approaching, datetime, city, country, "
-                            "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec FROM life_events "
-                            "WHERE horoscope_id = ? ORDER BY priority ASC, " +
-                                HoroscopeStore::storedOrderSql("datetime"));
+    SQLite::Statement q(db, std::string("SELECT ") + HoroscopeStore::storedLifeEventColumns
+                                + " FROM life_events WHERE horoscope_id = ? ORDER BY priority ASC, "
+                                + HoroscopeStore::storedOrderSql("datetime"));
     q.bind(1, static_cast<int64_t>(id));
     lifeEvents.clear();
     while (q.executeStep()) {
@@ -1306,7 +1314,7 @@ void readLifeEvents(RadixHoroscope& chart)
 }
 
 // An event's date is a reading in its chart's calendar, stored as the chart's own date is.
-LifeEventPtr storedLifeEvent(SQLite::Statement& q, CalendarType calendar)
+LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar)
 {
     LifeEvent::Options o;
     o.name = text(q.getColumn(0));

@@ -25,6 +25,7 @@ class Statement;
 namespace orvelle {
 
 struct CalculationResult;
+class LifeEvent;
 class RadixHoroscope;
 
 // A save or a read met damage and the chart database was kept aside (or had been by another's
@@ -196,6 +197,11 @@ public:
     // The chart a row of storedChartColumns stands for, read as open reads it, with `tags`.
     // An Error for a row no chart can be made of.
     static std::shared_ptr<RadixHoroscope> storedChart(const SQLite::Statement& row, QStringList tags);
+    // The same for a life event: the columns of the event table that open reads, in its order, and
+    // the event a row of them stands for in its chart's calendar. An Error for a row no event can
+    // be made of, which open leaves out of its chart.
+    static const char* const storedLifeEventColumns;
+    static std::shared_ptr<LifeEvent> storedLifeEvent(const SQLite::Statement& row, CalendarType calendar);
 
     // A stored text; NULL reads as the null text.
     static QString columnText(const SQLite::Column& column);
