@@ -395,6 +395,7 @@ void Horoscopes::replaceDamaged(const QString& file, const QString& damage, cons
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 left as it is; start-up ends").arg(file);
         throw StartupDeclined(QStringLiteral("The chart database %1 cannot be used").arg(file).toStdString());
     }
+    beforeReplace();
     const QString aside = keepAside(file);
     startedAnew();
     qCWarning(lcStorage).noquote()

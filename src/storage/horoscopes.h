@@ -62,7 +62,8 @@ public:
     static void startedAnew();
     // Called on the replacing thread before the file is set aside or kept aside as damaged: a
     // writer outside the saves (the chart sync's merge) ends there first, so that nothing it
-    // writes lands in the file that replaces this one. Set once, before any such writer runs.
+    // writes lands in the file that replaces this one, and what describes the file alone (the
+    // last-sync stamp) goes with it. Set once, before any such writer runs.
     static void setBeforeReplace(void (*ending)());
     static void beforeReplace();
 

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "online/sync.h"
 #include "storage/cities.h"
 #include "storage/ephemeris_files.h"
 #include "storage/filters.h"
@@ -528,6 +529,27 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         EXPECT_EQ(eph::defaultDataPath(), ephe());
         EXPECT_EQ(readAll(ephe() + QStringLiteral("/sepl_18.se1")),
                   readAll(EphemerisFiles::packagedFolder() + QStringLiteral("/sepl_18.se1")));
+        HoroscopeManager::reset();
+        StartupNotices::take();
+    }
+}
+
+// The last-sync stamp described the chart database that start-up keeps aside as damaged: the
+// first sync into the new one asks for everything. A stamp with no such keep-aside stays.
+TEST_F(Start, AChartDatabaseKeptAsideAtStartUpTakesItsLastSyncStampWithIt)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        SetUp();
+        CompositionRoot::runSteps();
+        QSettings().setValue(Sync::lastKey, 2500);
+        if (damaged)
+            damage(DB::path(DB::horoscopesFile), Damage::noise);
+        FakeDialogs dialogs;
+        ASSERT_NO_THROW(CompositionRoot::runSteps(&dialogs));
+        EXPECT_EQ(dialogs.asked.size(), damaged ? 1 : 0);
+        EXPECT_EQ(QSettings().contains(Sync::lastKey), !damaged);
+        QSettings().remove(Sync::lastKey);
         HoroscopeManager::reset();
         StartupNotices::take();
     }

@@ -646,9 +646,11 @@ TEST_F(SyncRunTest, TheMergeKeepsTheCheckRecordCurrent)
 }
 
 // A chart database that turns out damaged when the sync reads it goes aside as any read's does,
-// and the sync says so.
-TEST_F(SyncRunTest, ADamagedChartDatabaseIsKeptAsideAndTold)
+// and the sync says so. The last-sync stamp was the kept file's: the next run asks for everything,
+// so that a service answering only what changed since then fills the new file whole.
+TEST_F(SyncRunTest, ADamagedChartDatabaseIsKeptAsideToldAndTheNextRunAsksForEverything)
 {
+    App::keyStorage().setValue(Sync::lastKey, 2500);
     const QString file = DB::path(DB::horoscopesFile);
     {
         SQLite::Database d = DB::open(DB::horoscopesFile);
@@ -682,6 +684,36 @@ TEST_F(SyncRunTest, ADamagedChartDatabaseIsKeptAsideAndTold)
     EXPECT_TRUE(reason.contains(aside.first())) << reason.toStdString();
     EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
     QFile::remove(QDir(DB::folder()).filePath(aside.first()));
+
+    server.setReply({200, "", "application/zip"});
+    EXPECT_FALSE(runOnce());
+    EXPECT_TRUE(server.requests().last().body.contains("name=\"after\"\r\n\r\n\r\n"))
+        << server.requests().last().body.left(400).toStdString();
+}
+
+// A chart file replaced while a run waits for its reply (a sign-in's new file, a keep-aside) is
+// not the file its stamp would describe: the reply is merged into it, and the next run asks for
+// everything.
+TEST_F(SyncRunTest, AFileReplacedDuringTheRunGetsNoStampFromIt)
+{
+    App::keyStorage().setValue(Sync::lastKey, 2500);
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    server.hold();
+    std::optional<std::optional<QString>> outcome;
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+    EXPECT_TRUE(server.requests().first().body.contains("name=\"after\"\r\n\r\n3\r\n"));
+    Horoscopes::setAside(QStringLiteral("replaced"));
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_FALSE(*outcome);
+    SQLite::Database d = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+
+    server.setReply({200, "", "application/zip"});
+    EXPECT_FALSE(runOnce());
+    EXPECT_TRUE(server.requests().last().body.contains("name=\"after\"\r\n\r\n\r\n"));
 }
 
 TEST_F(SyncRunTest, SignedOutNothingIsSentAndNothingCountsAsASync)
