@@ -594,8 +594,9 @@ TEST_F(MainWindow, APartlyRefusedReplyIsToldAsItIsAndStaysUntilClosed)
     EXPECT_EQ(shown().first()->life(), ToastLife::untilClosed);
 }
 
-// Cancel in the sync dialog ends the exchange, not only the dialog; its end is then told nowhere.
-TEST_F(MainWindow, TheSyncDialogsCancelEndsTheExchange)
+// Only the sync dialog's Cancel ends the exchange, and its end says that nothing of the run was
+// stored. Escape or a click beside the box closes the box alone: the run goes on to its end.
+TEST_F(MainWindow, OnlyTheSyncDialogsCancelEndsTheExchangeAndItsEndIsTold)
 {
     ManualToastTimer toasts;
     SyncDone pending;
@@ -608,20 +609,53 @@ TEST_F(MainWindow, TheSyncDialogsCancelEndsTheExchange)
     ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
     std::exchange(pending, {})(std::nullopt);
     EXPECT_EQ(cancels, 0);
+    auto openBox = [&]() -> AppDialog* {
+        QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
+        QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
+        AppDialog* dialog = nullptr;
+        if (!waitFor([&] { return bool(pending) && (dialog = openDialog(root.get())) != nullptr; }))
+            return nullptr;
+        return qobject_cast<SyncDialog*>(dialog->content()) ? dialog : nullptr;
+    };
+    auto shownToasts = [&] {
+        QStringList titles;
+        for (Toast* t : root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!t->isClosing())
+                titles << t->title();
+        return titles;
+    };
 
-    QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
-    QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
-    AppDialog* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] { return bool(pending) && (dialog = openDialog(root.get())) != nullptr; }));
+    struct Stray {
+        const char* what;
+        std::function<void(AppDialog*)> close;
+    };
+    for (const Stray& stray : {Stray{"a click beside the box",
+                                     [](AppDialog* d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3)); }},
+                               Stray{"Escape", [](AppDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }}}) {
+        SCOPED_TRACE(stray.what);
+        AppDialog* dialog = openBox();
+        ASSERT_NE(dialog, nullptr);
+        stray.close(dialog);
+        ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+        settle();
+        EXPECT_EQ(cancels, 0);
+        ASSERT_TRUE(pending) << "the run goes on";
+        std::exchange(pending, {})(std::nullopt);
+        settle();
+        EXPECT_TRUE(shownToasts().isEmpty()) << "a good end behind a closed box is told nowhere";
+    }
+
+    AppDialog* dialog = openBox();
+    ASSERT_NE(dialog, nullptr);
     auto* content = qobject_cast<SyncDialog*>(dialog->content());
-    ASSERT_NE(content, nullptr);
     ASSERT_EQ(content->buttons().size(), 1);
     QTest::mouseClick(content->buttons().first(), Qt::LeftButton); // Cancel
     ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
     EXPECT_EQ(cancels, 1);
     std::exchange(pending, {})(QStringLiteral("The synchronisation was cancelled"));
     settle();
-    EXPECT_TRUE(root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(shownToasts(), QStringList{ChartSync::cancelledText()});
+    EXPECT_TRUE(ChartSync::cancelledText().contains(QStringLiteral("semmi sem került mentésre")));
 }
 
 TEST_F(MainWindow, AChangeOfTheChartRebuildsOnceAndAnotherWheelChangeOnceMore)
