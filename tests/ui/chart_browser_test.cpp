@@ -10,6 +10,7 @@
 #include "core/db.h"
 #include "core/time/date_time_extension.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "support/chart_database.h"
 #include "ui/browser/astrogram_grid_layout.h"
 #include "ui/browser/browser_support.h"
@@ -811,6 +812,52 @@ TEST_F(ChartBrowser, AnEditTheDatabaseRefusesComesBackInTheEditor)
     QTest::mouseClick(again->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shownEditor() == nullptr && !page->isLoading(); }));
     EXPECT_EQ(RadixHoroscope::open(1)->name(), QStringLiteral("Anna Kiss"));
+    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty()) << "editing opens nothing";
+}
+
+// The browser's edit while a sync's merge holds the chart database: no failure and no editor back,
+// one word that it waits, and the edit saved once the merge has let go, said once more.
+TEST_F(ChartBrowser, AnEditDuringAMergeIsSavedOnceItHasEndedAndToldSo)
+{
+    storeCharts({{"Anna", {}}});
+    OpenHoroscopePage* page = browser(1200, 900);
+    ManualToastTimer toasts(host.get());
+    auto merge = std::make_unique<HoroscopeStore::MergeTurn>();
+    const auto shownEditor = [&] {
+        for (EditHoroscopeDialog* e : host->findChildren<EditHoroscopeDialog*>())
+            if (e->isVisible() && !AppDialog::of(e)->isClosing())
+                return e;
+        return static_cast<EditHoroscopeDialog*>(nullptr);
+    };
+    ListLayout* list = page->listLayout();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->editButtonRect(list->charts()[0].get()).center());
+    EditHoroscopeDialog* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = shownEditor()) != nullptr; }));
+    QLineEdit* name = editor->page()->nameField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Anna Kiss"));
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return openDialog(host.get()) == nullptr; }));
+    settle();
+    EXPECT_EQ(shownEditor(), nullptr) << "nothing failed, so no editor comes back";
+    const auto toastsShown = [&] {
+        QList<ToastType> kinds;
+        for (const Toast* t : host->findChildren<Toast*>())
+            kinds << t->type();
+        return kinds;
+    };
+    EXPECT_EQ(toastsShown(), QList<ToastType>{ToastType::success}) << "told that the save waits";
+    EXPECT_EQ(RadixHoroscope::open(1)->name(), QStringLiteral("Anna"));
+
+    merge.reset();
+    ASSERT_TRUE(waitFor([&] { return RadixHoroscope::open(1)->name() == QStringLiteral("Anna Kiss"); }));
+    EXPECT_TRUE(waitFor([&] {
+        return !page->isLoading() && !page->allCharts().isEmpty()
+               && page->allCharts().first()->name() == QStringLiteral("Anna Kiss");
+    })) << "the list reads it again";
+    EXPECT_EQ(toastsShown(), (QList<ToastType>{ToastType::success, ToastType::success}));
+    EXPECT_EQ(openDialog(host.get()), nullptr);
     EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty()) << "editing opens nothing";
 }
 

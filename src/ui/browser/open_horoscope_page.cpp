@@ -15,6 +15,7 @@
 #include "ui/browser/tags_layout.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/navigation/app_router.h"
+#include "ui/navigation/chart_actions.h"
 #include "ui/navigation/navigator.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
@@ -853,9 +854,14 @@ AppDialog* OpenHoroscopePage::showEditor(const RadixHoroscopePtr& chart, const R
         if (open)
             HoroscopeManager::triggerChangedHolding(open);
         // The editor has computed the edited chart: the stored planet, house, aspect and
-        // pattern rows come from its new result.
+        // pattern rows come from its new result. During a sync's merge the edit as it stands is
+        // saved once the merge has ended, which is said now and when it is made.
         try {
-            RadixHoroscope::save(edited);
+            if (!ChartActions::saveNowOrLater(self, edited, [self](bool saved) {
+                    if (self && saved)
+                        guarded(self, [&] { self->refresh(); });
+                }))
+                return;
         } catch (const std::exception& e) {
             const QString message = QString::fromUtf8(e.what());
             qCWarning(lcUi).noquote() << QStringLiteral("Saving the edited chart failed: ") + message;
