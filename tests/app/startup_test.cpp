@@ -852,7 +852,7 @@ TEST_F(Start, AKeepAsideOfTheRunningProgramStaysOnTheWindowUntilClosed)
         EXPECT_EQ(notice->type(), ToastType::error);
         EXPECT_EQ(timed, 0) << "no timer closes it";
         // Read, and closed by its button.
-        QTest::mouseClick(notice->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+        QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
         EXPECT_TRUE(notice->isClosing());
     }
     HoroscopeManager::reset();

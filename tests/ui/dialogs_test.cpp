@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -444,8 +445,42 @@ TEST_F(DialogsTest, AToastClosesOnItsButtonAndWithTheRealTimer)
     Toast* t = window->findChild<Toast*>();
     ASSERT_NE(t, nullptr);
     QPointer<Toast> gone(t);
-    QTest::mouseClick(t->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+    QTest::mouseClick(t->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+}
+
+// A toast covers no control: it stands below the window's header, and a click on it reaches
+// what lies beneath; only its close button takes a click of its own.
+TEST_F(DialogsTest, AToastStandsBelowTheHeaderAndLetsClicksReachWhatLiesBeneath)
+{
+    ManualToastTimer timer(window.get());
+    auto* header = new QPushButton(QStringLiteral("×"), window.get());
+    header->setGeometry(window->width() - 60, 0, 60, 50);
+    ToastHost::keepToastsBelow(header);
+    header->show();
+    auto* beneath = new QPushButton(QStringLiteral("⋮"), window.get());
+    beneath->setGeometry(window->width() - 300, 58, 280, 60);
+    beneath->show();
+    toast(window.get(), QStringLiteral("Mentve!"));
+    Toast* t = window->findChild<Toast*>();
+    ASSERT_NE(t, nullptr);
+    settle();
+    EXPECT_GE(t->geometry().top(), header->geometry().bottom() + 1);
+    ASSERT_TRUE(t->geometry().intersects(beneath->geometry()));
+
+    QSignalSpy pressed(beneath, &QPushButton::clicked);
+    auto centreOf = [&](const QWidget* w) { return w->mapTo(window.get(), w->rect().center()); };
+    const QPoint onTitle = centreOf(t->findChild<QLabel*>(QStringLiteral("toastTitle")));
+    ASSERT_TRUE(beneath->geometry().contains(onTitle));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onTitle);
+    settle();
+    EXPECT_EQ(pressed.count(), 1) << "the click on the toast reached the button beneath";
+    EXPECT_FALSE(t->isClosing());
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(t->closeButton()));
+    settle();
+    EXPECT_TRUE(t->isClosing());
+    EXPECT_EQ(pressed.count(), 1);
 }
 
 // A notice that must be read (a file kept aside) stays until its button closes it, and a file's
@@ -479,7 +514,7 @@ TEST_F(DialogsTest, ANoticeToBeReadStaysAndShowsALongFileNameWhole)
     }
     layout.endLayout();
     EXPECT_LE(widest, label->contentsRect().width());
-    QTest::mouseClick(t->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+    QTest::mouseClick(t->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(t->isClosing());
 }
 

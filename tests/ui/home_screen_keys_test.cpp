@@ -2,6 +2,7 @@
 // shortcuts and their conditions, the help overlay, the quick-search overlay, full screen with
 // its sliding header, the radix stepper and the launcher quick actions.
 #include "ui_support.h"
+#include "support/qt_print.h"
 #include "route_pages.h"
 #include "ui_test_support.h"
 #include "home_screen_support.h"
@@ -17,6 +18,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/open_charts/open_charts_preview_dialog.h"
 #include "ui/open_charts/open_charts_strip.h"
+#include "ui/open_charts/strip_card.h"
 #include "ui/window/home_screen_keys.h"
 #include "ui/window/my_app.h"
 #include "ui/widgets/platform/window_services.h"
@@ -942,4 +944,85 @@ TEST_F(HomeKeys, APairIsEditedThroughF4TheToolbarTheNameAndTheDrawer)
     QTest::mouseClick(entry, Qt::LeftButton);
     settle();
     EXPECT_NE(pairDialog(root.get()), nullptr) << "the drawer's entry";
+}
+
+namespace {
+
+// A key as a person presses it while a dialog stands over the window: to the window that has
+// the keys.
+void pressActive(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(key), modifiers);
+    settle();
+}
+
+} // namespace
+
+// Ctrl+Tab's switcher starts on the current chart; Left and Right move its highlight over the
+// cards and Return switches to the highlighted one. Left once moved nothing and Return ran
+// "Close all".
+TEST_F(HomeKeys, CtrlTabArrowsMoveTheHighlightAndReturnSwitchesToIt)
+{
+    start();
+    QList<HoroscopePtr> open;
+    for (const char* name : {"Anna", "Béla", "Cili"}) {
+        HoroscopeManager::open(RadixHoroscope::open(*savedChart(QString::fromUtf8(name))->id));
+        settle();
+        open << HoroscopeManager::current();
+    }
+    auto openSwitcher = [&]() -> HoroscopesPreviewDialog* {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        AppDialog* dialog = openDialog(root.get());
+        if (!dialog || !waitFor([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }))
+            return nullptr;
+        return qobject_cast<HoroscopesPreviewDialog*>(dialog->content());
+    };
+    HoroscopesPreviewDialog* preview = openSwitcher();
+    ASSERT_NE(preview, nullptr);
+    PreviewStrip* strip = preview->strip();
+    // The chart whose card has the keys and wears the highlight.
+    auto highlighted = [&]() -> QString {
+        for (const HoroscopePtr& h : open) {
+            auto* card = static_cast<strip_detail::StripCard*>(strip->cardOf(h));
+            if (card && QApplication::focusWidget() == card && card->showsKeyFocus())
+                return h->name();
+        }
+        return QString();
+    };
+    auto currentName = [] { return HoroscopeManager::current() ? HoroscopeManager::current()->name() : QString(); };
+    EXPECT_EQ(highlighted(), QStringLiteral("Cili")) << "the switcher starts on the current chart";
+    pressActive(Qt::Key_Left);
+    EXPECT_EQ(highlighted(), QStringLiteral("Béla"));
+    pressActive(Qt::Key_Left);
+    pressActive(Qt::Key_Left);
+    EXPECT_EQ(highlighted(), QStringLiteral("Anna")) << "the first card keeps it";
+    pressActive(Qt::Key_Right);
+    EXPECT_EQ(highlighted(), QStringLiteral("Béla"));
+    pressActive(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    EXPECT_EQ(currentName(), QStringLiteral("Béla"));
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 3) << "no chart closed";
+
+    // Return at once keeps the current chart and ends the switcher.
+    ASSERT_NE(openSwitcher(), nullptr);
+    pressActive(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    EXPECT_EQ(currentName(), QStringLiteral("Béla"));
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 3);
+}
+
+// Ctrl+O's browser takes the keys in its search field: what is typed next narrows the list.
+TEST_F(HomeKeys, CtrlOOpensTheBrowserWithTheKeysInItsSearchField)
+{
+    savedChart(QStringLiteral("Anna"));
+    start();
+    press(Qt::Key_O, Qt::ControlModifier);
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = openDialog(root.get())) != nullptr; }));
+    OpenHoroscopePage* browser = dialog->findChild<OpenHoroscopePage*>();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }));
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_N})
+        pressActive(key);
+    EXPECT_EQ(browser->searchField()->text(), QStringLiteral("an"));
 }

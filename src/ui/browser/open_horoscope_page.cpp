@@ -356,7 +356,8 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
 
     updateIcons();
     refresh();
-    m_search->setFocus();
+    // The dialog or page that shows the browser gives the keys to its search field.
+    setFocusProxy(m_search);
     // While the charts are read, once the opening frames are drawn, the list's fonts and glyphs
     // are loaded rather than in the list's first paint: a face per turn, between the frames of
     // the opening fade.

@@ -435,8 +435,8 @@ void ImportHoroscopesPage::refreshFolderStep()
             QColor colour;
             Icon icon = Icon::success;
             if (count > 0) {
-                line = Texts::isHungarian() ? QString::number(count) + QStringLiteral(" db ") + ext + QStringLiteral(" fájl")
-                                            : QString::number(count) + QLatin1Char(' ') + ext + QStringLiteral(" file(s)");
+                line = Texts::counted(count, QString::number(count), QStringLiteral("db ") + ext + QStringLiteral(" fájl"),
+                                      ext + QStringLiteral(" file"), ext + QStringLiteral(" files"));
                 colour = theme.primaryColor;
             } else if (kind.required) {
                 line = Texts::pick("Hiányzó ", "Missing ") + ext + Texts::pick(" fájl", " file");
@@ -480,13 +480,13 @@ void ImportHoroscopesPage::refreshChartsStep()
     m_selectAll->setEnabled(!m_busy);
     m_clearSelection->setEnabled(!m_busy);
     const int read = m_result ? int(m_result->charts.size()) : 0;
-    m_readCount->setText(QString::number(read) + Texts::pick(" képlet", " charts"));
+    m_readCount->setText(Texts::counted(read, "képlet", "chart", "charts"));
 
     const int problems = m_result ? m_result->problemCount : 0;
     m_problemCard->setVisible(m_result && !m_result->problems.isEmpty());
-    m_problemCard->setText(QString::number(problems)
-                           + Texts::pick(" fájlt vagy rekordot nem sikerült beolvasni. A részletek a lista végén láthatók.",
-                                 " files or records could not be read. Details appear after the chart list."));
+    m_problemCard->setText(Texts::counted(problems, "fájlt vagy rekordot", "file or record", "files or records")
+                           + Texts::pick(" nem sikerült beolvasni. A részletek a lista végén láthatók.",
+                                 " could not be read. Details appear after the chart list."));
     m_problemCard->setStyleSheet(QStringLiteral("QLabel { %1 border: 1px solid %2; border-radius: 8px; padding: 10px; }")
                                      .arg(colourCss(theme.colorScheme.error), theme.colorScheme.error.name()));
     const bool hasCharts = read > 0;
@@ -502,9 +502,9 @@ void ImportHoroscopesPage::refreshChartsStep()
 
     m_import->setEnabled(!m_selection.isEmpty() && !m_busy);
     m_import->setText(m_busy && m_step == 2 ? Texts::pick("Mentés…", "Saving…")
-                                            : Texts::isHungarian()
-                          ? QString::number(m_selection.size()) + QStringLiteral(" képlet importálása")
-                          : QStringLiteral("Import ") + QString::number(m_selection.size()) + QStringLiteral(" charts"));
+                                            : Texts::pick(QString(), QStringLiteral("Import "))
+                          + Texts::counted(m_selection.size(), "képlet", "chart", "charts")
+                          + Texts::pick(QStringLiteral(" importálása"), QString()));
     m_import->setIcon(m_busy ? QIcon() : Icons::icon(Icon::save, QColor(Qt::white)));
     refreshSaveProgress();
 }

@@ -114,6 +114,8 @@ QuartalsPage::QuartalsPage(QWidget* parent, InstantClock clock)
 
     connect(m_yearBox, &QSpinBox::valueChanged, this, [this](int v) { guarded(this, [&] { setYear(v); }); });
     connect(m_places, &PlacesAutocomplete::placeSelected, this, [this](const Place& p) { guarded(this, [&] { takePlace(p); }); });
+    // A text typed over the place names no place yet: the tiles show no other place's times.
+    connect(m_places, &PlacesAutocomplete::typedTextChanged, this, [this] { guarded(this, [&] { refresh(); }); });
 
     try {
         m_quartals = Calc::quarters(m_year);
@@ -175,7 +177,7 @@ QString QuartalsPage::chartName(int index) const
 
 QString QuartalsPage::tileTime(int index) const
 {
-    if (index < 0 || index >= m_quartals.size())
+    if (index < 0 || index >= m_quartals.size() || !m_places->place())
         return {};
     const ChartDateTime utc = DoubleExtension::toDateTime(m_quartals[index], CalendarType::Gregorian);
     return DateTimeExtension::YYMMDDHHmmss(DateTimeExtension::toLocalTime(utc, m_place.toTimeZoneName()));

@@ -304,6 +304,8 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
     column->setSpacing(0);
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("homeHeader"));
+    // Its caption buttons, toolbar and chart menus stay clear of notices.
+    ToastHost::keepToastsBelow(m_header);
     auto* headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(0);
@@ -547,13 +549,19 @@ void HomeScreen::updateHeader()
     const bool chart = HoroscopeManager::current() != nullptr;
     const ThemeData& theme = ThemeData::current();
     m_caption->setBrightness(theme.brightness());
-    m_wideMenu->setVisible(wide);
-    m_wideToolbar->setVisible(wide);
-    m_wideRight->setVisible(wide && chart);
-    m_narrowIcon->setVisible(!wide);
-    m_narrowTitle->setVisible(!wide);
-    m_appBar->setVisible(!wide);
-    m_narrowRight->setVisible(!wide && chart);
+    // What leaves goes before what comes: showing a widget lays its window out at once, and a
+    // header holding both layouts for that moment would widen the window to fit them, past the
+    // size asked for and the screen.
+    const std::pair<QWidget*, bool> parts[] = {
+        {m_wideMenu, wide},        {m_wideToolbar, wide}, {m_wideRight, wide && chart},  {m_narrowIcon, !wide},
+        {m_narrowTitle, !wide},    {m_appBar, !wide},     {m_narrowRight, !wide && chart},
+    };
+    for (const auto& [part, shown] : parts)
+        if (!shown)
+            part->setVisible(false);
+    for (const auto& [part, shown] : parts)
+        if (shown)
+            part->setVisible(true);
     if (chart)
         if (auto* group = rightMenuSlot()->findChild<FrameMenu*>())
             group->rebuild();

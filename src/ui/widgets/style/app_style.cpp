@@ -139,7 +139,7 @@ QFrame#toast { background: @primary; border-radius: 8px; }
 QFrame#toast QLabel { color: @onPrimary; font-weight: 500; }
 QFrame#toast[kind="error"] { background: @error; }
 QFrame#toast[kind="error"] QLabel { color: @onError; }
-QFrame#toast QToolButton:hover { background: rgba(255, 255, 255, 40); }
+QToolButton#toastClose:hover { background: rgba(255, 255, 255, 40); }
 
 QFrame#frameContainer { background: @card; border: 1px solid @frameBorder; border-radius: 15px; }
 QWidget#frameHeader { background: transparent; border: none; border-bottom: 1px solid @frameBorder; border-radius: 0px; }
