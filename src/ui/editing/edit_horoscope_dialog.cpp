@@ -181,12 +181,13 @@ bool EditHoroscopeDialog::keepOnClose()
 
 void EditHoroscopeDialog::setValid(bool valid)
 {
-    // A disabled OK says why on hover; the reasons can change while validity stays.
-    m_ok->setToolTip(valid ? QString() : m_page->problems().join(QLatin1Char('\n')));
-    if (valid == m_valid)
-        return;
+    // A disabled OK says why on the line above it and on hover; the reasons can change while
+    // validity stays.
+    const QString why = valid ? QString() : m_page->problems().join(QLatin1Char('\n'));
+    m_ok->setToolTip(why);
     m_valid = valid;
-    m_ok->setEnabled(valid);
+    setBlocked(m_ok, valid || !why.isEmpty() ? why : Texts::pick(QStringLiteral("A képlet adatai hiányosak."),
+                                                                 QStringLiteral("The chart's data are incomplete.")));
 }
 
 bool EditHoroscopeDialog::accept()
@@ -196,8 +197,10 @@ bool EditHoroscopeDialog::accept()
     // A settlement typed over the chart's place and not chosen names no place.
     if (!page()->refuseTypedPlace())
         return false;
-    // A named life event still without its date would be dropped, and a place typed there but not
-    // chosen left unseen: its tab says so instead.
+    // A named life event still without its date would be dropped, an event on a day the chart's
+    // calendar lacks read as another day, and a place typed there but not chosen left unseen: its
+    // tab says so instead.
+    page()->openOffCalendarEvents();
     if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->refusalMessage().isEmpty()) {
         page()->tabs()->setCurrentWidget(events->parentWidget());
         events->checkBeforeSave();
@@ -237,6 +240,8 @@ QString EditHoroscopeDialog::typedWorkProblem() const
         return {};
     if (!m_valid)
         return m_page->problems().join(QLatin1Char('\n'));
+    if (const QString events = m_page->lifeEventsRefusal(); !events.isEmpty())
+        return events;
     return m_page->placeField()->unchosenReason();
 }
 
