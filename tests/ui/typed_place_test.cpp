@@ -428,8 +428,10 @@ TEST_F(TypedPlace, TheNoSettlementHintWrapsWholeAndCoversNoControl)
     App::settings().defaultLocation = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979),
                                                   QStringLiteral("Magyarország"), QStringLiteral("Europe/Budapest"));
     TransitPage::registerPage();
-    for (const int width : {1600, 600}) {
+    for (const auto& [width, language] : {std::pair{1600, "en"}, {1600, "hu"}, {600, "en"}}) {
         SCOPED_TRACE(width);
+        SCOPED_TRACE(language);
+        test::useLanguage(QString::fromLatin1(language));
         HoroscopeManager::reset();
         MyAppOptions options;
         options.systemColorScheme = std::make_unique<LightDesktopScheme>();
@@ -446,7 +448,7 @@ TEST_F(TypedPlace, TheNoSettlementHintWrapsWholeAndCoversNoControl)
         // A box over the wide window, a page of the narrow one.
         auto* dialog = root->findChild<NewTransitDialog*>();
         ASSERT_NE(dialog, nullptr);
-        QPushButton* open = dialog->button(QStringLiteral("Open"));
+        QPushButton* open = dialog->button(Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")));
         ASSERT_NE(open, nullptr);
         ASSERT_TRUE(open->isVisible());
         QLineEdit* line = places->field()->lineEdit();
@@ -456,24 +458,42 @@ TEST_F(TypedPlace, TheNoSettlementHintWrapsWholeAndCoversNoControl)
         QLabel* hint = places->hintLine();
         ASSERT_TRUE(test::waitFor([&] { return hint->isVisible(); }, 5000));
         test::settle();
-        EXPECT_EQ(hint->text(), QStringLiteral("No such settlement; the pin button at the end of the field adds it."));
+        EXPECT_EQ(hint->text(), Texts::pick(QStringLiteral("Nincs ilyen település; a mező végén álló gombostű gombbal felvehető."),
+                                            QStringLiteral("No such settlement; the pin button at the end of the field adds it.")));
         EXPECT_FALSE(places->field()->optionsVisible()) << "no list lies over what follows the field";
-        EXPECT_TRUE(hint->wordWrap());
-        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << "every line of it shows";
+        // The field, the lines under it and Open each keep an area of their own, whole.
         QWidget* top = open->window();
-        ASSERT_EQ(hint->window(), top);
-        const QRect hintArea(hint->mapTo(top, QPoint(0, 0)), hint->size());
-        const QRect openArea(open->mapTo(top, QPoint(0, 0)), open->size());
-        EXPECT_FALSE(hintArea.intersects(openArea));
-        EXPECT_EQ(top->childAt(openArea.center()), open) << "nothing lies over Open";
+        const auto noOverlap = [&] {
+            QList<QWidget*> shown{line, open};
+            for (QLabel* l : {hint, places->unchosenNote()})
+                if (l->isVisible()) {
+                    shown << l;
+                    EXPECT_TRUE(l->wordWrap());
+                    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "every line of it shows";
+                }
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                for (qsizetype j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(QRect(shown[i]->mapTo(top, QPoint(0, 0)), shown[i]->size())
+                                     .intersects(QRect(shown[j]->mapTo(top, QPoint(0, 0)), shown[j]->size())))
+                        << shown[i]->metaObject()->className() << " and " << shown[j]->metaObject()->className();
+            EXPECT_GE(line->height(), line->minimumSizeHint().height()) << "the field is not squeezed";
+            EXPECT_EQ(top->childAt(open->mapTo(top, open->rect().center())), open) << "nothing lies over Open";
+        };
+        noOverlap();
 
         QTest::mouseClick(open, Qt::LeftButton);
         test::settle();
         EXPECT_FALSE(HoroscopeManager::current());
         EXPECT_TRUE(places->unchosenNote()->isVisible()) << "the click reached Open, which says why";
+        EXPECT_EQ(places->unchosenNote()->text(),
+                  Texts::pick(QStringLiteral("Nincs „Szegedke” nevű település; a mező végén álló gombostű gombbal felvehető."),
+                              QStringLiteral("There is no settlement \"Szegedke\"; the pin button at the end of the field adds it.")));
+        EXPECT_TRUE(hint->isHidden()) << "the reason says it in the hint's stead";
+        noOverlap();
         root.reset();
         test::settle();
     }
     HoroscopeManager::reset();
     AppRouter::unregisterPage(QStringLiteral("TransitPage"));
+    test::useLanguage(QStringLiteral("en"));
 }

@@ -507,6 +507,10 @@ QString PlacesAutocomplete::unchosenReason() const
     if (place())
         return {};
     const QString typed = text().trimmed();
+    if (matchesNothing())
+        return Texts::pick(QStringLiteral("Nincs „%1” nevű település; a mező végén álló gombostű gombbal felvehető."),
+                           QStringLiteral("There is no settlement \"%1\"; the pin button at the end of the field adds it."))
+            .arg(typed);
     return typed.isEmpty()
                ? Texts::pick(QStringLiteral("Nincs kiválasztott hely; válasszon egyet a javaslatok közül."),
                              QStringLiteral("No place is chosen; choose one from the suggestions."))
@@ -546,7 +550,16 @@ void PlacesAutocomplete::showUnchosenNote(bool shown)
     if (m_unchosenNote->isVisibleTo(this) == shown)
         return;
     m_unchosenNote->setVisible(shown);
+    showHint();
     fitHost();
+}
+
+bool PlacesAutocomplete::matchesNothing() const
+{
+    // A text that goes on from one without a match has none either: so said while it is typed,
+    // until the search answers otherwise.
+    const QString now = text();
+    return !m_noMatch.isNull() && !now.trimmed().isEmpty() && now.startsWith(m_noMatch, Qt::CaseInsensitive);
 }
 
 void PlacesAutocomplete::fitHost()
@@ -602,9 +615,8 @@ void PlacesAutocomplete::showHint()
                              QStringLiteral("\"%1\" names the place at %2; choosing a suggestion takes that "
                                             "settlement's own coordinates."))
                      .arg(typed, coordinatesText(*m_place));
-    // A text that goes on from one without a match has none either: the line stays while it is
-    // typed, and goes with a text the search has not answered so.
-    if (!m_noMatch.isNull() && !typed.isEmpty() && text().startsWith(m_noMatch, Qt::CaseInsensitive))
+    // The reason said under the field once OK was refused tells it in its stead.
+    if (matchesNothing() && m_unchosenNote->isHidden())
         lines << Texts::pick(QStringLiteral("Nincs ilyen település; a mező végén álló gombostű gombbal felvehető."),
                              QStringLiteral("No such settlement; the pin button at the end of the field adds it."));
     const QString hint = lines.join(QLatin1Char('\n'));
@@ -624,7 +636,7 @@ void PlacesAutocomplete::answer(const QString& text, const Options& options, con
                       || (options.size() == 1 && textOf(options[0], "placeId").isEmpty()
                           && textOf(options[0], "city").isEmpty());
     m_noMatch = none ? text : QString();
-    showHint();
+    markTyped();
     if (none) {
         m_field->hideOptions();
         return;

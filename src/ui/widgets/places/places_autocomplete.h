@@ -173,6 +173,8 @@ private:
     // where it covers nothing, instead of in a list over what lies below the field.
     void answer(const QString& text, const Options& options, const OptionsReply& reply);
     void showHint();
+    // The search found no settlement for the text, or for a beginning of it.
+    bool matchesNothing() const;
     // Asks the scroll area around the field for its size again, so a dialog follows a new line.
     void fitHost();
 
