@@ -70,6 +70,7 @@ void EditHoroscopeDialog::buildPage()
     m_page->setMinimumWidth(kLeastWidth);
     setContent(m_page);
     takeKeysAtName();
+    tellValidity();
     // Tab goes from the form's last field on to the buttons, which are made first; the form may
     // be finished a turn later.
     m_page->setTabAfter({m_cancel, m_ok});
@@ -80,6 +81,7 @@ EditHoroscopePage* EditHoroscopeDialog::page() const
     const_cast<EditHoroscopeDialog*>(this)->buildPage();
     m_page->complete();
     const_cast<EditHoroscopeDialog*>(this)->takeKeysAtName();
+    const_cast<EditHoroscopeDialog*>(this)->tellValidity();
     return m_page;
 }
 
@@ -98,6 +100,7 @@ bool EditHoroscopeDialog::makeNextPiece()
     }
     const bool more = m_page->buildNext();
     takeKeysAtName();
+    tellValidity();
     return more;
 }
 
@@ -177,6 +180,15 @@ bool EditHoroscopeDialog::keepOnClose()
             self->closeWith({});
     });
     return true;
+}
+
+void EditHoroscopeDialog::tellValidity()
+{
+    // OK says from the start what it waits for; the fields are marked only once the user has begun.
+    if (!m_validityTold && m_page && m_page->isComplete()) {
+        m_validityTold = true;
+        setValid(m_page->isValid());
+    }
 }
 
 void EditHoroscopeDialog::setValid(bool valid)

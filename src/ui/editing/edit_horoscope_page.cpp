@@ -726,11 +726,16 @@ QStringList EditHoroscopePage::problems() const
     for (int i : {S::Year, S::Month, S::Day, S::Hour, S::Minute, S::Second})
         if (!S::filled(s.texts[i]))
             missing << m_fieldNames[i];
-    if (!S::filled(s.city) && !namelessPlace())
+    const bool noPlace = !S::filled(s.city) && !namelessPlace();
+    if (noPlace)
         missing << Texts::pick("Hely", "Place");
+    // A place chosen fills every coordinate: while none is filled, the place names them all.
+    QStringList coordinates;
     for (int i = S::LongitudeDegree; i <= S::LatitudeSecond; ++i)
         if (!S::filled(s.texts[i]))
-            missing << m_fieldNames[i];
+            coordinates << m_fieldNames[i];
+    if (!noPlace || coordinates.size() < S::LatitudeSecond - S::LongitudeDegree + 1)
+        missing << coordinates;
     if (!missing.isEmpty())
         out << Texts::pick("Kitöltendő: ", "Still to fill in: ") + missing.join(QStringLiteral(", "));
     if (S::filled(s.texts[S::Year]) && s.year == 0)

@@ -55,6 +55,7 @@ public:
     // at once. The name field exists once the first piece is made.
     bool buildNext();
     void complete();
+    bool isComplete() const { return m_comment != nullptr; }
     // What Tab reaches after the form's last field (a dialog's buttons), kept in the chain the
     // form makes as it is finished.
     void setTabAfter(QList<QWidget*> widgets);

@@ -125,6 +125,8 @@ void AbstractDialog::setFrame(const QMargins& margins, const QMargins& actionMar
     m_column->setSpacing(spacing);
     m_actions->setContentsMargins(actionMargins);
     m_actions->setSpacing(actionSpacing);
+    // The line that says why a button is disabled stands in from the sides as the buttons do.
+    m_blockedNote->setContentsMargins(actionMargins.left(), 12, actionMargins.right(), 0);
 }
 
 void AbstractDialog::setBlocked(QPushButton* button, const QString& reason)
