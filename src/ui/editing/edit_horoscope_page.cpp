@@ -726,8 +726,11 @@ QStringList EditHoroscopePage::problems() const
     for (int i : {S::Year, S::Month, S::Day, S::Hour, S::Minute, S::Second})
         if (!S::filled(s.texts[i]))
             missing << m_fieldNames[i];
-    const bool noPlace = !S::filled(s.city) && !namelessPlace();
-    if (noPlace)
+    // No place while the field shows none: empty, or a name typed and not chosen.
+    const bool noPlace = (!S::filled(s.city) && !namelessPlace()) || (m_place && !m_place->place());
+    // A name typed and not chosen is told as the field tells it.
+    const QString typedPlace = noPlace && m_place && S::filled(m_place->text()) ? m_place->unchosenReason() : QString();
+    if (noPlace && typedPlace.isEmpty())
         missing << Texts::pick("Hely", "Place");
     // A place chosen fills every coordinate: while none is filled, the place names them all.
     QStringList coordinates;
@@ -738,6 +741,8 @@ QStringList EditHoroscopePage::problems() const
         missing << coordinates;
     if (!missing.isEmpty())
         out << Texts::pick("Kitöltendő: ", "Still to fill in: ") + missing.join(QStringLiteral(", "));
+    if (!typedPlace.isEmpty())
+        out << typedPlace;
     if (S::filled(s.texts[S::Year]) && s.year == 0)
         out << Texts::pick("Nincs 0. év: i.e. 1 után i.sz. 1 következik.", "There is no year 0: 1 B.C. is followed by A.D. 1.");
     for (int i = S::Year; i <= S::LatitudeSecond; ++i)
