@@ -48,7 +48,16 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), this);
     m_places->setFieldEnabled(enabled);
     connect(m_places, &PlacesAutocomplete::placeSelected, this, &LocationSelect::takePlace);
-    connect(m_places, &PlacesAutocomplete::typedTextChanged, this, &LocationSelect::typedTextChanged);
+    connect(m_places, &PlacesAutocomplete::typedTextChanged, this, [this] {
+        // A text typed over a place without a name names it, at the coordinates it has.
+        if (m_places->namesPlace()) {
+            if (const QString name = m_places->place()->nameText(); name != m_city) {
+                m_city = name;
+                report();
+            }
+        }
+        emit typedTextChanged();
+    });
 
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) { reply(fetchCountrySuggestions(text)); }, this);
     m_country->setDecoration(Tr{QStringLiteral("Ország"), QStringLiteral("Country")});

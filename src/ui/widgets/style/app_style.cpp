@@ -82,6 +82,8 @@ QLabel#dateNote { color: @hint; }
 QLabel#dateNote[problem="true"] { color: @error; font-weight: 500; }
 QLabel#rangeNote { color: @error; font-weight: 500; }
 QLabel#typedPlaceNote { color: @error; font-weight: 500; }
+QLabel#blockedReason { color: @error; font-weight: 500; }
+QLabel#placeHint { color: @hint; }
 QComboBox::drop-down { border: none; width: 20px; }
 QComboBox QAbstractItemView { background: @card; color: @text; border: 1px solid @divider; selection-background-color: @primarySelected; selection-color: @text; outline: none; }
 
