@@ -5,6 +5,7 @@
 #include "ui_support.h"
 #include "route_pages.h"
 #include "ui_test_support.h"
+#include "support/qt_print.h"
 
 #include "calc/calc.h"
 #include "core/db.h"
@@ -50,16 +51,16 @@ void clickThroughWindow(QWidget* widget, std::optional<QPoint> at = std::nullopt
 }
 
 // The form around the field scrolled to it, as a person scrolls to what they fill in.
-bool scrollFormTo(QWidget* field)
+QScrollArea* scrollFormTo(QWidget* field)
 {
     QScrollArea* form = nullptr;
     for (QWidget* w = field->parentWidget(); w && !form; w = w->parentWidget())
         form = qobject_cast<QScrollArea*>(w);
     if (!form)
-        return false;
+        return nullptr;
     form->verticalScrollBar()->setValue(field->mapTo(form->widget(), QPoint()).y() - 40);
     test::settle();
-    return true;
+    return form;
 }
 
 void clickRow(AutocompleteField* field, int row)
@@ -175,7 +176,7 @@ TEST_F(SuggestionChoice, TheTypedTextStaysUntilEnterOrAClickOnARowTakesASuggesti
              const std::optional<Place> place = page->placeField()->place();
              return place ? place->nameText() : page->placeField()->text();
          }},
-        {"country", QStringLiteral("S"),
+        {"country", QStringLiteral("Sw"),
          [](EditHoroscopePage* page) {
              QTest::mouseClick(page->toggle(2), Qt::LeftButton);
              test::settle();
@@ -198,13 +199,16 @@ TEST_F(SuggestionChoice, TheTypedTextStaysUntilEnterOrAClickOnARowTakesASuggesti
             return test::waitFor([&] { return field->optionsVisible() && !field->options().isEmpty(); });
         };
         // The list and the control under it then show in the form together.
-        ASSERT_TRUE(scrollFormTo(edit));
+        QScrollArea* form = scrollFormTo(edit);
+        ASSERT_NE(form, nullptr);
         // Where the list opens, the control it would lie over stands just under the field.
         const int gap = under->mapTo(edit->window(), QPoint()).y() - edit->mapTo(edit->window(), QPoint(0, edit->height())).y();
         ASSERT_LT(gap + under->height() / 2, AutocompleteField::kRowHeight * 2);
 
         ASSERT_TRUE(typeIn());
-        ASSERT_TRUE(under->visibleRegion().boundingRect().contains(under->rect().center()));
+        test::settle();
+        const QWidget* port = form->viewport();
+        ASSERT_TRUE(port->rect().contains(under->mapTo(port, under->rect().center()))) << "in view";
         clickThroughWindow(under);
         EXPECT_EQ(edit->text(), c.typed) << "a click elsewhere takes no suggestion";
         EXPECT_EQ(c.held(page), c.typed);
@@ -235,7 +239,7 @@ TEST_F(SuggestionChoice, LeavingTheTagsByAClickMakesTheTypedTextAChipAndTheFocus
     ASSERT_NE(page, nullptr);
     ChipInput* tags = page->tagInput();
     QLineEdit* edit = tags->field()->lineEdit();
-    ASSERT_TRUE(scrollFormTo(edit));
+    ASSERT_NE(scrollFormTo(edit), nullptr);
     clickThroughWindow(edit);
     test::typeText(edit, QStringLiteral("Fa"));
     ASSERT_TRUE(test::waitFor([&] { return tags->field()->optionsVisible(); }));
@@ -250,7 +254,7 @@ TEST_F(SuggestionChoice, LeavingTheTagsByAClickMakesTheTypedTextAChipAndTheFocus
     EXPECT_EQ(tags->chips(), (QStringList{"Family", "Fa"})) << "the typed text, not the suggestion";
     EXPECT_EQ(QApplication::focusWidget(), page->commentField()) << "the focus stays where the click put it";
 
-    ASSERT_TRUE(scrollFormTo(edit));
+    ASSERT_NE(scrollFormTo(edit), nullptr);
     clickThroughWindow(edit);
     test::typeText(edit, QStringLiteral("Fam"));
     ASSERT_TRUE(test::waitFor([&] { return tags->field()->optionsVisible(); }));
