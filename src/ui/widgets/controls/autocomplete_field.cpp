@@ -325,13 +325,22 @@ void AutocompleteField::sizePanel()
                                       : std::min(rows, m_maxOptions) * kRowHeight + pad);
 }
 
+QScrollArea* AutocompleteField::form() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            return area;
+    return nullptr;
+}
+
 void AutocompleteField::revealPanel()
 {
-    QScrollArea* area = nullptr;
-    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
-        area = qobject_cast<QScrollArea*>(w);
+    QScrollArea* area = form();
     if (!area)
         return;
+    // A scroll area does not tell its own host that what it holds grew: a dialog sized to the
+    // area's wish grows with the list.
+    area->updateGeometry();
     // After the form has made room for the list, on the next turn.
     QTimer::singleShot(0, area, [area, panel = m_panel, field = QPointer<QWidget>(m_field)] {
         if (!panel || !field || !panel->isVisible() || !area->widget() || !area->widget()->isAncestorOf(panel))
@@ -356,9 +365,12 @@ void AutocompleteField::watchClicks(bool on)
 void AutocompleteField::hidePanel()
 {
     watchClicks(false);
-    if (m_panel)
-        m_panel->hide();
     m_highlighted = -1;
+    if (!m_panel || m_panel->isHidden())
+        return;
+    m_panel->hide();
+    if (QScrollArea* area = form())
+        area->updateGeometry();
 }
 
 bool AutocompleteField::canChoose(int index) const

@@ -17,6 +17,7 @@ class QAbstractItemDelegate;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QScrollArea;
 class QVariantAnimation;
 
 namespace orvelle {
@@ -107,6 +108,8 @@ private:
     void buildRows(int first);
     void buildRowsInView();
     void sizePanel();
+    // The scroll area the field stands in, or null.
+    QScrollArea* form() const;
     // Scrolls a form around the field so that the opened list shows, the field kept in view.
     void revealPanel();
     // While the list is open, a press outside the field and the list closes it once the button is
