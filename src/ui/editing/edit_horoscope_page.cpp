@@ -581,7 +581,8 @@ void EditHoroscopePage::buildPlace(QWidget* column)
         guarded(this, m_onSubmit);
         return true;
     });
-    placeRow->addWidget(m_place, 2);
+    // Each at the row's top: the other's suggestion list makes the row taller.
+    placeRow->addWidget(m_place, 2, Qt::AlignTop);
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) {
         reply(fetchCountrySuggestions(text));
     }, column);
@@ -600,7 +601,7 @@ void EditHoroscopePage::buildPlace(QWidget* column)
             m_state.texts[S::CountryText] = m_state.country;
         });
     });
-    placeRow->addWidget(m_country, 1);
+    placeRow->addWidget(m_country, 1, Qt::AlignTop);
     col->addLayout(placeRow);
 }
 

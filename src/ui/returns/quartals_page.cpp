@@ -95,7 +95,8 @@ QuartalsPage::QuartalsPage(QWidget* parent, InstantClock clock)
     m_yearBox->setPrefix(Texts::pick(QStringLiteral("Év: "), QStringLiteral("Year: ")));
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), m_inputs);
     m_places->setPlace(m_place);
-    inputs->addWidget(m_yearBox, 1);
+    // At the row's top: the place's suggestion list makes the row taller.
+    inputs->addWidget(m_yearBox, 1, Qt::AlignTop);
     inputs->addWidget(m_places, 2);
     body->addWidget(m_inputs);
     for (int i = 0; i < 4; ++i) {

@@ -86,8 +86,9 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
 
     auto* places = new QHBoxLayout;
     places->setSpacing(10);
-    places->addWidget(m_places, 1);
-    places->addWidget(m_country, 1);
+    // Each at the row's top: the other's suggestion list makes the row taller.
+    places->addWidget(m_places, 1, Qt::AlignTop);
+    places->addWidget(m_country, 1, Qt::AlignTop);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
