@@ -186,7 +186,7 @@ TEST(DurationExtension, YearsMonthsDaysInTheCurrentLanguage)
     App::setCurrentLanguageCode(QStringLiteral("en"));
     Texts::init();
     EXPECT_EQ(DurationExtension::format(days(400)), QStringLiteral("1 year 1 month 5 days"));
-    EXPECT_EQ(DurationExtension::format(-days(400)), QStringLiteral("-1 years -1 months -5 days"));
+    EXPECT_EQ(DurationExtension::format(-days(400)), QStringLiteral("-1 year -1 month -5 days"));
     EXPECT_EQ(DurationExtension::format(days(400) + hours(23)), QStringLiteral("1 year 1 month 5 days"));
     App::setCurrentLanguageCode(QStringLiteral("hu"));
     Texts::init();

@@ -408,7 +408,7 @@ TEST(ChartBrowserTags, CardsCountEveryTagOfAChartAndTheUntaggedOnes)
 
     const QString language = App::currentLanguageCode();
     useLanguage(QStringLiteral("en"));
-    EXPECT_EQ(horoscopeCount(0), QStringLiteral("0 horoscope"));
+    EXPECT_EQ(horoscopeCount(0), QStringLiteral("0 horoscopes"));
     EXPECT_EQ(horoscopeCount(1), QStringLiteral("1 horoscope"));
     EXPECT_EQ(horoscopeCount(2), QStringLiteral("2 horoscopes"));
     useLanguage(QStringLiteral("hu"));

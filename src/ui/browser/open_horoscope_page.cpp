@@ -356,7 +356,8 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
 
     updateIcons();
     refresh();
-    // The dialog or page that shows the browser gives the keys to its search field.
+    m_search->setFocus();
+    // The dialog or page that shows the browser gives the keys to its search field too.
     setFocusProxy(m_search);
     // While the charts are read, once the opening frames are drawn, the list's fonts and glyphs
     // are loaded rather than in the list's first paint: a face per turn, between the frames of

@@ -199,14 +199,15 @@ void StripCard::keyPressEvent(QKeyEvent* e)
 
 void StripCard::focusInEvent(QFocusEvent* e)
 {
-    m_keyFocus = e->reason() != Qt::MouseFocusReason;
+    // The window coming back to the front gives the keys back as they came.
+    if (e->reason() != Qt::ActiveWindowFocusReason)
+        m_keyFocus = e->reason() != Qt::MouseFocusReason;
     update();
     DropZone::focusInEvent(e);
 }
 
 void StripCard::focusOutEvent(QFocusEvent* e)
 {
-    m_keyFocus = false;
     update();
     DropZone::focusOutEvent(e);
 }
