@@ -28,6 +28,13 @@ void keepFreedMemory()
 #endif
 }
 
+void giveBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 Ahead::~Ahead() { release(); }
 
 bool Ahead::pageIn(std::size_t bytes)

@@ -11,6 +11,13 @@ namespace orvelle::Heap {
 // which on a virtual machine cost more than building the list. Called first thing in main.
 void keepFreedMemory();
 
+// Hands the freed memory of every thread's heap back to the system, whole pages of it. The heaps
+// keep what is freed for the next request (keepFreedMemory up to 128 MiB, a worker thread's heap
+// what it had): once work that grew with its input (an import, a merge) has ended, the process
+// would hold that memory for nothing. Called at the end of such work, not on a timer; it walks
+// every heap, which takes milliseconds, so off the window's thread where it can.
+void giveBack();
+
 // Memory the calling thread's heap will hand out later, paged in ahead while nothing else runs.
 // A window's first editor, first chart and first options list each ask the heap for megabytes
 // it never had; every new 4 KiB page then faults inside the turn that answers the person (on a

@@ -1,6 +1,7 @@
 #include "ui/import/import_horoscopes_page.h"
 
 #include "calc/threads.h"
+#include "core/heap.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "io/import/import_error.h"
@@ -735,9 +736,9 @@ void ImportHoroscopesPage::importSelected()
     m_saveDone = 0;
     m_saveTotal = int(m_selection.size());
     setBusy(true);
-    // The worker copies, computes and saves; the page's charts take their ids when it is done.
-    // Ten thousand copies are a frame's time and more: they are made there too, from charts that
-    // nothing changes while the page is busy.
+    // The worker copies, computes and saves, a batch at a time; the page's charts take their ids
+    // when it is done. Ten thousand copies are a frame's time and more: they are made there too,
+    // from charts that nothing changes while the page is busy.
     QList<RadixHoroscopePtr> picked;
     picked.reserve(m_selection.size());
     for (int i : m_selection)
@@ -747,26 +748,22 @@ void ImportHoroscopesPage::importSelected()
     m_worker->post([request, picked](const WorkerThread::Job& job) {
         int shown = -1;
         try {
-            QList<RadixHoroscopePtr> copies;
-            copies.reserve(picked.size());
-            for (const RadixHoroscopePtr& chart : picked)
-                copies << std::make_shared<RadixHoroscope>(*chart);
-            ImportedChartsSave::save(copies, [&job] { return job.cancelled(); }, [&](int done, int total) {
-                // A step of the bar at most each hundredth, not a message per chart.
-                const int hundredths = done * 100 / total;
-                if (hundredths != shown) {
-                    shown = hundredths;
-                    job.send({QStringLiteral("saving"), done, request});
-                }
-            });
-            QList<qint64> ids;
-            for (const RadixHoroscopePtr& chart : copies)
-                ids << *chart->id;
+            const QList<qint64> ids =
+                ImportedChartsSave::save(picked, [&job] { return job.cancelled(); }, [&](int done, int total) {
+                    // A step of the bar at most each hundredth, not a message per chart.
+                    const int hundredths = done * 100 / total;
+                    if (hundredths != shown) {
+                        shown = hundredths;
+                        job.send({QStringLiteral("saving"), done, request});
+                    }
+                });
             job.send({QStringLiteral("saved"), QVariant::fromValue(ids), request});
         } catch (const std::exception& e) {
             qCWarning(lcUi).noquote() << QStringLiteral("Import save failed: ") + QString::fromUtf8(e.what());
             job.send({QStringLiteral("saveError"), importErrorText(e), request});
         }
+        // What the import's batches took is free by now, saved or not.
+        Heap::giveBack();
     });
 }
 
