@@ -747,6 +747,7 @@ void ImportHoroscopesPage::importSelected()
     const qint64 request = ++m_request;
     m_worker->post([request, picked](const WorkerThread::Job& job) {
         int shown = -1;
+        WorkerMessage outcome;
         try {
             const QList<qint64> ids =
                 ImportedChartsSave::save(picked, [&job] { return job.cancelled(); }, [&](int done, int total) {
@@ -757,13 +758,15 @@ void ImportHoroscopesPage::importSelected()
                         job.send({QStringLiteral("saving"), done, request});
                     }
                 });
-            job.send({QStringLiteral("saved"), QVariant::fromValue(ids), request});
+            outcome = {QStringLiteral("saved"), QVariant::fromValue(ids), request};
         } catch (const std::exception& e) {
             qCWarning(lcUi).noquote() << QStringLiteral("Import save failed: ") + QString::fromUtf8(e.what());
-            job.send({QStringLiteral("saveError"), importErrorText(e), request});
+            outcome = {QStringLiteral("saveError"), importErrorText(e), request};
         }
-        // What the import's batches took is free by now, saved or not.
-        Heap::giveBack();
+        // What the import's batches took is free by now, saved or not. Given back before the
+        // page hears of it, so that closing the page never waits for this.
+        Heap::giveBackAfter(picked.size());
+        job.send(outcome);
     });
 }
 
