@@ -216,6 +216,17 @@ double peakMegabytes()
     return -1;
 }
 
+// The process's resident memory now, in MiB (Linux).
+double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -344,7 +355,8 @@ CompositionRoot& startedRoot()
 // A first sync on a new device, asked from the running window: the reply of a server of our own
 // on 127.0.0.1 merged, every chart's derived rows computed, while a watchdog ticks on the window's
 // thread. Counters: that thread's longest turn (CPU ms) and its gaps above 16 ms from the request
-// to the outcome, and the milliseconds until the outcome.
+// to the outcome, the milliseconds until the outcome, and the resident memory before the sync and
+// once it is over (what the merge freed is given back as it ends).
 void BM_FirstSyncIntoTheWindow(benchmark::State& state)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
@@ -365,6 +377,7 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         dog.start();
         session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600);
         std::optional<std::optional<QString>> outcome;
+        const double before = residentMiB();
         const double ms = session.step(
             QStringLiteral("sync"),
             [&] { Sync::horoscopes([&](const std::optional<QString>& error) { outcome = error; }); },
@@ -378,6 +391,8 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         state.counters["sync_ms"] = ms;
         state.counters["sync_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("sync"));
         state.counters["sync_stalls_over_16ms"] = stalls;
+        state.counters["rss_before_mib"] = before;
+        state.counters["rss_after_mib"] = residentMiB();
         window.reset();
     }
 }

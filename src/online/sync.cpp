@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/heap.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/text/texts.h"
@@ -1129,6 +1130,7 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
             step(-1);
         QFile::remove(replyFile);
         ticket->end();
+        Heap::giveBackAfter(outcome->stored + outcome->refused.size()); // before the window joins this thread
         job.send({QStringLiteral("ready"), {}, 0});
     });
 }

@@ -435,13 +435,12 @@ public:
     SaveTurn(const SaveTurn&) = delete;
     SaveTurn& operator=(const SaveTurn&) = delete;
     // The charts committed under this turn, counted before a merge can take the file.
-    void saved(const QList<RadixHoroscopePtr>& charts)
+    void saved(const QList<qint64>& ids)
     {
         std::lock_guard lock(g_turn.mutex);
         ++g_turn.saves;
-        for (const RadixHoroscopePtr& h : charts)
-            if (h->id)
-                g_turn.savedAt.insert(*h->id, g_turn.saves);
+        for (qint64 id : ids)
+            g_turn.savedAt.insert(id, g_turn.saves);
     }
     void release()
     {
@@ -976,34 +975,45 @@ void HoroscopeStore::readFailed(const std::exception& failure, quint64 began)
 
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {
+    bool given = false;
+    saveBatches([&] { return std::exchange(given, true) ? QList<RadixHoroscopePtr>() : charts; });
+}
+
+void RadixHoroscope::saveBatches(const std::function<QList<RadixHoroscopePtr>()>& next)
+{
     Horoscopes::checkWritable();
     // Before anything changes: on the window's thread a merge under way refuses the save at once.
     SaveTurn turn;
     const QString file = DB::path(DB::horoscopesFile);
 
     // What this call changes in memory, to put back when the transaction is rolled back: a
-    // new chart must not keep an id that no row carries.
+    // new chart must not keep an id that no row carries. A chart its caller dropped needs none.
     struct Before {
-        RadixHoroscopePtr chart;
+        std::weak_ptr<RadixHoroscope> chart;
         std::optional<qint64> id;
         quint64 storedIn;
         std::optional<QDateTime> lastModified;
         std::optional<qint64> remoteId;
     };
     QList<Before> before;
-    before.reserve(charts.size());
+    QList<qint64> savedIds;
     const quint64 began = Horoscopes::generation();
-    for (const RadixHoroscopePtr& h : charts)
-        before.append({h, h->id, h->storedIn, h->lastModified, h->remoteId});
-
     // A chart read from a file kept aside since: its id names another chart's row here, or none.
     // It is a chart this file does not hold, so it goes in as a new one.
-    for (const RadixHoroscopePtr& h : charts)
-        if (h->id && !h->hasCurrentId()) {
-            qCInfo(lcStorage).noquote()
-                << QStringLiteral("Chart %1 was read from a chart database kept aside since; stored as a new chart").arg(*h->id);
-            h->id.reset();
-        }
+    const auto take = [&] {
+        QList<RadixHoroscopePtr> charts = next();
+        for (const RadixHoroscopePtr& h : charts)
+            before.append({h, h->id, h->storedIn, h->lastModified, h->remoteId});
+        for (const RadixHoroscopePtr& h : charts)
+            if (h->id && !h->hasCurrentId()) {
+                qCInfo(lcStorage).noquote()
+                    << QStringLiteral("Chart %1 was read from a chart database kept aside since; stored as a new chart").arg(*h->id);
+                h->id.reset();
+            }
+        return charts;
+    };
+    // The first batch is known before the file is touched: a damaged file sets its charts apart too.
+    QList<RadixHoroscopePtr> charts = take();
 
     std::optional<QString> damage;
     try {
@@ -1022,23 +1032,30 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
                     throw Error(QStringLiteral("The chart database fails its check: %1").arg(*damage));
                 }
             }
-            for (const RadixHoroscopePtr& h : charts)
-                writeChart(db, st, *h);
+            for (; !charts.isEmpty(); charts = take())
+                for (const RadixHoroscopePtr& h : charts) {
+                    writeChart(db, st, *h);
+                    savedIds.append(*h->id);
+                }
             qCInfo(lcStorage).noquote() << QStringLiteral("Committing transaction");
             transaction.commit();
-            turn.saved(charts);
+            turn.saved(savedIds);
         } catch (...) {
             rethrowWithSystemReason(std::current_exception(), sqlite3_system_errno(db.getHandle()));
         }
         markChecked(file);
-        for (const RadixHoroscopePtr& h : charts)
-            h->storedIn = Horoscopes::generation();
+        for (const Before& b : before)
+            if (const RadixHoroscopePtr h = b.chart.lock())
+                h->storedIn = Horoscopes::generation();
     } catch (const std::exception& e) {
         for (const Before& b : before) {
-            b.chart->id = b.id;
-            b.chart->storedIn = b.storedIn;
-            b.chart->lastModified = b.lastModified;
-            b.chart->remoteId = b.remoteId;
+            const RadixHoroscopePtr h = b.chart.lock();
+            if (!h)
+                continue;
+            h->id = b.id;
+            h->storedIn = b.storedIn;
+            h->lastModified = b.lastModified;
+            h->remoteId = b.remoteId;
         }
         if (!damage)
             damage = damageOf(file, e);
@@ -1053,7 +1070,10 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
         const std::optional<QString> name = keepDamagedAside(file, *damage, began);
         // Their rows went aside with the file: they are stored nowhere in use now, unsaved, and
         // saved again they are new charts of the new one.
-        for (const RadixHoroscopePtr& h : charts) {
+        for (const Before& b : before) {
+            const RadixHoroscopePtr h = b.chart.lock();
+            if (!h)
+                continue;
             if (h->id)
                 h->isModified = true;
             h->id.reset();

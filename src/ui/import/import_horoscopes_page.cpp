@@ -1,6 +1,7 @@
 #include "ui/import/import_horoscopes_page.h"
 
 #include "calc/threads.h"
+#include "core/heap.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "io/import/import_error.h"
@@ -735,9 +736,9 @@ void ImportHoroscopesPage::importSelected()
     m_saveDone = 0;
     m_saveTotal = int(m_selection.size());
     setBusy(true);
-    // The worker copies, computes and saves; the page's charts take their ids when it is done.
-    // Ten thousand copies are a frame's time and more: they are made there too, from charts that
-    // nothing changes while the page is busy.
+    // The worker copies, computes and saves, a batch at a time; the page's charts take their ids
+    // when it is done. Ten thousand copies are a frame's time and more: they are made there too,
+    // from charts that nothing changes while the page is busy.
     QList<RadixHoroscopePtr> picked;
     picked.reserve(m_selection.size());
     for (int i : m_selection)
@@ -746,27 +747,26 @@ void ImportHoroscopesPage::importSelected()
     const qint64 request = ++m_request;
     m_worker->post([request, picked](const WorkerThread::Job& job) {
         int shown = -1;
+        WorkerMessage outcome;
         try {
-            QList<RadixHoroscopePtr> copies;
-            copies.reserve(picked.size());
-            for (const RadixHoroscopePtr& chart : picked)
-                copies << std::make_shared<RadixHoroscope>(*chart);
-            ImportedChartsSave::save(copies, [&job] { return job.cancelled(); }, [&](int done, int total) {
-                // A step of the bar at most each hundredth, not a message per chart.
-                const int hundredths = done * 100 / total;
-                if (hundredths != shown) {
-                    shown = hundredths;
-                    job.send({QStringLiteral("saving"), done, request});
-                }
-            });
-            QList<qint64> ids;
-            for (const RadixHoroscopePtr& chart : copies)
-                ids << *chart->id;
-            job.send({QStringLiteral("saved"), QVariant::fromValue(ids), request});
+            const QList<qint64> ids =
+                ImportedChartsSave::save(picked, [&job] { return job.cancelled(); }, [&](int done, int total) {
+                    // A step of the bar at most each hundredth, not a message per chart.
+                    const int hundredths = done * 100 / total;
+                    if (hundredths != shown) {
+                        shown = hundredths;
+                        job.send({QStringLiteral("saving"), done, request});
+                    }
+                });
+            outcome = {QStringLiteral("saved"), QVariant::fromValue(ids), request};
         } catch (const std::exception& e) {
             qCWarning(lcUi).noquote() << QStringLiteral("Import save failed: ") + QString::fromUtf8(e.what());
-            job.send({QStringLiteral("saveError"), importErrorText(e), request});
+            outcome = {QStringLiteral("saveError"), importErrorText(e), request};
         }
+        // What the import's batches took is free by now, saved or not. Given back before the
+        // page hears of it, so that closing the page never waits for this.
+        Heap::giveBackAfter(picked.size());
+        job.send(outcome);
     });
 }
 
