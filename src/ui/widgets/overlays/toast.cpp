@@ -105,11 +105,16 @@ ToastHost* ToastHost::of(QWidget* window)
 
 void ToastHost::relayout()
 {
+    QList<Toast*> shown;
+    for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!t->isClosing())
+            shown.append(t);
+    // A window without notices is not searched for its header and controls at each resize.
+    if (shown.isEmpty())
+        return;
     const QList<QRect> taken = controls();
     int y = firstTop();
-    for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (t->isClosing())
-            continue;
+    for (Toast* t : shown) {
         const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kToastMargin));
         const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();
         const int x = m_window->width() - kToastMargin - w;
