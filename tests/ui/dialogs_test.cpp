@@ -449,38 +449,46 @@ TEST_F(DialogsTest, AToastClosesOnItsButtonAndWithTheRealTimer)
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
 }
 
-// A toast covers no control: it stands below the window's header, and a click on it reaches
-// what lies beneath; only its close button takes a click of its own.
+// A toast covers no control: it stands below the window's header, a click on it reaches what
+// lies beneath, and its close button, the one part that takes a click, stands clear of a
+// panel's close button where it would first have lain.
 TEST_F(DialogsTest, AToastStandsBelowTheHeaderAndLetsClicksReachWhatLiesBeneath)
 {
     ManualToastTimer timer(window.get());
+    const int right = window->width();
     auto* header = new QPushButton(QStringLiteral("×"), window.get());
-    header->setGeometry(window->width() - 60, 0, 60, 50);
+    header->setGeometry(right - 60, 0, 60, 50);
     ToastHost::keepToastsBelow(header);
-    header->show();
+    auto* panelClose = new QToolButton(window.get());
+    panelClose->setGeometry(right - 44, 60, 24, 24);
     auto* beneath = new QPushButton(QStringLiteral("⋮"), window.get());
-    beneath->setGeometry(window->width() - 300, 58, 280, 60);
-    beneath->show();
+    beneath->setGeometry(right - 330, 58, 240, 120);
+    for (QWidget* w : {static_cast<QWidget*>(header), static_cast<QWidget*>(panelClose), static_cast<QWidget*>(beneath)})
+        w->show();
     toast(window.get(), QStringLiteral("Mentve!"));
     Toast* t = window->findChild<Toast*>();
     ASSERT_NE(t, nullptr);
     settle();
-    EXPECT_GE(t->geometry().top(), header->geometry().bottom() + 1);
-    ASSERT_TRUE(t->geometry().intersects(beneath->geometry()));
+    auto rectIn = [&](const QWidget* w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
+    auto centreOf = [&](const QWidget* w) { return rectIn(w).center(); };
+    EXPECT_GT(t->geometry().top(), header->geometry().bottom());
+    EXPECT_FALSE(rectIn(t->closeButton()).intersects(panelClose->geometry()));
 
-    QSignalSpy pressed(beneath, &QPushButton::clicked);
-    auto centreOf = [&](const QWidget* w) { return w->mapTo(window.get(), w->rect().center()); };
+    QSignalSpy beneathClicks(beneath, &QPushButton::clicked);
+    QSignalSpy panelClicks(panelClose, &QToolButton::clicked);
     const QPoint onTitle = centreOf(t->findChild<QLabel*>(QStringLiteral("toastTitle")));
     ASSERT_TRUE(beneath->geometry().contains(onTitle));
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onTitle);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(panelClose));
     settle();
-    EXPECT_EQ(pressed.count(), 1) << "the click on the toast reached the button beneath";
+    EXPECT_EQ(beneathClicks.count(), 1) << "the click on the toast reached the button beneath";
+    EXPECT_EQ(panelClicks.count(), 1);
     EXPECT_FALSE(t->isClosing());
 
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(t->closeButton()));
     settle();
     EXPECT_TRUE(t->isClosing());
-    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(beneathClicks.count() + panelClicks.count(), 2);
 }
 
 // A notice that must be read (a file kept aside) stays until its button closes it, and a file's

@@ -32,6 +32,7 @@
 #include "ui/window/window_edges.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -962,13 +963,16 @@ TEST_F(MainWindow, TheWindowTakesTheWidthAskedForAcrossTheLayoutsEdges)
 }
 
 // The "Saved!" toast once lay over the caption's minimise, maximise and close buttons and the
-// chart's menu button for its three seconds, and a click on them went to the toast.
+// chart's menu button for its three seconds, and a click on them went to the toast. Its own
+// close button stands clear of every control, the stepper banner's close button too.
 TEST_F(MainWindow, TheSavedToastLeavesTheCaptionAndTheChartMenuToTheirClicks)
 {
     ManualToastTimer toasts;
     start();
     toasts.attach(root.get());
     RadixHoroscopePtr chart = openStoredChart(QStringLiteral("Anna"));
+    QTest::keyClick(root->windowHandle(), Qt::Key_F12);
+    settle();
     chart->description = QStringLiteral("changed");
     chart->isModified = true;
     HoroscopeManager::triggerChanged(chart);
@@ -990,6 +994,14 @@ TEST_F(MainWindow, TheSavedToastLeavesTheCaptionAndTheChartMenuToTheirClicks)
         EXPECT_FALSE(saved->geometry().intersects(rectIn(control)));
         EXPECT_FALSE(rectIn(saved->closeButton()).intersects(rectIn(control)));
     }
+    int controls = 0;
+    for (QAbstractButton* control : root->findChildren<QAbstractButton*>()) {
+        if (control == saved->closeButton() || !control->isVisibleTo(root.get()))
+            continue;
+        ++controls;
+        EXPECT_FALSE(rectIn(saved->closeButton()).intersects(rectIn(control))) << control->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 10);
     QSignalSpy maximised(caption->maximizeButton(), &QToolButton::clicked);
     QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, rectIn(caption->maximizeButton()).center());
     EXPECT_EQ(maximised.count(), 1) << "the click reached the caption's button";

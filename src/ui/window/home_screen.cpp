@@ -550,11 +550,10 @@ void HomeScreen::updateHeader()
     const ThemeData& theme = ThemeData::current();
     m_caption->setBrightness(theme.brightness());
     // What leaves goes before what comes: showing a widget lays its window out at once, and a
-    // header holding both layouts for that moment would widen the window to fit them, past the
-    // size asked for and the screen.
+    // header holding both layouts for that moment asked the window for the width of both.
     const std::pair<QWidget*, bool> parts[] = {
-        {m_wideMenu, wide},        {m_wideToolbar, wide}, {m_wideRight, wide && chart},  {m_narrowIcon, !wide},
-        {m_narrowTitle, !wide},    {m_appBar, !wide},     {m_narrowRight, !wide && chart},
+        {m_wideMenu, wide},     {m_wideToolbar, wide}, {m_wideRight, wide && chart}, {m_narrowIcon, !wide},
+        {m_narrowTitle, !wide}, {m_appBar, !wide},     {m_narrowRight, !wide && chart},
     };
     for (const auto& [part, shown] : parts)
         if (!shown)

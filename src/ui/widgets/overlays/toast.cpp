@@ -5,12 +5,17 @@
 #include "ui/widgets/style/icons.h"
 #include "wheel/themes.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -48,6 +53,7 @@ QWidget* hostFor(QWidget* context)
 
 constexpr const char* kKeepBelow = "keepToastsBelow";
 constexpr int kCloseSide = 28;
+constexpr int kCloseClearance = 4;
 
 } // namespace
 
@@ -67,6 +73,21 @@ int ToastHost::firstTop() const
     return top;
 }
 
+QList<QRect> ToastHost::controls() const
+{
+    QList<QRect> out;
+    for (const QWidget* w : m_window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+            || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+            || qobject_cast<const QTabBar*>(w);
+        if (!control || w->objectName() == QLatin1String("toastClose") || w->window() != m_window
+            || !w->isVisibleTo(m_window) || w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        out.append(QRect(w->mapTo(m_window, QPoint()), w->size()));
+    }
+    return out;
+}
+
 ToastHost::ToastHost(QWidget* window, ToastScheduler scheduler)
     : QObject(window), m_window(window), m_scheduler(std::move(scheduler))
 {
@@ -84,13 +105,35 @@ ToastHost* ToastHost::of(QWidget* window)
 
 void ToastHost::relayout()
 {
+    QList<Toast*> shown;
+    for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!t->isClosing())
+            shown.append(t);
+    // A window without notices is not searched for its header and controls at each resize.
+    if (shown.isEmpty())
+        return;
+    const QList<QRect> taken = controls();
     int y = firstTop();
-    for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (t->isClosing())
-            continue;
+    for (Toast* t : shown) {
         const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kToastMargin));
         const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();
-        t->setGeometry(m_window->width() - kToastMargin - w, y, w, h);
+        const int x = m_window->width() - kToastMargin - w;
+        t->setGeometry(x, y, w, h);
+        // The close button alone takes a click: it goes below any control it would lie over
+        // (a panel's own close button, a banner's), as long as the toast stays in the window.
+        const QRect close = t->closeSlotRect();
+        int at = y;
+        for (int moves = 0; moves < taken.size(); ++moves) {
+            const QRect here = close.translated(x, at);
+            const auto hit = std::find_if(taken.begin(), taken.end(), [&](const QRect& c) { return c.intersects(here); });
+            if (hit == taken.end())
+                break;
+            at += hit->bottom() + 1 + kCloseClearance - here.top();
+        }
+        if (at != y && at + h <= m_window->height()) {
+            y = at;
+            t->setGeometry(x, y, w, h);
+        }
         t->raise();
         t->placeClose();
         y += h + kToastGap;
@@ -187,6 +230,13 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastSch
 Toast::~Toast()
 {
     delete m_close;
+}
+
+QRect Toast::closeSlotRect()
+{
+    if (layout())
+        layout()->activate();
+    return m_closeSlot->geometry();
 }
 
 void Toast::placeClose()

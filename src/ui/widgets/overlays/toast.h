@@ -2,8 +2,8 @@
 // Short notices at the top right of the window: a title, a kind, a close button; each one
 // closes itself after three seconds, except one that must be read (a file kept aside), which
 // stays until its close button is pressed. A notice covers no control: it stands below the
-// window's own header (any widget marked with keepToastsBelow), and a click anywhere on it
-// but its close button reaches what lies beneath.
+// window's own header (any widget marked with keepToastsBelow), a click anywhere on it but its
+// close button reaches what lies beneath, and that button stands where no control is.
 #include <QFrame>
 #include <chrono>
 #include <functional>
@@ -57,6 +57,8 @@ protected:
 private:
     friend class ToastHost;
     void placeClose();
+    // Where the close button stands within the toast at its present size.
+    QRect closeSlotRect();
 
     QLabel* m_title = nullptr;
     QToolButton* m_close = nullptr;
@@ -87,6 +89,8 @@ protected:
 private:
     // Where the first toast's top goes: below every shown header of the window.
     int firstTop() const;
+    // The shown controls of the window, in its coordinates.
+    QList<QRect> controls() const;
 
     QWidget* m_window;
     ToastScheduler m_scheduler;
