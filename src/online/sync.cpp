@@ -1130,7 +1130,7 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
             step(-1);
         QFile::remove(replyFile);
         ticket->end();
-        Heap::giveBackAfter(outcome->stored + outcome->refused.size()); // before the window joins this thread
+        Heap::giveBackAfter(outcome->stored + outcome->refused.count); // before the window joins this thread
         job.send({QStringLiteral("ready"), {}, 0});
     });
 }
