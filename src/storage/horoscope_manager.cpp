@@ -222,16 +222,12 @@ void writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
     if (!turn)
         return;
     // A file vouched for stays so through this write of ours: the next start need not read it.
-    const bool vouched = HoroscopeStore::vouchedNow();
-    {
-        SQLite::Database db = DB::open(DB::horoscopesFile);
-        SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
-        update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(opened)));
-        update.bind(2, static_cast<int64_t>(*id));
-        update.exec();
-    }
-    if (vouched)
-        HoroscopeStore::vouchOwnWrite();
+    const HoroscopeStore::OwnWrite own;
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
+    update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(opened)));
+    update.bind(2, static_cast<int64_t>(*id));
+    update.exec();
 }
 
 } // namespace

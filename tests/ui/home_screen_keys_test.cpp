@@ -820,8 +820,12 @@ TEST(QuickSearchField, TheQueryWaitsOffTheWindowsThreadAndOnlyTheLastTextIsAnswe
     savedChart(QStringLiteral("Dani"));
     LoneQuickSearch quick;
     QSignalSpy queries(quick.search, &QuickSearchTextField::queried);
-    SQLite::Database holder(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
-    holder.exec("BEGIN EXCLUSIVE");
+    // Readers go on beside a writer of the write-ahead log: only a connection that takes the file
+    // for itself, once the one kept for the run has gone, keeps the queries waiting.
+    DB::closeKept(DB::horoscopesFile);
+    std::optional<SQLite::Database> holder(std::in_place, DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
+    holder->exec("PRAGMA locking_mode = EXCLUSIVE");
+    holder->exec("BEGIN EXCLUSIVE");
 
     typeText(quick.search->lineEdit(), QStringLiteral("an"));
     quick.pause->start(0);
@@ -832,7 +836,8 @@ TEST(QuickSearchField, TheQueryWaitsOffTheWindowsThreadAndOnlyTheLastTextIsAnswe
     settle();
     EXPECT_FALSE(quick.search->field()->optionsVisible()) << "no answer while the file is held";
 
-    holder.exec("ROLLBACK");
+    holder->exec("ROLLBACK");
+    holder.reset();
     ASSERT_TRUE(waitFor([&] { return quick.search->field()->optionsVisible(); }));
     settle();
     EXPECT_EQ(quick.rows(), QStringList{QStringLiteral("Anna | 1980. 06. 26. 18:30:00, Budapest")})
