@@ -40,7 +40,7 @@ bool schemeStored(const QString& name)
     return LifeEventDTO::find(db, name).has_value();
 }
 
-RadixHoroscopePtr savedChart(const QString& name)
+RadixHoroscopePtr storedBeforeTheMerge(const QString& name)
 {
     RadixHoroscope::Options o;
     o.name = name;
@@ -98,8 +98,8 @@ protected:
 TEST_F(ReadsDuringMerge, TheBrowserTheSchemesTheQuickSearchAndTheRecentListAnswerFromTheLastCommit)
 {
     useLanguage(QStringLiteral("en"));
-    savedChart(QStringLiteral("Anna"));
-    savedChart(QStringLiteral("Béla"));
+    storedBeforeTheMerge(QStringLiteral("Anna"));
+    storedBeforeTheMerge(QStringLiteral("Béla"));
     start();
     ASSERT_TRUE(waitFor([&] { return screen->homePage()->recentTiles().size() == 2; }));
     holdMerge();
@@ -169,8 +169,8 @@ TEST_F(ReadsDuringMerge, TheBrowserTheSchemesTheQuickSearchAndTheRecentListAnswe
 TEST_F(ReadsDuringMerge, ASchemeSavedDuringTheMergeIsSavedAfterIt)
 {
     useLanguage(QStringLiteral("en"));
-    savedChart(QStringLiteral("Anna"));
-    savedChart(QStringLiteral("Béla"));
+    storedBeforeTheMerge(QStringLiteral("Anna"));
+    storedBeforeTheMerge(QStringLiteral("Béla"));
     start();
     holdMerge();
     AppDialog* schemes = showLifeEventsSettingsDialog(root.get(), QString());
