@@ -327,12 +327,13 @@ bool ChartFileCheck::checking()
 
 void ChartFileCheck::checkBeside()
 {
-    {
-        std::lock_guard lock(g_account.mutex);
-        if (g_account.checking)
-            return;
-    }
-    runBeside([] { HoroscopeStore::checkAhead(); });
+    // Under way from now on: a save that comes before the worker does waits for it too.
+    if (!beginCheck())
+        return;
+    if (QCoreApplication::instance())
+        runBeside([] { runCheck(); });
+    else
+        runCheck();
 }
 
 bool ChartFileCheck::smallEnoughToCheckAtOnce(const QString& file)
@@ -366,16 +367,25 @@ bool HoroscopeStore::needsCheckAhead()
 
 void HoroscopeStore::checkAhead()
 {
+    if (ChartFileCheck::beginCheck())
+        ChartFileCheck::runCheck();
+}
+
+bool ChartFileCheck::beginCheck()
+{
+    const std::optional<FileStamp> now = fileStampOf(chartFile());
+    std::lock_guard lock(g_account.mutex);
+    if (g_account.checking)
+        return false;
+    g_account.checking = true;
+    g_account.sound = false;
+    g_account.head = now;
+    return true;
+}
+
+void ChartFileCheck::runCheck()
+{
     const QString file = chartFile();
-    {
-        const std::optional<FileStamp> now = fileStampOf(file);
-        std::lock_guard lock(g_account.mutex);
-        if (g_account.checking)
-            return;
-        g_account.checking = true;
-        g_account.sound = false;
-        g_account.head = now;
-    }
     bool sound = false;
     std::optional<QString> damage;
     try {

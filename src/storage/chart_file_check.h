@@ -25,6 +25,9 @@ public:
     static void forget();
     // Starts the whole-file check on a worker of its own unless one is under way. Window's thread.
     static void checkBeside();
+    // The check in two parts: marked under way (false when it was already), then read.
+    static bool beginCheck();
+    static void runCheck();
     // True while the whole-file check is under way.
     static bool checking();
     // Whether a file of this size is checked on the window's thread within a frame.

@@ -258,12 +258,18 @@ RadixHoroscopePtr HoroscopeManager::openStored(qint64 id, const std::function<vo
     return chart;
 }
 
-HoroscopeManager::OpenStamp HoroscopeManager::stampOpened(std::optional<qint64> id)
+HoroscopeManager::OpenStamp HoroscopeManager::stampOpened(std::optional<qint64> id, const QDateTime& opened)
 {
-    OpenStamp stamp{QDateTime::currentDateTime(), std::nullopt};
+    OpenStamp stamp{opened, std::nullopt};
     writeOpenedStamp(id, stamp.opened);
     stamp.recent = getRecentList();
     return stamp;
+}
+
+void HoroscopeManager::showRecent(const QList<RadixHoroscopePtr>& recent)
+{
+    state().recent = recent;
+    onRecentListRefreshed().add(true);
 }
 
 void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart, const OpenStamp& stamp)

@@ -811,6 +811,23 @@ void HoroscopeStore::readFailed(const std::exception& failure, quint64 began)
     throw ChartDatabaseKeptAside(damagedHeadline() + keptAsideMessage(*name), *name);
 }
 
+SaveDuringCheck::SaveDuringCheck()
+    : SaveDuringMerge(Texts::pick(
+          QStringLiteral("a horoszkóp-adatbázist egy másik program módosította, és ellenőrzése még tart; az ellenőrzés "
+                         "után mentse újra."),
+          QStringLiteral("the chart database was changed by another program and is still being checked; save it "
+                         "again once the check has ended.")))
+{
+}
+
+QString SaveDuringCheck::waitNotice()
+{
+    return Texts::pick(QStringLiteral("A horoszkóp-adatbázist egy másik program módosította, ellenőrzése még tart: a "
+                                      "horoszkóp az ellenőrzés után mentődik."),
+                       QStringLiteral("The chart database was changed by another program and is still being checked: "
+                                      "the chart is saved once the check has ended."));
+}
+
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
 {
     Horoscopes::checkWritable();
@@ -840,11 +857,7 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
             ChartFileCheck::checkBeside();
             [[fallthrough]];
         case ChartFileCheck::Standing::checking:
-            throw SaveDuringCheck(Texts::pick(
-                QStringLiteral("a horoszkóp-adatbázist egy másik program módosította, ellenőrzése folyamatban van; a "
-                               "horoszkóp az ellenőrzés végeztével mentődik."),
-                QStringLiteral("the chart database was changed by another program and is being checked; the chart "
-                               "is saved once the check has ended.")));
+            throw SaveDuringCheck();
         }
     } else {
         checkNow = !ChartFileCheck::soundAfterCheck();

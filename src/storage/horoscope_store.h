@@ -52,7 +52,9 @@ public:
 // check. afterMerge runs its caller's next try once the check has ended; the text says so.
 class SaveDuringCheck : public SaveDuringMerge {
 public:
-    using SaveDuringMerge::SaveDuringMerge;
+    SaveDuringCheck();
+    // What a save that waits for the check says at the press; "Saved!" follows when it is made.
+    static QString waitNotice();
 };
 
 class HoroscopeStore {

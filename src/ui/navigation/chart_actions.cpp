@@ -98,6 +98,8 @@ SaveOutcome saveNow(QWidget* context, const RadixHoroscopePtr& chart, const std:
         if (!later)
             return saveFailed(context, e);
         qCInfo(lcUi).noquote() << QStringLiteral("Chart \"%1\" is saved once the sync's merge has ended").arg(chart->name());
+        if (dynamic_cast<const SaveDuringCheck*>(&e))
+            toast(context, SaveDuringCheck::waitNotice());
         QPointer<QWidget> where(context);
         HoroscopeStore::afterMerge([where, chart, later] {
             try {
