@@ -142,19 +142,18 @@ static void BM_ChartFileUnderTheWindow(benchmark::State& state)
                     duringCheck.cpuMs);
         session.step(QStringLiteral("check ends"), [] {}, [] { return HoroscopeStore::vouchedNow(); }, 100);
 
-        // Saves once the file is vouched for.
-        for (int i = 0; i < 5; ++i) {
+        // Saves once the file is vouched for: the store's alone (the chart's transaction and its
+        // commit), then Ctrl+S as the window makes it.
+        QList<double> storeWall, storeCpu;
+        for (int i = 0; i < 9; ++i) {
             const auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
             stepCurrent();
-            const qint64 c0 = threadCpuNs();
+            const qint64 before = threadCpuNs();
             QElapsedTimer w;
             w.start();
             RadixHoroscope::saveAll({chart});
-            const double a = w.nsecsElapsed() / 1e6, ac = (threadCpuNs() - c0) / 1e6;
-            w.restart();
-            const qint64 c1 = threadCpuNs();
-            HoroscopeManager::getRecentList();
-            std::printf("DBG saveAll %.1f wall %.1f cpu; recent %.1f wall %.1f cpu\n", a, ac, w.nsecsElapsed() / 1e6, (threadCpuNs() - c1) / 1e6);
+            storeWall << w.nsecsElapsed() / 1e6;
+            storeCpu << (threadCpuNs() - before) / 1e6;
         }
         QList<double> wall, cpu;
         for (int i = 0; i < 9; ++i) {
@@ -188,7 +187,13 @@ static void BM_ChartFileUnderTheWindow(benchmark::State& state)
             madeCurrent << watch->currentMs();
             shown << watch->shownMs();
         }
-        std::printf("Ctrl+S wall ms:");
+        std::printf("The store's save, wall ms:");
+        for (const double ms : storeWall)
+            std::printf(" %.1f", ms);
+        std::printf("\nThe store's save, CPU ms:");
+        for (const double ms : storeCpu)
+            std::printf(" %.1f", ms);
+        std::printf("\nCtrl+S wall ms:");
         for (const double ms : wall)
             std::printf(" %.1f", ms);
         std::printf("\nCtrl+S CPU ms:");
@@ -204,6 +209,9 @@ static void BM_ChartFileUnderTheWindow(benchmark::State& state)
         std::fflush(stdout);
         state.counters["save_during_check_wall_ms"] = duringCheck.wallMs;
         state.counters["save_during_check_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("Ctrl+S while checking"));
+        state.counters["store_save_wall_ms_median"] = median(storeWall);
+        state.counters["store_save_wall_ms_max"] = largest(storeWall);
+        state.counters["store_save_cpu_ms_max"] = largest(storeCpu);
         state.counters["save_wall_ms_median"] = median(wall);
         state.counters["save_wall_ms_max"] = largest(wall);
         state.counters["save_cpu_ms_max"] = largest(cpu);
