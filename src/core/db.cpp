@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <atomic>
@@ -170,7 +172,16 @@ SQLite::Database DB::open(const QString& fileName, int extraFlags)
         extraFlags = (extraFlags & ~(SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) | SQLite::OPEN_READONLY;
     // A read-only connection creates nothing: a missing file stays missing.
     const int mode = (extraFlags & SQLite::OPEN_READONLY) ? 0 : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
-    SQLite::Database db(file.toStdString(), mode | extraFlags);
+    std::string name = file.toStdString();
+    if ((extraFlags & SQLite::OPEN_READONLY) && !QFileInfo(QFileInfo(file).absolutePath()).isWritable()
+        && !QFileInfo::exists(file + QStringLiteral("-wal"))) {
+        // A file in write-ahead-log mode is read through the log's index, which a folder the user
+        // may not write cannot hold. With no log beside it the file alone holds all that was
+        // committed, and is read as it stands.
+        name = (QUrl::fromLocalFile(file).toEncoded() + "?immutable=1").toStdString();
+        extraFlags |= SQLITE_OPEN_URI;
+    }
+    SQLite::Database db(name, mode | extraFlags);
     registerFunctions(db.getHandle());
     // A sync merge and a save meet at the file: the later one waits instead of failing.
     db.setBusyTimeout(5000);

@@ -396,8 +396,9 @@ void probeChartPages(SQLite::Database& db)
 void Horoscopes::init(const KeepAsideQuestion& ask)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Init horoscopes DB");
-    // A connection kept from before belongs to the file that stood here then.
-    DB::closeKept(DB::horoscopesFile);
+    // A connection kept from before belongs to the file that stood here then, which may have been
+    // written over since: its log is left where it is, not written into what stands here now.
+    DB::closeKept(DB::horoscopesFile, false);
     DB::setReadOnly(DB::horoscopesFile, false);
     DB::setWriteAhead(DB::horoscopesFile, false);
     const QString file = DB::path(DB::horoscopesFile);
