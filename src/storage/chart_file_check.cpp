@@ -309,6 +309,9 @@ void ChartFileCheck::markSound()
         g_account.damaged.reset();
     }
     writeRecord(now);
+    // A save of many charts (an import) leaves a long log behind it.
+    if (now && now->logSize > kCheckpointLogBytes)
+        askCheckpoint();
 }
 
 void ChartFileCheck::forget()
