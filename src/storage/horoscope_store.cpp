@@ -12,8 +12,6 @@
 #include "core/places/dms.h"
 #include "core/ending.h"
 #include "core/errors.h"
-#include "core/assets.h"
-#include "core/whole_file.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "core/num_extension.h"
@@ -25,11 +23,9 @@
 #include "storage/life_event_dto.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimeZone>
 #include <SQLiteCpp/Database.h>
@@ -39,7 +35,6 @@
 #include <cmath>
 #include <sqlite3.h>
 #include <condition_variable>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
