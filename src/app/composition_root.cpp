@@ -226,6 +226,12 @@ CompositionRoot::~CompositionRoot()
     Fonts::waitForPrepare();
     m_copies.reset();
     WorkerThread::stopAll();
+    // The chart database's log goes into the file, which then stands alone again.
+    try {
+        HoroscopeStore::closeFile();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Closing the chart database: ") + QString::fromUtf8(e.what());
+    }
     App::setWindowTitleListener({});
     App::setProgressListener({});
     HoroscopeStore::setAfterSave({});

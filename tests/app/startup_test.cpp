@@ -371,7 +371,11 @@ TEST_F(Start, AFailedStepIsShownAndLoggedAndTheWindowNeverOpens)
         return;
     }
     CompositionRoot::runSteps();
+    // Beside the write-ahead log readers go on past a writer: only a connection that takes the
+    // file for itself keeps them out, once the connection the steps kept has gone.
+    DB::closeKept(DB::horoscopesFile);
     SQLite::Database holder(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
+    holder.exec("PRAGMA locking_mode = EXCLUSIVE");
     holder.exec("BEGIN EXCLUSIVE");
     holder.exec("CREATE TABLE held (x)");
 
@@ -486,6 +490,8 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         }
         HoroscopeManager::reset();
         StartupNotices::take();
+        // The run ends as the program's exit ends it: the chart database's log is in the file.
+        HoroscopeStore::closeFile();
 
         const QString file = DB::folder() + QLatin1Char('/') + QString::fromLatin1(c.file);
         damage(file, c.how);
@@ -505,7 +511,9 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         int kept = 0;
         for (auto it = after.begin(); it != after.end();) {
             if (it.key().startsWith(keptPrefix) || it.key().startsWith(file)) {
-                kept += it.key().startsWith(keptPrefix);
+                // The log and its index go aside with the file they belong to.
+                kept += it.key().startsWith(keptPrefix) && !it.key().endsWith(QLatin1String("-wal"))
+                        && !it.key().endsWith(QLatin1String("-shm"));
                 it = after.erase(it);
             } else {
                 ++it;
@@ -784,7 +792,7 @@ namespace {
 
 QStringList keptCharts()
 {
-    return QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
+    return test::keptChartFiles();
 }
 
 void storeTaggedCharts(int count)

@@ -678,8 +678,7 @@ TEST_F(SyncRunTest, ADamagedChartDatabaseIsKeptAsideToldAndTheNextRunAsksForEver
     ASSERT_TRUE(*outcome);
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(**outcome, reason);
-    const QStringList aside =
-        QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
+    const QStringList aside = test::keptChartFiles();
     ASSERT_EQ(aside.size(), 1);
     EXPECT_TRUE(reason.contains(aside.first())) << reason.toStdString();
     EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));

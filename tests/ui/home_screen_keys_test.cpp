@@ -363,6 +363,43 @@ TEST_F(HomeKeys, EnterOnACtrlKRowOpensTheStoredChartAndADeletedOneNothing)
 // The start page's recent tiles and the suggestions of its quick search and of Ctrl+K date a chart
 // as its header does: a clock time the zone skipped is the reading past the gap, its date too when
 // the day moves (Samoa skipped 30 December 2011).
+
+// The chart appeared only once its opened stamp was committed, most of the wait the disk's. It
+// shows as soon as it is computed now; the stamp follows it (here it waits for another program's
+// write), and the recent list read after the stamp puts the chart first.
+TEST_F(HomeKeys, ACtrlKChartShowsBeforeItsOpenedStampIsWritten)
+{
+    savedChart(QStringLiteral("Anna"));
+    savedChart(QStringLiteral("Béla"));
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("UPDATE horoscopes SET last_opened_on = CASE name WHEN 'Anna' THEN 1000 ELSE 2000 END");
+    }
+    HoroscopeManager::init();
+    start(1200, 900);
+    ASSERT_EQ(HoroscopeManager::recent().first()->name(), QStringLiteral("Béla"));
+    QuickSearchOverlay* overlay = keys()->quickSearch();
+    QLineEdit* edit = overlay->field()->lineEdit();
+    AutocompleteField* field = overlay->field()->field();
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }));
+    typeText(edit, QStringLiteral("Anna"));
+    ASSERT_TRUE(waitFor([&] { return field->optionsVisible() && field->options().size() == 1; }));
+    QTest::keyClick(edit, Qt::Key_Down);
+
+    SQLite::Database writer = DB::open(DB::horoscopesFile);
+    writer.exec("BEGIN IMMEDIATE");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return HoroscopeManager::current() != nullptr; }));
+    EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Anna"));
+    settle();
+    EXPECT_TRUE(root->findChildren<Toast*>().isEmpty()) << "nothing failed";
+    EXPECT_EQ(HoroscopeManager::recent().first()->name(), QStringLiteral("Béla")) << "the stamp is not written yet";
+
+    writer.exec("ROLLBACK");
+    ASSERT_TRUE(waitFor([] { return HoroscopeManager::recent().first()->name() == QStringLiteral("Anna"); }));
+    EXPECT_TRUE(root->findChildren<Toast*>().isEmpty());
+}
 TEST_F(HomeKeys, RecentTilesAndQuickSearchRowsShowASkippedTimeAsTheReadingItIsCastFor)
 {
     const GeoLocation apia(QStringLiteral("Apia"), GeoPosition(-171.76, -13.83), QStringLiteral("WS"),
@@ -822,8 +859,12 @@ TEST(QuickSearchField, TheQueryWaitsOffTheWindowsThreadAndOnlyTheLastTextIsAnswe
     savedChart(QStringLiteral("Dani"));
     LoneQuickSearch quick;
     QSignalSpy queries(quick.search, &QuickSearchTextField::queried);
-    SQLite::Database holder(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
-    holder.exec("BEGIN EXCLUSIVE");
+    // Readers go on beside a writer of the write-ahead log: only a connection that takes the file
+    // for itself, once the one kept for the run has gone, keeps the queries waiting.
+    DB::closeKept(DB::horoscopesFile);
+    std::optional<SQLite::Database> holder(std::in_place, DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
+    holder->exec("PRAGMA locking_mode = EXCLUSIVE");
+    holder->exec("BEGIN EXCLUSIVE");
 
     typeText(quick.search->lineEdit(), QStringLiteral("an"));
     quick.pause->start(0);
@@ -834,7 +875,8 @@ TEST(QuickSearchField, TheQueryWaitsOffTheWindowsThreadAndOnlyTheLastTextIsAnswe
     settle();
     EXPECT_FALSE(quick.search->field()->optionsVisible()) << "no answer while the file is held";
 
-    holder.exec("ROLLBACK");
+    holder->exec("ROLLBACK");
+    holder.reset();
     ASSERT_TRUE(waitFor([&] { return quick.search->field()->optionsVisible(); }));
     settle();
     EXPECT_EQ(quick.rows(), QStringList{QStringLiteral("Anna | 1980. 06. 26. 18:30:00, Budapest")})

@@ -216,7 +216,7 @@ TEST_F(TypedPlace, TheTransitAndQuarterPagesOpenNoChartAtAPlaceTheFieldDoesNotSh
         test::useLanguage(QString::fromLatin1(c.language));
         HoroscopeManager::reset();
         MyAppOptions options;
-        options.systemColorScheme = std::make_unique<LightDesktopScheme>();
+        options.systemColorScheme = std::make_unique<test::LightDesktopScheme>();
         options.checkForUpdates = false;
         auto root = std::make_unique<MyApp>(ThemeMode::light, std::move(options));
         root->resize(1200, 800);

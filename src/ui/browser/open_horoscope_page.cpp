@@ -8,6 +8,7 @@
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscope_store.h"
 #include "ui/browser/astrogram_grid_layout.h"
@@ -31,6 +32,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -323,8 +325,16 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     m_viewHolder = new QWidget(m_body);
     auto* holder = new QVBoxLayout(m_viewHolder);
     holder->setContentsMargins(0, 0, 0, 0);
+    // A list that could not be read is said so here, in place of the list.
+    m_failure = new QLabel(m_body);
+    m_failure->setObjectName(QStringLiteral("browserReadFailure"));
+    m_failure->setTextFormat(Qt::PlainText);
+    m_failure->setWordWrap(true);
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setMargin(24);
     m_body->addWidget(m_spinner);
     m_body->addWidget(m_viewHolder);
+    m_body->addWidget(m_failure);
     column->addWidget(m_body, 1);
 
     connect(m_back, &QToolButton::clicked, this, [this] { guarded(this, [this] { back(); }); });
@@ -351,6 +361,11 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     QPointer<OpenHoroscopePage> self(this);
     m_onDatabaseReplaced = HoroscopeManager::onDatabaseReplaced().listen([self](const bool&) {
         if (self)
+            guarded(self, [&] { self->refresh(); });
+    });
+    // A list that could not be read is read again once a synchronisation has let go of the file.
+    m_onEvent = Events::on([self](const Event& e) {
+        if (self && self->m_readFailed && e.name == QLatin1String("sync.ready"))
             guarded(self, [&] { self->refresh(); });
     });
 
@@ -434,6 +449,7 @@ void OpenHoroscopePage::refresh()
 {
     m_loading = true;
     m_partial = false;
+    m_readFailed = false;
     m_body->setCurrentWidget(m_spinner);
     const qint64 generation = ++m_generation;
     // Tens of thousands of charts take longer than a frame to read: the reader reads them and the
@@ -511,8 +527,21 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
     } else if (message.id == QStringLiteral("error")) {
         const QString text = message.value.toString();
         qCWarning(lcUi).noquote() << QStringLiteral("Chart list query failed: ") + text;
-        applyCharts({browser::errorEntry(text)});
+        showReadFailure(text);
     }
+}
+
+void OpenHoroscopePage::showReadFailure(const QString& reason)
+{
+    // No list stands for the charts now: a chart row would be taken for one of them.
+    applyCharts({});
+    m_readFailed = true;
+    m_failure->setText(Texts::pick(QStringLiteral("A horoszkópok listája nem olvasható be: %1\nA lista a következő "
+                                                  "szinkronizálás után újra betöltődik, vagy nyissa meg újra."),
+                                   QStringLiteral("The list of charts could not be read: %1\nIt is read again after the "
+                                                  "next synchronisation, or when the browser is opened again."))
+                           .arg(reason));
+    m_body->setCurrentWidget(m_failure);
 }
 
 void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameIndex> names,
@@ -761,6 +790,7 @@ void OpenHoroscopePage::updateIcons()
                         : mode == ViewMode::tags ? Texts::pick("Címkék", "Tags")
                                                  : Texts::pick("Astrogramok", "Chart wheels"));
     }
+    m_failure->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colorScheme.error.name(QColor::HexArgb)));
     if (QWidget* divider = findChild<QWidget*>(QStringLiteral("browserDivider"))) {
         QPalette palette = divider->palette();
         palette.setColor(QPalette::Window, theme.dividerColor);

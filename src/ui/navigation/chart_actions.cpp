@@ -1,6 +1,7 @@
 #include "ui/navigation/chart_actions.h"
 
 #include "storage/horoscope_store.h"
+#include "storage/chart_file_check.h"
 
 #include "core/json.h"
 #include "core/log.h"
@@ -270,34 +271,41 @@ void makeWaiting()
     tellWhenMade();
 }
 
-void waitForMerge(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool)> later, bool told)
+// What holds the file: the sync's merge, or the whole-file check beside the window.
+QString waitNotice(bool forTheCheck)
 {
-    qCInfo(lcUi).noquote() << QStringLiteral("Chart \"%1\" is saved as it stands once the sync's merge has ended")
-                                  .arg(chart->name());
+    if (forTheCheck)
+        return SaveDuringCheck::waitNotice();
+    return Texts::pick(QStringLiteral("A szinkronizálás még tart: a horoszkóp a mostani állapotában mentődik, amint véget ér."),
+                       QStringLiteral("A synchronisation is running: the chart is saved as it stands now once it has ended."));
+}
+
+void waitForTurn(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool)> later, bool told,
+                 bool forTheCheck)
+{
+    qCInfo(lcUi).noquote() << QStringLiteral("Chart \"%1\" is saved as it stands once the %2 has ended")
+                                  .arg(chart->name(), forTheCheck ? QStringLiteral("file check") : QStringLiteral("sync's merge"));
     waiting().saves.append({chart, pressedCopy(*chart), savedContent(*chart), QPointer<QWidget>(context), std::move(later)});
     queueWaiting();
     if (!told)
-        toast(context, Texts::pick(QStringLiteral("A szinkronizálás még tart: a horoszkóp a mostani állapotában "
-                                                  "mentődik, amint véget ér."),
-                                   QStringLiteral("A synchronisation is running: the chart is saved as it stands now "
-                                                  "once it has ended.")));
+        toast(context, waitNotice(forTheCheck));
 }
 
-// Made now (true), or a copy as it stands made once the merge has let go (false). Saves asked
-// for earlier go first, so that none writes an older version over a newer one.
+// Made now (true), or a copy as it stands made once the merge or the file check has let go
+// (false). Saves asked for earlier go first, so that none writes an older version over a newer one.
 bool saveOrWait(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool)> later, bool told)
 {
     if (!waiting().saves.isEmpty())
         makeWaiting();
     if (!waiting().saves.isEmpty()) {
-        waitForMerge(context, chart, std::move(later), told);
+        waitForTurn(context, chart, std::move(later), told, ChartFileCheck::checking());
         return false;
     }
     try {
         RadixHoroscope::save(chart);
-    } catch (const SaveDuringMerge&) {
+    } catch (const SaveDuringMerge& e) {
         // Refused before anything changed.
-        waitForMerge(context, chart, std::move(later), told);
+        waitForTurn(context, chart, std::move(later), told, dynamic_cast<const SaveDuringCheck*>(&e) != nullptr);
         return false;
     }
     return true;
