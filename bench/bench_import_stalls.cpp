@@ -1,11 +1,12 @@
 // An import in the real window: the composition root's window on a profile of 50,000 stored
 // charts, the import wizard opened as the drawer opens it, Astrologos4free chosen, a folder
-// holding a list of 10,000 records read and every chart imported, each by a click on the
-// wizard's own buttons, while a watchdog on the UI thread ticks every 4 ms. Every gap between two
+// holding a list of 10,000 records (the argument) read and every chart imported, then the wizard
+// closed, each by a click on the wizard's own buttons, while a watchdog on the UI thread ticks every 4 ms. Every gap between two
 // ticks above 16 ms is reported with its step and the UI thread's own CPU time in it
 // (busy_stalls counts those with more than 16 ms of it, the program's own); the worst turn is
-// the UI thread's most CPU between two ticks. The resident memory is read before the import and
-// at its peak. A step ends when the wizard shows its result and the UI thread has been quiet for
+// the UI thread's most CPU between two ticks. The resident memory is read before the import, at
+// its peak, once the import is done and once the wizard is closed (the import grows it by a
+// batch at a time, and gives back what it freed when it ends). A step ends when the wizard shows its result and the UI thread has been quiet for
 // a while, so the work that follows the result (what the announcement of the saved charts
 // sets off) counts against it.
 //
@@ -47,7 +48,6 @@ using namespace orvelle;
 namespace {
 
 constexpr int kCharts = 50000;
-constexpr int kImported = 10000;
 constexpr qint64 kStallNs = 16'000'000;
 
 // An Astrologos4free list: places spread over Europe and beyond, births over 120 years.
@@ -195,9 +195,11 @@ double step(Watchdog& dog, const QString& name, const std::function<void()>& act
 
 // One import; the counters: the stalls above 16 ms, those with more than 16 ms of the UI
 // thread's own CPU, the worst turn, the milliseconds from the import's click to its success
-// shown, and the resident memory before the import and its peak.
-static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
+// shown, and the resident memory before the import, at its peak, after it and after the wizard
+// closed.
+static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
 {
+    const int imported = int(state.range(0));
     const QString profile = bench::chartProfile(kCharts);
     if (profile.isEmpty()) {
         state.SkipWithError("the chart profile could not be made");
@@ -205,7 +207,7 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
     }
     QTemporaryDir folder;
     QFile list(folder.filePath(QStringLiteral("lista.ast")));
-    if (!folder.isValid() || !list.open(QIODevice::WriteOnly) || list.write(astList(kImported)) < 0) {
+    if (!folder.isValid() || !list.open(QIODevice::WriteOnly) || list.write(astList(imported)) < 0) {
         state.SkipWithError("the list could not be written");
         return;
     }
@@ -236,15 +238,18 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
         double peak = statusMiB("VmRSS");
         step(dog, QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, &peak);
 
+        const auto findWizard = [&] {
+            ImportHoroscopesPage* found = window->findChild<ImportHoroscopesPage*>();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!found)
+                    found = top->findChild<ImportHoroscopesPage*>();
+            return found;
+        };
         ImportHoroscopesPage* wizard = nullptr;
         step(dog, QStringLiteral("open the import wizard"),
              [&] { ChartActions::push(window.get(), QStringLiteral("/import"), false); },
              [&] {
-                 wizard = window->findChild<ImportHoroscopesPage*>();
-                 if (!wizard)
-                     for (QWidget* top : QApplication::topLevelWidgets())
-                         if (!wizard)
-                             wizard = top->findChild<ImportHoroscopesPage*>();
+                 wizard = findWizard();
                  const AppDialog* dialog = wizard ? AppDialog::of(wizard) : nullptr;
                  return wizard && wizard->isVisible() && (!dialog || !dialog->transition());
              },
@@ -261,7 +266,7 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
              [&] { return wizard->folder().has_value() && wizard->readButton()->isEnabled(); }, &peak);
         step(dog, QStringLiteral("read the charts"), [&] { QTest::mouseClick(wizard->readButton(), Qt::LeftButton); },
              [&] { return wizard->step() == 2 && !wizard->isBusy(); }, &peak);
-        if (wizard->selection().size() != kImported) {
+        if (wizard->selection().size() != imported) {
             state.SkipWithError("not every record was read as an importable chart");
             return;
         }
@@ -272,6 +277,13 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
         const double importMs =
             step(dog, importing, [&] { QTest::mouseClick(wizard->importButton(), Qt::LeftButton); },
                  [&] { return wizard->step() == 3 && wizard->successLabel()->isVisible(); }, &peak);
+
+        const double after = statusMiB("VmRSS");
+        double closedPeak = after;
+        step(dog, QStringLiteral("close the wizard"), [&] { QTest::mouseClick(wizard->closeButton(), Qt::LeftButton); },
+             [&] { return !findWizard(); },
+             &closedPeak);
+        const double closed = statusMiB("VmRSS");
 
         const int stored = storedCharts() - storedBefore;
         int busy = 0;
@@ -286,8 +298,8 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
                     dog.worstTurnMs(), qPrintable(dog.worstTurnStep()));
         std::printf("the import's worst turn %.1f ms of CPU\n", dog.worstTurnMs(importing));
         std::printf("the import shown done %.1f ms after its click; %d charts stored by it; resident %.0f MiB before, "
-                    "%.0f MiB at the peak\n",
-                    importMs, stored, before, peak);
+                    "%.0f MiB at the peak, %.0f MiB after, %.0f MiB with the wizard closed\n",
+                    importMs, stored, before, peak, after, closed);
         std::fflush(stdout);
         state.counters["stalls"] = double(dog.stalls().size());
         state.counters["busy_stalls"] = busy;
@@ -298,10 +310,12 @@ static void BM_ImportTenThousandIntoFiftyThousandStalls(benchmark::State& state)
         state.counters["stored"] = stored;
         state.counters["rss_before_mib"] = before;
         state.counters["rss_peak_mib"] = peak;
-        if (stored != kImported)
+        state.counters["rss_after_mib"] = after;
+        state.counters["rss_closed_mib"] = closed;
+        if (stored != imported)
             state.SkipWithError("the import did not store every chart");
         window.reset();
     }
     QLoggingCategory::setFilterRules(QString());
 }
-BENCHMARK(BM_ImportTenThousandIntoFiftyThousandStalls)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ImportIntoFiftyThousandStalls)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,6 +1,8 @@
-// The chart computation against the bare ephemeris calls it makes, and the full chart with the 96
-// default stars, aspects and mundane correction. Run with --benchmark_repetitions=N for medians.
+// The chart computation against the bare ephemeris calls it makes, the full chart with the 96
+// default stars, aspects and mundane correction, and an import's ten thousand stored charts under
+// their zones' clocks. Run with --benchmark_repetitions=N for medians.
 #include "calc/calc.h"
+#include "calc/chart_clock.h"
 #include "calc/ephemeris.h"
 #include "calc/threads.h"
 #include "core/app.h"
@@ -26,6 +28,28 @@ void ensureSettings()
 }
 
 const GeoPosition kBudapest(19.05, 47.5);
+
+// Charts as an import of a list brings them: births over 120 years at all hours, places over
+// Europe and beyond, each under its zone's clock (winters of negative saving and skipped hours
+// among them).
+QList<RadixChartFields> importedCharts(int count)
+{
+    static const char* const zones[] = {"Europe/Dublin",  "Europe/Lisbon",  "Europe/London",    "Europe/Paris",
+                                        "Europe/Berlin",  "Europe/Budapest", "Europe/Bucharest", "Europe/Istanbul",
+                                        "Europe/Moscow",  "Asia/Baku"};
+    QList<RadixChartFields> charts;
+    charts.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        RadixChartFields f;
+        f.dateTime = ChartDateTime(1900 + i % 120, 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0);
+        const double longitude = -10 + (i * 7) % 50 + ((i * 3) % 60) / 60.0;
+        const double latitude = 35 + i % 25 + (i % 60) / 60.0;
+        f.location = GeoLocation(QStringLiteral("Place"), GeoPosition(longitude, latitude), QString(),
+                                 QString::fromLatin1(zones[(i * 7) % 50 / 5]));
+        charts << f;
+    }
+    return charts;
+}
 
 } // namespace
 
@@ -147,6 +171,30 @@ static void BM_FixedStars96EachByItself(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FixedStars96EachByItself)->Unit(benchmark::kMicrosecond);
+
+// Ten thousand imported charts computed as the import stores them (no stars, no mundane
+// correction), from the clock reading at the place: the clock's share is its resolution.
+static void BM_RadixFromHoroscopeTenThousandImported(benchmark::State& state)
+{
+    ensureSettings();
+    const QList<RadixChartFields> charts = importedCharts(10000);
+    for (auto _ : state)
+        for (const RadixChartFields& chart : charts)
+            benchmark::DoNotOptimize(Calc::radixFromHoroscope(chart, false, false));
+}
+BENCHMARK(BM_RadixFromHoroscopeTenThousandImported)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The clock's share of the same: each reading's instant and the reading its chart is cast for.
+static void BM_ChartClockOfTenThousandImported(benchmark::State& state)
+{
+    const QList<RadixChartFields> charts = importedCharts(10000);
+    for (auto _ : state)
+        for (const RadixChartFields& chart : charts)
+            benchmark::DoNotOptimize(ChartClock::resolve(chart.dateTime, chart.timeZoneType, chart.location.position,
+                                                         chart.location.timezone, chart.location.timezoneOffset,
+                                                         CalendarType::Gregorian));
+}
+BENCHMARK(BM_ChartClockOfTenThousandImported)->Unit(benchmark::kMillisecond);
 
 // Two tasks computing full charts at once (each thread with its own engine context).
 static void BM_RadixFullTwoThreads(benchmark::State& state)

@@ -3,7 +3,8 @@
 // costly shape, refused with the process's peak memory over the refusal (target: under 300 MB);
 // a first sync of 3,000 charts into the running window, with the window thread's longest turn
 // meanwhile (target: under 16 ms); 10,000 charts merged with their rows, beside an import of as
-// many; Ctrl+S after a sync at 50,000 charts (target: its longest turn under 16 ms).
+// many; Ctrl+S after a sync at 50,000 charts (target: its longest turn under 16 ms); the notice of
+// a reply's refused charts, built on the window's thread (target: within a frame, in bounded memory).
 #include "window_session.h"
 #include "app/composition_root.h"
 #include "core/app.h"
@@ -18,9 +19,12 @@
 #include "storage/horoscopes.h"
 #include "support/fake_http_server.h"
 #include "support/zip_archive.h"
+#include "ui/widgets/overlays/toast.h"
+#include "ui/window/app_drawer.h"
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -212,6 +216,17 @@ double peakMegabytes()
     return -1;
 }
 
+// The process's resident memory now, in MiB (Linux).
+double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -340,7 +355,8 @@ CompositionRoot& startedRoot()
 // A first sync on a new device, asked from the running window: the reply of a server of our own
 // on 127.0.0.1 merged, every chart's derived rows computed, while a watchdog ticks on the window's
 // thread. Counters: that thread's longest turn (CPU ms) and its gaps above 16 ms from the request
-// to the outcome, and the milliseconds until the outcome.
+// to the outcome, the milliseconds until the outcome, and the resident memory before the sync and
+// once it is over (what the merge freed is given back as it ends).
 void BM_FirstSyncIntoTheWindow(benchmark::State& state)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
@@ -361,6 +377,7 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         dog.start();
         session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600);
         std::optional<std::optional<QString>> outcome;
+        const double before = residentMiB();
         const double ms = session.step(
             QStringLiteral("sync"),
             [&] { Sync::horoscopes([&](const std::optional<QString>& error) { outcome = error; }); },
@@ -374,6 +391,8 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         state.counters["sync_ms"] = ms;
         state.counters["sync_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("sync"));
         state.counters["sync_stalls_over_16ms"] = stalls;
+        state.counters["rss_before_mib"] = before;
+        state.counters["rss_after_mib"] = residentMiB();
         window.reset();
     }
 }
@@ -434,5 +453,113 @@ void BM_SaveAfterASyncAtFiftyThousand(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveAfterASyncAtFiftyThousand)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// A reply of charts the program cannot read (each cast for the year 0, which it has not): `count`
+// of them, each named with `nameLength` characters.
+QByteArray refusedReplyZip(int count, int nameLength)
+{
+    QList<std::pair<QString, QByteArray>> entries;
+    for (int i = 1; i <= count; ++i) {
+        Json c = Json::object();
+        c["id"] = 20000 + i;
+        std::string name = "Chart " + std::to_string(i) + " ";
+        while (int(name.size()) < nameLength)
+            name += "Kovacs Anna ";
+        name.resize(size_t(nameLength));
+        c["name"] = name;
+        c["genderId"] = 1;
+        c["location"] = place();
+        c["calendar"] = "g";
+        c["dateTime"] = -62154043200.0; // 0-06-01 12:00
+        c["DST"] = 0;
+        c["timezoneType"] = 0;
+        c["timezone"] = 3600;
+        c["modifiedOn"] = 1700000000;
+        c["lastOpenedOn"] = 1700000000;
+        c["description"] = "";
+        c["note"] = "";
+        c["tags"] = Json::array();
+        c["lifeEvents"] = Json::array();
+        entries.append({QString::number(i) + QStringLiteral(".hor"), QByteArray::fromStdString(c.dump())});
+    }
+    return test::zipOf(entries);
+}
+
+// The process's resident memory now, in MB (Linux).
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
+// Drawer → Synchronize in the running window against a reply whose charts are all refused: the
+// notice of the refused charts is built and shown while a watchdog ticks on the window's thread.
+// Arguments: the charts refused and the length of each name (20 of 1,000,000 characters; 5,000 of
+// a few). Targets: the window thread's longest turn under 16 ms of CPU, and the process's peak
+// over the sync a few MB above what it held before. Counters: that turn, the gaps above 16 ms, the
+// peak's growth, and the characters of the notice shown.
+void BM_RefusedChartsNoticeInTheWindow(benchmark::State& state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.*=false"));
+    const QByteArray zip = refusedReplyZip(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        DB::initPath();
+        QFile::remove(DB::path(DB::horoscopesFile));
+        test::FakeHttpServer server;
+        server.setReply({200, zip, "application/zip"});
+        Watchdog dog;
+        Session session(dog);
+        CompositionRoot& root = startedRoot();
+        Horoscopes::init();
+        std::unique_ptr<MyApp> window = root.createWindow();
+        window->resize(1600, 1000);
+        dog.start();
+        session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600);
+        auto* screen = window->findChild<HomeScreen*>();
+        const SignedIn account(server);
+        session.step(QStringLiteral("open the drawer"), [&] { QTest::mouseClick(screen->menuButton(), Qt::LeftButton); },
+                     [&] { return screen->drawer() && screen->drawer()->entry(QStringLiteral("sync")); });
+        QPushButton* entry = screen->drawer() ? screen->drawer()->entry(QStringLiteral("sync")) : nullptr;
+        if (!entry || !entry->isEnabled()) {
+            state.SkipWithError("the drawer offers no synchronisation");
+            break;
+        }
+        const auto notice = [&]() -> Toast* {
+            for (Toast* t : window->findChildren<Toast*>())
+                if (!t->isClosing() && t->type() == ToastType::error)
+                    return t;
+            return nullptr;
+        };
+        const double before = residentMegabytes();
+        resetPeak();
+        session.step(QStringLiteral("sync with its notice"), [&] { QTest::mouseClick(entry, Qt::LeftButton); },
+                     [&] { return notice() != nullptr && !Sync::inProgress(); });
+        const double peak = peakMegabytes();
+        if (session.unfinished() > 0)
+            state.SkipWithError("a step never reached its end");
+        int stalls = 0;
+        for (const Stall& s : dog.stalls())
+            stalls += s.step == QStringLiteral("sync with its notice");
+        state.counters["notice_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("sync with its notice"));
+        state.counters["notice_stalls_over_16ms"] = stalls;
+        state.counters["peak_growth_MB"] = peak - before;
+        state.counters["notice_chars"] = notice() ? double(notice()->title().size()) : 0;
+        window.reset();
+    }
+}
+BENCHMARK(BM_RefusedChartsNoticeInTheWindow)
+    ->Args({20, 1000000})
+    ->Args({5000, 12})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace

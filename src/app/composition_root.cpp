@@ -19,6 +19,7 @@
 #include "ui/widgets/controls/quick_search_field.h"
 #include "ui/widgets/style/theme_host.h"
 #include "ui/widgets/overlays/toast.h"
+#include "ui/navigation/chart_actions.h"
 #include "ui/window/chart_sync.h"
 #include "ui/window/home_screen.h"
 #include "ui/window/main_page.h"
@@ -225,9 +226,22 @@ CompositionRoot::~CompositionRoot()
     Fonts::waitForPrepare();
     m_copies.reset();
     WorkerThread::stopAll();
+    // The chart database's log goes into the file, which then stands alone again.
+    try {
+        HoroscopeStore::closeFile();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Closing the chart database: ") + QString::fromUtf8(e.what());
+    }
     App::setWindowTitleListener({});
     App::setProgressListener({});
     HoroscopeStore::setAfterSave({});
+    // The merge was stopped with the workers: a save asked for during it is made before the
+    // program ends, and goes to the account with the next run's sync.
+    try {
+        ChartActions::makeWaitingSaves();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("The saves waiting at exit: ") + QString::fromUtf8(e.what());
+    }
     HoroscopeStore::setOnKeptAside({});
 }
 

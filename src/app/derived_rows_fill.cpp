@@ -127,9 +127,9 @@ void DerivedRowsFill::retranslate()
         return;
     const QString done = NumExtension::format(m_done);
     const QString total = NumExtension::format(m_total);
-    m_label->setText(Texts::pick(QStringLiteral("A részletes keresés előkészítése: %1 / %2 képlet"),
-                                 QStringLiteral("Preparing the detailed search: %1 / %2 charts"))
-                         .arg(done, total));
+    m_label->setText(Texts::pick("A részletes keresés előkészítése: ", "Preparing the detailed search: ") + done
+                     + QStringLiteral(" / ") + Texts::counted(m_total, total, QStringLiteral("képlet"),
+                                                              QStringLiteral("chart"), QStringLiteral("charts")));
     m_bar->setRange(0, std::max(1, m_total));
     m_bar->setValue(m_done);
     place();

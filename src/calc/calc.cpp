@@ -286,15 +286,14 @@ CalculationResult Calc::radixFromHoroscope(const RadixChartFields& chart, bool d
     // Before the clock conversion, which reads the longitude for local mean time.
     requirePlace(place.position.latitude, place.position.longitude);
     const CalendarType calendar = chart.calendarType == 0 ? CalendarType::Julian : CalendarType::Gregorian;
-    const TimeZoneInfo gmt = ChartClock::toUniversal(chart.dateTime, chart.timeZoneType, place.position,
-                                                     place.timezone, place.timezoneOffset, calendar);
-    const double jd = DateTimeExtension::toJulianDay(gmt.time, calendar);
+    // A clock time the zone skipped is cast for the reading past the gap, and shows as that.
+    const ChartClock::Resolved clock = ChartClock::resolve(chart.dateTime, chart.timeZoneType, place.position,
+                                                           place.timezone, place.timezoneOffset, calendar);
+    const double jd = DateTimeExtension::toJulianDay(clock.universal.time, calendar);
     CalculationResult r = radix(place.position, chart.houseSystem, jd, doCalcFixedStars, doCalcMundaneCorrection);
     r.location = place;
-    r.gmt = gmt;
-    // A clock time the zone skipped is cast for the reading past the gap, and shows as that.
-    r.dateTime = ChartClock::castReading(chart.dateTime, chart.timeZoneType, place.position, place.timezone)
-                     .withUtc(true);
+    r.gmt = clock.universal;
+    r.dateTime = clock.cast.withUtc(true);
     return r;
 }
 

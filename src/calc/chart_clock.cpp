@@ -23,6 +23,15 @@ ChartDateTime sundialShift(const ChartDateTime& reading, std::optional<CalendarT
     return reading.addMSecs(std::llround((to - from) * kMSecsPerDay));
 }
 
+// The reading a zone's clock resolved as `wall` is cast for: past a gap, the clock at the instant.
+ChartDateTime castAt(const ChartDateTime& reading, const TimeZones::WallClock& wall)
+{
+    if (wall.fit != TimeZones::Fit::Skipped)
+        return reading;
+    const ChartDateTime instant = ChartDateTime::fromMSecsSinceEpoch(wall.utcMSecs, reading.calendar());
+    return instant.addSecs(wall.offsetSeconds).withUtc(reading.isUtc());
+}
+
 const GeoPosition& requirePosition(const std::optional<GeoPosition>& position)
 {
     if (!position)
@@ -65,11 +74,21 @@ ChartDateTime castReading(const ChartDateTime& reading, TimeZoneType type, const
         : position                                       ? position->toTimeZoneName()
                                                          : QString();
     const QTimeZone zone = TimeZones::zone(name);
+    return castAt(reading, TimeZones::resolveWallClock(zone, reading.toMSecsSinceEpoch(), reading.fold()));
+}
+
+Resolved resolve(const ChartDateTime& reading, TimeZoneType type, const std::optional<GeoPosition>& position,
+                 const std::optional<QString>& zoneName, int manualOffsetSeconds, std::optional<CalendarType> calendar)
+{
+    // A zone known only by the place's coordinates reads its daylight saving by a reference
+    // reading of its own; only a named zone's instant and cast reading come of one resolution.
+    if (type != TimeZoneType::ZONE || !zoneName || zoneName->isEmpty())
+        return {toUniversal(reading, type, position, zoneName, manualOffsetSeconds, calendar),
+                castReading(reading, type, position, zoneName)};
+    const QTimeZone zone = TimeZones::zone(*zoneName);
     const TimeZones::WallClock wall = TimeZones::resolveWallClock(zone, reading.toMSecsSinceEpoch(), reading.fold());
-    if (wall.fit != TimeZones::Fit::Skipped)
-        return reading;
-    const ChartDateTime instant = ChartDateTime::fromMSecsSinceEpoch(wall.utcMSecs, reading.calendar());
-    return instant.addSecs(wall.offsetSeconds).withUtc(reading.isUtc());
+    return {TimeZoneInfo{*zoneName, wall.isDST, ChartDateTime::fromMSecsSinceEpoch(wall.utcMSecs, reading.calendar())},
+            castAt(reading, wall)};
 }
 
 ChartDateTime shownReading(const ChartDateTime& reading, TimeZoneType type, const GeoLocation& place)

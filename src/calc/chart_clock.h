@@ -33,6 +33,16 @@ ChartDateTime toReading(const ChartDateTime& utc, TimeZoneType type, const std::
 ChartDateTime castReading(const ChartDateTime& reading, TimeZoneType type, const std::optional<GeoPosition>& position,
                           const std::optional<QString>& zoneName);
 
+// The instant of a reading (toUniversal) and the reading it is cast for (castReading) at once,
+// the zone's clock resolved once for both: what every computation of a chart takes.
+struct Resolved {
+    TimeZoneInfo universal;
+    ChartDateTime cast;
+};
+Resolved resolve(const ChartDateTime& reading, TimeZoneType type, const std::optional<GeoPosition>& position,
+                 const std::optional<QString>& zoneName, int manualOffsetSeconds = 0,
+                 std::optional<CalendarType> calendar = {});
+
 // castReading of a chart's reading at its place, or the reading as it stands when no zone can be
 // asked (a place without one): the reading every view of a chart shows, the header's, the
 // printout's, the browser's.

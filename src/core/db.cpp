@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <sqlite3.h>
+#include <map>
 #include <optional>
 #include <variant>
 
@@ -26,6 +29,12 @@ namespace {
 // Set on the UI thread at start-up, read by every thread that opens a connection.
 std::mutex g_readOnlyMutex;
 QStringList g_readOnlyFiles;
+
+std::mutex g_writeAheadMutex;
+QStringList g_writeAheadFiles;
+// The connections kept for the run, by file name.
+std::mutex g_keptMutex;
+std::map<QString, std::unique_ptr<SQLite::Database>> g_kept;
 
 std::mutex g_holdMutex;
 std::condition_variable g_released;
@@ -73,6 +82,65 @@ bool DB::isReadOnly(const QString& fileName)
     return g_readOnlyFiles.contains(fileName);
 }
 
+void DB::setWriteAhead(const QString& fileName, bool writeAhead)
+{
+    std::lock_guard lock(g_writeAheadMutex);
+    g_writeAheadFiles.removeAll(fileName);
+    if (writeAhead)
+        g_writeAheadFiles << fileName;
+}
+
+bool DB::isWriteAhead(const QString& fileName)
+{
+    std::lock_guard lock(g_writeAheadMutex);
+    return g_writeAheadFiles.contains(fileName);
+}
+
+bool DB::writeAhead(SQLite::Database& db)
+{
+    const std::string mode = db.execAndGet("PRAGMA journal_mode = WAL").getString();
+    if (mode == "wal")
+        return true;
+    qCWarning(lcCore).noquote() << QStringLiteral("%1 keeps the journal mode %2: no write-ahead log")
+                                       .arg(QString::fromStdString(db.getFilename()), QString::fromStdString(mode));
+    return false;
+}
+
+void DB::keepOpen(const QString& fileName)
+{
+    auto db = std::make_unique<SQLite::Database>(open(fileName));
+    // The run's last connection: its close writes the log into the file and removes it.
+    sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // Its first read opens the log and takes the lock it keeps from then on, which tells any
+    // other program's last connection that the log is still in use here.
+    db->execAndGet("SELECT COUNT(*) FROM sqlite_master");
+    std::unique_ptr<SQLite::Database> before;
+    {
+        std::lock_guard lock(g_keptMutex);
+        before = std::exchange(g_kept[fileName], std::move(db));
+    }
+}
+
+void DB::closeKept(const QString& fileName, bool checkpoint)
+{
+    std::unique_ptr<SQLite::Database> kept;
+    {
+        std::lock_guard lock(g_keptMutex);
+        const auto it = g_kept.find(fileName);
+        if (it == g_kept.end())
+            return;
+        kept = std::move(it->second);
+        g_kept.erase(it);
+    }
+    if (kept && !checkpoint)
+        sqlite3_db_config(kept->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+QStringList DB::companionSuffixes()
+{
+    return {QStringLiteral("-wal"), QStringLiteral("-shm")};
+}
+
 void DB::initPath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -104,18 +172,41 @@ SQLite::Database DB::open(const QString& fileName, int extraFlags)
         extraFlags = (extraFlags & ~(SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) | SQLite::OPEN_READONLY;
     // A read-only connection creates nothing: a missing file stays missing.
     const int mode = (extraFlags & SQLite::OPEN_READONLY) ? 0 : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
-    SQLite::Database db(file.toStdString(), mode | extraFlags);
+    std::string name = file.toStdString();
+    if ((extraFlags & SQLite::OPEN_READONLY) && !QFileInfo(QFileInfo(file).absolutePath()).isWritable()
+        && !QFileInfo::exists(file + QStringLiteral("-wal"))) {
+        // A file in write-ahead-log mode is read through the log's index, which a folder the user
+        // may not write cannot hold. With no log beside it the file alone holds all that was
+        // committed, and is read as it stands.
+        name = (QUrl::fromLocalFile(file).toEncoded() + "?immutable=1").toStdString();
+        extraFlags |= SQLITE_OPEN_URI;
+    }
+    SQLite::Database db(name, mode | extraFlags);
     registerFunctions(db.getHandle());
     // A sync merge and a save meet at the file: the later one waits instead of failing.
     db.setBusyTimeout(5000);
+    if (isWriteAhead(fileName)) {
+        // A closing connection that found itself the last one would write the log into the file
+        // and remove the log by its name, which a file put in this one's place may own by then.
+        sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (!(extraFlags & SQLite::OPEN_READONLY)) {
+            db.exec("PRAGMA synchronous = NORMAL");
+            db.exec("PRAGMA wal_autocheckpoint = 0");
+            // A log grown by a large transaction shrinks back once it is written into the file.
+            db.exec("PRAGMA journal_size_limit = 4194304");
+        }
+    }
     return db;
 }
 
 void DB::remove()
 {
+    closeKept(horoscopesFile, false);
     const QString file = path(horoscopesFile);
     if (QFile::exists(file) && !QFile::remove(file))
         throw Error(QStringLiteral("Cannot delete %1").arg(file));
+    for (const QString& suffix : companionSuffixes())
+        QFile::remove(file + suffix);
 }
 
 namespace {

@@ -42,8 +42,31 @@ public:
     static void holdOpen(const QString& fileName);
     static void releaseOpen(const QString& fileName);
 
-    // Deletes "horoscopes.db" when it exists (the account changed). Named remove because
-    // delete is a keyword.
+    // A file in write-ahead-log mode (the chart database, switched by writeAhead once): readers
+    // go on beside one writer, each on the last committed state. Every connection open() makes
+    // to it then commits without waiting for the disk (synchronous=NORMAL: still all or nothing,
+    // and kept when the process is killed), and none checkpoints by itself, on a commit or on
+    // its close: the log goes into the file only through checkpoints the program asks for, and
+    // the close of the connection kept for the run (keepOpen).
+    static void setWriteAhead(const QString& fileName, bool writeAhead);
+    static bool isWriteAhead(const QString& fileName);
+    // Switches an open connection's file to write-ahead-log mode (kept in the file); false when
+    // SQLite keeps another mode (a file system without shared memory), which is logged.
+    static bool writeAhead(SQLite::Database& db);
+    // One connection to the file held until closeKept, so that the log and its index stay
+    // between the connections of each operation: without it each operation's last close would
+    // write the whole log into the file and wait for the disk. Replaces one kept before.
+    static void keepOpen(const QString& fileName);
+    // Closes the kept connection (none: nothing). When it is the file's last connection, its
+    // close writes the log into the file and removes the log and its index, unless
+    // `checkpoint` is false (a damaged file is moved as it stands).
+    static void closeKept(const QString& fileName, bool checkpoint = true);
+    // The files SQLite keeps beside a database in write-ahead-log mode, by their suffixes: the
+    // log ("-wal") and its index ("-shm"). They belong to the file and move with it.
+    static QStringList companionSuffixes();
+
+    // Deletes "horoscopes.db" and its companions when they exist (the account changed). Named
+    // remove because delete is a keyword.
     static void remove();
 
     // While the result lives, the connection's statement stops (SQLITE_INTERRUPT) once the

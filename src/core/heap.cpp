@@ -28,6 +28,20 @@ void keepFreedMemory()
 #endif
 }
 
+void giveBackAfter(qsizetype items)
+{
+    // Four batches of an import or a merge and more.
+    constexpr qsizetype kManyItems = 1000;
+    if (items < kManyItems)
+        return;
+#if defined(__GLIBC__)
+    // The pad is kept at the top of the main heap, the window thread's; the other heaps give
+    // back every free page but their tops.
+    constexpr std::size_t kWindowTop = std::size_t(64) << 20;
+    malloc_trim(kWindowTop);
+#endif
+}
+
 Ahead::~Ahead() { release(); }
 
 bool Ahead::pageIn(std::size_t bytes)

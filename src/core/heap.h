@@ -1,6 +1,7 @@
 #pragma once
 // How the process's heap hands memory back to the system, and takes it.
 
+#include <QtGlobal>
 #include <cstddef>
 
 namespace orvelle::Heap {
@@ -10,6 +11,17 @@ namespace orvelle::Heap {
 // records at a time; returned memory costs a page fault per 4 KiB when it is asked for again,
 // which on a virtual machine cost more than building the list. Called first thing in main.
 void keepFreedMemory();
+
+// Hands the freed memory of the threads' heaps back to the system, whole pages of it, after work
+// over `items` records (charts imported, merged) when they were many: the heaps keep what is
+// freed for the next request (keepFreedMemory up to 128 MiB, a worker thread's heap what it had),
+// so once work that grew with its input has ended the process would hold that memory for nothing.
+// Called at the end of such work, not on a timer, and off the window's thread: it walks every
+// heap, each while holding it. The free top of the window thread's heap stays (up to 64 MiB): the
+// window's next requests come from there, and a page given back faults again inside the turn
+// that asks for it. Work over a few records (the merge after a save) leaves too little to be
+// worth it.
+void giveBackAfter(qsizetype items);
 
 // Memory the calling thread's heap will hand out later, paged in ahead while nothing else runs.
 // A window's first editor, first chart and first options list each ask the heap for megabytes

@@ -1,11 +1,13 @@
 #include "online/sync.h"
 
+#include "calc/chart_clock.h"
 #include "calc/house_systems.h"
 #include "calc/threads.h"
 #include "core/chart/calculation_result.h"
 #include "core/app.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/heap.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/text/texts.h"
@@ -19,6 +21,7 @@
 #include "storage/horoscope_manager.h"
 #include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
+#include "storage/life_event.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,9 +122,21 @@ struct MergeTicket {
     }
 };
 
+// The last-sync stamp describes the file being replaced: the next run asks for everything, so that
+// the new file is filled whole. From any thread, so through a store object of its own.
+void dropLastSync()
+{
+    QSettings store;
+    if (store.contains(Sync::lastKey)) {
+        store.remove(Sync::lastKey);
+        store.sync();
+    }
+}
+
 // The merge itself keeps a damaged file aside on its own thread: it has rolled back by then.
 void endMergeBeforeReplace()
 {
+    dropLastSync();
     std::unique_lock lock(g_merge.mutex);
     if (!g_merge.running || g_merge.thread == std::this_thread::get_id())
         return;
@@ -318,7 +333,8 @@ struct Statements {
           insertEvent(db,
                       "INSERT INTO life_events (horoscope_id, event, analogies, priority, determining, approaching,"
                       " datetime, city, country, long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec)"
-                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING "
+                          + std::string(HoroscopeStore::storedLifeEventColumns)),
           housePosition(db,
                         "INSERT INTO house_positions (horoscope_id, house, position, zodiac, decade)"
                         " VALUES (?, ?, ?, ?, ?) ON CONFLICT (horoscope_id, house) DO UPDATE SET"
@@ -378,27 +394,36 @@ void linkOpenCharts(qint64 localId, qint64 remoteId)
             r->remoteId = remoteId;
 }
 
-// A chart of the reply that the program could not read once stored: it is left out, and named.
+// A chart of the reply that the program could not read once stored: it is left out, and named
+// (on one line, cut: a notice tells it, and the whole name is never held).
 class Unreadable : public Error {
 public:
     Unreadable(const QString& name, const QString& why) : Error(why), name(name) {}
     QString name;
 };
 
+// The chart's name as a notice tells it, or its remote id when it has none.
+QString toldName(const Json& chart, int64_t remoteId)
+{
+    const Json& name = member(chart, "name");
+    const QString told = name.is_string() ? Sync::oneLine(fromStd(name.get_ref<const std::string&>())) : QString();
+    return told.isEmpty() ? QStringLiteral("#%1").arg(remoteId) : told;
+}
+
 // The chart as stored, read as every list and the wheel will read it, from the row the upsert
-// returned: a chart the program cannot read is not stored.
+// returned: a chart the program cannot read is not stored, nor one whose clock it cannot read
+// under its time rule (a zone this machine's zone data lacks), which would never open.
 RadixHoroscopePtr chartAsStored(const SQLite::Statement& row, QStringList tags, const Json& chart, int64_t remoteId)
 {
     try {
-        return HoroscopeStore::storedChart(row, std::move(tags));
+        RadixHoroscopePtr stored = HoroscopeStore::storedChart(row, std::move(tags));
+        ChartClock::toUniversal(stored->dateTime, stored->timeZoneType, stored->location.position,
+                                stored->location.timezone, stored->location.timezoneOffset, stored->calendarType);
+        return stored;
     } catch (const SQLite::Exception&) {
         throw;
     } catch (const std::exception& e) {
-        const Json& name = member(chart, "name");
-        QString shown = name.is_string() ? fromStd(name.get<std::string>()).trimmed() : QString();
-        if (shown.isEmpty())
-            shown = QStringLiteral("#%1").arg(remoteId);
-        throw Unreadable(shown, QString::fromUtf8(e.what()));
+        throw Unreadable(toldName(chart, remoteId), QString::fromUtf8(e.what()));
     }
 }
 
@@ -658,7 +683,22 @@ std::optional<Link> mergeEntry(Statements& s, const QByteArray& bytes,
         bind(e, 8, member(place, "city"));
         bind(e, 9, member(place, "country"));
         bindPlace(e, 10, place);
-        execAndReuse(e);
+        if (!e.executeStep())
+            throw Error(QStringLiteral("A merged life event finds no row"));
+        // An event that open would leave out of its chart would be lost by the chart's next save.
+        QString unread;
+        try {
+            HoroscopeStore::storedLifeEvent(e, stored->calendarType);
+        } catch (const SQLite::Exception&) {
+            throw;
+        } catch (const std::exception& failure) {
+            unread = QStringLiteral("Life event \"%1\": %2")
+                         .arg(Sync::oneLine(HoroscopeStore::columnText(e.getColumn(0))), QString::fromUtf8(failure.what()));
+        }
+        e.reset();
+        e.clearBindings();
+        if (!unread.isEmpty())
+            throw Unreadable(toldName(chart, remoteId), unread);
     }
 
     // The rows the service sent go in with the batch's computed ones, which replace some of them.
@@ -715,20 +755,67 @@ QString Sync::failureReason() { return g_reason; }
 
 bool Sync::partlyStored() { return g_partlyStored; }
 
-QString Sync::refusedCharts(int stored, const QStringList& names)
+QString Sync::oneLine(QStringView name)
 {
-    const bool one = names.size() == 1;
-    const QString hu =
-        QStringLiteral("%1 horoszkóp szinkronizálva; ").arg(QLocale(QLocale::Hungarian).toString(stored))
-        + (one ? QStringLiteral("ez a szolgáltatástól érkezett horoszkóp nem olvasható, ezért nem került mentésre: ")
-               : QStringLiteral("ezek a szolgáltatástól érkezett horoszkópok nem olvashatók, ezért nem kerültek "
-                                "mentésre: "));
-    const QString charts = stored == 1 ? QStringLiteral("chart") : QStringLiteral("charts");
-    const QString en =
-        QStringLiteral("%1 %2 synchronised; ").arg(QLocale(QLocale::English).toString(stored), charts)
-        + (one ? QStringLiteral("this chart from the service cannot be read and was not stored: ")
-               : QStringLiteral("these charts from the service cannot be read and were not stored: "));
-    return Texts::pick(hu, en) + names.join(QStringLiteral(", "));
+    QString line;
+    line.reserve(Refused::nameLength + 2);
+    bool space = false;
+    // One character past the length tells that the name goes on.
+    for (qsizetype i = 0; i < name.size() && line.size() <= Refused::nameLength; ++i) {
+        const QChar c = name[i];
+        if (c.isSpace() || c.category() == QChar::Other_Control) {
+            space = !line.isEmpty();
+            continue;
+        }
+        if (space)
+            line += QLatin1Char(' ');
+        space = false;
+        line += c;
+    }
+    if (line.size() > Refused::nameLength) {
+        qsizetype keep = Refused::nameLength - 1;
+        if (line[keep - 1].isHighSurrogate())
+            --keep;
+        line.truncate(keep);
+        if (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        line += QChar(0x2026);
+    }
+    return line;
+}
+
+void Sync::Refused::add(QStringView name)
+{
+    ++count;
+    if (names.size() < named)
+        names.append(oneLine(name));
+}
+
+QString Sync::refusedCharts(int stored, const Refused& refused)
+{
+    const bool one = refused.count == 1;
+    const bool allNamed = refused.count <= refused.names.size();
+    const QLocale hungarian(QLocale::Hungarian);
+    const QLocale english(QLocale::English);
+    QString hu = QStringLiteral("%1 horoszkóp szinkronizálva; ").arg(hungarian.toString(stored));
+    if (one)
+        hu += QStringLiteral("ez a szolgáltatástól érkezett horoszkóp nem olvasható, ezért nem került mentésre: ");
+    else if (allNamed)
+        hu += QStringLiteral("ezek a szolgáltatástól érkezett horoszkópok nem olvashatók, ezért nem kerültek mentésre: ");
+    else
+        hu += QStringLiteral("a szolgáltatástól érkezett horoszkópok közül %1 nem olvasható, ezért nem került "
+                             "mentésre; az első %2: ")
+                  .arg(hungarian.toString(refused.count), hungarian.toString(refused.names.size()));
+    QString en = QStringLiteral("%1 %2 synchronised; ")
+                     .arg(english.toString(stored), stored == 1 ? QStringLiteral("chart") : QStringLiteral("charts"));
+    if (one)
+        en += QStringLiteral("this chart from the service cannot be read and was not stored: ");
+    else if (allNamed)
+        en += QStringLiteral("these charts from the service cannot be read and were not stored: ");
+    else
+        en += QStringLiteral("%1 charts from the service cannot be read and were not stored; the first %2: ")
+                  .arg(english.toString(refused.count), english.toString(refused.names.size()));
+    return Texts::pick(hu, en) + refused.names.join(QStringLiteral(", "));
 }
 
 QString Sync::tokenUnread()
@@ -773,7 +860,7 @@ bool isDamage(const SQLite::Exception& e)
 // cancelled: asked between charts; once it says so, the whole merge is rolled back.
 // keptHere: the charts it leaves as they are stored (mergeEntry); step: told before each chart.
 // committed: told right after the commit, the turn still held, how many charts of the reply it took.
-bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason, QStringList* refused,
+bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* reason, Sync::Refused* refused,
                   QList<Link>& links, const std::function<bool()>& cancelled = {},
                   const std::function<bool(qint64 id)>& keptHere = {}, const Sync::MergeStep& step = {},
                   const std::function<void(int taken)>& committed = {})
@@ -807,7 +894,7 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
                 qCWarning(lcOnline).noquote() << QStringLiteral("Synced chart \"%1\" not stored: it cannot be read (%2)")
                                                      .arg(unreadable.name, unreadable.message());
                 if (refused)
-                    refused->append(unreadable.name);
+                    refused->add(unreadable.name);
                 statements.upsert.reset();
                 statements.upsert.clearBindings();
             }
@@ -824,7 +911,7 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
         if (reason)
             *reason = QString::fromUtf8(e.what());
         if (refused)
-            refused->clear();
+            *refused = {};
         links.clear();
         try {
             db.exec("ROLLBACK");
@@ -846,7 +933,7 @@ void linkOpenCharts(const QList<Link>& links)
 
 } // namespace
 
-bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason, QStringList* refused)
+bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason, Refused* refused)
 {
     QList<Link> links;
     const bool committed = mergeArchive(db, ReplyArchive(zip), reason, refused, links);
@@ -854,7 +941,7 @@ bool Sync::merge(SQLite::Database& db, const QByteArray& zip, QString* reason, Q
     return committed;
 }
 
-bool Sync::mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason, QStringList* refused)
+bool Sync::mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason, Refused* refused)
 {
     QList<Link> links;
     const bool committed = mergeArchive(db, ReplyArchive(zipFile), reason, refused, links);
@@ -939,7 +1026,7 @@ struct MergeOutcome {
     bool committed = false;
     bool cancelled = false;
     QString rolledBack;
-    QStringList refused;
+    Sync::Refused refused;
     // The charts of the reply stored.
     int stored = 0;
     QList<Link> links;
@@ -964,10 +1051,12 @@ void mergeEnded(const MergeOutcome& outcome, int generation, qint64 startedAt, q
         error = QStringLiteral("The synchronisation was rolled back: ") + outcome.rolledBack;
     } else {
         // A sign-out after the commit kept the merged file aside: the import counts for no account.
-        if (generation == User::generation())
-            App::keyStorage().setValue(Sync::lastKey, startedAt);
-        else
+        // A file replaced since the run took its stamp holds only what the reply brought: the
+        // next run asks for everything.
+        if (generation != User::generation())
             error = QStringLiteral("The account changed during the synchronisation");
+        else if (Horoscopes::generation() == began)
+            App::keyStorage().setValue(Sync::lastKey, startedAt);
         if (Horoscopes::generation() == mergedInto)
             linkOpenCharts(outcome.links);
     }
@@ -1041,6 +1130,7 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
             step(-1);
         QFile::remove(replyFile);
         ticket->end();
+        Heap::giveBackAfter(outcome->stored + outcome->refused.count); // before the window joins this thread
         job.send({QStringLiteral("ready"), {}, 0});
     });
 }

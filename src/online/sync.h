@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <QStringView>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -61,21 +62,38 @@ public:
     // it, or changed after the last committed import (what the next run would still send).
     static QList<qint64> unheldCharts();
 
+    // The charts of a reply that a merge refused: how many, and the first few by name, each name
+    // cut to a line, so that a reply of any number and length of names makes a notice of a few
+    // lines and holds no whole name.
+    struct Refused {
+        static constexpr int named = 5;
+        // Characters of a name as told, the ellipsis included.
+        static constexpr int nameLength = 30;
+        int count = 0;
+        QStringList names;
+        // Counts a chart and keeps its name, on one line and cut, while fewer than `named` are kept.
+        void add(QStringView name);
+        bool isEmpty() const { return count == 0; }
+    };
+    // A name on one line (line breaks and runs of white space as one space) of at most
+    // Refused::nameLength characters, cut with an ellipsis; reads no more of the name than that.
+    static QString oneLine(QStringView name);
+
     // The merge of a reply zip into an open connection: throws (before any change) when the
     // archive cannot be read or exceeds the caps, or when BEGIN fails; returns false when the
     // import was rolled back, with the reason in `reason`.
-    // Every chart is read from its row as stored, as the program reads a stored chart, and its
-    // rows for the detailed search computed as a save writes them (the service's rows stay where
-    // no computed row takes their place); a chart that cannot be read is not stored, and its
-    // name goes to `refused` (the rest are merged). Damage of the chart database passes as
-    // SQLite's exception, after the rollback.
+    // Every chart is read from its row as stored, as the program reads a stored chart (its clock
+    // under its time rule and each of its life events included), and its rows for the detailed
+    // search computed as a save writes them (the service's rows stay where no computed row takes
+    // their place); a chart that cannot be read so is not stored, and goes to `refused` (the rest
+    // are merged). Damage of the chart database passes as SQLite's exception, after the rollback.
     static bool merge(SQLite::Database& db, const QByteArray& zip, QString* reason = nullptr,
-                      QStringList* refused = nullptr);
+                      Refused* refused = nullptr);
     // The same for a reply saved to a file, read from there as it goes. A run merges on a worker
     // of its own and links the open charts on the window's thread once committed; these two link
     // them on the calling thread, which must be the window's.
     static bool mergeFile(SQLite::Database& db, const QString& zipFile, QString* reason = nullptr,
-                          QStringList* refused = nullptr);
+                          Refused* refused = nullptr);
 
     // Caps on a reply and what it may unpack to: a chart file, notes and all, stays far below
     // 8 MiB, and 100,000 charts of some 10 KiB below 1 GiB.
@@ -86,9 +104,9 @@ public:
 
     // The failure of a run whose account has no token to send: the secret store did not give it.
     static QString tokenUnread();
-    // The failure of a run that stored `stored` charts of the reply and left out those of
-    // `names`, which cannot be read.
-    static QString refusedCharts(int stored, const QStringList& names);
+    // The failure of a run that stored `stored` charts of the reply and left out the `refused`,
+    // which cannot be read: how many when more than it names, and the names it keeps.
+    static QString refusedCharts(int stored, const Refused& refused);
 
     static inline const QString signedOut = QStringLiteral("No account is signed in");
     static inline const QString cancelled = QStringLiteral("The synchronisation was cancelled");

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -128,6 +129,11 @@ public:
     // rows derived from its result; on failure nothing is stored and no chart keeps an id it
     // was given inside the transaction (horoscope_store.cpp).
     static void saveAll(const QList<RadixHoroscopePtr>& charts);
+    // saveAll of charts that come a batch at a time, all in the one transaction: `next` is asked
+    // for a batch once the one before it is written, and an empty batch ends them. A batch the
+    // caller drops once written is held no longer, so a save of any number of charts holds a
+    // batch at a time. A failure of `next` stores nothing; charts still held then keep no id.
+    static void saveBatches(const std::function<QList<RadixHoroscopePtr>()>& next);
     // saveAll of one chart, then not modified and "horoscope.saved" raised.
     static void save(const RadixHoroscopePtr& chart);
     // The stored chart with its tags and life events, not computed; an Error for an unknown id.

@@ -222,16 +222,12 @@ void writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
     if (!turn)
         return;
     // A file vouched for stays so through this write of ours: the next start need not read it.
-    const bool vouched = HoroscopeStore::vouchedNow();
-    {
-        SQLite::Database db = DB::open(DB::horoscopesFile);
-        SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
-        update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(opened)));
-        update.bind(2, static_cast<int64_t>(*id));
-        update.exec();
-    }
-    if (vouched)
-        HoroscopeStore::vouchOwnWrite();
+    const HoroscopeStore::OwnWrite own;
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    SQLite::Statement update(db, "UPDATE horoscopes SET last_opened_on = ? WHERE id = ?");
+    update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(opened)));
+    update.bind(2, static_cast<int64_t>(*id));
+    update.exec();
 }
 
 } // namespace
@@ -262,12 +258,18 @@ RadixHoroscopePtr HoroscopeManager::openStored(qint64 id, const std::function<vo
     return chart;
 }
 
-HoroscopeManager::OpenStamp HoroscopeManager::stampOpened(std::optional<qint64> id)
+HoroscopeManager::OpenStamp HoroscopeManager::stampOpened(std::optional<qint64> id, const QDateTime& opened)
 {
-    OpenStamp stamp{QDateTime::currentDateTime(), std::nullopt};
+    OpenStamp stamp{opened, std::nullopt};
     writeOpenedStamp(id, stamp.opened);
     stamp.recent = getRecentList();
     return stamp;
+}
+
+void HoroscopeManager::showRecent(const QList<RadixHoroscopePtr>& recent)
+{
+    state().recent = recent;
+    onRecentListRefreshed().add(true);
 }
 
 void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart, const OpenStamp& stamp)

@@ -48,9 +48,12 @@ public:
         QDateTime opened;
         std::optional<QList<RadixHoroscopePtr>> recent;
     };
-    // Writes the stamp of the chart's row (none without a row, or on a read-only database) and
-    // reads the recent list, on connections of its own: callable from any thread.
-    static OpenStamp stampOpened(std::optional<qint64> id);
+    // Writes the stamp of the chart's row as opened at `opened` (none without a row, or on a
+    // read-only database) and reads the recent list, on connections of its own: callable from
+    // any thread.
+    static OpenStamp stampOpened(std::optional<qint64> id, const QDateTime& opened = QDateTime::currentDateTime());
+    // The recent list as read after a stamp written apart (stampOpened), announced.
+    static void showRecent(const QList<RadixHoroscopePtr>& recent);
     // openCalculated() of a chart whose stamp stampOpened() has written.
     static void openCalculated(const RadixHoroscopePtr& chart, const OpenStamp& stamp);
     // Puts a chart among the open ones (appended, or at the index, clamped to the list) and,

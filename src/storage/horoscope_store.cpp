@@ -12,11 +12,10 @@
 #include "core/places/dms.h"
 #include "core/ending.h"
 #include "core/errors.h"
-#include "core/assets.h"
-#include "core/whole_file.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "core/num_extension.h"
+#include "storage/chart_file_check.h"
 #include "storage/events.h"
 #include "storage/horoscope.h"
 #include "storage/horoscope_manager.h"
@@ -24,11 +23,9 @@
 #include "storage/life_event_dto.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimeZone>
 #include <SQLiteCpp/Database.h>
@@ -38,7 +35,6 @@
 #include <cmath>
 #include <sqlite3.h>
 #include <condition_variable>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -435,13 +431,12 @@ public:
     SaveTurn(const SaveTurn&) = delete;
     SaveTurn& operator=(const SaveTurn&) = delete;
     // The charts committed under this turn, counted before a merge can take the file.
-    void saved(const QList<RadixHoroscopePtr>& charts)
+    void saved(const QList<qint64>& ids)
     {
         std::lock_guard lock(g_turn.mutex);
         ++g_turn.saves;
-        for (const RadixHoroscopePtr& h : charts)
-            if (h->id)
-                g_turn.savedAt.insert(*h->id, g_turn.saves);
+        for (qint64 id : ids)
+            g_turn.savedAt.insert(id, g_turn.saves);
     }
     void release()
     {
@@ -478,13 +473,31 @@ HoroscopeStore::MergeTurn::~MergeTurn()
 {
     if (!m_held)
         return;
-    QList<std::function<void()>> waiting;
+    // Still the merge's turn: the log it grew goes into the file, and is emptied, before a save
+    // writes again.
+    try {
+        checkpoint(true);
+    } catch (const std::exception& e) {
+        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database log not written into the file after the merge: ")
+                                           + QString::fromUtf8(e.what());
+    }
     {
         std::lock_guard lock(g_turn.mutex);
         g_turn.mergeHolds = false;
-        waiting = std::exchange(g_turn.afterMerge, {});
     }
     g_turn.freed.notify_all();
+    runWaitingForTheFile();
+}
+
+void runWaitingForTheFile()
+{
+    QList<std::function<void()>> waiting;
+    {
+        std::lock_guard lock(g_turn.mutex);
+        if (g_turn.mergeHolds || ChartFileCheck::checking())
+            return;
+        waiting = std::exchange(g_turn.afterMerge, {});
+    }
     for (std::function<void()>& then : waiting)
         onWindowThread(std::move(then));
 }
@@ -493,7 +506,7 @@ void HoroscopeStore::afterMerge(std::function<void()> then)
 {
     {
         std::lock_guard lock(g_turn.mutex);
-        if (g_turn.mergeHolds) {
+        if (g_turn.mergeHolds || ChartFileCheck::checking()) {
             g_turn.afterMerge.append(std::move(then));
             return;
         }
@@ -692,185 +705,6 @@ GeoPosition HoroscopeStore::storedPosition(const SQLite::Statement& q, int longi
 
 namespace {
 
-// The chart database as this program last found it sound: its size, time and SQLite's change
-// counter, changed since by nobody but the writes of this program. Written by a save, by the
-// check ahead on its thread, and read from the record kept between runs.
-struct FileStamp {
-    QString path;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time;
-    quint32 changes = 0; // the file header's change counter, counted up by every write
-    bool operator==(const FileStamp&) const = default;
-};
-std::mutex g_checkMutex;
-std::condition_variable g_checkEnded;
-std::optional<FileStamp> g_checked;
-bool g_checking = false;
-std::mutex g_recordMutex;
-QString g_recordPath;
-
-std::optional<FileStamp> stampOf(const QString& path)
-{
-    std::error_code error;
-    const std::filesystem::path p(QFile::encodeName(path).toStdString());
-    const std::uintmax_t size = std::filesystem::file_size(p, error);
-    if (error)
-        return std::nullopt;
-    const auto time = std::filesystem::last_write_time(p, error);
-    if (error)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray header = file.read(28);
-    if (header.size() < 28)
-        return std::nullopt;
-    const auto byte = [&](int i) { return quint32(quint8(header[i])); };
-    return FileStamp{path, size, time, byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27)};
-}
-
-// One line: size, time (the file clock's ticks), change counter and path.
-void writeRecord(const std::optional<FileStamp>& stamp)
-{
-    std::lock_guard lock(g_recordMutex);
-    if (g_recordPath.isEmpty() || !stamp)
-        return;
-    // The preferences' folder is made when they are first written, which may be later.
-    QDir().mkpath(QFileInfo(g_recordPath).absolutePath());
-    QSaveFile out(g_recordPath);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(QByteArray::number(quint64(stamp->size)) + ' '
-                  + QByteArray::number(qint64(stamp->time.time_since_epoch().count())) + ' '
-                  + QByteArray::number(stamp->changes) + ' ' + stamp->path.toUtf8() + '\n');
-        if (commitWhole(out))
-            return;
-    }
-    // Costs only a check at the next start.
-    qCInfo(lcStorage).noquote() << QStringLiteral("Chart database check not recorded in ") + g_recordPath;
-}
-
-std::optional<FileStamp> readRecord()
-{
-    std::lock_guard lock(g_recordMutex);
-    QFile in(g_recordPath);
-    if (g_recordPath.isEmpty() || !in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = in.readLine(4096).trimmed();
-    const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() < 4)
-        return std::nullopt;
-    bool sizeOk = false, timeOk = false, changesOk = false;
-    FileStamp r;
-    r.size = parts[0].toULongLong(&sizeOk);
-    r.time = std::filesystem::file_time_type(std::filesystem::file_time_type::duration(parts[1].toLongLong(&timeOk)));
-    r.changes = parts[2].toUInt(&changesOk);
-    r.path = QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + parts[2].size() + 3));
-    if (!sizeOk || !timeOk || !changesOk)
-        return std::nullopt;
-    return r;
-}
-
-// Waits for a check ahead under way: its answer spares the save its own.
-bool checkedAsIs(const QString& path)
-{
-    std::unique_lock lock(g_checkMutex);
-    g_checkEnded.wait(lock, [] { return !g_checking; });
-    const std::optional<FileStamp> now = stampOf(path);
-    return now && g_checked && *now == *g_checked;
-}
-
-void markChecked(const QString& path)
-{
-    const std::optional<FileStamp> now = stampOf(path);
-    {
-        std::lock_guard lock(g_checkMutex);
-        g_checked = now;
-    }
-    writeRecord(now);
-}
-
-} // namespace
-
-void HoroscopeStore::setCheckRecord(const QString& path)
-{
-    std::lock_guard lock(g_recordMutex);
-    g_recordPath = path;
-}
-
-bool HoroscopeStore::needsCheckAhead()
-{
-    if (DB::isReadOnly(DB::horoscopesFile))
-        return false;
-    const QString file = DB::path(DB::horoscopesFile);
-    const std::optional<FileStamp> now = stampOf(file);
-    if (!now)
-        return false; // nothing to read: the first save makes and checks it
-    const std::optional<FileStamp> recorded = readRecord();
-    if (!recorded || *recorded != *now)
-        return true;
-    std::lock_guard lock(g_checkMutex);
-    g_checked = now;
-    qCInfo(lcStorage).noquote() << QStringLiteral("Chart database unchanged since its last check");
-    return false;
-}
-
-void HoroscopeStore::checkAhead()
-{
-    const QString file = DB::path(DB::horoscopesFile);
-    {
-        std::lock_guard lock(g_checkMutex);
-        if (g_checking)
-            return;
-        g_checking = true;
-    }
-    std::optional<FileStamp> sound;
-    try {
-        const std::optional<FileStamp> before = stampOf(file);
-        if (before && !DB::isReadOnly(DB::horoscopesFile)) {
-            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
-            // The exit does not wait for a whole file's read.
-            const auto stop = DB::stopOnEnding(db.getHandle());
-            // Only a file that stayed as it was through the whole check is vouched for.
-            if (db.execAndGet("PRAGMA quick_check").getString() == "ok" && stampOf(file) == before)
-                sound = before;
-        }
-    } catch (const std::exception& e) {
-        // A damaged or busy file stays unchecked: the first save checks it itself.
-        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database not checked ahead: ") + QString::fromUtf8(e.what());
-    }
-    {
-        std::lock_guard lock(g_checkMutex);
-        if (sound)
-            g_checked = sound;
-        g_checking = false;
-    }
-    g_checkEnded.notify_all();
-    if (sound)
-        writeRecord(sound);
-}
-
-bool HoroscopeStore::checkedSound()
-{
-    return checkedAsIs(DB::path(DB::horoscopesFile));
-}
-
-bool HoroscopeStore::vouchedNow()
-{
-    const QString file = DB::path(DB::horoscopesFile);
-    std::lock_guard lock(g_checkMutex);
-    if (g_checking || !g_checked)
-        return false;
-    const std::optional<FileStamp> now = stampOf(file);
-    return now && *now == *g_checked;
-}
-
-void HoroscopeStore::vouchOwnWrite()
-{
-    markChecked(DB::path(DB::horoscopesFile));
-}
-
-namespace {
-
 // The chart database for a save; a refused open names the system's reason (no file descriptor
 // left, no permission), read before anything else can change errno.
 SQLite::Database openForSave()
@@ -929,12 +763,9 @@ std::optional<QString> keepDamagedAside(const QString& file, const QString& dama
         if (Horoscopes::generation() != began)
             return std::nullopt;
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged (%2)").arg(file, damage);
-        const QString aside = keepAside(file);
+        const QString aside = Horoscopes::keepFileAside(QStringLiteral("damaged"), false);
         Horoscopes::startedAnew();
-        {
-            std::lock_guard checked(g_checkMutex);
-            g_checked.reset();
-        }
+        ChartFileCheck::forget();
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
         Horoscopes::init();
         name = QFileInfo(aside).fileName();
@@ -974,71 +805,131 @@ void HoroscopeStore::readFailed(const std::exception& failure, quint64 began)
     throw ChartDatabaseKeptAside(damagedHeadline() + keptAsideMessage(*name), *name);
 }
 
+SaveDuringCheck::SaveDuringCheck()
+    : SaveDuringMerge(Texts::pick(
+          QStringLiteral("a horoszkóp-adatbázist egy másik program módosította, és ellenőrzése még tart; az ellenőrzés "
+                         "után mentse újra."),
+          QStringLiteral("the chart database was changed by another program and is still being checked; save it "
+                         "again once the check has ended.")))
+{
+}
+
+QString SaveDuringCheck::waitNotice()
+{
+    return Texts::pick(QStringLiteral("A horoszkóp-adatbázist egy másik program módosította, ellenőrzése még tart: a "
+                                      "horoszkóp az ellenőrzés után mentődik."),
+                       QStringLiteral("The chart database was changed by another program and is still being checked: "
+                                      "the chart is saved once the check has ended."));
+}
+
 void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
+{
+    bool given = false;
+    saveBatches([&] { return std::exchange(given, true) ? QList<RadixHoroscopePtr>() : charts; });
+}
+
+void RadixHoroscope::saveBatches(const std::function<QList<RadixHoroscopePtr>()>& next)
 {
     Horoscopes::checkWritable();
     // Before anything changes: on the window's thread a merge under way refuses the save at once.
     SaveTurn turn;
     const QString file = DB::path(DB::horoscopesFile);
+    // These writes meet only the pages they touch; a file damaged elsewhere would take them and
+    // still read as malformed. Its check decides, once for a file as this program last found it
+    // sound (the check ahead, a record kept between runs) and again whenever the file changed by
+    // other hands than this program's writes. The window never reads a large file whole: its save
+    // waits, queued, for the check beside it.
+    std::optional<QString> damage;
+    bool checkNow = false;
+    if (isWindowThread()) {
+        QString words;
+        switch (ChartFileCheck::standing(&words)) {
+        case ChartFileCheck::Standing::sound:
+            break;
+        case ChartFileCheck::Standing::damaged:
+            damage = words;
+            break;
+        case ChartFileCheck::Standing::unchecked:
+            if (ChartFileCheck::smallEnoughToCheckAtOnce(file)) {
+                checkNow = true;
+                break;
+            }
+            ChartFileCheck::checkBeside();
+            [[fallthrough]];
+        case ChartFileCheck::Standing::checking:
+            throw SaveDuringCheck();
+        }
+    } else {
+        checkNow = !ChartFileCheck::soundAfterCheck();
+    }
 
     // What this call changes in memory, to put back when the transaction is rolled back: a
-    // new chart must not keep an id that no row carries.
+    // new chart must not keep an id that no row carries. A chart its caller dropped needs none.
     struct Before {
-        RadixHoroscopePtr chart;
+        std::weak_ptr<RadixHoroscope> chart;
         std::optional<qint64> id;
         quint64 storedIn;
         std::optional<QDateTime> lastModified;
         std::optional<qint64> remoteId;
     };
     QList<Before> before;
-    before.reserve(charts.size());
+    QList<qint64> savedIds;
     const quint64 began = Horoscopes::generation();
-    for (const RadixHoroscopePtr& h : charts)
-        before.append({h, h->id, h->storedIn, h->lastModified, h->remoteId});
-
     // A chart read from a file kept aside since: its id names another chart's row here, or none.
     // It is a chart this file does not hold, so it goes in as a new one.
-    for (const RadixHoroscopePtr& h : charts)
-        if (h->id && !h->hasCurrentId()) {
-            qCInfo(lcStorage).noquote()
-                << QStringLiteral("Chart %1 was read from a chart database kept aside since; stored as a new chart").arg(*h->id);
-            h->id.reset();
-        }
+    const auto take = [&] {
+        QList<RadixHoroscopePtr> charts = next();
+        for (const RadixHoroscopePtr& h : charts)
+            before.append({h, h->id, h->storedIn, h->lastModified, h->remoteId});
+        for (const RadixHoroscopePtr& h : charts)
+            if (h->id && !h->hasCurrentId()) {
+                qCInfo(lcStorage).noquote()
+                    << QStringLiteral("Chart %1 was read from a chart database kept aside since; stored as a new chart").arg(*h->id);
+                h->id.reset();
+            }
+        return charts;
+    };
+    // The first batch is known before the file is touched: a damaged file sets its charts apart too.
+    QList<RadixHoroscopePtr> charts = take();
 
-    std::optional<QString> damage;
     try {
+        if (damage)
+            throw Error(QStringLiteral("The chart database fails its check: %1").arg(*damage));
         SQLite::Database db = openForSave();
         try {
             Statements st(db);
             SQLite::Transaction transaction(db);
-            // These writes meet only the pages they touch; a file damaged elsewhere would take
-            // them and still read as malformed. Its check decides, once for a file as this
-            // program last found it sound (the check ahead, a record kept between runs) and
-            // again whenever the file changed by other hands than these saves.
-            if (!checkedAsIs(file)) {
+            if (checkNow) {
                 const std::string check = db.execAndGet("PRAGMA quick_check").getString();
                 if (check != "ok") {
                     damage = QString::fromStdString(check);
                     throw Error(QStringLiteral("The chart database fails its check: %1").arg(*damage));
                 }
             }
-            for (const RadixHoroscopePtr& h : charts)
-                writeChart(db, st, *h);
+            for (; !charts.isEmpty(); charts = take())
+                for (const RadixHoroscopePtr& h : charts) {
+                    writeChart(db, st, *h);
+                    savedIds.append(*h->id);
+                }
             qCInfo(lcStorage).noquote() << QStringLiteral("Committing transaction");
             transaction.commit();
-            turn.saved(charts);
+            turn.saved(savedIds);
         } catch (...) {
             rethrowWithSystemReason(std::current_exception(), sqlite3_system_errno(db.getHandle()));
         }
-        markChecked(file);
-        for (const RadixHoroscopePtr& h : charts)
-            h->storedIn = Horoscopes::generation();
+        ChartFileCheck::markSound();
+        for (const Before& b : before)
+            if (const RadixHoroscopePtr h = b.chart.lock())
+                h->storedIn = Horoscopes::generation();
     } catch (const std::exception& e) {
         for (const Before& b : before) {
-            b.chart->id = b.id;
-            b.chart->storedIn = b.storedIn;
-            b.chart->lastModified = b.lastModified;
-            b.chart->remoteId = b.remoteId;
+            const RadixHoroscopePtr h = b.chart.lock();
+            if (!h)
+                continue;
+            h->id = b.id;
+            h->storedIn = b.storedIn;
+            h->lastModified = b.lastModified;
+            h->remoteId = b.remoteId;
         }
         if (!damage)
             damage = damageOf(file, e);
@@ -1053,7 +944,10 @@ void RadixHoroscope::saveAll(const QList<RadixHoroscopePtr>& charts)
         const std::optional<QString> name = keepDamagedAside(file, *damage, began);
         // Their rows went aside with the file: they are stored nowhere in use now, unsaved, and
         // saved again they are new charts of the new one.
-        for (const RadixHoroscopePtr& h : charts) {
+        for (const Before& b : before) {
+            const RadixHoroscopePtr h = b.chart.lock();
+            if (!h)
+                continue;
             if (h->id)
                 h->isModified = true;
             h->id.reset();
@@ -1269,9 +1163,18 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
 }
 
 namespace {
-LifeEventPtr storedLifeEvent(SQLite::Statement& q, CalendarType calendar);
+LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar);
 void readLifeEvents(RadixHoroscope& chart);
 } // namespace
+
+const char* const HoroscopeStore::storedLifeEventColumns =
+    "event, analogies, priority, determining, approaching, datetime, city, country, long_deg, long_min, long_sec,"
+    " lat_deg, lat_min, lat_sec";
+
+LifeEventPtr HoroscopeStore::storedLifeEvent(const SQLite::Statement& row, CalendarType calendar)
+{
+    return orvelle::storedLifeEvent(row, calendar);
+}
 
 void RadixHoroscope::getLifeEvents()
 {
@@ -1287,10 +1190,9 @@ void readLifeEvents(RadixHoroscope& chart)
     const qint64 id = *chart.id;
     QList<LifeEventPtr>& lifeEvents = chart.lifeEvents;
     SQLite::Database db = DB::open(DB::horoscopesFile);
-    SQLite::Statement q(db, "SELECT event, analogies, priority, determining, approaching, datetime, city, country, "
-                            "long_deg, long_min, long_sec, lat_deg, lat_min, lat_sec FROM life_events "
-                            "WHERE horoscope_id = ? ORDER BY priority ASC, " +
-                                HoroscopeStore::storedOrderSql("datetime"));
+    SQLite::Statement q(db, std::string("SELECT ") + HoroscopeStore::storedLifeEventColumns
+                                + " FROM life_events WHERE horoscope_id = ? ORDER BY priority ASC, "
+                                + HoroscopeStore::storedOrderSql("datetime"));
     q.bind(1, static_cast<int64_t>(id));
     lifeEvents.clear();
     while (q.executeStep()) {
@@ -1306,7 +1208,7 @@ void readLifeEvents(RadixHoroscope& chart)
 }
 
 // An event's date is a reading in its chart's calendar, stored as the chart's own date is.
-LifeEventPtr storedLifeEvent(SQLite::Statement& q, CalendarType calendar)
+LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar)
 {
     LifeEvent::Options o;
     o.name = text(q.getColumn(0));

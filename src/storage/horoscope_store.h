@@ -25,6 +25,7 @@ class Statement;
 namespace orvelle {
 
 struct CalculationResult;
+class LifeEvent;
 class RadixHoroscope;
 
 // A save or a read met damage and the chart database was kept aside (or had been by another's
@@ -45,6 +46,16 @@ private:
 class SaveDuringMerge : public Error {
 public:
     using Error::Error;
+};
+
+// A save made on the window's thread while the chart database's whole-file check, which the save
+// needs first, is under way beside the window: nothing was written and nothing waited for the
+// check. afterMerge runs its caller's next try once the check has ended; the text says so.
+class SaveDuringCheck : public SaveDuringMerge {
+public:
+    SaveDuringCheck();
+    // What a save that waits for the check says at the press; "Saved!" follows when it is made.
+    static QString waitNotice();
 };
 
 class HoroscopeStore {
@@ -76,8 +87,8 @@ public:
     private:
         bool m_held = false;
     };
-    // Runs `then` on the window's thread once no merge holds the chart database: queued, at once
-    // when none does, else when the merge lets go.
+    // Runs `then` on the window's thread once no merge holds the chart database and its whole-file
+    // check is not under way: queued, at once when neither is, else when the last of them ends.
     static void afterMerge(std::function<void()> then);
     // A small write of the program's own beside the saves (a chart's opened stamp): a save's turn
     // while the result lives; none while a merge holds the chart database, and `again` runs once
@@ -109,6 +120,31 @@ public:
     // a file that was, the file as written vouched for again.
     static bool vouchedNow();
     static void vouchOwnWrite();
+    // A write of this program's own outside the saves (a chart's opened stamp, a life-event
+    // scheme, a checkpoint), while it lives: a file vouched for before it stays so as it leaves
+    // it, and a write during the check ahead is not taken for a change by other hands. Made
+    // before the write's connection, let go after it. A write that leaves a long log asks for a
+    // checkpoint beside the window, unless mayAskCheckpoint is false.
+    class OwnWrite {
+    public:
+        explicit OwnWrite(bool mayAskCheckpoint = true);
+        ~OwnWrite();
+        OwnWrite(const OwnWrite&) = delete;
+        OwnWrite& operator=(const OwnWrite&) = delete;
+
+    private:
+        bool m_began = false;
+        quint64 m_generation = 0;
+        bool m_mayAskCheckpoint = true;
+    };
+    // Writes the chart database's write-ahead log into the file (an own write): as far as no
+    // reader still needs it, or, with truncate, all of it, waiting for readers, and then empties
+    // the log. Never on the window's thread but for a short log.
+    static void checkpoint(bool truncate);
+    // At exit, once every worker has ended: closes the connection kept for the run, whose close
+    // writes the log into the file and removes the log and its index, the file staying vouched
+    // for when it was.
+    static void closeFile();
 
     // A read of the chart database. The check record cannot see every damage (a failing disk
     // changes a page and keeps the file's size, time and change counter), so damage a read meets
@@ -196,6 +232,11 @@ public:
     // The chart a row of storedChartColumns stands for, read as open reads it, with `tags`.
     // An Error for a row no chart can be made of.
     static std::shared_ptr<RadixHoroscope> storedChart(const SQLite::Statement& row, QStringList tags);
+    // The same for a life event: the columns of the event table that open reads, in its order, and
+    // the event a row of them stands for in its chart's calendar. An Error for a row no event can
+    // be made of, which open leaves out of its chart.
+    static const char* const storedLifeEventColumns;
+    static std::shared_ptr<LifeEvent> storedLifeEvent(const SQLite::Statement& row, CalendarType calendar);
 
     // A stored text; NULL reads as the null text.
     static QString columnText(const SQLite::Column& column);

@@ -263,6 +263,60 @@ bool isDamageCode(int code)
 
 } // namespace
 
+QString Horoscopes::keepFileAside(const QString& why, bool checkpointFirst)
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    if (checkpointFirst && QFileInfo(file).isFile()) {
+        // Everything committed goes into the file first, so that the file alone holds the charts
+        // (a copy of it keeps what the log held); a log that cannot be emptied now leaves
+        // everything where it is.
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        // Another writer may hold the file (it moves with it); only a reader of an older state
+        // is waited for.
+        const auto whole = [&db](const char* sql) {
+            SQLite::Statement q(db, sql);
+            return q.executeStep() && q.getColumn(1).getInt() == q.getColumn(2).getInt();
+        };
+        if (!whole("PRAGMA wal_checkpoint(PASSIVE)") && !whole("PRAGMA wal_checkpoint(FULL)"))
+            throw Error(QStringLiteral("Cannot replace %1: it is in use").arg(file));
+    }
+    DB::closeKept(DB::horoscopesFile, checkpointFirst);
+    // No connection opens the name while the file and its companions are between two places:
+    // one would take the old log for the new file's.
+    DB::holdOpen(DB::horoscopesFile);
+    QString aside;
+    try {
+        aside = keepAside(file, why);
+        for (const QString& suffix : DB::companionSuffixes()) {
+            const QString companion = file + suffix;
+            if (!QFileInfo::exists(companion) || QFile::rename(companion, aside + suffix))
+                continue;
+            // The index is rebuilt from the log; a log left behind would be read into the new file.
+            if (!QFile::remove(companion))
+                qCWarning(lcStorage).noquote() << QStringLiteral("Cannot move %1 beside %2").arg(companion, aside);
+        }
+    } catch (...) {
+        DB::releaseOpen(DB::horoscopesFile);
+        throw;
+    }
+    DB::releaseOpen(DB::horoscopesFile);
+    return aside;
+}
+
+void Horoscopes::removeFile()
+{
+    const QString file = DB::path(DB::horoscopesFile);
+    DB::closeKept(DB::horoscopesFile, false);
+    DB::holdOpen(DB::horoscopesFile);
+    const bool removed = !QFileInfo::exists(file) || QFile::remove(file);
+    if (removed)
+        for (const QString& suffix : DB::companionSuffixes())
+            QFile::remove(file + suffix);
+    DB::releaseOpen(DB::horoscopesFile);
+    if (!removed)
+        throw Error(QStringLiteral("Cannot replace %1").arg(file));
+}
+
 quint64 Horoscopes::generation() { return g_generation.load(); }
 
 void Horoscopes::startedAnew() { ++g_generation; }
@@ -342,7 +396,11 @@ void probeChartPages(SQLite::Database& db)
 void Horoscopes::init(const KeepAsideQuestion& ask)
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("Init horoscopes DB");
+    // A connection kept from before belongs to the file that stood here then, which may have been
+    // written over since: its log is left where it is, not written into what stands here now.
+    DB::closeKept(DB::horoscopesFile, false);
     DB::setReadOnly(DB::horoscopesFile, false);
+    DB::setWriteAhead(DB::horoscopesFile, false);
     const QString file = DB::path(DB::horoscopesFile);
     const QFileInfo info(file);
     if (!info.exists() && !info.isSymLink())
@@ -362,9 +420,12 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
                 QStringLiteral("The chart database is read-only (%1): charts open, but nothing can be saved.").arg(file)));
             return;
         } else {
-            SQLite::Database db = open();
-            init(db);
-            probeChartPages(db);
+            {
+                SQLite::Database db = open();
+                init(db);
+                probeChartPages(db);
+            }
+            DB::keepOpen(DB::horoscopesFile);
             return;
         }
     } catch (const std::exception& e) {
@@ -395,7 +456,8 @@ void Horoscopes::replaceDamaged(const QString& file, const QString& damage, cons
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 left as it is; start-up ends").arg(file);
         throw StartupDeclined(QStringLiteral("The chart database %1 cannot be used").arg(file).toStdString());
     }
-    const QString aside = keepAside(file);
+    beforeReplace();
+    const QString aside = keepFileAside(QStringLiteral("damaged"), false);
     startedAnew();
     qCWarning(lcStorage).noquote()
         << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
@@ -405,8 +467,11 @@ void Horoscopes::replaceDamaged(const QString& file, const QString& damage, cons
         QStringLiteral("A sérült horoszkóp-adatbázis ugyanabban a mappában megmaradt ezen a néven: %1. Új, üres adatbázis készült.").arg(name),
         QStringLiteral("The damaged chart database was kept in the same folder as %1. A new, empty database was created.").arg(name)));
     try {
-        SQLite::Database db = open();
-        init(db);
+        {
+            SQLite::Database db = open();
+            init(db);
+        }
+        DB::keepOpen(DB::horoscopesFile);
     } catch (const SQLite::Exception& e) {
         throw Error(QStringLiteral("Cannot create the chart database %1: %2").arg(file, QString::fromUtf8(e.what())));
     }
@@ -467,10 +532,10 @@ QString Horoscopes::setAside(const QString& why, const QList<qint64>& keep)
     const QString file = DB::path(DB::horoscopesFile);
     QString aside;
     if (holdsUserData()) {
-        aside = keepAside(file, why);
+        aside = keepFileAside(why, true);
         qCInfo(lcStorage).noquote() << QStringLiteral("Chart database %1 kept aside as %2").arg(file, aside);
-    } else if (QFileInfo::exists(file) && !QFile::remove(file)) {
-        throw Error(QStringLiteral("Cannot replace %1").arg(file));
+    } else {
+        removeFile();
     }
     // A copy keeping charts keeps their ids, and AUTOINCREMENT gives no other chart an id of the
     // old file; anything else starts a file whose ids mean other charts.
@@ -498,7 +563,7 @@ QString Horoscopes::setAside(const QString& why, const QList<qint64>& keep)
             // The kept-aside file holds everything; the working copy starts empty instead.
             qCWarning(lcStorage).noquote()
                 << QStringLiteral("Keeping charts in the new chart database failed: ") + QString::fromUtf8(e.what());
-            QFile::remove(file);
+            removeFile();
             startedAnew();
             init();
             throw;
@@ -510,6 +575,9 @@ QString Horoscopes::setAside(const QString& why, const QList<qint64>& keep)
 
 void Horoscopes::init(SQLite::Database& db)
 {
+    // Once per file, outside any transaction: the window reads beside a sync's long merge.
+    if (!DB::isReadOnly(DB::horoscopesFile))
+        DB::setWriteAhead(DB::horoscopesFile, DB::writeAhead(db));
     // One transaction: the schema is never left half made, and one commit is one sync.
     SQLite::Transaction transaction(db);
     for (const char* sql : kSchema)

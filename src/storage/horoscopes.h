@@ -62,7 +62,8 @@ public:
     static void startedAnew();
     // Called on the replacing thread before the file is set aside or kept aside as damaged: a
     // writer outside the saves (the chart sync's merge) ends there first, so that nothing it
-    // writes lands in the file that replaces this one. Set once, before any such writer runs.
+    // writes lands in the file that replaces this one, and what describes the file alone (the
+    // last-sync stamp) goes with it. Set once, before any such writer runs.
     static void setBeforeReplace(void (*ending)());
     static void beforeReplace();
 
@@ -84,8 +85,18 @@ public:
     // was kept aside. A failure before the rename leaves the database as it was.
     static QString setAside(const QString& why, const QList<qint64>& keep = {});
 
-    // Creates the tables and indexes (each only when missing) and writes the default schemes
-    // when the scheme table is empty, on an open connection to the chart database.
+    // Moves the chart database with the companions its write-ahead log keeps beside it to
+    // "horoscopes.db.<why>-YYYYMMDD-HHMMSS" (and that name with the companions' suffixes); no
+    // connection opens the file meanwhile. With checkpointFirst everything committed is first
+    // written into the file itself, so that it alone holds the charts; an Error, with nothing
+    // moved, when that cannot be done now. Returns the new path.
+    static QString keepFileAside(const QString& why, bool checkpointFirst);
+    // Removes the chart database and its companions (a file holding nothing of the user's).
+    static void removeFile();
+
+    // Switches the chart database to its write-ahead log (once per file) unless it is open
+    // read-only, creates the tables and indexes (each only when missing) and writes the default
+    // schemes when the scheme table is empty, on an open connection to the chart database.
     static void init(SQLite::Database& db);
     // Leaves exactly the default schemes, in one transaction; charts are not touched.
     static void resetLifeEvents(SQLite::Database& db);

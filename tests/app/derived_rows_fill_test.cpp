@@ -236,9 +236,7 @@ TEST_F(FillRows, DamageTheFillMeetsIsKeptAsideAndTold)
     QStringList notices;
     HoroscopeStore::setOnKeptAside([&notices](const QString& notice) { notices << notice; });
     // Files an earlier test kept aside in the same folder are not this fill's.
-    auto keptFiles = [] {
-        return QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
-    };
+    auto keptFiles = [] { return test::keptChartFiles(); };
     const QStringList before = keptFiles();
     runFill(1000);
     HoroscopeStore::setOnKeptAside({});

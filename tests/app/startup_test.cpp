@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "online/sync.h"
 #include "storage/cities.h"
 #include "storage/ephemeris_files.h"
 #include "storage/filters.h"
@@ -370,7 +371,11 @@ TEST_F(Start, AFailedStepIsShownAndLoggedAndTheWindowNeverOpens)
         return;
     }
     CompositionRoot::runSteps();
+    // Beside the write-ahead log readers go on past a writer: only a connection that takes the
+    // file for itself keeps them out, once the connection the steps kept has gone.
+    DB::closeKept(DB::horoscopesFile);
     SQLite::Database holder(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
+    holder.exec("PRAGMA locking_mode = EXCLUSIVE");
     holder.exec("BEGIN EXCLUSIVE");
     holder.exec("CREATE TABLE held (x)");
 
@@ -485,6 +490,8 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         }
         HoroscopeManager::reset();
         StartupNotices::take();
+        // The run ends as the program's exit ends it: the chart database's log is in the file.
+        HoroscopeStore::closeFile();
 
         const QString file = DB::folder() + QLatin1Char('/') + QString::fromLatin1(c.file);
         damage(file, c.how);
@@ -504,7 +511,9 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         int kept = 0;
         for (auto it = after.begin(); it != after.end();) {
             if (it.key().startsWith(keptPrefix) || it.key().startsWith(file)) {
-                kept += it.key().startsWith(keptPrefix);
+                // The log and its index go aside with the file they belong to.
+                kept += it.key().startsWith(keptPrefix) && !it.key().endsWith(QLatin1String("-wal"))
+                        && !it.key().endsWith(QLatin1String("-shm"));
                 it = after.erase(it);
             } else {
                 ++it;
@@ -528,6 +537,27 @@ TEST_F(Start, EachKindOfDamageToAFileStillStartsAndKeepsTheDamagedFile)
         EXPECT_EQ(eph::defaultDataPath(), ephe());
         EXPECT_EQ(readAll(ephe() + QStringLiteral("/sepl_18.se1")),
                   readAll(EphemerisFiles::packagedFolder() + QStringLiteral("/sepl_18.se1")));
+        HoroscopeManager::reset();
+        StartupNotices::take();
+    }
+}
+
+// The last-sync stamp described the chart database that start-up keeps aside as damaged: the
+// first sync into the new one asks for everything. A stamp with no such keep-aside stays.
+TEST_F(Start, AChartDatabaseKeptAsideAtStartUpTakesItsLastSyncStampWithIt)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        SetUp();
+        CompositionRoot::runSteps();
+        QSettings().setValue(Sync::lastKey, 2500);
+        if (damaged)
+            damage(DB::path(DB::horoscopesFile), Damage::noise);
+        FakeDialogs dialogs;
+        ASSERT_NO_THROW(CompositionRoot::runSteps(&dialogs));
+        EXPECT_EQ(dialogs.asked.size(), damaged ? 1 : 0);
+        EXPECT_EQ(QSettings().contains(Sync::lastKey), !damaged);
+        QSettings().remove(Sync::lastKey);
         HoroscopeManager::reset();
         StartupNotices::take();
     }
@@ -762,7 +792,7 @@ namespace {
 
 QStringList keptCharts()
 {
-    return QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
+    return test::keptChartFiles();
 }
 
 void storeTaggedCharts(int count)
@@ -830,7 +860,7 @@ TEST_F(Start, AKeepAsideOfTheRunningProgramStaysOnTheWindowUntilClosed)
         EXPECT_EQ(notice->type(), ToastType::error);
         EXPECT_EQ(timed, 0) << "no timer closes it";
         // Read, and closed by its button.
-        QTest::mouseClick(notice->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+        QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
         EXPECT_TRUE(notice->isClosing());
     }
     HoroscopeManager::reset();

@@ -147,6 +147,8 @@ TEST_F(SkippedClockTime, IsCastForTheReadingPastTheGap)
          ChartDateTime(2026, 10, 25, 2, 30).withFold(true)},
         {ChartDateTime(1990, 3, 25, 2, 30), TimeZoneType::GMT, budapest, ChartDateTime(1990, 3, 25, 2, 30)},
         {ChartDateTime(1990, 3, 25, 2, 30), TimeZoneType::LMT, budapest, ChartDateTime(1990, 3, 25, 2, 30)},
+        {ChartDateTime(2026, 1, 15, 12, 0), TimeZoneType::ZONE, QStringLiteral("Europe/Dublin"),
+         ChartDateTime(2026, 1, 15, 12, 0)},
     };
     const GeoPosition place(19.04, 47.5);
     for (const Case& c : cases) {
@@ -154,6 +156,14 @@ TEST_F(SkippedClockTime, IsCastForTheReadingPastTheGap)
         const ChartDateTime cast = ChartClock::castReading(c.reading, c.rule, place, c.zone);
         EXPECT_EQ(cast, c.cast);
         EXPECT_EQ(cast.fold(), c.cast.fold());
+        // The computation's one resolution of the clock gives both answers alike.
+        const ChartClock::Resolved once = ChartClock::resolve(c.reading, c.rule, place, c.zone);
+        const TimeZoneInfo universal = ChartClock::toUniversal(c.reading, c.rule, place, c.zone);
+        EXPECT_EQ(once.cast, cast);
+        EXPECT_EQ(once.cast.fold(), cast.fold());
+        EXPECT_EQ(once.universal.time, universal.time);
+        EXPECT_EQ(once.universal.isDST, universal.isDST);
+        EXPECT_EQ(once.universal.timezone, universal.timezone);
     }
 
     // The computed chart shows the reading it is cast for beside its instant.

@@ -23,16 +23,23 @@ TEST(Texts, CountedMessages)
         const char* expected;
     };
     const Case cases[] = {
-        {en()->lblAge(0), "0 year"},
+        {en()->lblAge(0), "0 years"},
         {en()->lblAge(1), "1 year"},
         {en()->lblAge(2), "2 years"},
-        {en()->lblAge(-1), "-1 years"},
+        {en()->lblAge(-1), "-1 year"},
         {hu()->lblAge(0), "0 év"},
         {hu()->lblAge(2), "2 év"},
-        {en()->lblDuration(1, 0, 2), "1 year 0 month 2 days"},
+        {en()->lblDuration(1, 0, 2), "1 year 0 months 2 days"},
+        {en()->lblDuration(0, 0, 1), "0 years 0 months 1 day"},
         {en()->lblDuration(2, 1, 1), "2 years 1 month 1 day"},
         {hu()->lblDuration(1, 0, 2), "1 év 0 hónap 2 nap"},
-        {en()->lblHoroscopeCount(0), "0 horoscope"},
+        {en()->lblHoroscopeCount(0), "0 horoscopes"},
+        {en()->lblHoroscopeCount(1), "1 horoscope"},
+        {en()->lblInDays(1), "1 day"},
+        {en()->lblInDays(0), "0 days"},
+        {en()->lblInDays(-8920), "-8 920 days"},
+        {hu()->lblInDays(1), "1 nap"},
+        {hu()->lblInDays(2), "2 nap"},
         {en()->lblHoroscopeCount(1500), "1500 horoscopes"},
         {hu()->lblHoroscopeCount(1500), "1500 képlet"},
         {hu()->lblPriority(2), "2. körös"},
@@ -75,8 +82,6 @@ TEST(Texts, HouseAndOtherMessages)
         {en()->lblLastSynchronized(x), "Last synchronized: X"},
         {hu()->lblSearchHint(QStringLiteral("1 234")), "Keresés 1 234 db között."},
         {en()->lblSearchHint(QStringLiteral("1 234")), "Searching among 1 234."},
-        {hu()->lblInDays(QStringLiteral("3")), "3 nap"},
-        {en()->lblInDays(QStringLiteral("3")), "3 days"},
         {hu()->errUnknownConditionType(x), "Ismeretlen feltételtípus: X"},
         {en()->errUnknownConditionType(x), "Unknown condition type: X"},
         {hu()->msgFilterExists(x), "A megadott névvel már létezik szűrő: X"},
@@ -181,7 +186,7 @@ TEST(DurationExtension, YearsMonthsDaysInTheCurrentLanguage)
     App::setCurrentLanguageCode(QStringLiteral("en"));
     Texts::init();
     EXPECT_EQ(DurationExtension::format(days(400)), QStringLiteral("1 year 1 month 5 days"));
-    EXPECT_EQ(DurationExtension::format(-days(400)), QStringLiteral("-1 years -1 months -5 days"));
+    EXPECT_EQ(DurationExtension::format(-days(400)), QStringLiteral("-1 year -1 month -5 days"));
     EXPECT_EQ(DurationExtension::format(days(400) + hours(23)), QStringLiteral("1 year 1 month 5 days"));
     App::setCurrentLanguageCode(QStringLiteral("hu"));
     Texts::init();

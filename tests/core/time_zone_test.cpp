@@ -3,6 +3,7 @@
 #include "core/time/time_zones.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace orvelle;
 
@@ -185,6 +186,16 @@ TEST(DaylightTime, IsTheClockAheadOfTheWinterAroundTheMoment)
         {"Europe/Moscow", ChartDateTime(2012, 7, 15, 12), false},
         {"Europe/Moscow", ChartDateTime(2015, 7, 15, 12), false},
     };
+    // Asked in both orders, the answers kept for each stretch between two changes of the clocks
+    // agree with those found.
+    std::vector<const Case*> again;
+    for (const Case& c : cases)
+        again.insert(again.begin(), &c);
+    for (const Case* c : again) {
+        SCOPED_TRACE(std::string("backwards: ") + c->zone + " " + c->reading.toIsoString().toStdString());
+        EXPECT_EQ(DateTimeExtension::toGMT(c->reading, TimeZoneType::ZONE, std::nullopt, QString::fromLatin1(c->zone)).isDST,
+                  c->isDST);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.reading.toIsoString().toStdString());
         const QString name = QString::fromLatin1(c.zone);

@@ -1,6 +1,8 @@
 // Imported charts go into a real chart database in one save.
 #include "byte_writer.h"
+#include "core/app.h"
 #include "core/db.h"
+#include "core/settings/settings.h"
 #include "io/import/formats/janus4/janus4_importer.h"
 #include "io/import/formats/regiomontanus/regiomontanus_importer.h"
 #include "io/import/imported_charts_save.h"
@@ -66,11 +68,67 @@ TEST(ImportSave, JulianLeapDaysOfAJanus4ListAreImportedAndStoredAsThatDay)
     QList<RadixHoroscopePtr> saved;
     for (const ImportedChart& c : charts)
         saved << c.horoscope;
-    ImportedChartsSave::save(saved);
+    const QList<qint64> ids = ImportedChartsSave::save(saved);
+    ASSERT_EQ(ids.size(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(charts[i].horoscope->dateTime, expected[i]);
-        ASSERT_TRUE(charts[i].horoscope->id.has_value());
-        EXPECT_EQ(RadixHoroscope::open(*charts[i].horoscope->id)->dateTime, expected[i]);
+        EXPECT_EQ(RadixHoroscope::open(ids[i])->dateTime, expected[i]);
     }
+}
+
+// More charts than a batch holds go in as one transaction: all of them with their rows, under
+// ids in the list's order, or none when the import is cancelled or a later batch fails to write.
+TEST(ImportSave, AnImportOfManyBatchesIsStoredWholeWithItsRowsOrNotAtAll)
+{
+    constexpr int kCharts = 600;
+    const auto charts = [] {
+        QList<RadixHoroscopePtr> list;
+        for (int i = 0; i < kCharts; ++i) {
+            ImportedChartFactory::Input in;
+            in.name = QStringLiteral("Chart %1").arg(i);
+            in.year = 1900 + i % 100;
+            in.month = 1 + i % 12;
+            in.day = 1 + i % 28;
+            in.hour = i % 24;
+            in.position = GeoPosition(16 + i % 7, 46 + i % 3);
+            list << ImportedChartFactory::create(in, fixedZone()).horoscope;
+        }
+        return list;
+    };
+    const auto stored = [] {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        return std::pair(db.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(),
+                         db.execAndGet("SELECT COUNT(DISTINCT horoscope_id) FROM planet_positions").getInt());
+    };
+
+    App::setSettings(Settings());
+    freshChartDatabase();
+    const QList<RadixHoroscopePtr> whole = charts();
+    const QList<qint64> ids = ImportedChartsSave::save(whole);
+    ASSERT_EQ(ids.size(), kCharts);
+    EXPECT_EQ(stored(), std::pair(kCharts, kCharts));
+    for (int i : {0, 255, 256, 599})
+        EXPECT_EQ(RadixHoroscope::open(ids[i])->name(), whole[i]->name());
+    EXPECT_FALSE(whole.last()->id) << "the charts given are left as they are";
+    EXPECT_FALSE(whole.last()->result);
+
+    // Cancelled once the first batches are written: the transaction takes none of them.
+    freshChartDatabase();
+    int computed = 0;
+    EXPECT_THROW(ImportedChartsSave::save(
+                     charts(), [&] { return computed > 300; }, [&](int done, int) { computed = done; }),
+                 Error);
+    EXPECT_EQ(stored(), std::pair(0, 0));
+
+    // A chart of the last batch that cannot be written undoes the batches written before it.
+    freshChartDatabase();
+    QList<RadixHoroscopePtr> failing = charts();
+    LifeEvent::Options o;
+    o.name = QStringLiteral("Nowhere");
+    GeoLocation nowhere(QStringLiteral("X"), GeoPosition(16, 46));
+    nowhere.position = GeoPosition(500, 95);
+    failing[550]->lifeEvents = {std::make_shared<LifeEvent>(ChartDateTime(2001, 1, 1), nowhere, o)};
+    EXPECT_ANY_THROW(ImportedChartsSave::save(failing));
+    EXPECT_EQ(stored(), std::pair(0, 0));
 }

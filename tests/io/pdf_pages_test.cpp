@@ -110,7 +110,7 @@ TEST(PdfBlocksValues, DecansAndAges)
 
     App::setCurrentLanguageCode(QStringLiteral("en"));
     Texts::init();
-    EXPECT_EQ(Texts::get()->lblAge(0), QStringLiteral("0 year"));
+    EXPECT_EQ(Texts::get()->lblAge(0), QStringLiteral("0 years"));
     EXPECT_EQ(Texts::get()->lblAge(1), QStringLiteral("1 year"));
     EXPECT_EQ(Texts::get()->lblAge(35), QStringLiteral("35 years"));
     App::setCurrentLanguageCode(QStringLiteral("hu"));

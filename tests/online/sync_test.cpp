@@ -310,25 +310,45 @@ TEST_F(SyncMergeTest, TheServicesRowsStayWhereNoComputedRowTakesTheirPlace)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM aspect_patterns WHERE pattern = 'service'")), 0);
 }
 
-// A chart the program could not read (a year 0, as a client counting years astronomically writes
-// 1 B.C.) is never stored: the rest of the reply is, and the refused one is named.
-TEST_F(SyncMergeTest, AChartThatCannotBeReadIsNotStoredAndIsNamed)
+// A chart the program could not open is never stored: one it cannot read (a year 0, as a client
+// counting years astronomically writes 1 B.C.), one whose zone this machine's zone data lacks, one
+// with a life event open would leave out (and the chart's next save delete). The rest of the reply
+// is stored and opens with all its events; the refused one is named.
+TEST_F(SyncMergeTest, AChartThatCannotOpenHereIsNotStoredAndIsNamed)
 {
-    Json zero = chart(901, QStringLiteral("Nulla"));
-    zero["dateTime"] = -62154043200.0; // 0-06-01 12:00, proleptic Gregorian
-    Json good = chart(902, QStringLiteral("Béla"));
-    SQLite::Database d = db();
-    QString reason;
-    QStringList refused;
-    ASSERT_TRUE(Sync::merge(d, zipOf({{QStringLiteral("1.hor"), bytes(zero)}, {QStringLiteral("2.hor"), bytes(good)}}),
-                            &reason, &refused))
-        << reason.toStdString();
-    EXPECT_EQ(refused, QStringList{QStringLiteral("Nulla")});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT remote_id FROM horoscopes")), 902);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tags")), 1) << "nothing of the refused chart stays";
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM life_events")), 1);
-    EXPECT_EQ(ChartListReader::read(ChartListQuery::select(Json::object())).size(), 1);
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> spoil;
+    };
+    const QList<Case> cases = {
+        {"year 0", [](Json& c) { c["dateTime"] = -62154043200.0; }}, // 0-06-01 12:00, proleptic Gregorian
+        {"unknown zone", [](Json& c) { c["timezoneName"] = "Nowhere/Zone"; }},
+        {"event's date no number", [](Json& c) { c["lifeEvents"][0]["dateTime"] = "x"; }},
+        {"event's priority", [](Json& c) { c["lifeEvents"][0]["priority"] = 9; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::freshChartDatabase();
+        Json bad = chart(901, QStringLiteral("Nulla"));
+        c.spoil(bad);
+        Json good = chart(902, QStringLiteral("Béla"));
+        SQLite::Database d = db();
+        QString reason;
+        Sync::Refused refused;
+        ASSERT_TRUE(Sync::merge(d, zipOf({{QStringLiteral("1.hor"), bytes(bad)}, {QStringLiteral("2.hor"), bytes(good)}}),
+                                &reason, &refused))
+            << reason.toStdString();
+        EXPECT_EQ(refused.count, 1);
+        EXPECT_EQ(refused.names, QStringList{QStringLiteral("Nulla")});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT remote_id FROM horoscopes")), 902);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tags")), 1) << "nothing of the refused chart stays";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM life_events")), 1);
+        EXPECT_EQ(ChartListReader::read(ChartListQuery::select(Json::object())).size(), 1);
+        const RadixHoroscopePtr opened =
+            RadixHoroscope::open(scalar(QStringLiteral("SELECT id FROM horoscopes WHERE remote_id = 902")));
+        EXPECT_EQ(opened->lifeEvents.size(), 1);
+    }
 }
 
 TEST_F(SyncMergeTest, ABrokenArchiveFailsBeforeAnyChange)
@@ -539,8 +559,8 @@ TEST_F(SyncRunTest, ChartsRefusedByTheMergeAreNamedToTheCaller)
         partly = Sync::partlyStored();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
-    EXPECT_EQ(*outcome, Sync::refusedCharts(1, {QStringLiteral("Nulla")}));
-    EXPECT_EQ(reason, Sync::refusedCharts(1, {QStringLiteral("Nulla")}));
+    EXPECT_EQ(*outcome, Sync::refusedCharts(1, {1, {QStringLiteral("Nulla")}}));
+    EXPECT_EQ(reason, Sync::refusedCharts(1, {1, {QStringLiteral("Nulla")}}));
     EXPECT_TRUE(partly) << "the rest was stored: a notice, not an error of the run";
     EXPECT_FALSE(Sync::partlyStored()) << "only while the callers are told";
     SQLite::Database d = DB::open(DB::horoscopesFile);
@@ -548,7 +568,8 @@ TEST_F(SyncRunTest, ChartsRefusedByTheMergeAreNamedToTheCaller)
     EXPECT_TRUE(App::keyStorage().contains(Sync::lastKey)) << "the rest was merged";
 }
 
-// The notice of a partly refused reply says what was stored and what was not, in either language.
+// The notice of a partly refused reply says what was stored and what was not, in either language:
+// how many were refused when it names fewer, and a few names, each cut to a line.
 TEST(SyncNotice, APartlyRefusedReplySaysWhatWasStoredAndWhatWasNot)
 {
     struct Case {
@@ -557,7 +578,19 @@ TEST(SyncNotice, APartlyRefusedReplySaysWhatWasStoredAndWhatWasNot)
         QStringList refused;
         QString text;
     };
+    const QStringList seven = {QString(1000000, QLatin1Char('x')), QStringLiteral(" Kovács\n\tAnna "),
+                               QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+                               QStringLiteral("G")};
+    const QString cut = QString(29, QLatin1Char('x')) + QChar(0x2026);
     const QList<Case> cases = {
+        {"en", 2, seven,
+         QStringLiteral("2 charts synchronised; 7 charts from the service cannot be read and were not stored; the "
+                        "first 5: ")
+             + cut + QStringLiteral(", Kovács Anna, C, D, E")},
+        {"hu", 5000, seven,
+         QStringLiteral("5\u00a0000 horoszkóp szinkronizálva; a szolgáltatástól érkezett horoszkópok közül 7 nem "
+                        "olvasható, ezért nem került mentésre; az első 5: ")
+             + cut + QStringLiteral(", Kovács Anna, C, D, E")},
         {"en", 3003, {QStringLiteral("Nulla")},
          QStringLiteral("3,003 charts synchronised; this chart from the service cannot be read and was not stored: "
                         "Nulla")},
@@ -576,7 +609,10 @@ TEST(SyncNotice, APartlyRefusedReplySaysWhatWasStoredAndWhatWasNot)
         SCOPED_TRACE(c.text.toStdString());
         App::setCurrentLanguageCode(QLatin1String(c.language));
         Texts::init();
-        EXPECT_EQ(Sync::refusedCharts(c.stored, c.refused), c.text);
+        Sync::Refused refused;
+        for (const QString& name : c.refused)
+            refused.add(name);
+        EXPECT_EQ(Sync::refusedCharts(c.stored, refused), c.text);
     }
     App::setCurrentLanguageCode(before);
     Texts::init();
@@ -610,9 +646,11 @@ TEST_F(SyncRunTest, TheMergeKeepsTheCheckRecordCurrent)
 }
 
 // A chart database that turns out damaged when the sync reads it goes aside as any read's does,
-// and the sync says so.
-TEST_F(SyncRunTest, ADamagedChartDatabaseIsKeptAsideAndTold)
+// and the sync says so. The last-sync stamp was the kept file's: the next run asks for everything,
+// so that a service answering only what changed since then fills the new file whole.
+TEST_F(SyncRunTest, ADamagedChartDatabaseIsKeptAsideToldAndTheNextRunAsksForEverything)
 {
+    App::keyStorage().setValue(Sync::lastKey, 2500);
     const QString file = DB::path(DB::horoscopesFile);
     {
         SQLite::Database d = DB::open(DB::horoscopesFile);
@@ -640,12 +678,41 @@ TEST_F(SyncRunTest, ADamagedChartDatabaseIsKeptAsideAndTold)
     ASSERT_TRUE(*outcome);
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(**outcome, reason);
-    const QStringList aside =
-        QDir(DB::folder()).entryList({DB::horoscopesFile + QStringLiteral(".damaged-*")}, QDir::Files);
+    const QStringList aside = test::keptChartFiles();
     ASSERT_EQ(aside.size(), 1);
     EXPECT_TRUE(reason.contains(aside.first())) << reason.toStdString();
     EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
     QFile::remove(QDir(DB::folder()).filePath(aside.first()));
+
+    server.setReply({200, "", "application/zip"});
+    EXPECT_FALSE(runOnce());
+    EXPECT_TRUE(server.requests().last().body.contains("name=\"after\"\r\n\r\n\r\n"))
+        << server.requests().last().body.left(400).toStdString();
+}
+
+// A chart file replaced while a run waits for its reply (a sign-in's new file, a keep-aside) is
+// not the file its stamp would describe: the reply is merged into it, and the next run asks for
+// everything.
+TEST_F(SyncRunTest, AFileReplacedDuringTheRunGetsNoStampFromIt)
+{
+    App::keyStorage().setValue(Sync::lastKey, 2500);
+    server.setReply({200, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}}), "application/zip"});
+    server.hold();
+    std::optional<std::optional<QString>> outcome;
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+    EXPECT_TRUE(server.requests().first().body.contains("name=\"after\"\r\n\r\n3\r\n"));
+    Horoscopes::setAside(QStringLiteral("replaced"));
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_FALSE(*outcome);
+    SQLite::Database d = DB::open(DB::horoscopesFile);
+    EXPECT_EQ(d.execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
+    EXPECT_FALSE(App::keyStorage().contains(Sync::lastKey));
+
+    server.setReply({200, "", "application/zip"});
+    EXPECT_FALSE(runOnce());
+    EXPECT_TRUE(server.requests().last().body.contains("name=\"after\"\r\n\r\n\r\n"));
 }
 
 TEST_F(SyncRunTest, SignedOutNothingIsSentAndNothingCountsAsASync)

@@ -1,10 +1,11 @@
 // A save cut off at any moment loses nothing that was committed and leaves no half-saved chart:
-// a child process saves in a loop and is killed at a random write of the database or its journal;
+// a child process saves in a loop and is killed at a random write of the database or its log;
 // the parent then checks the file and every chart the child reported as committed.
 #include "core/app.h"
 #include "core/db.h"
 #include "core/settings/settings.h"
 #include "storage/horoscope.h"
+#include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event.h"
 #include "support/chart_database.h"
@@ -71,10 +72,22 @@ int kFileControl(sqlite3_file* f, int op, void* a) { return of(f)->real()->pMeth
 int kSectorSize(sqlite3_file* f) { return of(f)->real()->pMethods->xSectorSize(of(f)->real()); }
 int kDevice(sqlite3_file* f) { return of(f)->real()->pMethods->xDeviceCharacteristics(of(f)->real()); }
 
-// Version 1: no shared memory or memory mapping, so every change goes through kWrite.
-const sqlite3_io_methods kMethods = {1, kClose, kRead, kWrite, kTruncate, kSync, kFileSize, kLock, kUnlock,
+// The write-ahead log's index lives in shared memory, which holds nothing a crash could lose: it
+// passes through. Memory mapping only ever reads, so every change goes through kWrite.
+int kShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** p)
+{
+    return of(f)->real()->pMethods->xShmMap(of(f)->real(), page, size, extend, p);
+}
+int kShmLock(sqlite3_file* f, int offset, int n, int flags)
+{
+    return of(f)->real()->pMethods->xShmLock(of(f)->real(), offset, n, flags);
+}
+void kShmBarrier(sqlite3_file* f) { of(f)->real()->pMethods->xShmBarrier(of(f)->real()); }
+int kShmUnmap(sqlite3_file* f, int deleteFlag) { return of(f)->real()->pMethods->xShmUnmap(of(f)->real(), deleteFlag); }
+
+const sqlite3_io_methods kMethods = {2, kClose, kRead, kWrite, kTruncate, kSync, kFileSize, kLock, kUnlock,
                                      kCheckReserved, kFileControl, kSectorSize, kDevice,
-                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                     kShmMap, kShmLock, kShmBarrier, kShmUnmap, nullptr, nullptr};
 
 int kOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
@@ -121,6 +134,10 @@ TEST(CrashDuringSave, Child)
     const test::LogCapture quiet;
     App::setSettings(Settings());
     DB::initPath();
+    // As the program starts: the file's connections as it makes them, and its check, since the
+    // last child changed the file after this program found it sound.
+    Horoscopes::init();
+    HoroscopeStore::checkAhead();
     installKiller(killAt.toLong());
 
     // The first chart is rewritten by every save, together with a new chart: its note and its
@@ -139,6 +156,9 @@ TEST(CrashDuringSave, Child)
         RadixHoroscope::saveAll({first, newChart(version)});
         std::printf("committed %d\n", version);
         std::fflush(stdout);
+        // The log goes into the file now and then, as the program has it done beside the window.
+        if (version % 4 == 0)
+            HoroscopeStore::checkpoint(false);
     }
 }
 

@@ -96,11 +96,16 @@ void damage(const QString& file, Damage how)
     }
 }
 
-// What stands in the folder under the kept-aside name of a file.
+// What stands in the folder under the kept-aside name of a file, without the companions of its
+// log kept beside it.
 QStringList keptAside(const QString& fileName)
 {
-    return QDir(DB::folder()).entryList({fileName + QStringLiteral(".damaged-*")},
-                                        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList names = QDir(DB::folder()).entryList({fileName + QStringLiteral(".damaged-*")},
+                                                     QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    names.removeIf([](const QString& name) {
+        return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+    });
+    return names;
 }
 
 void removeKeptAside()
@@ -129,6 +134,9 @@ void storeCharts(int count)
         charts << std::make_shared<RadixHoroscope>(ChartDateTime(1950 + i % 60, 1 + i % 12, 1 + i % 28, 12), std::move(o));
     }
     RadixHoroscope::saveAll(charts);
+    // Into the file itself, as the program's checkpoints leave it, so that damage to the file
+    // reaches the charts.
+    HoroscopeStore::checkpoint(true);
 }
 
 class DamagedDatabase : public ::testing::Test {
@@ -291,6 +299,7 @@ namespace {
 // Random bytes over pages in the middle of the file: the header reads, the charts do not.
 void damagePages(const QString& file)
 {
+    HoroscopeStore::checkpoint(true);
     QByteArray bytes = readAll(file);
     const qsizetype page = 4096;
     ASSERT_GT(bytes.size(), 40 * page);
@@ -417,6 +426,8 @@ TEST_F(DamagedDatabase, DamageTheCheckRecordCannotSeeIsKeptAsideWhenAReadMeetsIt
         HoroscopeManager::init();
         const RadixHoroscopePtr open = openStored(4);
         test::drain();
+        // The opened stamp into the file too, before the file's time is taken.
+        HoroscopeStore::checkpoint(true);
         // Found sound and recorded, as by the check of a start.
         HoroscopeStore::checkAhead();
         const auto time = std::filesystem::last_write_time(path);
@@ -485,8 +496,8 @@ private:
     std::vector<int> m_taken;
 };
 
-// The platform's file layer, except that the journal's folder refuses it, as an unwritable
-// folder does, until destroyed.
+// The platform's file layer, except that the folder refuses the journal and the log, as an
+// unwritable folder does, until destroyed.
 class JournalRefused {
 public:
     JournalRefused()
@@ -504,7 +515,7 @@ public:
 private:
     static int openRefusingJournal(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
     {
-        if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
+        if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) {
             file->pMethods = nullptr;
             errno = EACCES;
             return SQLITE_CANTOPEN;
@@ -522,7 +533,7 @@ private:
 TEST_F(DamagedDatabase, ASaveThatFailsForAnotherReasonThanDamageLeavesTheFileWhereItIs)
 {
     const QString file = DB::path(DB::horoscopesFile);
-    const QString journal = file + QStringLiteral("-journal");
+    const QString log = file + QStringLiteral("-wal");
     struct Case {
         const char* name;
         std::function<std::shared_ptr<void>()> fail; // the failure lasts while the result lives
@@ -531,12 +542,25 @@ TEST_F(DamagedDatabase, ASaveThatFailsForAnotherReasonThanDamageLeavesTheFileWhe
     const Case cases[] = {
         {"no file descriptor left", [] { return std::make_shared<FileDescriptorsTaken>(); },
          QString::fromUtf8(std::strerror(EMFILE))},
-        {"the journal's folder refuses it", [] { return std::make_shared<JournalRefused>(); },
+        {"the log's folder refuses it",
+         [] {
+             // Each connection opens the log anew only while none of the run holds it.
+             DB::closeKept(DB::horoscopesFile);
+             auto refused = std::make_shared<JournalRefused>();
+             return std::shared_ptr<void>(refused.get(), [refused](void*) mutable {
+                 refused.reset();
+                 DB::keepOpen(DB::horoscopesFile);
+             });
+         },
          QString::fromUtf8(std::strerror(EACCES))},
-        {"a folder in the journal's place",
-         [journal]() -> std::shared_ptr<void> {
-             QDir().mkpath(journal + QStringLiteral("/inside"));
-             return std::shared_ptr<void>(nullptr, [journal](void*) { QDir(journal).removeRecursively(); });
+        {"a folder in the log's place",
+         [log]() -> std::shared_ptr<void> {
+             DB::closeKept(DB::horoscopesFile);
+             QDir().mkpath(log + QStringLiteral("/inside"));
+             return std::shared_ptr<void>(nullptr, [log](void*) {
+                 QDir(log).removeRecursively();
+                 DB::keepOpen(DB::horoscopesFile);
+             });
          },
          QString::fromUtf8(std::strerror(EISDIR))},
     };

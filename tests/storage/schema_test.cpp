@@ -117,6 +117,8 @@ TEST_F(DatabaseStart, CreatesTheThreeDatabasesWithExactlyTheChartTablesAndIndexe
 
 TEST_F(DatabaseStart, AChartDatabaseThatIsNotSQLiteStopsWithAClearError)
 {
+    // In place of an earlier test's database, and of the log SQLite keeps beside it.
+    Horoscopes::removeFile();
     QFile f(DB::path(DB::horoscopesFile));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));

@@ -1,9 +1,11 @@
 #pragma once
 // An empty chart database with the full schema, in the run's own folder.
 #include "core/db.h"
+#include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <filesystem>
@@ -16,8 +18,20 @@ namespace orvelle::test {
 inline void freshChartDatabase()
 {
     DB::initPath();
-    QFile::remove(DB::path(DB::horoscopesFile));
+    Horoscopes::removeFile();
     Horoscopes::init();
+}
+
+// The chart databases kept aside under this reason in the run's folder, without the log and its
+// index kept beside each of them.
+inline QStringList keptChartFiles(const QString& why = QStringLiteral("damaged"))
+{
+    QStringList names = QDir(DB::folder()).entryList({DB::horoscopesFile + QLatin1Char('.') + why + QStringLiteral("-*")},
+                                                     QDir::Files);
+    names.removeIf([](const QString& name) {
+        return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+    });
+    return names;
 }
 
 // Every column of the statement's current row as stored, byte for byte, with its type.
@@ -39,6 +53,8 @@ inline QByteArray storedRowBytes(SQLite::Statement& q)
 // file as found sound still matches it.
 inline void damageLeavesOf(const QString& file, const QStringList& names)
 {
+    // The charts go into the file itself first, as the program's own checkpoint writes them.
+    HoroscopeStore::checkpoint(true);
     QList<qint64> pages;
     qint64 pageSize = 0;
     {

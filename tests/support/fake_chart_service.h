@@ -38,7 +38,7 @@ public:
         return n;
     }
     // A chart of the account's that came from elsewhere, sent with every answer.
-    void addOther(const QString& name)
+    void addOther(const QString& name, const QString& note = {})
     {
         Json c = downloadForm(Json::parse(R"({"name":"","genderId":0,"description":"","note":"","houseSystem":"P",
             "dateTime":631152000,"calendarType":1,"DST":0,"timeZoneType":0,"timeZoneOffset":3600,"tags":[],
@@ -46,6 +46,7 @@ public:
             "minute":2,"second":0},"latitude":{"degree":47,"minute":30,"second":0}},"timezone":"Europe/Budapest"},
             "modifiedOn":1700000000,"lastOpenedOn":1700000000})"));
         c["name"] = name.toStdString();
+        c["note"] = note.toStdString();
         c["id"] = m_next;
         m_others.append(m_next);
         m_store.insert(m_next++, c);

@@ -74,7 +74,7 @@ TEST(AutocompleteField, HostTextOpensNothingTypingAsksAndAChoiceClosesTheList)
     QTest::keyClicks(h.field->lineEdit(), QStringLiteral("Pe"));
     ASSERT_EQ(h.requests.size(), 2) << "every typed character asks once";
     EXPECT_EQ(h.shown(), (QStringList{"Pe1", "Pe2"}));
-    EXPECT_EQ(h.field->optionsPanel()->height(), 2 * AutocompleteField::kRowHeight);
+    EXPECT_EQ(h.field->optionsList()->height(), 2 * AutocompleteField::kRowHeight);
 
     QTest::keyClick(h.field->lineEdit(), Qt::Key_Down);
     EXPECT_EQ(h.field->highlighted(), 1);

@@ -9,7 +9,9 @@
 #include "calc/calc.h"
 #include "core/db.h"
 #include "core/time/date_time_extension.h"
+#include "storage/events.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "support/chart_database.h"
 #include "ui/browser/astrogram_grid_layout.h"
 #include "ui/browser/browser_support.h"
@@ -32,6 +34,7 @@
 #include "ui/widgets/controls/text_form_field_select_all.h"
 #include "ui/widgets/overlays/toast.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QMenu>
@@ -213,6 +216,33 @@ TEST_F(ChartBrowser, NameSearchTakesTheTextAsTypedAndTheHintCountsWithBlanks)
     EXPECT_TRUE(page->searchField()->text().isEmpty());
     EXPECT_EQ(page->listLayout()->charts().size(), 1234);
     EXPECT_FALSE(page->clearButton()->isVisible());
+}
+
+// A list that could not be read stood as one red chart named by the error ("Searching among 1."),
+// and stayed so after the cause had gone until the browser was opened again. It is told in place
+// of the list now, counts no chart, and is read again after the next synchronisation.
+TEST_F(ChartBrowser, AListThatCannotBeReadIsToldNotListedAndReadAgainAfterTheNextSynchronisation)
+{
+    storeCharts({{QStringLiteral("Anna"), {}}, {QStringLiteral("Béla"), {}}});
+    const auto renameTable = [](const char* sql) {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec(sql);
+    };
+    renameTable("ALTER TABLE horoscopes RENAME TO horoscopes_away");
+    OpenHoroscopePage* page = browser();
+    EXPECT_TRUE(page->allCharts().isEmpty());
+    EXPECT_EQ(page->hintText(), QStringLiteral("Searching among 0."));
+    ASSERT_TRUE(page->readFailure()->isVisible());
+    EXPECT_TRUE(page->readFailure()->text().startsWith(QStringLiteral("The list of charts could not be read: ")))
+        << page->readFailure()->text().toStdString();
+    EXPECT_TRUE(page->readFailure()->text().contains(QStringLiteral("no such table")));
+
+    renameTable("ALTER TABLE horoscopes_away RENAME TO horoscopes");
+    Events::trigger(QStringLiteral("sync.ready"));
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->allCharts().size() == 2; }));
+    settle();
+    EXPECT_FALSE(page->readFailure()->isVisible());
+    EXPECT_EQ(page->hintText(), QStringLiteral("Searching among 2."));
 }
 
 // A list long enough to be indexed in runs: capitals inside and beyond Latin-1 in every run are
@@ -407,7 +437,7 @@ TEST(ChartBrowserTags, CardsCountEveryTagOfAChartAndTheUntaggedOnes)
 
     const QString language = App::currentLanguageCode();
     useLanguage(QStringLiteral("en"));
-    EXPECT_EQ(horoscopeCount(0), QStringLiteral("0 horoscope"));
+    EXPECT_EQ(horoscopeCount(0), QStringLiteral("0 horoscopes"));
     EXPECT_EQ(horoscopeCount(1), QStringLiteral("1 horoscope"));
     EXPECT_EQ(horoscopeCount(2), QStringLiteral("2 horoscopes"));
     useLanguage(QStringLiteral("hu"));
@@ -814,7 +844,53 @@ TEST_F(ChartBrowser, AnEditTheDatabaseRefusesComesBackInTheEditor)
     EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty()) << "editing opens nothing";
 }
 
-TEST_F(ChartBrowser, AFailedQueryShowsOneErrorEntryThatOpensAndEditsNothing)
+// The browser's edit while a sync's merge holds the chart database: no failure and no editor back,
+// one word that it waits, and the edit saved once the merge has let go, said once more.
+TEST_F(ChartBrowser, AnEditDuringAMergeIsSavedOnceItHasEndedAndToldSo)
+{
+    storeCharts({{"Anna", {}}});
+    OpenHoroscopePage* page = browser(1200, 900);
+    ManualToastTimer toasts(host.get());
+    auto merge = std::make_unique<HoroscopeStore::MergeTurn>();
+    const auto shownEditor = [&] {
+        for (EditHoroscopeDialog* e : host->findChildren<EditHoroscopeDialog*>())
+            if (e->isVisible() && !AppDialog::of(e)->isClosing())
+                return e;
+        return static_cast<EditHoroscopeDialog*>(nullptr);
+    };
+    ListLayout* list = page->listLayout();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->editButtonRect(list->charts()[0].get()).center());
+    EditHoroscopeDialog* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = shownEditor()) != nullptr; }));
+    QLineEdit* name = editor->page()->nameField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Anna Kiss"));
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return openDialog(host.get()) == nullptr; }));
+    settle();
+    EXPECT_EQ(shownEditor(), nullptr) << "nothing failed, so no editor comes back";
+    const auto toastsShown = [&] {
+        QList<ToastType> kinds;
+        for (const Toast* t : host->findChildren<Toast*>())
+            kinds << t->type();
+        return kinds;
+    };
+    EXPECT_EQ(toastsShown(), QList<ToastType>{ToastType::success}) << "told that the save waits";
+    EXPECT_EQ(RadixHoroscope::open(1)->name(), QStringLiteral("Anna"));
+
+    merge.reset();
+    ASSERT_TRUE(waitFor([&] { return RadixHoroscope::open(1)->name() == QStringLiteral("Anna Kiss"); }));
+    EXPECT_TRUE(waitFor([&] {
+        return !page->isLoading() && !page->allCharts().isEmpty()
+               && page->allCharts().first()->name() == QStringLiteral("Anna Kiss");
+    })) << "the list reads it again";
+    EXPECT_EQ(toastsShown(), (QList<ToastType>{ToastType::success, ToastType::success}));
+    EXPECT_EQ(openDialog(host.get()), nullptr);
+    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty()) << "editing opens nothing";
+}
+
+TEST_F(ChartBrowser, AFilterThatCannotBeReadListsNoChartAndSaysWhy)
 {
     storeCharts({{"Anna", {}}});
     OpenHoroscopePage* page = browser();
@@ -823,26 +899,11 @@ TEST_F(ChartBrowser, AFailedQueryShowsOneErrorEntryThatOpensAndEditsNothing)
     page->refresh();
     ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }));
     settle();
-    ASSERT_EQ(page->allCharts().size(), 1);
-    const RadixHoroscopePtr entry = page->allCharts().first();
-    EXPECT_TRUE(entry->name().contains(QStringLiteral("tags"))) << entry->name().toStdString();
-    EXPECT_FALSE(entry->id);
-    EXPECT_EQ(entry->location.timezone, QStringLiteral("GMT"));
+    EXPECT_TRUE(page->allCharts().isEmpty());
+    EXPECT_FALSE(page->listLayout() && page->listLayout()->isVisible()) << "no list stands for the charts";
+    ASSERT_TRUE(page->readFailure()->isVisible());
+    EXPECT_TRUE(page->readFailure()->text().contains(QStringLiteral("tags"))) << page->readFailure()->text().toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Chart list query failed")));
-
-    ListLayout* list = page->listLayout();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(entry.get()).center());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->editButtonRect(entry.get()).center());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->openButtonRect(entry.get()).center());
-    settle();
-    EXPECT_EQ(openDialog(host.get()), nullptr);
-    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty());
-    page->onSelected(entry);
-    page->onEdit(entry);
-    settle();
-    EXPECT_EQ(openDialog(host.get()), nullptr);
-    EXPECT_TRUE(HoroscopeManager::horoscopes().isEmpty());
-    EXPECT_EQ(DB::open(DB::horoscopesFile).execAndGet("SELECT COUNT(*) FROM horoscopes").getInt(), 1);
 }
 
 TEST_F(ChartBrowser, TheTagFilterFindsTagsAsTheChooserGroupsThem)

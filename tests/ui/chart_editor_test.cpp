@@ -875,9 +875,12 @@ TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
     HoroscopeManager::add(anna);
     {
         OpenSynastryDialog one(nullptr, anna);
+        ASSERT_TRUE(test::showActive(one));
         EXPECT_EQ(one.firstBox()->currentText(), QStringLiteral("Anna"));
         EXPECT_EQ(one.secondBox()->count(), 0);
         EXPECT_FALSE(one.confirmButton()->isEnabled());
+        EXPECT_TRUE(one.blockedNote()->isVisible());
+        EXPECT_EQ(one.blockedNote()->text(), QStringLiteral("A synastry needs at least two open horoscopes."));
     }
     auto bela = editorChartAt(19.05, TimeZoneType::ZONE, 0);
     bela->setName(QString());
@@ -893,6 +896,7 @@ TEST_F(ChartEditor, PairDialogChoosesAmongTheOpenCharts)
     EXPECT_EQ(change.firstBox()->currentText(), QStringLiteral("Anna"));
     EXPECT_EQ(change.secondBox()->currentText(), QStringLiteral("Unnamed"));
     EXPECT_EQ(change.confirmButton()->text(), QStringLiteral("Modify"));
+    EXPECT_TRUE(change.blockedNote()->isHidden());
     change.firstBox()->setFocus();
     change.firstBox()->setCurrentIndex(change.firstBox()->findData(0));
     emit change.firstBox()->activated(change.firstBox()->currentIndex());
@@ -1081,6 +1085,8 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
     const QString why = dialog->okButton()->toolTip();
     EXPECT_TRUE(why.contains(QStringLiteral("Second"))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("Place"))) << why.toStdString();
+    EXPECT_TRUE(dialog->blockedNote()->isVisible()) << "a line, not only the hover, says why";
+    EXPECT_EQ(dialog->blockedNote()->text(), why);
     EXPECT_TRUE(page->field(S::Second)->property("problem").toBool());
     EXPECT_FALSE(page->field(S::Minute)->property("problem").toBool());
     EXPECT_TRUE(page->findChildren<QLabel*>().size() > 0);
@@ -1093,6 +1099,7 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
     page->choosePlace(budapest());
     EXPECT_TRUE(dialog->okButton()->isEnabled());
     EXPECT_TRUE(dialog->okButton()->toolTip().isEmpty());
+    EXPECT_TRUE(dialog->blockedNote()->isHidden());
 
     // A latitude typed beyond its range keeps its keys and refuses OK with the range.
     if (!page->locationSettings()->isVisible())
@@ -1104,6 +1111,8 @@ TEST_F(ChartEditor, ADisabledOkSaysWhyAndMarksTheFields)
     EXPECT_FALSE(dialog->okButton()->isEnabled());
     EXPECT_TRUE(dialog->okButton()->toolTip().contains(QStringLiteral("Latitude – Degree: must be 0 to 90")))
         << dialog->okButton()->toolTip().toStdString();
+    EXPECT_TRUE(dialog->blockedNote()->isVisible());
+    EXPECT_TRUE(dialog->blockedNote()->text().contains(QStringLiteral("Latitude – Degree: must be 0 to 90")));
     typeOver(degree, QStringLiteral("90"));
     EXPECT_EQ(page->field(S::LatitudeMinute)->text(), QStringLiteral("0")) << "the top still clears the minutes";
     EXPECT_TRUE(dialog->okButton()->isEnabled());
@@ -1731,8 +1740,9 @@ TEST_F(ChartEditor, ALifeEventsDateIsTypedInTheChartsCalendar)
 }
 
 // Events the editor never opened keep their fields and follow the chart's calendar, as a load
-// reads them; a day the new calendar lacks keeps the reading it had.
-TEST_F(ChartEditor, UnopenedLifeEventsFollowTheChartsCalendar)
+// reads them; a calendar that lacks an event's day is refused at OK, naming the event and its
+// date, and nothing of the chart moves until the day or the calendar is mended.
+TEST_F(ChartEditor, UnopenedLifeEventsFollowTheChartsCalendarOrOkIsRefused)
 {
     RadixHoroscope::Options o;
     o.name = QStringLiteral("Julian");
@@ -1743,19 +1753,46 @@ TEST_F(ChartEditor, UnopenedLifeEventsFollowTheChartsCalendar)
     o.location = budapest;
     const ChartDateTime plain(1500, 3, 2, 12, 0, 0, 0, CalendarType::Julian);
     const ChartDateTime leap(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian);
-    for (const ChartDateTime& d : {plain, leap})
-        o.lifeEvents << std::make_shared<LifeEvent>(d, budapest);
+    LifeEvent::Options wedding;
+    wedding.name = QStringLiteral("Wedding");
+    o.lifeEvents << std::make_shared<LifeEvent>(plain, budapest)
+                 << std::make_shared<LifeEvent>(leap, budapest, wedding);
     auto chart = std::make_shared<RadixHoroscope>(ChartDateTime(1490, 5, 1, 12, 0, 0, 0, CalendarType::Julian), o);
     RadixHoroscopePtr saved;
     EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
     dialog.resize(1200, 900);
     ASSERT_TRUE(test::showActive(dialog));
-    expand(*dialog.page(), 1);
-    choose(dialog.page()->calendarBox(), QStringLiteral("Gregorian"));
+    EditHoroscopePage* page = dialog.page();
+    expand(*page, 1);
+    choose(page->calendarBox(), QStringLiteral("Gregorian"));
+    const QString refusal =
+        QStringLiteral("The date of the life event \"Wedding\" (1500. 02. 29.) cannot be saved so: Day: must be 1 to 28");
+    EXPECT_EQ(dialog.typedWorkProblem(), refusal) << "the quit question says it before OK is pressed";
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(saved, nullptr) << "OK holds";
+    EXPECT_EQ(chart->calendarType, CalendarType::Julian);
+    ASSERT_EQ(chart->lifeEvents.size(), 2);
+    EXPECT_EQ(chart->lifeEvents[1]->dateTime, leap) << "nothing of the chart moves";
+    LifeEventsPage* events = page->lifeEventsPage();
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(page->tabs()->currentIndex(), 1) << "the tab that tells it is shown";
+    EXPECT_TRUE(events->conflictLabel()->isVisible());
+    EXPECT_EQ(events->conflictLabel()->text(), refusal);
+    EXPECT_EQ(events->nameField()->text(), QStringLiteral("Wedding"));
+    EXPECT_EQ(events->dateEdit()->field(DateTimeEdit::Day)->text(), QStringLiteral("29")) << "kept as it stood";
+    EXPECT_EQ(QApplication::focusWidget(), events->dateEdit()->field(DateTimeEdit::Day));
+
+    // The day mended to the first of March: the chart turns Gregorian with both events.
+    typeOver(events->dateEdit()->field(DateTimeEdit::Month), QStringLiteral("3"));
+    typeOver(events->dateEdit()->field(DateTimeEdit::Day), QStringLiteral("1"));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     test::settle();
     ASSERT_EQ(saved, chart);
-    ASSERT_EQ(chart->lifeEvents.size(), 2);
-    EXPECT_EQ(chart->lifeEvents[0]->dateTime, ChartDateTime(1500, 3, 2, 12, 0, 0, 0, CalendarType::Gregorian));
-    EXPECT_EQ(chart->lifeEvents[1]->dateTime, leap);
+    EXPECT_EQ(chart->calendarType, CalendarType::Gregorian);
+    QList<ChartDateTime> stored;
+    for (const LifeEventPtr& e : chart->lifeEvents)
+        stored << e->dateTime;
+    EXPECT_EQ(stored, (QList<ChartDateTime>{ChartDateTime(1500, 3, 2, 12, 0, 0, 0, CalendarType::Gregorian),
+                                            ChartDateTime(1500, 3, 1, 12, 0, 0, 0, CalendarType::Gregorian)}));
 }

@@ -65,6 +65,8 @@ void storeNamedCharts()
 // Random bytes over pages in the middle of the file: the header reads, the charts do not.
 void damagePages(const QString& file)
 {
+    // Into the file itself first, as the program's own checkpoint writes them.
+    HoroscopeStore::checkpoint(true);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const qint64 page = 4096;
@@ -89,7 +91,7 @@ void removeKeptAside()
 
 QStringList keptCharts()
 {
-    return QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.damaged-*")}, QDir::Files);
+    return test::keptChartFiles();
 }
 
 class DamagedChartDatabaseWindow : public MainPageWindow {
@@ -131,7 +133,7 @@ TEST_F(DamagedChartDatabaseWindow, CtrlSIntoADamagedFileLeavesEveryOpenChartUnsa
     damagePages(DB::path(DB::horoscopesFile));
     QTest::keyClick(root->windowHandle(), Qt::Key_S, Qt::ControlModifier);
     settle();
-    ASSERT_EQ(QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.damaged-*")}, QDir::Files).size(), 1);
+    ASSERT_EQ(keptCharts().size(), 1);
 
     // Every chart of the kept file is unsaved now, the one whose save met the damage too.
     for (const HoroscopePtr& h : HoroscopeManager::horoscopes()) {

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -444,8 +445,50 @@ TEST_F(DialogsTest, AToastClosesOnItsButtonAndWithTheRealTimer)
     Toast* t = window->findChild<Toast*>();
     ASSERT_NE(t, nullptr);
     QPointer<Toast> gone(t);
-    QTest::mouseClick(t->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+    QTest::mouseClick(t->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+}
+
+// A toast covers no control: it stands below the window's header, a click on it reaches what
+// lies beneath, and its close button, the one part that takes a click, stands clear of a
+// panel's close button where it would first have lain.
+TEST_F(DialogsTest, AToastStandsBelowTheHeaderAndLetsClicksReachWhatLiesBeneath)
+{
+    ManualToastTimer timer(window.get());
+    const int right = window->width();
+    auto* header = new QPushButton(QStringLiteral("×"), window.get());
+    header->setGeometry(right - 60, 0, 60, 50);
+    ToastHost::keepToastsBelow(header);
+    auto* panelClose = new QToolButton(window.get());
+    panelClose->setGeometry(right - 44, 60, 24, 24);
+    auto* beneath = new QPushButton(QStringLiteral("⋮"), window.get());
+    beneath->setGeometry(right - 330, 58, 240, 120);
+    for (QWidget* w : {static_cast<QWidget*>(header), static_cast<QWidget*>(panelClose), static_cast<QWidget*>(beneath)})
+        w->show();
+    toast(window.get(), QStringLiteral("Mentve!"));
+    Toast* t = window->findChild<Toast*>();
+    ASSERT_NE(t, nullptr);
+    settle();
+    auto rectIn = [&](const QWidget* w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
+    auto centreOf = [&](const QWidget* w) { return rectIn(w).center(); };
+    EXPECT_GT(t->geometry().top(), header->geometry().bottom());
+    EXPECT_FALSE(rectIn(t->closeButton()).intersects(panelClose->geometry()));
+
+    QSignalSpy beneathClicks(beneath, &QPushButton::clicked);
+    QSignalSpy panelClicks(panelClose, &QToolButton::clicked);
+    const QPoint onTitle = centreOf(t->findChild<QLabel*>(QStringLiteral("toastTitle")));
+    ASSERT_TRUE(beneath->geometry().contains(onTitle));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onTitle);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(panelClose));
+    settle();
+    EXPECT_EQ(beneathClicks.count(), 1) << "the click on the toast reached the button beneath";
+    EXPECT_EQ(panelClicks.count(), 1);
+    EXPECT_FALSE(t->isClosing());
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(t->closeButton()));
+    settle();
+    EXPECT_TRUE(t->isClosing());
+    EXPECT_EQ(beneathClicks.count() + panelClicks.count(), 2);
 }
 
 // A notice that must be read (a file kept aside) stays until its button closes it, and a file's
@@ -479,7 +522,7 @@ TEST_F(DialogsTest, ANoticeToBeReadStaysAndShowsALongFileNameWhole)
     }
     layout.endLayout();
     EXPECT_LE(widest, label->contentsRect().width());
-    QTest::mouseClick(t->findChild<QToolButton*>(QStringLiteral("toastClose")), Qt::LeftButton);
+    QTest::mouseClick(t->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(t->isClosing());
 }
 

@@ -575,10 +575,11 @@ TEST_F(EditorKeys, EnterAfterAChosenPlaceTakesTheForm)
     EXPECT_FALSE(saved) << "the choice alone takes nothing";
     ASSERT_EQ(QApplication::focusWidget(), place->lineEdit());
 
-    // A name typed after the choice, its list closed, is not taken by Enter.
+    // A name typed after the choice, which no settlement matches (said under the field, no list
+    // opened), is not taken by Enter.
     typeHere(QStringLiteral("x"));
-    ASSERT_TRUE(test::waitFor([&] { return place->optionsVisible(); }));
-    key(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitFor([&] { return page->placeField()->hintLine()->isVisible(); }));
+    EXPECT_FALSE(place->optionsVisible());
     key(Qt::Key_Return);
     test::settle();
     EXPECT_FALSE(saved);

@@ -2,6 +2,7 @@
 // shortcuts and their conditions, the help overlay, the quick-search overlay, full screen with
 // its sliding header, the radix stepper and the launcher quick actions.
 #include "ui_support.h"
+#include "support/qt_print.h"
 #include "route_pages.h"
 #include "ui_test_support.h"
 #include "home_screen_support.h"
@@ -17,6 +18,7 @@
 #include "ui/window/home_screen.h"
 #include "ui/open_charts/open_charts_preview_dialog.h"
 #include "ui/open_charts/open_charts_strip.h"
+#include "ui/open_charts/strip_card.h"
 #include "ui/window/home_screen_keys.h"
 #include "ui/window/my_app.h"
 #include "ui/widgets/platform/window_services.h"
@@ -361,6 +363,43 @@ TEST_F(HomeKeys, EnterOnACtrlKRowOpensTheStoredChartAndADeletedOneNothing)
 // The start page's recent tiles and the suggestions of its quick search and of Ctrl+K date a chart
 // as its header does: a clock time the zone skipped is the reading past the gap, its date too when
 // the day moves (Samoa skipped 30 December 2011).
+
+// The chart appeared only once its opened stamp was committed, most of the wait the disk's. It
+// shows as soon as it is computed now; the stamp follows it (here it waits for another program's
+// write), and the recent list read after the stamp puts the chart first.
+TEST_F(HomeKeys, ACtrlKChartShowsBeforeItsOpenedStampIsWritten)
+{
+    savedChart(QStringLiteral("Anna"));
+    savedChart(QStringLiteral("Béla"));
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("UPDATE horoscopes SET last_opened_on = CASE name WHEN 'Anna' THEN 1000 ELSE 2000 END");
+    }
+    HoroscopeManager::init();
+    start(1200, 900);
+    ASSERT_EQ(HoroscopeManager::recent().first()->name(), QStringLiteral("Béla"));
+    QuickSearchOverlay* overlay = keys()->quickSearch();
+    QLineEdit* edit = overlay->field()->lineEdit();
+    AutocompleteField* field = overlay->field()->field();
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }));
+    typeText(edit, QStringLiteral("Anna"));
+    ASSERT_TRUE(waitFor([&] { return field->optionsVisible() && field->options().size() == 1; }));
+    QTest::keyClick(edit, Qt::Key_Down);
+
+    SQLite::Database writer = DB::open(DB::horoscopesFile);
+    writer.exec("BEGIN IMMEDIATE");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return HoroscopeManager::current() != nullptr; }));
+    EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Anna"));
+    settle();
+    EXPECT_TRUE(root->findChildren<Toast*>().isEmpty()) << "nothing failed";
+    EXPECT_EQ(HoroscopeManager::recent().first()->name(), QStringLiteral("Béla")) << "the stamp is not written yet";
+
+    writer.exec("ROLLBACK");
+    ASSERT_TRUE(waitFor([] { return HoroscopeManager::recent().first()->name() == QStringLiteral("Anna"); }));
+    EXPECT_TRUE(root->findChildren<Toast*>().isEmpty());
+}
 TEST_F(HomeKeys, RecentTilesAndQuickSearchRowsShowASkippedTimeAsTheReadingItIsCastFor)
 {
     const GeoLocation apia(QStringLiteral("Apia"), GeoPosition(-171.76, -13.83), QStringLiteral("WS"),
@@ -856,8 +895,12 @@ TEST(QuickSearchField, TheQueryWaitsOffTheWindowsThreadAndOnlyTheLastTextIsAnswe
     savedChart(QStringLiteral("Dani"));
     LoneQuickSearch quick;
     QSignalSpy queries(quick.search, &QuickSearchTextField::queried);
-    SQLite::Database holder(DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
-    holder.exec("BEGIN EXCLUSIVE");
+    // Readers go on beside a writer of the write-ahead log: only a connection that takes the file
+    // for itself, once the one kept for the run has gone, keeps the queries waiting.
+    DB::closeKept(DB::horoscopesFile);
+    std::optional<SQLite::Database> holder(std::in_place, DB::path(DB::horoscopesFile).toStdString(), SQLite::OPEN_READWRITE);
+    holder->exec("PRAGMA locking_mode = EXCLUSIVE");
+    holder->exec("BEGIN EXCLUSIVE");
 
     typeText(quick.search->lineEdit(), QStringLiteral("an"));
     quick.pause->start(0);
@@ -868,7 +911,8 @@ TEST(QuickSearchField, TheQueryWaitsOffTheWindowsThreadAndOnlyTheLastTextIsAnswe
     settle();
     EXPECT_FALSE(quick.search->field()->optionsVisible()) << "no answer while the file is held";
 
-    holder.exec("ROLLBACK");
+    holder->exec("ROLLBACK");
+    holder.reset();
     ASSERT_TRUE(waitFor([&] { return quick.search->field()->optionsVisible(); }));
     settle();
     EXPECT_EQ(quick.rows(), QStringList{QStringLiteral("Anna | 1980. 06. 26. 18:30:00, Budapest")})
@@ -978,4 +1022,85 @@ TEST_F(HomeKeys, APairIsEditedThroughF4TheToolbarTheNameAndTheDrawer)
     QTest::mouseClick(entry, Qt::LeftButton);
     settle();
     EXPECT_NE(pairDialog(root.get()), nullptr) << "the drawer's entry";
+}
+
+namespace {
+
+// A key as a person presses it while a dialog stands over the window: to the window that has
+// the keys.
+void pressActive(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(key), modifiers);
+    settle();
+}
+
+} // namespace
+
+// Ctrl+Tab's switcher starts on the current chart; Left and Right move its highlight over the
+// cards and Return switches to the highlighted one. Left once moved nothing and Return ran
+// "Close all".
+TEST_F(HomeKeys, CtrlTabArrowsMoveTheHighlightAndReturnSwitchesToIt)
+{
+    start();
+    QList<HoroscopePtr> open;
+    for (const char* name : {"Anna", "Béla", "Cili"}) {
+        HoroscopeManager::open(RadixHoroscope::open(*savedChart(QString::fromUtf8(name))->id));
+        settle();
+        open << HoroscopeManager::current();
+    }
+    auto openSwitcher = [&]() -> HoroscopesPreviewDialog* {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        AppDialog* dialog = openDialog(root.get());
+        if (!dialog || !waitFor([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }))
+            return nullptr;
+        return qobject_cast<HoroscopesPreviewDialog*>(dialog->content());
+    };
+    HoroscopesPreviewDialog* preview = openSwitcher();
+    ASSERT_NE(preview, nullptr);
+    PreviewStrip* strip = preview->strip();
+    // The chart whose card has the keys and wears the highlight.
+    auto highlighted = [&]() -> QString {
+        for (const HoroscopePtr& h : open) {
+            auto* card = static_cast<strip_detail::StripCard*>(strip->cardOf(h));
+            if (card && QApplication::focusWidget() == card && card->showsKeyFocus())
+                return h->name();
+        }
+        return QString();
+    };
+    auto currentName = [] { return HoroscopeManager::current() ? HoroscopeManager::current()->name() : QString(); };
+    EXPECT_EQ(highlighted(), QStringLiteral("Cili")) << "the switcher starts on the current chart";
+    pressActive(Qt::Key_Left);
+    EXPECT_EQ(highlighted(), QStringLiteral("Béla"));
+    pressActive(Qt::Key_Left);
+    pressActive(Qt::Key_Left);
+    EXPECT_EQ(highlighted(), QStringLiteral("Anna")) << "the first card keeps it";
+    pressActive(Qt::Key_Right);
+    EXPECT_EQ(highlighted(), QStringLiteral("Béla"));
+    pressActive(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    EXPECT_EQ(currentName(), QStringLiteral("Béla"));
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 3) << "no chart closed";
+
+    // Return at once keeps the current chart and ends the switcher.
+    ASSERT_NE(openSwitcher(), nullptr);
+    pressActive(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+    EXPECT_EQ(currentName(), QStringLiteral("Béla"));
+    EXPECT_EQ(HoroscopeManager::horoscopes().size(), 3);
+}
+
+// Ctrl+O's browser takes the keys in its search field: what is typed next narrows the list.
+TEST_F(HomeKeys, CtrlOOpensTheBrowserWithTheKeysInItsSearchField)
+{
+    savedChart(QStringLiteral("Anna"));
+    start();
+    press(Qt::Key_O, Qt::ControlModifier);
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = openDialog(root.get())) != nullptr; }));
+    OpenHoroscopePage* browser = dialog->findChild<OpenHoroscopePage*>();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }));
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_N})
+        pressActive(key);
+    EXPECT_EQ(browser->searchField()->text(), QStringLiteral("an"));
 }

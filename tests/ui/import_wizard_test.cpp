@@ -8,6 +8,7 @@
 #include "storage/derived_rows.h"
 #include "storage/events.h"
 #include "support/chart_database.h"
+#include "support/qt_print.h"
 #include "ui/import/import_chart_list.h"
 #include "ui/import/import_horoscopes_page.h"
 #include "ui/import/import_step_indicator.h"
@@ -159,6 +160,7 @@ TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
     clickCheckBox(0);
     EXPECT_EQ(page->selection(), (QList<int>{1, 3, 0}));
     EXPECT_EQ(page->importButton()->text(), QStringLiteral("3 képlet importálása"));
+    EXPECT_EQ(ImportChartDelegate::subtitleLines(page->result()->charts[0]).first(), QStringLiteral("1980. 01. 02. 03:04:00"));
 
     // The import is announced once, with every chart it stored: the recent list and the start
     // page are read and built once, not once per chart.
@@ -301,16 +303,28 @@ TEST_F(ImportWizard, AFolderWithoutChartsStillOpensTheChartsStep)
     EXPECT_FALSE(page->importButton()->isEnabled());
 }
 
+// Counts take the language's plural forms, and a record without a place name (as every
+// Astrologos4free record is) shows its time with no separator left hanging after it.
 TEST_F(ImportWizard, EnglishTexts)
 {
     useLanguage("en");
     page = makePage();
     ASSERT_TRUE(showActive(*page));
-    readFolder();
+    click(page->formatButtons().first());
+    click(page->chooseFolderButton());
+    ASSERT_EQ(page->fileStatusLabels().size(), 1);
+    EXPECT_EQ(page->fileStatusLabels().first()->text(), QStringLiteral("2 .AST files"));
+    click(page->readButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->step() == 2; }));
     EXPECT_TRUE(page->selectionLabel()->text().startsWith(QStringLiteral("Select the charts to import (3 / 3)")));
     EXPECT_EQ(page->importButton()->text(), QStringLiteral("Import 3 charts"));
-    EXPECT_EQ(ImportChartDelegate::subtitleLines(page->result()->charts[0]).at(1),
-              QStringLiteral("Coordinates: 47.500000°, 19.033333°"));
+    EXPECT_TRUE(page->problemCard()->text().startsWith(QStringLiteral("1 file or record could not be read.")))
+        << page->problemCard()->text().toStdString();
+    EXPECT_EQ(ImportChartDelegate::subtitleLines(page->result()->charts[0]),
+              (QStringList{QStringLiteral("1980. 01. 02. 03:04:00"), QStringLiteral("Coordinates: 47.500000°, 19.033333°")}));
+    click(page->clearSelectionButton());
+    clickCheckBox(1);
+    EXPECT_EQ(page->importButton()->text(), QStringLiteral("Import 1 chart"));
 }
 
 TEST_F(ImportWizard, EscapeOverTheDialogGoesBackAStepAndClosesOnlyFromTheFirst)

@@ -3,6 +3,7 @@
 #include "paged_table_support.h"
 
 #include "core/db.h"
+#include "storage/events.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event_list_query.h"
 #include "storage/horoscope.h"
@@ -14,6 +15,7 @@
 #include "ui/settings/paged_table.h"
 #include "ui/widgets/controls/autocomplete_field.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -206,6 +208,33 @@ TEST_F(LifeEventSchemes, InASixHundredWindowEveryBoxOfTheEditorCanBeReachedAndIt
             title = l;
     ASSERT_NE(title, nullptr);
     EXPECT_GT(QFontInfo(title->font()).pixelSize(), QFontInfo(d->font()).pixelSize()) << "the title is larger";
+}
+
+// The count read as the page is made failed unseen: the page said "Searching among 0." with no
+// scheme and the reason only in the log, and stayed empty. The failure is told now, and the
+// table is read again after the next synchronisation.
+TEST_F(LifeEventSchemes, ATableThatCannotBeReadIsToldAndReadAgainAfterTheNextSynchronisation)
+{
+    const auto renameTable = [](const char* sql) {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec(sql);
+    };
+    renameTable("ALTER TABLE life_event_schemes RENAME TO schemes_away");
+    open();
+    EXPECT_EQ(page->model()->count(), 0);
+    QStringList told;
+    for (Toast* t : host->findChildren<Toast*>())
+        told << t->title();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The list could not be read: "))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("no such table"))) << told[0].toStdString();
+
+    renameTable("ALTER TABLE schemes_away RENAME TO life_event_schemes");
+    Events::trigger(QStringLiteral("sync.ready"));
+    settle();
+    loadPages();
+    EXPECT_EQ(page->model()->count(), int(LifeEventDTO::all().size()));
+    EXPECT_TRUE(rowOf(QStringLiteral("Házasság")));
 }
 
 TEST_F(LifeEventSchemes, ARenameKeepsTheOldSchemeAndDeleteAsksFirst)

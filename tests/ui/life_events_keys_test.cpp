@@ -197,8 +197,10 @@ TEST_F(LifeEventKeys, ADatePastItsRangesIsMarkedRefusedAtOkAndNeverStoredRolledO
         QTest::mouseClick(editor->okButton(), Qt::LeftButton);
         test::settle();
         ASSERT_EQ(test::openContent<EditHoroscopeDialog>(&m_host), editor) << "OK holds";
+        const auto two = [](const char* text) { return QString::fromLatin1(text).rightJustified(2, QLatin1Char('0')); };
         EXPECT_EQ(page->conflictLabel()->text(),
-                  QStringLiteral("A(z) „Baleset” életesemény dátuma így nem menthető: ") +
+                  QStringLiteral("A(z) „Baleset” életesemény dátuma (%1. %2. %3.) így nem menthető: ")
+                          .arg(QString::fromLatin1(c.texts[0]), two(c.texts[1]), two(c.texts[2])) +
                       QString(c.said).replace(QLatin1Char('\n'), QStringLiteral("; ")));
         EXPECT_EQ(QApplication::focusWidget(), date->field(c.marked.first())) << "the keys go to the first field named";
     }
@@ -254,7 +256,8 @@ TEST_F(LifeEventKeys, ADatePastItsRangesStaysAsTypedWhenAnotherEventIsOpened)
     EXPECT_EQ(date->field(DateTimeEdit::Day)->text(), QStringLiteral("31"));
     EXPECT_EQ(date->rangeNote()->text(), QStringLiteral("Nap: 1 és 30 között lehet"));
     EXPECT_EQ(page->conflictLabel()->text(),
-              QStringLiteral("A(z) „Névtelen esemény” életesemény dátuma így nem menthető: Nap: 1 és 30 között lehet"));
+              QStringLiteral("A(z) „Névtelen esemény” életesemény dátuma (2021. 04. 31.) így nem menthető: Nap: 1 és 30 "
+                             "között lehet"));
     EXPECT_EQ(QApplication::focusWidget(), date->field(DateTimeEdit::Day));
     auto current = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
     ASSERT_TRUE(current);

@@ -4,6 +4,7 @@
 #include "online/token_store.h"
 #include "online/user.h"
 #include "storage/horoscope_manager.h"
+#include "storage/horoscope_store.h"
 #include "storage/notebook_entry.h"
 #include "support/chart_database.h"
 #include "support/fake_http_server.h"
@@ -13,6 +14,7 @@
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/views/radix_stepper.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
+#include "ui/widgets/overlays/toast.h"
 #include "ui_support.h"
 
 #include <QDir>
@@ -251,6 +253,44 @@ TEST_F(LoginScreenTest, ASignInAsksBeforeItClosesChangedChartsAndNotebooks)
     const QString aside = keptAsideFile();
     ASSERT_FALSE(aside.isEmpty());
     EXPECT_EQ(storedMinute(aside), 31) << "the stepped minute was saved before the file was set aside";
+}
+
+// Save in the question while a sync's merge holds the chart database: the sign-in waits for the
+// merge, saying so once and nothing else, and the stepped chart goes into the file it sets aside.
+TEST_F(LoginScreenTest, SaveBeforeASignInDuringAMergeWaitsForItAndNeverFails)
+{
+    test::useLanguage(QStringLiteral("en"));
+    test::ManualToastTimer toasts(host.get());
+    openStoredChart(QStringLiteral("Anna"));
+    RadixStepper::radixStep(60);
+    server.setReply({200, R"({"result":{"code":0},"id":7,"name":"Kovács Anna","token":"tk"})"});
+    type(QStringLiteral("anna@example.org"), QStringLiteral("pw"));
+    auto merge = std::make_unique<HoroscopeStore::MergeTurn>();
+
+    QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+    auto* question = test::openContent<SaveChangesDialog>(host.get());
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return test::openDialog(host.get()) == nullptr; }));
+    test::settle();
+    const auto titles = [&] {
+        QStringList all;
+        for (const Toast* t : host->findChildren<Toast*>())
+            all << t->title();
+        return all;
+    };
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("A synchronisation is running: signing in follows once it has "
+                                                   "ended and the charts are saved.")});
+    EXPECT_TRUE(screen->pending());
+    EXPECT_TRUE(server.requests().isEmpty()) << "nobody signs in before the save";
+
+    merge.reset();
+    ASSERT_TRUE(test::waitFor([&] { return User::id == 7 && !screen->pending(); }, 10000));
+    test::settle();
+    EXPECT_TRUE(HoroscopeManager::isEmpty());
+    EXPECT_EQ(storedMinute(keptAsideFile()), 31) << "saved into the file set aside";
+    for (const QString& title : titles())
+        EXPECT_FALSE(title.startsWith(QStringLiteral("Saving failed"))) << title.toStdString();
 }
 
 // Nothing to lose, no question; and the recent list leaves the file set aside at once, so that

@@ -12,6 +12,7 @@
 #include "storage/horoscope_manager.h"
 #include "support/chart_database.h"
 #include "ui/dialogs/sync_dialog.h"
+#include "ui/frames/frame_menu.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
 #include "ui/window/app_drawer.h"
 #include "ui/navigation/app_router.h"
@@ -31,11 +32,13 @@
 #include "ui/window/window_edges.h"
 #include "wheel/astrogram_controller.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QWindow>
 
@@ -594,8 +597,9 @@ TEST_F(MainWindow, APartlyRefusedReplyIsToldAsItIsAndStaysUntilClosed)
     EXPECT_EQ(shown().first()->life(), ToastLife::untilClosed);
 }
 
-// Cancel in the sync dialog ends the exchange, not only the dialog; its end is then told nowhere.
-TEST_F(MainWindow, TheSyncDialogsCancelEndsTheExchange)
+// Only the sync dialog's Cancel ends the exchange, and its end says that nothing of the run was
+// stored. Escape or a click beside the box closes the box alone: the run goes on to its end.
+TEST_F(MainWindow, OnlyTheSyncDialogsCancelEndsTheExchangeAndItsEndIsTold)
 {
     ManualToastTimer toasts;
     SyncDone pending;
@@ -608,20 +612,53 @@ TEST_F(MainWindow, TheSyncDialogsCancelEndsTheExchange)
     ASSERT_TRUE(waitFor([&] { return bool(pending); })) << "the first frame starts a sync";
     std::exchange(pending, {})(std::nullopt);
     EXPECT_EQ(cancels, 0);
+    auto openBox = [&]() -> AppDialog* {
+        QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
+        QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
+        AppDialog* dialog = nullptr;
+        if (!waitFor([&] { return bool(pending) && (dialog = openDialog(root.get())) != nullptr; }))
+            return nullptr;
+        return qobject_cast<SyncDialog*>(dialog->content()) ? dialog : nullptr;
+    };
+    auto shownToasts = [&] {
+        QStringList titles;
+        for (Toast* t : root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!t->isClosing())
+                titles << t->title();
+        return titles;
+    };
 
-    QTest::mouseClick(screen->menuButton(), Qt::LeftButton);
-    QTest::mouseClick(screen->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
-    AppDialog* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] { return bool(pending) && (dialog = openDialog(root.get())) != nullptr; }));
+    struct Stray {
+        const char* what;
+        std::function<void(AppDialog*)> close;
+    };
+    for (const Stray& stray : {Stray{"a click beside the box",
+                                     [](AppDialog* d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3)); }},
+                               Stray{"Escape", [](AppDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }}}) {
+        SCOPED_TRACE(stray.what);
+        AppDialog* dialog = openBox();
+        ASSERT_NE(dialog, nullptr);
+        stray.close(dialog);
+        ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
+        settle();
+        EXPECT_EQ(cancels, 0);
+        ASSERT_TRUE(pending) << "the run goes on";
+        std::exchange(pending, {})(std::nullopt);
+        settle();
+        EXPECT_TRUE(shownToasts().isEmpty()) << "a good end behind a closed box is told nowhere";
+    }
+
+    AppDialog* dialog = openBox();
+    ASSERT_NE(dialog, nullptr);
     auto* content = qobject_cast<SyncDialog*>(dialog->content());
-    ASSERT_NE(content, nullptr);
     ASSERT_EQ(content->buttons().size(), 1);
     QTest::mouseClick(content->buttons().first(), Qt::LeftButton); // Cancel
     ASSERT_TRUE(waitFor([&] { return openDialog(root.get()) == nullptr; }));
     EXPECT_EQ(cancels, 1);
     std::exchange(pending, {})(QStringLiteral("The synchronisation was cancelled"));
     settle();
-    EXPECT_TRUE(root->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(shownToasts(), QStringList{ChartSync::cancelledText()});
+    EXPECT_TRUE(ChartSync::cancelledText().contains(QStringLiteral("semmi sem került mentésre")));
 }
 
 TEST_F(MainWindow, AChangeOfTheChartRebuildsOnceAndAnotherWheelChangeOnceMore)
@@ -884,4 +921,88 @@ TEST_F(MainWindow, F10TheDrawerAndTheToolbarOpenTheSettings)
         EXPECT_TRUE(waitFor([&] { return root->findChild<SettingsRoot*>() != nullptr; }));
         close();
     }
+}
+
+namespace {
+
+// The widgets whose least width adds up past the window's, widest first.
+std::string widestMinimums(QWidget* root)
+{
+    QList<std::pair<int, QString>> rows;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisibleTo(root) && w->minimumSizeHint().width() > 150)
+            rows.append({w->minimumSizeHint().width(), QString::fromLatin1(w->metaObject()->className()) +
+                                                           QLatin1Char('#') + w->objectName()});
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QString out;
+    for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), 12); ++i)
+        out += QStringLiteral("\n  %1 %2").arg(rows[i].first).arg(rows[i].second);
+    return out.toStdString();
+}
+
+} // namespace
+
+// A window takes the width asked for across the layouts' edges: the header once pushed a 650
+// pixel window to 817 on a resize to 700 (past a screen of 700, the caption buttons off it),
+// and a window of 1100 asked for 700 or 600 kept the least width of the layout it was leaving.
+TEST_F(MainWindow, TheWindowTakesTheWidthAskedForAcrossTheLayoutsEdges)
+{
+    start(650, 600);
+    openStoredChart(QStringLiteral("Kovácsné Szabó Erzsébet Mária Magdolna"));
+    HoroscopeManager::newTransit();
+    settle();
+    for (int width : {690, 700, 650, 700, 760, 999, 1000, 1100, 700, 600, 1100, 620}) {
+        SCOPED_TRACE(width);
+        root->resize(width, 600);
+        settle();
+        EXPECT_EQ(root->width(), width) << widestMinimums(root.get());
+        const QRect closeAt(screen->caption()->closeButton()->mapTo(root.get(), QPoint()),
+                            screen->caption()->closeButton()->size());
+        EXPECT_TRUE(root->rect().contains(closeAt)) << "the caption's close button stays in the window";
+    }
+}
+
+// The "Saved!" toast once lay over the caption's minimise, maximise and close buttons and the
+// chart's menu button for its three seconds, and a click on them went to the toast. Its own
+// close button stands clear of every control, the stepper banner's close button too.
+TEST_F(MainWindow, TheSavedToastLeavesTheCaptionAndTheChartMenuToTheirClicks)
+{
+    ManualToastTimer toasts;
+    start();
+    toasts.attach(root.get());
+    RadixHoroscopePtr chart = openStoredChart(QStringLiteral("Anna"));
+    QTest::keyClick(root->windowHandle(), Qt::Key_F12);
+    settle();
+    chart->description = QStringLiteral("changed");
+    chart->isModified = true;
+    HoroscopeManager::triggerChanged(chart);
+    settle();
+    QTest::keyClick(root->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    Toast* saved = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (saved = root->findChild<Toast*>()) != nullptr; }));
+    settle();
+    EXPECT_EQ(saved->title(), QStringLiteral("Mentve!"));
+
+    AppWindowCaption* caption = screen->caption();
+    auto* frameMenu = screen->rightMenuSlot()->findChild<FrameMenu*>();
+    ASSERT_NE(frameMenu, nullptr);
+    auto rectIn = [&](const QWidget* w) { return QRect(w->mapTo(root.get(), QPoint()), w->size()); };
+    for (QToolButton* control : {caption->minimizeButton(), caption->maximizeButton(), caption->closeButton(),
+                                 frameMenu->menuButton()}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        ASSERT_TRUE(control->isVisible());
+        EXPECT_FALSE(saved->geometry().intersects(rectIn(control)));
+        EXPECT_FALSE(rectIn(saved->closeButton()).intersects(rectIn(control)));
+    }
+    int controls = 0;
+    for (QAbstractButton* control : root->findChildren<QAbstractButton*>()) {
+        if (control == saved->closeButton() || !control->isVisibleTo(root.get()))
+            continue;
+        ++controls;
+        EXPECT_FALSE(rectIn(saved->closeButton()).intersects(rectIn(control))) << control->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 10);
+    QSignalSpy maximised(caption->maximizeButton(), &QToolButton::clicked);
+    QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, rectIn(caption->maximizeButton()).center());
+    EXPECT_EQ(maximised.count(), 1) << "the click reached the caption's button";
 }

@@ -118,17 +118,16 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
 
     f.line()->selectAll();
     QTest::keyClicks(f.line(), QStringLiteral("Xanadu"));
-    ASSERT_TRUE(f.waitForOptions());
+    ASSERT_TRUE(test::waitFor([&] { return f.places->hintLine()->isVisible(); }, 5000));
+    EXPECT_EQ(f.places->hintLine()->text(), QStringLiteral("No such settlement; the pin button at the end of the field adds it."))
+        << "the search without a match says so under the field";
+    EXPECT_FALSE(f.places->field()->optionsVisible()) << "and opens no list of a blank row";
     EXPECT_FALSE(f.places->place()) << "a typed text names no place, not the one chosen before";
     EXPECT_EQ(f.places->typedText(), QStringLiteral("Xanadu"));
     QTest::keyClick(f.line(), Qt::Key_Return);
-    f.places->field()->choose(0);
-    EXPECT_EQ(f.taken->count(), 1) << "the blank suggestion cannot be chosen";
-    bool said = false;
-    for (QLabel* l : f.places->window()->findChildren<QLabel*>(QStringLiteral("noSettlement")))
-        said = said || (l->isVisible() && !l->text().isEmpty());
-    EXPECT_TRUE(said) << "the row without a match says so";
+    EXPECT_EQ(f.taken->count(), 1) << "nothing is taken";
     EXPECT_FALSE(f.places->place());
+    f.line()->setFocus(); // Enter without a list ended the edit
     f.line()->selectAll();
     QTest::keyClicks(f.line(), QStringLiteral("Budapest "));
     EXPECT_EQ(f.places->place()->name, QStringLiteral("Budapest")) << "the chosen text back, the place is shown again";
@@ -140,6 +139,7 @@ TEST(PlacesAutocomplete, ALocalChoiceWritesTheNameAndHandsOverTheGazetteerRow)
             return f.places->field()->optionsVisible() && !o.isEmpty() && o[0]["city"] == "Budapest";
         },
         5000));
+    EXPECT_TRUE(f.places->hintLine()->isHidden()) << "a search with matches takes the line away";
 
     const std::optional<Place> quito = PlacesAutocomplete::getPlace(QStringLiteral("3"));
     ASSERT_TRUE(quito);
@@ -503,8 +503,11 @@ TEST(PlacesAutocomplete, ANewSettlementStartsFromTheTypedTextNeedsANameAndIsStor
     editor->nameField()->selectAll();
     QTest::keyClick(editor->nameField(), Qt::Key_Backspace);
     EXPECT_FALSE(ok->isEnabled()) << "a settlement needs a name";
+    EXPECT_TRUE(content->blockedNote()->isVisible());
+    EXPECT_EQ(content->blockedNote()->text(), QStringLiteral("A settlement without a name cannot be saved."));
     test::typeText(editor->nameField(), QStringLiteral("Tatabánya"));
     EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(content->blockedNote()->isHidden());
     editor->positionForm()->field(GeoPositionForm::LatitudeDegrees)->setText(QString());
     QTest::keyClicks(editor->positionForm()->field(GeoPositionForm::LatitudeDegrees), QStringLiteral("47"));
     QTest::keyClicks(editor->positionForm()->field(GeoPositionForm::LongitudeDegrees), QStringLiteral("18"));

@@ -1147,3 +1147,31 @@ TEST_F(Correction, TheResultChartColoursLabelsAndTaps)
 }
 
 } // namespace
+
+// The age column counts in the language's plural forms: a day after the birth once read
+// "0 year 0 month 1 day (1 days)".
+TEST_F(Correction, TheAgesOfTheEventsCountInTheLanguagesPluralForms)
+{
+    openStored(QStringLiteral("Anna"), {EventSpec{"Keresztelő", 1968, 3, 22, 12, 3, {9}},
+                                        EventSpec{"Látogatás", 1968, 3, 23, 12, 3, {11}}});
+    struct Case {
+        const char* language;
+        const char* oneDay;
+        const char* twoDays;
+    };
+    const Case cases[] = {
+        {"en", "0 years 0 months 1 day (1 day)", "0 years 0 months 2 days (2 days)"},
+        {"hu", "0 év 0 hónap 1 nap (1 nap)", "0 év 0 hónap 2 nap (2 nap)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(QString::fromLatin1(c.language));
+        LifeEventList* list = showPage()->eventsTab();
+        ASSERT_NE(list, nullptr);
+        QStringList ages;
+        for (int row = 0; row < list->rowCount(); ++row)
+            ages << list->cellTexts(row, LifeEventList::dateColumn).value(1);
+        EXPECT_TRUE(ages.contains(QString::fromUtf8(c.oneDay))) << ages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(ages.contains(QString::fromUtf8(c.twoDays))) << ages.join(QLatin1Char('|')).toStdString();
+    }
+}

@@ -1,8 +1,10 @@
 // The return frames, the monthly ephemeris page and the quarter-charts page on real charts.
 #include "ui_support.h"
+#include "ui_test_support.h"
 #include "chart_places.h"
 
 #include "support/chart_database.h"
+#include "support/qt_print.h"
 #include "support/xlsx_reader.h"
 
 #include "calc/calc.h"
@@ -28,6 +30,8 @@
 #include "ui/widgets/glyphs/glyph_grid.h"
 #include "ui/widgets/controls/save_exported_file.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
+#include "ui/widgets/controls/autocomplete_field.h"
+#include "ui/widgets/places/places_autocomplete.h"
 #include "wheel/astrogram_controller.h"
 #include "wheel/astrogram_painter.h"
 #include "wheel/fonts.h"
@@ -38,6 +42,7 @@
 #include <QDate>
 #include <QSignalSpy>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -699,4 +704,35 @@ TEST_F(ReturnViews, QuarterTilesShowTheEngineMomentsAtThePlaceAndOpenCharts)
     EXPECT_EQ(chart->name(), QStringLiteral("Nyári kvartál - 2025"));
     EXPECT_TRUE(chart->isModified);
     EXPECT_NEAR(recomputedJulianDay(*chart), Calc::quarters(2025)[1], 1.0 / 86400);
+}
+
+// A settlement typed and not chosen names no place, so the tiles show no place's times: under
+// "Sydney" they once kept Budapest's, named nowhere. The text showing the place again brings
+// them back.
+TEST_F(ReturnViews, QuarterTilesShowTimesOnlyForThePlaceTheFieldShows)
+{
+    auto* page = hosted(new QuartalsPage(), 500, 420);
+    ASSERT_TRUE(page->setYear(2024));
+    QLineEdit* line = page->placesField()->field()->lineEdit();
+    const QString shown = line->text();
+    const QString spring = page->tileTime(0);
+    ASSERT_FALSE(spring.isEmpty());
+    ASSERT_TRUE(page->tile(0)->text().contains(spring));
+
+    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, QStringLiteral("Sydney"));
+    settle();
+    ASSERT_FALSE(page->placesField()->place());
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(page->tileTime(i), QString());
+        EXPECT_FALSE(page->tile(i)->text().contains(QStringLiteral("2024"))) << page->tile(i)->text().toStdString();
+    }
+
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    typeText(line, shown);
+    settle();
+    EXPECT_EQ(page->tileTime(0), spring) << "the text shows the place again";
+    EXPECT_TRUE(page->tile(0)->text().contains(spring));
 }

@@ -1393,6 +1393,30 @@ TEST_F(SignOut, ASlowServiceHoldsNeitherRunCancelEndsItsOwnAndTheQuestionFollows
     EXPECT_EQ(stalling.accepted(), 2) << "nothing more was sent";
 }
 
+// Escape or a click beside Sign Out's progress box closes the box alone: the run goes on to its
+// end, and the question follows it.
+TEST_F(SignOut, AClickBesideTheProgressBoxLeavesTheRunGoing)
+{
+    server.setReply({200, QByteArray(), "application/zip"});
+    server.hold();
+    QPushButton* button = reopenRoot()->accountButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }, 10000));
+    SyncDialog* progress = openContent<SyncDialog>(root.get());
+    ASSERT_NE(progress, nullptr);
+    QTest::mouseClick(AppDialog::of(progress), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(waitFor([&] { return openContent<SyncDialog>(root.get()) == nullptr; }));
+    settle();
+    EXPECT_TRUE(Sync::inProgress()) << "the run goes on";
+    EXPECT_EQ(openContent<SignOutDialog>(root.get()), nullptr);
+    server.release();
+    SignOutDialog* question = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (question = openContent<SignOutDialog>(root.get())) != nullptr; }, 10000));
+    EXPECT_FALSE(Sync::inProgress());
+    answer(question, QStringLiteral("Yes"));
+    EXPECT_EQ(User::id, 0);
+}
+
 // Keeping them: the charts the service does not hold stay in the new database with their ids (an open
 // one stays open), the one it holds is only in the kept-aside file.
 TEST_F(SignOut, KeptChartsStayToWorkOnWithoutAnAccount)

@@ -6,6 +6,8 @@
 
 #include "chart_places.h"
 #include "core/db.h"
+#include "io/byte_writer.h"
+#include "io/import/formats/astrologos4free/astrologos4free_importer.h"
 #include "storage/horoscope_manager.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/editing/edit_horoscope_page.h"
@@ -16,6 +18,7 @@
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/navigator.h"
 #include "ui/returns/quartals_page.h"
+#include "ui/transits/new_transit_dialog.h"
 #include "ui/transits/transit_page.h"
 #include "ui/widgets/platform/system_color_scheme.h"
 #include "ui/window/my_app.h"
@@ -213,7 +216,7 @@ TEST_F(TypedPlace, TheTransitAndQuarterPagesOpenNoChartAtAPlaceTheFieldDoesNotSh
         test::useLanguage(QString::fromLatin1(c.language));
         HoroscopeManager::reset();
         MyAppOptions options;
-        options.systemColorScheme = std::make_unique<LightDesktopScheme>();
+        options.systemColorScheme = std::make_unique<test::LightDesktopScheme>();
         options.checkForUpdates = false;
         auto root = std::make_unique<MyApp>(ThemeMode::light, std::move(options));
         root->resize(1200, 800);
@@ -343,4 +346,154 @@ TEST_F(TypedPlace, TheChartEditorTakesNoSettlementNameTypedOverTheChartsPlace)
         EXPECT_NEAR(saved->location.position.latitude, 46 + 29 / 60.0 + 52 / 3600.0, 1e-3);
         test::settle();
     }
+}
+
+// A chart imported with coordinates and no place name (an Astrologos4free record) is edited as it
+// stands: its empty place blocks no OK and keeps its coordinates; a name typed there names those
+// coordinates, and the line under the field says so.
+TEST_F(TypedPlace, AnImportedPlaceWithoutANameBlocksNothingAndTakesATypedName)
+{
+    using S = EditHoroscopePageState;
+    test::TwoSettlements gazetteer;
+    test::ensureKeyStorage();
+    test::freshChartDatabase();
+    test::useLanguage(QStringLiteral("en"));
+    const QList<ImportedChart> imported = Astrologos4freeHoroscopeImporter::parse(
+        test::ByteWriter().latin2(QStringLiteral("Kovács Ödön,1961,4,12,9,7,47,30,19,2,x,1,első\r\n")),
+        QStringLiteral("/x/lista.ast"), test::fixedZone(QStringLiteral("Europe/Budapest")));
+    ASSERT_EQ(imported.size(), 1);
+    const RadixHoroscopePtr record = imported.first().horoscope;
+    ASSERT_TRUE(record->location.city.isEmpty());
+    RadixHoroscope::save(record);
+    const GeoPosition at = RadixHoroscope::open(*record->id)->location.position;
+
+    struct Case {
+        const char* name;
+        const char* typed; // over the empty settlement field; none: the second changed instead
+        QString hint;
+        const char* city;
+    };
+    const Case cases[] = {
+        {"the second changed", nullptr, QString(), ""},
+        {"a name typed", "Kistelek",
+         QStringLiteral("\"Kistelek\" names the place at 47° 30' N, 19° 02' E; choosing a suggestion takes that "
+                        "settlement's own coordinates.\nNo such settlement; the pin button at the end of the field adds it."),
+         "Kistelek"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RadixHoroscopePtr saved;
+        EditHoroscopeDialog::show(&m_host, RadixHoroscope::open(*record->id),
+                                  [&](const RadixHoroscopePtr& chart, bool) { saved = chart; });
+        test::settle();
+        auto* dialog = test::openContent<EditHoroscopeDialog>(&m_host);
+        ASSERT_NE(dialog, nullptr);
+        EditHoroscopePage* page = dialog->page();
+        PlacesAutocomplete* places = page->placeField();
+        QLineEdit* line = places->field()->lineEdit();
+        ASSERT_EQ(line->text(), QString());
+        if (c.typed) {
+            QTest::mouseClick(line, Qt::LeftButton);
+            test::typeText(line, QString::fromUtf8(c.typed));
+            ASSERT_TRUE(test::waitFor([&] { return places->hintLine()->text() == c.hint; }, 5000))
+                << places->hintLine()->text().toStdString();
+            EXPECT_TRUE(places->hintLine()->isVisible());
+        } else {
+            TextFormFieldSelectAll* second = page->field(S::Second);
+            QTest::mouseClick(second, Qt::LeftButton);
+            keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+            test::typeText(second, QStringLiteral("30"));
+            EXPECT_TRUE(places->hintLine()->isHidden());
+        }
+        test::settle();
+        EXPECT_FALSE(line->property("problem").toBool()) << "the place is not marked";
+        EXPECT_TRUE(dialog->okButton()->isEnabled()) << dialog->blockedNote()->text().toStdString();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return saved != nullptr; }, 5000));
+        EXPECT_EQ(saved->location.city, QString::fromUtf8(c.city));
+        EXPECT_EQ(saved->location.position.latitude, at.latitude) << "the chart keeps its coordinates";
+        EXPECT_EQ(saved->location.position.longitude, at.longitude);
+        test::settle();
+    }
+}
+
+// A settlement search without a match says so on a line under the field, wrapped whole at any
+// width and over no control: a click on Open reaches Open, which says why it opens nothing.
+TEST_F(TypedPlace, TheNoSettlementHintWrapsWholeAndCoversNoControl)
+{
+    test::TwoSettlements gazetteer;
+    test::ensureKeyStorage();
+    test::freshChartDatabase();
+    test::useLanguage(QStringLiteral("en"));
+    App::settings().defaultLocation = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979),
+                                                  QStringLiteral("Magyarország"), QStringLiteral("Europe/Budapest"));
+    TransitPage::registerPage();
+    for (const auto& [width, language] : {std::pair{1600, "en"}, {1600, "hu"}, {600, "en"}}) {
+        SCOPED_TRACE(width);
+        SCOPED_TRACE(language);
+        test::useLanguage(QString::fromLatin1(language));
+        HoroscopeManager::reset();
+        MyAppOptions options;
+        options.systemColorScheme = std::make_unique<LightDesktopScheme>();
+        options.checkForUpdates = false;
+        auto root = std::make_unique<MyApp>(ThemeMode::light, std::move(options));
+        root->resize(width, 800);
+        ASSERT_TRUE(test::showActive(*root));
+        Navigator* nav = root->navigator();
+        ASSERT_TRUE(nav->pushNamed(QStringLiteral("/transit")));
+        test::settle();
+        auto* transit = root->findChild<TransitPage*>();
+        ASSERT_NE(transit, nullptr);
+        PlacesAutocomplete* places = transit->placesField();
+        // A box over the wide window, a page of the narrow one.
+        auto* dialog = root->findChild<NewTransitDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        QPushButton* open = dialog->button(Texts::pick(QStringLiteral("Megnyitás"), QStringLiteral("Open")));
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->isVisible());
+        QLineEdit* line = places->field()->lineEdit();
+        QTest::mouseClick(line, Qt::LeftButton);
+        keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+        test::typeText(line, QStringLiteral("Szegedke"));
+        QLabel* hint = places->hintLine();
+        ASSERT_TRUE(test::waitFor([&] { return hint->isVisible(); }, 5000));
+        test::settle();
+        EXPECT_EQ(hint->text(), Texts::pick(QStringLiteral("Nincs ilyen település; a mező végén álló gombostű gombbal felvehető."),
+                                            QStringLiteral("No such settlement; the pin button at the end of the field adds it.")));
+        EXPECT_FALSE(places->field()->optionsVisible()) << "no list lies over what follows the field";
+        // The field, the lines under it and Open each keep an area of their own, whole.
+        QWidget* top = open->window();
+        const auto noOverlap = [&] {
+            QList<QWidget*> shown{line, open};
+            for (QLabel* l : {hint, places->unchosenNote()})
+                if (l->isVisible()) {
+                    shown << l;
+                    EXPECT_TRUE(l->wordWrap());
+                    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "every line of it shows";
+                }
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                for (qsizetype j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(QRect(shown[i]->mapTo(top, QPoint(0, 0)), shown[i]->size())
+                                     .intersects(QRect(shown[j]->mapTo(top, QPoint(0, 0)), shown[j]->size())))
+                        << shown[i]->metaObject()->className() << " and " << shown[j]->metaObject()->className();
+            EXPECT_GE(line->height(), line->minimumSizeHint().height()) << "the field is not squeezed";
+            EXPECT_EQ(top->childAt(open->mapTo(top, open->rect().center())), open) << "nothing lies over Open";
+        };
+        noOverlap();
+
+        QTest::mouseClick(open, Qt::LeftButton);
+        test::settle();
+        EXPECT_FALSE(HoroscopeManager::current());
+        EXPECT_TRUE(places->unchosenNote()->isVisible()) << "the click reached Open, which says why";
+        EXPECT_EQ(places->unchosenNote()->text(),
+                  Texts::pick(QStringLiteral("Nincs „Szegedke” nevű település; a mező végén álló gombostű gombbal felvehető."),
+                              QStringLiteral("There is no settlement \"Szegedke\"; the pin button at the end of the field adds it.")));
+        EXPECT_TRUE(hint->isHidden()) << "the reason says it in the hint's stead";
+        noOverlap();
+        root.reset();
+        test::settle();
+    }
+    HoroscopeManager::reset();
+    AppRouter::unregisterPage(QStringLiteral("TransitPage"));
+    test::useLanguage(QStringLiteral("en"));
 }

@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/num_extension.h"
 
 #include <QReadWriteLock>
 #include <QRegularExpression>
@@ -15,10 +16,17 @@ namespace {
 
 QString num(qint64 n) { return QString::number(n); }
 
-// English plural rule: only 0 and 1 take the singular.
+// The language's plural forms: Hungarian keeps a noun singular after a number; English makes it
+// plural for every count but one, zero included.
+QString countedIn(bool hungarian, qint64 n, const QString& shown, const QString& hu, const QString& enOne,
+                  const QString& enOther)
+{
+    return shown + QLatin1Char(' ') + (hungarian ? hu : std::llabs(n) == 1 ? enOne : enOther);
+}
+
 QString enCount(const QString& count, qint64 n, const char* singular, const char* plural)
 {
-    return count + QLatin1Char(' ') + QLatin1String(n == 0 || n == 1 ? singular : plural);
+    return countedIn(false, n, count, QString(), QLatin1String(singular), QLatin1String(plural));
 }
 
 QString languageOf(const QString& localeName)
@@ -97,7 +105,10 @@ QString AppLocalizationsHu::lblSearchHint(const QString& count) const
 {
     return QStringLiteral("Keresés ") + count + QStringLiteral(" db között.");
 }
-QString AppLocalizationsHu::lblInDays(const QString& days) const { return days + QStringLiteral(" nap"); }
+QString AppLocalizationsHu::lblInDays(qint64 days) const
+{
+    return countedIn(true, days, NumExtension::format(days), QStringLiteral("nap"), QString(), QString());
+}
 QString AppLocalizationsHu::errUnknownConditionType(const QString& type) const
 {
     return QStringLiteral("Ismeretlen feltételtípus: ") + type;
@@ -160,7 +171,10 @@ QString AppLocalizationsEn::lblSearchHint(const QString& count) const
 {
     return QStringLiteral("Searching among ") + count + QStringLiteral(".");
 }
-QString AppLocalizationsEn::lblInDays(const QString& days) const { return days + QStringLiteral(" days"); }
+QString AppLocalizationsEn::lblInDays(qint64 days) const
+{
+    return countedIn(false, days, NumExtension::format(days), QString(), QStringLiteral("day"), QStringLiteral("days"));
+}
 QString AppLocalizationsEn::errUnknownConditionType(const QString& type) const
 {
     return QStringLiteral("Unknown condition type: ") + type;
@@ -220,6 +234,16 @@ bool Texts::isHungarian()
 {
     QReadLocker lock(&g_textsLock);
     return g_texts && g_texts->localeName() == QLatin1String("hu");
+}
+
+QString Texts::counted(qint64 n, const QString& shown, const QString& hu, const QString& enOne, const QString& enOther)
+{
+    return countedIn(isHungarian(), n, shown, hu, enOne, enOther);
+}
+
+QString Texts::counted(qint64 n, const char* hu, const char* enOne, const char* enOther)
+{
+    return counted(n, QString::number(n), QString::fromUtf8(hu), QString::fromUtf8(enOne), QString::fromUtf8(enOther));
 }
 
 void Texts::reset()

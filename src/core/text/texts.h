@@ -34,7 +34,8 @@ public:
     virtual QString lblPersonarType(const QString& point) const = 0;
     virtual QString lblLastSynchronized(const QString& date) const = 0;
     virtual QString lblSearchHint(const QString& count) const = 0;
-    virtual QString lblInDays(const QString& days) const = 0;
+    // A count of days, grouped by thousands ("8 920 days").
+    virtual QString lblInDays(qint64 days) const = 0;
     virtual QString errUnknownConditionType(const QString& type) const = 0;
     virtual QString msgFilterExists(const QString& name) const = 0;
 
@@ -62,7 +63,7 @@ public:
     QString lblPersonarType(const QString& point) const override;
     QString lblLastSynchronized(const QString& date) const override;
     QString lblSearchHint(const QString& count) const override;
-    QString lblInDays(const QString& days) const override;
+    QString lblInDays(qint64 days) const override;
     QString errUnknownConditionType(const QString& type) const override;
     QString msgFilterExists(const QString& name) const override;
 };
@@ -84,7 +85,7 @@ public:
     QString lblPersonarType(const QString& point) const override;
     QString lblLastSynchronized(const QString& date) const override;
     QString lblSearchHint(const QString& count) const override;
-    QString lblInDays(const QString& days) const override;
+    QString lblInDays(qint64 days) const override;
     QString errUnknownConditionType(const QString& type) const override;
     QString msgFilterExists(const QString& name) const override;
 };
@@ -124,6 +125,12 @@ public:
     {
         return pick(QString::fromUtf8(hu), QString::fromUtf8(en));
     }
+    // A count and its noun in the current language's plural forms: English takes the singular
+    // for one alone ("1 day", "0 days", "2 days"), Hungarian after every number ("1 nap",
+    // "2 nap"). shown is the number as written (grouped, compact); n chooses the form.
+    static QString counted(qint64 n, const QString& shown, const QString& hu, const QString& enOne,
+                           const QString& enOther);
+    static QString counted(qint64 n, const char* hu, const char* enOne, const char* enOther);
     // Forgets the current localisation (tests start from an uninitialised state).
     static void reset();
 };

@@ -4,16 +4,26 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <optional>
 
 namespace orvelle {
 
 namespace {
+
+// An instant for the zone's questions. By the time spec: a date-time made with the UTC zone
+// object makes that zone and a private copy of it each time, most of the cost of a chart's clock.
+QDateTime utcAt(qint64 msecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
 
 // Qt reads any text it cannot find as a POSIX rule ("Nowhere" is a valid zone to it), so a
 // name counts only when the database holds it: a listed id or a zone file of the tzdata.
@@ -42,17 +52,26 @@ bool heldByDatabase(const QString& name)
 
 QTimeZone TimeZones::zone(const QString& name)
 {
+    // Making a zone reads its rules afresh, which cost a chart's clock more than the rest of
+    // it; so each thread keeps the zones it made (of its own, as a zone is made for one thread).
+    thread_local QHash<QString, QTimeZone> made;
+    if (const auto found = made.constFind(name); found != made.cend())
+        return *found;
     if (!heldByDatabase(name))
         throw Error(QStringLiteral("Unknown time zone: %1").arg(name));
     QTimeZone zone(name.toUtf8());
     if (!zone.isValid())
         throw Error(QStringLiteral("Unknown time zone: %1").arg(name));
+    constexpr qsizetype kMostKept = 64;
+    if (made.size() >= kMostKept)
+        made.clear();
+    made.insert(name, zone);
     return zone;
 }
 
 int TimeZones::offsetSeconds(const QTimeZone& zone, qint64 utcMSecs)
 {
-    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMSecs, QTimeZone::utc()));
+    return zone.offsetFromUtc(utcAt(utcMSecs));
 }
 
 namespace {
@@ -63,10 +82,6 @@ constexpr qint64 kShortestWinter = 90 * kDayMSecs;
 // Changes of the zone's name alone crossed while looking for the winter beside a stretch.
 constexpr int kMostNameChanges = 8;
 
-QDateTime utcAt(qint64 msecs)
-{
-    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
-}
 
 bool negativeSaving(const QTimeZone& zone, const QDateTime& at)
 {
@@ -74,14 +89,12 @@ bool negativeSaving(const QTimeZone& zone, const QDateTime& at)
 }
 
 // The clock of the winter of negative saving that borders the stretch of standard time at
-// `offset` holding the instant, on the side before it or after it. None where that side is
-// anything else: a summer time, another standard clock, a month of negative saving, no change.
-std::optional<int> borderingWinter(const QTimeZone& zone, qint64 utcMSecs, int offset, bool after)
+// `offset`, on the side before it or after it, from the stretch's own change on that side. None
+// where that side is anything else: a summer time, another standard clock, a month of negative
+// saving, no change.
+std::optional<int> borderingWinter(const QTimeZone& zone, QTimeZone::OffsetData change, int offset, bool after)
 {
-    // A change falling on the instant itself begins the stretch.
-    QDateTime from = utcAt(after ? utcMSecs : utcMSecs + 1);
     for (int step = 0; step <= kMostNameChanges; ++step) {
-        const QTimeZone::OffsetData change = after ? zone.nextTransition(from) : zone.previousTransition(from);
         if (!change.atUtc.isValid())
             return std::nullopt;
         const QDateTime beyond = after ? change.atUtc : change.atUtc.addMSecs(-1);
@@ -94,9 +107,55 @@ std::optional<int> borderingWinter(const QTimeZone& zone, qint64 utcMSecs, int o
         }
         if (zone.isDaylightTime(beyond) || zone.offsetFromUtc(beyond) != offset)
             return std::nullopt;
-        from = change.atUtc;
+        change = after ? zone.nextTransition(change.atUtc) : zone.previousTransition(change.atUtc);
     }
     return std::nullopt;
+}
+
+// Whether a standard clock saves depends only on the changes around it, so every instant between
+// the same two changes of a zone gets the same answer. Looking for the winters beside a stretch
+// asks the zone database a dozen times; charts of one zone fall in few stretches (an import's
+// thousands in a few hundred), so each zone's answers are kept by stretch.
+class StandardStretches {
+public:
+    std::optional<bool> find(const QByteArray& zone, qint64 utcMSecs)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto stretches = m_known.constFind(zone);
+        if (stretches == m_known.cend())
+            return std::nullopt;
+        auto after = stretches->upper_bound(utcMSecs);
+        if (after == stretches->begin())
+            return std::nullopt;
+        const Stretch& stretch = std::prev(after)->second;
+        if (utcMSecs >= stretch.end)
+            return std::nullopt;
+        return stretch.saves;
+    }
+    void keep(const QByteArray& zone, qint64 from, qint64 end, bool saves)
+    {
+        QMutexLocker lock(&m_mutex);
+        std::map<qint64, Stretch>& stretches = m_known[zone];
+        // Charts over millennia of a zone's yearly rule would find a stretch a season each.
+        if (stretches.size() >= kMostStretches)
+            stretches.clear();
+        stretches.insert_or_assign(from, Stretch{end, saves});
+    }
+
+private:
+    struct Stretch {
+        qint64 end;
+        bool saves;
+    };
+    static constexpr std::size_t kMostStretches = 8192;
+    QMutex m_mutex;
+    QHash<QByteArray, std::map<qint64, Stretch>> m_known;
+};
+
+StandardStretches& standardStretches()
+{
+    static StandardStretches stretches;
+    return stretches;
 }
 
 } // namespace
@@ -111,12 +170,26 @@ bool TimeZones::isDaylightTime(const QTimeZone& zone, qint64 utcMSecs)
     const QDateTime at = utcAt(utcMSecs);
     if (zone.isDaylightTime(at))
         return zone.daylightTimeOffset(at) >= 0;
+    const QByteArray id = zone.id();
+    if (const std::optional<bool> known = standardStretches().find(id, utcMSecs))
+        return *known;
+    // The stretch's own changes: one falling on the instant itself begins it.
+    const QTimeZone::OffsetData previous = zone.previousTransition(utcAt(utcMSecs + 1));
+    const QTimeZone::OffsetData next = zone.nextTransition(at);
     const int offset = zone.offsetFromUtc(at);
-    const std::optional<int> before = borderingWinter(zone, utcMSecs, offset, false);
-    if (!before || *before >= offset)
-        return false;
-    const std::optional<int> after = borderingWinter(zone, utcMSecs, offset, true);
-    return after && *after < offset;
+    const bool saves = [&] {
+        const std::optional<int> before = borderingWinter(zone, previous, offset, false);
+        if (!before || *before >= offset)
+            return false;
+        const std::optional<int> after = borderingWinter(zone, next, offset, true);
+        return after && *after < offset;
+    }();
+    standardStretches().keep(id,
+                             previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch()
+                                                      : std::numeric_limits<qint64>::min(),
+                             next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
+                             saves);
+    return saves;
 }
 
 TimeZones::WallClock TimeZones::resolveWallClock(const QTimeZone& zone, qint64 wallMSecs, bool later)

@@ -53,18 +53,22 @@ void alertTryLater(QWidget* context, const QString& reason = QString())
     alert(context, text, Texts::pick(QStringLiteral("Hiba"), QStringLiteral("Error")), {}, 500);
 }
 
-// A chart (or a pair's half) with changes not yet saved.
+// A chart (or a pair's half) with changes not yet saved, nor kept by a save that waits for the
+// sync's merge (which is made before the sign-in goes on).
 bool holdsChanges(const HoroscopePtr& chart)
 {
-    if (chart->isModified)
-        return true;
-    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart))
-        return (pair->inner && pair->inner->isModified) || (pair->outer && pair->outer->isModified);
-    return false;
+    const auto unsaved = [](const RadixHoroscopePtr& radix) {
+        return radix && radix->isModified && !ChartActions::waitsAsItStands(radix);
+    };
+    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart)) {
+        const bool halfModified = (pair->inner && pair->inner->isModified) || (pair->outer && pair->outer->isModified);
+        return unsaved(pair->inner) || unsaved(pair->outer) || (pair->isModified && !halfModified);
+    }
+    return unsaved(std::dynamic_pointer_cast<RadixHoroscope>(chart));
 }
 
 // Saves the modified charts among these (a pair's halves); false once a save failed, which the
-// save has shown.
+// save has shown. A save the sync's merge makes wait is no failure: the sign-in waits for it.
 bool saveBeforeSignIn(QWidget* context, const QList<HoroscopePtr>& charts)
 {
     for (const HoroscopePtr& chart : charts) {
@@ -74,7 +78,8 @@ bool saveBeforeSignIn(QWidget* context, const QList<HoroscopePtr>& charts)
         else
             halves = {std::dynamic_pointer_cast<RadixHoroscope>(chart)};
         for (const RadixHoroscopePtr& radix : halves)
-            if (radix && radix->isModified && !ChartActions::save(context, radix))
+            if (radix && radix->isModified && !ChartActions::waitsAsItStands(radix)
+                && !ChartActions::save(context, radix, {}, true) && !ChartActions::waitsAsItStands(radix))
                 return false;
     }
     return true;
@@ -231,7 +236,7 @@ void LoginScreen::doAuthentication()
             names << h->name();
     names << notebooksLost(closing, false);
     if (names.isEmpty()) {
-        authenticate();
+        authenticateOnceSaved();
         return;
     }
     auto* question = new SaveChangesDialog(
@@ -254,8 +259,32 @@ void LoginScreen::doAuthentication()
         guarded(self, [&] {
             if (result.toBool() && !saveBeforeSignIn(self, closing))
                 return; // the failed save has said why; nothing is closed
-            self->authenticate();
+            self->authenticateOnceSaved();
         });
+    });
+}
+
+void LoginScreen::authenticateOnceSaved()
+{
+    // The new database replaces this one: a save asked for during a sync's merge goes into this
+    // one first.
+    if (!ChartActions::savesWait()) {
+        authenticate();
+        return;
+    }
+    setPending(true);
+    toast(this, Texts::pick(QStringLiteral("Szinkronizálás van folyamatban: a belépés a vége és a horoszkópok mentése "
+                                           "után következik."),
+                            QStringLiteral("A synchronisation is running: signing in follows once it has ended and "
+                                           "the charts are saved.")));
+    QPointer<LoginScreen> self(this);
+    ChartActions::whenSavesMade([self](bool made) {
+        if (!self)
+            return;
+        self->setPending(false);
+        // A failed save has said why; nobody is signed in and nothing is closed.
+        if (made)
+            guarded(self, [&] { self->authenticate(); });
     });
 }
 

@@ -47,6 +47,8 @@ protected:
 private:
     void retranslate();
     void refreshLogo();
+    // Signs in once no save waits for the sync's merge, the button busy meanwhile.
+    void authenticateOnceSaved();
     void authenticate();
     void signedIn();
     void setPending(bool pending);

@@ -8,6 +8,7 @@
 #include "core/num_extension.h"
 #include "core/settings/settings.h"
 #include "core/text/texts.h"
+#include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscope_store.h"
 #include "ui/browser/astrogram_grid_layout.h"
@@ -15,6 +16,7 @@
 #include "ui/browser/tags_layout.h"
 #include "ui/editing/edit_horoscope_dialog.h"
 #include "ui/navigation/app_router.h"
+#include "ui/navigation/chart_actions.h"
 #include "ui/navigation/navigator.h"
 #include "ui/browser/search_filters_dialog.h"
 #include "ui/browser/tags_filter_dialog.h"
@@ -30,6 +32,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -322,8 +325,16 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
     m_viewHolder = new QWidget(m_body);
     auto* holder = new QVBoxLayout(m_viewHolder);
     holder->setContentsMargins(0, 0, 0, 0);
+    // A list that could not be read is said so here, in place of the list.
+    m_failure = new QLabel(m_body);
+    m_failure->setObjectName(QStringLiteral("browserReadFailure"));
+    m_failure->setTextFormat(Qt::PlainText);
+    m_failure->setWordWrap(true);
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setMargin(24);
     m_body->addWidget(m_spinner);
     m_body->addWidget(m_viewHolder);
+    m_body->addWidget(m_failure);
     column->addWidget(m_body, 1);
 
     connect(m_back, &QToolButton::clicked, this, [this] { guarded(this, [this] { back(); }); });
@@ -352,10 +363,17 @@ OpenHoroscopePage::OpenHoroscopePage(QWidget* parent) : QWidget(parent)
         if (self)
             guarded(self, [&] { self->refresh(); });
     });
+    // A list that could not be read is read again once a synchronisation has let go of the file.
+    m_onEvent = Events::on([self](const Event& e) {
+        if (self && self->m_readFailed && e.name == QLatin1String("sync.ready"))
+            guarded(self, [&] { self->refresh(); });
+    });
 
     updateIcons();
     refresh();
     m_search->setFocus();
+    // The dialog or page that shows the browser gives the keys to its search field too.
+    setFocusProxy(m_search);
     // While the charts are read, once the opening frames are drawn, the list's fonts and glyphs
     // are loaded rather than in the list's first paint: a face per turn, between the frames of
     // the opening fade.
@@ -431,6 +449,7 @@ void OpenHoroscopePage::refresh()
 {
     m_loading = true;
     m_partial = false;
+    m_readFailed = false;
     m_body->setCurrentWidget(m_spinner);
     const qint64 generation = ++m_generation;
     // Tens of thousands of charts take longer than a frame to read: the reader reads them and the
@@ -508,8 +527,21 @@ void OpenHoroscopePage::onMessage(const WorkerMessage& message)
     } else if (message.id == QStringLiteral("error")) {
         const QString text = message.value.toString();
         qCWarning(lcUi).noquote() << QStringLiteral("Chart list query failed: ") + text;
-        applyCharts({browser::errorEntry(text)});
+        showReadFailure(text);
     }
+}
+
+void OpenHoroscopePage::showReadFailure(const QString& reason)
+{
+    // No list stands for the charts now: a chart row would be taken for one of them.
+    applyCharts({});
+    m_readFailed = true;
+    m_failure->setText(Texts::pick(QStringLiteral("A horoszkópok listája nem olvasható be: %1\nA lista a következő "
+                                                  "szinkronizálás után újra betöltődik, vagy nyissa meg újra."),
+                                   QStringLiteral("The list of charts could not be read: %1\nIt is read again after the "
+                                                  "next synchronisation, or when the browser is opened again."))
+                           .arg(reason));
+    m_body->setCurrentWidget(m_failure);
 }
 
 void OpenHoroscopePage::applyCharts(const ChartList& charts, std::optional<NameIndex> names,
@@ -758,6 +790,7 @@ void OpenHoroscopePage::updateIcons()
                         : mode == ViewMode::tags ? Texts::pick("Címkék", "Tags")
                                                  : Texts::pick("Astrogramok", "Chart wheels"));
     }
+    m_failure->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colorScheme.error.name(QColor::HexArgb)));
     if (QWidget* divider = findChild<QWidget*>(QStringLiteral("browserDivider"))) {
         QPalette palette = divider->palette();
         palette.setColor(QPalette::Window, theme.dividerColor);
@@ -853,9 +886,14 @@ AppDialog* OpenHoroscopePage::showEditor(const RadixHoroscopePtr& chart, const R
         if (open)
             HoroscopeManager::triggerChangedHolding(open);
         // The editor has computed the edited chart: the stored planet, house, aspect and
-        // pattern rows come from its new result.
+        // pattern rows come from its new result. During a sync's merge the edit as it stands is
+        // saved once the merge has ended, which is said now and when it is made.
         try {
-            RadixHoroscope::save(edited);
+            if (!ChartActions::saveNowOrLater(self, edited, [self](bool saved) {
+                    if (self && saved)
+                        guarded(self, [&] { self->refresh(); });
+                }))
+                return;
         } catch (const std::exception& e) {
             const QString message = QString::fromUtf8(e.what());
             qCWarning(lcUi).noquote() << QStringLiteral("Saving the edited chart failed: ") + message;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -83,6 +84,8 @@ public:
     QToolButton* detailedSearchButton() const { return m_detailed; }
     QToolButton* viewModeButton() const { return m_viewModeButton; }
     QWidget* loadingIndicator() const { return m_spinner; }
+    // Shown in place of the list when it could not be read, saying why.
+    QLabel* readFailure() const { return m_failure; }
     ListLayout* listLayout() const;
     TagsLayout* tagsLayout() const;
     AstrogramGridLayout* astrogramGridLayout() const;
@@ -109,6 +112,9 @@ private:
     // Gives the list view the shown charts.
     void showInList();
     void onMessage(const WorkerMessage& message);
+    // The list could not be read: no chart is shown, the reason is, and the list is read again
+    // after the next synchronisation.
+    void showReadFailure(const QString& reason);
     // Loads the list's faces from this one on, one a turn, while the charts are read.
     void warmUpList(int face);
     void showView();
@@ -149,6 +155,9 @@ private:
     QStackedWidget* m_body;
     QWidget* m_spinner;
     QWidget* m_viewHolder;
+    QLabel* m_failure;
+    bool m_readFailed = false;
+    ScopedSubscription m_onEvent;
     QPointer<ListLayout> m_list;
     QPointer<TagsLayout> m_tagsView;
     QPointer<AstrogramGridLayout> m_grid;

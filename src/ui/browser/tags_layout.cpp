@@ -40,10 +40,7 @@ QString untagged()
 
 QString horoscopeCount(int n)
 {
-    if (Texts::isHungarian())
-        return QString::number(n) + QStringLiteral(" képlet");
-    // The singular for one, and for zero as the locale's plural rule has it.
-    return QString::number(n) + (n == 1 || n == 0 ? QStringLiteral(" horoscope") : QStringLiteral(" horoscopes"));
+    return Texts::counted(n, "képlet", "horoscope", "horoscopes");
 }
 
 // --- TagGrid ---------------------------------------------------------------------------------

@@ -119,7 +119,17 @@ void OpenSynastryDialog::rebuild()
     };
     fill(m_firstBox, m_first, m_second);
     fill(m_secondBox, m_second, m_first);
-    m_confirm->setEnabled(m_first >= 0 && m_second >= 0);
+    // Open waits for both charts, and says which it waits for.
+    QString why;
+    if (m_candidates.size() < 2)
+        why = Texts::pick("Összevetéshez legalább két nyitott képlet kell.", "A synastry needs at least two open horoscopes.");
+    else if (m_first < 0 && m_second < 0)
+        why = Texts::pick("Válassza ki a két képletet.", "Choose the two horoscopes.");
+    else if (m_first < 0)
+        why = Texts::pick("Válassza ki az első képletet.", "Choose the first horoscope.");
+    else if (m_second < 0)
+        why = Texts::pick("Válassza ki a második képletet.", "Choose the second horoscope.");
+    setBlocked(m_confirm, why);
 }
 
 void OpenSynastryDialog::confirmChoice()

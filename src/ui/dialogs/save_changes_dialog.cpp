@@ -43,7 +43,7 @@ SaveChangesDialog::SaveChangesDialog(const QString& title, const QString& questi
     m_cancel = addButton(Texts::pick(QStringLiteral("Mégse"), QStringLiteral("Cancel")), QVariant());
     m_discard = addButton(Texts::pick(QStringLiteral("Elvetés"), QStringLiteral("Discard")), false);
     m_save = addButton(Texts::pick(QStringLiteral("Mentés"), QStringLiteral("Save")), true, DialogButtonKind::raised);
-    m_save->setEnabled(cannotSave.isEmpty());
+    setBlocked(m_save, cannotSave);
     m_save->setToolTip(cannotSave);
 }
 

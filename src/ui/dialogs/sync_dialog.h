@@ -1,6 +1,6 @@
 #pragma once
 // The progress message of a chart synchronisation started from the drawer. Cancel closes the
-// dialog; the drawer then ends the synchronisation.
+// dialog and its opener ends the synchronisation; Escape or a click beside it closes it alone.
 #include "ui/widgets/overlays/abstract_dialog.h"
 
 #include <QString>

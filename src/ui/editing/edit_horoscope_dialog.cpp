@@ -70,6 +70,7 @@ void EditHoroscopeDialog::buildPage()
     m_page->setMinimumWidth(kLeastWidth);
     setContent(m_page);
     takeKeysAtName();
+    tellValidity();
     // Tab goes from the form's last field on to the buttons, which are made first; the form may
     // be finished a turn later.
     m_page->setTabAfter({m_cancel, m_ok});
@@ -80,6 +81,7 @@ EditHoroscopePage* EditHoroscopeDialog::page() const
     const_cast<EditHoroscopeDialog*>(this)->buildPage();
     m_page->complete();
     const_cast<EditHoroscopeDialog*>(this)->takeKeysAtName();
+    const_cast<EditHoroscopeDialog*>(this)->tellValidity();
     return m_page;
 }
 
@@ -98,6 +100,7 @@ bool EditHoroscopeDialog::makeNextPiece()
     }
     const bool more = m_page->buildNext();
     takeKeysAtName();
+    tellValidity();
     return more;
 }
 
@@ -179,14 +182,24 @@ bool EditHoroscopeDialog::keepOnClose()
     return true;
 }
 
+void EditHoroscopeDialog::tellValidity()
+{
+    // OK says from the start what it waits for; the fields are marked only once the user has begun.
+    if (!m_validityTold && m_page && m_page->isComplete()) {
+        m_validityTold = true;
+        setValid(m_page->isValid());
+    }
+}
+
 void EditHoroscopeDialog::setValid(bool valid)
 {
-    // A disabled OK says why on hover; the reasons can change while validity stays.
-    m_ok->setToolTip(valid ? QString() : m_page->problems().join(QLatin1Char('\n')));
-    if (valid == m_valid)
-        return;
+    // A disabled OK says why on the line above it and on hover; the reasons can change while
+    // validity stays.
+    const QString why = valid ? QString() : m_page->problems().join(QLatin1Char('\n'));
+    m_ok->setToolTip(why);
     m_valid = valid;
-    m_ok->setEnabled(valid);
+    setBlocked(m_ok, valid || !why.isEmpty() ? why : Texts::pick(QStringLiteral("A képlet adatai hiányosak."),
+                                                                 QStringLiteral("The chart's data are incomplete.")));
 }
 
 bool EditHoroscopeDialog::accept()
@@ -196,8 +209,10 @@ bool EditHoroscopeDialog::accept()
     // A settlement typed over the chart's place and not chosen names no place.
     if (!page()->refuseTypedPlace())
         return false;
-    // A named life event still without its date would be dropped, and a place typed there but not
-    // chosen left unseen: its tab says so instead.
+    // A named life event still without its date would be dropped, an event on a day the chart's
+    // calendar lacks read as another day, and a place typed there but not chosen left unseen: its
+    // tab says so instead.
+    page()->openOffCalendarEvents();
     if (LifeEventsPage* events = page()->lifeEventsPage(); events && !events->refusalMessage().isEmpty()) {
         page()->tabs()->setCurrentWidget(events->parentWidget());
         events->checkBeforeSave();
@@ -237,6 +252,8 @@ QString EditHoroscopeDialog::typedWorkProblem() const
         return {};
     if (!m_valid)
         return m_page->problems().join(QLatin1Char('\n'));
+    if (const QString events = m_page->lifeEventsRefusal(); !events.isEmpty())
+        return events;
     return m_page->placeField()->unchosenReason();
 }
 

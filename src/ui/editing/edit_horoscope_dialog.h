@@ -63,6 +63,8 @@ private:
     void takeKeysAtName();
     void buildPage();
     void setValid(bool valid);
+    // The form's validity once it is whole, before any edit reports it.
+    void tellValidity();
     // OK: the chart computed from the form and handed on; false when the engine refused it.
     bool accept();
     void writeForm(RadixHoroscope& chart, const ChartDateTime& when) const;
@@ -77,6 +79,7 @@ private:
     QPushButton* m_cancel;
     bool m_valid = false;
     bool m_asking = false;
+    bool m_validityTold = false;
 };
 
 } // namespace orvelle

@@ -6,6 +6,7 @@
 #include "core/time/date_time_extension.h"
 #include "storage/suggestions.h"
 #include "ui/editing/life_events_page.h"
+#include "ui/widgets/dates/date_time_edit.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
 #include "ui/widgets/controls/autocomplete_field.h"
 #include "ui/widgets/controls/chip_input.h"
@@ -554,8 +555,10 @@ void EditHoroscopePage::buildPlace(QWidget* column)
     col->addWidget(heading(column, Texts::pick("Hely", "Place"), toggleButton(2)));
     auto* placeRow = new QHBoxLayout();
     m_place = new PlacesAutocomplete(QStringLiteral("hu_HU"), column);
-    // The chart's own place is what the field shows until a name is typed over it.
-    if (!m_state.city.trimmed().isEmpty())
+    // The chart's own place is what the field shows until a name is typed over it; a chart's
+    // place without a name (coordinates alone, as some imports give) is shown too, and a name
+    // typed there names it.
+    if (m_horoscope || !m_state.city.trimmed().isEmpty())
         m_place->setPlace(statePlace());
     else
         m_place->setText(m_state.city);
@@ -578,7 +581,8 @@ void EditHoroscopePage::buildPlace(QWidget* column)
         guarded(this, m_onSubmit);
         return true;
     });
-    placeRow->addWidget(m_place, 2);
+    // Each at the row's top: the other's suggestion list makes the row taller.
+    placeRow->addWidget(m_place, 2, Qt::AlignTop);
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) {
         reply(fetchCountrySuggestions(text));
     }, column);
@@ -597,7 +601,7 @@ void EditHoroscopePage::buildPlace(QWidget* column)
             m_state.texts[S::CountryText] = m_state.country;
         });
     });
-    placeRow->addWidget(m_country, 1);
+    placeRow->addWidget(m_country, 1, Qt::AlignTop);
     col->addLayout(placeRow);
 }
 
@@ -701,7 +705,7 @@ void EditHoroscopePage::setState(const std::function<void()>& change)
 
 bool EditHoroscopePage::isValid() const
 {
-    if (!m_state.isValid())
+    if (!m_state.isValid(namelessPlace()))
         return false;
     // A named event still without its date is said when OK is pressed.
     return !m_lifeEvents || m_lifeEvents->duplicateMessage().isEmpty();
@@ -723,13 +727,23 @@ QStringList EditHoroscopePage::problems() const
     for (int i : {S::Year, S::Month, S::Day, S::Hour, S::Minute, S::Second})
         if (!S::filled(s.texts[i]))
             missing << m_fieldNames[i];
-    if (!S::filled(s.city))
+    // No place while the field shows none: empty, or a name typed and not chosen.
+    const bool noPlace = (!S::filled(s.city) && !namelessPlace()) || (m_place && !m_place->place());
+    // A name typed and not chosen is told as the field tells it.
+    const QString typedPlace = noPlace && m_place && S::filled(m_place->text()) ? m_place->unchosenReason() : QString();
+    if (noPlace && typedPlace.isEmpty())
         missing << Texts::pick("Hely", "Place");
+    // A place chosen fills every coordinate: while none is filled, the place names them all.
+    QStringList coordinates;
     for (int i = S::LongitudeDegree; i <= S::LatitudeSecond; ++i)
         if (!S::filled(s.texts[i]))
-            missing << m_fieldNames[i];
+            coordinates << m_fieldNames[i];
+    if (!noPlace || coordinates.size() < S::LatitudeSecond - S::LongitudeDegree + 1)
+        missing << coordinates;
     if (!missing.isEmpty())
         out << Texts::pick("Kitöltendő: ", "Still to fill in: ") + missing.join(QStringLiteral(", "));
+    if (!typedPlace.isEmpty())
+        out << typedPlace;
     if (S::filled(s.texts[S::Year]) && s.year == 0)
         out << Texts::pick("Nincs 0. év: i.e. 1 után i.sz. 1 következik.", "There is no year 0: 1 B.C. is followed by A.D. 1.");
     for (int i = S::Year; i <= S::LatitudeSecond; ++i)
@@ -799,7 +813,8 @@ void EditHoroscopePage::markProblems()
     fillNote(m_dateRangeNote, S::Month, S::Second);
     fillNote(m_placeRangeNote, S::LongitudeDegree, S::LatitudeSecond);
     // A name typed and not chosen keeps the field's own mark.
-    markProblem(m_place->field()->lineEdit(), (m_touched && !S::filled(s.city)) || !m_place->typedText().isNull());
+    markProblem(m_place->field()->lineEdit(),
+                (m_touched && !S::filled(s.city) && !namelessPlace()) || !m_place->typedText().isNull());
 }
 
 void EditHoroscopePage::dateTimeCheck(bool keepCalendar, bool keepZoneName, bool keepZoneType)
@@ -833,6 +848,11 @@ void EditHoroscopePage::onDateText(S::Text text)
     dateTimeCheck();
 }
 
+bool EditHoroscopePage::namelessPlace() const
+{
+    return m_place && m_place->namesPlace();
+}
+
 Place EditHoroscopePage::statePlace() const
 {
     const GeoPosition at = m_state.position();
@@ -841,8 +861,9 @@ Place EditHoroscopePage::statePlace() const
 
 void EditHoroscopePage::placeByHand()
 {
-    // Coordinates typed by hand give the name beside them a place of the user's own.
-    if (!m_place->text().trimmed().isEmpty())
+    // Coordinates typed by hand give the name beside them a place of the user's own; a place
+    // without a name takes them and stays one that a typed name names.
+    if (!m_place->text().trimmed().isEmpty() || namelessPlace())
         m_place->takeTypedText(statePlace());
 }
 
@@ -924,6 +945,10 @@ void EditHoroscopePage::buildLifeEventsPage()
     };
     m_lifeEvents = new LifeEventsPage(m_state.chartLifeEvents.value_or(QList<LifeEventPtr>()), nullptr, place, false,
                                       count, count);
+    // The events are readings in the chart's stored calendar: the tab takes them so, then moves to
+    // the form's, which marks a day that calendar lacks instead of reading it as another.
+    if (m_horoscope)
+        m_lifeEvents->setCalendar(m_horoscope->calendarType);
     m_lifeEvents->setCalendar(m_state.calendarType);
     connect(m_lifeEvents, &LifeEventsPage::conflictChanged, this, [this] { report(); });
     m_lifeEventsTab->layout()->addWidget(m_lifeEvents);
@@ -971,6 +996,39 @@ QByteArray EditHoroscopePage::lifeEventsFingerprint() const
 bool EditHoroscopePage::hasChanges() const
 {
     return fingerprint() != m_baseline || (m_lifeEvents && lifeEventsFingerprint() != m_lifeEventsBaseline);
+}
+
+namespace {
+
+// The event's date as the tab's fields would hold it.
+DateTimeEdit::PartTexts eventTexts(const ChartDateTime& d)
+{
+    return {QString::number(std::abs(d.year())), QString::number(d.month()), QString::number(d.day()),
+            QString::number(d.hour()), QString::number(d.minute()), QString::number(d.second())};
+}
+
+} // namespace
+
+QString EditHoroscopePage::lifeEventsRefusal() const
+{
+    if (m_lifeEvents)
+        return m_lifeEvents->refusalMessage();
+    for (const LifeEventPtr& e : m_state.chartLifeEvents.value_or(QList<LifeEventPtr>())) {
+        const ChartDateTime& d = e->dateTime;
+        if (d.calendar() == m_state.calendarType)
+            continue;
+        const QString refusal =
+            LifeEventsPage::dateRefusal(e->name, d.year() < 0 ? -1 : 1, eventTexts(d), m_state.calendarType);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return {};
+}
+
+void EditHoroscopePage::openOffCalendarEvents()
+{
+    if (!m_lifeEvents && !lifeEventsRefusal().isEmpty())
+        buildLifeEventsPage();
 }
 
 QList<LifeEventPtr> EditHoroscopePage::lifeEvents() const

@@ -55,6 +55,7 @@ public:
     // at once. The name field exists once the first piece is made.
     bool buildNext();
     void complete();
+    bool isComplete() const { return m_comment != nullptr; }
     // What Tab reaches after the form's last field (a dialog's buttons), kept in the chain the
     // form makes as it is finished.
     void setTabAfter(QList<QWidget*> widgets);
@@ -65,6 +66,12 @@ public:
     bool isValid() const;
     // The life-event tab's result when it was built, else the chart's own events, else none.
     QList<LifeEventPtr> lifeEvents() const;
+    // Why the life events cannot be taken as they stand (the tab's refusal; unopened, an event
+    // on a day the form's calendar lacks, named with its date), or empty.
+    QString lifeEventsRefusal() const;
+    // Builds the life-event tab when an unopened event falls on a day the form's calendar lacks,
+    // so that the tab holds it as typed and tells it.
+    void openOffCalendarEvents();
     int timezoneOffset() const { return m_state.timezoneOffset(); }
     // Whether the form holds anything other than what it opened with (a loaded chart: once
     // its rules have run).
@@ -138,6 +145,8 @@ private:
     void onCoordinateText(EditHoroscopePageState::Text text);
     // The form's place as its fields give it.
     Place statePlace() const;
+    // The place field shows the chart's place without a name: an empty name keeps it.
+    bool namelessPlace() const;
     void placeByHand();
     void setEra(bool bc);
     void toggleSection(int section);

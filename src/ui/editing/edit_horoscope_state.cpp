@@ -38,14 +38,14 @@ ChartDateTime EditHoroscopePageState::lmtLimit()
     return ChartDateTime(1890, 10, 1);
 }
 
-bool EditHoroscopePageState::isValid() const
+bool EditHoroscopePageState::isValid(bool namelessPlace) const
 {
     for (int t : {Year, Month, Day, Hour, Minute, Second})
         if (!filled(texts[t]))
             return false;
     const bool date = year != 0 && month >= 1 && month <= 12 && day >= 1 && day <= typedRange(Day)->second &&
                       hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-    if (!date || !filled(city))
+    if (!date || (!filled(city) && !namelessPlace))
         return false;
     for (int t : {LatitudeDegree, LatitudeMinute, LatitudeSecond, LongitudeDegree, LongitudeMinute, LongitudeSecond})
         if (!filled(texts[t]) || !coordinateInRange(Text(t)))

@@ -81,9 +81,10 @@ struct EditHoroscopePageState {
     static ChartDateTime lmtLimit();
 
     // The six date texts filled with a non-zero year and parts in range (the day within its
-    // month), a city and the six coordinate texts filled and within their range (a coordinate
-    // typed beyond it is kept as typed and refused here). The name is not checked.
-    bool isValid() const;
+    // month), a city (unless the place is one without a name, kept as it is) and the six
+    // coordinate texts filled and within their range (a coordinate typed beyond it is kept as
+    // typed and refused here). The name is not checked.
+    bool isValid(bool namelessPlace = false) const;
     // The range of a date or time part (month 1 to 12, ..., second 0 to 59); none for the year
     // and the other texts.
     static std::optional<std::pair<int, int>> dateRange(Text text);

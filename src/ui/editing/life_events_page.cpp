@@ -500,18 +500,42 @@ QString LifeEventsPage::missingDateMessage() const
     const Json& m = m_lifeEvents[at];
     QString name = json::has(m, "name") ? json::string(m, "name").trimmed() : QString();
     if (const auto typed = typedDate(m)) {
-        QStringList said;
-        for (const DateTimeEdit::Problem& p : DateTimeEdit::problemsOf(typed->first, typed->second, m_date->calendar()))
-            said << p.message;
+        const QString refusal = dateRefusal(name, typed->first, typed->second, m_date->calendar());
+        if (!refusal.isEmpty())
+            return refusal;
         if (name.isEmpty())
             name = Texts::pick("Névtelen esemény", "Unnamed life event");
-        return Texts::pick("A(z) „%1” életesemény dátuma így nem menthető: %2",
-                           "The date of the life event \"%1\" cannot be saved so: %2")
-            .arg(name, said.join(QStringLiteral("; ")));
     }
     return Texts::pick("A(z) „%1” életeseménynek nincs teljes dátuma; így nem menthető.",
                        "The life event \"%1\" has no full date; it cannot be saved so.")
         .arg(name);
+}
+
+QString LifeEventsPage::dateRefusal(const QString& name, int era, const DateTimeEdit::PartTexts& texts,
+                                    CalendarType calendar)
+{
+    QStringList said;
+    for (const DateTimeEdit::Problem& p : DateTimeEdit::problemsOf(era, texts, calendar))
+        said << p.message;
+    if (said.isEmpty())
+        return {};
+    const QString shown = name.trimmed().isEmpty() ? Texts::pick("Névtelen esemény", "Unnamed life event") : name.trimmed();
+    // The day as typed, where the three parts are there to name it.
+    QString day;
+    if (!texts[DateTimeEdit::Year].trimmed().isEmpty() && !texts[DateTimeEdit::Month].trimmed().isEmpty()
+        && !texts[DateTimeEdit::Day].trimmed().isEmpty()) {
+        const auto two = [](const QString& text) { return text.trimmed().rightJustified(2, QLatin1Char('0')); };
+        day = (era < 0 ? Texts::pick("i.e. ", "B.C. ") : QString()) + texts[DateTimeEdit::Year].trimmed()
+              + QStringLiteral(". ") + two(texts[DateTimeEdit::Month]) + QStringLiteral(". ")
+              + two(texts[DateTimeEdit::Day]) + QLatin1Char('.');
+    }
+    if (day.isEmpty())
+        return Texts::pick("A(z) „%1” életesemény dátuma így nem menthető: %2",
+                           "The date of the life event \"%1\" cannot be saved so: %2")
+            .arg(shown, said.join(QStringLiteral("; ")));
+    return Texts::pick("A(z) „%1” életesemény dátuma (%2) így nem menthető: %3",
+                       "The date of the life event \"%1\" (%2) cannot be saved so: %3")
+        .arg(shown, day, said.join(QStringLiteral("; ")));
 }
 
 int LifeEventsPage::typedPlaceAt() const

@@ -62,6 +62,9 @@ public:
     // (the open one before the others; the fields named), or empty: it would be dropped unseen,
     // as an unnamed undated one is. Said when OK meets it, not while it is typed.
     QString missingDateMessage() const;
+    // Why an event's date, typed as these texts, cannot be saved in the calendar (its fields past
+    // their ranges, the event and its date named), or empty when it can.
+    static QString dateRefusal(const QString& name, int era, const std::array<QString, 6>& texts, CalendarType calendar);
     // That an event to be stored has a place typed but not chosen (the open one before the
     // others), or empty: its place would be the one taken before, unseen.
     QString typedPlaceMessage() const;

@@ -131,8 +131,11 @@ QRect ImportChartDelegate::checkBoxRect(const QRect& row)
 QStringList ImportChartDelegate::subtitleLines(const ImportedChart& chart)
 {
     const RadixHoroscope& h = *chart.horoscope;
-    QStringList lines{DateTimeExtension::YYMMDDHHmmss(h.dateTime) + QStringLiteral("  •  ") + h.location.toString(),
-                      coordinates(h.location.position)};
+    // A chart without a place name shows its time alone, with no separator left hanging.
+    QStringList when{DateTimeExtension::YYMMDDHHmmss(h.dateTime)};
+    if (const QString place = h.location.toString(); !place.isEmpty())
+        when << place;
+    QStringList lines{when.join(QStringLiteral("  •  ")), coordinates(h.location.position)};
     if (!chart.importable)
         lines << chart.problem.value_or(Texts::pick(QStringLiteral("Hibás helyadat"), QStringLiteral("Invalid location data")));
     return lines;

@@ -1,6 +1,7 @@
 #include "ui/import/import_horoscopes_page.h"
 
 #include "calc/threads.h"
+#include "core/heap.h"
 #include "core/log.h"
 #include "core/text/texts.h"
 #include "io/import/import_error.h"
@@ -438,8 +439,8 @@ void ImportHoroscopesPage::refreshFolderStep()
             QColor colour;
             Icon icon = Icon::success;
             if (count > 0) {
-                line = Texts::isHungarian() ? QString::number(count) + QStringLiteral(" db ") + ext + QStringLiteral(" fájl")
-                                            : QString::number(count) + QLatin1Char(' ') + ext + QStringLiteral(" file(s)");
+                line = Texts::counted(count, QString::number(count), QStringLiteral("db ") + ext + QStringLiteral(" fájl"),
+                                      ext + QStringLiteral(" file"), ext + QStringLiteral(" files"));
                 colour = theme.primaryColor;
             } else if (kind.required) {
                 line = Texts::pick("Hiányzó ", "Missing ") + ext + Texts::pick(" fájl", " file");
@@ -483,13 +484,13 @@ void ImportHoroscopesPage::refreshChartsStep()
     m_selectAll->setEnabled(!m_busy);
     m_clearSelection->setEnabled(!m_busy);
     const int read = m_result ? int(m_result->charts.size()) : 0;
-    m_readCount->setText(QString::number(read) + Texts::pick(" képlet", " charts"));
+    m_readCount->setText(Texts::counted(read, "képlet", "chart", "charts"));
 
     const int problems = m_result ? m_result->problemCount : 0;
     m_problemCard->setVisible(m_result && !m_result->problems.isEmpty());
-    m_problemCard->setText(QString::number(problems)
-                           + Texts::pick(" fájlt vagy rekordot nem sikerült beolvasni. A részletek a lista végén láthatók.",
-                                 " files or records could not be read. Details appear after the chart list."));
+    m_problemCard->setText(Texts::counted(problems, "fájlt vagy rekordot", "file or record", "files or records")
+                           + Texts::pick(" nem sikerült beolvasni. A részletek a lista végén láthatók.",
+                                 " could not be read. Details appear after the chart list."));
     m_problemCard->setStyleSheet(QStringLiteral("QLabel { %1 border: 1px solid %2; border-radius: 8px; padding: 10px; }")
                                      .arg(colourCss(theme.colorScheme.error), theme.colorScheme.error.name()));
     const bool hasCharts = read > 0;
@@ -505,9 +506,9 @@ void ImportHoroscopesPage::refreshChartsStep()
 
     m_import->setEnabled(!m_selection.isEmpty() && !m_busy);
     m_import->setText(m_busy && m_step == 2 ? Texts::pick("Mentés…", "Saving…")
-                                            : Texts::isHungarian()
-                          ? QString::number(m_selection.size()) + QStringLiteral(" képlet importálása")
-                          : QStringLiteral("Import ") + QString::number(m_selection.size()) + QStringLiteral(" charts"));
+                                            : Texts::pick(QString(), QStringLiteral("Import "))
+                          + Texts::counted(m_selection.size(), "képlet", "chart", "charts")
+                          + Texts::pick(QStringLiteral(" importálása"), QString()));
     m_import->setIcon(m_busy ? QIcon() : Icons::icon(Icon::save, QColor(Qt::white)));
     refreshSaveProgress();
 }
@@ -748,9 +749,9 @@ void ImportHoroscopesPage::importSelected()
     m_saveDone = 0;
     m_saveTotal = int(m_selection.size());
     setBusy(true);
-    // The worker copies, computes and saves; the page's charts take their ids when it is done.
-    // Ten thousand copies are a frame's time and more: they are made there too, from charts that
-    // nothing changes while the page is busy.
+    // The worker copies, computes and saves, a batch at a time; the page's charts take their ids
+    // when it is done. Ten thousand copies are a frame's time and more: they are made there too,
+    // from charts that nothing changes while the page is busy.
     QList<RadixHoroscopePtr> picked;
     picked.reserve(m_selection.size());
     for (int i : m_selection)
@@ -759,27 +760,26 @@ void ImportHoroscopesPage::importSelected()
     const qint64 request = ++m_request;
     m_worker->post([request, picked](const WorkerThread::Job& job) {
         int shown = -1;
+        WorkerMessage outcome;
         try {
-            QList<RadixHoroscopePtr> copies;
-            copies.reserve(picked.size());
-            for (const RadixHoroscopePtr& chart : picked)
-                copies << std::make_shared<RadixHoroscope>(*chart);
-            ImportedChartsSave::save(copies, [&job] { return job.cancelled(); }, [&](int done, int total) {
-                // A step of the bar at most each hundredth, not a message per chart.
-                const int hundredths = done * 100 / total;
-                if (hundredths != shown) {
-                    shown = hundredths;
-                    job.send({QStringLiteral("saving"), done, request});
-                }
-            });
-            QList<qint64> ids;
-            for (const RadixHoroscopePtr& chart : copies)
-                ids << *chart->id;
-            job.send({QStringLiteral("saved"), QVariant::fromValue(ids), request});
+            const QList<qint64> ids =
+                ImportedChartsSave::save(picked, [&job] { return job.cancelled(); }, [&](int done, int total) {
+                    // A step of the bar at most each hundredth, not a message per chart.
+                    const int hundredths = done * 100 / total;
+                    if (hundredths != shown) {
+                        shown = hundredths;
+                        job.send({QStringLiteral("saving"), done, request});
+                    }
+                });
+            outcome = {QStringLiteral("saved"), QVariant::fromValue(ids), request};
         } catch (const std::exception& e) {
             qCWarning(lcUi).noquote() << QStringLiteral("Import save failed: ") + QString::fromUtf8(e.what());
-            job.send({QStringLiteral("saveError"), importErrorText(e), request});
+            outcome = {QStringLiteral("saveError"), importErrorText(e), request};
         }
+        // What the import's batches took is free by now, saved or not. Given back before the
+        // page hears of it, so that closing the page never waits for this.
+        Heap::giveBackAfter(picked.size());
+        job.send(outcome);
     });
 }
 

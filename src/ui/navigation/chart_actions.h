@@ -22,10 +22,26 @@ void editCurrent(QWidget* context);
 
 // Saves the chart and confirms with "Mentve!"/"Saved!"; a failure shows an error toast,
 // leaves the chart marked modified and answers false. While the sync's merge holds the chart
-// database the window does not wait for it: with `later` the save is made once the merge has let
-// go, with the same toasts, and `later` learns its outcome (the answer now is false, with no
-// toast yet); without it the save fails, saying that a synchronisation is running.
-bool save(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool saved)> later = {});
+// database the window does not wait for it: a copy of the chart as it stands now is saved once
+// the merge has let go (said now, unless the caller says it with `told`, and once more when it is
+// made), the answer now is false and `later` learns the outcome. Only that version is saved:
+// the chart is marked saved then only when it has not changed since.
+bool save(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool saved)> later = {},
+          bool told = false);
+// The same without the toasts of a save made now: true when it was made now, false when it
+// waits for the merge (said, with its outcome for `later`); a failure now is thrown as the store
+// throws it.
+bool saveNowOrLater(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool saved)> later = {});
+// Whether a save asked for during a merge has not been made yet.
+bool savesWait();
+// Whether the chart's last save that waits holds the chart as it stands: leaving the chart
+// now loses nothing of it.
+bool waitsAsItStands(const RadixHoroscopePtr& chart);
+// Runs `then` once no save waits (at once when none does): `made` is false when one of them
+// failed meanwhile, which its toast has said.
+void whenSavesMade(std::function<void(bool made)> then);
+// At exit, after the merge has been stopped: the saves still waiting are made now.
+void makeWaitingSaves();
 // The radix chart a save of the current chart writes: the current radix chart, or the half of
 // the current pair the wheel leads with.
 RadixHoroscopePtr chartToSave();

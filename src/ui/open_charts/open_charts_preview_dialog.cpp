@@ -304,6 +304,20 @@ void HoroscopesPreviewDialog::showEvent(QShowEvent* event)
 {
     AbstractDialog::showEvent(event);
     buildBar();
+    // The keys start on the current chart's card: the arrows move from there and Return
+    // switches, as a switcher does.
+    QWidget* card = m_strip->cardOf(HoroscopeManager::current());
+    if (!card) {
+        const QList<HoroscopePtr>& open = HoroscopeManager::horoscopes();
+        card = open.isEmpty() ? nullptr : m_strip->cardOf(open.first());
+    }
+    if (card && focusProxy() != card) {
+        setFocusProxy(card);
+        connect(card, &QObject::destroyed, this, [this, card] {
+            if (focusProxy() == card)
+                setFocusProxy(nullptr);
+        });
+    }
 }
 
 void HoroscopesPreviewDialog::resizeEvent(QResizeEvent* event)

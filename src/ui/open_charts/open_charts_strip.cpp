@@ -364,9 +364,34 @@ void PreviewStrip::select(const HoroscopePtr& chart)
         m_options.onSelect(chart);
 }
 
+void PreviewStrip::choose(const HoroscopePtr& chart)
+{
+    if (chart && chart == HoroscopeManager::current()) {
+        if (m_options.onSelect)
+            m_options.onSelect(chart);
+        return;
+    }
+    select(chart);
+}
+
 void PreviewStrip::closeChart(const HoroscopePtr& chart)
 {
     HoroscopeManager::close(chart);
+}
+
+void PreviewStrip::focusNeighbour(const HoroscopePtr& chart, int step)
+{
+    const QList<HoroscopePtr>& open = HoroscopeManager::horoscopes();
+    const qsizetype at = open.indexOf(chart);
+    if (at < 0)
+        return;
+    const qsizetype target = at + step;
+    if (target < 0 || target >= open.size())
+        return;
+    if (QWidget* card = cardOf(open[target])) {
+        card->setFocus(Qt::OtherFocusReason);
+        doScroll(open[target]);
+    }
 }
 
 void PreviewStrip::doScroll(const HoroscopePtr& chart)

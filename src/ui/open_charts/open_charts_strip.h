@@ -103,7 +103,13 @@ public:
     void endDrag(const QPointF& globalPos, bool drop = true);
 
     void select(const HoroscopePtr& chart);
+    // Return on a card: as a click, except that the current chart's card is handed to the
+    // choosing callback too, so that a switcher opened on it closes there.
+    void choose(const HoroscopePtr& chart);
     void closeChart(const HoroscopePtr& chart);
+    // Gives the keys to the card `step` places from the chart's, among the open charts' cards;
+    // none past either end.
+    void focusNeighbour(const HoroscopePtr& chart, int step);
 
 protected:
     void changeEvent(QEvent* event) override;

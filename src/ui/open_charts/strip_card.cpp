@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -86,13 +87,24 @@ bool StripCard::overlayShown() const
 
 void StripCard::paintEvent(QPaintEvent*)
 {
-    if (!m_current)
+    const bool ring = showsKeyFocus();
+    if (!m_current && !ring)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ThemeData::current().primaryColor);
-    p.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 10, 10);
+    const ThemeData& theme = ThemeData::current();
+    if (m_current) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.primaryColor);
+        p.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 10, 10);
+    }
+    if (ring) {
+        // Outside the current card's field, in the cards' own text colour, so it shows on both.
+        const QColor ink = m_preview->textColor();
+        p.setPen(QPen(ink, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 13, 13);
+    }
 }
 
 void StripCard::resizeEvent(QResizeEvent* event)
@@ -155,13 +167,49 @@ void StripCard::mouseReleaseEvent(QMouseEvent* e)
 
 void StripCard::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
-        const HoroscopePtr chart = m_chart;
-        guarded(this, [&] { m_strip->closeChart(chart); });
-        e->accept();
-        return;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const HoroscopePtr chart = m_chart;
+    if (mods == Qt::NoModifier && !m_leaving) {
+        switch (e->key()) {
+        case Qt::Key_Delete:
+            guarded(this, [&] { m_strip->closeChart(chart); });
+            e->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            guarded(this, [&] { m_strip->choose(chart); });
+            e->accept();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down: {
+            const int step = e->key() == Qt::Key_Left || e->key() == Qt::Key_Up ? -1 : 1;
+            guarded(this, [&] { m_strip->focusNeighbour(chart, step); });
+            e->accept();
+            return;
+        }
+        default:
+            break;
+        }
     }
     DropZone::keyPressEvent(e);
+}
+
+void StripCard::focusInEvent(QFocusEvent* e)
+{
+    // The window coming back to the front gives the keys back as they came.
+    if (e->reason() != Qt::ActiveWindowFocusReason)
+        m_keyFocus = e->reason() != Qt::MouseFocusReason;
+    update();
+    DropZone::focusInEvent(e);
+}
+
+void StripCard::focusOutEvent(QFocusEvent* e)
+{
+    update();
+    DropZone::focusOutEvent(e);
 }
 
 } // namespace orvelle::strip_detail

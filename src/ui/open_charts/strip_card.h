@@ -24,6 +24,7 @@ public:
     const HoroscopePtr& chart() const { return m_chart; }
     HoroscopePreview* preview() const { return m_preview; }
     bool isCurrent() const { return m_current; }
+    bool showsKeyFocus() const { return m_keyFocus && hasFocus(); }
 
     void setCurrent(bool current);
     void setLeaving(bool leaving);
@@ -40,6 +41,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     HoroscopePtr m_chart;
@@ -50,6 +53,8 @@ private:
     bool m_pressed = false;
     bool m_middle = false;
     bool m_dragging = false;
+    // The keys came here other than by a click: the card wears the highlight ring.
+    bool m_keyFocus = false;
     QPointF m_pressPos;
 };
 

@@ -181,7 +181,7 @@ void LifeEventList::fill()
         if (chart) {
             const qint64 ms = e->dateTime.toMSecsSinceEpoch() - chart->dateTime.toMSecsSinceEpoch();
             age = DurationExtension::format(std::chrono::milliseconds(ms)) + QStringLiteral(" (") +
-                  NumExtension::format(ms / 86400000) + t(" nap", " days") + QLatin1Char(')');
+                  Texts::get()->lblInDays(ms / 86400000) + QLatin1Char(')');
         }
         QWidget* date = twoLines(DateTimeExtension::YYMMDD(e->dateTime), age, font(), first, second, !active, false,
                                  Qt::AlignLeft | Qt::AlignVCenter);

@@ -95,7 +95,8 @@ QuartalsPage::QuartalsPage(QWidget* parent, InstantClock clock)
     m_yearBox->setPrefix(Texts::pick(QStringLiteral("Év: "), QStringLiteral("Year: ")));
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), m_inputs);
     m_places->setPlace(m_place);
-    inputs->addWidget(m_yearBox, 1);
+    // At the row's top: the place's suggestion list makes the row taller.
+    inputs->addWidget(m_yearBox, 1, Qt::AlignTop);
     inputs->addWidget(m_places, 2);
     body->addWidget(m_inputs);
     for (int i = 0; i < 4; ++i) {
@@ -114,6 +115,8 @@ QuartalsPage::QuartalsPage(QWidget* parent, InstantClock clock)
 
     connect(m_yearBox, &QSpinBox::valueChanged, this, [this](int v) { guarded(this, [&] { setYear(v); }); });
     connect(m_places, &PlacesAutocomplete::placeSelected, this, [this](const Place& p) { guarded(this, [&] { takePlace(p); }); });
+    // A text typed over the place names no place yet: the tiles show no other place's times.
+    connect(m_places, &PlacesAutocomplete::typedTextChanged, this, [this] { guarded(this, [&] { refresh(); }); });
 
     try {
         m_quartals = Calc::quarters(m_year);
@@ -175,7 +178,7 @@ QString QuartalsPage::chartName(int index) const
 
 QString QuartalsPage::tileTime(int index) const
 {
-    if (index < 0 || index >= m_quartals.size())
+    if (index < 0 || index >= m_quartals.size() || !m_places->place())
         return {};
     const ChartDateTime utc = DoubleExtension::toDateTime(m_quartals[index], CalendarType::Gregorian);
     return DateTimeExtension::YYMMDDHHmmss(DateTimeExtension::toLocalTime(utc, m_place.toTimeZoneName()));

@@ -33,6 +33,7 @@ public:
     const QList<double>& quartals() const { return m_quartals; }
     const Place& place() const { return m_place; }
     QString chartName(int index) const;
+    // The tile's moment at the place the field shows; empty while a text typed there names none.
     QString tileTime(int index) const;
     QPushButton* tile(int index) const { return m_tiles.value(index); }
     QSpinBox* yearBox() const { return m_yearBox; }

@@ -2,6 +2,8 @@
 
 #include "core/db.h"
 #include "core/log.h"
+#include "core/text/texts.h"
+#include "storage/horoscope_store.h"
 #include "storage/horoscopes.h"
 #include "storage/life_event_list_query.h"
 #include "ui/dialogs/restore_confirm_dialog.h"
@@ -15,6 +17,7 @@
 #include "ui/widgets/overlays/toast.h"
 #include "wheel/fonts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -227,9 +230,41 @@ void LifeEventSchemesPage::editLifeEvent(const std::optional<LifeEventDTO>& sche
         connect(shown, &AppDialog::closedWith, editor, [editor, edited] { *edited = editor->result(); });
 }
 
+bool LifeEventSchemesPage::writeSchemes(const QString& lead, const std::function<void(SQLite::Database&)>& change,
+                                        const std::function<void(LifeEventSchemesPage&)>& landed)
+{
+    QPointer<LifeEventSchemesPage> self(this);
+    // The window never waits for a merge of thousands of charts: the write follows it.
+    const std::shared_ptr<void> turn = HoroscopeStore::turnBesideMerge([self, lead, change, landed] {
+        QWidget* where = self ? static_cast<QWidget*>(self) : QApplication::activeWindow();
+        try {
+            const HoroscopeStore::OwnWrite own;
+            SQLite::Database db = Horoscopes::open();
+            change(db);
+        } catch (const std::exception& e) {
+            qCWarning(lcUi).noquote() << lead + QString::fromUtf8(e.what());
+            Toast::error(where, QString::fromUtf8(e.what()));
+            return;
+        }
+        if (self)
+            landed(*self);
+        toast(where, Texts::pick(QStringLiteral("Az életesemények a szinkronizálás után mentve."),
+                                 QStringLiteral("The life events were saved after the synchronisation.")));
+    });
+    if (!turn) {
+        toast(this, Texts::pick(QStringLiteral("Szinkronizálás van folyamatban: az életesemények a végén mentődnek."),
+                                QStringLiteral("A synchronisation is running: the life events are saved once it has ended.")));
+        return false;
+    }
+    const HoroscopeStore::OwnWrite own;
+    return write(lead, change);
+}
+
 bool LifeEventSchemesPage::saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited)
 {
-    if (!write(QStringLiteral("Life-event scheme not saved: "), [&edited](SQLite::Database& db) { edited.save(db); }))
+    const auto reread = [](LifeEventSchemesPage& page) { page.model()->reset(); };
+    if (!writeSchemes(QStringLiteral("Life-event scheme not saved: "),
+                      [edited](SQLite::Database& db) { edited.save(db); }, reread))
         return false;
     if (!before) {
         model()->reset();
@@ -244,7 +279,9 @@ bool LifeEventSchemesPage::saved(const std::optional<LifeEventDTO>& before, cons
 
 void LifeEventSchemesPage::deleted(const LifeEventDTO& scheme)
 {
-    if (!write(QStringLiteral("Life-event scheme not deleted: "), [&scheme](SQLite::Database& db) { scheme.remove(db); }))
+    if (!writeSchemes(QStringLiteral("Life-event scheme not deleted: "),
+                      [scheme](SQLite::Database& db) { scheme.remove(db); },
+                      [](LifeEventSchemesPage& page) { page.model()->reset(); }))
         return;
     const QString name = scheme.name;
     const std::optional<int> row = model()->rowWhere([name](const QVariant& r) { return r.value<LifeEventDTO>().name == name; });
@@ -257,12 +294,9 @@ void LifeEventSchemesPage::restore()
     RestoreConfirmDialog::show(this, [self](bool yes) {
         if (!yes || !self || !self->m_db)
             return;
-        try {
-            Horoscopes::resetLifeEvents(*self->m_db);
-        } catch (const std::exception& e) {
-            qCWarning(lcUi).noquote() << QStringLiteral("Life-event schemes not restored: ") + QString::fromUtf8(e.what());
-            Toast::error(self, QString::fromUtf8(e.what()));
-        }
+        self->writeSchemes(QStringLiteral("Life-event schemes not restored: "),
+                           [](SQLite::Database& db) { Horoscopes::resetLifeEvents(db); },
+                           [](LifeEventSchemesPage& page) { page.model()->reset(); });
         self->model()->reset();
     });
 }

@@ -161,6 +161,7 @@ void PagedTableModel::reset()
     m_loaded.clear();
     m_selected.reset();
     m_failShown = false;
+    m_failure.clear();
     try {
         m_count = m_source.count(m_search);
     } catch (const std::exception& e) {
@@ -272,6 +273,7 @@ void PagedTableModel::fail(const std::exception& e) const
     if (m_failShown)
         return;
     m_failShown = true;
+    m_failure = QString::fromUtf8(e.what());
     emit const_cast<PagedTableModel*>(this)->failed(QString::fromUtf8(e.what()));
 }
 

@@ -89,6 +89,10 @@ public:
     std::optional<int> selected() const { return m_selected; }
     void setSelected(std::optional<int> row);
 
+    // The first failure of a query since the last reset (its count's too, which the model runs
+    // before anyone listens to `failed`); empty when none failed.
+    QString failure() const { return m_failure; }
+
     // Stops both timers; results arriving later are dropped.
     void dispose();
     bool disposed() const { return m_disposed; }
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<OneShot> m_debounce;
     std::unique_ptr<OneShot> m_pageTimer;
     mutable bool m_failShown = false;
+    mutable QString m_failure;
     bool m_disposed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -3,6 +3,8 @@
 #include "core/db.h"
 #include "core/log.h"
 #include "core/num_extension.h"
+#include "core/text/texts.h"
+#include "storage/events.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/settings/paged_table.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
 
@@ -65,9 +68,28 @@ void PagedTablePage::setSource(PagedSource source, const QStringList& titles)
 {
     m_model = new PagedTableModel(std::move(source), titles, this, m_timers);
     m_model->setAppliedSearch(m_searchText);
-    connect(m_model, &PagedTableModel::failed, this, [this](const QString& message) { Toast::error(this, message); });
+    connect(m_model, &PagedTableModel::failed, this, [this](const QString& message) { tellReadFailure(message); });
+    // The first count ran before anyone listened: told once the page stands in the window.
+    if (const QString failure = m_model->failure(); !failure.isEmpty())
+        QTimer::singleShot(0, this, [this, failure] { tellReadFailure(failure); });
+    // What could not be read is read again once a synchronisation has let go of the file.
+    QPointer<PagedTablePage> self(this);
+    m_onEvent = Events::on([self](const Event& e) {
+        if (self && self->m_readFailed && e.name == QLatin1String("sync.ready"))
+            guarded(self, [&] {
+                self->m_readFailed = false;
+                self->m_model->reset();
+            });
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateHint(); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateHint(); });
+}
+
+void PagedTablePage::tellReadFailure(const QString& reason)
+{
+    m_readFailed = true;
+    Toast::error(this, Texts::pick(QStringLiteral("A lista nem olvasható be: "), QStringLiteral("The list could not be read: "))
+                           + reason);
 }
 
 bool PagedTablePage::write(const QString& lead, const std::function<void(SQLite::Database&)>& change)

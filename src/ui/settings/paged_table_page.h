@@ -2,6 +2,7 @@
 // A settings page over one database table: a search field with New beside it, the paged table
 // below, its own connection, and Restore taken over by the page. A row opens the record's
 // dialog; Down in the search field goes on into the list.
+#include "storage/stream.h"
 #include "ui/settings/paged_table.h"
 #include "ui/settings/settings_page_frame.h"
 #include "ui/widgets/overlays/abstract_dialog.h"
@@ -83,6 +84,8 @@ protected:
 
 private:
     void updateHint();
+    // A read of the table failed: said once, and read again after the next synchronisation.
+    void tellReadFailure(const QString& reason);
 
     Look m_look;
     PagedTableModel* m_model = nullptr;
@@ -91,6 +94,8 @@ private:
     QPushButton* m_new = nullptr;
     QString m_searchText;
     OneShot::Factory m_timers;
+    bool m_readFailed = false;
+    ScopedSubscription m_onEvent;
 };
 
 // A record dialog's content: the title, the page's editor, Delete for a stored record, Cancel

@@ -450,11 +450,14 @@ void SettingsRoot::signOut()
     auto ended = std::make_shared<bool>(false);
     auto* progress = new SyncDialog();
     const QPointer<SyncDialog> shown(progress);
-    // Cancel (or Escape, or a click beside the box) ends the run; the question follows all the same.
-    progress->show(this, [ended](const QVariant&) {
-        if (!*ended)
-            Sync::cancel();
-    });
+    // Cancel ends the run; Escape or a click beside the box closes the box alone. The question
+    // follows the run's end all the same.
+    for (QPushButton* button : progress->buttons())
+        connect(button, &QPushButton::clicked, progress, [ended] {
+            if (!*ended)
+                Sync::cancel();
+        });
+    progress->show(this);
     Sync::horoscopes([self, shown, ended](const std::optional<QString>& error) {
         *ended = true;
         if (shown && !shown->isClosed())

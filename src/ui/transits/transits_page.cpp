@@ -242,8 +242,11 @@ void TransitsPage::selectLocation()
 
 QString TransitsPage::exportTitle() const
 {
-    return Texts::pick(QStringLiteral("Tranzitok"), QStringLiteral("Transits")) + QStringLiteral(" - ") +
-           DateTimeExtension::YYMMDDHHmmss(m_transitDate) + QStringLiteral(" - ") + m_location.toString();
+    QStringList parts{Texts::pick(QStringLiteral("Tranzitok"), QStringLiteral("Transits")),
+                      DateTimeExtension::YYMMDDHHmmss(m_transitDate)};
+    if (const QString place = m_location.toString(); !place.isEmpty())
+        parts << place;
+    return parts.join(QStringLiteral(" - "));
 }
 
 QByteArray TransitsPage::exportBytes() const

@@ -263,8 +263,8 @@ void AppDrawer::runSync()
         bool cancelled = false;
     };
     auto outcome = std::make_shared<Outcome>();
-    // Cancel (or Escape, or a click beside the box) before the end ends the exchange too; its end
-    // is then told nowhere.
+    // Only Cancel ends the synchronisation; Escape or a click beside the box closes the box alone,
+    // and the run goes on as one behind a save does.
     auto cancel = [sync = m_sync, outcome] {
         if (outcome->ended || outcome->cancelled)
             return;
@@ -272,14 +272,31 @@ void AppDrawer::runSync()
         sync->cancel();
     };
     for (QPushButton* button : dialog->buttons())
-        connect(button, &QPushButton::clicked, this, cancel);
+        connect(button, &QPushButton::clicked, dialog, cancel);
     // The outcome is told over the window: a toast over the dialog would close with it.
     dialog->onShown = [sync = m_sync, outcome, window = QPointer<QWidget>(context->window())](QWidget* shown) {
         QPointer<QWidget> mounted(shown);
         sync->run([sync, mounted, window, outcome](const std::optional<QString>& error) {
             outcome->ended = true;
-            if (!mounted || !window || outcome->cancelled)
+            if (!window)
                 return;
+            const bool reasoned = error && !sync->failureReason().isEmpty();
+            if (outcome->cancelled) {
+                // What the cancel did: a run that ended before it is told as it ended.
+                if (!error)
+                    toast(window, Texts::pick("Szinkronizáció befejezve", "Sync ready"));
+                else if (reasoned)
+                    ChartSync::tell(window, sync->failureNotice());
+                else
+                    toast(window, ChartSync::cancelledText());
+                return;
+            }
+            if (!mounted || (AppDialog::of(mounted) && AppDialog::of(mounted)->isClosing())) {
+                // The box was closed beside its Cancel: only what the user can act on is told.
+                if (reasoned)
+                    ChartSync::tell(window, sync->failureNotice());
+                return;
+            }
             if (!error)
                 toast(window, Texts::pick("Szinkronizáció befejezve", "Sync ready"));
             else
@@ -288,7 +305,7 @@ void AppDrawer::runSync()
                 d->closeWith();
         });
     };
-    dialog->show(context, [cancel](const QVariant&) { cancel(); });
+    dialog->show(context);
 }
 
 QStringList AppDrawer::entryKeys() const

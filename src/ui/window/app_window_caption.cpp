@@ -1,6 +1,7 @@
 #include "ui/window/app_window_caption.h"
 
 #include "core/text/texts.h"
+#include "ui/widgets/overlays/toast.h"
 #include "ui/widgets/style/icons.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ AppWindowCaption::AppWindowCaption(QWidget* title, Brightness brightness, QWidge
 {
     setObjectName(QStringLiteral("appWindowCaption"));
     setAttribute(Qt::WA_StyledBackground);
+    ToastHost::keepToastsBelow(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(0);

@@ -24,6 +24,12 @@ QString ChartSync::signedOutReason()
                        QStringLiteral("No account is signed in: sign in to synchronise your charts."));
 }
 
+QString ChartSync::cancelledText()
+{
+    return Texts::pick(QStringLiteral("A szinkronizálás megszakítva: ebből a szinkronizálásból semmi sem került mentésre."),
+                       QStringLiteral("The synchronisation was cancelled: nothing of this synchronisation was stored."));
+}
+
 std::optional<int> ChartSync::session() const
 {
     return m_account.session ? m_account.session() : std::optional<int>(0);

@@ -70,6 +70,8 @@ public:
 
     // Why synchronising is not offered while no account is signed in, in the current language.
     static QString signedOutReason();
+    // What a run ended by its progress box's Cancel did, in the current language.
+    static QString cancelledText();
 
 private:
     struct State {

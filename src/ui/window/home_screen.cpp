@@ -10,6 +10,7 @@
 #include "ui/dialogs/drop_notebook_dialog.h"
 #include "ui/dialogs/save_changes_dialog.h"
 #include "ui/dialogs/unsaved_horoscope_dialog.h"
+#include "ui/dialogs/waiting_saves_dialog.h"
 #include "ui/window/app_drawer.h"
 #include "ui/navigation/app_router.h"
 #include "ui/window/app_window_caption.h"
@@ -187,16 +188,42 @@ void takeTypedWork(QList<QPointer<QWidget>> pending, std::function<void(bool tak
     done(true);
 }
 
+// Whether the open chart holds changes that no save asked for will keep: a chart whose save
+// waits for the sync's merge with what it holds now loses nothing when it is left.
+bool unsavedBeyondWaiting(const HoroscopePtr& chart)
+{
+    if (!chart->isModified)
+        return false;
+    if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(chart))
+        return !ChartActions::waitsAsItStands(radix);
+    if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart)) {
+        bool waits = false;
+        for (const RadixHoroscopePtr& half : {pair->inner, pair->outer}) {
+            if (!half || !half->isModified)
+                continue;
+            if (!ChartActions::waitsAsItStands(half))
+                return true;
+            waits = true;
+        }
+        return !waits;
+    }
+    return true;
+}
+
 // Saves every modified chart among the open ones (a pair's modified charts); false when a save
-// failed, which the save has shown.
-bool saveModified(QWidget* context, const QList<HoroscopePtr>& charts)
+// failed, which the save has shown. A save the sync's merge makes wait is made once it has let
+// go: the caller says so and waits for it.
+bool saveModifiedCharts(QWidget* context)
 {
     bool saved = true;
     auto save = [&](const RadixHoroscopePtr& radix) {
-        if (radix && radix->isModified)
-            saved = ChartActions::save(context, radix) && saved;
+        if (radix && radix->isModified && !ChartActions::waitsAsItStands(radix)
+            && !ChartActions::save(context, radix, {}, true) && !ChartActions::waitsAsItStands(radix))
+            saved = false;
     };
-    for (const HoroscopePtr& chart : charts) {
+    for (const HoroscopePtr& chart : HoroscopeManager::horoscopes()) {
+        if (!chart->isModified)
+            continue;
         if (const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(chart)) {
             save(pair->inner);
             save(pair->outer);
@@ -205,16 +232,6 @@ bool saveModified(QWidget* context, const QList<HoroscopePtr>& charts)
         }
     }
     return saved;
-}
-
-// Every modified chart among the open ones saved; false when a save failed, which it has shown.
-bool saveModifiedCharts(QWidget* context)
-{
-    QList<HoroscopePtr> modified;
-    for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
-        if (h->isModified)
-            modified << h;
-    return saveModified(context, modified);
 }
 
 QToolButton* menuButton(QWidget* parent)
@@ -288,6 +305,8 @@ HomeScreen::HomeScreen(HomeScreenServices services, QWidget* parent)
     column->setSpacing(0);
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("homeHeader"));
+    // Its caption buttons, toolbar and chart menus stay clear of notices.
+    ToastHost::keepToastsBelow(m_header);
     auto* headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(0);
@@ -531,13 +550,18 @@ void HomeScreen::updateHeader()
     const bool chart = HoroscopeManager::current() != nullptr;
     const ThemeData& theme = ThemeData::current();
     m_caption->setBrightness(theme.brightness());
-    m_wideMenu->setVisible(wide);
-    m_wideToolbar->setVisible(wide);
-    m_wideRight->setVisible(wide && chart);
-    m_narrowIcon->setVisible(!wide);
-    m_narrowTitle->setVisible(!wide);
-    m_appBar->setVisible(!wide);
-    m_narrowRight->setVisible(!wide && chart);
+    // What leaves goes before what comes: showing a widget lays its window out at once, and a
+    // header holding both layouts for that moment asked the window for the width of both.
+    const std::pair<QWidget*, bool> parts[] = {
+        {m_wideMenu, wide},     {m_wideToolbar, wide}, {m_wideRight, wide && chart}, {m_narrowIcon, !wide},
+        {m_narrowTitle, !wide}, {m_appBar, !wide},     {m_narrowRight, !wide && chart},
+    };
+    for (const auto& [part, shown] : parts)
+        if (!shown)
+            part->setVisible(false);
+    for (const auto& [part, shown] : parts)
+        if (shown)
+            part->setVisible(true);
     if (chart)
         if (auto* group = rightMenuSlot()->findChild<FrameMenu*>())
             group->rebuild();
@@ -900,7 +924,8 @@ void HomeScreen::askUnsaved(const RadixHoroscopePtr& chart)
         // Yes: closed only once the save has gone through; a failed save keeps the chart open
         // and modified, with an error toast.
         auto after = [self, chart](bool saved) {
-            if (saved)
+            // A chart changed since Yes keeps what came after the version saved.
+            if (saved && !chart->isModified)
                 HoroscopeManager::close(chart, true);
             else if (self)
                 self->rebuild();
@@ -952,7 +977,7 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
     names << typed.left;
     bool modified = false;
     for (const HoroscopePtr& h : HoroscopeManager::horoscopes())
-        if (h->isModified) {
+        if (unsavedBeyondWaiting(h)) {
             names << h->name();
             modified = true;
         }
@@ -960,31 +985,41 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
     const QStringList notebooks = notebooksLost(HoroscopeManager::horoscopes(), true);
     names << notebooks;
     names.removeDuplicates();
-    if (names.isEmpty()) {
-        if (WindowServices* services = windowServices())
-            services->setPreventClose(false);
-        answer(true);
-        return;
-    }
-    // Save is worth pressing only while anything can be saved: a notebook's entries never are.
-    const bool somethingToSave = !typed.takeable.isEmpty() || modified;
     QPointer<HomeScreen> self(this);
-    QPointer<QWidget> root(window);
     auto quit = [self, answer](bool proceed) {
         if (proceed && self)
             if (WindowServices* services = self->windowServices())
                 services->setPreventClose(false);
         answer(proceed);
     };
+    // A save asked for during a merge is made before the window goes, whatever was answered.
+    auto quitOnceSaved = [self, quit] {
+        if (self)
+            self->closeAfterWaitingSaves(quit);
+        else
+            quit(false);
+    };
+    if (names.isEmpty()) {
+        quitOnceSaved();
+        return;
+    }
+    // Save is worth pressing only while anything can be saved: a notebook's entries never are.
+    const bool somethingToSave = !typed.takeable.isEmpty() || modified;
+    QPointer<QWidget> root(window);
     quitQuestion(names, typed.leftProblems, somethingToSave)
-        ->show(topmostOf(window, this), [self, root, quit, takeable = typed.takeable](const QVariant& result) {
-            if (!result.isValid() || !result.toBool()) {
-                quit(result.isValid()); // Cancel keeps the window, Discard quits
+        ->show(topmostOf(window, this), [self, root, quit, quitOnceSaved,
+                                         takeable = typed.takeable](const QVariant& result) {
+            if (!result.isValid()) {
+                quit(false); // Cancel keeps the window
+                return;
+            }
+            if (!result.toBool()) {
+                quitOnceSaved(); // Discard drops what no save was asked for
                 return;
             }
             // Save: the typed work through its own OK, then the charts; a question's Cancel or a
             // failed save keeps the window.
-            takeTypedWork(takeable, [self, root, quit](bool taken) {
+            takeTypedWork(takeable, [self, root, quit, quitOnceSaved](bool taken) {
                 bool saved = false;
                 if (self && root && taken)
                     guarded(self, [&] { saved = saveModifiedCharts(self); });
@@ -1008,9 +1043,38 @@ void HomeScreen::onWindowClose(std::function<void(bool proceed)> answer)
                     quit(false);
                     return;
                 }
-                quit(true);
+                quitOnceSaved();
             });
         });
+}
+
+void HomeScreen::closeAfterWaitingSaves(std::function<void(bool proceed)> quit)
+{
+    if (!ChartActions::savesWait()) {
+        quit(true);
+        return;
+    }
+    // The window waits for the merge under a box that says so; its Cancel keeps the window.
+    auto* box = new WaitingSavesDialog();
+    const QPointer<WaitingSavesDialog> shown(box);
+    auto answered = std::make_shared<bool>(false);
+    box->show(topmostOf(MyApp::of(this), this), [quit, answered](const QVariant& result) {
+        if (*answered)
+            return;
+        *answered = true;
+        quit(result.isValid() && result.toBool());
+    });
+    ChartActions::whenSavesMade([shown, quit, answered](bool made) {
+        if (*answered)
+            return;
+        if (shown && !shown->isClosed()) {
+            // Its answer ends the wait: true quits, a failure (told by its toast) keeps the window.
+            shown->closeWith(made ? QVariant(true) : QVariant());
+            return;
+        }
+        *answered = true;
+        quit(made);
+    });
 }
 
 void HomeScreen::doSave()

@@ -113,8 +113,8 @@ public:
     void doSync();
     void toggleFullScreen(std::optional<bool> value = std::nullopt);
 
-    // The window's close: asks when any open chart is modified or a page or dialog holds typed
-    // work.
+    // The window's close: asks when any open chart holds changes no save was asked for, or a
+    // page or dialog holds typed work; saves asked for during a sync's merge are made first.
     void onWindowClose(std::function<void(bool proceed)> answer);
 
 signals:
@@ -157,6 +157,8 @@ private:
     void onClosed();
     void askUnsaved(const RadixHoroscopePtr& chart);
     void askNotebook(const RadixHoroscopePtr& chart);
+    // Quits once no save waits for the sync's merge, under a box that says so meanwhile.
+    void closeAfterWaitingSaves(std::function<void(bool proceed)> quit);
 
     AstrogramController* m_wheel;
     MainController m_mainController;

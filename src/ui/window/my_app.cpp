@@ -140,6 +140,7 @@ MyApp::MyApp(ThemeMode savedThemeMode, MyAppOptions options)
     connect(m_theme, &ThemeHost::modeSet, this, [this] { m_services->setBrightness(m_theme->brightness()); });
     m_theme->apply();
 
+    setMinimumWidth(kLeastWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

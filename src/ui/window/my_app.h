@@ -45,6 +45,11 @@ using CloseGuard = std::function<void(std::function<void(bool proceed)> answer)>
 class MyApp : public QWidget {
     Q_OBJECT
 public:
+    // The narrowest window the layouts serve. The window's least width is this rather than its
+    // content's: a header laid out for a wider window never widens the window past the size
+    // the user or the screen gives it.
+    static constexpr int kLeastWidth = 360;
+
     explicit MyApp(ThemeMode savedThemeMode, MyAppOptions options = {});
     ~MyApp() override;
 

@@ -142,11 +142,8 @@ void QuickSearchOverlay::place()
 {
     setGeometry(m_screen->rect());
     const int width = std::min(kWidth, std::max(0, m_screen->width() - 2 * kListInset));
-    int cardHeight = m_field->sizeHint().height();
-    QFrame* panel = m_field->field()->optionsPanel();
-    if (panel && panel->isVisible())
-        cardHeight += panel->height();
-    m_card->setFixedSize(width, cardHeight);
+    // The field's height holds its list's.
+    m_card->setFixedSize(width, m_field->sizeHint().height());
     m_box->adjustSize();
     const int y = kTop + int((m_progress - 1.0) * kSlide);
     m_box->move((this->width() - m_box->width()) / 2, y);

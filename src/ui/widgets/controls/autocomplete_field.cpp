@@ -6,15 +6,16 @@
 #include "core/text/texts.h"
 #include "ui/widgets/controls/elided_label.h"
 #include "ui/widgets/controls/text_form_field_select_all.h"
-#include "ui/widgets/overlays/drop_shadow.h"
 #include "wheel/themes.h"
 
-#include <QAbstractScrollArea>
+#include <QGuiApplication>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,7 +77,11 @@ AutocompleteField::AutocompleteField(SuggestionsFn suggestions, QWidget* parent)
     connect(m_field, &TextFormFieldSelectAll::focusChanged, this, [this](bool focused) {
         if (!focused) {
             m_typed = false;
-            hidePanel();
+            // A click took the focus: the list goes once its button is up.
+            if (optionsVisible() && QGuiApplication::mouseButtons() != Qt::NoButton)
+                m_closeOnRelease = true;
+            else
+                hidePanel();
         }
         emit focusChanged(focused);
     });
@@ -84,7 +89,7 @@ AutocompleteField::AutocompleteField(SuggestionsFn suggestions, QWidget* parent)
 
 AutocompleteField::~AutocompleteField()
 {
-    delete m_panel; // lives in the window, not under this field
+    watchClicks(false);
 }
 
 void AutocompleteField::addClearButton()
@@ -219,9 +224,10 @@ void AutocompleteField::show(const Options& options)
     m_empty->setVisible(options.isEmpty());
     m_highlighted = -1;
     highlight(nextSelectable(-1, 1));
-    placePanel();
+    sizePanel();
     m_panel->show();
-    m_panel->raise();
+    watchClicks(true);
+    revealPanel();
 }
 
 void AutocompleteField::buildRows(int first)
@@ -258,29 +264,23 @@ void AutocompleteField::buildRowsInView()
 
 void AutocompleteField::ensurePanel()
 {
-    QWidget* top = window();
-    if (m_panel && m_window == top)
+    if (m_panel)
         return;
-    delete m_panel;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = top;
-    m_window->installEventFilter(this);
-
     const ThemeData& theme = ThemeData::current();
-    m_panel = new QFrame(top);
+    m_panel = new QFrame(this);
+    m_panel->hide();
     m_panel->setObjectName(QStringLiteral("optionsPanel"));
     m_panel->setFocusPolicy(Qt::NoFocus);
     m_panel->setAutoFillBackground(true);
     QPalette palette = m_panel->palette();
     palette.setColor(QPalette::Window, m_optionsColor.value_or(theme.cardColor));
     m_panel->setPalette(palette);
-    // The shadow is painted beneath the panel: as an effect it rendered the panel and blurred
-    // it again at every change of the list.
+    // Raised from the form it stands in by its outline; a shadow would fall on the field above.
     if (m_elevation > 0)
-        new DropShadow(m_panel, ShadowLook{.blurRadius = double(m_elevation * 3),
-                                           .offset = QPointF(0, m_elevation / 2.0),
-                                           .color = QColor(0, 0, 0, 90)});
+        m_panel->setStyleSheet(QStringLiteral("#optionsPanel { background: %1; border: 1px solid %2; }")
+                                   .arg(m_optionsColor.value_or(theme.cardColor).name(QColor::HexArgb),
+                                        theme.dividerColor.name(QColor::HexArgb)));
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_panel);
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(m_optionsPadding);
     layout->setSpacing(0);
@@ -315,38 +315,62 @@ void AutocompleteField::ensurePanel()
             [this](const QVariant& v) { m_list->verticalScrollBar()->setValue(v.toInt()); });
 }
 
-void AutocompleteField::placePanel()
+void AutocompleteField::sizePanel()
 {
-    if (!m_panel || !m_window)
-        return;
-    const QPoint below = m_field->mapTo(m_window, QPoint(0, m_field->height()));
-    const int width = std::min(m_field->width(), m_window->width() - below.x());
-    const int pad = m_optionsPadding.top() + m_optionsPadding.bottom();
+    const int frame = 2 * m_panel->frameWidth();
+    const int pad = m_optionsPadding.top() + m_optionsPadding.bottom() + frame;
     const int rows = int(m_options.size());
-    const int height = rows == 0 ? m_empty->sizeHint().height() + pad
-                                 : std::min(rows, m_maxOptions) * kRowHeight + pad;
-    // Under a field at the foot of a scrolled form the panel would lie over what follows the
-    // form, a dialog's OK among them: it opens above the field when it fits there instead.
-    int top = below.y();
-    for (QWidget* w = m_field->parentWidget(); w && w != m_window; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
-            const QWidget* port = area->viewport();
-            const int portTop = port->mapTo(m_window, QPoint(0, 0)).y();
-            const int portBottom = portTop + port->height();
-            const int above = std::min(m_field->mapTo(m_window, QPoint(0, 0)).y(), portBottom) - height;
-            if (below.y() + height > portBottom && above >= portTop)
-                top = above;
-            break;
-        }
-    }
-    m_panel->setGeometry(below.x(), top, std::max(width, 0), height);
+    // Whole rows or none: a form too short for the list scrolls rather than squeezing it.
+    m_panel->setFixedHeight(rows == 0 ? m_empty->sizeHint().height() + pad
+                                      : std::min(rows, m_maxOptions) * kRowHeight + pad);
+}
+
+QScrollArea* AutocompleteField::form() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            return area;
+    return nullptr;
+}
+
+void AutocompleteField::revealPanel()
+{
+    QScrollArea* area = form();
+    if (!area)
+        return;
+    // A scroll area does not tell its own host that what it holds grew: a dialog sized to the
+    // area's wish grows with the list.
+    area->updateGeometry();
+    // After the form has made room for the list, on the next turn.
+    QTimer::singleShot(0, area, [area, panel = m_panel, field = QPointer<QWidget>(m_field)] {
+        if (!panel || !field || !panel->isVisible() || !area->widget() || !area->widget()->isAncestorOf(panel))
+            return;
+        area->ensureWidgetVisible(panel, 0, 0);
+        area->ensureWidgetVisible(field, 0, 0);
+    });
+}
+
+void AutocompleteField::watchClicks(bool on)
+{
+    m_closeOnRelease = false;
+    if (on == m_watchingClicks)
+        return;
+    m_watchingClicks = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void AutocompleteField::hidePanel()
 {
-    if (m_panel)
-        m_panel->hide();
+    watchClicks(false);
     m_highlighted = -1;
+    if (!m_panel || m_panel->isHidden())
+        return;
+    m_panel->hide();
+    if (QScrollArea* area = form())
+        area->updateGeometry();
 }
 
 bool AutocompleteField::canChoose(int index) const
@@ -401,6 +425,19 @@ void AutocompleteField::choose(int index)
 
 bool AutocompleteField::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_watchingClicks && event->type() == QEvent::MouseButtonPress && !m_closeOnRelease) {
+        // Seen once for each widget the press goes up through; where it lands decides.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const auto inside = [at](const QWidget* w) { return w && w->rect().contains(w->mapFromGlobal(at)); };
+        if (widget && widget->window() == window() && !inside(m_field) && !(optionsVisible() && inside(m_panel)))
+            m_closeOnRelease = true;
+    }
+    if (m_watchingClicks && event->type() == QEvent::MouseButtonRelease && m_closeOnRelease) {
+        m_closeOnRelease = false;
+        // After the release has reached what was pressed, which stays where it was pressed.
+        QMetaObject::invokeMethod(this, [this] { hidePanel(); }, Qt::QueuedConnection);
+    }
     if (watched == m_field && event->type() == QEvent::FocusIn) {
         addClearButton();
         // The options' panel is made in a turn of its own once the field is focused, not in the
@@ -435,8 +472,6 @@ bool AutocompleteField::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        placePanel();
     if (watched == m_field && (event->type() == QEvent::Hide))
         hidePanel();
     return QWidget::eventFilter(watched, event);

@@ -1,7 +1,9 @@
 #pragma once
 // A one-line text field that offers suggestions under it once the user has typed. Options are
 // maps whose "name" is their text; the host's suggestion function answers each typed text,
-// possibly later. A text the host writes opens nothing.
+// possibly later. A text the host writes opens nothing. The list takes room under the field
+// rather than lying over what follows it, so a click meant for the next control reaches it and
+// never takes a suggestion; only Enter or a click on a row takes one.
 #include "core/json.h"
 
 #include <QColor>
@@ -15,6 +17,7 @@ class QAbstractItemDelegate;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QScrollArea;
 class QVariantAnimation;
 
 namespace orvelle {
@@ -68,7 +71,7 @@ public:
     const Options& options() const { return m_options; }
     // The highlighted option's index, -1 for none.
     int highlighted() const { return m_highlighted; }
-    // The panel under the field (null before it was first needed).
+    // The panel under the field, in the field's own layout (null before it was first needed).
     QFrame* optionsPanel() const { return m_panel; }
     QListWidget* optionsList() const { return m_list; }
 
@@ -104,7 +107,14 @@ private:
     // Makes the row widgets of the options from `first` on, a panel's worth; made rows stay.
     void buildRows(int first);
     void buildRowsInView();
-    void placePanel();
+    void sizePanel();
+    // The scroll area the field stands in, or null.
+    QScrollArea* form() const;
+    // Scrolls a form around the field so that the opened list shows, the field kept in view.
+    void revealPanel();
+    // While the list is open, a press outside the field and the list closes it once the button is
+    // released: closed at the press, the list would move what follows it from under the pointer.
+    void watchClicks(bool on);
     void highlight(int index);
     int nextSelectable(int from, int step) const;
     bool canChoose(int index) const;
@@ -132,8 +142,9 @@ private:
     QPointer<QFrame> m_panel;
     QListWidget* m_list = nullptr;
     QLabel* m_empty = nullptr;
-    QPointer<QWidget> m_window;
     QVariantAnimation* m_scroll = nullptr;
+    bool m_watchingClicks = false;
+    bool m_closeOnRelease = false;
 };
 
 } // namespace orvelle

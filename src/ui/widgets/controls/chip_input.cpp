@@ -64,12 +64,12 @@ ChipInput::ChipInput(const QStringList& tags, SuggestionsFn suggestions, QWidget
     // Ahead of the field's own filter, which takes Enter for a highlighted suggestion.
     m_field->lineEdit()->installEventFilter(this);
     connect(m_field, &AutocompleteField::focusChanged, this, [this](bool focused) {
-        // Leaving the field with text in it makes the text a chip; the focus comes back for
-        // the next tag. Queued: the focus change is still under way.
+        // Leaving the field with text in it makes the typed text a chip, never a suggestion; the
+        // focus stays where the click or key took it. Queued: the focus change is still under way.
         if (!focused && !m_field->text().isEmpty())
             QTimer::singleShot(0, this, [this] {
                 if (!m_field->lineEdit()->hasFocus() && !m_field->text().isEmpty())
-                    addChip(m_field->text());
+                    append(m_field->text());
             });
     });
     rebuild();

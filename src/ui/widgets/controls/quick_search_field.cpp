@@ -263,8 +263,9 @@ void QuickSearchTextField::openSuggestion(const Json& suggestion)
         connect(m_opener, &WorkerThread::message, this,
                 [this](const WorkerMessage& m) { guarded(this, [&] { onOpened(m); }); });
     }
-    // Reading the row, computing the chart and writing its stamp take longer than a frame: the
-    // window goes on meanwhile, as the chart browser's opening does.
+    // Reading the row and computing the chart take longer than a frame: the window goes on
+    // meanwhile, as the chart browser's opening does. The chart shows as soon as it is computed;
+    // its opened stamp and the recent list read after it follow.
     m_opener->post([id](const WorkerThread::Job& job) {
         QuickSearchOpening opening;
         try {
@@ -274,18 +275,30 @@ void QuickSearchTextField::openSuggestion(const Json& suggestion)
             job.send({QStringLiteral("openFailed"), QString::fromUtf8(e.what()), 0});
             return;
         }
+        const QDateTime opened = QDateTime::currentDateTime();
+        opening.stamp = {opened, std::nullopt};
+        job.send({QStringLiteral("opened"), QVariant::fromValue(opening), 0});
+        QuickSearchOpening stamped;
         try {
-            opening.stamp = HoroscopeManager::stampOpened(id);
+            stamped.stamp = HoroscopeManager::stampOpened(id, opened);
         } catch (const std::exception& e) {
-            opening.stamp = {QDateTime::currentDateTime(), std::nullopt};
-            opening.stampError = QString::fromUtf8(e.what());
+            stamped.stampError = QString::fromUtf8(e.what());
         }
-        job.send({QStringLiteral("opened"), QVariant::fromValue(std::move(opening)), 0});
+        job.send({QStringLiteral("stamped"), QVariant::fromValue(std::move(stamped)), 0});
     });
 }
 
 void QuickSearchTextField::onOpened(const WorkerMessage& message)
 {
+    if (message.id == QLatin1String("stamped")) {
+        const QuickSearchOpening stamped = message.value.value<QuickSearchOpening>();
+        if (stamped.stamp.recent)
+            HoroscopeManager::showRecent(*stamped.stamp.recent);
+        // As when the window writes the stamp itself: the chart is open, the failure is shown.
+        if (!stamped.stampError.isEmpty())
+            throw Error(stamped.stampError);
+        return;
+    }
     const std::optional<qint64> id = std::exchange(m_opening, std::nullopt);
     // A chart deleted since the query cannot be loaded: nothing opens, and the failure is told.
     if (message.id != QLatin1String("opened"))
@@ -299,9 +312,6 @@ void QuickSearchTextField::onOpened(const WorkerMessage& message)
     if (m_options.onSelected)
         m_options.onSelected(opening.chart);
     HoroscopeManager::openCalculated(opening.chart, opening.stamp);
-    // As when the window writes the stamp itself: the chart is open, the failure is shown.
-    if (!opening.stampError.isEmpty())
-        throw Error(opening.stampError);
 }
 
 QString QuickSearchTextField::detailOf(const Json& suggestion)

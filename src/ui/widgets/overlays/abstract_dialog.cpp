@@ -33,6 +33,14 @@ AbstractDialog::AbstractDialog(QWidget* parent) : QWidget(parent)
     m_title->hide();
     m_column->addWidget(m_title);
 
+    m_blockedNote = new QLabel(this);
+    m_blockedNote->setObjectName(QStringLiteral("blockedReason"));
+    m_blockedNote->setTextFormat(Qt::PlainText);
+    m_blockedNote->setWordWrap(true);
+    m_blockedNote->setContentsMargins(0, 12, 0, 0);
+    m_blockedNote->hide();
+    m_column->addWidget(m_blockedNote);
+
     m_actions = new QHBoxLayout();
     m_actions->setContentsMargins(0, 20, 0, 0);
     m_actions->setSpacing(8);
@@ -67,7 +75,7 @@ void AbstractDialog::setContent(QWidget* content)
         m_content->deleteLater();
     m_content = content;
     if (content)
-        m_column->insertWidget(m_column->count() - 1, content, 1);
+        m_column->insertWidget(m_column->indexOf(m_blockedNote), content, 1);
 }
 
 namespace {
@@ -117,6 +125,24 @@ void AbstractDialog::setFrame(const QMargins& margins, const QMargins& actionMar
     m_column->setSpacing(spacing);
     m_actions->setContentsMargins(actionMargins);
     m_actions->setSpacing(actionSpacing);
+    // The line that says why a button is disabled stands in from the sides as the buttons do.
+    m_blockedNote->setContentsMargins(actionMargins.left(), 12, actionMargins.right(), 0);
+}
+
+void AbstractDialog::setBlocked(QPushButton* button, const QString& reason)
+{
+    button->setEnabled(reason.isEmpty());
+    m_blocked.removeIf([button](const auto& entry) { return entry.first == button; });
+    if (!reason.isEmpty())
+        m_blocked.append({button, reason});
+    QStringList lines;
+    for (const auto& [blocked, why] : m_blocked)
+        if (!lines.contains(why))
+            lines << why;
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (m_blockedNote->text() != text)
+        m_blockedNote->setText(text);
+    m_blockedNote->setVisible(!text.isEmpty());
 }
 
 QPushButton* AbstractDialog::button(const QString& text) const

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -41,6 +42,8 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QList<QPushButton*> buttons() const { return m_buttons; }
     QPushButton* button(const QString& text) const;
+    // The line above the buttons that says why a button is disabled (hidden while none is).
+    QLabel* blockedNote() const { return m_blockedNote; }
 
 signals:
     // closeWith on a dialog no AppDialog holds (a route shows it as a page).
@@ -67,6 +70,9 @@ protected:
     // its buttons and the gap between content and row (an alert's 24/24/24/8, 0/20/0/0, 8 and
     // 0 by default; -1: the style's).
     void setFrame(const QMargins& margins, const QMargins& actionMargins, int actionSpacing, int spacing);
+    // Enables the button while the reason is empty; otherwise disables it and says the reason on
+    // the line above the buttons: no button stands greyed without its why.
+    void setBlocked(QPushButton* button, const QString& reason);
 
     // How show opens the dialog; subclasses may widen or narrow it.
     virtual AppDialogOptions dialogOptions() const;
@@ -80,6 +86,8 @@ private:
     int m_leading = 0;
     bool m_closed = false;
     QList<QPushButton*> m_buttons;
+    QLabel* m_blockedNote = nullptr;
+    QList<std::pair<QPushButton*, QString>> m_blocked;
 };
 
 // Marks a push button as a text button or a raised one for the style sheet.

@@ -5,12 +5,17 @@
 #include "ui/widgets/style/icons.h"
 #include "wheel/themes.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -46,7 +51,42 @@ QWidget* hostFor(QWidget* context)
     return context ? context->window() : nullptr;
 }
 
+constexpr const char* kKeepBelow = "keepToastsBelow";
+constexpr int kCloseSide = 28;
+constexpr int kCloseClearance = 4;
+
 } // namespace
+
+void ToastHost::keepToastsBelow(QWidget* widget)
+{
+    widget->setProperty(kKeepBelow, true);
+}
+
+int ToastHost::firstTop() const
+{
+    int top = kToastMargin;
+    for (const QWidget* w : m_window->findChildren<QWidget*>()) {
+        if (!w->property(kKeepBelow).toBool() || !w->isVisibleTo(m_window))
+            continue;
+        top = std::max(top, w->mapTo(m_window, QPoint(0, w->height())).y() + kToastGap);
+    }
+    return top;
+}
+
+QList<QRect> ToastHost::controls() const
+{
+    QList<QRect> out;
+    for (const QWidget* w : m_window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+            || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+            || qobject_cast<const QTabBar*>(w);
+        if (!control || w->objectName() == QLatin1String("toastClose") || w->window() != m_window
+            || !w->isVisibleTo(m_window) || w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        out.append(QRect(w->mapTo(m_window, QPoint()), w->size()));
+    }
+    return out;
+}
 
 ToastHost::ToastHost(QWidget* window, ToastScheduler scheduler)
     : QObject(window), m_window(window), m_scheduler(std::move(scheduler))
@@ -65,22 +105,48 @@ ToastHost* ToastHost::of(QWidget* window)
 
 void ToastHost::relayout()
 {
-    int y = kToastMargin;
-    for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (t->isClosing())
-            continue;
+    QList<Toast*> shown;
+    for (Toast* t : m_window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!t->isClosing())
+            shown.append(t);
+    // A window without notices is not searched for its header and controls at each resize.
+    if (shown.isEmpty())
+        return;
+    const QList<QRect> taken = controls();
+    int y = firstTop();
+    for (Toast* t : shown) {
         const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kToastMargin));
         const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();
-        t->setGeometry(m_window->width() - kToastMargin - w, y, w, h);
+        const int x = m_window->width() - kToastMargin - w;
+        t->setGeometry(x, y, w, h);
+        // The close button alone takes a click: it goes below any control it would lie over
+        // (a panel's own close button, a banner's), as long as the toast stays in the window.
+        const QRect close = t->closeSlotRect();
+        int at = y;
+        for (int moves = 0; moves < taken.size(); ++moves) {
+            const QRect here = close.translated(x, at);
+            const auto hit = std::find_if(taken.begin(), taken.end(), [&](const QRect& c) { return c.intersects(here); });
+            if (hit == taken.end())
+                break;
+            at += hit->bottom() + 1 + kCloseClearance - here.top();
+        }
+        if (at != y && at + h <= m_window->height()) {
+            y = at;
+            t->setGeometry(x, y, w, h);
+        }
         t->raise();
+        t->placeClose();
         y += h + kToastGap;
     }
 }
 
 bool ToastHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize)
+    if (watched == m_window && event->type() == QEvent::Resize) {
         relayout();
+        // The header may change its height as the window's layout follows the new size.
+        QMetaObject::invokeMethod(this, [this] { relayout(); }, Qt::QueuedConnection);
+    }
     return false;
 }
 
@@ -95,6 +161,8 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastSch
     setObjectName(QStringLiteral("toast"));
     setProperty("kind", type == ToastType::error ? "error" : "success");
     setAttribute(Qt::WA_StyledBackground);
+    // A click on the notice reaches the control beneath it; only its close button takes one.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const ThemeData& theme = ThemeData::current();
     const QColor ink = type == ToastType::error ? theme.colorScheme.onError : theme.colorScheme.onPrimary;
@@ -113,18 +181,29 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastSch
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("toastClose"));
-    close->setIcon(Icons::icon(Icon::close, ink));
-    close->setIconSize(QSize(16, 16));
-    close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &Toast::dismiss);
-    row->addWidget(close, 0, Qt::AlignTop);
+    // The close button's place in the row; the button itself stands over it as the window's child.
+    m_closeSlot = new QWidget(this);
+    m_closeSlot->setFixedSize(kCloseSide, kCloseSide);
+    row->addWidget(m_closeSlot, 0, Qt::AlignTop);
+    m_close = new QToolButton(host);
+    m_close->hide();
+    m_close->setObjectName(QStringLiteral("toastClose"));
+    m_close->setIcon(Icons::icon(Icon::close, ink));
+    m_close->setIconSize(QSize(16, 16));
+    m_close->setFixedSize(kCloseSide, kCloseSide);
+    m_close->setToolTip(Texts::pick(QStringLiteral("Bezárás"), QStringLiteral("Close")));
+    m_close->setCursor(Qt::PointingHandCursor);
+    connect(m_close, &QToolButton::clicked, this, &Toast::dismiss);
+    // The window may delete its children in any order.
+    connect(m_close, &QObject::destroyed, this, [this] { m_close = nullptr; });
 
     auto* opacity = new QGraphicsOpacityEffect(this);
     opacity->setOpacity(1.0);
     setGraphicsEffect(opacity);
+    auto* closeOpacity = new QGraphicsOpacityEffect(m_close);
+    closeOpacity->setOpacity(1.0);
+    m_close->setGraphicsEffect(closeOpacity);
+    connect(opacity, &QGraphicsOpacityEffect::opacityChanged, closeOpacity, &QGraphicsOpacityEffect::setOpacity);
     const int ms = animationMs(transition);
     if (ms > 0) {
         opacity->setOpacity(0.0);
@@ -148,6 +227,55 @@ Toast::Toast(QWidget* host, const QString& title, ToastType type, const ToastSch
         QTimer::singleShot(lifetime, this, fire);
 }
 
+Toast::~Toast()
+{
+    delete m_close;
+}
+
+QRect Toast::closeSlotRect()
+{
+    if (layout())
+        layout()->activate();
+    return m_closeSlot->geometry();
+}
+
+void Toast::placeClose()
+{
+    if (!m_close || !parentWidget())
+        return;
+    if (layout())
+        layout()->activate();
+    m_close->move(m_closeSlot->mapTo(parentWidget(), QPoint()));
+    m_close->raise();
+}
+
+void Toast::moveEvent(QMoveEvent* event)
+{
+    QFrame::moveEvent(event);
+    placeClose();
+}
+
+void Toast::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    placeClose();
+}
+
+void Toast::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    placeClose();
+    if (m_close)
+        m_close->show();
+}
+
+void Toast::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    if (m_close)
+        m_close->hide();
+}
+
 QString Toast::title() const
 {
     return m_title->text().remove(QChar(0x200B));
@@ -158,6 +286,9 @@ void Toast::dismiss()
     if (m_closing)
         return;
     m_closing = true;
+    // While it fades, a click on its button goes to what lies beneath too.
+    if (m_close)
+        m_close->setAttribute(Qt::WA_TransparentForMouseEvents);
     emit closed();
     if (auto* host = parentWidget())
         ToastHost::of(host)->relayout();

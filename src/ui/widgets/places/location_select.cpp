@@ -48,7 +48,16 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
     m_places = new PlacesAutocomplete(QStringLiteral("hu_HU"), this);
     m_places->setFieldEnabled(enabled);
     connect(m_places, &PlacesAutocomplete::placeSelected, this, &LocationSelect::takePlace);
-    connect(m_places, &PlacesAutocomplete::typedTextChanged, this, &LocationSelect::typedTextChanged);
+    connect(m_places, &PlacesAutocomplete::typedTextChanged, this, [this] {
+        // A text typed over a place without a name names it, at the coordinates it has.
+        if (m_places->namesPlace()) {
+            if (const QString name = m_places->place()->nameText(); name != m_city) {
+                m_city = name;
+                report();
+            }
+        }
+        emit typedTextChanged();
+    });
 
     m_country = new AutocompleteField([](const QString& text, OptionsReply reply) { reply(fetchCountrySuggestions(text)); }, this);
     m_country->setDecoration(Tr{QStringLiteral("Ország"), QStringLiteral("Country")});
@@ -77,8 +86,9 @@ LocationSelect::LocationSelect(const GeoLocation& location, bool autofocus, bool
 
     auto* places = new QHBoxLayout;
     places->setSpacing(10);
-    places->addWidget(m_places, 1);
-    places->addWidget(m_country, 1);
+    // Each at the row's top: the other's suggestion list makes the row taller.
+    places->addWidget(m_places, 1, Qt::AlignTop);
+    places->addWidget(m_country, 1, Qt::AlignTop);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

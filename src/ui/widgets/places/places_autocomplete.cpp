@@ -34,6 +34,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <cmath>
 #include <utility>
 #include <QPushButton>
 #include <QSettings>
@@ -232,7 +233,9 @@ public:
         addButton(Tr{QStringLiteral("Mégse"), QStringLiteral("Cancel")}, false);
         m_ok = addButton(QStringLiteral("OK"), true, DialogButtonKind::raised);
         // A settlement without a name cannot be stored.
-        auto named = [this] { m_ok->setEnabled(!m_editor->city().name.trimmed().isEmpty()); };
+        auto named = [this] {
+            setBlocked(m_ok, m_editor->city().name.trimmed().isEmpty() ? unnamed() : QString());
+        };
         connect(m_editor, &City::changed, this, named);
         named();
     }
@@ -253,9 +256,12 @@ public:
     }
     QString typedWorkProblem() const override
     {
-        return m_ok->isEnabled() ? QString()
-                                 : QString(Tr{QStringLiteral("Név nélkül a település nem menthető."),
-                                              QStringLiteral("A settlement without a name cannot be saved.")});
+        return m_ok->isEnabled() ? QString() : unnamed();
+    }
+    static QString unnamed()
+    {
+        return Tr{QStringLiteral("Név nélkül a település nem menthető."),
+                  QStringLiteral("A settlement without a name cannot be saved.")};
     }
     void saveTypedWork(std::function<void(bool saved)> done) override
     {
@@ -289,6 +295,21 @@ private:
 Json optionOf(const Suggestion& s)
 {
     return Json{{"placeId", toStd(s.placeId)}, {"city", toStd(s.city)}, {"country", toStd(s.country)}, {"name", toStd(s.city)}};
+}
+
+// "47° 30' N, 19° 02' E": the place's coordinates as the coordinate fields name their sides.
+QString coordinatesText(const Place& place)
+{
+    const double lat = place.lat.value_or(0);
+    const double lng = place.lng.value_or(0);
+    const auto angle = [](double value) {
+        const QString text = DoubleExtension::toAngleString(std::fabs(value));
+        return text.isEmpty() ? QStringLiteral("0°") : text;
+    };
+    return angle(lat) + QLatin1Char(' ')
+           + (lat < 0 ? Texts::pick(QStringLiteral("D"), QStringLiteral("S")) : Texts::pick(QStringLiteral("É"), QStringLiteral("N")))
+           + QStringLiteral(", ") + angle(lng) + QLatin1Char(' ')
+           + (lng < 0 ? Texts::pick(QStringLiteral("NY"), QStringLiteral("W")) : Texts::pick(QStringLiteral("K"), QStringLiteral("E")));
 }
 
 QString textOf(const Json& option, const char* key)
@@ -380,17 +401,6 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(12, 4, 12, 4);
         lines->setSpacing(0);
-        if (textOf(option, "placeId").isEmpty() && textOf(option, "city").isEmpty()) {
-            // The blank suggestion of a search without a match says so instead of an empty row.
-            // The add button is the pin at the field's end.
-            auto* none = new QLabel(Tr{QStringLiteral("Nincs ilyen település; a mező végén álló gombostű gombbal felvehető."),
-                                       QStringLiteral("No such settlement; the pin button at the end of the field adds it.")});
-            none->setObjectName(QStringLiteral("noSettlement"));
-            none->setTextFormat(Qt::PlainText);
-            none->setForegroundRole(QPalette::PlaceholderText);
-            lines->addWidget(none);
-            return row;
-        }
         auto* city = new QLabel(textOf(option, "city"));
         city->setTextFormat(Qt::PlainText);
         auto* country = new QLabel(textOf(option, "country"));
@@ -422,6 +432,11 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     m_unchosenNote->setWordWrap(true);
     m_unchosenNote->setTextFormat(Qt::PlainText);
     m_unchosenNote->hide();
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("placeHint"));
+    m_hint->setWordWrap(true);
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->hide();
     connect(m_field->lineEdit(), &QLineEdit::textChanged, this, [this] {
         markTyped();
         emit typedTextChanged();
@@ -432,6 +447,7 @@ PlacesAutocomplete::PlacesAutocomplete(const QString& language, QWidget* parent,
     layout->setSpacing(2);
     layout->addWidget(m_field);
     layout->addWidget(m_failure);
+    layout->addWidget(m_hint);
     layout->addWidget(m_unchosenNote);
     colourIcons();
     markTyped();
@@ -446,19 +462,33 @@ void PlacesAutocomplete::prepare()
 
 std::optional<Place> PlacesAutocomplete::place() const
 {
+    if (namesPlace()) {
+        Place named = *m_place;
+        if (const QString name = text().trimmed(); !name.isEmpty())
+            named.name = name;
+        return named;
+    }
     return typedText().isNull() ? m_place : std::nullopt;
+}
+
+bool PlacesAutocomplete::namesPlace() const
+{
+    return m_place && m_place->nameText().trimmed().isEmpty() && m_placeText.trimmed().isEmpty();
 }
 
 void PlacesAutocomplete::setPlace(const std::optional<Place>& place)
 {
     m_place = place;
     m_placeText = place ? place->nameText() : QString();
+    m_noMatch.clear();
     m_field->setText(m_placeText);
     markTyped();
 }
 
 QString PlacesAutocomplete::typedText() const
 {
+    if (namesPlace())
+        return {};
     const QString now = text();
     if (m_place && now.trimmed() == m_placeText.trimmed())
         return {};
@@ -477,6 +507,10 @@ QString PlacesAutocomplete::unchosenReason() const
     if (place())
         return {};
     const QString typed = text().trimmed();
+    if (matchesNothing())
+        return Texts::pick(QStringLiteral("Nincs „%1” nevű település; a mező végén álló gombostű gombbal felvehető."),
+                           QStringLiteral("There is no settlement \"%1\"; the pin button at the end of the field adds it."))
+            .arg(typed);
     return typed.isEmpty()
                ? Texts::pick(QStringLiteral("Nincs kiválasztott hely; válasszon egyet a javaslatok közül."),
                              QStringLiteral("No place is chosen; choose one from the suggestions."))
@@ -498,8 +532,14 @@ bool PlacesAutocomplete::refuseUnchosen()
 void PlacesAutocomplete::takeTypedText(const Place& place)
 {
     const bool wasTyped = !typedText().isNull();
+    const bool naming = namesPlace();
     m_place = place;
     m_placeText = text();
+    // A place without a name of its own stays one that the text names, whatever is typed next.
+    if (naming) {
+        m_place->name.reset();
+        m_placeText.clear();
+    }
     markTyped();
     if (wasTyped)
         emit typedTextChanged();
@@ -510,6 +550,20 @@ void PlacesAutocomplete::showUnchosenNote(bool shown)
     if (m_unchosenNote->isVisibleTo(this) == shown)
         return;
     m_unchosenNote->setVisible(shown);
+    showHint();
+    fitHost();
+}
+
+bool PlacesAutocomplete::matchesNothing() const
+{
+    // A text that goes on from one without a match has none either: so said while it is typed,
+    // until the search answers otherwise.
+    const QString now = text();
+    return !m_noMatch.isNull() && !now.trimmed().isEmpty() && now.startsWith(m_noMatch, Qt::CaseInsensitive);
+}
+
+void PlacesAutocomplete::fitHost()
+{
     // A scroll area around the field is asked again, so a dialog follows the new height.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
@@ -539,6 +593,55 @@ void PlacesAutocomplete::markTyped()
                                                         "javaslatok közül."),
                                          QStringLiteral("Typed, not chosen: choose the place from the suggestions."))
                            : QString());
+    showHint();
+}
+
+void PlacesAutocomplete::showHint()
+{
+    const bool naming = namesPlace();
+    // An empty field over a place without a name says what it holds.
+    const QString placeholder = naming ? Texts::pick(QStringLiteral("Név nélküli hely; írjon be egy nevet, vagy válasszon "
+                                                                    "települést"),
+                                                     QStringLiteral("A place without a name; type a name, or choose a "
+                                                                    "settlement"))
+                                       : QString();
+    if (m_field->lineEdit()->placeholderText() != placeholder)
+        m_field->setHint(placeholder);
+    QStringList lines;
+    const QString typed = text().trimmed();
+    if (naming && !typed.isEmpty())
+        lines << Texts::pick(QStringLiteral("A(z) „%1” név a(z) %2 koordinátájú helyé lesz; egy javaslat kiválasztása "
+                                            "a település saját koordinátáit veszi át."),
+                             QStringLiteral("\"%1\" names the place at %2; choosing a suggestion takes that "
+                                            "settlement's own coordinates."))
+                     .arg(typed, coordinatesText(*m_place));
+    // The reason said under the field once OK was refused tells it in its stead.
+    if (matchesNothing() && m_unchosenNote->isHidden())
+        lines << Texts::pick(QStringLiteral("Nincs ilyen település; a mező végén álló gombostű gombbal felvehető."),
+                             QStringLiteral("No such settlement; the pin button at the end of the field adds it."));
+    const QString hint = lines.join(QLatin1Char('\n'));
+    if (m_hint->text() != hint)
+        m_hint->setText(hint);
+    if (m_hint->isHidden() != hint.isEmpty()) {
+        m_hint->setVisible(!hint.isEmpty());
+        fitHost();
+    }
+}
+
+void PlacesAutocomplete::answer(const QString& text, const Options& options, const OptionsReply& reply)
+{
+    if (this->text() != text)
+        return; // the user typed on: a newer search answers
+    const bool none = options.isEmpty()
+                      || (options.size() == 1 && textOf(options[0], "placeId").isEmpty()
+                          && textOf(options[0], "city").isEmpty());
+    m_noMatch = none ? text : QString();
+    markTyped();
+    if (none) {
+        m_field->hideOptions();
+        return;
+    }
+    reply(options);
 }
 
 void PlacesAutocomplete::colourIcons()
@@ -643,11 +746,12 @@ void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)
         QPointer<PlacesAutocomplete> self(this);
         m_webRequest = m_api->fetchSuggestions(
             text,
-            [reply](const QList<Suggestion>& suggestions) {
+            [self, text, reply](const QList<Suggestion>& suggestions) {
                 Options options;
                 for (const Suggestion& s : suggestions)
                     options.append(optionOf(s));
-                reply(options);
+                if (self)
+                    self->answer(text, options, reply);
             },
             [self, request, text](const ReplyFailure& failure) {
                 // A request a newer text ended, or one whose text the field no longer holds,
@@ -663,7 +767,11 @@ void PlacesAutocomplete::suggest(const QString& text, OptionsReply reply)
         m_search = new WorkerThread(this);
         connect(m_search, &WorkerThread::message, this, &PlacesAutocomplete::onSearchMessage);
     }
-    m_reply = std::move(reply);
+    QPointer<PlacesAutocomplete> self(this);
+    m_reply = [self, text, reply = std::move(reply)](const Options& options) {
+        if (self)
+            self->answer(text, options, reply);
+    };
     m_search->post(
         [text](const WorkerThread::Job& job) {
             const QList<Suggestion> found = fetchCitySuggestions(text, [&job] { return job.cancelled(); });
@@ -738,6 +846,7 @@ void PlacesAutocomplete::take(const Place& place, const QString& shown)
     }
     m_place = place;
     m_placeText = shown;
+    m_noMatch.clear();
     markTyped();
     emit typedTextChanged();
     guarded(this, [&] { emit placeSelected(place); });

@@ -110,6 +110,10 @@ public:
     void setPlace(const std::optional<Place>& place);
     // The text while the field does not show its place (typed or erased since); null while it does.
     QString typedText() const;
+    // The field shows a place without a name (coordinates alone, as an imported chart may have
+    // them): a text typed there names that place, which place() gives under it, until a
+    // suggestion is chosen. A line under the field says so.
+    bool namesPlace() const;
     // Writes a text typed earlier over the place; a null text writes back what showed the place.
     void setTypedText(const QString& text);
     // Why place() gives none, in the words said under the field; null while it gives one.
@@ -130,6 +134,9 @@ public:
     // The line under the field that tells why the web service gave nothing; hidden while there
     // is nothing to tell.
     QLabel* failureLine() const { return m_failure; }
+    // The line under the field that says a search found no settlement, or what a typed text names;
+    // hidden while there is neither.
+    QLabel* hintLine() const { return m_hint; }
 
     // The gazetteer row of the id as a place; none when there is no such row.
     static std::optional<Place> getPlace(const QString& placeId);
@@ -162,6 +169,14 @@ private:
     // Ends the web request under way, whose answer no text in the field waits for any more.
     void dropWebRequest();
     void tellFailure(const QString& reason);
+    // An answer of the search for the text: one without a settlement is said on the hint line,
+    // where it covers nothing, instead of in a list over what lies below the field.
+    void answer(const QString& text, const Options& options, const OptionsReply& reply);
+    void showHint();
+    // The search found no settlement for the text, or for a beginning of it.
+    bool matchesNothing() const;
+    // Asks the scroll area around the field for its size again, so a dialog follows a new line.
+    void fitHost();
 
     QString m_language;
     QNetworkAccessManager* m_network;
@@ -183,6 +198,9 @@ private:
     std::optional<Place> m_place;
     QString m_placeText;
     QLabel* m_unchosenNote;
+    QLabel* m_hint;
+    // The text the last search found no settlement for; null when it found some.
+    QString m_noMatch;
 };
 
 } // namespace orvelle

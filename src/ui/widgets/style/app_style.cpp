@@ -87,6 +87,8 @@ QLabel#dateNote { color: @hint; }
 QLabel#dateNote[problem="true"] { color: @error; font-weight: 500; }
 QLabel#rangeNote { color: @error; font-weight: 500; }
 QLabel#typedPlaceNote { color: @error; font-weight: 500; }
+QLabel#blockedReason { color: @error; font-weight: 500; }
+QLabel#placeHint { color: @hint; }
 QComboBox::drop-down { border: none; width: 20px; }
 QComboBox QAbstractItemView { background: @card; color: @text; border: 1px solid @divider; selection-background-color: @primarySelected; selection-color: @text; outline: none; }
 
@@ -144,7 +146,7 @@ QFrame#toast { background: @primary; border-radius: 8px; }
 QFrame#toast QLabel { color: @onPrimary; font-weight: 500; }
 QFrame#toast[kind="error"] { background: @error; }
 QFrame#toast[kind="error"] QLabel { color: @onError; }
-QFrame#toast QToolButton:hover { background: rgba(255, 255, 255, 40); }
+QToolButton#toastClose:hover { background: rgba(255, 255, 255, 40); }
 
 QFrame#frameContainer { background: @card; border: 1px solid @frameBorder; border-radius: 15px; }
 QWidget#frameHeader { background: transparent; border: none; border-bottom: 1px solid @frameBorder; border-radius: 0px; }
