@@ -46,10 +46,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QComboBox>
+#include <QExposeEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <functional>
 
 using namespace orvelle;
 using namespace orvelle::test;
@@ -67,6 +71,20 @@ public:
     void setQuickActions(const QList<QuickAction>& a) override { actions = a; }
     void setQuickActionHandler(std::function<void(const QString&)> h) override { handler = std::move(h); }
     void setProgress(double) override {}
+};
+
+// Holds back a window's exposures, as a window whose first frame waits for its picture to be
+// paged in does: the window counts as exposed, but has painted nothing yet.
+class ExposureHold : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return holding && event->type() == QEvent::Expose; }
+    void release(QWindow* window)
+    {
+        holding = false;
+        QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
+        QCoreApplication::sendEvent(window, &expose);
+    }
+    bool holding = true;
 };
 
 GeoLocation greenwich()
@@ -123,13 +141,15 @@ protected:
         AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
         useLanguage(QStringLiteral("hu"));
     }
-    HomeScreen* start(int width = 1200, int height = 800)
+    HomeScreen* start(int width = 1200, int height = 800, const std::function<void(MyApp&)>& beforeShow = {})
     {
         MyAppOptions o;
         o.checkForUpdates = false;
         o.windowServices = std::make_unique<QuickActionWindowServices>();
         root = std::make_unique<MyApp>(ThemeMode::light, std::move(o));
         root->resize(width, height);
+        if (beforeShow)
+            beforeShow(*root);
         root->show();
         QApplication::setActiveWindow(root.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
@@ -478,9 +498,9 @@ TEST_F(HomeKeys, CtrlKShowsItsCardWithItsShadowOverTheVeiledPage)
 {
     savedChart(QStringLiteral("Ágnes"));
     start(1200, 900);
-    // The backdrop is read from the window as painted: a loaded machine may not have painted
-    // it yet, where a person pressing Ctrl+K always sees the page first.
-    root->repaint();
+    // The backdrop read from the window as painted: a loaded machine holds the first frame back
+    // while the window's picture is paged in.
+    ASSERT_TRUE(waitFor([&] { return root->testAttribute(Qt::WA_Mapped); }));
     const QImage before = root->grab().toImage();
     press(Qt::Key_K, Qt::ControlModifier);
     QuickSearchOverlay* overlay = keys()->quickSearch();
@@ -523,12 +543,54 @@ TEST_F(HomeKeys, CtrlKShowsItsCardWithItsShadowOverTheVeiledPage)
     press(Qt::Key_Escape);
 }
 
+// Ctrl+K pressed while the window's picture is not yet the page a person sees (before the
+// window's first frame, before or after a resize has replaced its picture) blurs the page itself,
+// never a blank picture.
+TEST_F(HomeKeys, CtrlKBeforeTheWindowHasPaintedItsPageBlursThePageNotABlankPicture)
+{
+    const struct {
+        const char* what;
+        bool firstFrameHeld;
+        bool resized;
+    } cases[] = {
+        {"before the first frame", true, false},
+        {"resized before the first frame", true, true},
+        {"just resized", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExposureHold hold;
+        hold.holding = c.firstFrameHeld;
+        start(1200, 900, [&](MyApp& window) { window.windowHandle()->installEventFilter(&hold); });
+        ASSERT_TRUE(root->windowHandle()->isExposed());
+        ASSERT_EQ(root->testAttribute(Qt::WA_Mapped), !c.firstFrameHeld);
+        if (c.resized)
+            root->resize(1100, 850);
+        const QPoint corner(5, root->height() - 5);
+        const QColor ground = root->grab().toImage().pixelColor(corner);
+        // No turn of the event loop between the resize and the key.
+        QTest::keyClick(root->windowHandle(), Qt::Key_K, Qt::ControlModifier);
+        QuickSearchOverlay* overlay = keys()->quickSearch();
+        ASSERT_TRUE(overlay && overlay->isShown());
+        // Waits for the blur: plain ground stays itself under it.
+        const QImage picture = overlay->picture();
+        ASSERT_FALSE(picture.isNull());
+        const QColor blurred = picture.pixelColor(QPointF(QPointF(corner) * picture.devicePixelRatio()).toPoint());
+        EXPECT_NEAR(blurred.red(), ground.red(), 4);
+        EXPECT_NEAR(blurred.green(), ground.green(), 4);
+        EXPECT_NEAR(blurred.blue(), ground.blue(), 4);
+        if (c.firstFrameHeld)
+            hold.release(root->windowHandle());
+        ASSERT_TRUE(waitFor([&] { return root->testAttribute(Qt::WA_Mapped) && overlay->progress() >= 1; }));
+    }
+}
+
 // Closed and opened again before the window has painted over it, the quick search is not read
 // into its own backdrop: the page lies under one veil, not two.
 TEST_F(HomeKeys, CtrlKOpenedAgainAtOnceVeilsThePageOnce)
 {
     start(1200, 900);
-    root->repaint();
+    ASSERT_TRUE(waitFor([&] { return root->testAttribute(Qt::WA_Mapped); }));
     const QPoint corner(5, root->height() - 5);
     const QColor ground = root->grab().toImage().pixelColor(corner);
     QuickSearchOverlay* overlay = keys()->quickSearch();
