@@ -376,8 +376,10 @@ TEST_F(HomeKeys, EnterOnACtrlKRowOpensTheStoredChartAndADeletedOneNothing)
     EXPECT_EQ(HoroscopeManager::current()->name(), QStringLiteral("Anna"));
     EXPECT_EQ(std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current())->id, anna->id);
     EXPECT_FALSE(keys()->quickSearchVisible());
-    ASSERT_FALSE(HoroscopeManager::recent().isEmpty());
-    EXPECT_EQ(HoroscopeManager::recent().first()->id, anna->id) << "its opened stamp was written";
+    // The stamp is written after the chart shows.
+    EXPECT_TRUE(waitFor([&] {
+        return !HoroscopeManager::recent().isEmpty() && HoroscopeManager::recent().first()->id == anna->id;
+    })) << "its opened stamp was written";
 }
 
 // The start page's recent tiles and the suggestions of its quick search and of Ctrl+K date a chart
@@ -563,7 +565,10 @@ TEST_F(HomeKeys, CtrlKBeforeTheWindowHasPaintedItsPageBlursThePageNotABlankPictu
         hold.holding = c.firstFrameHeld;
         start(1200, 900, [&](MyApp& window) { window.windowHandle()->installEventFilter(&hold); });
         ASSERT_TRUE(root->windowHandle()->isExposed());
-        ASSERT_EQ(root->testAttribute(Qt::WA_Mapped), !c.firstFrameHeld);
+        if (c.firstFrameHeld)
+            ASSERT_FALSE(root->testAttribute(Qt::WA_Mapped));
+        else
+            ASSERT_TRUE(waitFor([&] { return root->testAttribute(Qt::WA_Mapped); }));
         if (c.resized)
             root->resize(1100, 850);
         const QPoint corner(5, root->height() - 5);
