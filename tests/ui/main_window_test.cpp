@@ -8,8 +8,10 @@
 #include "calc/calc.h"
 #include "core/app.h"
 #include "core/db.h"
+#include "online/user.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
+#include "support/account_state.h"
 #include "support/chart_database.h"
 #include "ui/dialogs/sync_dialog.h"
 #include "ui/frames/frame_menu.h"
@@ -727,15 +729,25 @@ TEST_F(MainWindow, TheDrawerWithoutChartAndWithOne)
     EXPECT_FALSE(drawer->entry(QStringLiteral("import"))->isEnabled()) << "no import page yet";
     EXPECT_FALSE(drawer->entry(QStringLiteral("sync"))->isEnabled()) << "no synchronisation yet";
     EXPECT_EQ(drawer->entry(QStringLiteral("fullScreen"))->text(), QStringLiteral("Teljes képernyő"));
+    const auto accountShown = [&] {
+        return std::pair{drawer->findChild<QLabel*>(QStringLiteral("drawerAccountName"))->text(),
+                         drawer->findChild<QLabel*>(QStringLiteral("drawerAccountMail"))->text()};
+    };
+    EXPECT_EQ(accountShown(), std::pair(QString(), QString())) << "no account signed in";
     QTest::mouseClick(drawer->expandButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(screen->drawer()->entryKeys().contains(QStringLiteral("quarter")));
 
-    // Closing the chart from the drawer closes the drawer first.
+    // Closing the chart from the drawer closes the drawer first; the account it names is the
+    // one signed in at its opening, its name as plain text.
     screen->drawerHost()->close();
+    User::name = QStringLiteral("<b>Kovács</b> Anna");
+    User::email = QStringLiteral("anna@example.com");
     openStoredChart(QStringLiteral("Anna"));
     screen->openDrawer();
     drawer = screen->drawer();
+    EXPECT_EQ(accountShown(), std::pair(User::name, User::email));
+    EXPECT_EQ(drawer->findChild<QLabel*>(QStringLiteral("drawerAccountName"))->textFormat(), Qt::PlainText);
     const QStringList keys = drawer->entryKeys();
     for (const char* k : {"edit", "save", "close", "print", "notes", "stepper"})
         EXPECT_TRUE(keys.contains(QLatin1String(k))) << k;

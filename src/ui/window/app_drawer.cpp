@@ -1,10 +1,12 @@
 #include "ui/window/app_drawer.h"
 
 #include "core/text/texts.h"
+#include "online/user.h"
 #include "storage/horoscope_manager.h"
 #include "ui/dialogs/sync_dialog.h"
 #include "ui/navigation/chart_actions.h"
 #include "ui/window/chart_sync.h"
+#include "ui/widgets/controls/elided_label.h"
 #include "ui/widgets/style/icons.h"
 #include "ui/widgets/overlays/app_dialog.h"
 #include "ui/widgets/overlays/guarded.h"
@@ -135,12 +137,12 @@ void AppDrawer::build()
     account->setProperty("entry", QStringLiteral("account"));
     auto* al = new QVBoxLayout(account);
     al->setContentsMargins(16, 8, 16, 8);
-    auto* name = new QLabel(account);
-    name->setObjectName(QStringLiteral("drawerAccountName"));
-    auto* mail = new QLabel(account);
-    mail->setObjectName(QStringLiteral("drawerAccountMail"));
-    al->addWidget(name);
-    al->addWidget(mail);
+    m_accountName = new ElidedLabel(account);
+    m_accountName->setObjectName(QStringLiteral("drawerAccountName"));
+    m_accountMail = new ElidedLabel(account);
+    m_accountMail->setObjectName(QStringLiteral("drawerAccountMail"));
+    al->addWidget(m_accountName);
+    al->addWidget(m_accountMail);
     m_list->addWidget(account);
     addDivider();
 
@@ -214,6 +216,9 @@ void AppDrawer::rebuild()
     Icons::setIcon(m_gear, Icon::settings, text, 22);
     m_gear->setEnabled(ChartActions::canOpen(QStringLiteral("/settings")));
     Icons::setIcon(m_expand, m_expanded ? Icon::collapse : Icon::expand, text, 20);
+    // Plain text cut to the panel: the name comes from the service.
+    m_accountName->setFullText(User::name);
+    m_accountMail->setFullText(User::email);
 
     const bool chart = HoroscopeManager::current() != nullptr;
     const auto set = [&](const char* key, const QString& label, bool enabled, bool shown = true) {

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace orvelle {
 
 class ChartSync;
+class ElidedLabel;
 
 struct AppDrawerCallbacks {
     std::function<void()> onNewHoroscope;
@@ -80,6 +81,8 @@ private:
     // The colour and pixel ratio the logo was drawn for.
     QString m_logoKey;
     QToolButton* m_gear = nullptr;
+    ElidedLabel* m_accountName = nullptr;
+    ElidedLabel* m_accountMail = nullptr;
     QPushButton* m_expand = nullptr;
     QHash<QString, QPushButton*> m_entries;
     // The entries and dividers that stand only while a chart is open.
