@@ -183,6 +183,11 @@ void HoroscopeManager::init(const std::function<bool(const QString& file, const 
     onRecentListRefreshed().add(true);
 }
 
+void HoroscopeManager::takeSavedVersion(const RadixHoroscopePtr& saved)
+{
+    takeSaved(saved);
+}
+
 void HoroscopeManager::reloadRecent()
 {
     state().recent = getRecentList();

@@ -26,6 +26,10 @@ public:
     // goes to the question of the chart database's own start-up (Horoscopes::init): kept aside,
     // and the manager starts on the new file; without a question, an Error.
     static void init(const std::function<bool(const QString& file, const QString& reason)>& askKeepAside = {});
+    // The other open copies of a saved version's row that hold no unsaved change take it now. For
+    // a version that is not the chart itself (a copy saved later than asked for): the bus delivers
+    // later, when a newer save of the row may have landed, and must not carry it over that.
+    static void takeSavedVersion(const RadixHoroscopePtr& saved);
 
     // Computes the chart, stamps it as opened now, appends it as the current chart, stores the
     // stamp and reloads the recent list. A failing computation changes nothing.

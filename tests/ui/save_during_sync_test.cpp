@@ -328,3 +328,24 @@ TEST_F(SaveDuringSyncWindow, ASaveStillWaitingAtExitIsMadeBeforeTheProgramEnds)
 }
 
 } // namespace
+
+// Each waiting save hands its version to the open copies of the row; the bus delivered the older
+// ones after the last had marked the chart saved, so the window went back to the second press
+// while the file held the third, and said it was saved.
+TEST_F(SaveDuringSyncWindow, SeveralSavesDuringTheMergeLeaveTheChartAsLastPressedAndStoredSo)
+{
+    const RadixHoroscopePtr chart = startHeld(QStringLiteral("Mine"));
+    for (int i = 0; i < 3; ++i) {
+        RadixStepper::radixStep(60);
+        press(Qt::Key_S);
+        settle();
+    }
+    const ChartDateTime last = chart->dateTime;
+    letGo();
+    settle();
+    EXPECT_EQ(RadixHoroscope::open(*chart->id)->dateTime, last);
+    EXPECT_EQ(HoroscopeManager::current(), chart);
+    EXPECT_EQ(chart->dateTime, last);
+    EXPECT_FALSE(chart->isModified);
+    EXPECT_EQ(shownName(), QStringLiteral("MINE"));
+}

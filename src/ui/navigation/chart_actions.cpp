@@ -194,8 +194,14 @@ void storePressed(const WaitingSave& w)
         chart.isModified = false;
         chart.stateBeforeAdoption.reset();
     }
-    // The open copies of the row follow what it holds now.
-    Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(asItStands ? w.chart : w.pressed));
+    // The open copies of the row follow what it holds now: an older version than the chart's is
+    // handed to them at once, since a later save of the row may land before the bus delivers.
+    if (asItStands) {
+        Events::trigger(QStringLiteral("horoscope.saved"), HoroscopePtr(w.chart));
+    } else {
+        HoroscopeManager::takeSavedVersion(w.pressed);
+        Events::trigger(QStringLiteral("horoscope.saved"));
+    }
 }
 
 void tellWhenMade()
