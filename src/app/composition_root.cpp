@@ -226,12 +226,6 @@ CompositionRoot::~CompositionRoot()
     Fonts::waitForPrepare();
     m_copies.reset();
     WorkerThread::stopAll();
-    // The chart database's log goes into the file, which then stands alone again.
-    try {
-        HoroscopeStore::closeFile();
-    } catch (const std::exception& e) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Closing the chart database: ") + QString::fromUtf8(e.what());
-    }
     App::setWindowTitleListener({});
     App::setProgressListener({});
     HoroscopeStore::setAfterSave({});
@@ -241,6 +235,12 @@ CompositionRoot::~CompositionRoot()
         ChartActions::makeWaitingSaves();
     } catch (const std::exception& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("The saves waiting at exit: ") + QString::fromUtf8(e.what());
+    }
+    // After the last save the chart database's log goes into the file, which then stands alone again.
+    try {
+        HoroscopeStore::closeFile();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Closing the chart database: ") + QString::fromUtf8(e.what());
     }
     HoroscopeStore::setOnKeptAside({});
 }

@@ -6,6 +6,7 @@
 
 #include "core/db.h"
 #include "storage/horoscope_store.h"
+#include "ui/navigation/chart_actions.h"
 #include "ui/widgets/overlays/toast.h"
 
 #include <filesystem>
@@ -24,28 +25,32 @@ protected:
             titles << t->title();
         return titles;
     }
+
+    // A stored chart open in a file larger than one the window checks within a frame, which
+    // another program then changed: the file is no longer the one this program found sound.
+    RadixHoroscopePtr openInAFileChangedByAnotherProgram()
+    {
+        useLanguage(QStringLiteral("en"));
+        RadixHoroscope::Options o;
+        o.name = QStringLiteral("Large");
+        o.note = QString(3 << 20, QLatin1Char('n'));
+        RadixHoroscope::save(std::make_shared<RadixHoroscope>(ChartDateTime(1970, 1, 1, 12, 0), std::move(o)));
+        start();
+        const RadixHoroscopePtr chart = openChart(QStringLiteral("Mine"));
+        RadixHoroscope::save(chart);
+        settle();
+        for (Toast* t : root->findChildren<Toast*>())
+            delete t;
+        const std::filesystem::path file(QFile::encodeName(DB::path(DB::horoscopesFile)).toStdString());
+        std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+        return chart;
+    }
 };
 
 TEST_F(SaveBesideTheCheck, CtrlSOnAFileChangedByAnotherProgramWaitsForTheCheckBesideTheWindow)
 {
-    useLanguage(QStringLiteral("en"));
-    // Larger than a file the window checks within a frame.
-    RadixHoroscope::Options o;
-    o.name = QStringLiteral("Large");
-    o.note = QString(3 << 20, QLatin1Char('n'));
-    RadixHoroscope::save(std::make_shared<RadixHoroscope>(ChartDateTime(1970, 1, 1, 12, 0), std::move(o)));
-    start();
+    const RadixHoroscopePtr chart = openInAFileChangedByAnotherProgram();
     ManualToastTimer toasts(root.get());
-    const RadixHoroscopePtr chart = openChart(QStringLiteral("Mine"));
-    RadixHoroscope::save(chart);
-    settle();
-    toasts.pending.clear();
-    for (Toast* t : root->findChildren<Toast*>())
-        delete t;
-
-    // Another program's hand: the file is no longer the one this program found sound.
-    const std::filesystem::path file(QFile::encodeName(DB::path(DB::horoscopesFile)).toStdString());
-    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
     ASSERT_FALSE(HoroscopeStore::vouchedNow());
     chart->dateTime = chart->dateTime.addSecs(60);
     chart->isModified = true;
@@ -60,6 +65,24 @@ TEST_F(SaveBesideTheCheck, CtrlSOnAFileChangedByAnotherProgramWaitsForTheCheckBe
     EXPECT_TRUE(toastTitles().contains(QStringLiteral("Saved!")));
     EXPECT_EQ(RadixHoroscope::open(*chart->id)->dateTime, stepped);
     EXPECT_TRUE(HoroscopeStore::vouchedNow()) << "found sound beside the window, and saved into";
+}
+
+// At exit no worker is left to run the check a waiting save meets: the save was kept waiting and
+// lost with the program. The exit runs the check itself and makes the save.
+TEST_F(SaveBesideTheCheck, ASaveWaitingForTheCheckAtExitIsMadeBeforeTheProgramEnds)
+{
+    const RadixHoroscopePtr chart = openInAFileChangedByAnotherProgram();
+    chart->dateTime = chart->dateTime.addSecs(60);
+    chart->isModified = true;
+    EXPECT_FALSE(ChartActions::save(root.get(), chart)) << "waits for the check";
+    ASSERT_TRUE(ChartActions::savesWait());
+
+    // The event loop has ended: the check's worker never starts.
+    ChartActions::makeWaitingSaves();
+    EXPECT_FALSE(ChartActions::savesWait());
+    EXPECT_FALSE(chart->isModified);
+    EXPECT_EQ(RadixHoroscope::open(*chart->id)->dateTime, chart->dateTime);
+    settle();
 }
 
 } // namespace

@@ -362,8 +362,13 @@ void whenSavesMade(std::function<void(bool made)> then)
 
 void makeWaitingSaves()
 {
-    if (savesWait())
+    if (!savesWait())
+        return;
+    makeWaiting();
+    if (savesWait() && ChartFileCheck::checking()) {
+        ChartFileCheck::runCheck();
         makeWaiting();
+    }
 }
 
 RadixHoroscopePtr chartToSave()

@@ -40,7 +40,8 @@ bool waitsAsItStands(const RadixHoroscopePtr& chart);
 // Runs `then` once no save waits (at once when none does): `made` is false when one of them
 // failed meanwhile, which its toast has said.
 void whenSavesMade(std::function<void(bool made)> then);
-// At exit, after the merge has been stopped: the saves still waiting are made now.
+// At exit, after the merge has been stopped: the saves still waiting are made now, a check of the
+// file they wait for too (no worker is left to run it).
 void makeWaitingSaves();
 // The radix chart a save of the current chart writes: the current radix chart, or the half of
 // the current pair the wheel leads with.
