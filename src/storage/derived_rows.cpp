@@ -112,8 +112,9 @@ int DerivedRows::fill(const QList<qint64>& ids, const std::function<bool()>& can
     if (computed.isEmpty() || (cancelled && cancelled()))
         return 0;
 
-    // A write of this program's own: a file found sound before it is vouched for after it.
-    const bool sound = HoroscopeStore::checkedSound();
+    // A write of this program's own: a file found sound before it is vouched for after it, and
+    // one written during the check ahead is not taken for a change by other hands.
+    const HoroscopeStore::OwnWrite own;
     SQLite::Database db = Horoscopes::open();
     SQLite::Transaction transaction(db);
     // What each chart lacks now: a chart with planet rows (its own or the sync's) keeps them and
@@ -134,8 +135,6 @@ int DerivedRows::fill(const QList<qint64>& ids, const std::function<bool()>& can
     }
     HoroscopeStore::writeDerivedRows(db, rows);
     transaction.commit();
-    if (sound)
-        HoroscopeStore::vouchOwnWrite();
     return int(rows.size());
 }
 

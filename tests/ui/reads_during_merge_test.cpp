@@ -195,4 +195,33 @@ TEST_F(ReadsDuringMerge, ASchemeSavedDuringTheMergeIsSavedAfterIt)
     EXPECT_TRUE(toastTitles().contains(QStringLiteral("The life events were saved after the synchronisation.")));
 }
 
+// The quit question's Save of a scheme editor during the merge took the queued write for a
+// failure: the editor stayed, and the quit stopped, though the scheme was saved afterwards.
+TEST_F(ReadsDuringMerge, ASchemeSavedByTheQuitQuestionDuringTheMergeClosesItsEditor)
+{
+    useLanguage(QStringLiteral("en"));
+    storedBeforeTheMerge(QStringLiteral("Anna"));
+    storedBeforeTheMerge(QStringLiteral("Béla"));
+    start();
+    holdMerge();
+    AppDialog* schemes = showLifeEventsSettingsDialog(root.get(), QString());
+    ASSERT_NE(schemes, nullptr);
+    auto* page = schemes->findChild<LifeEventSchemesPage*>();
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->newButton(), Qt::LeftButton);
+    LifeEventSchemeDialog* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = openContent<LifeEventSchemeDialog>(root.get())) != nullptr; }));
+    QTest::keyClicks(editor->editor()->nameField(), QStringLiteral("Journey"));
+    std::optional<bool> saved;
+    editor->saveTypedWork([&](bool made) { saved = made; });
+    ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved) << "waits for the merge, which is no failure";
+    EXPECT_TRUE(waitFor([&] { return openContent<LifeEventSchemeDialog>(root.get()) == nullptr; }));
+    EXPECT_FALSE(schemeStored(QStringLiteral("Journey")));
+
+    gate->letGo();
+    ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(waitFor([&] { return schemeStored(QStringLiteral("Journey")); }));
+}
+
 } // namespace

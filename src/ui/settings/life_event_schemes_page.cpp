@@ -230,12 +230,12 @@ void LifeEventSchemesPage::editLifeEvent(const std::optional<LifeEventDTO>& sche
         connect(shown, &AppDialog::closedWith, editor, [editor, edited] { *edited = editor->result(); });
 }
 
-bool LifeEventSchemesPage::writeSchemes(const QString& lead, const std::function<void(SQLite::Database&)>& change,
-                                        const std::function<void(LifeEventSchemesPage&)>& landed)
+LifeEventSchemesPage::SchemeWrite LifeEventSchemesPage::writeSchemes(const QString& lead,
+                                                                     const std::function<void(SQLite::Database&)>& change)
 {
     QPointer<LifeEventSchemesPage> self(this);
     // The window never waits for a merge of thousands of charts: the write follows it.
-    const std::shared_ptr<void> turn = HoroscopeStore::turnBesideMerge([self, lead, change, landed] {
+    const std::shared_ptr<void> turn = HoroscopeStore::turnBesideMerge([self, lead, change] {
         QWidget* where = self ? static_cast<QWidget*>(self) : QApplication::activeWindow();
         try {
             const HoroscopeStore::OwnWrite own;
@@ -247,25 +247,26 @@ bool LifeEventSchemesPage::writeSchemes(const QString& lead, const std::function
             return;
         }
         if (self)
-            landed(*self);
+            self->model()->reset();
         toast(where, Texts::pick(QStringLiteral("Az életesemények a szinkronizálás után mentve."),
                                  QStringLiteral("The life events were saved after the synchronisation.")));
     });
     if (!turn) {
         toast(this, Texts::pick(QStringLiteral("Szinkronizálás van folyamatban: az életesemények a végén mentődnek."),
                                 QStringLiteral("A synchronisation is running: the life events are saved once it has ended.")));
-        return false;
+        return SchemeWrite::queued;
     }
     const HoroscopeStore::OwnWrite own;
-    return write(lead, change);
+    return write(lead, change) ? SchemeWrite::written : SchemeWrite::failed;
 }
 
 bool LifeEventSchemesPage::saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited)
 {
-    const auto reread = [](LifeEventSchemesPage& page) { page.model()->reset(); };
-    if (!writeSchemes(QStringLiteral("Life-event scheme not saved: "),
-                      [edited](SQLite::Database& db) { edited.save(db); }, reread))
-        return false;
+    const SchemeWrite write =
+        writeSchemes(QStringLiteral("Life-event scheme not saved: "), [edited](SQLite::Database& db) { edited.save(db); });
+    // A queued write reads the schemes again once it is made.
+    if (write != SchemeWrite::written)
+        return write == SchemeWrite::queued;
     if (!before) {
         model()->reset();
         return true;
@@ -279,9 +280,8 @@ bool LifeEventSchemesPage::saved(const std::optional<LifeEventDTO>& before, cons
 
 void LifeEventSchemesPage::deleted(const LifeEventDTO& scheme)
 {
-    if (!writeSchemes(QStringLiteral("Life-event scheme not deleted: "),
-                      [scheme](SQLite::Database& db) { scheme.remove(db); },
-                      [](LifeEventSchemesPage& page) { page.model()->reset(); }))
+    if (writeSchemes(QStringLiteral("Life-event scheme not deleted: "), [scheme](SQLite::Database& db) { scheme.remove(db); })
+        != SchemeWrite::written)
         return;
     const QString name = scheme.name;
     const std::optional<int> row = model()->rowWhere([name](const QVariant& r) { return r.value<LifeEventDTO>().name == name; });
@@ -295,8 +295,7 @@ void LifeEventSchemesPage::restore()
         if (!yes || !self || !self->m_db)
             return;
         self->writeSchemes(QStringLiteral("Life-event schemes not restored: "),
-                           [](SQLite::Database& db) { Horoscopes::resetLifeEvents(db); },
-                           [](LifeEventSchemesPage& page) { page.model()->reset(); });
+                           [](SQLite::Database& db) { Horoscopes::resetLifeEvents(db); });
         self->model()->reset();
     });
 }

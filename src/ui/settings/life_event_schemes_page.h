@@ -35,15 +35,16 @@ protected:
     void openRecord(int row) override;
 
 private:
-    // False when the write failed (shown as a toast).
+    // False when the write failed (shown as a toast); a write that waits for a merge counts as
+    // made.
     bool saved(const std::optional<LifeEventDTO>& before, const LifeEventDTO& edited);
     void deleted(const LifeEventDTO& scheme);
-    // A write of the schemes, made at once (true when it went through; a failure is shown), or,
-    // while a synchronisation's merge holds the chart database, made once it has let go: the
-    // user is told at once that it waits and told again when it is made, and `landed` then
-    // follows it on the page while the page stands (false now).
-    bool writeSchemes(const QString& lead, const std::function<void(SQLite::Database&)>& change,
-                      const std::function<void(LifeEventSchemesPage&)>& landed);
+    enum class SchemeWrite { written, queued, failed };
+    // A write of the schemes, made at once (a failure is shown), or, while a synchronisation's
+    // merge holds the chart database, queued to be made once it has let go: the user is told at
+    // once that it waits and told again when it is made, and the page then reads the schemes
+    // again while it stands.
+    SchemeWrite writeSchemes(const QString& lead, const std::function<void(SQLite::Database&)>& change);
 };
 
 // The scheme dialog: the record dialog around the scheme editor (800 x 480). Schemes are
