@@ -348,6 +348,46 @@ TEST_F(TypedPlace, TheChartEditorTakesNoSettlementNameTypedOverTheChartsPlace)
     }
 }
 
+// Coordinates typed by hand give a name without a match a place of the user's own, so the line
+// that said there is no such settlement goes with the refusal; it stayed under the field.
+TEST_F(TypedPlace, CoordinatesTypedByHandTakeTheNoSettlementHintAway)
+{
+    using S = EditHoroscopePageState;
+    test::TwoSettlements gazetteer;
+    test::ensureKeyStorage();
+    test::freshChartDatabase();
+    test::useLanguage(QStringLiteral("en"));
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Éva");
+    o.location = GeoLocation(QStringLiteral("Budapest"), GeoPosition(19.0402, 47.4979), QStringLiteral("Magyarország"),
+                             QStringLiteral("Europe/Budapest"));
+    auto stored = std::make_shared<RadixHoroscope>(ChartDateTime(1990, 5, 15, 14, 30), o);
+    RadixHoroscope::save(stored);
+    EditHoroscopeDialog::show(&m_host, RadixHoroscope::open(*stored->id), [](const RadixHoroscopePtr&, bool) {});
+    test::settle();
+    auto* dialog = test::openContent<EditHoroscopeDialog>(&m_host);
+    ASSERT_NE(dialog, nullptr);
+    PlacesAutocomplete* places = dialog->page()->placeField();
+    QLineEdit* line = places->field()->lineEdit();
+    QTest::mouseClick(line, Qt::LeftButton);
+    keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+    test::typeText(line, QStringLiteral("Szegedke"));
+    const QString noSuch = QStringLiteral("No such settlement; the pin button at the end of the field adds it.");
+    ASSERT_TRUE(test::waitFor([&] { return places->hintLine()->text() == noSuch; }, 5000));
+
+    QTest::mouseClick(dialog->page()->toggle(2), Qt::LeftButton);
+    test::settle();
+    TextFormFieldSelectAll* degrees = dialog->page()->field(S::LatitudeDegree);
+    QTest::mouseClick(degrees, Qt::LeftButton);
+    keyAtFocus(Qt::Key_A, Qt::ControlModifier);
+    test::typeText(degrees, QStringLiteral("46"));
+    test::settle();
+    EXPECT_TRUE(places->hintLine()->isHidden()) << places->hintLine()->text().toStdString();
+    EXPECT_FALSE(line->property("problem").toBool());
+    dialog->close();
+    test::settle();
+}
+
 // A chart imported with coordinates and no place name (an Astrologos4free record) is edited as it
 // stands: its empty place blocks no OK and keeps its coordinates; a name typed there names those
 // coordinates, and the line under the field says so.
@@ -434,7 +474,7 @@ TEST_F(TypedPlace, TheNoSettlementHintWrapsWholeAndCoversNoControl)
         test::useLanguage(QString::fromLatin1(language));
         HoroscopeManager::reset();
         MyAppOptions options;
-        options.systemColorScheme = std::make_unique<LightDesktopScheme>();
+        options.systemColorScheme = std::make_unique<test::LightDesktopScheme>();
         options.checkForUpdates = false;
         auto root = std::make_unique<MyApp>(ThemeMode::light, std::move(options));
         root->resize(width, 800);

@@ -539,6 +539,9 @@ void PlacesAutocomplete::takeTypedText(const Place& place)
     if (naming) {
         m_place->name.reset();
         m_placeText.clear();
+    } else {
+        // The text is a place now: no settlement is missing.
+        m_noMatch.clear();
     }
     markTyped();
     if (wasTyped)
