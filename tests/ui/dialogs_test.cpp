@@ -7,6 +7,7 @@
 #include "ui/widgets/overlays/blur.h"
 #include "ui/widgets/overlays/guarded.h"
 
+#include <QPointer>
 #include <QLabel>
 #include <QTextLayout>
 #include <QPainter>
@@ -466,7 +467,8 @@ TEST_F(DialogsTest, AToastStandsBelowTheHeaderAndLetsClicksReachWhatLiesBeneath)
     for (QWidget* w : {static_cast<QWidget*>(header), static_cast<QWidget*>(panelClose), static_cast<QWidget*>(beneath)})
         w->show();
     toast(window.get(), QStringLiteral("Mentve!"));
-    Toast* t = window->findChild<Toast*>();
+    // Held weakly: once closed, the toast may be gone by the time it is looked at.
+    QPointer<Toast> t = window->findChild<Toast*>();
     ASSERT_NE(t, nullptr);
     settle();
     auto rectIn = [&](const QWidget* w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
@@ -487,7 +489,7 @@ TEST_F(DialogsTest, AToastStandsBelowTheHeaderAndLetsClicksReachWhatLiesBeneath)
 
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(t->closeButton()));
     settle();
-    EXPECT_TRUE(t->isClosing());
+    EXPECT_TRUE(!t || t->isClosing());
     EXPECT_EQ(beneathClicks.count() + panelClicks.count(), 2);
 }
 
