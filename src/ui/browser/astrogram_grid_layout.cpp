@@ -484,7 +484,7 @@ void AstrogramGridLayout::tryCalculate(int index)
         return;
     const RadixHoroscopePtr& chart = m_charts[index];
     if (index < m_firstVisible || index > m_lastVisible || !m_gate->idle() || chart->result
-        || m_calculating.contains(chart.get()) || browser::isErrorEntry(*chart))
+        || m_calculating.contains(chart.get()))
         return;
     m_calculating.insert(chart.get());
     m_queue.push_back(chart);
@@ -571,7 +571,6 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
     const QFont nameFont = browser::sizedFont(font(), 13, QFont::DemiBold);
     const QFont smallFont = browser::sizedFont(font(), 11);
     const QFont smallerFont = browser::sizedFont(font(), 10);
-    const bool error = browser::isErrorEntry(chart);
 
     if (chart.result) {
         // The name row, the wheel in a square, then the date-time and the place.
@@ -626,7 +625,7 @@ void AstrogramGridLayout::paintTile(QPainter& p, int index, const QRectF& cell)
     double y = inner.top() + std::max(0.0, (inner.height() - columnHeight) / 2);
     const QRectF column(inner.center().x() - content / 2, y, content, columnHeight);
     p.setFont(nameFont);
-    p.setPen(error ? t.colorScheme.error : text);
+    p.setPen(text);
     drawTwoLines(p, QRectF(column.left(), y, column.width(), 2 * nameMetrics.lineSpacing() + 1),
                  chart.name().isEmpty() ? unnamedText() : chart.name());
     y += 2 * nameMetrics.lineSpacing() + 12;

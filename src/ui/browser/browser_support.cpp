@@ -12,12 +12,6 @@
 
 namespace orvelle::browser {
 
-namespace {
-
-const QString kErrorMark = QStringLiteral("browser.queryError");
-
-} // namespace
-
 QString letterOf(const QString& name)
 {
     return QString(QChar(letterKeyOf(name)));
@@ -33,24 +27,9 @@ char16_t letterKeyOf(const QString& name)
     return first.toUpper().unicode();
 }
 
-RadixHoroscopePtr errorEntry(const QString& message)
-{
-    RadixHoroscope::Options o;
-    o.name = message;
-    o.location = GeoLocation(QString(), GeoPosition(0, 0, 0), QString(), QStringLiteral("GMT"));
-    auto chart = std::make_shared<RadixHoroscope>(ChartDateTime::currentUtc(), std::move(o));
-    chart->extras.insert(kErrorMark, true);
-    return chart;
-}
-
-bool isErrorEntry(const RadixHoroscope& chart)
-{
-    return chart.extras.contains(kErrorMark);
-}
-
 RadixHoroscopePtr loadFullRecord(const RadixHoroscopePtr& chart)
 {
-    if (!chart || isErrorEntry(*chart) || !chart->id)
+    if (!chart || !chart->id)
         return nullptr;
     try {
         return RadixHoroscope::open(*chart->id);

@@ -29,13 +29,8 @@ QString letterOf(const QString& name);
 // The same letter as one character, for grouping long lists.
 char16_t letterKeyOf(const QString& name);
 
-// The entry that stands for a failed chart query: named by the error's text, dated now, at
-// 0, 0, 0 in "GMT", without tags or id. It opens, edits and saves nothing.
-RadixHoroscopePtr errorEntry(const QString& message);
-bool isErrorEntry(const RadixHoroscope& chart);
-
-// The full record of a list record, loaded by its id; null for the error entry and for a chart
-// that is no longer stored (logged).
+// The full record of a list record, loaded by its id; null for a chart that is no longer stored
+// (logged).
 RadixHoroscopePtr loadFullRecord(const RadixHoroscopePtr& chart);
 
 // The letters of the groups of `count` charts in the order they open (keyOf(i): chart i's

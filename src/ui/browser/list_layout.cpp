@@ -459,9 +459,8 @@ void ListLayout::paintEvent(QPaintEvent*)
         const int textRight = width - kRightMargin - 2 * kButton - 12;
         const int textWidth = std::max(10, textRight - left);
         int ty = y + kPad;
-        const bool error = browser::isErrorEntry(chart);
         p.setFont(nameFont);
-        p.setPen(error ? t.colorScheme.error : text);
+        p.setPen(text);
         p.drawText(QRect(left, ty, textWidth, kNameLine), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(chart.name(), Qt::ElideRight, textWidth));
         ty += kNameLine;
@@ -494,7 +493,7 @@ void ListLayout::paintEvent(QPaintEvent*)
         }
         const QRect open(width - kRightMargin - kButton, r.center().y() - kButton / 2, kButton, kButton);
         const QRect edit = open.translated(-kButton - 4, 0);
-        const QColor iconColor = error ? t.disabledColor : t.primaryColor;
+        const QColor iconColor = t.primaryColor;
         Icons::draw(p, Icon::edit, QRectF(edit).adjusted(6, 6, -6, -6), iconColor);
         Icons::draw(p, Icon::open, QRectF(open).adjusted(6, 6, -6, -6), iconColor);
         p.fillRect(QRect(0, r.bottom(), width, 1), t.dividerColor);

@@ -838,7 +838,7 @@ void OpenHoroscopePage::closeOnceDrawn()
 
 void OpenHoroscopePage::onSelected(const RadixHoroscopePtr& chart)
 {
-    if (!chart || browser::isErrorEntry(*chart) || m_opening || m_closing)
+    if (!chart || m_opening || m_closing)
         return;
     // A chart is open once: an open one is switched to, with its unsaved changes.
     if (const RadixHoroscopePtr open = HoroscopeManager::openCopyOf(chart->id)) {
@@ -870,7 +870,7 @@ void OpenHoroscopePage::onSelected(const RadixHoroscopePtr& chart)
 
 void OpenHoroscopePage::onEdit(const RadixHoroscopePtr& chart)
 {
-    if (!chart || browser::isErrorEntry(*chart))
+    if (!chart)
         return;
     // A chart that is open is edited as it is open: one copy in memory, so the window shows the
     // edit and a later save of the open chart does not write the old form back.

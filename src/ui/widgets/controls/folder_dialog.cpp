@@ -63,11 +63,6 @@ FolderDialog::FolderDialog(QWidget* page) : QObject(page), m_page(page)
     });
 }
 
-bool FolderDialog::isPrepared() const
-{
-    return !m_ready.isNull();
-}
-
 QFileDialog* FolderDialog::make(const QString& start)
 {
     // As the toolkit's own folder question makes it.
@@ -81,8 +76,10 @@ void FolderDialog::prepareSoon(const QString& start)
 {
     if (m_ready && m_start == start)
         return;
+    // One made for another folder goes; a choice before it has gone makes its own.
     if (m_ready)
         m_ready->deleteLater();
+    m_ready = nullptr;
     m_start = start;
     m_soon.start();
 }

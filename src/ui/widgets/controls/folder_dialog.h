@@ -26,13 +26,11 @@ public:
     explicit FolderDialog(QWidget* page);
 
     // Makes a dialog opening in `start` on a later turn, once the page has been still for a
-    // while; nothing when one stands ready.
+    // while; nothing when one for `start` stands ready.
     void prepareSoon(const QString& start);
     // Asks for a folder under the title, opening in `start`: the one chosen, none when
     // cancelled. Takes the dialog made ahead, or makes one.
     std::optional<QString> choose(const QString& title, const QString& start);
-    // Whether a dialog stands ready.
-    bool isPrepared() const;
 
 private:
     QFileDialog* make(const QString& start);
