@@ -489,17 +489,6 @@ QByteArray refusedReplyZip(int count, int nameLength)
     return test::zipOf(entries);
 }
 
-// The process's resident memory now, in MB (Linux).
-double residentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return -1;
-}
-
 // Drawer → Synchronize in the running window against a reply whose charts are all refused: the
 // notice of the refused charts is built and shown while a watchdog ticks on the window's thread.
 // Arguments: the charts refused and the length of each name (20 of 1,000,000 characters; 5,000 of
@@ -538,7 +527,7 @@ void BM_RefusedChartsNoticeInTheWindow(benchmark::State& state)
                     return t;
             return nullptr;
         };
-        const double before = residentMegabytes();
+        const double before = residentMiB();
         resetPeak();
         session.step(QStringLiteral("sync with its notice"), [&] { QTest::mouseClick(entry, Qt::LeftButton); },
                      [&] { return notice() != nullptr && !Sync::inProgress(); });

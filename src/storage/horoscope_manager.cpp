@@ -190,8 +190,7 @@ void HoroscopeManager::takeSavedVersion(const RadixHoroscopePtr& saved)
 
 void HoroscopeManager::reloadRecent()
 {
-    state().recent = getRecentList();
-    onRecentListRefreshed().add(true);
+    showRecent(getRecentList());
 }
 
 void HoroscopeManager::open(const RadixHoroscopePtr& chart)
@@ -282,10 +281,8 @@ void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart, const Open
     state().stale.remove(chart.get());
     chart->lastOpened = stamp.opened;
     add(chart);
-    if (stamp.recent) {
-        state().recent = *stamp.recent;
-        onRecentListRefreshed().add(true);
-    }
+    if (stamp.recent)
+        showRecent(*stamp.recent);
 }
 
 void HoroscopeManager::add(const HoroscopePtr& chart, std::optional<qsizetype> index, bool silent)

@@ -69,7 +69,7 @@ ChipInput::ChipInput(const QStringList& tags, SuggestionsFn suggestions, QWidget
         if (!focused && !m_field->text().isEmpty())
             QTimer::singleShot(0, this, [this] {
                 if (!m_field->lineEdit()->hasFocus() && !m_field->text().isEmpty())
-                    append(m_field->text());
+                    commitText();
             });
     });
     rebuild();
