@@ -78,8 +78,7 @@ bool saveBeforeSignIn(QWidget* context, const QList<HoroscopePtr>& charts)
         else
             halves = {std::dynamic_pointer_cast<RadixHoroscope>(chart)};
         for (const RadixHoroscopePtr& radix : halves)
-            if (radix && radix->isModified && !ChartActions::waitsAsItStands(radix)
-                && !ChartActions::save(context, radix, {}, true) && !ChartActions::waitsAsItStands(radix))
+            if (!ChartActions::saveUnlessWaiting(context, radix))
                 return false;
     }
     return true;

@@ -360,6 +360,13 @@ void whenSavesMade(std::function<void(bool made)> then)
     tellWhenMade();
 }
 
+bool saveUnlessWaiting(QWidget* context, const RadixHoroscopePtr& chart)
+{
+    // A save that now waits is no failure.
+    return !chart || !chart->isModified || waitsAsItStands(chart) || save(context, chart, {}, true)
+           || waitsAsItStands(chart);
+}
+
 void makeWaitingSaves()
 {
     if (!savesWait())

@@ -34,6 +34,10 @@ bool save(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(b
 bool saveNowOrLater(QWidget* context, const RadixHoroscopePtr& chart, std::function<void(bool saved)> later = {});
 // Whether a save asked for during a merge has not been made yet.
 bool savesWait();
+// Before the charts are left (the window's close, a sign-in): saves a modified chart unless a
+// waiting save already holds it as it stands, the waiting shown by the caller; false only when
+// the save failed, which it has shown.
+bool saveUnlessWaiting(QWidget* context, const RadixHoroscopePtr& chart);
 // Whether the chart's last save that waits holds the chart as it stands: leaving the chart
 // now loses nothing of it.
 bool waitsAsItStands(const RadixHoroscopePtr& chart);

@@ -217,8 +217,7 @@ bool saveModifiedCharts(QWidget* context)
 {
     bool saved = true;
     auto save = [&](const RadixHoroscopePtr& radix) {
-        if (radix && radix->isModified && !ChartActions::waitsAsItStands(radix)
-            && !ChartActions::save(context, radix, {}, true) && !ChartActions::waitsAsItStands(radix))
+        if (!ChartActions::saveUnlessWaiting(context, radix))
             saved = false;
     };
     for (const HoroscopePtr& chart : HoroscopeManager::horoscopes()) {
