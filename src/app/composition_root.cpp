@@ -245,11 +245,8 @@ CompositionRoot::~CompositionRoot()
     HoroscopeStore::setOnKeptAside({});
 }
 
-void CompositionRoot::start()
+bool CompositionRoot::start(const std::function<bool(const QString&)>& claimProfile)
 {
-    // The fonts are registered on a thread of their own while the settings and the databases
-    // open and the window is built.
-    Fonts::prepare();
     try {
         QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
         QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
@@ -260,7 +257,12 @@ void CompositionRoot::start()
         // The databases' folder is the support folder.
         DB::initPath();
         App::setSupportPath(DB::folder());
+        if (claimProfile && !claimProfile(DB::folder()))
+            return false;
 
+        // The fonts are registered on a thread of their own while the settings and the databases
+        // open and the window is built.
+        Fonts::prepare();
         App::openKeyStorage();
         m_copies = std::make_unique<StartupCopies>();
         runSteps(m_dialogs, [this](std::function<void()> job) { m_copies->run(std::move(job)); });
@@ -282,6 +284,7 @@ void CompositionRoot::start()
 
         // Every worker is joined before the program ends.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { WorkerThread::stopAll(); });
+        return true;
     } catch (const StartupDeclined& e) {
         qCWarning(lcUi).noquote() << QStringLiteral("Start-up ended by the user: ") + QString::fromUtf8(e.what());
         throw;

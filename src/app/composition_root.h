@@ -2,6 +2,7 @@
 // The program's one composition root. The start-up order of the UI thread and every hook
 // between the layers are set here and nowhere else: a layer below declares what it needs
 // from above (a listener, a starter) and this root fills it in.
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -27,13 +28,15 @@ public:
 
     // The start-up of the UI thread, in order: the application's names (they name the
     // preferences store and the support folder); the desktop flag and the title "Orvelle";
-    // the application-support folder; the preferences store; then runSteps. A failing step is
-    // logged as "Start-up failed: ...", shown through the dialogs and thrown; the window must
-    // not open then. The user's choice to quit (StartupDeclined) is logged and thrown without a
-    // second message. Once per run.
+    // the application-support folder; `claimProfile`, given that folder; the preferences store;
+    // then runSteps. A failing step is logged as "Start-up failed: ...", shown through the
+    // dialogs and thrown; the window must not open then. The user's choice to quit
+    // (StartupDeclined) is logged and thrown without a second message. Once per run.
+    // False when `claimProfile` refused the profile: nothing was written then, and the window
+    // must not open.
     // At exit (aboutToQuit) every worker thread is stopped and joined.
     // The ephemeris files and the gazetteer are copied on workers meanwhile (see runSteps).
-    void start();
+    bool start(const std::function<bool(const QString& supportFolder)>& claimProfile = {});
 
     // Calls `done` on the UI thread, with `context` alive, once start's copies have ended (their
     // notices, if any, wait in StartupNotices); soon when they have.

@@ -2,18 +2,41 @@
 
 #include "app/composition_root.h"
 #include "app/derived_rows_fill.h"
+#include "app/profile_lock.h"
 #include "app/startup_dialogs.h"
 #include "core/ending.h"
 #include "core/heap.h"
+#include "core/log.h"
 #include "storage/startup_notices.h"
 #include "ui/widgets/overlays/toast.h"
 #include "ui/window/my_app.h"
 #include "wheel/fonts.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 namespace orvelle {
+
+namespace {
+
+// Asked by a later start on the profile: the window, and the dialog standing over it, come to the
+// front, out of the taskbar when minimised.
+void comeForward(QWidget* window)
+{
+    for (QWidget* w : {window, QApplication::activeModalWidget()}) {
+        if (!w)
+            continue;
+        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+} // namespace
 
 int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow)
 {
@@ -22,16 +45,34 @@ int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& befor
     Fonts::readSystemConfig();
     QApplication app(argc, argv);
     MessageBoxDialogs dialogs;
+    QPointer<QWidget> shown;
+    // Let go of after the root has closed the databases.
+    std::optional<ProfileLock> profile;
+    ProfileLock::Claim claim = ProfileLock::Claim::Owned;
     CompositionRoot root(&dialogs);
 
     // A failed start has been logged and shown; there is nothing to open without it.
     try {
-        root.start();
+        const bool owned = root.start([&](const QString& folder) {
+            profile.emplace(folder, [&shown] { comeForward(shown); });
+            claim = profile->claim();
+            return claim == ProfileLock::Claim::Owned;
+        });
+        if (!owned) {
+            if (claim == ProfileLock::Claim::HandedOver) {
+                qCInfo(lcUi).noquote() << QStringLiteral("Orvelle is already running with this profile: it came forward");
+                return 0;
+            }
+            qCWarning(lcUi).noquote() << QStringLiteral("Orvelle is already running with this profile and did not answer");
+            dialogs.showAlreadyRunning();
+            return 1;
+        }
     } catch (const std::exception&) {
         return 1;
     }
 
     const std::unique_ptr<MyApp> window = root.createWindow();
+    shown = window.get();
     if (beforeShow)
         beforeShow(*window);
     window->show();

@@ -55,4 +55,20 @@ void MessageBoxDialogs::showFailure(const QString& message)
     box.exec();
 }
 
+void MessageBoxDialogs::showAlreadyRunning()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Orvelle"),
+                    pick(QStringLiteral("Az Orvelle már fut ezzel a profillal."),
+                         QStringLiteral("Orvelle is already running with this profile."))
+                        + QStringLiteral("\n\n")
+                        + pick(QStringLiteral("A futó program nem válaszolt, ezért ez az indítás semmit sem változtatva "
+                                              "véget ér. Zárja be a futó programot, vagy várja meg, amíg válaszol, és "
+                                              "indítsa újra."),
+                               QStringLiteral("The running program did not answer, so this start ends without changing "
+                                              "anything. Close the running program, or wait until it answers, and start "
+                                              "again.")));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace orvelle

@@ -13,6 +13,8 @@ public:
     virtual bool askKeepAside(const QString& file, const QString& reason) = 0;
     // A start-up step failed; shown before the program ends.
     virtual void showFailure(const QString& message) = 0;
+    // Another program runs on this profile and did not answer; shown before this one ends.
+    virtual void showAlreadyRunning() = 0;
 };
 
 // Plain Qt message boxes, worded in the language of the texts once they are loaded, else the
@@ -21,6 +23,7 @@ class MessageBoxDialogs final : public StartupDialogs {
 public:
     bool askKeepAside(const QString& file, const QString& reason) override;
     void showFailure(const QString& message) override;
+    void showAlreadyRunning() override;
 };
 
 } // namespace orvelle

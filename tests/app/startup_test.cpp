@@ -330,6 +330,7 @@ public:
         return keep;
     }
     void showFailure(const QString& message) override { failures << message; }
+    void showAlreadyRunning() override { failures << QStringLiteral("already running"); }
 };
 
 // Whether this process has been through a start already (or a test opened what it opens).
