@@ -846,12 +846,10 @@ void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const
 QString g_reason;
 bool g_partlyStored = false;
 
-// A failure's text as the user may read it: without the account's token, and without the query
-// of any address it quotes.
+// A failure's text as the user may read it: Qt's network texts quote the address whole, and a
+// query may hold a key.
 QString withoutSecrets(QString text)
 {
-    if (!User::token.isEmpty())
-        text.replace(User::token, QStringLiteral("…"));
     static const QRegularExpression query(QStringLiteral(R"(([a-z][a-z0-9+.-]*://[^\s?#]*)\?[^\s#]*)"),
                                           QRegularExpression::CaseInsensitiveOption);
     return text.replace(query, QStringLiteral("\\1"));
