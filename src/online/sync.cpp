@@ -154,6 +154,14 @@ const bool g_mergeEndsBeforeReplace = [] {
     return true;
 }();
 
+// A reply that cannot be read as a whole: the log's text, and the Hungarian one a user of that
+// language is told (chosen on the window's thread, which owns the language).
+class ReplyUnreadable : public Error {
+public:
+    ReplyUnreadable(const QString& english, const QString& hungarian) : Error(english), hungarian(hungarian) {}
+    QString hungarian;
+};
+
 // The reply archive read entry by entry. Its chart entries are listed and their stated sizes
 // checked before anything is merged; each is unpacked only when its turn comes, so no more than
 // one chart's bytes are held at a time, whatever the archive claims.
@@ -162,7 +170,7 @@ public:
     explicit ReplyArchive(const QByteArray& zip)
     {
         if (zip.size() > Sync::maxReplyBytes)
-            throw Error(QStringLiteral("The sync reply is larger than allowed"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply is larger than allowed"), QStringLiteral("A szolgáltatás válasza nagyobb a megengedettnél"));
         zip_error_t error;
         zip_error_init(&error);
         // The reply's bytes are read in place, never copied.
@@ -172,7 +180,7 @@ public:
     explicit ReplyArchive(const QString& path)
     {
         if (QFileInfo(path).size() > Sync::maxReplyBytes)
-            throw Error(QStringLiteral("The sync reply is larger than allowed"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply is larger than allowed"), QStringLiteral("A szolgáltatás válasza nagyobb a megengedettnél"));
         zip_error_t error;
         zip_error_init(&error);
         open(zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error), error);
@@ -196,7 +204,7 @@ public:
     {
         zip_file_t* file = zip_fopen_index(m_archive, index, 0);
         if (!file)
-            throw Error(QStringLiteral("The sync reply has an unreadable entry"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply has an unreadable entry"), QStringLiteral("A szolgáltatás válaszának egy bejegyzése nem olvasható"));
         QByteArray bytes(qsizetype(size), Qt::Uninitialized);
         const zip_int64_t read = zip_fread(file, bytes.data(), size);
         // One byte more would mean the stated size lied.
@@ -204,7 +212,7 @@ public:
         const zip_int64_t more = zip_fread(file, &extra, 1);
         zip_fclose(file);
         if (read != zip_int64_t(size) || more > 0)
-            throw Error(QStringLiteral("The sync reply has a damaged entry"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply has a damaged entry"), QStringLiteral("A szolgáltatás válaszának egy bejegyzése sérült"));
         return bytes;
     }
 
@@ -213,14 +221,15 @@ private:
     {
         if (!source) {
             zip_error_fini(&error);
-            throw Error(QStringLiteral("The sync reply cannot be read"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply cannot be read"), QStringLiteral("A szolgáltatás válasza nem olvasható"));
         }
         m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!m_archive) {
             zip_source_free(source);
             const QString message = QString::fromUtf8(zip_error_strerror(&error));
             zip_error_fini(&error);
-            throw Error(QStringLiteral("The sync reply is no zip archive: ") + message);
+            throw ReplyUnreadable(QStringLiteral("The sync reply is no zip archive: ") + message,
+                                  QStringLiteral("A szolgáltatás válasza nem zip-archívum: ") + message);
         }
         try {
             list();
@@ -234,24 +243,24 @@ private:
     {
         const zip_int64_t count = zip_get_num_entries(m_archive, 0);
         if (count > Sync::maxEntries)
-            throw Error(QStringLiteral("The sync reply holds too many entries"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply holds too many entries"), QStringLiteral("A szolgáltatás válasza túl sok bejegyzést tartalmaz"));
         qint64 unpacked = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
             zip_stat_init(&st);
             if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &st) != 0 || !st.name)
-                throw Error(QStringLiteral("The sync reply has an unreadable entry"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply has an unreadable entry"), QStringLiteral("A szolgáltatás válaszának egy bejegyzése nem olvasható"));
             // Names are matched only; they never become paths.
             const QString name = QString::fromUtf8(st.name);
             if (name.endsWith(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".hor")))
                 continue;
             if (!(st.valid & ZIP_STAT_SIZE))
-                throw Error(QStringLiteral("The sync reply has an entry of unknown size"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply has an entry of unknown size"), QStringLiteral("A szolgáltatás válaszának egy bejegyzése ismeretlen méretű"));
             if (st.size > zip_uint64_t(Sync::maxChartBytes))
-                throw Error(QStringLiteral("A chart of the sync reply is larger than a chart can be"));
+                throw ReplyUnreadable(QStringLiteral("A chart of the sync reply is larger than a chart can be"), QStringLiteral("A szolgáltatás válaszának egy horoszkópja nagyobb, mint amekkora egy horoszkóp lehet"));
             unpacked += qint64(st.size);
             if (unpacked > Sync::maxUnpackedBytes)
-                throw Error(QStringLiteral("The sync reply unpacks to more than allowed"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply unpacks to more than allowed"), QStringLiteral("A szolgáltatás válasza kicsomagolva nagyobb a megengedettnél"));
             m_charts.append({zip_uint64_t(i), st.size});
         }
     }
@@ -1156,6 +1165,12 @@ int waitUnlessCancelled(void* cancelled, int count)
     return 1;
 }
 
+const QString accountChanged = QStringLiteral("The account changed during the synchronisation");
+QString accountChangedTold()
+{
+    return Texts::pick(QStringLiteral("A fiók megváltozott a szinkronizálás közben"), accountChanged);
+}
+
 // What the merge's worker found, read on the window's thread once the worker has said so.
 struct MergeOutcome {
     bool committed = false;
@@ -1166,6 +1181,8 @@ struct MergeOutcome {
     int stored = 0;
     QList<Link> links;
     std::optional<QString> failure;
+    // The failure's text in Hungarian, where the sync words it itself.
+    QString failureInHungarian;
 };
 
 void mergeEnded(const MergeOutcome& outcome, int generation, qint64 startedAt, quint64 began, quint64 mergedInto)
@@ -1177,20 +1194,25 @@ void mergeEnded(const MergeOutcome& outcome, int generation, qint64 startedAt, q
         qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + *error;
         if (Horoscopes::generation() != began)
             reason = *error;
+        else if (!outcome.failureInHungarian.isEmpty())
+            reason = Texts::pick(outcome.failureInHungarian, *error);
     } else if (outcome.cancelled) {
         qCInfo(lcOnline) << "Sync cancelled during the merge; nothing of it was kept";
         finishRun(Sync::cancelled);
         return;
     } else if (!outcome.committed) {
         qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + outcome.rolledBack;
-        error = QStringLiteral("The synchronisation was rolled back: ") + outcome.rolledBack;
+        const QString rolledBack = QStringLiteral("The synchronisation was rolled back: ");
+        error = rolledBack + outcome.rolledBack;
+        reason = Texts::pick(QStringLiteral("A szinkronizálás visszavonva: "), rolledBack) + outcome.rolledBack;
     } else {
         // A sign-out after the commit kept the merged file aside: the import counts for no account.
         // A file replaced since the run took its stamp holds only what the reply brought: the
         // next run asks for everything.
-        if (generation != User::generation())
-            error = QStringLiteral("The account changed during the synchronisation");
-        else if (Horoscopes::generation() == began)
+        if (generation != User::generation()) {
+            error = accountChanged;
+            reason = accountChangedTold();
+        } else if (Horoscopes::generation() == began)
             App::keyStorage().setValue(Sync::lastKey, startedAt);
         if (Horoscopes::generation() == mergedInto)
             linkOpenCharts(outcome.links);
@@ -1258,6 +1280,9 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
                     });
             });
             outcome->cancelled = !outcome->committed && cancelled();
+        } catch (const ReplyUnreadable& e) {
+            outcome->failure = QString::fromUtf8(e.what());
+            outcome->failureInHungarian = e.hungarian;
         } catch (const std::exception& e) {
             outcome->failure = QString::fromUtf8(e.what());
         }
@@ -1355,7 +1380,7 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             // Nothing was exchanged for the account now signed in.
             qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
             QFile::remove(replyFile);
-            finishRun(QStringLiteral("The account changed during the synchronisation"));
+            finishRun(accountChanged, accountChangedTold());
         } else if (QFileInfo(replyFile).size() > 0) {
             mergeApart(replyFile, generation, startedAt, began, savesBefore, step);
         } else {

@@ -166,8 +166,8 @@ TEST(AccountSync, ASignInIsFollowedByItsSync)
         QFile::remove(DB::path(name));
 }
 
-// A sync that fails as a whole says why, at the start and from the drawer, on a notice that stays
-// until it is closed; a reply whose one chart cannot be stored (an event without a date) stores
+// A sync that fails as a whole says why, at the start and from the drawer, in the user's language,
+// on a notice that stays until it is closed; a reply whose one chart cannot be stored (an event without a date) stores
 // the rest and names that chart.
 TEST(AccountSync, AFailedSyncSaysWhyAndARefusedChartIsNamedUntilClosed)
 {
@@ -223,8 +223,12 @@ TEST(AccountSync, AFailedSyncSaysWhyAndARefusedChartIsNamedUntilClosed)
             EXPECT_TRUE(waitFor([&] { return !Sync::inProgress() && !notices().isEmpty(); }));
             EXPECT_TRUE(waitFor([&] { return openDialog(&window) == nullptr; }));
         };
+        // In either language.
+        useLanguage(QStringLiteral("hu"));
         syncFromTheDrawer();
-        EXPECT_TRUE(lastingNotice().startsWith(unreadable));
+        EXPECT_TRUE(lastingNotice().startsWith(
+            QStringLiteral("Hiba történt a horoszkópok letöltése közben. A szolgáltatás válasza nem zip-archívum")));
+        useLanguage(QStringLiteral("en"));
 
         auto chart = [](int id, const char* name, const char* eventDate) {
             return QByteArray(R"({"id":)") + QByteArray::number(id) + R"(,"name":")" + name
