@@ -170,7 +170,8 @@ public:
     explicit ReplyArchive(const QByteArray& zip)
     {
         if (zip.size() > Sync::maxReplyBytes)
-            throw ReplyUnreadable(QStringLiteral("The sync reply is larger than allowed"), QStringLiteral("A szolgáltatás válasza nagyobb a megengedettnél"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply is larger than allowed"),
+                                  QStringLiteral("A szolgáltatás válasza nagyobb a megengedettnél"));
         zip_error_t error;
         zip_error_init(&error);
         // The reply's bytes are read in place, never copied.
@@ -180,7 +181,8 @@ public:
     explicit ReplyArchive(const QString& path)
     {
         if (QFileInfo(path).size() > Sync::maxReplyBytes)
-            throw ReplyUnreadable(QStringLiteral("The sync reply is larger than allowed"), QStringLiteral("A szolgáltatás válasza nagyobb a megengedettnél"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply is larger than allowed"),
+                                  QStringLiteral("A szolgáltatás válasza nagyobb a megengedettnél"));
         zip_error_t error;
         zip_error_init(&error);
         open(zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error), error);
@@ -204,7 +206,8 @@ public:
     {
         zip_file_t* file = zip_fopen_index(m_archive, index, 0);
         if (!file)
-            throw ReplyUnreadable(QStringLiteral("The sync reply has an unreadable entry"), QStringLiteral("A szolgáltatás válaszának egy bejegyzése nem olvasható"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply has an unreadable entry"),
+                                  QStringLiteral("A szolgáltatás válaszának egy bejegyzése nem olvasható"));
         QByteArray bytes(qsizetype(size), Qt::Uninitialized);
         const zip_int64_t read = zip_fread(file, bytes.data(), size);
         // One byte more would mean the stated size lied.
@@ -212,7 +215,8 @@ public:
         const zip_int64_t more = zip_fread(file, &extra, 1);
         zip_fclose(file);
         if (read != zip_int64_t(size) || more > 0)
-            throw ReplyUnreadable(QStringLiteral("The sync reply has a damaged entry"), QStringLiteral("A szolgáltatás válaszának egy bejegyzése sérült"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply has a damaged entry"),
+                                  QStringLiteral("A szolgáltatás válaszának egy bejegyzése sérült"));
         return bytes;
     }
 
@@ -221,7 +225,8 @@ private:
     {
         if (!source) {
             zip_error_fini(&error);
-            throw ReplyUnreadable(QStringLiteral("The sync reply cannot be read"), QStringLiteral("A szolgáltatás válasza nem olvasható"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply cannot be read"),
+                                  QStringLiteral("A szolgáltatás válasza nem olvasható"));
         }
         m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!m_archive) {
@@ -243,24 +248,29 @@ private:
     {
         const zip_int64_t count = zip_get_num_entries(m_archive, 0);
         if (count > Sync::maxEntries)
-            throw ReplyUnreadable(QStringLiteral("The sync reply holds too many entries"), QStringLiteral("A szolgáltatás válasza túl sok bejegyzést tartalmaz"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply holds too many entries"),
+                                  QStringLiteral("A szolgáltatás válasza túl sok bejegyzést tartalmaz"));
         qint64 unpacked = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
             zip_stat_init(&st);
             if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &st) != 0 || !st.name)
-                throw ReplyUnreadable(QStringLiteral("The sync reply has an unreadable entry"), QStringLiteral("A szolgáltatás válaszának egy bejegyzése nem olvasható"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply has an unreadable entry"),
+                                      QStringLiteral("A szolgáltatás válaszának egy bejegyzése nem olvasható"));
             // Names are matched only; they never become paths.
             const QString name = QString::fromUtf8(st.name);
             if (name.endsWith(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".hor")))
                 continue;
             if (!(st.valid & ZIP_STAT_SIZE))
-                throw ReplyUnreadable(QStringLiteral("The sync reply has an entry of unknown size"), QStringLiteral("A szolgáltatás válaszának egy bejegyzése ismeretlen méretű"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply has an entry of unknown size"),
+                                      QStringLiteral("A szolgáltatás válaszának egy bejegyzése ismeretlen méretű"));
             if (st.size > zip_uint64_t(Sync::maxChartBytes))
-                throw ReplyUnreadable(QStringLiteral("A chart of the sync reply is larger than a chart can be"), QStringLiteral("A szolgáltatás válaszának egy horoszkópja nagyobb, mint amekkora egy horoszkóp lehet"));
+                throw ReplyUnreadable(QStringLiteral("A chart of the sync reply is larger than a chart can be"),
+                                      QStringLiteral("A szolgáltatás válaszának egy horoszkópja túl nagy"));
             unpacked += qint64(st.size);
             if (unpacked > Sync::maxUnpackedBytes)
-                throw ReplyUnreadable(QStringLiteral("The sync reply unpacks to more than allowed"), QStringLiteral("A szolgáltatás válasza kicsomagolva nagyobb a megengedettnél"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply unpacks to more than allowed"),
+                                      QStringLiteral("A szolgáltatás válasza kicsomagolva nagyobb a megengedettnél"));
             m_charts.append({zip_uint64_t(i), st.size});
         }
     }
@@ -433,23 +443,23 @@ std::string keyText(const Json& value)
 void checkSentRows(const Json& chart)
 {
     for (const SentRows* rows : {&kSentHouses, &kSentPlanets, &kSentHouseLords, &kSentAspects, &kSentPatterns}) {
-        const QString list = QString::fromLatin1(rows->list);
+        const auto list = [rows] { return QString::fromLatin1(rows->list); };
         const Json& sent = member(chart, rows->list);
         if (sent.is_null())
             continue;
         if (!sent.is_array())
-            throw Error(QStringLiteral("\"%1\" is no list").arg(list));
+            throw Error(QStringLiteral("\"%1\" is no list").arg(list()));
         std::set<std::string> keys;
         for (const Json& row : sent) {
             if (!row.is_object())
-                throw Error(QStringLiteral("\"%1\" holds a row that is no object").arg(list));
+                throw Error(QStringLiteral("\"%1\" holds a row that is no object").arg(list()));
             for (const char* name : rows->members)
                 if (const Json& value = member(row, name); value.is_structured() || value.is_binary())
                     throw Error(QStringLiteral("\"%1\": \"%2\" is neither a number nor a text")
-                                    .arg(list, QString::fromLatin1(name)));
+                                    .arg(list(), QString::fromLatin1(name)));
             for (const char* name : rows->required)
                 if (member(row, name).is_null())
-                    throw Error(QStringLiteral("\"%1\": \"%2\" is missing").arg(list, QString::fromLatin1(name)));
+                    throw Error(QStringLiteral("\"%1\": \"%2\" is missing").arg(list(), QString::fromLatin1(name)));
             // A key with a null in it is no key to the table.
             std::string key;
             bool whole = !rows->key.empty();
@@ -460,7 +470,7 @@ void checkSentRows(const Json& chart)
                 key += '\0';
             }
             if (whole && !keys.insert(key).second)
-                throw Error(QStringLiteral("\"%1\": two rows have one key").arg(list));
+                throw Error(QStringLiteral("\"%1\": two rows have one key").arg(list()));
         }
     }
 }
