@@ -32,6 +32,7 @@
 #include <QStringDecoder>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QSettings>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -44,7 +45,10 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace orvelle {
 
@@ -150,6 +154,14 @@ const bool g_mergeEndsBeforeReplace = [] {
     return true;
 }();
 
+// A reply that cannot be read as a whole: the log's text, and the Hungarian one a user of that
+// language is told (chosen on the window's thread, which owns the language).
+class ReplyUnreadable : public Error {
+public:
+    ReplyUnreadable(const QString& english, const QString& hungarian) : Error(english), hungarian(hungarian) {}
+    QString hungarian;
+};
+
 // The reply archive read entry by entry. Its chart entries are listed and their stated sizes
 // checked before anything is merged; each is unpacked only when its turn comes, so no more than
 // one chart's bytes are held at a time, whatever the archive claims.
@@ -158,7 +170,8 @@ public:
     explicit ReplyArchive(const QByteArray& zip)
     {
         if (zip.size() > Sync::maxReplyBytes)
-            throw Error(QStringLiteral("The sync reply is larger than allowed"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply is larger than allowed"),
+                                  QStringLiteral("A szolgáltatás válasza nagyobb a megengedettnél"));
         zip_error_t error;
         zip_error_init(&error);
         // The reply's bytes are read in place, never copied.
@@ -168,7 +181,8 @@ public:
     explicit ReplyArchive(const QString& path)
     {
         if (QFileInfo(path).size() > Sync::maxReplyBytes)
-            throw Error(QStringLiteral("The sync reply is larger than allowed"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply is larger than allowed"),
+                                  QStringLiteral("A szolgáltatás válasza nagyobb a megengedettnél"));
         zip_error_t error;
         zip_error_init(&error);
         open(zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error), error);
@@ -180,12 +194,20 @@ public:
     // The chart entries in archive order: every file whose name ends with ".hor".
     const QList<std::pair<zip_uint64_t, zip_uint64_t>>& charts() const { return m_charts; }
 
+    // An entry's name, which names a chart whose own name cannot be read.
+    QString name(zip_uint64_t index) const
+    {
+        const char* name = zip_get_name(m_archive, index, 0);
+        return name ? QString::fromUtf8(name) : QString();
+    }
+
     // One chart's bytes; an entry that holds other than its stated size is damaged.
     QByteArray read(zip_uint64_t index, zip_uint64_t size) const
     {
         zip_file_t* file = zip_fopen_index(m_archive, index, 0);
         if (!file)
-            throw Error(QStringLiteral("The sync reply has an unreadable entry"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply has an unreadable entry"),
+                                  QStringLiteral("A szolgáltatás válaszának egy bejegyzése nem olvasható"));
         QByteArray bytes(qsizetype(size), Qt::Uninitialized);
         const zip_int64_t read = zip_fread(file, bytes.data(), size);
         // One byte more would mean the stated size lied.
@@ -193,7 +215,8 @@ public:
         const zip_int64_t more = zip_fread(file, &extra, 1);
         zip_fclose(file);
         if (read != zip_int64_t(size) || more > 0)
-            throw Error(QStringLiteral("The sync reply has a damaged entry"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply has a damaged entry"),
+                                  QStringLiteral("A szolgáltatás válaszának egy bejegyzése sérült"));
         return bytes;
     }
 
@@ -202,14 +225,16 @@ private:
     {
         if (!source) {
             zip_error_fini(&error);
-            throw Error(QStringLiteral("The sync reply cannot be read"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply cannot be read"),
+                                  QStringLiteral("A szolgáltatás válasza nem olvasható"));
         }
         m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!m_archive) {
             zip_source_free(source);
             const QString message = QString::fromUtf8(zip_error_strerror(&error));
             zip_error_fini(&error);
-            throw Error(QStringLiteral("The sync reply is no zip archive: ") + message);
+            throw ReplyUnreadable(QStringLiteral("The sync reply is no zip archive: ") + message,
+                                  QStringLiteral("A szolgáltatás válasza nem zip-archívum: ") + message);
         }
         try {
             list();
@@ -223,24 +248,29 @@ private:
     {
         const zip_int64_t count = zip_get_num_entries(m_archive, 0);
         if (count > Sync::maxEntries)
-            throw Error(QStringLiteral("The sync reply holds too many entries"));
+            throw ReplyUnreadable(QStringLiteral("The sync reply holds too many entries"),
+                                  QStringLiteral("A szolgáltatás válasza túl sok bejegyzést tartalmaz"));
         qint64 unpacked = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
             zip_stat_init(&st);
             if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &st) != 0 || !st.name)
-                throw Error(QStringLiteral("The sync reply has an unreadable entry"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply has an unreadable entry"),
+                                      QStringLiteral("A szolgáltatás válaszának egy bejegyzése nem olvasható"));
             // Names are matched only; they never become paths.
             const QString name = QString::fromUtf8(st.name);
             if (name.endsWith(QLatin1Char('/')) || !name.endsWith(QStringLiteral(".hor")))
                 continue;
             if (!(st.valid & ZIP_STAT_SIZE))
-                throw Error(QStringLiteral("The sync reply has an entry of unknown size"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply has an entry of unknown size"),
+                                      QStringLiteral("A szolgáltatás válaszának egy bejegyzése ismeretlen méretű"));
             if (st.size > zip_uint64_t(Sync::maxChartBytes))
-                throw Error(QStringLiteral("A chart of the sync reply is larger than a chart can be"));
+                throw ReplyUnreadable(QStringLiteral("A chart of the sync reply is larger than a chart can be"),
+                                      QStringLiteral("A szolgáltatás válaszának egy horoszkópja túl nagy"));
             unpacked += qint64(st.size);
             if (unpacked > Sync::maxUnpackedBytes)
-                throw Error(QStringLiteral("The sync reply unpacks to more than allowed"));
+                throw ReplyUnreadable(QStringLiteral("The sync reply unpacks to more than allowed"),
+                                      QStringLiteral("A szolgáltatás válasza kicsomagolva nagyobb a megengedettnél"));
             m_charts.append({zip_uint64_t(i), st.size});
         }
     }
@@ -357,6 +387,17 @@ struct Statements {
     {
     }
 
+    // After a chart's failure: whichever statement it stopped is done with, and none keeps its values.
+    void resetAll()
+    {
+        for (SQLite::Statement* st : {&link, &upsert, &localId, &deleteTags, &insertTag, &deleteEvents, &insertEvent,
+                                      &housePosition, &planetPosition, &houseLord, &deleteAspects, &insertAspect,
+                                      &deletePatterns, &insertPattern}) {
+            st->tryReset();
+            st->clearBindings();
+        }
+    }
+
     SQLite::Statement link, upsert, localId, deleteTags, insertTag, deleteEvents, insertEvent, housePosition,
         planetPosition, houseLord, deleteAspects, insertAspect, deletePatterns, insertPattern;
 };
@@ -368,9 +409,75 @@ void execAndReuse(SQLite::Statement& st)
     st.clearBindings();
 }
 
+// A list of rows for the detailed search that a chart of the reply may carry: the members of a
+// row in the order of their columns, those whose column is NOT NULL, and the key under which the
+// rows go in side by side (none where a row replaces the one of its key).
+struct SentRows {
+    const char* list;
+    std::vector<const char*> members;
+    std::vector<const char*> required;
+    std::vector<const char*> key;
+};
+const SentRows kSentHouses{"housePositions", {"house", "position", "zodiac", "decade"}, {"house", "position"}, {}};
+const SentRows kSentPlanets{
+    "planetPositions", {"planet", "position", "zodiac", "decade", "house"}, {"position", "house"}, {}};
+const SentRows kSentHouseLords{"houseLordPositions", {"lordType", "house", "inHouse"}, {"house"}, {}};
+const SentRows kSentAspects{"aspects",
+                            {"planet1", "planet2", "aspect", "angle", "ratio", "lowerPlanet", "approaching", "parallel"},
+                            {"planet1", "planet2", "aspect", "angle", "ratio", "lowerPlanet", "approaching"},
+                            {"planet1", "planet2"}};
+const SentRows kSentPatterns{"aspectPatterns", {"pattern", "planets"}, {}, {"pattern", "planets"}};
+
+// A key's value as a text column holds it: 1 and "1" are one key.
+std::string keyText(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_boolean())
+        return value.get<bool>() ? "1" : "0";
+    return value.dump();
+}
+
+// The rows the service sent are written with the batch of charts, once the chart's savepoint is
+// gone: what their tables would refuse refuses the chart here, while it can be left out alone.
+void checkSentRows(const Json& chart)
+{
+    for (const SentRows* rows : {&kSentHouses, &kSentPlanets, &kSentHouseLords, &kSentAspects, &kSentPatterns}) {
+        const auto list = [rows] { return QString::fromLatin1(rows->list); };
+        const Json& sent = member(chart, rows->list);
+        if (sent.is_null())
+            continue;
+        if (!sent.is_array())
+            throw Error(QStringLiteral("\"%1\" is no list").arg(list()));
+        std::set<std::string> keys;
+        for (const Json& row : sent) {
+            if (!row.is_object())
+                throw Error(QStringLiteral("\"%1\" holds a row that is no object").arg(list()));
+            for (const char* name : rows->members)
+                if (const Json& value = member(row, name); value.is_structured() || value.is_binary())
+                    throw Error(QStringLiteral("\"%1\": \"%2\" is neither a number nor a text")
+                                    .arg(list(), QString::fromLatin1(name)));
+            for (const char* name : rows->required)
+                if (member(row, name).is_null())
+                    throw Error(QStringLiteral("\"%1\": \"%2\" is missing").arg(list(), QString::fromLatin1(name)));
+            // A key with a null in it is no key to the table.
+            std::string key;
+            bool whole = !rows->key.empty();
+            for (const char* name : rows->key) {
+                const Json& value = member(row, name);
+                whole = whole && !value.is_null();
+                key += keyText(value);
+                key += '\0';
+            }
+            if (whole && !keys.insert(key).second)
+                throw Error(QStringLiteral("\"%1\": two rows have one key").arg(list()));
+        }
+    }
+}
+
 // A row per element of the list: the chart's id, then the element's members in order; none for
 // an element `replaced` names.
-void insertEach(SQLite::Statement& st, int64_t id, const Json& list, std::initializer_list<const char*> keys,
+void insertEach(SQLite::Statement& st, int64_t id, const Json& list, const SentRows& rows,
                 const std::function<bool(const Json& element)>& replaced = {})
 {
     for (const Json& element : list) {
@@ -378,7 +485,7 @@ void insertEach(SQLite::Statement& st, int64_t id, const Json& list, std::initia
             continue;
         st.bind(1, id);
         int index = 2;
-        for (const char* key : keys)
+        for (const char* key : rows.members)
             bind(st, index++, member(element, key));
         execAndReuse(st);
     }
@@ -459,24 +566,22 @@ void writeServiceRows(Statements& s, int64_t id, const ServiceRows& rows, const 
         };
     }
     if (!rows.houses.is_null())
-        insertEach(s.housePosition, id, rows.houses, {"house", "position", "zodiac", "decade"}, housesReplaced);
+        insertEach(s.housePosition, id, rows.houses, kSentHouses, housesReplaced);
     if (!rows.planets.is_null())
-        insertEach(s.planetPosition, id, rows.planets, {"planet", "position", "zodiac", "decade", "house"},
-                   planetsReplaced);
+        insertEach(s.planetPosition, id, rows.planets, kSentPlanets, planetsReplaced);
     if (!rows.houseLords.is_null())
-        insertEach(s.houseLord, id, rows.houseLords, {"lordType", "house", "inHouse"});
+        insertEach(s.houseLord, id, rows.houseLords, kSentHouseLords);
     if (result)
         return;
     if (!rows.aspects.is_null()) {
         s.deleteAspects.bind(1, id);
         execAndReuse(s.deleteAspects);
-        insertEach(s.insertAspect, id, rows.aspects,
-                   {"planet1", "planet2", "aspect", "angle", "ratio", "lowerPlanet", "approaching", "parallel"});
+        insertEach(s.insertAspect, id, rows.aspects, kSentAspects);
     }
     if (!rows.patterns.is_null()) {
         s.deletePatterns.bind(1, id);
         execAndReuse(s.deletePatterns);
-        insertEach(s.insertPattern, id, rows.patterns, {"pattern", "planets"});
+        insertEach(s.insertPattern, id, rows.patterns, kSentPatterns);
     }
 }
 
@@ -563,23 +668,9 @@ private:
 using Link = std::pair<qint64, qint64>;
 
 // keptHere: whether a stored chart was changed here after the run took its upload.
-std::optional<Link> mergeEntry(Statements& s, const QByteArray& bytes,
+std::optional<Link> mergeChart(Statements& s, Json& chart, int64_t remoteId,
                                const std::function<bool(qint64 id)>& keptHere, PendingDerivedRows& derived)
 {
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            throw Error(QStringLiteral("A chart file is not valid UTF-8"));
-    }
-    Json chart = parseJsonBytes(bytes);
-    if (!chart.is_object())
-        throw Error(QStringLiteral("A chart file is no JSON object"));
-    const Json& remote = member(chart, "id");
-    if (!remote.is_number_integer())
-        throw Error(QStringLiteral("A chart has no remote id"));
-    const int64_t remoteId = remote.get<int64_t>();
-
     const Json& local = member(chart, "localId");
     if (!local.is_null()) {
         s.link.bind(1, remoteId);
@@ -701,6 +792,7 @@ std::optional<Link> mergeEntry(Statements& s, const QByteArray& bytes,
             throw Unreadable(toldName(chart, remoteId), unread);
     }
 
+    checkSentRows(chart);
     // The rows the service sent go in with the batch's computed ones, which replace some of them.
     const auto take = [&chart](const char* key) {
         const auto it = chart.find(key);
@@ -714,6 +806,55 @@ std::optional<Link> mergeEntry(Statements& s, const QByteArray& bytes,
     return std::nullopt;
 }
 
+// What the schema refuses of a value the reply carries; any other failure of SQLite is the file's.
+bool refusedByTheSchema(const SQLite::Exception& e)
+{
+    const int code = e.getErrorCode() & 0xff;
+    return code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH;
+}
+
+// One chart file of the reply, named `entry` in the archive. Whatever of it the program cannot
+// read or its tables refuse is Unreadable, so that the chart is left out alone; what fails
+// otherwise (the file, the memory) passes on and ends the merge.
+std::optional<Link> mergeEntry(Statements& s, const QByteArray& bytes, const QString& entry,
+                               const std::function<bool(qint64 id)>& keptHere, PendingDerivedRows& derived)
+{
+    Json chart;
+    int64_t remoteId = 0;
+    try {
+        {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8.decode(bytes);
+            if (utf8.hasError())
+                throw Error(QStringLiteral("A chart file is not valid UTF-8"));
+        }
+        chart = parseJsonBytes(bytes);
+        if (!chart.is_object())
+            throw Error(QStringLiteral("A chart file is no JSON object"));
+        const Json& remote = member(chart, "id");
+        if (!remote.is_number_integer())
+            throw Error(QStringLiteral("A chart has no remote id"));
+        remoteId = remote.get<int64_t>();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Unreadable(Sync::oneLine(entry), QString::fromUtf8(e.what()));
+    }
+    try {
+        return mergeChart(s, chart, remoteId, keptHere, derived);
+    } catch (const Unreadable&) {
+        throw;
+    } catch (const SQLite::Exception& e) {
+        if (!refusedByTheSchema(e))
+            throw;
+        throw Unreadable(toldName(chart, remoteId), QString::fromUtf8(e.what()));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Unreadable(toldName(chart, remoteId), QString::fromUtf8(e.what()));
+    }
+}
+
 void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, const ReplyTimers& timers,
               const Sync::MergeStep& step);
 void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const ReplyTimers& timers,
@@ -724,10 +865,22 @@ void runOrQueue(const Sync::Done& done, std::chrono::milliseconds timeout, const
 QString g_reason;
 bool g_partlyStored = false;
 
-// reason: what the user can act on, in the current language; it is the text the callers get.
-// partlyStored: the reason names charts refused while the rest were stored.
-void finishRun(const std::optional<QString>& error, const QString& reason = QString(), bool partlyStored = false)
+// A failure's text as the user may read it: Qt's network texts quote the address whole, and a
+// query may hold a key.
+QString withoutSecrets(QString text)
 {
+    static const QRegularExpression query(QStringLiteral(R"(([a-z][a-z0-9+.-]*://[^\s?#]*)\?[^\s#]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return text.replace(query, QStringLiteral("\\1"));
+}
+
+// reason: what the user can act on, in the current language; it is the text the callers get. A
+// failure without one is told by its own text; a cancel is no failure to tell.
+// partlyStored: the reason names charts refused while the rest were stored.
+void finishRun(const std::optional<QString>& error, const QString& given = QString(), bool partlyStored = false)
+{
+    const QString reason =
+        error && given.isEmpty() && *error != Sync::cancelled ? withoutSecrets(*error) : given;
     const QList<Sync::Done> callers = std::exchange(g_current, {});
     g_running = false;
     Events::trigger(QStringLiteral("sync.ready"));
@@ -886,17 +1039,18 @@ bool mergeArchive(SQLite::Database& db, const ReplyArchive& archive, QString* re
             const QByteArray bytes = archive.read(index, size);
             db.exec("SAVEPOINT chart");
             try {
-                if (const std::optional<Link> link = mergeEntry(statements, bytes, keptHere, derived))
+                if (const std::optional<Link> link =
+                        mergeEntry(statements, bytes, archive.name(index), keptHere, derived))
                     links.append(*link);
                 ++taken;
             } catch (const Unreadable& unreadable) {
+                // A statement stopped by the failure is done with before the savepoint is rolled back.
+                statements.resetAll();
                 db.exec("ROLLBACK TO chart");
                 qCWarning(lcOnline).noquote() << QStringLiteral("Synced chart \"%1\" not stored: it cannot be read (%2)")
                                                      .arg(unreadable.name, unreadable.message());
                 if (refused)
                     refused->add(unreadable.name);
-                statements.upsert.reset();
-                statements.upsert.clearBindings();
             }
             db.exec("RELEASE chart");
             if (derived.full())
@@ -1021,6 +1175,12 @@ int waitUnlessCancelled(void* cancelled, int count)
     return 1;
 }
 
+const QString accountChanged = QStringLiteral("The account changed during the synchronisation");
+QString accountChangedTold()
+{
+    return Texts::pick(QStringLiteral("A fiók megváltozott a szinkronizálás közben"), accountChanged);
+}
+
 // What the merge's worker found, read on the window's thread once the worker has said so.
 struct MergeOutcome {
     bool committed = false;
@@ -1031,6 +1191,8 @@ struct MergeOutcome {
     int stored = 0;
     QList<Link> links;
     std::optional<QString> failure;
+    // The failure's text in Hungarian, where the sync words it itself.
+    QString failureInHungarian;
 };
 
 void mergeEnded(const MergeOutcome& outcome, int generation, qint64 startedAt, quint64 began, quint64 mergedInto)
@@ -1042,20 +1204,25 @@ void mergeEnded(const MergeOutcome& outcome, int generation, qint64 startedAt, q
         qCWarning(lcOnline).noquote() << QStringLiteral("Sync failed: ") + *error;
         if (Horoscopes::generation() != began)
             reason = *error;
+        else if (!outcome.failureInHungarian.isEmpty())
+            reason = Texts::pick(outcome.failureInHungarian, *error);
     } else if (outcome.cancelled) {
         qCInfo(lcOnline) << "Sync cancelled during the merge; nothing of it was kept";
         finishRun(Sync::cancelled);
         return;
     } else if (!outcome.committed) {
         qCWarning(lcOnline).noquote() << QStringLiteral("Sync merge rolled back: ") + outcome.rolledBack;
-        error = QStringLiteral("The synchronisation was rolled back: ") + outcome.rolledBack;
+        const QString rolledBack = QStringLiteral("The synchronisation was rolled back: ");
+        error = rolledBack + outcome.rolledBack;
+        reason = Texts::pick(QStringLiteral("A szinkronizálás visszavonva: "), rolledBack) + outcome.rolledBack;
     } else {
         // A sign-out after the commit kept the merged file aside: the import counts for no account.
         // A file replaced since the run took its stamp holds only what the reply brought: the
         // next run asks for everything.
-        if (generation != User::generation())
-            error = QStringLiteral("The account changed during the synchronisation");
-        else if (Horoscopes::generation() == began)
+        if (generation != User::generation()) {
+            error = accountChanged;
+            reason = accountChangedTold();
+        } else if (Horoscopes::generation() == began)
             App::keyStorage().setValue(Sync::lastKey, startedAt);
         if (Horoscopes::generation() == mergedInto)
             linkOpenCharts(outcome.links);
@@ -1123,6 +1290,9 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
                     });
             });
             outcome->cancelled = !outcome->committed && cancelled();
+        } catch (const ReplyUnreadable& e) {
+            outcome->failure = QString::fromUtf8(e.what());
+            outcome->failureInHungarian = e.hungarian;
         } catch (const std::exception& e) {
             outcome->failure = QString::fromUtf8(e.what());
         }
@@ -1220,7 +1390,7 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             // Nothing was exchanged for the account now signed in.
             qCInfo(lcOnline) << "Sync reply dropped: the account changed meanwhile";
             QFile::remove(replyFile);
-            finishRun(QStringLiteral("The account changed during the synchronisation"));
+            finishRun(accountChanged, accountChangedTold());
         } else if (QFileInfo(replyFile).size() > 0) {
             mergeApart(replyFile, generation, startedAt, began, savesBefore, step);
         } else {

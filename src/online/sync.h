@@ -48,10 +48,10 @@ public:
     // and nothing of theirs is sent. Nothing while no run is asked for.
     static void cancel();
     static bool inProgress();
-    // While a run's callers are told: the reason of its failure that the user can act on (a full
-    // disk, a damaged chart database kept aside, an unread token, charts refused, no answer), in
-    // the current language, which is then the text they get; empty for a failure the log alone
-    // needs, for a success and at any other time.
+    // While a run's callers are told: the reason of its failure as the user reads it, which is
+    // then the text they get: what they can act on (a full disk, a damaged chart database kept
+    // aside, an unread token, charts refused, no answer) in the current language, else the
+    // failure's own text without secrets; empty for a cancel, a success and at any other time.
     static QString failureReason();
     // While a run's callers are told: whether its reason names charts of the reply that were
     // refused while the rest were stored, a notice to read to its end rather than an error.

@@ -19,6 +19,7 @@
 #include "ui/window/chart_sync.h"
 #include "ui/window/home_page.h"
 #include "ui/window/my_app.h"
+#include "ui/widgets/overlays/toast.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,102 @@ TEST(AccountSync, ASignInIsFollowedByItsSync)
     App::keyStorage().remove(Sync::lastKey);
     for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.*")}, QDir::Files))
         QFile::remove(DB::path(name));
+}
+
+// A sync that fails as a whole says why, at the start and from the drawer, in the user's language,
+// on a notice that stays until it is closed; a reply whose one chart cannot be stored (an event without a date) stores
+// the rest and names that chart.
+TEST(AccountSync, AFailedSyncSaysWhyAndARefusedChartIsNamedUntilClosed)
+{
+    quietUi();
+    ensureKeyStorage();
+    freshChartDatabase();
+    useLanguage(QStringLiteral("en"));
+    HoroscopeManager::reset();
+    HoroscopeManager::init();
+    User::id = 7;
+    User::token = QStringLiteral("tk");
+    User::bumpGeneration();
+    FakeHttpServer service;
+    service.setReply("/rest/sync/horoscopes/zip", {200, "garbage", "application/zip"});
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, service.url().toString());
+    App::keyStorage().remove(Sync::lastKey);
+    HomeScreen::registerPage(withWheelPage({.sync = CompositionRoot::makeChartSync()}));
+    {
+        MyAppOptions options;
+        options.checkForUpdates = false;
+        MyApp window(ThemeMode::light, std::move(options));
+        ManualToastTimer toasts(&window);
+        window.resize(1200, 800);
+        window.show();
+        auto notices = [&] {
+            QList<Toast*> open;
+            for (Toast* t : window.findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+                if (!t->isClosing() && t->type() == ToastType::error)
+                    open << t;
+            return open;
+        };
+        // Past every timed toast's end: what is left stays until it is closed.
+        auto lastingNotice = [&]() -> QString {
+            toasts.fireAll();
+            settle();
+            const QList<Toast*> open = notices();
+            if (open.size() != 1 || open.first()->life() != ToastLife::untilClosed)
+                return QString();
+            const QString title = open.first()->title();
+            open.first()->dismiss();
+            settle();
+            return title;
+        };
+        const QString unreadable = QStringLiteral("An error occurred while syncing horoscopes. The sync reply is no zip archive");
+        ASSERT_TRUE(waitFor([&] { return !notices().isEmpty(); })) << "the start's sync tells its failure";
+        EXPECT_TRUE(lastingNotice().startsWith(unreadable));
+
+        auto* home = window.findChild<HomeScreen*>();
+        ASSERT_NE(home, nullptr);
+        auto syncFromTheDrawer = [&] {
+            QTest::mouseClick(home->menuButton(), Qt::LeftButton);
+            QTest::mouseClick(home->drawer()->entry(QStringLiteral("sync")), Qt::LeftButton);
+            EXPECT_TRUE(waitFor([&] { return !Sync::inProgress() && !notices().isEmpty(); }));
+            EXPECT_TRUE(waitFor([&] { return openDialog(&window) == nullptr; }));
+        };
+        // In either language.
+        useLanguage(QStringLiteral("hu"));
+        syncFromTheDrawer();
+        EXPECT_TRUE(lastingNotice().startsWith(
+            QStringLiteral("Hiba történt a horoszkópok letöltése közben. A szolgáltatás válasza nem zip-archívum")));
+        useLanguage(QStringLiteral("en"));
+
+        auto chart = [](int id, const char* name, const char* eventDate) {
+            return QByteArray(R"({"id":)") + QByteArray::number(id) + R"(,"name":")" + name
+                   + R"(","genderId":2,"calendar":"g","dateTime":2450000.5,"DST":0,"timezoneType":0,"timezone":3600,
+                "modifiedOn":1700000000,"lastOpenedOn":1700000001,"description":"","note":"","tags":[],
+                "location":{"city":"Budapest","country":"HU","longitude":{"degree":19,"minute":2,"second":0},
+                "latitude":{"degree":47,"minute":30,"second":0}},"lifeEvents":[{"event":"Házasság","analogies":[1],
+                "priority":1,"determining":"A","approaching":0,"dateTime":)"
+                   + eventDate + R"(,"location":{"city":"Budapest","country":"HU",
+                "longitude":{"degree":19,"minute":2,"second":0},"latitude":{"degree":47,"minute":30,"second":0}}}]})";
+        };
+        service.setReply("/rest/sync/horoscopes/zip",
+                         {200,
+                          zipOf({{QStringLiteral("1.hor"), chart(900, "Anna", "2451000")},
+                                 {QStringLiteral("2.hor"), chart(901, "Nulla", "null")},
+                                 {QStringLiteral("3.hor"), chart(902, "Béla", "2451000")}}),
+                          "application/zip"});
+        syncFromTheDrawer();
+        EXPECT_EQ(lastingNotice(), Sync::refusedCharts(2, {1, {QStringLiteral("Nulla")}}));
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM horoscopes WHERE remote_id IN (900, 902)").getInt(), 2);
+        EXPECT_TRUE(App::keyStorage().contains(Sync::lastKey)) << "the rest was merged";
+    }
+    AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
+    HoroscopeManager::reset();
+    EXPECT_TRUE(waitFor([] { return TokenStore::idle(); }, 10000));
+    User::id = 0;
+    User::token.clear();
+    User::bumpGeneration();
+    App::keyStorage().remove(OrvelApiConfig::hostKey);
+    App::keyStorage().remove(Sync::lastKey);
 }
 
 } // namespace

@@ -195,7 +195,10 @@ TEST_F(SyncMergeTest, HouseSystemLetters)
         }
         Json entry = chart(remote);
         entry["houseSystem"] = c.letter;
-        EXPECT_EQ(merge({{QStringLiteral("1.hor"), bytes(entry)}}), c.ok) << c.letter.dump();
+        SQLite::Database d = db();
+        Sync::Refused refused;
+        EXPECT_TRUE(Sync::merge(d, zipOf({{QStringLiteral("1.hor"), bytes(entry)}}), nullptr, &refused));
+        EXPECT_EQ(refused.count, c.ok ? 0 : 1) << c.letter.dump();
         if (c.ok || c.stored) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT house_system FROM horoscopes WHERE remote_id = %1").arg(remote)),
                       c.code)
@@ -204,15 +207,115 @@ TEST_F(SyncMergeTest, HouseSystemLetters)
     }
 }
 
-TEST_F(SyncMergeTest, AFaultyEntryRollsBackTheWholeImport)
+// A chart whose field the tables or the program's reading refuse (a null, a value of the wrong
+// kind, a key twice, in the chart, its events or the rows it carries) is refused alone and named,
+// by its name or, when it has none that can be read, by its file; the charts beside it are
+// stored, and a stored chart it would have changed stays as it was.
+TEST_F(SyncMergeTest, AChartWithAFieldItsTablesRefuseIsRefusedAloneAndNamed)
 {
-    Json broken = chart(901);
-    broken["lifeEvents"] = nullptr;
-    Json noPlace = chart(902);
-    noPlace.erase("location");
-    for (const QByteArray& bad : {bytes(broken), bytes(noPlace), QByteArray("[1]"), QByteArray("{\"id\":9,\xff}")}) {
-        EXPECT_FALSE(merge({{QStringLiteral("1.hor"), bytes(chart(900))}, {QStringLiteral("2.hor"), bad}}));
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 0) << bad.constData();
+    const Json planetRow = Json::parse(R"({"planet":"A","position":2.5,"zodiac":"x","decade":"y","house":1})");
+    const Json aspectRow = Json::parse(R"({"planet1":"Q","planet2":"R","aspect":"M","angle":1.0,"ratio":0.5,
+                                           "lowerPlanet":"Q","approaching":1,"parallel":null})");
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> spoil;
+        QString named = QStringLiteral("Rossz");
+    };
+    const QList<Case> cases = {
+        {"event's date null", [](Json& c) { c["lifeEvents"][0]["dateTime"] = nullptr; }},
+        {"event's name null", [](Json& c) { c["lifeEvents"][0]["event"] = nullptr; }},
+        {"event's priority null", [](Json& c) { c["lifeEvents"][0]["priority"] = nullptr; }},
+        {"event's analogies no list", [](Json& c) { c["lifeEvents"][0]["analogies"] = 4; }},
+        {"two events of one key", [](Json& c) { c["lifeEvents"].push_back(c["lifeEvents"][0]); }},
+        {"events null", [](Json& c) { c["lifeEvents"] = nullptr; }},
+        {"chart's date null", [](Json& c) { c["dateTime"] = nullptr; }},
+        {"gender null", [](Json& c) { c["genderId"] = nullptr; }},
+        {"latitude's degree null", [](Json& c) { c["location"]["latitude"]["degree"] = nullptr; }},
+        {"no location", [](Json& c) { c.erase("location"); }},
+        {"note an object", [](Json& c) { c["note"] = Json::object(); }},
+        {"house system a number", [](Json& c) { c["houseSystem"] = 80; }},
+        {"house system unknown", [](Json& c) { c["houseSystem"] = "Z"; }},
+        {"tag null", [](Json& c) { c["tags"] = Json::array({nullptr}); }},
+        {"tag twice", [](Json& c) { c["tags"] = Json::array({"a", "a"}); }},
+        {"planet row's house null",
+         [&](Json& c) {
+             Json row = planetRow;
+             row["house"] = nullptr;
+             c["planetPositions"] = Json::array({row});
+         }},
+        {"house row's position null",
+         [](Json& c) { c["housePositions"] = Json::parse(R"([{"house":1,"position":null}])"); }},
+        {"house rows no list", [](Json& c) { c["housePositions"] = Json::parse(R"({"house":1,"position":1.0})"); }},
+        {"aspect row an array", [](Json& c) { c["aspects"] = Json::array({Json::array({1})}); }},
+        {"aspect row's angle a list",
+         [&](Json& c) {
+             Json row = aspectRow;
+             row["angle"] = Json::array({1.0});
+             c["aspects"] = Json::array({row});
+         }},
+        {"two aspects of one pair", [&](Json& c) { c["aspects"] = Json::array({aspectRow, aspectRow}); }},
+        {"house lord row's house null",
+         [](Json& c) { c["houseLordPositions"] = Json::parse(R"([{"lordType":"T","house":null,"inHouse":5}])"); }},
+        {"no remote id", [](Json& c) { c.erase("id"); }, QStringLiteral("2.hor")},
+    };
+    const auto storedName = [&](qint64 remote) {
+        SQLite::Database d = db();
+        SQLite::Statement q(d, "SELECT name FROM horoscopes WHERE remote_id = ?");
+        q.bind(1, int64_t(remote));
+        return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::freshChartDatabase();
+        // The chart as an earlier sync stored it, with a planet row of the service's.
+        Json before = chart(901, QStringLiteral("Régi"));
+        before["planetPositions"] = Json::array({planetRow});
+        ASSERT_TRUE(merge({{QStringLiteral("1.hor"), bytes(before)}}));
+        const int rowsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM planet_positions"));
+
+        Json bad = chart(901, QStringLiteral("Rossz"));
+        c.spoil(bad);
+        SQLite::Database d = db();
+        QString reason;
+        Sync::Refused refused;
+        ASSERT_TRUE(Sync::merge(d,
+                                zipOf({{QStringLiteral("1.hor"), bytes(chart(900, QStringLiteral("Anna")))},
+                                       {QStringLiteral("2.hor"), bytes(bad)},
+                                       {QStringLiteral("3.hor"), bytes(chart(902, QStringLiteral("Béla")))}}),
+                                &reason, &refused))
+            << reason.toStdString();
+        EXPECT_EQ(refused.count, 1);
+        EXPECT_EQ(refused.names, QStringList{c.named});
+        EXPECT_EQ(storedName(900), QStringLiteral("Anna"));
+        EXPECT_EQ(storedName(902), QStringLiteral("Béla"));
+        EXPECT_EQ(storedName(901), QStringLiteral("Régi")) << "the stored chart stays as it was";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 3);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tags")), 3);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM life_events")), 3);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM planet_positions h JOIN horoscopes c ON c.id = "
+                                        "h.horoscope_id WHERE c.remote_id = 901")),
+                  rowsBefore)
+            << "nor its rows";
+        for (const qint64 remote : {900, 901, 902})
+            EXPECT_EQ(RadixHoroscope::open(scalar(QStringLiteral("SELECT id FROM horoscopes WHERE remote_id = %1")
+                                                      .arg(remote)))
+                          ->lifeEvents.size(),
+                      1);
+    }
+}
+
+// A chart file that is no chart is refused by its name in the archive; the rest are stored.
+TEST_F(SyncMergeTest, AFileThatIsNoChartIsRefusedByItsName)
+{
+    for (const QByteArray& bad : {QByteArray("[1]"), QByteArray("{\"id\":9,\xff}"), QByteArray("{\"id\":")}) {
+        SCOPED_TRACE(bad.constData());
+        test::freshChartDatabase();
+        SQLite::Database d = db();
+        Sync::Refused refused;
+        ASSERT_TRUE(Sync::merge(d, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}, {QStringLiteral("a/b.hor"), bad}}),
+                                nullptr, &refused));
+        EXPECT_EQ(refused.names, QStringList{QStringLiteral("a/b.hor")});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 1);
     }
 }
 
@@ -379,12 +482,13 @@ TEST_F(SyncMergeTest, AnEntryNestedDeeperThanAChartIsRefusedWhileItIsRead)
     objects.truncate(size);
     for (const QByteArray& deep : {QByteArray(size, '['), objects}) {
         SCOPED_TRACE(deep.left(8).constData());
+        test::freshChartDatabase();
         SQLite::Database d = db();
-        QString reason;
-        EXPECT_FALSE(Sync::merge(d, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}, {QStringLiteral("2.hor"), deep}}),
-                                 &reason));
-        EXPECT_TRUE(reason.contains(QStringLiteral("nests deeper"))) << reason.toStdString();
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 0);
+        Sync::Refused refused;
+        EXPECT_TRUE(Sync::merge(d, zipOf({{QStringLiteral("1.hor"), bytes(chart(900))}, {QStringLiteral("2.hor"), deep}}),
+                                nullptr, &refused));
+        EXPECT_EQ(refused.names, QStringList{QStringLiteral("2.hor")});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM horoscopes")), 1);
     }
 }
 
@@ -528,12 +632,9 @@ TEST_F(SyncRunTest, FailuresReachTheCaller)
         const char* what;
         FakeHttpServer::Reply reply;
     };
-    Json bad = chart(900);
-    bad["houseSystem"] = "Z";
     const QList<Case> cases = {
         {"status", {500, "", "text/plain"}},
         {"no zip", {200, "garbage", "application/zip"}},
-        {"rolled back", {200, zipOf({{QStringLiteral("1.hor"), bytes(bad)}}), "application/zip"}},
     };
     for (const Case& c : cases) {
         server.setReply(c.reply);

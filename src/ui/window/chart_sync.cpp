@@ -87,13 +87,14 @@ QString ChartSync::failureText(const QString& reason)
 
 namespace {
 
-// Read while a run tells its callers.
+// Read while a run tells its callers. Either stays until read: it names what was not stored, or
+// why nothing was.
 ChartSync::Notice failureNoticeOf(const SyncAccount& account)
 {
     const QString reason = account.failureReason ? account.failureReason() : QString();
     if (!reason.isEmpty() && account.partlyStored && account.partlyStored())
         return {reason, true};
-    return {ChartSync::failureText(reason), false};
+    return {ChartSync::failureText(reason), true};
 }
 
 } // namespace
@@ -109,9 +110,12 @@ void ChartSync::start(std::function<void(bool ok)> ended, std::function<void(con
 {
     if (!available() || !signedIn())
         return;
-    run([ended = std::move(ended), told = std::move(told), account = m_account](const std::optional<QString>& error) {
-        // Read while the run tells its callers, before anything else may start one.
-        const bool reasoned = error && account.failureReason && !account.failureReason().isEmpty();
+    run([ended = std::move(ended), told = std::move(told), account = m_account,
+         started = session()](const std::optional<QString>& error) {
+        // Read while the run tells its callers, before anything else may start one. A run of an
+        // account signed out meanwhile is no longer the user's to read about.
+        const bool reasoned = error && account.failureReason && !account.failureReason().isEmpty()
+                              && (account.session ? account.session() : std::optional<int>(0)) == started;
         const std::optional<Notice> notice = reasoned ? std::optional<Notice>(failureNoticeOf(account)) : std::nullopt;
         if (ended)
             ended(!error);

@@ -22,8 +22,8 @@ struct SyncAccount {
     std::function<std::optional<int>()> session;
     // The moment of the account's last committed import, kept between runs.
     std::function<std::optional<QDateTime>()> lastImport;
-    // While a run's callers are told of its failure: the reason the user can act on, in the
-    // current language, or empty when the failure is for the log alone.
+    // While a run's callers are told of its failure: its reason as the user reads it, or empty
+    // when there is nothing to tell (a cancel).
     std::function<QString()> failureReason;
     // While a run's callers are told: whether that reason names charts the run refused while it
     // stored the rest, a notice to read to its end rather than an error.
@@ -52,16 +52,17 @@ public:
     // its text. Without a runner or an account it fails at once and runs nothing.
     void run(SyncDone done) const;
     // Starts one without waiting, counted in running() and lastSync(); `ended` runs when it
-    // completes or fails (not at all without a runner or an account). A failure is dropped,
-    // unless it has a reason the user can act on: `told` gets failureNotice of it.
+    // completes or fails (not at all without a runner or an account). A failure with a reason
+    // (any but a cancel) goes to `told` as failureNotice of it, unless the account it ran for has
+    // signed out meanwhile.
     void start(std::function<void(bool ok)> ended = {}, std::function<void(const Notice& notice)> told = {});
     // The reason of the failure being told to run's callers, or empty (see SyncAccount).
     QString failureReason() const;
     // The failure as the screen says it: that an error occurred, with the reason when it has one.
     static QString failureText(const QString& reason);
-    // The failure being told to run's callers as the screen tells it: charts refused while the
-    // rest were stored are said as they are and stay until closed, as a kept-aside file's
-    // notice does; any other failure is failureText of its reason.
+    // The failure being told to run's callers as the screen tells it, to stay until closed, as a
+    // kept-aside file's notice does: charts refused while the rest were stored are said as they
+    // are; any other failure is failureText of its reason.
     Notice failureNotice() const;
     // An error toast of the notice over the window.
     static void tell(QWidget* window, const Notice& notice);
