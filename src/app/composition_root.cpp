@@ -13,6 +13,7 @@
 #include "online/sync.h"
 #include "online/user.h"
 #include "storage/databases.h"
+#include "storage/events.h"
 #include "storage/ephemeris_files.h"
 #include "storage/horoscope_manager.h"
 #include "storage/horoscope_store.h"
@@ -77,11 +78,29 @@ QPointer<QWidget>& noticeWindow()
     return window;
 }
 
+// Stays until read; a notice of the chart database also goes once a sign-in or a sign-out has
+// put another file in that one's place, which it no longer speaks of.
+void showNotice(QWidget* window, const QString& text)
+{
+    Toast* shown = toast(window, text, ToastType::error, ToastLife::untilClosed);
+    if (!shown || !StartupNotices::ofChartFile(text))
+        return;
+    auto replaced = std::make_shared<ScopedSubscription>(Events::on([shown = QPointer<Toast>(shown)](const Event& e) {
+        if (shown && (e.name == QLatin1String("user.signed_in") || e.name == QLatin1String("user.signed_out")))
+            shown->dismiss();
+    }));
+    // Listens as long as the notice lives.
+    QObject::connect(shown, &QObject::destroyed, [replaced] {});
+}
+
 // Any thread: start-up shows the notice when the window is not up yet. A dialog over the window
 // shows it too, since it hides the window's own; the window's stays after the dialog has gone.
-void tellRepaired(const QString& text)
+void tellRepaired(const QString& text, bool ofChartFile = false)
 {
-    StartupNotices::add(text);
+    if (ofChartFile)
+        StartupNotices::addOfChartFile(text);
+    else
+        StartupNotices::add(text);
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] {
             QWidget* window = noticeWindow();
@@ -93,9 +112,9 @@ void tellRepaired(const QString& text)
             if (over && over->window() == window->window())
                 over = nullptr;
             for (const QString& notice : StartupNotices::take()) {
-                toast(window, notice, ToastType::error, ToastLife::untilClosed);
+                showNotice(window, notice);
                 if (over)
-                    toast(over, notice, ToastType::error, ToastLife::untilClosed);
+                    showNotice(over, notice);
             }
         }, Qt::QueuedConnection);
 }
@@ -361,11 +380,17 @@ std::unique_ptr<MyApp> CompositionRoot::createWindow()
     return window;
 }
 
+void CompositionRoot::showNotices(QWidget& window)
+{
+    for (const QString& notice : StartupNotices::take())
+        showNotice(&window, notice);
+}
+
 void CompositionRoot::attachWindow(QWidget& window)
 {
     noticeWindow() = &window;
     // A chart database that a save or a read of the run found damaged and kept aside.
-    HoroscopeStore::setOnKeptAside([](const QString& notice) { tellRepaired(notice); });
+    HoroscopeStore::setOnKeptAside([](const QString& notice) { tellRepaired(notice, true); });
     App::setWindowTitleListener([w = QPointer<QWidget>(&window)](const QString& title) {
         if (w)
             w->setWindowTitle(title);

@@ -50,6 +50,9 @@ public:
 
     // The window follows App's title from now on, and shows what start-up repaired.
     void attachWindow(QWidget& window);
+    // Shows on the window what waits in StartupNotices, each notice until the user closes it; one
+    // of the chart database goes also once a sign-in or a sign-out replaces that file.
+    static void showNotices(QWidget& window);
 
     // The steps after the members that are set once per run, so that they can run again on
     // the same folder: settings from the preferences store (defaults when absent or

@@ -7,8 +7,6 @@
 #include "core/ending.h"
 #include "core/heap.h"
 #include "core/log.h"
-#include "storage/startup_notices.h"
-#include "ui/widgets/overlays/toast.h"
 #include "ui/window/my_app.h"
 #include "wheel/fonts.h"
 
@@ -80,10 +78,7 @@ int runProgram(int argc, char** argv, const std::function<void(QWidget&)>& befor
     (new DerivedRowsFill(window.get()))->start();
     // What start-up repaired on its own (a file kept aside, a shipped copy renewed), also on its
     // workers: each stays until the user closes it.
-    const auto showNotices = [w = window.get()] {
-        for (const QString& notice : StartupNotices::take())
-            toast(w, notice, ToastType::error, ToastLife::untilClosed);
-    };
+    const auto showNotices = [w = window.get()] { CompositionRoot::showNotices(*w); };
     QTimer::singleShot(0, window.get(), showNotices);
     root.whenCopiesReady(window.get(), showNotices);
     const int code = app.exec();

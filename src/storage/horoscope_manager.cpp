@@ -457,7 +457,7 @@ void HoroscopeManager::closeStoredExcept(const QList<qint64>& keep)
     onDatabaseReplaced().add(true);
 }
 
-void HoroscopeManager::databaseReplaced()
+bool HoroscopeManager::databaseReplaced()
 {
     QList<HoroscopePtr> changed;
     eachOpenRadix([&](const HoroscopePtr& holder, const RadixHoroscopePtr& r) {
@@ -479,6 +479,7 @@ void HoroscopeManager::databaseReplaced()
         qCWarning(lcStorage).noquote() << QStringLiteral("Recent list not read: ") + QString::fromUtf8(e.what());
     }
     onDatabaseReplaced().add(true);
+    return !changed.isEmpty();
 }
 
 QList<HoroscopePtr> HoroscopeManager::modifiedStored()

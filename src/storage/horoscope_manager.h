@@ -99,8 +99,8 @@ public:
     // The chart database was replaced by a new one that holds none of its charts: every open
     // chart read from the old file (a pair's halves too) loses its id and is marked unsaved,
     // its holder is announced as changed, the recent list is read again, and the replacement
-    // announced.
-    static void databaseReplaced();
+    // announced. Whether an open chart lost its id.
+    static bool databaseReplaced();
     // The open charts that are or hold a stored chart with changes not yet saved.
     static QList<HoroscopePtr> modifiedStored();
 

@@ -717,22 +717,19 @@ SQLite::Database openForSave()
     }
 }
 
-// The open charts lose the ids of the file kept aside, on the UI thread that owns them.
-void forgetOpenIds()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        HoroscopeManager::databaseReplaced();
-    else
-        QMetaObject::invokeMethod(app, [] { HoroscopeManager::databaseReplaced(); }, Qt::QueuedConnection);
-}
-
 // One keep-aside at a time: a save and the readers of a list may meet the same damage together,
 // and only the first may move the file; the others would move the new one made after it.
 std::mutex g_asideMutex;
 
-QString keptAsideMessage(const QString& name)
+// The open charts are spoken of only when some were read from the kept file.
+QString keptAsideMessage(const QString& name, bool openMarked)
 {
+    if (!openMarked)
+        return Texts::pick(
+            QStringLiteral("A sérült fájl ugyanabban a mappában megmaradt ezen a néven: %1. Új, üres adatbázis készült.")
+                .arg(name),
+            QStringLiteral("The damaged file was kept in the same folder as %1. A new, empty database was created.")
+                .arg(name));
     return Texts::pick(
         QStringLiteral("A sérült fájl ugyanabban a mappában megmaradt ezen a néven: %1. Új, üres adatbázis készült: a "
                        "nyitott horoszkópok nincsenek benne, ezért mentetlenként jelennek meg; mentéssel kerülnek az új "
@@ -749,11 +746,40 @@ QString damagedHeadline()
     return Texts::pick(QStringLiteral("A horoszkóp-adatbázis sérült. "), QStringLiteral("The chart database is damaged. "));
 }
 
+// The open charts lose the ids of the file kept aside, on the UI thread that owns them, and the
+// keep-aside is told there once they have. Whether an open chart lost its id; on another thread
+// that is known only later, and taken as none.
+bool forgetOpenIdsAndTell(const QString& name)
+{
+    const auto run = [name] {
+        const bool marked = HoroscopeManager::databaseReplaced();
+        if (const auto& tell = onKeptAside()) {
+            try {
+                tell(damagedHeadline() + keptAsideMessage(name, marked));
+            } catch (const std::exception& e) {
+                qCWarning(lcStorage).noquote() << QStringLiteral("The keep-aside could not be told: ") + QString::fromUtf8(e.what());
+            }
+        }
+        return marked;
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return run();
+    QMetaObject::invokeMethod(app, run, Qt::QueuedConnection);
+    return false;
+}
+
+struct KeptAside {
+    QString name;
+    // An open chart was read from the kept file and is unsaved now.
+    bool openMarked = false;
+};
+
 // The chart database found damaged by a save or a read that began on the file `began`: kept
 // aside as at start-up, a new one made, the vouch for the old one dropped, the open charts read
 // from it marked unsaved (before the caller forgets any id, so that they are all found), and the
-// keep-aside told. The kept file's name; none when another's keep-aside replaced that file already.
-std::optional<QString> keepDamagedAside(const QString& file, const QString& damage, quint64 began)
+// keep-aside told. None when another's keep-aside replaced that file already.
+std::optional<KeptAside> keepDamagedAside(const QString& file, const QString& damage, quint64 began)
 {
     // Before the lock: the merge that is ended here may meet the damage too and keep it aside.
     Horoscopes::beforeReplace();
@@ -771,15 +797,7 @@ std::optional<QString> keepDamagedAside(const QString& file, const QString& dama
         name = QFileInfo(aside).fileName();
     }
     // Outside the lock: the open charts' lists are read again from the new file.
-    forgetOpenIds();
-    if (const auto& tell = onKeptAside()) {
-        try {
-            tell(damagedHeadline() + keptAsideMessage(name));
-        } catch (const std::exception& e) {
-            qCWarning(lcStorage).noquote() << QStringLiteral("The keep-aside could not be told: ") + QString::fromUtf8(e.what());
-        }
-    }
-    return name;
+    return KeptAside{name, forgetOpenIdsAndTell(name)};
 }
 
 } // namespace
@@ -795,14 +813,14 @@ void HoroscopeStore::readFailed(const std::exception& failure, quint64 began)
     const std::optional<QString> damage = damageOf(file, failure);
     if (!damage)
         return;
-    const std::optional<QString> name = keepDamagedAside(file, *damage, began);
-    if (!name)
+    const std::optional<KeptAside> kept = keepDamagedAside(file, *damage, began);
+    if (!kept)
         // Another's read or save moved it meanwhile and told so; what this one read is gone too.
         throw ChartDatabaseKeptAside(
             Texts::pick(QStringLiteral("A horoszkóp-adatbázis sérültnek bizonyult, és új adatbázis lépett a helyébe."),
                         QStringLiteral("The chart database was found damaged and replaced by a new one.")),
             QString());
-    throw ChartDatabaseKeptAside(damagedHeadline() + keptAsideMessage(*name), *name);
+    throw ChartDatabaseKeptAside(damagedHeadline() + keptAsideMessage(kept->name, kept->openMarked), kept->name);
 }
 
 SaveDuringCheck::SaveDuringCheck()
@@ -941,7 +959,7 @@ void RadixHoroscope::saveBatches(const std::function<QList<RadixHoroscopePtr>()>
     if (damage) {
         // Refused, and the file goes aside as at start-up; the connection is closed by now.
         qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is damaged; nothing was saved").arg(file);
-        const std::optional<QString> name = keepDamagedAside(file, *damage, began);
+        const std::optional<KeptAside> kept = keepDamagedAside(file, *damage, began);
         // Their rows went aside with the file: they are stored nowhere in use now, unsaved, and
         // saved again they are new charts of the new one.
         for (const Before& b : before) {
@@ -953,7 +971,7 @@ void RadixHoroscope::saveBatches(const std::function<QList<RadixHoroscopePtr>()>
             h->id.reset();
             h->storedIn = 0;
         }
-        if (!name)
+        if (!kept)
             throw ChartDatabaseKeptAside(
                 Texts::pick(QStringLiteral("a horoszkóp-adatbázis mentés közben sérültnek bizonyult és újra cserélődött, "
                                            "semmi sem került mentésre; újbóli mentéssel az új adatbázisba kerül."),
@@ -962,8 +980,8 @@ void RadixHoroscope::saveBatches(const std::function<QList<RadixHoroscopePtr>()>
                 QString());
         throw ChartDatabaseKeptAside(Texts::pick(QStringLiteral("a horoszkóp-adatbázis sérült, semmi sem került mentésre. "),
                                                  QStringLiteral("the chart database is damaged, so nothing was saved. "))
-                                         + keptAsideMessage(*name),
-                                     *name);
+                                         + keptAsideMessage(kept->name, kept->openMarked),
+                                     kept->name);
     }
     HoroscopeStore::runAfterSave();
 }

@@ -463,7 +463,7 @@ void Horoscopes::replaceDamaged(const QString& file, const QString& damage, cons
         << QStringLiteral("Chart database %1 kept aside as %2; starting with a new one").arg(file, aside);
     // The name alone: the folder is the one it was in, and the log holds the full path.
     const QString name = QFileInfo(aside).fileName();
-    StartupNotices::add(Texts::pick(
+    StartupNotices::addOfChartFile(Texts::pick(
         QStringLiteral("A sérült horoszkóp-adatbázis ugyanabban a mappában megmaradt ezen a néven: %1. Új, üres adatbázis készült.").arg(name),
         QStringLiteral("The damaged chart database was kept in the same folder as %1. A new, empty database was created.").arg(name)));
     try {

@@ -1,5 +1,6 @@
 #include "storage/startup_notices.h"
 
+#include <QSet>
 #include <mutex>
 
 namespace orvelle {
@@ -12,12 +13,30 @@ QStringList& notices()
     static QStringList list;
     return list;
 }
+QSet<QString>& ofChartFileTexts()
+{
+    static QSet<QString> texts;
+    return texts;
+}
 } // namespace
 
 void StartupNotices::add(const QString& text)
 {
     std::lock_guard lock(g_mutex);
     notices() << text;
+}
+
+void StartupNotices::addOfChartFile(const QString& text)
+{
+    std::lock_guard lock(g_mutex);
+    notices() << text;
+    ofChartFileTexts().insert(text);
+}
+
+bool StartupNotices::ofChartFile(const QString& text)
+{
+    std::lock_guard lock(g_mutex);
+    return ofChartFileTexts().contains(text);
 }
 
 QStringList StartupNotices::take()

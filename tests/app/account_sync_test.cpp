@@ -9,6 +9,7 @@
 #include "support/fake_http_server.h"
 #include "online/token_store.h"
 #include "storage/horoscope_manager.h"
+#include "storage/startup_notices.h"
 #include "support/zip_archive.h"
 #include "ui/account/login_screen.h"
 #include "ui/home_screen_support.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -260,6 +262,92 @@ TEST(AccountSync, AFailedSyncSaysWhyAndARefusedChartIsNamedUntilClosed)
     User::bumpGeneration();
     App::keyStorage().remove(OrvelApiConfig::hostKey);
     App::keyStorage().remove(Sync::lastKey);
+}
+
+
+// A notice of the chart database speaks of the file in use: once a sign-in, and then a sign-out,
+// has put another file in its place, it goes; a notice of another file stays until read.
+TEST(AccountSync, ANoticeOfTheChartDatabaseGoesWhenASignInOrOutReplacesTheFile)
+{
+    quietUi();
+    ensureKeyStorage();
+    freshChartDatabase();
+    useLanguage(QStringLiteral("en"));
+    HoroscopeManager::reset();
+    HoroscopeManager::init();
+    User::id = 0;
+    User::token.clear();
+    FakeHttpServer service;
+    service.setReply("/rest/app/authenticate",
+                     {200, R"({"result":{"code":0},"id":7,"name":"Anna","token":"tk"})", "application/json"});
+    service.setReply("/rest/sync/horoscopes/zip", {200, zipOf({}), "application/zip"});
+    App::keyStorage().setValue(OrvelApiConfig::hostKey, service.url().toString());
+    App::keyStorage().remove(Sync::lastKey);
+    HomeScreen::registerPage(withWheelPage({.sync = CompositionRoot::makeChartSync()}));
+    LoginScreen::registerPage();
+    {
+        MyAppOptions options;
+        options.checkForUpdates = false;
+        MyApp window(ThemeMode::light, std::move(options));
+        window.resize(1200, 800);
+        window.show();
+        settle();
+        CompositionRoot root;
+        root.attachWindow(window);
+        const auto shown = [&](const QString& text) {
+            QPointer<Toast> found;
+            for (Toast* t : window.findChildren<Toast*>())
+                if (t->title() == text && !t->isClosing())
+                    found = t;
+            return found;
+        };
+        const QString ofTheFile = QStringLiteral("The damaged chart database was kept aside.");
+        const QString ofAnother = QStringLiteral("A damaged ephemeris file was copied again.");
+        StartupNotices::addOfChartFile(ofTheFile);
+        StartupNotices::add(ofAnother);
+        CompositionRoot::showNotices(window);
+        const QPointer<Toast> fileNotice = shown(ofTheFile);
+        ASSERT_NE(fileNotice, nullptr);
+        ASSERT_NE(shown(ofAnother), nullptr);
+
+        auto* home = window.findChild<HomeScreen*>();
+        ASSERT_NE(home, nullptr);
+        Navigator::of(home)->pushNamed(QStringLiteral("/login"));
+        LoginScreen* login = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (login = window.findChild<LoginScreen*>()) && login->isVisible(); }));
+        QTest::keyClicks(login->emailField(), QStringLiteral("a@b.hu"));
+        QTest::keyClicks(login->passwordField(), QStringLiteral("pw"));
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return User::id == 7; }, 20000));
+        EXPECT_TRUE(waitFor([&] { return !fileNotice || fileNotice->isClosing(); })) << "gone with its file";
+        EXPECT_NE(shown(ofAnother), nullptr) << "another file's notice stays";
+        EXPECT_TRUE(waitFor([] { return !Sync::inProgress(); }));
+        settle();
+
+        // The sign-out's new file takes a notice of the one it replaces away too.
+        StartupNotices::addOfChartFile(ofTheFile);
+        CompositionRoot::showNotices(window);
+        const QPointer<Toast> again = shown(ofTheFile);
+        ASSERT_NE(again, nullptr);
+        User::signOut({});
+        EXPECT_TRUE(waitFor([&] { return !again || again->isClosing(); }));
+        EXPECT_NE(shown(ofAnother), nullptr);
+        settle();
+    }
+    AppRouter::unregisterPage(QStringLiteral("HomeScreen"));
+    AppRouter::unregisterPage(QStringLiteral("LoginScreen"));
+    HoroscopeManager::reset();
+    EXPECT_TRUE(waitFor([] { return TokenStore::idle(); }, 10000));
+    User::id = 0;
+    User::token.clear();
+    User::name.clear();
+    User::email.clear();
+    for (const char* key : {"user.id", "user.token", "user.name", "user.email"})
+        App::keyStorage().remove(QString::fromLatin1(key));
+    App::keyStorage().remove(OrvelApiConfig::hostKey);
+    App::keyStorage().remove(Sync::lastKey);
+    for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("horoscopes.db.*")}, QDir::Files))
+        QFile::remove(DB::path(name));
 }
 
 } // namespace

@@ -832,38 +832,50 @@ TEST_F(Start, DamageInTheChartsPagesIsAskedAboutAndTheProgramStarts)
     const QStringList notices = StartupNotices::take();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(kept[0])) << notices[0].toStdString();
+    EXPECT_TRUE(StartupNotices::ofChartFile(notices[0])) << "it goes with the file it speaks of";
     EXPECT_TRUE(HoroscopeManager::recent().isEmpty());
     EXPECT_TRUE(HoroscopeManager::all().isEmpty()) << "the new database";
     HoroscopeManager::reset();
 }
 
 // A read of the running program that meets damage keeps the file aside; the window tells it with
-// the kept file's whole name, and the notice stays until the user closes it.
+// the kept file's whole name, and the notice stays until the user closes it. It says that the open
+// charts are marked unsaved only when a chart read from that file is open.
 TEST_F(Start, AKeepAsideOfTheRunningProgramStaysOnTheWindowUntilClosed)
 {
-    CompositionRoot::runSteps();
-    storeTaggedCharts(200);
-    QWidget window;
-    window.resize(900, 600);
-    window.show();
-    int timed = 0;
-    new ToastHost(&window, [&timed](std::chrono::milliseconds, QObject*, std::function<void()>) { ++timed; });
-    {
-        CompositionRoot root;
-        root.attachWindow(window);
-        test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("tags")});
-        EXPECT_THROW(fetchTagSuggestions(QStringLiteral("fi")), ChartDatabaseKeptAside);
-        const QStringList kept = keptCharts();
-        ASSERT_EQ(kept.size(), 1);
-        QTRY_COMPARE(window.findChildren<Toast*>().size(), 1);
-        Toast* notice = window.findChildren<Toast*>().first();
-        EXPECT_TRUE(notice->title().contains(kept[0])) << notice->title().toStdString();
-        EXPECT_EQ(notice->type(), ToastType::error);
-        EXPECT_EQ(timed, 0) << "no timer closes it";
-        // Read, and closed by its button.
-        QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
-        EXPECT_TRUE(notice->isClosing());
+    const QString openCharts = Texts::pick(QStringLiteral("nyitott horoszkópok nincsenek benne"),
+                                           QStringLiteral("open charts are not in it"));
+    for (const bool chartOpen : {false, true}) {
+        SCOPED_TRACE(chartOpen ? "a chart open" : "none open");
+        CompositionRoot::runSteps();
+        storeTaggedCharts(200);
+        if (chartOpen)
+            HoroscopeManager::open(RadixHoroscope::open(1));
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        int timed = 0;
+        new ToastHost(&window, [&timed](std::chrono::milliseconds, QObject*, std::function<void()>) { ++timed; });
+        {
+            CompositionRoot root;
+            root.attachWindow(window);
+            test::damageLeavesOf(DB::path(DB::horoscopesFile), {QStringLiteral("tags")});
+            EXPECT_THROW(fetchTagSuggestions(QStringLiteral("fi")), ChartDatabaseKeptAside);
+            const QStringList kept = keptCharts();
+            ASSERT_EQ(kept.size(), 1);
+            QTRY_COMPARE(window.findChildren<Toast*>().size(), 1);
+            Toast* notice = window.findChildren<Toast*>().first();
+            EXPECT_TRUE(notice->title().contains(kept[0])) << notice->title().toStdString();
+            EXPECT_EQ(notice->title().contains(openCharts), chartOpen) << notice->title().toStdString();
+            EXPECT_EQ(notice->type(), ToastType::error);
+            EXPECT_EQ(timed, 0) << "no timer closes it";
+            // Read, and closed by its button.
+            QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
+            EXPECT_TRUE(notice->isClosing());
+        }
+        HoroscopeManager::reset();
+        StartupNotices::take();
+        for (const QString& name : QDir(DB::folder()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files))
+            QFile::remove(DB::path(name));
     }
-    HoroscopeManager::reset();
-    StartupNotices::take();
 }

@@ -1739,6 +1739,53 @@ TEST_F(ChartEditor, ALifeEventsDateIsTypedInTheChartsCalendar)
                                             ChartDateTime(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian)}));
 }
 
+// A calendar refused at OK and turned back leaves the stored chart as it was: OK marks nothing
+// unsaved, while a change that stays (the name) still does.
+TEST_F(ChartEditor, ACalendarRefusedAndTurnedBackLeavesTheChartSaved)
+{
+    test::freshChartDatabase();
+    RadixHoroscope::Options o;
+    o.name = QStringLiteral("Julian");
+    o.calendarType = CalendarType::Julian;
+    o.timeZoneType = TimeZoneType::LMT;
+    const GeoLocation budapest(QStringLiteral("Budapest"), GeoPosition(19.04, 47.5), QStringLiteral("HU"),
+                               QStringLiteral("Europe/Budapest"));
+    o.location = budapest;
+    LifeEvent::Options wedding;
+    wedding.name = QStringLiteral("Wedding");
+    o.lifeEvents << std::make_shared<LifeEvent>(ChartDateTime(1500, 2, 29, 12, 0, 0, 0, CalendarType::Julian), budapest,
+                                                wedding);
+    auto stored = std::make_shared<RadixHoroscope>(ChartDateTime(1490, 5, 1, 12, 0, 0, 0, CalendarType::Julian), o);
+    RadixHoroscope::save(stored);
+
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed too" : "calendar alone");
+        // Computed, as the editor is given an open chart.
+        const RadixHoroscopePtr chart = HoroscopeManager::calculate(*RadixHoroscope::open(*stored->id));
+        ASSERT_FALSE(chart->isModified);
+        RadixHoroscopePtr saved;
+        EditHoroscopeDialog dialog(chart, [&](const RadixHoroscopePtr& c, bool) { saved = c; });
+        dialog.resize(1200, 900);
+        ASSERT_TRUE(test::showActive(dialog));
+        EditHoroscopePage* page = dialog.page();
+        expand(*page, 1);
+        choose(page->calendarBox(), QStringLiteral("Gregorian"));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        test::settle();
+        ASSERT_EQ(saved, nullptr) << "OK holds";
+        QTabBar* tabs = page->tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        choose(page->calendarBox(), QStringLiteral("Julian"));
+        if (renamed)
+            typeOver(page->nameField(), QStringLiteral("Julian II"));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        test::settle();
+        ASSERT_EQ(saved, chart);
+        EXPECT_EQ(chart->calendarType, CalendarType::Julian);
+        EXPECT_EQ(chart->isModified, renamed);
+    }
+}
+
 // Events the editor never opened keep their fields and follow the chart's calendar, as a load
 // reads them; a calendar that lacks an event's day is refused at OK, naming the event and its
 // date, and nothing of the chart moves until the day or the calendar is mended.

@@ -204,13 +204,14 @@ TEST_F(SaveDuringSyncWindow, ASaveDuringTheMergeSavesTheChartAsItStoodAtThePress
 }
 
 // Ctrl+W and No after a waiting save: the declined hour is dropped, the pressed minute is made, and
-// a chart never saved before is created once, with the minute.
+// a chart never saved before is created once, with the minute; the landing names the closed chart on one line.
 class SaveDuringSyncClose : public SaveDuringSyncWindow, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SaveDuringSyncClose, NoToTheUnsavedQuestionAfterAWaitingSaveDropsOnlyWhatCameAfterThePress)
 {
     const bool stored = GetParam();
-    const QString name = stored ? QStringLiteral("Kept") : QStringLiteral("Fresh");
+    const QString name =
+        stored ? QStringLiteral("Kept") : QStringLiteral("Fresh chart\nwith a name far longer than a notice's line");
     const RadixHoroscopePtr chart = startHeld(name, stored);
     RadixStepper::radixStep(60);
     const ChartDateTime pressed = chart->dateTime;
@@ -226,8 +227,12 @@ TEST_P(SaveDuringSyncClose, NoToTheUnsavedQuestionAfterAWaitingSaveDropsOnlyWhat
     letGo();
     EXPECT_EQ(storedAs(name), pressed);
     EXPECT_EQ(rowsNamed(name), 1);
+    // The chart is gone from the window and its later changes with it: the notice names it.
+    const QString told = stored ? name : QStringLiteral("Fresh chart with a name far l…");
+    EXPECT_EQ(toastTitles().count(QStringLiteral("\"%1\" was saved as it stood when saving was asked for.").arg(told)), 1)
+        << toastTitles().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(toastTitles().contains(QStringLiteral("Saved!"))) << "the chart had changed since the press";
-    EXPECT_EQ(toastTitles().count(savedAsPressed), 1);
+    EXPECT_FALSE(toastTitles().contains(savedAsPressed)) << "those changes were dropped with the chart";
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredOrNew, SaveDuringSyncClose, ::testing::Bool());

@@ -22,6 +22,7 @@
 #include "ui/settings/directions_settings_page.h"
 #include "ui/settings/display_settings_page.h"
 #include "ui/settings/general_settings_page.h"
+#include "ui/settings/life_event_schemes_page.h"
 #include "ui/settings/orbis_settings_page.h"
 #include "ui/settings/rules_settings_page.h"
 #include "ui/settings/scores_settings_page.h"
@@ -330,6 +331,40 @@ TEST_F(SettingsWindow, AsANarrowPageEscapeGoesBackAndTheGridsBackCloses)
     ASSERT_NE(page, nullptr);
     QTest::mouseClick(page->home()->rootPage()->backButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 0; }));
+}
+
+// A notice over the settings stands below their header, as the window's stand below its caption:
+// never over the window's caption buttons above the box, nor the page's Back and Restore. Typing on
+// the Life events page searches its list, as typing on the browser does.
+TEST_F(SettingsWindow, NoticesStandBelowTheHeaderAndTypingOnLifeEventsSearchesThem)
+{
+    freshChartDatabase();
+    for (const int width : {1600, 699}) {
+        SCOPED_TRACE(width);
+        SettingsPage* page = openWindow(width, 1000);
+        ASSERT_NE(page, nullptr);
+        SettingsNavigator* nested = page->home()->navigator();
+        const auto noticeStandsBelow = [&](QWidget* header) {
+            QWidget* over = nested->currentPage();
+            toast(over, QStringLiteral("Saved!"));
+            settle();
+            Toast* shown = over->window()->findChild<Toast*>();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_GE(shown->mapToGlobal(QPoint()).y(), header->mapToGlobal(QPoint(0, header->height())).y());
+            EXPECT_GE(shown->mapToGlobal(QPoint()).y(), root->mapToGlobal(QPoint(0, 32)).y()) << "below the caption";
+            delete shown;
+        };
+        noticeStandsBelow(page->home()->rootPage()->backButton()->parentWidget());
+
+        QTest::mouseClick(page->home()->rootPage()->tile(QStringLiteral("/life_events")), Qt::LeftButton);
+        settle();
+        auto* events = qobject_cast<LifeEventSchemesPage*>(nested->currentPage());
+        ASSERT_NE(events, nullptr);
+        noticeStandsBelow(events->backButton()->parentWidget());
+        for (const char key : {'w', 'e', 'd'})
+            QTest::keyClick(events->window()->windowHandle(), key);
+        EXPECT_EQ(events->searchField()->text(), QStringLiteral("wed"));
+    }
 }
 
 TEST_F(SettingsWindow, ChoosingEnglishRetitlesTheGeneralPageAndKeepsItOpen)

@@ -390,7 +390,8 @@ TEST_F(TypedPlace, CoordinatesTypedByHandTakeTheNoSettlementHintAway)
 
 // A chart imported with coordinates and no place name (an Astrologos4free record) is edited as it
 // stands: its empty place blocks no OK and keeps its coordinates; a name typed there names those
-// coordinates, and the line under the field says so.
+// coordinates, and the line under the field says so alone: the gazetteer's lack of such a
+// settlement is no lack then.
 TEST_F(TypedPlace, AnImportedPlaceWithoutANameBlocksNothingAndTakesATypedName)
 {
     using S = EditHoroscopePageState;
@@ -415,10 +416,10 @@ TEST_F(TypedPlace, AnImportedPlaceWithoutANameBlocksNothingAndTakesATypedName)
     };
     const Case cases[] = {
         {"the second changed", nullptr, QString(), ""},
-        {"a name typed", "Kistelek",
-         QStringLiteral("\"Kistelek\" names the place at 47° 30' N, 19° 02' E; choosing a suggestion takes that "
-                        "settlement's own coordinates.\nNo such settlement; the pin button at the end of the field adds it."),
-         "Kistelek"},
+        {"a name typed", "Szegedke",
+         QStringLiteral("\"Szegedke\" names the place at 47° 30' N, 19° 02' E; choosing a suggestion takes that "
+                        "settlement's own coordinates."),
+         "Szegedke"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,10 +434,16 @@ TEST_F(TypedPlace, AnImportedPlaceWithoutANameBlocksNothingAndTakesATypedName)
         QLineEdit* line = places->field()->lineEdit();
         ASSERT_EQ(line->text(), QString());
         if (c.typed) {
+            // "Szeged" is offered first; the search's answer that "Szegedke" matches nothing
+            // closes the list, and the line stays as it is.
+            const QString typed = QString::fromUtf8(c.typed);
             QTest::mouseClick(line, Qt::LeftButton);
-            test::typeText(line, QString::fromUtf8(c.typed));
-            ASSERT_TRUE(test::waitFor([&] { return places->hintLine()->text() == c.hint; }, 5000))
-                << places->hintLine()->text().toStdString();
+            test::typeText(line, typed.left(6));
+            ASSERT_TRUE(test::waitFor([&] { return places->field()->optionsVisible(); }, 5000));
+            test::typeText(line, typed.mid(6));
+            ASSERT_TRUE(test::waitFor([&] { return !places->field()->optionsVisible(); }, 5000));
+            test::settle();
+            EXPECT_EQ(places->hintLine()->text(), c.hint);
             EXPECT_TRUE(places->hintLine()->isVisible());
         } else {
             TextFormFieldSelectAll* second = page->field(S::Second);

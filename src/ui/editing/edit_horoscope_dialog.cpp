@@ -313,8 +313,15 @@ RadixHoroscopePtr EditHoroscopeDialog::calculate()
     }
     RadixHoroscope edited = m_horoscope ? *m_horoscope : RadixHoroscope(*when);
     writeForm(edited, *when);
+    // A form changed and brought back (a calendar refused at OK and turned back) changes nothing:
+    // the chart is compared as computed, its zone's offset taken again.
+    const bool wasModified = !m_horoscope || m_horoscope->isModified;
+    const Json before = m_horoscope ? m_horoscope->stateForComparison() : Json();
     try {
-        return HoroscopeManager::calculate(std::move(edited), m_horoscope);
+        const RadixHoroscopePtr chart = HoroscopeManager::calculate(std::move(edited), m_horoscope);
+        if (!wasModified && chart->isModified && chart->stateForComparison() == before)
+            chart->isModified = false;
+        return chart;
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         qCWarning(lcUi).noquote() << QStringLiteral("The edited chart cannot be computed: ") + message;

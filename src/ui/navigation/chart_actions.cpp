@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/text/texts.h"
+#include "online/sync.h"
 #include "storage/events.h"
 #include "storage/horoscope_manager.h"
 #include "ui/navigation/app_router.h"
@@ -204,6 +205,34 @@ void storePressed(const WaitingSave& w)
     }
 }
 
+// Open on its own or as a pair's half.
+bool isOpen(const RadixHoroscopePtr& chart)
+{
+    for (const HoroscopePtr& h : HoroscopeManager::horoscopes()) {
+        if (h == chart)
+            return true;
+        const auto pair = std::dynamic_pointer_cast<SynastryHoroscope>(h);
+        if (pair && (pair->inner == chart || pair->outer == chart))
+            return true;
+    }
+    return false;
+}
+
+// A chart closed since the press is named: the window may show another chart or none by now.
+QString madeText(const WaitingSave& save)
+{
+    if (!isOpen(save.chart))
+        return Texts::pick(QStringLiteral("A(z) „%1” mentve, ahogy a mentés kérésekor állt."),
+                           QStringLiteral("\"%1\" was saved as it stood when saving was asked for."))
+            .arg(Sync::oneLine(save.pressed->name()));
+    if (save.chart->isModified)
+        return Texts::pick(QStringLiteral("Mentve, ahogy a mentés kérésekor állt; az azóta tett változások még "
+                                          "nincsenek mentve."),
+                           QStringLiteral("Saved as it stood when saving was asked for; the changes made "
+                                          "since are not saved yet."));
+    return savedText();
+}
+
 void tellWhenMade()
 {
     SavesWaiting& w = waiting();
@@ -257,13 +286,7 @@ void makeWaiting()
         }
         if (made) {
             w.saves.removeFirst();
-            toast(shownOver(save.where),
-                  save.chart->isModified
-                      ? Texts::pick(QStringLiteral("Mentve, ahogy a mentés kérésekor állt; az azóta tett változások még "
-                                                   "nincsenek mentve."),
-                                    QStringLiteral("Saved as it stood when saving was asked for; the changes made "
-                                                   "since are not saved yet."))
-                      : savedText());
+            toast(shownOver(save.where), madeText(save));
         }
         if (save.later) {
             try {

@@ -139,6 +139,8 @@ QWidget* PagedTablePage::buildBody()
         m_model->searchChanged(text);
     });
     tools->addWidget(m_search, 1);
+    // The page gives the keys to its search field, as the browser does: typing on the page searches.
+    setFocusProxy(m_search);
     m_new = new QPushButton(Icons::icon(Icon::add), Tr{QStringLiteral("Új"), QStringLiteral("New")}, body);
     m_new->setObjectName(m_look.name + QStringLiteral("New"));
     connect(m_new, &QPushButton::clicked, this, [this] { guarded(this, [this] { newRecord(); }); });

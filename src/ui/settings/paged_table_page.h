@@ -1,7 +1,7 @@
 #pragma once
 // A settings page over one database table: a search field with New beside it, the paged table
 // below, its own connection, and Restore taken over by the page. A row opens the record's
-// dialog; Down in the search field goes on into the list.
+// dialog; the page's keys go to the search field, and Down there goes on into the list.
 #include "storage/stream.h"
 #include "ui/settings/paged_table.h"
 #include "ui/settings/settings_page_frame.h"

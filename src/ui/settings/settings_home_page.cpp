@@ -322,6 +322,8 @@ SettingsRoot::SettingsRoot(std::function<void(const QString&)> open, std::functi
     column->setSpacing(0);
 
     auto* bar = new QWidget(this);
+    // The settings' header, as the window's caption is: notices stand below it.
+    ToastHost::keepToastsBelow(bar);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 16, 8);
     m_back = new QToolButton(bar);

@@ -63,7 +63,11 @@ QWidget* SettingsNavigator::pushNamed(const QString& name)
     m_pages.append(Entry{name, page});
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
-    if (QWidget* first = page->nextInFocusChain(); first && page->isAncestorOf(first))
+    // A page that names its first field (as its focus proxy) gets the keys there, as a page of
+    // the window does; any other, at its first control.
+    if (QWidget* named = page->focusProxy(); named && page->isAncestorOf(named))
+        named->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* first = page->nextInFocusChain(); first && page->isAncestorOf(first))
         first->setFocus(Qt::OtherFocusReason);
     else
         page->setFocus(Qt::OtherFocusReason);

@@ -237,6 +237,8 @@ SettingsPageFrame::SettingsPageFrame(Tr title, bool restorable, QWidget* parent)
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("settingsAppBar"));
+    // The settings' header, as the window's caption is: notices stand below it.
+    ToastHost::keepToastsBelow(bar);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 16, 8);
     row->setSpacing(8);

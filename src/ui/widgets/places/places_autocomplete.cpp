@@ -612,16 +612,18 @@ void PlacesAutocomplete::showHint()
         m_field->setHint(placeholder);
     QStringList lines;
     const QString typed = text().trimmed();
-    if (naming && !typed.isEmpty())
+    // A name over a place without one names that place: no settlement is missing then.
+    if (naming && !typed.isEmpty()) {
         lines << Texts::pick(QStringLiteral("A(z) „%1” név a(z) %2 koordinátájú helyé lesz; egy javaslat kiválasztása "
                                             "a település saját koordinátáit veszi át."),
                              QStringLiteral("\"%1\" names the place at %2; choosing a suggestion takes that "
                                             "settlement's own coordinates."))
                      .arg(typed, coordinatesText(*m_place));
-    // The reason said under the field once OK was refused tells it in its stead.
-    if (matchesNothing() && m_unchosenNote->isHidden())
+    } else if (matchesNothing() && m_unchosenNote->isHidden()) {
+        // The reason said under the field once OK was refused tells it in its stead.
         lines << Texts::pick(QStringLiteral("Nincs ilyen település; a mező végén álló gombostű gombbal felvehető."),
                              QStringLiteral("No such settlement; the pin button at the end of the field adds it."));
+    }
     const QString hint = lines.join(QLatin1Char('\n'));
     if (m_hint->text() != hint)
         m_hint->setText(hint);
