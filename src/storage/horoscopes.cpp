@@ -412,6 +412,20 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
         } else if (info.exists() && !userMayWrite(info)) {
             // The user may read it but not change it: the charts list and open, nothing is written.
             DB::setReadOnly(DB::horoscopesFile, true);
+            if (const QString why = DB::pendingRecovery(DB::horoscopesFile); !why.isEmpty()) {
+                // Sound as far as anyone knows: what it needs is a write, which is no keep-aside's
+                // business. Every read of it says why it fails, and nothing beside it is touched.
+                qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 needs a recovery it cannot have here: %2")
+                                                      .arg(file, why);
+                StartupNotices::add(Texts::pick(
+                    QStringLiteral("A horoszkóp-adatbázis (%1) helyreállításra szorul, amit a csak olvasható mappa vagy fájl "
+                                   "nem enged: %2. Amíg írható helyen meg nem nyitják, egyetlen horoszkóp sem látszik belőle.")
+                        .arg(file, why),
+                    QStringLiteral("The chart database (%1) needs a recovery that a read-only folder or file does not allow: "
+                                   "%2. No chart of it is shown until it is opened where it may be written.")
+                        .arg(file, why)));
+                return;
+            }
             SQLite::Database db = open();
             probeChartPages(db);
             qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is read-only: opened read-only").arg(file);
