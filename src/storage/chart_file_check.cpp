@@ -72,10 +72,14 @@ QString g_recordFile;
 // or the next write of the program's own.
 struct LogFold {
     std::mutex mutex;
+    std::condition_variable ended;
     bool running = false;
     bool again = false;
     bool held = false;
     int retries = 0;
+    // A fold writing now, and the replacements of the file under way, which no fold begins beside.
+    bool folding = false;
+    int replacing = 0;
 };
 LogFold g_fold;
 
@@ -278,12 +282,16 @@ void askFold()
     runBeside([] {
         bool held = false;
         for (;;) {
+            bool fold = false;
             {
                 std::lock_guard lock(g_fold.mutex);
                 g_fold.again = false;
+                // The file put in place of one being replaced starts with a short log.
+                fold = g_fold.replacing == 0;
+                g_fold.folding = fold;
             }
             try {
-                held = !HoroscopeStore::foldLog();
+                held = fold && !HoroscopeStore::foldLog();
             } catch (const std::exception& e) {
                 // No reader's doing: the next long log asks again.
                 qCInfo(lcStorage).noquote() << QStringLiteral("Chart database log not written into the file: ")
@@ -291,6 +299,8 @@ void askFold()
                 held = false;
             }
             std::lock_guard lock(g_fold.mutex);
+            g_fold.folding = false;
+            g_fold.ended.notify_all();
             if (g_fold.again)
                 continue;
             g_fold.running = false;
@@ -350,6 +360,19 @@ HoroscopeStore::OwnWrite::~OwnWrite()
     if (!now)
         now = fileStampOf(file);
     askFoldAfterOwnWrite(now);
+}
+
+ChartFileCheck::NoFold::NoFold()
+{
+    std::unique_lock lock(g_fold.mutex);
+    ++g_fold.replacing;
+    g_fold.ended.wait(lock, [] { return !g_fold.folding; });
+}
+
+ChartFileCheck::NoFold::~NoFold()
+{
+    std::lock_guard lock(g_fold.mutex);
+    --g_fold.replacing;
 }
 
 ChartFileCheck::Standing ChartFileCheck::standing(QString* damage)

@@ -5,6 +5,7 @@
 #include "core/assets.h"
 #include "core/log.h"
 #include "core/text/texts.h"
+#include "storage/chart_file_check.h"
 #include "storage/startup_notices.h"
 
 #include <QFile>
@@ -266,6 +267,7 @@ bool isDamageCode(int code)
 QString Horoscopes::keepFileAside(const QString& why, bool checkpointFirst)
 {
     const QString file = DB::path(DB::horoscopesFile);
+    const ChartFileCheck::NoFold noFold;
     if (checkpointFirst && QFileInfo(file).isFile()) {
         // Everything committed goes into the file first, so that the file alone holds the charts
         // (a copy of it keeps what the log held); a log that cannot be emptied now leaves
@@ -306,6 +308,7 @@ QString Horoscopes::keepFileAside(const QString& why, bool checkpointFirst)
 void Horoscopes::removeFile()
 {
     const QString file = DB::path(DB::horoscopesFile);
+    const ChartFileCheck::NoFold noFold;
     DB::closeKept(DB::horoscopesFile, false);
     DB::holdOpen(DB::horoscopesFile);
     const bool removed = !QFileInfo::exists(file) || QFile::remove(file);

@@ -112,7 +112,7 @@ protected:
     }
     void TearDown() override
     {
-        QFile::setPermissions(DB::folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(DB::folder(), kReadAndPass | QFileDevice::WriteOwner);
         HoroscopeManager::reset();
         DB::setReadOnly(DB::horoscopesFile, false);
         QFile::remove(file() + QStringLiteral("-journal"));
