@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/text/string_extension.h"
+#include "core/text/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,55 @@ QString DB::path(const QString& fileName)
     return QDir(s_folder).filePath(fileName);
 }
 
+namespace {
+
+bool folderWritable(const QString& file)
+{
+    return QFileInfo(QFileInfo(file).absolutePath()).isWritable();
+}
+
+bool holdsAnything(const QString& companion)
+{
+    return QFileInfo(companion).size() > 0;
+}
+
+// SQLite's rule for a journal it plays back before a read ("hot"): one with something in it whose
+// header is not zeroed, beside a file that holds pages. One that cannot be read is taken for hot,
+// as SQLite cannot read the file past it either.
+bool hotJournalBeside(const QString& file)
+{
+    QFile journal(file + QStringLiteral("-journal"));
+    if (journal.size() <= 0 || QFileInfo(file).size() <= 0)
+        return false;
+    char first = 0;
+    if (!journal.open(QIODevice::ReadOnly) || !journal.getChar(&first))
+        return true;
+    return first != 0;
+}
+
+} // namespace
+
+QString DB::pendingRecovery(const QString& fileName)
+{
+    const QString file = path(fileName);
+    const bool folder = folderWritable(file);
+    if (folder && QFileInfo(file).isWritable())
+        return {};
+    if (hotJournalBeside(file))
+        return Texts::pick(QStringLiteral("egy félbeszakadt írás naplója maradt mellette, amelyet olvasás előtt vissza kell "
+                                          "játszani, különben soha el nem mentett adatok látszanának"),
+                           QStringLiteral("a write that was cut off left its journal beside it, which must be played back "
+                                          "before the file is read, or data never saved would show"));
+    // SQLite reads a log through its index, which it makes beside the file unless it is there.
+    const QString log = file + QStringLiteral("-wal");
+    if (!folder && holdsAnything(log) && !QFileInfo(file + QStringLiteral("-shm")).isReadable())
+        return Texts::pick(QStringLiteral("a naplójában mentett változások vannak, amelyek a napló indexe nélkül nem "
+                                          "olvashatók, az indexet pedig a mappa nem fogadhatja be"),
+                           QStringLiteral("its log holds saved changes that cannot be read without the log's index, "
+                                          "which the folder cannot take"));
+    return {};
+}
+
 SQLite::Database DB::open(const QString& fileName, int extraFlags)
 {
     waitWhileHeld(fileName);
@@ -173,13 +223,19 @@ SQLite::Database DB::open(const QString& fileName, int extraFlags)
     // A read-only connection creates nothing: a missing file stays missing.
     const int mode = (extraFlags & SQLite::OPEN_READONLY) ? 0 : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     std::string name = file.toStdString();
-    if ((extraFlags & SQLite::OPEN_READONLY) && !QFileInfo(QFileInfo(file).absolutePath()).isWritable()
-        && !QFileInfo::exists(file + QStringLiteral("-wal"))) {
-        // A file in write-ahead-log mode is read through the log's index, which a folder the user
-        // may not write cannot hold. With no log beside it the file alone holds all that was
-        // committed, and is read as it stands.
-        name = (QUrl::fromLocalFile(file).toEncoded() + "?immutable=1").toStdString();
-        extraFlags |= SQLITE_OPEN_URI;
+    if (extraFlags & SQLite::OPEN_READONLY) {
+        if (const QString why = pendingRecovery(fileName); !why.isEmpty())
+            throw Error(Texts::pick(QStringLiteral("A(z) %1 fájl helyreállításra szorul, amit a csak olvasható mappa vagy "
+                                                   "fájl nem enged: %2."),
+                                    QStringLiteral("%1 needs a recovery that a read-only folder or file does not allow: %2."))
+                            .arg(file, why));
+        if (!folderWritable(file) && !holdsAnything(file + QStringLiteral("-wal"))) {
+            // A file in write-ahead-log mode is read through the log's index, which a folder the
+            // user may not write cannot hold. With no log beside it, and no journal to play back,
+            // the file alone holds all that was committed, and is read as it stands.
+            name = (QUrl::fromLocalFile(file).toEncoded() + "?immutable=1").toStdString();
+            extraFlags |= SQLITE_OPEN_URI;
+        }
     }
     SQLite::Database db(name, mode | extraFlags);
     registerFunctions(db.getHandle());

@@ -29,7 +29,16 @@ public:
     // by letting it go; SQLite errors pass as SQLite::Exception. extraFlags adds SQLite open
     // flags (SQLite::OPEN_NOMUTEX for a connection that one thread alone uses); with
     // SQLite::OPEN_READONLY the connection is read-only and a missing file is an error.
+    // A read-only connection to a file the user may not write, or in a folder the user may not
+    // write, meets pendingRecovery's reason as an Error naming the file: nothing is read from it.
     static SQLite::Database open(const QString& fileName, int extraFlags = 0);
+
+    // Why the file cannot be read while the user may not write it or its folder: beside it lies a
+    // rollback journal that SQLite plays back before any read (a write cut off; the file alone
+    // holds pages never committed), or a log that a folder the user may not write cannot give the
+    // index it is read through. Empty when nothing beside the file holds pages it depends on, or
+    // when SQLite may mend the file itself.
+    static QString pendingRecovery(const QString& fileName);
 
     // A file marked read-only is opened read-only by open(), whatever the caller asks: start-up
     // marks the chart database so when the user may not write it.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -64,7 +66,22 @@ FileAccount g_account;
 
 std::mutex g_recordFileMutex;
 QString g_recordFile;
-std::atomic<bool> g_checkpointAsked{false};
+
+// The fold of the log into the file beside the window: one at a time; one asked for while it runs
+// makes it run once more. A fold that found the log held by a reader waits for the retry timer
+// or the next write of the program's own.
+struct LogFold {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool running = false;
+    bool again = false;
+    bool held = false;
+    int retries = 0;
+    // A fold writing now, and the replacements of the file under way, which no fold begins beside.
+    bool folding = false;
+    int replacing = 0;
+};
+LogFold g_fold;
 
 // A log past this is written into the file beside the window.
 constexpr std::uintmax_t kCheckpointLogBytes = 4u << 20;
@@ -221,19 +238,92 @@ void runBeside(std::function<void()> job)
     }, Qt::QueuedConnection);
 }
 
-void askCheckpoint()
+void askFold();
+
+// The retry of a fold a reader kept from emptying the log: on the window's thread, each wait twice
+// the last, up to a minute, so that a reader that stays does not cost a write per second.
+void retryFoldLater()
 {
-    if (!QCoreApplication::instance() || g_checkpointAsked.exchange(true))
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
         return;
-    runBeside([] {
-        try {
-            HoroscopeStore::checkpoint(false);
-        } catch (const std::exception& e) {
-            qCInfo(lcStorage).noquote() << QStringLiteral("Chart database log not written into the file: ")
-                                               + QString::fromUtf8(e.what());
+    QMetaObject::invokeMethod(app, [app] {
+        auto* timer = app->findChild<QTimer*>(QString::fromLatin1(HoroscopeStore::logFoldTimerName),
+                                              Qt::FindDirectChildrenOnly);
+        if (!timer) {
+            timer = new QTimer(app);
+            timer->setObjectName(QString::fromLatin1(HoroscopeStore::logFoldTimerName));
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, timer, [] { askFold(); });
         }
-        g_checkpointAsked = false;
+        int retries = 0;
+        {
+            std::lock_guard lock(g_fold.mutex);
+            if (!g_fold.held)
+                return;
+            retries = g_fold.retries++;
+        }
+        timer->start(std::min(1000 << std::min(retries, 6), 60000));
+    }, Qt::QueuedConnection);
+}
+
+void askFold()
+{
+    if (!QCoreApplication::instance())
+        return;
+    {
+        std::lock_guard lock(g_fold.mutex);
+        if (g_fold.running) {
+            g_fold.again = true;
+            return;
+        }
+        g_fold.running = true;
+    }
+    runBeside([] {
+        bool held = false;
+        for (;;) {
+            bool fold = false;
+            {
+                std::lock_guard lock(g_fold.mutex);
+                g_fold.again = false;
+                // The file put in place of one being replaced starts with a short log.
+                fold = g_fold.replacing == 0;
+                g_fold.folding = fold;
+            }
+            try {
+                held = fold && !HoroscopeStore::foldLog();
+            } catch (const std::exception& e) {
+                // No reader's doing: the next long log asks again.
+                qCInfo(lcStorage).noquote() << QStringLiteral("Chart database log not written into the file: ")
+                                                   + QString::fromUtf8(e.what());
+                held = false;
+            }
+            std::lock_guard lock(g_fold.mutex);
+            g_fold.folding = false;
+            g_fold.ended.notify_all();
+            if (g_fold.again)
+                continue;
+            g_fold.running = false;
+            g_fold.held = held;
+            if (!held)
+                g_fold.retries = 0;
+            break;
+        }
+        if (held)
+            retryFoldLater();
     });
+}
+
+// A write of the program's own left a long log, or a fold waits for a reader that may be gone by now.
+void askFoldAfterOwnWrite(const std::optional<FileStamp>& now)
+{
+    bool held = false;
+    {
+        std::lock_guard lock(g_fold.mutex);
+        held = g_fold.held;
+    }
+    if (held || (now && now->logSize > kCheckpointLogBytes))
+        askFold();
 }
 
 } // namespace
@@ -269,8 +359,20 @@ HoroscopeStore::OwnWrite::~OwnWrite()
         return;
     if (!now)
         now = fileStampOf(file);
-    if (now && now->logSize > kCheckpointLogBytes)
-        askCheckpoint();
+    askFoldAfterOwnWrite(now);
+}
+
+ChartFileCheck::NoFold::NoFold()
+{
+    std::unique_lock lock(g_fold.mutex);
+    ++g_fold.replacing;
+    g_fold.ended.wait(lock, [] { return !g_fold.folding; });
+}
+
+ChartFileCheck::NoFold::~NoFold()
+{
+    std::lock_guard lock(g_fold.mutex);
+    --g_fold.replacing;
 }
 
 ChartFileCheck::Standing ChartFileCheck::standing(QString* damage)
@@ -310,8 +412,7 @@ void ChartFileCheck::markSound()
     }
     writeRecord(now);
     // A save of many charts (an import) leaves a long log behind it.
-    if (now && now->logSize > kCheckpointLogBytes)
-        askCheckpoint();
+    askFoldAfterOwnWrite(now);
 }
 
 void ChartFileCheck::forget()
@@ -450,13 +551,74 @@ void HoroscopeStore::vouchOwnWrite()
     ChartFileCheck::markSound();
 }
 
+namespace {
+
+// SQLite's account of a checkpoint: whether a reader or writer kept it from the whole log, the
+// pages in the log, and those written into the file (-1 for both when the file keeps no log).
+struct Checkpointed {
+    bool busy = false;
+    int log = -1;
+    int written = -1;
+};
+
+Checkpointed runCheckpoint(SQLite::Database& db, const char* sql)
+{
+    SQLite::Statement q(db, sql);
+    if (!q.executeStep())
+        return {};
+    return {q.getColumn(0).getInt() != 0, q.getColumn(1).getInt(), q.getColumn(2).getInt()};
+}
+
+} // namespace
+
 void HoroscopeStore::checkpoint(bool truncate)
 {
     if (!DB::isWriteAhead(DB::horoscopesFile) || DB::isReadOnly(DB::horoscopesFile))
         return;
     const OwnWrite own(false);
     SQLite::Database db = DB::open(DB::horoscopesFile);
-    db.execAndGet(truncate ? "PRAGMA wal_checkpoint(TRUNCATE)" : "PRAGMA wal_checkpoint(PASSIVE)");
+    const Checkpointed done = runCheckpoint(db, truncate ? "PRAGMA wal_checkpoint(TRUNCATE)" : "PRAGMA wal_checkpoint(PASSIVE)");
+    if (done.busy || done.written < done.log)
+        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database log written into the file in part: %1 of %2 pages%3")
+                                           .arg(done.written)
+                                           .arg(done.log)
+                                           .arg(done.busy ? QStringLiteral(", the rest held by a reader") : QString());
+}
+
+bool HoroscopeStore::foldLog()
+{
+    if (!DB::isWriteAhead(DB::horoscopesFile) || DB::isReadOnly(DB::horoscopesFile))
+        return true;
+    // Like a save, the fold waits for a merge: the merge's end asks for it again.
+    const std::shared_ptr<void> turn = turnBesideMerge([] { foldLogBeside(); });
+    if (!turn)
+        return true;
+    const OwnWrite own(false);
+    SQLite::Database db = DB::open(DB::horoscopesFile);
+    // Nobody waits for the fold, nor the fold for anybody: the pages go into the file beside the
+    // readers and writers (PASSIVE), and the log is emptied only when no reader is in it.
+    db.setBusyTimeout(0);
+    const Checkpointed written = runCheckpoint(db, "PRAGMA wal_checkpoint(PASSIVE)");
+    if (written.log < 0)
+        return true;
+    if (written.busy || written.written < written.log) {
+        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database log written into the file in part (%1 of %2 pages): a reader holds the rest")
+                                           .arg(written.written)
+                                           .arg(written.log);
+        return false;
+    }
+    const Checkpointed emptied = runCheckpoint(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    if (emptied.busy || emptied.log > 0) {
+        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database log written into the file and kept (%1 pages): a reader is in it")
+                                           .arg(written.log);
+        return false;
+    }
+    return true;
+}
+
+void HoroscopeStore::foldLogBeside()
+{
+    askFold();
 }
 
 void HoroscopeStore::closeFile()

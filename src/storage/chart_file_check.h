@@ -32,6 +32,16 @@ public:
     static bool checking();
     // Whether a file of this size is checked on the window's thread within a frame.
     static bool smallEnoughToCheckAtOnce(const QString& file);
+    // While it lives, no fold of the log begins, and one under way has ended first: for whatever
+    // moves or removes the file, so that no fold's write is taken for one of the file put in its
+    // place. Made before the file is held (DB::holdOpen), which a fold under way may wait for.
+    class NoFold {
+    public:
+        NoFold();
+        ~NoFold();
+        NoFold(const NoFold&) = delete;
+        NoFold& operator=(const NoFold&) = delete;
+    };
 };
 
 // Runs what waited for the chart database to be free (afterMerge), once neither a merge holds

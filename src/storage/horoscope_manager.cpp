@@ -148,7 +148,10 @@ void HoroscopeManager::init(const std::function<bool(const QString& file, const 
     };
     QList<RadixHoroscopePtr> recent;
     try {
-        recent = firstReads();
+        // A file that awaits a recovery it cannot have here (start-up told so) lists nothing; the
+        // lists say why as they meet it.
+        if (!Horoscopes::isReadOnly() || DB::pendingRecovery(DB::horoscopesFile).isEmpty())
+            recent = firstReads();
     } catch (const std::exception& e) {
         if (!Horoscopes::replaceDamaged(e, askKeepAside))
             throw;

@@ -473,20 +473,14 @@ HoroscopeStore::MergeTurn::~MergeTurn()
 {
     if (!m_held)
         return;
-    // Still the merge's turn: the log it grew goes into the file, and is emptied, before a save
-    // writes again.
-    try {
-        checkpoint(true);
-    } catch (const std::exception& e) {
-        qCInfo(lcStorage).noquote() << QStringLiteral("Chart database log not written into the file after the merge: ")
-                                           + QString::fromUtf8(e.what());
-    }
     {
         std::lock_guard lock(g_turn.mutex);
         g_turn.mergeHolds = false;
     }
     g_turn.freed.notify_all();
     runWaitingForTheFile();
+    // The log the merge grew goes into the file beside the window, after the saves that waited.
+    foldLogBeside();
 }
 
 void runWaitingForTheFile()

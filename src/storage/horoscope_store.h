@@ -141,6 +141,15 @@ public:
     // reader still needs it, or, with truncate, all of it, waiting for readers, and then empties
     // the log. Never on the window's thread but for a short log.
     static void checkpoint(bool truncate);
+    // Writes the whole log into the file and empties it, without waiting for anyone: false, the
+    // log kept, when a reader still needs part of it, or is in it. None while a merge holds the
+    // file (its end asks again). Never on the window's thread but for a short log.
+    static bool foldLog();
+    // The fold on a worker of its own beside the window, after a merge and once a write left a
+    // long log. One kept by a reader is tried again by the next write of the program's own and by
+    // a timer of the application's named logFoldTimerName.
+    static void foldLogBeside();
+    static constexpr const char* logFoldTimerName = "chartLogFold";
     // At exit, once every worker has ended: closes the connection kept for the run, whose close
     // writes the log into the file and removes the log and its index, the file staying vouched
     // for when it was.

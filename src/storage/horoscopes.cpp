@@ -5,6 +5,7 @@
 #include "core/assets.h"
 #include "core/log.h"
 #include "core/text/texts.h"
+#include "storage/chart_file_check.h"
 #include "storage/startup_notices.h"
 
 #include <QFile>
@@ -266,6 +267,7 @@ bool isDamageCode(int code)
 QString Horoscopes::keepFileAside(const QString& why, bool checkpointFirst)
 {
     const QString file = DB::path(DB::horoscopesFile);
+    const ChartFileCheck::NoFold noFold;
     if (checkpointFirst && QFileInfo(file).isFile()) {
         // Everything committed goes into the file first, so that the file alone holds the charts
         // (a copy of it keeps what the log held); a log that cannot be emptied now leaves
@@ -306,6 +308,7 @@ QString Horoscopes::keepFileAside(const QString& why, bool checkpointFirst)
 void Horoscopes::removeFile()
 {
     const QString file = DB::path(DB::horoscopesFile);
+    const ChartFileCheck::NoFold noFold;
     DB::closeKept(DB::horoscopesFile, false);
     DB::holdOpen(DB::horoscopesFile);
     const bool removed = !QFileInfo::exists(file) || QFile::remove(file);
@@ -412,6 +415,20 @@ void Horoscopes::init(const KeepAsideQuestion& ask)
         } else if (info.exists() && !userMayWrite(info)) {
             // The user may read it but not change it: the charts list and open, nothing is written.
             DB::setReadOnly(DB::horoscopesFile, true);
+            if (const QString why = DB::pendingRecovery(DB::horoscopesFile); !why.isEmpty()) {
+                // Sound as far as anyone knows: what it needs is a write, which is no keep-aside's
+                // business. Every read of it says why it fails, and nothing beside it is touched.
+                qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 needs a recovery it cannot have here: %2")
+                                                      .arg(file, why);
+                StartupNotices::add(Texts::pick(
+                    QStringLiteral("A horoszkóp-adatbázis (%1) helyreállításra szorul, amit a csak olvasható mappa vagy fájl "
+                                   "nem enged: %2. Amíg írható helyen meg nem nyitják, egyetlen horoszkóp sem látszik belőle.")
+                        .arg(file, why),
+                    QStringLiteral("The chart database (%1) needs a recovery that a read-only folder or file does not allow: "
+                                   "%2. No chart of it is shown until it is opened where it may be written.")
+                        .arg(file, why)));
+                return;
+            }
             SQLite::Database db = open();
             probeChartPages(db);
             qCWarning(lcStorage).noquote() << QStringLiteral("Chart database %1 is read-only: opened read-only").arg(file);
