@@ -148,6 +148,9 @@ TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
     const ImportedChart& bad = page->result()->charts[2];
     EXPECT_FALSE(bad.importable);
     EXPECT_TRUE(ImportChartDelegate::subtitleLines(bad).last().contains(QStringLiteral("koordináta")));
+    // A card is as tall as the lines it shows, the unimportable one's problem line too.
+    for (const ImportedChart& chart : page->result()->charts)
+        EXPECT_EQ(ImportChartDelegate::subtitleLineCount(chart), ImportChartDelegate::subtitleLines(chart).size());
 
     clickCheckBox(2); // cannot be ticked
     EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
