@@ -127,10 +127,14 @@ public:
         m_lastCpu = threadCpuNs();
         m_timer.start();
     }
+    // A step begins: what ran since the last tick was this program's own reading between steps
+    // (the stored charts counted, the resident memory read), no turn of the window's.
     void setStep(const QString& step)
     {
         m_step = step;
         m_stepAt = m_clock.nsecsElapsed();
+        m_last = m_stepAt;
+        m_lastCpu = threadCpuNs();
     }
     const QList<Stall>& stalls() const { return m_stalls; }
     double worstTurnMs() const { return m_worstTurn / 1e6; }

@@ -181,9 +181,16 @@ ImportHoroscopesPage::~ImportHoroscopesPage()
     // A scan still running is cancelled and its answer dropped.
     if (m_worker)
         m_worker->stop();
-    // Tens of thousands of charts read took the turn that closed the wizard beyond a frame to free.
-    if (m_result)
-        browser::freeOffThread(*std::exchange(m_result, std::nullopt));
+    // Tens of thousands of charts read took the turn that closed the wizard beyond a frame to
+    // free; the memory they took goes back to the system then, as after the import itself.
+    if (m_result) {
+        auto* read = new LegacyImportResult(*std::exchange(m_result, std::nullopt));
+        browser::releasePool().start([read] {
+            const qsizetype charts = read->charts.size();
+            delete read;
+            Heap::giveBackAfter(charts);
+        });
+    }
 }
 
 QWidget* ImportHoroscopesPage::buildFormatStep()
